@@ -4,7 +4,8 @@
 // thread under it for writing). "build" makes the scenes and their empty layers through the collection; "import"
 // writes the project as a package (each layer showing a small picture) and imports it as the program does. Prints
 // the time, the slowest scene, the frames the video thread delivered meanwhile and its longest gap between two
-// frames, and then, with all the scenes there, how long the UI thread waits for the boxes lock for writing.
+// frames, the longest the UI thread went without handling an event, the size of the settings file, and then, with
+// all the scenes there, how long the UI thread waits for the boxes lock for writing.
 //
 //     build/bench/vz_large_import_bench [build|import, default build] [scenes, default 200] [layers, default 200]
 
@@ -14,6 +15,7 @@
 #include "libcore/data/import/import_manager.h"
 #include "libcore/info/records.h"
 #include "libcore/misc/read_write_lockers.h"
+#include "libcore/misc/storage_location.h"
 #include "libcore/video/box/box.h"
 #include "libcore/video/box/collection.h"
 #include "libcore/video/box/i_collection.h"
@@ -22,9 +24,11 @@
 #include "tests/support/engine_root.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -167,6 +171,19 @@ int run(int argc, char** argv)
             std::printf("  %d scenes made after %.1f s\n", made, seconds(now - start));
     });
 
+    // A timer on the UI thread, as the window's drawing and input are: the longest it waited between two of its
+    // ticks is the longest the UI thread was held.
+    std::int64_t lastTick = nowMicroseconds();
+    std::int64_t longestHold = 0;
+    QTimer ticks;
+    ticks.setInterval(5);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        std::int64_t const now = nowMicroseconds();
+        longestHold = std::max(longestHold, now - lastTick);
+        lastTick = now;
+    });
+    ticks.start();
+
     watch.restart();
     double readSeconds = 0;
     if (import) {
@@ -174,6 +191,8 @@ int run(int argc, char** argv)
         if (!core::data::loadProject(package, project))
             throw std::runtime_error("the package was not read");
         readSeconds = seconds(Clock::now() - start);
+        lastTick = nowMicroseconds();
+        longestHold = 0;
         if (!core::data::ImportManager(engine.root.get()).importProject(project, nullptr))
             throw std::runtime_error("the import failed");
     } else {
@@ -184,6 +203,8 @@ int run(int argc, char** argv)
         }
     }
     auto const imported = Clock::now();
+    ticks.stop();
+    longestHold = std::max(longestHold, nowMicroseconds() - lastTick);
     int const frames = watch.frames.load();
     double const importSeconds = seconds(imported - start);
 
@@ -197,6 +218,12 @@ int run(int argc, char** argv)
     std::printf("| slowest scene | %.3f s |\n", slowestScene);
     std::printf("| frames composed meanwhile | %d (%.1f per second) |\n", frames, frames / importSeconds);
     std::printf("| longest gap between two frames | %.1f ms |\n", watch.longestGap.load() / 1000.0);
+    // The build runs in one go here, holding the UI thread throughout; only the import lets the event loop turn.
+    if (import)
+        std::printf("| longest hold of the UI thread after the read | %.1f ms |\n", longestHold / 1000.0);
+    QString const store = core::misc::settingsPath();
+    std::printf("| settings file and its log | %.1f MiB |\n",
+                (QFileInfo(store).size() + QFileInfo(store + QStringLiteral("-wal")).size()) / 1048576.0);
 
     // The UI thread asks for the boxes lock for writing, as each change of the scenes does, once a frame for two
     // seconds' worth of frames.

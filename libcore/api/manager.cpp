@@ -78,6 +78,8 @@ Manager::Impl::Impl(core::Core* core) : core(core)
     connect(parser, &json::Parser::returnedResult, this, &Impl::sendAnswer);
     notificator = new json::Notificator(core);
     connect(notificator, &json::Notificator::jsonNotification, this, &Impl::broadcastNotification);
+    // The channels hear every notification, the server's sockets once admitted; without either nobody does.
+    notificator->setAudience([this] { return !channels.isEmpty() || (server && server->hasAdmittedSockets()); });
 
     settings::Api* api = settings::globalSettings()->general()->api();
     api->initFromStore();

@@ -16,8 +16,13 @@
 #include <QTextStream>
 
 #include <climits>
+#include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 
 namespace core::data_storing {
 
@@ -134,7 +139,45 @@ struct AppSettings::Impl
 
     template <std::size_t N> std::shared_ptr<IQueryState> prepare(char const (&sql)[N])
     {
-        return connection.prepareSQL(sql, static_cast<int>(N));
+        return prepared(sql, static_cast<int>(N));
+    }
+
+    // The statement of the text, prepared once and kept: preparing every statement anew took a third of the time
+    // of a large import. The object handed out is the kept statement; when it is released the statement is reset
+    // and its parameters cleared, so that it holds no read open and points at no caller's text, and it is ready
+    // for the next call. The same text asked for while its statement is out gets a statement of its own. The
+    // caller holds the store's mutex (or the store is opening) for as long as it uses the object.
+    std::shared_ptr<IQueryState> prepared(char const* sql, int byteLength)
+    {
+        std::shared_ptr<Kept>& kept = statements[std::string(sql, std::size_t(byteLength - 1))];
+        if (!kept)
+            kept = std::make_shared<Kept>();
+        if (kept->inUse)
+            return connection.prepareSQL(sql, byteLength);
+        if (!kept->query || kept->query->error().failed())
+            kept->query = connection.prepareSQL(sql, byteLength);
+        // A preparation that failed is not kept: it is tried again on the next call.
+        if (kept->query->error().failed())
+            return std::exchange(kept->query, nullptr);
+        kept->inUse = true;
+        return std::shared_ptr<IQueryState>(kept->query.get(), [kept](IQueryState* query) {
+            query->reset();
+            query->clearBindings();
+            kept->inUse = false;
+        });
+    }
+
+    // Statements must go before their connection closes.
+    void closeConnection()
+    {
+        statements.clear();
+        connection.close();
+    }
+
+    bool runKept(char const* sql)
+    {
+        auto const query = prepared(sql, int(std::strlen(sql)) + 1);
+        return ok(query->error()) && stepDone(*query);
     }
 
     // A statement that was prepared and is to run to its end.
@@ -154,13 +197,22 @@ struct AppSettings::Impl
     // Runs the block inside the savepoint "osp"; a failing block leaves no trace and no savepoint behind.
     template <typename Block> bool inSavepoint(Block&& block)
     {
-        sqlite_common::Savepoint savepoint("osp", [this](char const* sql) { return run(sql); });
+        sqlite_common::Savepoint savepoint("osp", [this](char const* sql) { return runKept(sql); });
         return savepoint.isOpen() && block() && savepoint.release();
     }
 
+    struct Kept
+    {
+        std::shared_ptr<IQueryState> query;
+        bool inUse = false;
+    };
+
     QString moduleName;
     rsqlite::Connection connection;
+    std::unordered_map<std::string, std::shared_ptr<Kept>> statements;
     bool errorReported = false;
+    // The thread that began the open transaction; meaningless while none is open.
+    std::thread::id transactionThread;
 };
 
 struct AppSettings::Impl::OlderSchemaAccess final : IOlderSchemaStore
@@ -195,7 +247,7 @@ void AppSettings::Impl::open(QString const& path)
 
     if (!openFile(path))
         return;
-    undo.actions.push_front([this] { connection.close(); });
+    undo.actions.push_front([this] { closeConnection(); });
 
     VZ_STORE_LOG(Trace) << "Settings pragmas";
     // The page size goes first: it only takes effect while the file is still empty, and switching to the
@@ -257,13 +309,13 @@ bool AppSettings::Impl::openFile(QString const& path)
     if (!ok(connection.open(path)))
         return false;
     misc::helpers::ActionGuard closeOnFailure;
-    closeOnFailure.actions.push_front([this] { connection.close(); });
+    closeOnFailure.actions.push_front([this] { closeConnection(); });
 
     Error checkError = Error::NoError;
     auto const verdict = static_cast<Integrity>(connection.integrityCheck(nullptr, &checkError, integrityMessages));
     if (verdict == Integrity::Damaged) {
         VZ_STORE_LOG(Warning) << "File corrupted";
-        connection.close();
+        closeConnection();
         // The damaged file is the only copy of the user's settings: when it cannot be set aside, it stays where
         // it is and the store does not open, rather than deleting it.
         if (!rsqlite::markFileAs(path, QStringLiteral("-corrupted"))) {
@@ -288,7 +340,7 @@ bool AppSettings::Impl::openFile(QString const& path)
 
     if (version == olderSchemaVersion) {
         VZ_STORE_LOG(Trace) << "Version: " << version << " making copy of DB file";
-        connection.close();
+        closeConnection();
         QString const backup = path + QStringLiteral("-backup");
         VZ_STORE_LOG(Trace) << "Backup file path: " << backup;
         QFile::remove(backup);
@@ -305,7 +357,7 @@ bool AppSettings::Impl::openFile(QString const& path)
 
     if (version > schemaVersion) {
         VZ_STORE_LOG(Info) << "User version from future: " << version;
-        connection.close();
+        closeConnection();
         // A newer program's file must come back to it unchanged: when it cannot be set aside, the store does not
         // open rather than downgrade it in place.
         if (!rsqlite::markFileAs(path, QStringLiteral("-from_future_") + QString::number(version))) {
@@ -333,7 +385,7 @@ AppSettings::~AppSettings()
     QString const& moduleName = d->moduleName;
     VZ_STORE_LOG(Trace) << "Destructor";
     d->connection.executeSQL("VACUUM;");
-    d->connection.close();
+    d->closeConnection();
     VZ_STORE_LOG(Info) << "Uninitialized";
 }
 
@@ -393,24 +445,25 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
     // The root belongs to no list.
     if (ids.contains(0))
         return false;
-    return inSavepoint([&] {
-        // Where each listed object ends up: for one listed twice, the later place.
-        std::map<int, int> wanted;
-        for (int index = 0; index < ids.size(); ++index) {
-            if (ids[index] > 0)
-                wanted[ids[index]] = index;
-        }
+    // Where each listed object ends up: for one listed twice, the later place.
+    std::map<int, int> wanted;
+    for (int index = 0; index < ids.size(); ++index) {
+        if (ids[index] > 0)
+            wanted[ids[index]] = index;
+    }
 
-        // Only the rows that change are written: a list stored again after one object was added or removed
-        // touches that object's row (and those whose index moves), not every row of the list, which made growing
-        // a list one by one cost the square of its length. Rows that leave the list or move within it are
-        // detached first, so that no two rows ever hold one place (the place is unique in the table).
+    // Only the rows that change are written: a list stored again after one object was added or removed touches
+    // that object's row (and those whose index moves), not every row of the list, which made growing a list one
+    // by one cost the square of its length. Rows that leave the list or move within it are detached first, so
+    // that no two rows ever hold one place (the place is unique in the table). The caller holds the mutex, so
+    // nothing of this program writes between the reading of the list and the writes.
+    QVector<int> leaving;
+    QVector<int> moving;
+    std::set<int> placed;
+    {
         auto const members = prepare("SELECT id, item_index FROM object WHERE parent_id = ?1 AND field_name = ?2;");
         if (!ok(members->error()) || !ok(members->bindInt(1, parent)) || !ok(members->bindText(2, field)))
             return false;
-        QVector<int> leaving;
-        QVector<int> moving;
-        std::set<int> placed;
         Error code = members->step();
         for (; code.hasRow(); code = members->step()) {
             int const id = members->columnInt(0);
@@ -424,17 +477,19 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
         }
         if (!ok(code) || !code.isDone())
             return false;
+    }
 
-        // Runs the statement, whose one parameter is an object's id, for each of the ids.
-        auto const forEach = [&](std::shared_ptr<IQueryState> const& statement, QVector<int> const& each) {
-            if (!ok(statement->error()))
+    // Runs the statement, whose one parameter is an object's id, for each of the ids.
+    auto const forEach = [&](std::shared_ptr<IQueryState> const& statement, QVector<int> const& each) {
+        if (!ok(statement->error()))
+            return false;
+        for (int const id : each) {
+            if (!ok(statement->reset()) || !ok(statement->bindInt(1, id)) || !stepDone(*statement))
                 return false;
-            for (int const id : each) {
-                if (!ok(statement->reset()) || !ok(statement->bindInt(1, id)) || !stepDone(*statement))
-                    return false;
-            }
-            return true;
-        };
+        }
+        return true;
+    };
+    auto const write = [&] {
         // Without deleting, an object that leaves goes back to the root, unreferenced, for another list to take.
         if (!leaving.isEmpty() &&
             !forEach(deleting ? prepare("UPDATE object SET field_name = NULL WHERE id = ?1;")
@@ -459,7 +514,17 @@ bool AppSettings::Impl::setObjectsID(int parent, QString const& field, QVector<i
         // are not this list's to delete.
         return !deleting || leaving.isEmpty() ||
                forEach(prepare("DELETE FROM object WHERE id = ?1 AND field_name IS NULL;"), leaving);
-    });
+    };
+
+    std::size_t const writes =
+        std::size_t(leaving.size()) * (deleting ? 2 : 1) + std::size_t(moving.size()) + (wanted.size() - placed.size());
+    if (writes == 0)
+        return true;
+    // One statement is all or nothing by itself. A savepoint around it (the common case: one child linked, inside
+    // the transaction of a whole scene) cost a copy of every page it touched, which took most of a large import.
+    if (writes == 1)
+        return write();
+    return inSavepoint(write);
 }
 
 int AppSettings::getObjectIDAt(int parent, QString const& field, int index)
@@ -532,7 +597,16 @@ bool AppSettings::deleteObjects(QVector<int> ids)
 bool AppSettings::beginTransaction()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return d->ok(d->connection.beginTransaction());
+    // A level nests only on the thread that holds the transaction. The levels of several threads would not pair
+    // up in the order of a stack (one thread's commit would end another's level), so on another thread the
+    // begin fails as it does inside any open transaction, and that thread's writes share the transaction's fate.
+    std::thread::id const self = std::this_thread::get_id();
+    if (d->connection.transactionDepth() > 0 && d->transactionThread != self)
+        return false;
+    if (!d->ok(d->connection.beginTransaction()))
+        return false;
+    d->transactionThread = self;
+    return true;
 }
 
 bool AppSettings::commitTransaction()

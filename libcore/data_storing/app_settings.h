@@ -36,6 +36,9 @@ public:
     bool setValue(int object, QString const& name, QVariant const& value);
     bool deleteValue(int object, QString const& name);
     bool deleteObjects(QVector<int> ids);
+    // Transactions nest on the thread that began the outermost one (see rsqlite::Connection): an inner commit
+    // keeps its writes for the outer transaction to decide on, an inner rollback undoes its own writes only.
+    // On any other thread a begin fails while a transaction is open, and that thread's writes go into it.
     bool beginTransaction();
     bool commitTransaction();
     bool rollbackTransaction();

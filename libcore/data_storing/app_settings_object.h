@@ -30,8 +30,10 @@ data_storing::AppSettings& settingsStore();
 class AppSettingsObject
 {
 public:
-    // Brackets writes of every thread in one store transaction, rolled back unless committed. Transactions do
-    // not nest: a guard made while one is open is not open itself, and its writes share the outer one's fate.
+    // Brackets writes of every thread in one store transaction, rolled back unless committed. Guards nest on
+    // the thread of the outermost one: an inner guard is open, its commit keeps its writes for the outer guard
+    // to decide on, and its rollback undoes its own writes only. A guard made on another thread while a
+    // transaction is open is not open itself, and its writes share that transaction's fate.
     class TransactionGuard
     {
     public:

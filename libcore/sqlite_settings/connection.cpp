@@ -25,6 +25,13 @@ char const* const enablingWords[] = {"foreign_keys", "read_uncommitted", "recurs
 char const* const numericalWords[] = {"page_size", "page_count", "user_version"};
 char const* const journalWords[] = {"delete", "truncate", "persist", "memory", "wal", "off"};
 
+// The savepoint of a nested level (2 for the first level inside the outermost transaction). Each level has a
+// name of its own, so that a release or rollback never reaches a level other than the innermost.
+QByteArray levelSavepoint(int level)
+{
+    return "nested_transaction_" + QByteArray::number(level);
+}
+
 template <typename Enum, std::size_t N> char const* wordOf(Enum value, char const* const (&words)[N])
 {
     int const index = static_cast<int>(value);
@@ -79,8 +86,18 @@ struct Connection::Impl final : sqlite_common::IStatementCalls
     Error execute(QByteArray const& sql) { return executeText(sql.constData(), nullptr); }
     Error executeText(char const* sql, QString* errorMessage);
 
+    // A transaction that SQLite ended by itself (a rollback after a full disk, an I/O error or running out of
+    // memory, or a COMMIT run as plain text) leaves no level open.
+    void forgetEndedTransaction()
+    {
+        if (!handle || sqlite3_get_autocommit(handle))
+            depth = 0;
+    }
+
     sqlite3* handle = nullptr;
     bool gaveUp = false;
+    // The levels of transaction this connection opened and has not ended.
+    int depth = 0;
 };
 
 class Connection::Impl::QueryState final : public QueryStateBase
@@ -129,6 +146,7 @@ public:
     {
         return busy([&] { return sqlite3_reset(m_statement); });
     }
+    Error clearBindings() override { return sqlite3_clear_bindings(m_statement); }
 
     int columnInt(int column) override { return sqlite3_column_int(m_statement, column); }
     qint64 columnInt64(int column) override { return sqlite3_column_int64(m_statement, column); }
@@ -270,6 +288,7 @@ void Connection::close()
         sqlite3_close_v2(handle);
     }
     d->handle = nullptr;
+    d->depth = 0;
 }
 
 bool Connection::isOpen() const
@@ -459,17 +478,58 @@ Error Connection::setNumberInPragma(NumericalPragmas pragma, int value)
 
 Error Connection::beginTransaction()
 {
-    return d->execute("begin;");
+    if (!d->handle)
+        return SQLITE_MISUSE;
+    d->forgetEndedTransaction();
+    Error const code =
+        d->execute(d->depth == 0 ? QByteArray("begin;") : "savepoint " + levelSavepoint(d->depth + 1) + ";");
+    if (code.succeeded())
+        ++d->depth;
+    return code;
 }
 
 Error Connection::commitTransaction()
 {
-    return d->execute("commit;");
+    if (!d->handle)
+        return SQLITE_MISUSE;
+    d->forgetEndedTransaction();
+    if (d->depth > 1) {
+        Error const code = d->execute("release " + levelSavepoint(d->depth) + ";");
+        if (code.succeeded())
+            --d->depth;
+        return code;
+    }
+    // A commit that stays busy leaves the transaction open, and its level with it, for a retry or a rollback.
+    Error const code = d->execute("commit;");
+    d->forgetEndedTransaction();
+    return code;
 }
 
 Error Connection::rollbackTransaction()
 {
-    return d->execute("rollback;");
+    if (!d->handle)
+        return SQLITE_MISUSE;
+    d->forgetEndedTransaction();
+    if (d->depth > 1) {
+        // ROLLBACK TO undoes the level's writes but leaves its savepoint open; the release closes it.
+        QByteArray const name = levelSavepoint(d->depth);
+        Error code = d->execute("rollback to " + name + ";");
+        if (code.succeeded())
+            code = d->execute("release " + name + ";");
+        if (code.succeeded())
+            --d->depth;
+        d->forgetEndedTransaction();
+        return code;
+    }
+    Error const code = d->execute("rollback;");
+    d->forgetEndedTransaction();
+    return code;
+}
+
+int Connection::transactionDepth() const
+{
+    d->forgetEndedTransaction();
+    return d->depth;
 }
 
 } // namespace core::rsqlite

@@ -59,9 +59,18 @@ public:
     Error numberInPragma(NumericalPragmas pragma, int& value) const;
     Error setNumberInPragma(NumericalPragmas pragma, int value);
 
+    // Transactions nest. The outermost begin opens the transaction; a begin inside it opens a savepoint, which
+    // its commit releases (its writes then share the outer transaction's fate) and its rollback undoes, leaving
+    // what the outer levels wrote before it. Only the outermost commit ends the transaction, and the outermost
+    // rollback undoes everything, inner levels committed or not. Begin, commit and rollback pair up in the
+    // order of a stack: the owner's serialisation of the calls also keeps each level's pair together. Commit and
+    // rollback without an open transaction fail as SQLite's plain statements do (SQLITE_ERROR).
     Error beginTransaction();
     Error commitTransaction();
     Error rollbackTransaction();
+    // The levels open: 0 outside a transaction, 1 in the outermost one, and one more for each nested level. A
+    // transaction SQLite ended on its own (a rollback after a full disk or an I/O error) counts as none.
+    int transactionDepth() const;
 
 private:
     struct Impl;

@@ -31,6 +31,8 @@ public:
     // 100 when a row is ready, 101 when the statement has finished.
     virtual Error step() = 0;
     virtual Error reset() = 0;
+    // Every parameter back to NULL: the statement no longer refers to the texts and blobs bound before.
+    virtual Error clearBindings() = 0;
 
     virtual int columnInt(int column) = 0;
     virtual qint64 columnInt64(int column) = 0;
@@ -73,6 +75,7 @@ public:
     Error bindNull(int) override { return Error::InvalidQuery; }
     Error step() override { return Error::InvalidQuery; }
     Error reset() override { return Error::InvalidQuery; }
+    Error clearBindings() override { return Error::InvalidQuery; }
 
     int columnInt(int) override { return 0; }
     qint64 columnInt64(int) override { return 0; }

@@ -17,6 +17,8 @@
 
 #include <json/json.h>
 
+#include <utility>
+
 namespace core::api::json {
 
 namespace {
@@ -107,6 +109,9 @@ class Notificator::Impl : public QObject
 
 public:
     Impl(Notificator* owner, core::Core* core);
+
+    // Whether a client would receive a notification now; empty means always.
+    std::function<bool()> audience;
 
 public slots:
     void onPresetsChanged();
@@ -230,6 +235,9 @@ void Notificator::Impl::sendPresets()
     if (!m_presetsPending)
         return;
     m_presetsPending = false;
+    // Asked when the snapshot would be built, not when the change came: a client admitted in between gets it.
+    if (audience && !audience())
+        return;
     emit m_owner->jsonNotification(styledText(makePresetsNotification(m_videoCore)));
 }
 
@@ -260,6 +268,11 @@ Notificator::Notificator(core::Core* core) : QObject(nullptr), d(new Impl(this, 
 Notificator::~Notificator()
 {
     delete d;
+}
+
+void Notificator::setAudience(std::function<bool()> anyoneListens)
+{
+    d->audience = std::move(anyoneListens);
 }
 
 } // namespace core::api::json

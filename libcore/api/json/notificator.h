@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace Json {
 class Value;
 }
@@ -27,6 +29,12 @@ class Notificator : public QObject
 public:
     explicit Notificator(core::Core* core);
     ~Notificator() override;
+
+    // Tells whether any client would receive a notification now. A snapshot owed while it says no is not built
+    // at all (one lists every preset with its layers and sources, which a large project makes costly): there is
+    // nobody to send it to, and whoever comes later hears of the next change a snapshot built then, from the
+    // state of that moment. Without one (the default) every snapshot owed is built and sent.
+    void setAudience(std::function<bool()> anyoneListens);
 
 signals:
     // The notification as styled JSON text, without "command" (the transports add it).

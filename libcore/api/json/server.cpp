@@ -369,6 +369,11 @@ void Server::onDisconnect()
     socket->deleteLater();
 }
 
+bool Server::hasAdmittedSockets() const
+{
+    return !m_sessions.isEmpty();
+}
+
 bool Server::isAdmitted(QObject* socket) const
 {
     for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {

@@ -66,6 +66,8 @@ public:
     void dispatchRequest(QObject* socket, QString const& json);
     // A payload of bytes (UTF-8 up to the first zero byte) that may hold several roots.
     void processRequest(QObject* socket, QByteArray const& data);
+    // Whether a socket holds a live token, and so receives the notifications.
+    bool hasAdmittedSockets() const;
 
 signals:
     void command(QString json);

@@ -7,6 +7,7 @@
 #include "libcore/audio/player/playlist.h"
 #include "libcore/audio/sources/i_player.h"
 #include "libcore/data/import/media_files_extractor.h"
+#include "libcore/data_storing/app_settings_object.h"
 #include "libcore/info/records.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/camera/explorer.h"
@@ -53,14 +54,18 @@
 #include "libcore/video/virtual_background/virtual_background.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
+#include <QMetaObject>
 #include <QSignalBlocker>
 #include <QTextStream>
 #include <QVector>
 
 #include <exception>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -111,6 +116,28 @@ bool existsOnDisk(QString const& path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
+
+// The settings writes of one step of an import (a scene, the removal of the old scenes, the audio) go to the store
+// in one transaction. Each write alone was a commit of its own, with a sync of the file now and then, which made
+// the largest project take minutes. Nothing is undone: a step that fails part-way keeps what it wrote, as the
+// writes one by one did. The savers' own transactions are levels inside this one. While another thread holds a
+// transaction none opens, and the writes go into that one, as they did before.
+class WriteBatch
+{
+public:
+    WriteBatch() = default;
+    ~WriteBatch()
+    {
+        if (m_guard.isOpen() && !m_guard.commit())
+            P7::LogWrapper(P7::Error, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
+                << "The settings of an imported step could not be committed";
+    }
+    WriteBatch(WriteBatch const&) = delete;
+    WriteBatch& operator=(WriteBatch const&) = delete;
+
+private:
+    core::AppSettingsObject::TransactionGuard m_guard;
+};
 
 // The packed files one import has written out, by target folder and original path: the scenes of a project share
 // their media, and a file shown by many sources is written once rather than once per source. Kept for the time of
@@ -550,11 +577,25 @@ core::video::box::IBox* replaceSlotBox(core::video::box::ICollection& collection
 
 ImportManager::ImportManager(core::Core* core) : m_core(core) {}
 
+// A run still on its way stops where it is; its caller is not told.
 ImportManager::~ImportManager() = default;
 
 bool ImportManager::importPreset(info::PresetInfo const& preset, MediaFilesExtractor const* extractor)
 {
+    // A scene replaced under a project import on its way would be replaced again by it, or hold a scene the
+    // project does not have.
+    if (m_run) {
+        P7::LogWrapper(P7::Warning, QStringLiteral("Data"), __LINE__, kSourceFile, __func__).textStream()
+            << "A project import is running; the preset is not imported";
+        return false;
+    }
+    return importPresetNow(preset, extractor);
+}
+
+bool ImportManager::importPresetNow(info::PresetInfo const& preset, MediaFilesExtractor const* extractor)
+{
     WrittenMediaScope const written;
+    WriteBatch const batch;
     if (!m_core || !m_core->videoCore())
         return false;
     auto* const collection = m_core->videoCore()->boxCollection();
@@ -643,9 +684,117 @@ bool ImportManager::importPreset(info::PresetInfo const& preset, MediaFilesExtra
     return true;
 }
 
+// A project import on its way: the checks and the removal of the old scenes, then one scene per turn of the event
+// loop, then the audio. A turn of the loop between scenes lets the window draw and take input while a large project
+// comes in, where one call that built every scene held the UI thread for as long as the whole import took.
+struct ImportManager::ProjectRun
+{
+    ProjectRun(ImportManager& manager, std::shared_ptr<info::ProjectInfo const> project,
+               MediaFilesExtractor const* extractor, std::function<void(bool)> done)
+        : manager(manager), project(std::move(project)), extractor(extractor), done(std::move(done)),
+          next(this->project->presets.begin())
+    {}
+
+    // The next step is a call queued on the UI thread's event loop: the events that came meanwhile (drawing,
+    // input, timers) are handled before it. It goes with the run.
+    void schedule()
+    {
+        QMetaObject::invokeMethod(
+            &context, [this] { step(); }, Qt::QueuedConnection);
+    }
+
+    // Imports the next scene; false, after the audio, when none was left.
+    bool advance()
+    {
+        if (next == project->presets.end()) {
+            finish();
+            return false;
+        }
+        info::PresetInfo const& preset = next->second;
+        ++next;
+        if (manager.importPresetNow(preset, extractor) && preset.index >= 0 &&
+            collection->idAtIndex(std::size_t(preset.index)) == liveId)
+            liveBoxFilled = true;
+        return true;
+    }
+
+    void step()
+    {
+        if (advance())
+            schedule();
+        else
+            end(manager);
+    }
+
+    // What is left, at once: for a caller whose wait for the steps ended early (the application quitting).
+    void runToEnd()
+    {
+        while (advance()) {
+        }
+        end(manager);
+    }
+
+    void finish()
+    {
+        WriteBatch const batch;
+        if (!liveBoxFilled && liveId >= 0)
+            collection->removeBoxByID(liveId);
+        manager.importMicrophones(*project);
+        manager.importAudioPlaylist(*project);
+    }
+
+    // The run is over: it goes (nothing of it is touched afterwards, also when this is its own queued call) and
+    // the caller hears the result, free to start the next import.
+    static void end(ImportManager& manager)
+    {
+        std::unique_ptr<ProjectRun> const finished = std::move(manager.m_run);
+        std::function<void(bool)> const report = std::move(finished->done);
+        if (report)
+            report(true);
+    }
+
+    ImportManager& manager;
+    std::shared_ptr<info::ProjectInfo const> project;
+    MediaFilesExtractor const* extractor;
+    std::function<void(bool)> done;
+    // The packed files written out serve every scene of the project.
+    WrittenMediaScope written;
+    core::video::box::ICollection* collection = nullptr;
+    int liveId = -1;
+    bool liveBoxFilled = false;
+    std::map<int, info::PresetInfo>::const_iterator next;
+    QObject context;
+};
+
 bool ImportManager::importProject(info::ProjectInfo const& project, MediaFilesExtractor const* extractor)
 {
-    WrittenMediaScope const written;
+    // The caller's project outlives the wait, so the steps read it where it is.
+    std::shared_ptr<info::ProjectInfo const> const borrowed(&project, [](info::ProjectInfo const*) {});
+    std::optional<bool> result;
+    QEventLoop loop;
+    if (!startProjectImport(borrowed, extractor, [&](bool imported) {
+            result = imported;
+            loop.quit();
+        }))
+        return false;
+    if (!result)
+        loop.exec();
+    // The wait ends early when the application quits: the scenes that are left come in at once.
+    if (!result && m_run)
+        m_run->runToEnd();
+    return result.value_or(false);
+}
+
+bool ImportManager::startProjectImport(std::shared_ptr<info::ProjectInfo const> project,
+                                       MediaFilesExtractor const* extractor, std::function<void(bool)> done)
+{
+    if (!project)
+        return false;
+    if (m_run) {
+        P7::LogWrapper(P7::Warning, QStringLiteral("Data"), __LINE__, kSourceFile, __func__).textStream()
+            << "An import is running already; the project at " << project->filePath << " is not imported";
+        return false;
+    }
     if (!m_core || !m_core->videoCore())
         return false;
     auto* const collection = m_core->videoCore()->boxCollection();
@@ -655,10 +804,10 @@ bool ImportManager::importProject(info::ProjectInfo const& project, MediaFilesEx
     // Everything that can fail is checked before the first box goes: the package, each nested preset's entry
     // (present, readable, itself a package) and each preset's slot. A project without a single preset (every one
     // it lists missing or damaged, or none listed) would only remove the current scenes, so it is refused too.
-    bool readable = !project.presets.empty();
+    bool readable = !project->presets.empty();
     try {
-        core::misc::ZipReader const package(project.filePath, core::misc::ZipArchiveKind::Project);
-        for (auto const& [key, preset] : project.presets) {
+        core::misc::ZipReader const package(project->filePath, core::misc::ZipArchiveKind::Project);
+        for (auto const& [key, preset] : project->presets) {
             (void)key;
             if (!isValidIndex(preset.index) || !package.hasFile(preset.filePath)) {
                 readable = false;
@@ -675,42 +824,43 @@ bool ImportManager::importProject(info::ProjectInfo const& project, MediaFilesEx
     } catch (std::exception const&) {
         readable = false;
     }
-    if (readable && project.presets.count(kGlobalIndex) && !collection->globalBox())
+    if (readable && project->presets.count(kGlobalIndex) && !collection->globalBox())
         readable = false;
     if (!readable) {
         P7::LogWrapper(P7::Error, QStringLiteral("Data"), __LINE__, kSourceFile, __func__).textStream()
-            << "Unable to import the project file at path" << project.filePath;
-        return false;
+            << "Unable to import the project file at path" << project->filePath;
+        if (done)
+            done(false);
+        return true;
     }
 
-    int const liveId = collection->liveBoxID();
-    for (int const id : collection->allBoxIDs()) {
-        if (id >= 0)
-            collection->removeBoxByID(id);
+    m_run = std::make_unique<ProjectRun>(*this, std::move(project), extractor, std::move(done));
+    m_run->collection = collection;
+    m_run->liveId = collection->liveBoxID();
+    {
+        WriteBatch const batch;
+        for (int const id : collection->allBoxIDs()) {
+            if (id >= 0)
+                collection->removeBoxByID(id);
+        }
+        if (auto* const global = collection->globalBox())
+            global->clear();
     }
-    if (auto* const global = collection->globalBox())
-        global->clear();
-
     // The live box survives the removal (cleared, packed towards slot 0) and takes the preset of whichever slot
     // it now holds; only when no preset went into it is it removed (cleared again while it is still live), so that
     // the clean-up never wipes a scene just imported into it.
-    bool liveBoxFilled = false;
-    for (auto const& [key, preset] : project.presets) {
-        (void)key;
-        if (importPreset(preset, extractor) && preset.index >= 0 &&
-            collection->idAtIndex(std::size_t(preset.index)) == liveId)
-            liveBoxFilled = true;
-    }
-    if (!liveBoxFilled && liveId >= 0)
-        collection->removeBoxByID(liveId);
-
-    importMicrophones(project);
-    importAudioPlaylist(project);
+    m_run->schedule();
     return true;
+}
+
+bool ImportManager::isImportRunning() const
+{
+    return m_run != nullptr;
 }
 
 void ImportManager::importMicrophones(info::ProjectInfo const& project)
 {
+    WriteBatch const batch;
     if (!project.hasMicrophones) {
         P7::LogWrapper(P7::Info, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
             << "Skip importing microphones";
@@ -746,6 +896,7 @@ void ImportManager::importMicrophones(info::ProjectInfo const& project)
 
 void ImportManager::importAudioPlaylist(info::ProjectInfo const& project)
 {
+    WriteBatch const batch;
     if (!project.hasAudioPlaylist) {
         P7::LogWrapper(P7::Info, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
             << "Skip importing audio playlist";

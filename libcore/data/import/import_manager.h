@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace core {
@@ -26,8 +28,8 @@ class MediaFilesExtractor;
 // machine lacks are written out of the package into the program's export folders on the way; a packed file whose
 // listed name could reach another place, or a hidden one, is left in the package.
 //
-// Threads: UI thread only, synchronously (extraction included). The manager keeps no state between calls and takes
-// no lock; the engine objects it changes guard their own state.
+// Threads: UI thread only (extraction included). A project comes in one scene per turn of the event loop; the
+// manager keeps no state between imports and takes no lock; the engine objects it changes guard their own state.
 class ImportManager
 {
 public:
@@ -43,7 +45,16 @@ public:
     bool importPreset(core::info::PresetInfo const& preset, MediaFilesExtractor const* extractor);
     // Replaces every box by the project's presets, then the microphones and the audio playlist. The package and
     // each nested preset are checked first: when one cannot be read, false, and the scenes stay as they were.
+    // Returns when the import is over, running the event loop meanwhile: each scene is imported in a turn of its
+    // own (see startProjectImport). False, changing nothing, while another project import is running.
     bool importProject(core::info::ProjectInfo const& project, MediaFilesExtractor const* extractor);
+    // The same import, returning at once: the old scenes go now, then the event loop brings in one scene per
+    // turn and the audio last, and `done` gets the result (at once for a project that cannot be read). False,
+    // changing nothing and never calling `done`, while another project import is running. The extractor must
+    // last until `done`; while the import runs, importPreset refuses.
+    bool startProjectImport(std::shared_ptr<core::info::ProjectInfo const> project,
+                            MediaFilesExtractor const* extractor, std::function<void(bool)> done);
+    bool isImportRunning() const;
     void importMicrophones(core::info::ProjectInfo const& project);
     void importAudioPlaylist(core::info::ProjectInfo const& project);
 
@@ -54,7 +65,12 @@ public:
     void emplaceEffects(core::video::effects::IStack* stack, std::vector<core::info::EffectInfo> const& effects) const;
 
 private:
+    struct ProjectRun;
+
+    bool importPresetNow(core::info::PresetInfo const& preset, MediaFilesExtractor const* extractor);
+
     core::Core* m_core;
+    std::unique_ptr<ProjectRun> m_run;
 };
 
 } // namespace core::data

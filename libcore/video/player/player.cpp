@@ -539,9 +539,9 @@ void Player::readAudio(float* buffer, unsigned int frames)
 
 bool Player::saveToSettings(bool deep)
 {
-    // A deep save inside a transaction of the caller's cannot succeed: it touches nothing then. A child saved in
-    // there would get its first store object inside that transaction and keep the identifier of an object that a
-    // rollback takes away again.
+    // A deep save needs a transaction, or a level of its thread's: while another thread holds the transaction it
+    // touches nothing. A child saved in there would get its first store object inside that thread's transaction
+    // and keep the identifier of an object that its rollback takes away again.
     if (deep && !TransactionGuard().isOpen())
         return false;
 
@@ -553,8 +553,8 @@ bool Player::saveToSettings(bool deep)
     bool const children = transitionSaved && transitionLinked && playlistSaved && playlistLinked;
 
     // Changes made while the player had no store object were kept for this save: it writes them also when it
-    // would otherwise link the children only. Inside a transaction of the caller's (a shallow save of the tree
-    // above) they share that transaction's fate.
+    // would otherwise link the children only. Inside another thread's transaction (a shallow save, which goes on
+    // without a transaction of its own) they share that transaction's fate.
     bool const ownValues = deep || d->unstoredChanges;
     if (!ownValues)
         return children;

@@ -116,7 +116,7 @@ bool Time::saveToSettings(bool full)
     ok = d->timer.save(full) && ok;
     ok = d->stopwatch.save(full) && ok;
     TransactionGuard guard;
-    // Inside a transaction of the caller the links share its fate, and its owner commits.
+    // Inside another thread's transaction no level opens: the links share its fate, and its owner commits.
     bool const own = guard.isOpen();
     ok = setObjectID(clockField, d->clock.ID(), false) && ok;
     ok = setObjectID(timerField, d->timer.ID(), false) && ok;

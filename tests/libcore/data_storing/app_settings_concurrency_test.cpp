@@ -85,3 +85,39 @@ TEST(StoreConcurrency, ThreadsShareOneStoreWithoutLosingAWrite)
     }
     EXPECT_EQ(store.getValues(batchObject).size(), static_cast<std::size_t>(batches * batchSize));
 }
+
+// The levels of one thread nest; another thread cannot open a level of its own inside them, since its commit
+// would end this thread's level, and its writes go into the open transaction.
+TEST(StoreConcurrency, OnlyTheThreadThatBeganTheTransactionNestsInIt)
+{
+    test_support::TempFolder folder;
+    AppSettings store(QString::fromStdString((folder.path() / "settings").string()), QStringLiteral("App Settings"));
+    int const object = store.createAndAppendObject(0, QStringLiteral("video"));
+    auto const onAnotherThread = [](auto&& call) {
+        bool result = false;
+        std::thread([&] { result = call(); }).join();
+        return result;
+    };
+    auto const stored = [&](char const* name) {
+        QVariant value;
+        return store.getValue(object, QString::fromLatin1(name), value);
+    };
+
+    ASSERT_TRUE(store.beginTransaction());
+    EXPECT_FALSE(onAnotherThread([&] { return store.beginTransaction(); }));
+    EXPECT_TRUE(onAnotherThread([&] { return store.setValue(object, QStringLiteral("theirs"), 1); }));
+    ASSERT_TRUE(store.beginTransaction());
+    EXPECT_TRUE(store.setValue(object, QStringLiteral("mine"), 2));
+    ASSERT_TRUE(store.commitTransaction());
+    ASSERT_TRUE(store.rollbackTransaction());
+    EXPECT_FALSE(stored("theirs")) << "the other thread's write went into the transaction";
+    EXPECT_FALSE(stored("mine"));
+
+    // Once it has ended, any thread begins one, and nests in its own.
+    EXPECT_TRUE(onAnotherThread([&] {
+        return store.beginTransaction() && store.beginTransaction() &&
+               store.setValue(object, QStringLiteral("theirs"), 3) && store.commitTransaction() &&
+               store.commitTransaction();
+    }));
+    EXPECT_TRUE(stored("theirs"));
+}

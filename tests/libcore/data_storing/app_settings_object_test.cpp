@@ -279,28 +279,52 @@ TEST(TransactionGuard, DestructionWithoutCommitRollsBack)
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM object WHERE id = %1;").arg(childID)), QStringLiteral("0"));
 }
 
-TEST(TransactionGuard, InnerGuardIsNotOpenAndTheOuterOneDecides)
+// A saver that brackets its writes in a guard of its own works the same inside a guard of its caller's: the inner
+// guard is open, its commit leaves the decision to the outer one, and its rollback undoes its own writes only.
+TEST(TransactionGuard, GuardsNestAndTheOutermostDecides)
 {
     Item item;
     ASSERT_TRUE(item.setValue(QStringLiteral("v"), 0));
+    QString const stored = QStringLiteral("SELECT count(*) FROM value WHERE object_id = %1 AND name = '%2';");
     {
         AppSettingsObject::TransactionGuard outer;
         ASSERT_TRUE(outer.isOpen());
+        ASSERT_TRUE(item.setValue(QStringLiteral("outer"), 1));
         {
             AppSettingsObject::TransactionGuard inner;
-            EXPECT_FALSE(inner.isOpen());
+            EXPECT_TRUE(inner.isOpen());
             ASSERT_TRUE(item.setValue(QStringLiteral("v"), 1));
-            EXPECT_FALSE(inner.commit());
+            EXPECT_TRUE(inner.commit());
+            EXPECT_FALSE(inner.isOpen());
         }
-        // The inner guard rolled nothing back.
+        {
+            AppSettingsObject::TransactionGuard dropped;
+            ASSERT_TRUE(dropped.isOpen());
+            ASSERT_TRUE(item.setValue(QStringLiteral("dropped"), 2));
+        }
         EXPECT_TRUE(outer.isOpen());
         EXPECT_EQ(item.getValue(QStringLiteral("v")), QVariant(1));
+        EXPECT_EQ(item.getValue(QStringLiteral("outer")), QVariant(1)) << "the inner rollback kept it";
+        EXPECT_FALSE(item.getValue(QStringLiteral("dropped")).isValid());
+        EXPECT_EQ(sql(stored.arg(item.ID()).arg(QStringLiteral("outer"))), QStringLiteral("0"))
+            << "nothing is committed before the outermost guard commits";
+        EXPECT_TRUE(outer.commit());
     }
-    EXPECT_EQ(item.getValue(QStringLiteral("v")), QVariant(0));
+    EXPECT_EQ(sql(stored.arg(item.ID()).arg(QStringLiteral("outer"))), QStringLiteral("1"));
+    EXPECT_EQ(item.getValue(QStringLiteral("v")), QVariant(1));
 
-    // Nothing was left open: a new guard begins.
+    {
+        AppSettingsObject::TransactionGuard outer;
+        AppSettingsObject::TransactionGuard inner;
+        ASSERT_TRUE(item.setValue(QStringLiteral("v"), 2));
+        EXPECT_TRUE(inner.commit());
+    }
+    EXPECT_EQ(item.getValue(QStringLiteral("v")), QVariant(1)) << "the outer rollback undid the committed inner level";
+
+    // Nothing was left open: a new guard begins the transaction itself.
     AppSettingsObject::TransactionGuard next;
     EXPECT_TRUE(next.isOpen());
+    EXPECT_TRUE(next.commit());
 }
 
 TEST(TransactionGuard, FailedCommitKeepsTheGuardOpen)

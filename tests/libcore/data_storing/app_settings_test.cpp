@@ -451,11 +451,12 @@ TEST_F(Store, TransactionsCommitOrDiscardEveryOperationInThem)
     int const object = store->createAndAppendObject(0, "video");
 
     ASSERT_TRUE(store->beginTransaction());
-    EXPECT_FALSE(store->beginTransaction()) << "transactions do not nest";
+    ASSERT_TRUE(store->beginTransaction()) << "a level inside it";
     EXPECT_TRUE(store->setValue(object, "fps", 30));
     int const discarded = store->createAndAppendObject(0, "boxes");
     EXPECT_TRUE(store->setObjectsID(object, "layers", {discarded}, false));
-    EXPECT_EQ(count("value", "name = 'fps'"), "0\n") << "not visible outside before the commit";
+    ASSERT_TRUE(store->commitTransaction());
+    EXPECT_EQ(count("value", "name = 'fps'"), "0\n") << "not visible outside before the outermost commit";
     ASSERT_TRUE(store->rollbackTransaction());
     QVariant value;
     EXPECT_FALSE(store->getValue(object, "fps", value));

@@ -9,6 +9,7 @@
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/transaction_elsewhere.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -358,7 +359,7 @@ TEST_F(IPCameraSettings, CropIsWrittenAloneWithoutSignal)
     EXPECT_EQ(reloaded.camera("B").password, QStringLiteral("pw"));
 }
 
-// A change the store refuses (here: a transaction of someone else's is open, so the list's own does not open)
+// A change the store refuses (here: another thread holds a transaction open, so the list's own does not open)
 // is undone in memory and signals nothing.
 TEST_F(IPCameraSettings, ChangeTheStoreRefusesIsUndone)
 {
@@ -367,8 +368,8 @@ TEST_F(IPCameraSettings, ChangeTheStoreRefusesIsUndone)
     QList<IPCameraDescriptor> const before = group.cameras();
     Recorder recorder(group);
     {
-        core::AppSettingsObject::TransactionGuard outer;
-        ASSERT_TRUE(outer.isOpen());
+        test_support::TransactionElsewhere elsewhere;
+        ASSERT_TRUE(elsewhere.isOpen());
         EXPECT_FALSE(group.addCamera(cam("C")));
         group.removeCamera("A");
         EXPECT_FALSE(group.changeCameraDescriptor("B", cam("B2")));
@@ -381,6 +382,27 @@ TEST_F(IPCameraSettings, ChangeTheStoreRefusesIsUndone)
     // The ids still name the stored objects, so a crop still lands.
     EXPECT_TRUE(group.setCroppedRectForCamera("A", QRectF(0, 0, 0.5, 0.5)));
     EXPECT_EQ(IPCamera().croppedRectForCamera("A"), QRectF(0, 0, 0.5, 0.5));
+}
+
+// Inside a transaction of its own thread (an import adding the cameras of its scenes) the list's transaction is a
+// level in it: the change is made, and the outer transaction decides whether the store keeps it.
+TEST_F(IPCameraSettings, AChangeInsideAnOuterTransactionIsKeptOrUndoneWithIt)
+{
+    IPCamera{}.setCameras({cam("A")});
+    for (bool const commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        IPCamera group;
+        {
+            core::AppSettingsObject::TransactionGuard outer;
+            ASSERT_TRUE(outer.isOpen());
+            EXPECT_TRUE(group.addCamera(cam("B", "pw")));
+            EXPECT_EQ(IPCamera().cameraNames(), (QStringList{"A", "B"})) << "visible inside the transaction";
+            if (commit)
+                EXPECT_TRUE(outer.commit());
+        }
+        EXPECT_EQ(IPCamera().cameraNames(), commit ? (QStringList{"A", "B"}) : QStringList{"A"});
+    }
+    EXPECT_EQ(IPCamera().camera("B").password, QStringLiteral("pw"));
 }
 
 TEST_F(IPCameraSettings, GroupRegistersTheDescriptorForVariants)

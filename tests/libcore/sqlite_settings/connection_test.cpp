@@ -283,22 +283,73 @@ TEST_F(ConnectionTest, ArgumentsOutsideTheEnumerationsAreRefusedWithoutTouchingT
     EXPECT_EQ(mode, JournalMode::Delete);
 }
 
-TEST_F(ConnectionTest, TransactionsCommitAndRollBack)
+// Each step of a script, separated by spaces: "B", "C", "R" begin, commit and roll back and must succeed, with
+// "!" they must fail as SQLite's plain statements do; "I<n>" inserts n; "D<n>" checks the depth; "S<values>"
+// checks what a second connection (the sqlite3 program) reads from the file at that moment, values joined by
+// commas; "X" runs a plain ROLLBACK behind the levels' back, as SQLite does by itself after a full disk.
+struct NestingCase
+{
+    char const* name;
+    char const* script;
+    char const* finallyStored;
+};
+
+class TransactionNesting : public ConnectionTest, public ::testing::WithParamInterface<NestingCase>
+{
+};
+
+TEST_P(TransactionNesting, LevelsPairUpAndOnlyTheOutermostEndsTheTransaction)
 {
     Connection connection;
     ASSERT_TRUE(connection.open(path("t.db")));
+    // The settings store's journal: a second connection reads the last commit while a transaction is open.
+    ASSERT_TRUE(connection.setJournalMode(JournalMode::Wal));
     ASSERT_TRUE(connection.executeSQL("CREATE TABLE t(x);"));
-    ASSERT_TRUE(connection.beginTransaction());
-    ASSERT_TRUE(connection.executeSQL("INSERT INTO t VALUES(1);"));
-    EXPECT_EQ(connection.beginTransaction().code(), SQLITE_ERROR);
-    ASSERT_TRUE(connection.rollbackTransaction());
-    ASSERT_TRUE(connection.beginTransaction());
-    ASSERT_TRUE(connection.executeSQL("INSERT INTO t VALUES(2);"));
-    ASSERT_TRUE(connection.commitTransaction());
-    EXPECT_EQ(connection.commitTransaction().code(), SQLITE_ERROR);
+    auto const stored = [&] { return sqlite3Cli(file("t.db"), "SELECT ifnull(group_concat(x), '') FROM t;"); };
+
+    QStringList const steps = QString::fromLatin1(GetParam().script).split(QLatin1Char(' '));
+    for (QString const& step : steps) {
+        SCOPED_TRACE(step.toStdString());
+        QChar const kind = step.at(0);
+        QString const rest = step.mid(1);
+        if (kind == QLatin1Char('B') || kind == QLatin1Char('C') || kind == QLatin1Char('R')) {
+            Error const code = kind == QLatin1Char('B')   ? connection.beginTransaction()
+                               : kind == QLatin1Char('C') ? connection.commitTransaction()
+                                                          : connection.rollbackTransaction();
+            if (rest == QLatin1String("!"))
+                EXPECT_EQ(code.code(), SQLITE_ERROR);
+            else
+                EXPECT_TRUE(code) << code.code() << " " << connection.lastErrorMessage().toStdString();
+        } else if (kind == QLatin1Char('I')) {
+            ASSERT_TRUE(connection.executeSQL(QStringLiteral("INSERT INTO t VALUES(%1);").arg(rest)));
+        } else if (kind == QLatin1Char('D')) {
+            EXPECT_EQ(connection.transactionDepth(), rest.toInt());
+        } else if (kind == QLatin1Char('S')) {
+            EXPECT_EQ(stored(), rest.toStdString() + "\n");
+        } else if (kind == QLatin1Char('X')) {
+            ASSERT_TRUE(connection.executeSQL("ROLLBACK;"));
+        } else {
+            FAIL() << "unknown step";
+        }
+    }
+    EXPECT_EQ(connection.transactionDepth(), 0);
     connection.close();
-    EXPECT_EQ(sqlite3Cli(file("t.db"), "SELECT group_concat(x) FROM t;"), "2\n");
+    EXPECT_EQ(stored(), std::string(GetParam().finallyStored) + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, TransactionNesting,
+    ::testing::Values(NestingCase{"OneLevelCommits", "D0 B D1 I1 S C D0 S1", "1"},
+                      NestingCase{"OneLevelRollsBack", "B I1 R I2", "2"},
+                      NestingCase{"InnerCommitThenOuterRollbackLeavesNothing", "B I1 B D2 I2 C D1 S R D0", ""},
+                      NestingCase{"InnerRollbackKeepsTheOutersEarlierWrites", "B I1 B I2 R D1 I3 C", "1,3"},
+                      NestingCase{"InnerCommitIsKeptByTheOuterCommit", "B I1 B I2 C S C S1,2", "1,2"},
+                      NestingCase{"ThreeLevelsTheMiddleRolledBackTakesTheInnermostAlong",
+                                  "B I1 B I2 B D3 I3 C R D1 I4 C", "1,4"},
+                      NestingCase{"SiblingLevelsEachDecideForThemselves", "B B I1 C B I2 R B I3 C C", "1,3"},
+                      NestingCase{"CommitAndRollbackWithoutATransactionFail", "C! R! I1 B I2 C C! R!", "1,2"},
+                      NestingCase{"ATransactionSQLiteEndedLeavesNoLevelOpen", "B I1 B I2 X D0 B D1 I3 C D0", "3"}),
+    [](::testing::TestParamInfo<NestingCase> const& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionTest, IntegrityCheckTellsIntactFromDamaged)
 {

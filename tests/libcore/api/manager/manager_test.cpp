@@ -8,6 +8,9 @@
 #include "libcore/settings/general.h"
 #include "libcore/settings/remote_control.h"
 #include "libcore/settings/settings.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/i_core.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
@@ -16,8 +19,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -149,7 +152,8 @@ TEST_F(ApiManager, ATokenWorksOnlyFromItsOwnChannel)
         SCOPED_TRACE(c.name);
         other.received.clear();
         other.say(request("get_current_preset", c.token));
-        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !other.answers("get_current_preset").empty(); }));
+        ASSERT_TRUE(
+            test_support::eventuallyRunningEvents([&] { return !other.answers("get_current_preset").empty(); }));
         QJsonObject const answer = other.answers("get_current_preset").front();
         EXPECT_EQ(answer.value("status").toString(), "failed");
         EXPECT_EQ(answer.value("error_message").toString(), "expired session token");
@@ -179,9 +183,9 @@ TEST_F(ApiManager, RootsOfOneTextAreHandledInOrderAndBrokenTextsAreDropped)
 
     // A leading closing brace fails the whole text; a root that is not JSON, or is JSON but no object, is ignored.
     channel.received.clear();
-    for (QString const& text : {QStringLiteral("} ") + compact(request("get_ui_state", token)),
-                                QStringLiteral("{not json}"), QStringLiteral("[1, 2]"),
-                                QStringLiteral("{\"command\": \"get_ui_state\", \"session_token\": [\"x\"]}")}) {
+    for (QString const& text :
+         {QStringLiteral("} ") + compact(request("get_ui_state", token)), QStringLiteral("{not json}"),
+          QStringLiteral("[1, 2]"), QStringLiteral("{\"command\": \"get_ui_state\", \"session_token\": [\"x\"]}")}) {
         channel.sayText(text);
     }
     settle();
@@ -271,7 +275,8 @@ TEST_F(ApiManager, TheServerAdmitsOnlyThePagesTheSettingsName)
         char const* origin;
         bool admitted;
     };
-    for (Case const c : {Case{"http://studio.example", true}, Case{"http://elsewhere.example", false}, Case{"", true}}) {
+    for (Case const c :
+         {Case{"http://studio.example", true}, Case{"http://elsewhere.example", false}, Case{"", true}}) {
         SCOPED_TRACE(c.origin);
         QWebSocket client(QString::fromLatin1(c.origin));
         client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
@@ -285,6 +290,52 @@ TEST_F(ApiManager, TheServerAdmitsOnlyThePagesTheSettingsName)
     }
     manager()->stopServer();
     api->setAllowedOrigins({});
+}
+
+// Notifications go to the WebSocket server's clients once they are admitted, as to the channels: the manager counts
+// them among those who listen, so that a change made then is sent to them.
+TEST_F(ApiManager, AnAdmittedWebSocketClientHearsTheChangesMadeAfterwards)
+{
+    quint16 const port = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }();
+    ASSERT_TRUE(manager()->startServer(QHostAddress::LocalHost, port, "key"));
+    core::video::box::ICollection* const collection = root.video()->boxCollection();
+    ASSERT_NE(collection, nullptr);
+    core::video::box::IBox* const box = collection->boxAtIndex(0);
+    ASSERT_NE(box, nullptr);
+    // Nobody listens yet: the change reaches no one.
+    box->setName(QStringLiteral("Before anyone"));
+    settle(50);
+
+    std::vector<QJsonObject> received;
+    QWebSocket client;
+    QObject::connect(&client, &QWebSocket::textMessageReceived,
+                     [&](QString const& text) { received.push_back(QJsonDocument::fromJson(text.toUtf8()).object()); });
+    client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    client.sendTextMessage(QStringLiteral(R"({"command": "request_for_access", "access_key": "key"})"));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !received.empty(); }));
+    EXPECT_EQ(received.front().value("status").toString(), "success");
+
+    box->setName(QStringLiteral("Heard"));
+    auto const presetsNamed = [&](QString const& name) {
+        for (QJsonObject const& message : received) {
+            if (message.value("command").toString() != "notification")
+                continue;
+            for (QJsonValue const& preset : message.value("data").toObject().value("presets").toArray()) {
+                if (preset.toObject().value("name").toString() == name)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return presetsNamed(QStringLiteral("Heard")); }));
+    client.close();
+    manager()->stopServer();
 }
 
 } // namespace manager_test

@@ -262,6 +262,42 @@ TEST(NotificatorPresets, ABurstOfChangesGivesOneSnapshotOfTheFinalState)
     }
 }
 
+// With nobody to receive it a snapshot owed is dropped unbuilt; the one owed when someone listens again is built
+// then, from the state of that moment, the changes made while nobody listened included.
+TEST(NotificatorPresets, NoSnapshotWhileNobodyListensAndAFreshOneOnceSomeoneDoes)
+{
+    shapePresets(2);
+    IBox* const box = collection()->boxAtIndex(1);
+    Watch watch;
+    bool listening = false;
+    int asked = 0;
+    watch.notificator.setAudience([&] {
+        ++asked;
+        return listening;
+    });
+
+    for (int k = 1; k <= 5; ++k)
+        box->setName(QStringLiteral("Unheard %1").arg(k));
+    EXPECT_EQ(watch.take(), 0);
+    EXPECT_EQ(asked, 1) << "the burst owed one snapshot, and that one was not built";
+
+    // Someone comes before the owed snapshot is built: it is built for them.
+    box->setName(QStringLiteral("Owed"));
+    listening = true;
+    Json::Value last;
+    EXPECT_EQ(watch.take(&last), 1);
+    EXPECT_EQ(presetAt(last, 1)["name"].asString(), "Owed");
+
+    listening = false;
+    collection()->boxAtIndex(0)->setName(QStringLiteral("Renamed unheard"));
+    EXPECT_EQ(watch.take(), 0);
+    listening = true;
+    box->setName(QStringLiteral("Heard"));
+    EXPECT_EQ(watch.take(&last), 1);
+    EXPECT_EQ(presetAt(last, 0)["name"].asString(), "Renamed unheard") << "built from the state of that moment";
+    EXPECT_EQ(presetAt(last, 1)["name"].asString(), "Heard");
+}
+
 TEST(NotificatorPresets, MembersAndTypesAreExactlyTheProtocols)
 {
     shapePresets(2);

@@ -6,6 +6,7 @@
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/test_main.h"
+#include "tests/support/transaction_elsewhere.h"
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -99,8 +100,8 @@ TEST(MicrophoneSettings, AFullSaveWritesAllSixOrNone)
     EXPECT_EQ(storedCount(id), 0) << "a save without values only makes the object";
 
     {
-        core::AppSettingsObject::TransactionGuard outer;
-        ASSERT_TRUE(outer.isOpen());
+        test_support::TransactionElsewhere elsewhere;
+        ASSERT_TRUE(elsewhere.isOpen());
         EXPECT_FALSE(microphone.saveToSettings(true));
     }
     std::string const path = core::misc::settingsPath().toStdString();

@@ -33,6 +33,7 @@
 #include "libcore/video/virtual_background/virtual_background.h"
 #include "tests/libcore/video/effects/instantiator/instantiator_fixtures.h"
 #include "tests/support/engine_root.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
@@ -50,9 +51,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -756,6 +759,136 @@ TEST(ImportManagerProject, TheProjectReplacesEveryBoxAndSkipsWhatItDoesNotHold)
     EXPECT_EQ(collection()->liveBoxID(), live);
     EXPECT_EQ(test_support::countText(records, "Skip importing microphones"), 1u);
     EXPECT_EQ(test_support::countText(records, "Skip importing audio playlist"), 1u);
+}
+
+// The names of the scenes, in slot order.
+QStringList sceneNames()
+{
+    QStringList names;
+    for (auto const& scene : scenes())
+        names << scene.name;
+    return names;
+}
+
+// A project of three scenes comes in one scene per turn of the event loop: what the loop handles between the
+// turns (here a timer, as the window's drawing and input are) sees the scenes made so far, and the caller of the
+// waiting import gets the result once all of them are in. Another import asked for meanwhile is refused and
+// leaves the running one whole.
+TEST(ImportManagerProject, TheEventLoopTurnsBetweenTheScenesAndAnotherImportIsRefusedMeanwhile)
+{
+    test_support::TempFolder folder;
+    info::ProjectInfo project;
+    project.filePath = writeProject(folder, {"preset_0.vzbox", "preset_1.vzbox", "preset_2.vzbox"});
+    project.presets[0] = nestedPreset(0, "First");
+    project.presets[1] = nestedPreset(1, "Second");
+    project.presets[2] = nestedPreset(2, "Third");
+    project.presets[1].layers = {layerRecord(), layerRecord(), layerRecord()};
+    project.hasMicrophones = false;
+    project.hasAudioPlaylist = false;
+    prepareBoxes(4);
+
+    ImportManager manager(root().root.get());
+    std::vector<int> madeAtTick;
+    std::vector<bool> refusals;
+    QTimer ticks;
+    ticks.setInterval(0);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        QStringList const imported{"First", "Second", "Third"};
+        int made = 0;
+        for (QString const& name : sceneNames())
+            made += imported.contains(name) ? 1 : 0;
+        madeAtTick.push_back(made);
+        if (refusals.empty()) {
+            EXPECT_TRUE(manager.isImportRunning());
+            refusals.push_back(manager.importProject(project, nullptr));
+            refusals.push_back(manager.importPreset(nestedPreset(0, "Elsewhere"), nullptr));
+            refusals.push_back(manager.startProjectImport(std::make_shared<info::ProjectInfo>(project), nullptr,
+                                                          [](bool) { ADD_FAILURE() << "a refused import reported"; }));
+        }
+    });
+    ticks.start();
+    bool result = false;
+    auto const records = test_support::recordsLoggedBy([&] { result = manager.importProject(project, nullptr); });
+    ticks.stop();
+
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(manager.isImportRunning());
+    EXPECT_EQ(sceneNames(), (QStringList{"First", "Second", "Third"}));
+    EXPECT_EQ(scenes()[1].layers, 3);
+    EXPECT_EQ(refusals, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(
+        test_support::countText(
+            records,
+            ("An import is running already; the project at " + project.filePath + " is not imported").toStdString()),
+        2u);
+    EXPECT_EQ(test_support::countText(records, "A project import is running; the preset is not imported"), 1u);
+    // Ticks came between the scenes: after the first, and after the second.
+    EXPECT_NE(std::find(madeAtTick.begin(), madeAtTick.end(), 1), madeAtTick.end());
+    EXPECT_NE(std::find(madeAtTick.begin(), madeAtTick.end(), 2), madeAtTick.end());
+    EXPECT_EQ(test_support::countText(records, "Skip importing microphones"), 1u);
+}
+
+// The import started without waiting returns at once and reports once every scene is in; a project that cannot
+// be read is reported at once and changes nothing.
+TEST(ImportManagerProject, AStartedImportReportsItsResultWhenItIsDone)
+{
+    test_support::TempFolder folder;
+    auto project = std::make_shared<info::ProjectInfo>();
+    project->filePath = writeProject(folder, {"preset_0.vzbox", "preset_1.vzbox"});
+    project->presets[0] = nestedPreset(0, "First");
+    project->presets[1] = nestedPreset(1, "Second");
+    project->hasMicrophones = false;
+    project->hasAudioPlaylist = false;
+    prepareBoxes(3);
+
+    ImportManager manager(root().root.get());
+    std::vector<bool> reports;
+    ASSERT_TRUE(manager.startProjectImport(project, nullptr, [&](bool imported) { reports.push_back(imported); }));
+    EXPECT_TRUE(manager.isImportRunning());
+    EXPECT_TRUE(reports.empty()) << "nothing is reported before the scenes come in";
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, std::vector<bool>{true});
+    EXPECT_FALSE(manager.isImportRunning());
+    EXPECT_EQ(sceneNames(), (QStringList{"First", "Second"}));
+
+    auto const before = scenes();
+    auto unreadable = std::make_shared<info::ProjectInfo>(*project);
+    unreadable->filePath = pathIn(folder, "gone.vzpro");
+    reports.clear();
+    test_support::recordsLoggedBy([&] {
+        EXPECT_TRUE(
+            manager.startProjectImport(unreadable, nullptr, [&](bool imported) { reports.push_back(imported); }));
+    });
+    EXPECT_EQ(reports, std::vector<bool>{false});
+    EXPECT_FALSE(manager.isImportRunning());
+    EXPECT_EQ(scenes(), before);
+}
+
+// The application quitting while a project comes in ends the wait early: the scenes that are left come in at once,
+// so that the caller gets the whole import and nothing of it runs on after the caller's project is gone. A suite
+// of its own, as the quit stays with the process's event loops.
+TEST(ImportManagerQuit, QuittingWhileAProjectComesInFinishesItAtOnce)
+{
+    test_support::TempFolder folder;
+    info::ProjectInfo project;
+    project.filePath = writeProject(folder, {"preset_0.vzbox", "preset_1.vzbox", "preset_2.vzbox"});
+    project.presets[0] = nestedPreset(0, "First");
+    project.presets[1] = nestedPreset(1, "Second");
+    project.presets[2] = nestedPreset(2, "Third");
+    project.hasMicrophones = false;
+    project.hasAudioPlaylist = false;
+    prepareBoxes(2);
+
+    ImportManager manager(root().root.get());
+    int quitAfter = -1;
+    QTimer::singleShot(0, [&] {
+        quitAfter = int(scenes().size());
+        QCoreApplication::exit(0);
+    });
+    EXPECT_TRUE(manager.importProject(project, nullptr));
+    EXPECT_EQ(quitAfter, 1) << "the quit came before the scenes";
+    EXPECT_FALSE(manager.isImportRunning());
+    EXPECT_EQ(sceneNames(), (QStringList{"First", "Second", "Third"}));
 }
 
 TEST(ImportManagerAudio, PlaylistItemsMicrophonesAndAPlaylistThatIsNotThere)

@@ -6,6 +6,7 @@
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/test_main.h"
+#include "tests/support/transaction_elsewhere.h"
 
 #include <QMetaType>
 #include <QSignalSpy>
@@ -306,13 +307,34 @@ TEST(ChromakeyStore, SavingWithoutFullWritesNothing)
     EXPECT_EQ(storedValueCount(key.ID()), 0);
 }
 
-TEST(ChromakeyStore, ASaveInsideAnotherTransactionFails)
+TEST(ChromakeyStore, ASaveInsideAnotherThreadsTransactionFails)
 {
     Chromakey key(nullptr);
     key.initIntoSettings();
-    AppSettingsObject::TransactionGuard outer;
-    ASSERT_TRUE(outer.isOpen());
+    test_support::TransactionElsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.isOpen());
     EXPECT_FALSE(key.saveToSettings(true));
+}
+
+// Inside a transaction of its own thread (an import saving a whole scene at once) the key's transaction is a level
+// in it: the save goes through, and the outer transaction decides whether the values are kept.
+TEST(ChromakeyStore, ASaveInsideAnOuterTransactionIsKeptOrUndoneWithIt)
+{
+    for (bool const commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        Chromakey key(nullptr);
+        key.initIntoSettings();
+        {
+            AppSettingsObject::TransactionGuard outer;
+            ASSERT_TRUE(outer.isOpen());
+            EXPECT_TRUE(key.saveToSettings(true));
+            EXPECT_EQ(storedValueCount(key.ID()), 0) << "nothing is committed before the outer transaction is";
+            EXPECT_TRUE(StoredVariants(key.ID()).stored(radiusKey).isValid()) << "visible inside it";
+            if (commit)
+                EXPECT_TRUE(outer.commit());
+        }
+        EXPECT_EQ(storedValueCount(key.ID()), commit ? 3 : 0);
+    }
 }
 
 TEST(ChromakeyStore, OneRefusedWriteCommitsNoneOfTheThree)

@@ -12,6 +12,7 @@
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/transaction_elsewhere.h"
 
 #include <QDataStream>
 #include <QSignalSpy>
@@ -733,16 +734,16 @@ TEST_F(LayerMouse, PanNeedsADragInsideWithControl)
 
 using LayerStore = LayerFixture;
 
-TEST_F(LayerStore, SaveWhileAnotherTransactionIsOpenFails)
+TEST_F(LayerStore, SaveWhileAnotherThreadsTransactionIsOpenFails)
 {
     Layer layer(&core, false);
     layer.initIntoSettings();
     ASSERT_NE(layer.ID(), -1);
     {
-        core::AppSettingsObject::TransactionGuard outer;
-        ASSERT_TRUE(outer.isOpen());
+        // Committed: the objects of the layer's children made inside it stay, as they would in the program.
+        test_support::TransactionElsewhere elsewhere(true);
+        ASSERT_TRUE(elsewhere.isOpen());
         EXPECT_FALSE(layer.saveToSettings(true));
-        EXPECT_TRUE(outer.commit());
     }
     test_support::StoredVariants stored(layer.ID());
     for (char const* key : {"geometry", "palette", "transform", "lock", "corners_radius", "opacity", "is_playlist"})

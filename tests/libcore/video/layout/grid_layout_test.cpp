@@ -7,6 +7,7 @@
 #include "tests/libcore/video/layout/layout_test_item.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/test_main.h"
+#include "tests/support/transaction_elsewhere.h"
 
 #include <QImage>
 #include <QPainter>
@@ -542,14 +543,14 @@ TEST(GridLayoutStore, ResetSpreadsTheSplittersEvenlyAndStoresThemAtOnce)
     EXPECT_EQ(storedPosition(id, "horizontal", 1), 2.0 / 3);
 }
 
-TEST(GridLayoutStore, ASaveInsideAnotherTransactionFailsAndKeepsThePositions)
+TEST(GridLayoutStore, ASaveInsideAnotherThreadsTransactionFailsAndKeepsThePositions)
 {
     Grid grid(1, 2, 2);
     grid.layout.initIntoSettings();
     int const id = grid.layout.ID();
     {
-        AppSettingsObject::TransactionGuard outer;
-        ASSERT_TRUE(outer.isOpen());
+        test_support::TransactionElsewhere elsewhere;
+        ASSERT_TRUE(elsewhere.isOpen());
         EXPECT_FALSE(grid.layout.saveToSettings(true));
         ASSERT_TRUE(grid.layout.mouseLeftButtonPressEvent(QPointF(0.5, 0.5)));
         grid.layout.mouseMoveEvent(QPointF(0.6, 0.5), Qt::NoModifier, true);

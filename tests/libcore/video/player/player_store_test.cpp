@@ -6,6 +6,7 @@
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/test_main.h"
+#include "tests/support/transaction_elsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST(PlayerStore, ShallowSaveLinksTheChildrenOnly)
               QStringLiteral("0"));
 }
 
-TEST(PlayerStore, DeepSaveInsideAnotherTransactionFailsAndWritesNothingOfItsOwn)
+TEST(PlayerStore, DeepSaveInsideAnotherThreadsTransactionFailsAndWritesNothingOfItsOwn)
 {
     PlayerRig rig;
     rig.threeClips();
@@ -96,8 +97,8 @@ TEST(PlayerStore, DeepSaveInsideAnotherTransactionFailsAndWritesNothingOfItsOwn)
     player.initIntoSettings();
     test_support::StoredVariants node(player.ID());
     {
-        core::AppSettingsObject::TransactionGuard outer;
-        ASSERT_TRUE(outer.isOpen());
+        test_support::TransactionElsewhere elsewhere;
+        ASSERT_TRUE(elsewhere.isOpen());
         EXPECT_FALSE(player.saveToSettings(true));
     }
     EXPECT_FALSE(node.stored(QStringLiteral("volume")).isValid());

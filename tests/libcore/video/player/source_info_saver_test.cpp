@@ -21,6 +21,7 @@
 #include "tests/libcore/video/player/playlist_test_support.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/test_main.h"
+#include "tests/support/transaction_elsewhere.h"
 
 #include <QColor>
 #include <QRect>
@@ -492,12 +493,40 @@ TEST(SourceInfoSaverSave, TransactionThatCannotBeOpenedWritesNothing)
     SourceInfoSaver saver(playlist_test::image(QStringLiteral("/p/outer.png")), 0, false);
     QString const values = storeQuery(QStringLiteral("SELECT count(*) FROM value;"));
     {
-        core::AppSettingsObject::TransactionGuard outer;
-        ASSERT_TRUE(outer.isOpen());
+        test_support::TransactionElsewhere elsewhere;
+        ASSERT_TRUE(elsewhere.isOpen());
         EXPECT_FALSE(saver.save(true));
         EXPECT_EQ(saver.getValue(kTypeKey), QVariant());
     }
     EXPECT_EQ(storeQuery(QStringLiteral("SELECT count(*) FROM value;")), values);
+}
+
+// A saver that opens its own transaction works inside one of its thread's (an import saving a scene's playlists
+// at once): its transaction is a level in the outer one, which decides whether the descriptor is kept.
+TEST(SourceInfoSaverSave, InsideAnOuterTransactionItSavesAndTheOuterDecides)
+{
+    for (bool const commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        QString const values = storeQuery(QStringLiteral("SELECT count(*) FROM value;"));
+        SourceInfoSaver saver(playlist_test::image(QStringLiteral("/p/outer.png")), 7, false);
+        {
+            core::AppSettingsObject::TransactionGuard outer;
+            ASSERT_TRUE(outer.isOpen());
+            EXPECT_TRUE(saver.save(true));
+            EXPECT_EQ(storeQuery(QStringLiteral("SELECT count(*) FROM value;")), values)
+                << "nothing is committed before the outer transaction is";
+            if (commit)
+                EXPECT_TRUE(outer.commit());
+        }
+        if (!commit) {
+            EXPECT_EQ(storeQuery(QStringLiteral("SELECT count(*) FROM value;")), values);
+            continue;
+        }
+        auto const loaded = loadSaver(saver.ID());
+        EXPECT_EQ(loaded->itemID(), 7);
+        ASSERT_TRUE(loaded->info());
+        EXPECT_EQ(loaded->info()->name(), saver.info()->name());
+    }
 }
 
 // ---- Writing on change -----------------------------------------------------------------------------------------

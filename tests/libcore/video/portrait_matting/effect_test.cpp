@@ -238,7 +238,7 @@ TEST(MattingEffectStore, SavingWritesBothValuesInOneTransaction)
     {
         AppSettingsObject::TransactionGuard outer;
         ASSERT_TRUE(outer.isOpen());
-        EXPECT_FALSE(effect.saveToSettings(true));
+        EXPECT_TRUE(effect.saveToSettings(true)) << "inside the caller's transaction";
     }
     EXPECT_EQ(storedValueCount(effect.ID()), 0) << "the outer transaction was rolled back";
 

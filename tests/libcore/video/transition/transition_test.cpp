@@ -2,6 +2,7 @@
 
 #include "libcore/data_storing/app_settings.h"
 #include "tests/support/test_main.h"
+#include "tests/support/transaction_elsewhere.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -82,9 +83,9 @@ TEST(Transition, SaveWritesBothValuesOnlyWhenFull)
     EXPECT_EQ(t.getValue("type").value<Type>(), Type::Crossfade);
     EXPECT_EQ(t.getValue("duration").toLongLong(), 500);
 
-    // Inside a transaction someone else holds, the save cannot open its own and refuses.
-    core::AppSettingsObject::TransactionGuard outer;
-    ASSERT_TRUE(outer.isOpen());
+    // Inside a transaction another thread holds, the save cannot open its own and refuses.
+    test_support::TransactionElsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.isOpen());
     EXPECT_FALSE(t.saveToSettings(true));
 }
 

@@ -519,8 +519,9 @@ TEST(VirtualBackgroundStore, SavingWritesFiveValuesInOneTransaction)
     {
         AppSettingsObject::TransactionGuard outer;
         ASSERT_TRUE(outer.isOpen());
-        EXPECT_FALSE(layer.background.saveToSettings(true));
+        EXPECT_TRUE(layer.background.saveToSettings(true)) << "inside the caller's transaction";
     }
+    EXPECT_EQ(storedValueCount(id), 0) << "the outer transaction was rolled back";
 
     std::string const path = core::misc::settingsPath().toStdString();
     test_support::sqlite3Cli(path, "CREATE TRIGGER refuse BEFORE INSERT ON value WHEN NEW.name = "

@@ -9,6 +9,7 @@
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/test_main.h"
+#include "tests/support/transaction_elsewhere.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -281,14 +282,39 @@ TEST(HslSettingsAutosetup, AFailedSaveOfTheResultIsLoggedAndTheFiltersStillApply
 {
     auto const settings = Settings::create();
     settings->initIntoSettings();
-    core::AppSettingsObject::TransactionGuard outer;
-    ASSERT_TRUE(outer.isOpen());
+    test_support::TransactionElsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.isOpen());
     Filter const hue{0.3, 0.1, 0.05, 0.05};
     std::string const text = test_support::textLoggedBy([&] { settings->setAutosetupFilters(hue, hue, hue); });
     EXPECT_NE(text.find("Failure to save autosetup filters (A transaction has not open)"), std::string::npos) << text;
     EXPECT_NE(text.find("HSL"), std::string::npos);
     EXPECT_TRUE(settings->adjustByLastAutosetup());
     EXPECT_EQ(settings->luminanceFilter(), hue);
+}
+
+// Inside a transaction of its own thread the set-up's transaction is a level in it: nothing is logged as failed,
+// and the outer transaction decides whether the three filters are kept.
+TEST(HslSettingsAutosetup, TheResultSavedInsideAnOuterTransactionIsKeptOrUndoneWithIt)
+{
+    Filter const filter{0.3, 0.1, 0.05, 0.05};
+    for (bool const commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        auto const settings = Settings::create();
+        settings->initIntoSettings();
+        std::string text;
+        {
+            core::AppSettingsObject::TransactionGuard outer;
+            ASSERT_TRUE(outer.isOpen());
+            text = test_support::textLoggedBy([&] { settings->setAutosetupFilters(filter, filter, filter); });
+            if (commit)
+                EXPECT_TRUE(outer.commit());
+        }
+        EXPECT_EQ(text.find("Failure to save autosetup filters"), std::string::npos) << text;
+        for (char const* key : {"autosetup_hue_filter", "autosetup_sat_filter", "autosetup_lum_filter"})
+            EXPECT_EQ(test_support::StoredValues(settings->ID()).stored(key).has_value(), commit) << key;
+        if (commit)
+            EXPECT_EQ(storedFilter(settings->ID(), QStringLiteral("autosetup_lum_filter")), filter);
+    }
 }
 
 TEST(HslSettingsAutosetup, OneRefusedWriteOfTheResultStoresNoneOfTheThree)
@@ -328,8 +354,8 @@ TEST(HslSettingsStore, SavingWithoutFullWritesNothingAndAFullSaveIsAllOrNothing)
     // The following of the set-up mode is written by the spill setter alone.
     EXPECT_FALSE(test_support::StoredValues(id).stored("key_color_spill_reduction_use_standard").has_value());
 
-    core::AppSettingsObject::TransactionGuard outer;
-    EXPECT_FALSE(settings->saveToSettings(true)) << "inside another transaction";
+    test_support::TransactionElsewhere elsewhere;
+    EXPECT_FALSE(settings->saveToSettings(true)) << "inside another thread's transaction";
 }
 
 TEST(HslSettingsStore, StoredValuesOfTheWrongTypeLoadAsDefaults)
