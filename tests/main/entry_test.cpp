@@ -34,6 +34,7 @@
 namespace entry_test {
 
 using start_environment::logText;
+using start_environment::ProgramRun;
 using start_environment::Screen;
 using start_environment::startEnvironment;
 using start_environment::waitForLog;
@@ -44,43 +45,6 @@ QString vezmoraProgram()
 }
 
 QString const kExtension = QStringLiteral("test.Vezmora.entry");
-
-// A run of the program that is ended, killed if need be, when the test leaves it, also when the test fails.
-struct ProgramRun
-{
-    QProcess process;
-
-    ProgramRun(QProcessEnvironment const& env, QStringList const& arguments, QString const& program = vezmoraProgram())
-    {
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        process.waitForStarted();
-    }
-    ~ProgramRun()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    // The exit code once the run ended by itself; -1000 when it did not end in time (it is killed then).
-    int finish(int timeoutMs = 30000)
-    {
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished(10000);
-            return -1000;
-        }
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2000;
-    }
-    int terminate()
-    {
-        process.terminate();
-        return finish(20000);
-    }
-    QString out() { return QString::fromLocal8Bit(process.readAllStandardOutput()); }
-    QString err() { return QString::fromLocal8Bit(process.readAllStandardError()); }
-};
 
 // A run that ends by itself: its code and what it wrote.
 struct Finished

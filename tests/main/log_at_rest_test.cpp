@@ -22,31 +22,12 @@
 namespace {
 
 using start_environment::logText;
+using start_environment::ProgramRun;
 using start_environment::Screen;
 using start_environment::startEnvironment;
 using start_environment::waitForLog;
 
 constexpr int kRestMs = 40000;
-
-// A run of a program, ended (killed if need be) when the test leaves it, also when the test fails.
-struct ProgramRun
-{
-    QProcess process;
-
-    ProgramRun(QString const& program, QStringList const& arguments, QProcessEnvironment const& env)
-    {
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        process.waitForStarted();
-    }
-    ~ProgramRun()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-};
 
 bool writeFile(QString const& path, QByteArray const& content)
 {
@@ -96,12 +77,12 @@ TEST(LogAtRest, NoRecordRepeatsAndTheStandardErrorStaysEmptyWhileAMovieLoops)
     env.insert("VEZMORA_SHARED_HOME", shared);
     env.insert("VZ_SYNTHETIC_CAMERA", "0");
     {
-        ProgramRun seeder(qEnvironmentVariable("VZ_SEEDER_BINARY"), {"--movie", movie}, env);
+        ProgramRun seeder(env, {"--movie", movie}, qEnvironmentVariable("VZ_SEEDER_BINARY"));
         ASSERT_TRUE(seeder.process.waitForFinished(30000)) << "the scene was not stored in time";
         ASSERT_EQ(seeder.process.exitCode(), 0) << seeder.process.readAllStandardError().constData();
     }
 
-    ProgramRun vezmora(program, {}, env);
+    ProgramRun vezmora(env, {}, program);
     bool const running = waitForLog(data, "The engine runs", 30000);
     ASSERT_TRUE(running) << vezmora.process.readAllStandardError().constData() << logText(data).constData();
     // At rest: the program is left alone; it must not end meanwhile.

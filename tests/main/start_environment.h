@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 namespace start_environment {
@@ -71,5 +73,44 @@ inline bool waitForLog(QString const& dataFolder, QByteArray const& part, int ti
     }
     return true;
 }
+
+// A run of the program (or another, named) that is ended, killed if need be, when the test leaves it, also when the
+// test fails.
+struct ProgramRun
+{
+    QProcess process;
+
+    ProgramRun(QProcessEnvironment const& env, QStringList const& arguments,
+               QString const& program = qEnvironmentVariable("VZ_VEZMORA_BINARY"))
+    {
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        process.waitForStarted();
+    }
+    ~ProgramRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    // The exit code once the run ended by itself; -1000 when it did not end in time (it is killed then).
+    int finish(int timeoutMs = 30000)
+    {
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(10000);
+            return -1000;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2000;
+    }
+    int terminate()
+    {
+        process.terminate();
+        return finish(20000);
+    }
+    QString out() { return QString::fromLocal8Bit(process.readAllStandardOutput()); }
+    QString err() { return QString::fromLocal8Bit(process.readAllStandardError()); }
+};
 
 } // namespace start_environment
