@@ -213,8 +213,11 @@ TEST(NdiReceiverPictures, AnUnacceptedFourCCIsLoggedAndShowsNothing)
         },
         8000);
     // The frame arrives in its own time (a loaded machine takes longer): tick until a tick has it, which logs it.
+    // The sender goes on sending meanwhile: the frame sent just before the connection counted may have gone to
+    // nobody.
     bool const arrived = test_support::eventually(
         [&] {
+            sender.send(platform::ndi::FourCC_RGBX, kWidth, kHeight, kWidth * 4, bytes);
             auto const one = test_support::recordsLoggedBy([&] { receiver.tick(); });
             return test_support::countText(one, logged) == 1u;
         },
