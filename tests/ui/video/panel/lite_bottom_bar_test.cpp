@@ -5,6 +5,7 @@
 #include "libcore/audio/i_core.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/microphone/i_mixer.h"
+#include "platform/audio/devices.h"
 #include "tests/libcore/media/microphones/sound_fixtures.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pulse_stack.h"
@@ -193,6 +194,16 @@ TEST_F(LiteBottomBarTest, ChoosingAMicrophonePutsItsToneInTheVirtualMicrophone)
 // microphone.
 TEST_F(LiteBottomBarTest, TheSystemSoundIsChosenByItsOwnName)
 {
+    // The system sound is what the default output plays: the speakers must be the default as the program sees it
+    // before it is chosen, or it records the session's dummy sink, which stays silent.
+    stack->setDefaultSink(test_support::PulseStack::kSpeakers);
+    ASSERT_TRUE(waitUntil(
+        [] {
+            return platform::audio::defaultSinkMonitor() ==
+                   std::string(test_support::PulseStack::kSpeakers) + ".monitor";
+        },
+        10000))
+        << "the default sink is " << platform::audio::defaultDevice(platform::audio::Direction::Playback);
     showBar();
     mixer->removeAll();
     QString const systemSound = core::audio::microphone::IMicrophone::systemSoundName();
