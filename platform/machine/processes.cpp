@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -74,7 +75,13 @@ bool processRecord(std::int32_t pid, ProcRecord* record, std::string const& root
     std::ifstream in(procPath(root, pid, "stat"), std::ios::binary);
     if (!in)
         return false;
-    std::string const line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string line;
+    try {
+        line.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (std::exception const&) {
+        // The process ended between the open and the read (ESRCH): it is no longer in the table.
+        return false;
+    }
     // "pid (comm) state ppid ...": the name may itself hold spaces and parentheses, so it ends at the last ')'.
     std::size_t const open = line.find('(');
     std::size_t const close = line.rfind(')');
