@@ -683,6 +683,21 @@ info::PresetInfo nestedPreset(int index, QString const& name)
     return preset;
 }
 
+// A project of nested scenes, one for each name at the indexes 0, 1, ..., without microphones or an audio playlist.
+info::ProjectInfo projectOfScenes(test_support::TempFolder const& folder, QStringList const& names)
+{
+    info::ProjectInfo project;
+    QStringList files;
+    for (int i = 0; i < names.size(); ++i) {
+        files.append(QStringLiteral("preset_%1.vzbox").arg(i));
+        project.presets[i] = nestedPreset(i, names.at(i));
+    }
+    project.filePath = writeProject(folder, files);
+    project.hasMicrophones = false;
+    project.hasAudioPlaylist = false;
+    return project;
+}
+
 } // namespace import_manager_test
 
 TEST(ImportManagerProject, AProjectThatCannotBeReadLeavesTheScenesAsTheyWere)
@@ -734,13 +749,8 @@ TEST(ImportManagerProject, AProjectThatCannotBeReadLeavesTheScenesAsTheyWere)
 TEST(ImportManagerProject, TheProjectReplacesEveryBoxAndSkipsWhatItDoesNotHold)
 {
     test_support::TempFolder folder;
-    info::ProjectInfo project;
-    project.filePath = writeProject(folder, {"preset_0.vzbox", "preset_1.vzbox"});
-    project.presets[1] = nestedPreset(1, "Second");
-    project.presets[0] = nestedPreset(0, "First");
+    info::ProjectInfo project = projectOfScenes(folder, {"First", "Second"});
     project.presets[0].layers = {layerRecord(), layerRecord()};
-    project.hasMicrophones = false;
-    project.hasAudioPlaylist = false;
 
     prepareBoxes(4);
     // The live box's slot is not among the project's: the scene imported into the box that survived as the live
@@ -777,14 +787,8 @@ QStringList sceneNames()
 TEST(ImportManagerProject, TheEventLoopTurnsBetweenTheScenesAndAnotherImportIsRefusedMeanwhile)
 {
     test_support::TempFolder folder;
-    info::ProjectInfo project;
-    project.filePath = writeProject(folder, {"preset_0.vzbox", "preset_1.vzbox", "preset_2.vzbox"});
-    project.presets[0] = nestedPreset(0, "First");
-    project.presets[1] = nestedPreset(1, "Second");
-    project.presets[2] = nestedPreset(2, "Third");
+    info::ProjectInfo project = projectOfScenes(folder, {"First", "Second", "Third"});
     project.presets[1].layers = {layerRecord(), layerRecord(), layerRecord()};
-    project.hasMicrophones = false;
-    project.hasAudioPlaylist = false;
     prepareBoxes(4);
 
     ImportManager manager(root().root.get());
@@ -833,12 +837,7 @@ TEST(ImportManagerProject, TheEventLoopTurnsBetweenTheScenesAndAnotherImportIsRe
 TEST(ImportManagerProject, AStartedImportReportsItsResultWhenItIsDone)
 {
     test_support::TempFolder folder;
-    auto project = std::make_shared<info::ProjectInfo>();
-    project->filePath = writeProject(folder, {"preset_0.vzbox", "preset_1.vzbox"});
-    project->presets[0] = nestedPreset(0, "First");
-    project->presets[1] = nestedPreset(1, "Second");
-    project->hasMicrophones = false;
-    project->hasAudioPlaylist = false;
+    auto project = std::make_shared<info::ProjectInfo>(projectOfScenes(folder, {"First", "Second"}));
     prepareBoxes(3);
 
     ImportManager manager(root().root.get());
@@ -870,13 +869,7 @@ TEST(ImportManagerProject, AStartedImportReportsItsResultWhenItIsDone)
 TEST(ImportManagerQuit, QuittingWhileAProjectComesInFinishesItAtOnce)
 {
     test_support::TempFolder folder;
-    info::ProjectInfo project;
-    project.filePath = writeProject(folder, {"preset_0.vzbox", "preset_1.vzbox", "preset_2.vzbox"});
-    project.presets[0] = nestedPreset(0, "First");
-    project.presets[1] = nestedPreset(1, "Second");
-    project.presets[2] = nestedPreset(2, "Third");
-    project.hasMicrophones = false;
-    project.hasAudioPlaylist = false;
+    info::ProjectInfo const project = projectOfScenes(folder, {"First", "Second", "Third"});
     prepareBoxes(2);
 
     ImportManager manager(root().root.get());
