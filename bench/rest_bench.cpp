@@ -17,6 +17,7 @@
 // "--peer W H" and "--seed-api PORT PHRASE" are the program's own helpers: the peer window, and the settings that
 // turn the remote-control server on for the run's profile.
 
+#include "bench/child_process.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/remote_control.h"
 #include "libcore/settings/settings.h"
@@ -58,17 +59,7 @@ QString const kPhrase = QStringLiteral("the rest bench's own phrase");
 struct Child
 {
     QProcess process;
-    ~Child() { stop(); }
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
+    ~Child() { bench::stopChild(process); }
 };
 
 // Ticks per thread name, summed over the threads of that name; "" holds the whole process.
@@ -226,7 +217,7 @@ void printTable(std::vector<Measurement> const& results, double seconds)
     }
 }
 
-int bench(int argc, char** argv)
+int measure(int argc, char** argv)
 {
     double const seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 30.0;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -382,5 +373,5 @@ int main(int argc, char** argv)
         return QApplication::exec();
     }
     QApplication application(argc, argv);
-    return bench(argc, argv);
+    return measure(argc, argv);
 }

@@ -9,6 +9,7 @@
 //
 //     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/vz_window_bench [seconds per measurement]
 
+#include "bench/child_process.h"
 #include "tests/main/x_windows.h"
 #include "tests/support/pipewire_stack.h"
 #include "tests/support/process_cpu.h"
@@ -84,17 +85,6 @@ qint64 timeToFirstPaint(QProcess& process, QString const& program, QStringList c
     return -1;
 }
 
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 double cpuPercent(qint64 pid, double seconds)
 {
     std::string const stat = "/proc/" + std::to_string(pid) + "/stat";
@@ -118,7 +108,7 @@ qint64 median(std::vector<qint64> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-int bench(int argc, char** argv)
+int measure(int argc, char** argv)
 {
     double const seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -147,11 +137,11 @@ int bench(int argc, char** argv)
     for (int i = 0; i < 3; ++i) {
         QProcess run;
         program.push_back(timeToFirstPaint(run, vezmora, {}, env));
-        stop(run);
+        bench::stopChild(run);
         QProcess baseline;
         minimal.push_back(
             timeToFirstPaint(baseline, QCoreApplication::applicationFilePath(), {"--minimal-window"}, env));
-        stop(baseline);
+        bench::stopChild(baseline);
     }
     std::printf("start to first painted window (ms), three starts: vezmora %lld %lld %lld, minimal Qt window %lld "
                 "%lld %lld\n",
@@ -163,7 +153,7 @@ int bench(int argc, char** argv)
     QProcess run;
     if (timeToFirstPaint(run, vezmora, {}, env) < 0) {
         std::fprintf(stderr, "the program showed no window\n");
-        stop(run);
+        bench::stopChild(run);
         return 1;
     }
     QThread::msleep(3000);
@@ -188,7 +178,7 @@ int bench(int argc, char** argv)
             std::fprintf(stderr, "the reader received no frames: %s\n", reader.stop().log.c_str());
         }
     }
-    stop(run);
+    bench::stopChild(run);
     // The extension the program activated outlives it; it belongs to this run's PipeWire session.
     QProcess deactivate;
     deactivate.setProcessEnvironment(env);
@@ -213,5 +203,5 @@ int main(int argc, char** argv)
         return QApplication::exec();
     }
     QApplication application(argc, argv);
-    return bench(argc, argv);
+    return measure(argc, argv);
 }
