@@ -562,7 +562,11 @@ bool AppSettings::setValue(int object, QString const& name, QVariant const& valu
 
 bool AppSettings::Impl::writeValue(int object, QString const& name, QByteArray const& data)
 {
-    auto const query = prepare("INSERT OR REPLACE INTO value(object_id, name, data) VALUES(?1, ?2, ?3);");
+    // An upsert, not INSERT OR REPLACE: the same row ends up stored, but a replace is a delete and an insert, which
+    // inside a transaction makes SQLite keep a statement journal of every page it touches. That was a fifth of
+    // the time of a large import.
+    auto const query = prepare("INSERT INTO value(object_id, name, data) VALUES(?1, ?2, ?3) ON CONFLICT(object_id, "
+                               "name) DO UPDATE SET data = excluded.data;");
     return ok(query->error()) && ok(query->bindInt(1, object)) && ok(query->bindText(2, name)) &&
            ok(query->bindBlob(3, data)) && stepDone(*query);
 }

@@ -842,11 +842,12 @@ void Pip::skipAudio(unsigned int frames)
 void Pip::onTimerTick(unsigned int milliseconds)
 {
     // A tick can switch a player's source, whose signals reach the box at once; the box may then change this set,
-    // which must not wait for a read lock held by the same thread.
-    LayerList copy;
+    // which must not wait for a read lock held by the same thread. The copy is one block: every box ticks, so a
+    // large project copied a node per layer per tick.
+    std::vector<QSharedPointer<Layer>> copy;
     {
         ReadLocker locker(d->lock);
-        copy = d->layers;
+        copy.assign(d->layers.begin(), d->layers.end());
     }
     for (auto const& l : copy)
         l->onTimerTick(milliseconds);
