@@ -7,7 +7,9 @@
 #include "libcore/video/gallery/explorer.h"
 #include "libcore/video/i_core.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QImage>
@@ -17,6 +19,10 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
 #include <utility>
 
@@ -31,21 +37,66 @@ constexpr int kJpegQuality = 100;
 // cannot see; both hand-overs are marked on this address. One job runs at a time.
 char const kJobHandOver = 0;
 
-// The file is opened as new, so a name taken between choosing it and writing it is never overwritten, and a file
-// that fails half-way is ours to remove rather than left behind as a broken picture.
-bool writeJpeg(QImage const& picture, QString const& path)
+// What became of one snapshot: the file written into the first folder, or the file that could not be written
+// there and why.
+struct Outcome
 {
+    QString path;
+    QString failedPath;
+    QString cause;
+};
+
+// The file is opened as new, so a name taken between choosing it and writing it is never overwritten, and a file
+// that fails half-way is ours to remove rather than left behind as a broken picture. Empty when written, else the
+// system's word for what went wrong.
+QString writeJpeg(QImage const& picture, QString const& path)
+{
+    if (picture.isNull())
+        return QStringLiteral("The live output gave no picture");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
+        return file.errorString();
     QImageWriter writer(&file, "jpg");
     writer.setQuality(kJpegQuality);
     bool const written = writer.write(picture);
+    // The device's error is the system's (a full disk); the writer's own only tells that the image was not taken.
+    QString cause = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+    if (cause.isEmpty() && !written)
+        cause = writer.errorString();
     file.close();
-    if (written && file.error() == QFileDevice::NoError)
-        return true;
+    if (cause.isEmpty() && file.error() != QFileDevice::NoError)
+        cause = file.errorString();
+    if (written && cause.isEmpty())
+        return {};
     file.remove();
-    return false;
+    return cause;
+}
+
+// Why the folder cannot be made, as the system words it: the nearest part of its path that exists is a file
+// ("Not a directory"), or the first missing part cannot be made in it ("Permission denied").
+QString folderFailure(QString const& folder)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("No folder for snapshots is set");
+    QString existing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QString missing;
+    while (!QFileInfo::exists(existing)) {
+        QString const parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            break;
+        missing = existing;
+        existing = parent;
+    }
+    if (!QFileInfo(existing).isDir())
+        return qt_error_string(ENOTDIR);
+    QByteArray const probe = QFile::encodeName(missing);
+    if (missing.isEmpty() || ::mkdir(probe.constData(), 0700) == 0) {
+        // Made now after all: the failure came and went meanwhile.
+        if (!missing.isEmpty())
+            ::rmdir(probe.constData());
+        return qt_error_string(EAGAIN);
+    }
+    return qt_error_string(errno);
 }
 
 // A folder that cannot be made is skipped: an empty folder name would otherwise put the file into the
@@ -59,23 +110,25 @@ QString freePathIn(QString const& folder, QString const& baseName)
     return core::misc::generateUniquePath(folder, baseName, kSnapshotSuffix);
 }
 
-// On a pool thread. The path of the file written into the first folder, or empty when none was written; a copy
-// that fails costs only that copy.
-QString saveSnapshot(QImage const& picture, QString const& baseName, QStringList folders)
+// On a pool thread. The file written into the first folder, or the one that was not and its cause; a copy that
+// fails costs only that copy.
+Outcome saveSnapshot(QImage const& picture, QString const& baseName, QStringList folders)
 {
-    QString const path = freePathIn(folders.takeFirst(), baseName);
+    QString const first = folders.takeFirst();
+    QString const path = freePathIn(first, baseName);
     if (path.isEmpty())
-        return {};
-    if (!writeJpeg(picture, path)) {
-        VZ_LOG(P7::Warning, kLogModule) << "Cannot write the snapshot " << path;
-        return {};
+        return {QString(), QDir(first).filePath(baseName + kSnapshotSuffix), folderFailure(first)};
+    QString const cause = writeJpeg(picture, path);
+    if (!cause.isEmpty()) {
+        VZ_LOG(P7::Warning, kLogModule) << "Cannot write the snapshot " << path << ": " << cause;
+        return {QString(), path, cause};
     }
     for (QString const& folder : folders) {
         QString const copy = freePathIn(folder, baseName);
         if (!copy.isEmpty() && !QFile::copy(path, copy))
             VZ_LOG(P7::Warning, kLogModule) << "Cannot copy the snapshot to " << copy;
     }
-    return path;
+    return {path, QString(), QString()};
 }
 
 } // namespace
@@ -85,7 +138,7 @@ struct Snapshotter::Impl : public QObject
     Impl(Snapshotter* owner, ICore* core, core::settings::Snapshots* settings, gallery::Explorer* explorer)
         : q(owner), engine(core), settings(settings), explorer(explorer)
     {
-        connect(&watcher, &QFutureWatcher<QString>::finished, this, &Impl::onFinished);
+        connect(&watcher, &QFutureWatcher<Outcome>::finished, this, &Impl::onFinished);
     }
 
     void onTimeout()
@@ -94,7 +147,7 @@ struct Snapshotter::Impl : public QObject
         QStringList folders{settings->folder()};
         if (settings->isDuplicateEnabled())
             folders += settings->duplicateFolders();
-        QFutureInterface<QString> result;
+        QFutureInterface<Outcome> result;
         result.reportStarted();
         watcher.setFuture(result.future());
         // The job gets its own reference to the picture, so it never reads a member of an object that may be gone
@@ -113,14 +166,15 @@ struct Snapshotter::Impl : public QObject
     void onFinished()
     {
         core::misc::tsan::acquire(&kJobHandOver);
-        QString const path = watcher.result();
-        if (path.isEmpty()) {
+        Outcome const outcome = watcher.result();
+        if (outcome.path.isEmpty()) {
             running = false;
+            emit q->onFailed(outcome.failedPath, outcome.cause);
             return;
         }
-        explorer->addSnapshot(path);
+        explorer->addSnapshot(outcome.path);
         running = false;
-        emit q->onCreated(path);
+        emit q->onCreated(outcome.path);
     }
 
     Snapshotter* const q;
@@ -128,7 +182,7 @@ struct Snapshotter::Impl : public QObject
     core::settings::Snapshots* const settings;
     gallery::Explorer* const explorer;
     bool running = false;
-    QFutureWatcher<QString> watcher;
+    QFutureWatcher<Outcome> watcher;
     QImage picture;
 };
 

@@ -33,13 +33,18 @@ public:
 
     // Starts the countdown; does nothing while a snapshot is under way.
     void take();
-    // From take() until the snapshot was entered into the gallery, or until its save failed.
+    // From take() until the snapshot was entered into the gallery, or until its save failed; false again when
+    // either signal comes.
     bool isRunning() const;
 
 signals:
     // A snapshot file was written and entered into the gallery; `file` is its path in the snapshot folder (the
-    // copies in the duplicate folders are not named). A snapshot that could not be written emits nothing.
+    // copies in the duplicate folders are not named).
     void onCreated(QString const& file);
+    // The snapshot could not be written: `file` is the path it was to have in the snapshot folder, `cause` the
+    // system's text for the failure ("Permission denied", "Not a directory"). A failed copy costs only that copy
+    // and is not reported here.
+    void onFailed(QString const& file, QString const& cause);
 
 private:
     struct Impl;

@@ -3,8 +3,6 @@
 #include "core/core/core.h"
 #include "core/media/recorder/state.h"
 #include "core/video/recorder/recorder.h"
-#include "libcore/feature/feature_manager.h"
-#include "libcore/feature/ui_feature_manager.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/video/i_core.h"
 #include "ui/application.h"
@@ -20,8 +18,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QIcon>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 
@@ -197,7 +193,6 @@ public slots:
     void onThemeChanged();
     void onRecordingStateChanged();
     void onRecordingTimer(qint64 ms);
-    void onRecordingError(qint32 error, QString const& file, bool kept);
     void onStartStopClicked();
     void onPlayPauseClicked();
 
@@ -278,7 +273,6 @@ RecordButton::Impl::Impl(RecordButton* owner, core::Core* core, bool caption) : 
     if (recorder) {
         connect(recorder, &core::video::Recorder::stateChanged, this, &Impl::onRecordingStateChanged);
         connect(recorder, &core::video::Recorder::timeChanged, this, &Impl::onRecordingTimer);
-        connect(recorder, &core::video::Recorder::failed, this, &Impl::onRecordingError);
     }
     onRecordingStateChanged();
 }
@@ -343,17 +337,6 @@ void RecordButton::Impl::onRecordingStateChanged()
 void RecordButton::Impl::onRecordingTimer(qint64 ms)
 {
     stopButton->setText(formatRecordingTime(ms));
-}
-
-void RecordButton::Impl::onRecordingError(qint32 error, QString const& file, bool kept)
-{
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Vezmora"), recordingFailureText(error, file, kept),
-                    QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    if (auto const* const features = core::feature::manager()) {
-        if (auto const ui = features->uiFeatureManager())
-            box.setWindowIcon(QIcon(ui->applicationIconPath()));
-    }
-    box.exec();
 }
 
 void RecordButton::Impl::onStartStopClicked()

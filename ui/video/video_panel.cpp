@@ -37,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -79,6 +80,11 @@ void bringMainWindowToFront()
 
 } // namespace
 
+QString snapshotFailureText(QString const& file, QString const& cause)
+{
+    return trVideo("The snapshot could not be saved as “%1”: %2.").arg(QDir::toNativeSeparators(file), cause);
+}
+
 class VideoPanel::Impl : public QObject
 {
 public:
@@ -91,8 +97,8 @@ public:
         snapshotShortcut = std::make_unique<ui::shortcuts::Shortcut>(ui::shortcuts::take_snapshot, 0);
         overlayShortcut = std::make_unique<ui::shortcuts::Shortcut>(ui::shortcuts::show_hide_video_overlay, 0);
 
-        // Ahead of the record button's own: its message box of a failure runs a loop of its own, in which the kept
-        // file's announcement may come; the notice has taken the failure by then.
+        // The notice is the one report of a failed recording; the kept file's announcement that follows it is
+        // left to the failure's notice, which already says where that file is.
         if (core::video::Recorder* const recorder = core ? core->recorder() : nullptr) {
             connect(recorder, &core::video::Recorder::failed, this, &Impl::onRecordingFailed);
             connect(recorder, &core::video::Recorder::filesCreated, this, &Impl::onRecordingSaved);
@@ -107,8 +113,10 @@ public:
             twitch = broadcaster->rtmpService(core::media::rtmp::RTMPServiceLogicWrapper::Twitch);
         }
 
-        if (core && core->snapshotter())
+        if (core && core->snapshotter()) {
             connect(core->snapshotter(), &core::video::Snapshotter::onCreated, this, &Impl::onSnapshotCreated);
+            connect(core->snapshotter(), &core::video::Snapshotter::onFailed, this, &Impl::onSnapshotFailed);
+        }
         if (broadcaster)
             connect(broadcaster, &core::media::rtmp::BroadcastManager::changeState, this,
                     &Impl::onBroadcasterStateChanged);
@@ -250,6 +258,14 @@ public:
         if (snapshotButton)
             snapshotButton->setEnabled(true);
         notice()->showFile(trVideo("Snapshot saved as “%1”").arg(QFileInfo(file).fileName()), file);
+    }
+
+    // Nothing was written, so the notice offers no folder.
+    void onSnapshotFailed(QString const& file, QString const& cause)
+    {
+        if (snapshotButton)
+            snapshotButton->setEnabled(true);
+        notice()->showFailure(snapshotFailureText(file, cause));
     }
 
     // The recorded file comes first; a recording that failed midway announces what it kept as well, after its

@@ -50,4 +50,7 @@ private:
     Impl* d;
 };
 
+// What the notice says of a snapshot that could not be written: the file it was to be and the system's cause.
+QString snapshotFailureText(QString const& file, QString const& cause);
+
 } // namespace ui::video

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 using core::video::Snapshotter;
 using core::video::gallery::File;
@@ -91,15 +93,23 @@ protected:
         announced = created.first().value(0).toString();
     }
 
-    // One take() to its end when no onCreated() is to come.
+    // One take() to its end when no onCreated() is to come: the one onFailed() it gives instead is kept in
+    // `failedFile` and `failedCause`.
     void takeFailing(Snapshotter& shooter)
     {
         QSignalSpy created(&shooter, &Snapshotter::onCreated);
+        QSignalSpy failed(&shooter, &Snapshotter::onFailed);
+        bool runningAtSignal = true;
+        QObject::connect(&shooter, &Snapshotter::onFailed, &shooter, [&] { runningAtSignal = shooter.isRunning(); });
         shooter.take();
         ASSERT_TRUE(shooter.isRunning());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shooter.isRunning(); }, 10000)) << "the snapshot never ended";
-        QTest::qWait(50);
+        ASSERT_TRUE(failed.wait(10000)) << "no failure was reported";
+        EXPECT_FALSE(shooter.isRunning());
+        EXPECT_FALSE(runningAtSignal) << "a new snapshot is accepted once the failure is told";
+        EXPECT_EQ(failed.count(), 1);
         EXPECT_EQ(created.count(), 0);
+        failedFile = failed.first().value(0).toString();
+        failedCause = failed.first().value(1).toString();
     }
 
     QStringList galleryPaths() const
@@ -120,6 +130,8 @@ protected:
     Snapshotter snapshotter{&engine, &settings, &explorer};
     QString folder;
     QString announced;
+    QString failedFile;
+    QString failedCause;
 };
 
 TEST_F(SnapshotterTest, WritesTheLiveFrameAsFullQualityJpegAtFrameSize)
@@ -286,11 +298,52 @@ TEST_F(SnapshotterTest, UnwritableFolderGivesNoSnapshotAndTheNextOneWorks)
     EXPECT_EQ(galleryPaths(), QStringList{folder + QStringLiteral("/Shot.jpg")});
 }
 
+// Each failure names the file the snapshot was to be and the system's own word for what stopped it.
+TEST_F(SnapshotterTest, AFailedSnapshotTellsItsFileAndTheSystemsCause)
+{
+    QString const longName(300, QLatin1Char('x'));
+    struct Case
+    {
+        char const* name;
+        std::function<void()> before;
+        std::function<QString()> file;
+        char const* cause;
+    };
+    Case const cases[] = {
+        {"a file stands where the folder was", [&] { blockFolder(folder); },
+         [&] { return folder + QStringLiteral("/Shot.jpg"); }, "Not a directory"},
+        {"a file stands in the folder's path",
+         [&] {
+             settings.setFolder(makeFolder(QStringLiteral("shots/deeper/shots")));
+             blockFolder(folder);
+         },
+         [&] { return folder + QStringLiteral("/deeper/shots/Shot.jpg"); }, "Not a directory"},
+        {"the name is longer than the disk takes", [&] { settings.setFileNamePattern(longName); },
+         [&] { return folder + QLatin1Char('/') + longName + QStringLiteral(".jpg"); }, "File name too long"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        ASSERT_NO_FATAL_FAILURE(takeFailing(snapshotter));
+        EXPECT_EQ(failedFile.toStdString(), c.file().toStdString());
+        EXPECT_EQ(failedCause.toStdString(), c.cause);
+        EXPECT_TRUE(galleryPaths().isEmpty());
+        // Back to a usable folder for the next row.
+        if (!QFileInfo(folder).isDir())
+            ASSERT_TRUE(QFile::remove(folder));
+        folder = makeFolder(QStringLiteral("shots"));
+        settings.setFolder(folder);
+        settings.setFileNamePattern(QStringLiteral("Shot"));
+    }
+}
+
 TEST_F(SnapshotterTest, EngineWithoutPictureLeavesNoFileBehind)
 {
     BlankCore blank;
     Snapshotter shooter(&blank, &settings, &explorer);
     ASSERT_NO_FATAL_FAILURE(takeFailing(shooter));
+    EXPECT_EQ(failedFile, folder + QStringLiteral("/Shot.jpg"));
+    EXPECT_EQ(failedCause, QStringLiteral("The live output gave no picture"));
     EXPECT_TRUE(filesIn(folder).isEmpty())
         << "an empty or broken file was left: " << filesIn(folder).join(' ').toStdString();
     EXPECT_TRUE(galleryPaths().isEmpty());

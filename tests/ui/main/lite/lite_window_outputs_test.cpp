@@ -1,8 +1,9 @@
 // The outputs of the lite window's bottom bar as a user meets them, clicked with the real pointer: a snapshot and a
 // recording each told in a notice beside the bar with the file's name and a button that opens its folder, the REC
-// mark beside the running time while recording, a recording that cannot start told with its cause, the snapshot
-// countdown over the live view, and a folder that no program opens named in the notice. The notices and the mark
-// are pictured in both themes. At 72 DPI a design point is a pixel.
+// mark beside the running time while recording, a recording that cannot start and a snapshot that cannot be saved
+// told with their causes (the notice alone, no message box), the snapshot countdown over the live view, and a
+// folder that no program opens named in the notice. The notices and the mark are pictured in both themes. At 72
+// DPI a design point is a pixel.
 
 #include "core/media/recorder/state.h"
 #include "core/video/recorder/recorder.h"
@@ -235,8 +236,8 @@ TEST_F(LiteWindowOutputs, ASnapshotAndARecordingAreToldWithTheirFilesAndTheRecor
     }
 }
 
-// A recording whose folder has gone cannot start: beside its message box, the bar's notice gives the same cause,
-// and offers no folder, since nothing was kept.
+// A recording whose folder has gone cannot start: the bar's notice gives the cause, and offers no folder, since
+// nothing was kept. It is the one report: no message box comes besides.
 TEST_F(LiteWindowOutputs, ARecordingThatCannotStartIsToldWithItsCause)
 {
     ASSERT_NO_FATAL_FAILURE(open(test_support::nightTheme()));
@@ -247,27 +248,24 @@ TEST_F(LiteWindowOutputs, ARecordingThatCannotStartIsToldWithItsCause)
                        "recordings at settings.")
             .arg(recordingFolder);
 
-    // The message box runs its own loop; a timer of this loop's reads the notice meanwhile and closes the box.
+    // A box would run its own loop; a timer of this loop's would find it there, and closes it.
     QString boxText;
-    QString noticeMeanwhile;
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !boxText.isEmpty())
+        if (!box)
             return;
         boxText = box->text();
-        noticeMeanwhile = noticeText();
-        QTest::keyClick(box, Qt::Key_Return);
+        box->close();
     });
     poll.start();
     ASSERT_TRUE(click(recordPart("recordStartButton")));
-    ASSERT_TRUE(waitUntil([&] { return !boxText.isEmpty() && !QApplication::activeModalWidget(); }, generousMs));
-    poll.stop();
-    EXPECT_EQ(boxText.toStdString(), cause.toStdString());
-    EXPECT_EQ(noticeMeanwhile.toStdString(), cause.toStdString()) << "the notice tells the cause as the box comes";
+    ASSERT_TRUE(waitUntil([&] { return noticeText() == cause; }, generousMs)) << noticeText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return engine->root->recorder()->state() == State::Stopped; }));
-    QTest::qWait(100);
+    QTest::qWait(300);
+    poll.stop();
+    EXPECT_EQ(boxText.toStdString(), "") << "a message box besides the notice";
     ASSERT_TRUE(notice()) << "no notice of the failure";
     EXPECT_EQ(noticeText().toStdString(), cause.toStdString()) << "a failure stays until closed";
     EXPECT_EQ(folderButton(), nullptr);
@@ -276,6 +274,46 @@ TEST_F(LiteWindowOutputs, ARecordingThatCannotStartIsToldWithItsCause)
     auto* const close = notice()->findChild<FlatButton*>(QStringLiteral("outputNoticeCloseButton"));
     ASSERT_TRUE(click(close));
     EXPECT_TRUE(waitUntil([&] { return !notice(); }));
+}
+
+// A snapshot whose folder cannot be written is told in the notice with the file it was to be and the system's
+// cause, in each theme; it offers no folder and stays until closed. Once the folder is back, the next click saves.
+TEST_F(LiteWindowOutputs, ASnapshotThatCannotBeSavedIsToldWithItsFileAndCause)
+{
+    for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
+        SCOPED_TRACE(theme.toStdString());
+        ASSERT_NO_FATAL_FAILURE(open(theme));
+        QString const tag = theme.mid(theme.indexOf(QLatin1Char('-')) + 1);
+        // The snapshot folder has become a file.
+        ASSERT_TRUE(QDir(snapshotFolder).removeRecursively());
+        ASSERT_TRUE(test_support::writeFile(snapshotFolder, "not a folder"));
+        QString const told =
+            QStringLiteral("The snapshot could not be saved as “%1/Bar Snapshot.jpg”: Not a directory.")
+                .arg(snapshotFolder);
+
+        ASSERT_TRUE(click(snapshotButton()));
+        ASSERT_TRUE(waitUntil([&] { return noticeText() == told; }, generousMs)) << noticeText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectBesideTheBar());
+        EXPECT_EQ(folderButton(), nullptr) << "nothing was saved to show";
+        QTest::qWait(100);
+        test_support::keepWidgetPicture(*notice(), QStringLiteral("lite_window_snapshot_failed_notice_") + tag);
+        // Unlike a saved file's notice, no timer takes it away.
+        auto* const lifetime = notice()->findChild<QTimer*>(QStringLiteral("noticeTimer"));
+        ASSERT_TRUE(lifetime);
+        EXPECT_FALSE(lifetime->isActive());
+
+        auto* const close = notice()->findChild<FlatButton*>(QStringLiteral("outputNoticeCloseButton"));
+        ASSERT_TRUE(click(close));
+        ASSERT_TRUE(waitUntil([&] { return !notice(); }));
+
+        ASSERT_TRUE(QFile::remove(snapshotFolder));
+        ASSERT_TRUE(QDir().mkpath(snapshotFolder));
+        ASSERT_TRUE(click(snapshotButton()));
+        ASSERT_TRUE(waitUntil([&] { return noticeText() == QStringLiteral("Snapshot saved as “Bar Snapshot.jpg”"); },
+                              generousMs))
+            << noticeText().toStdString();
+        window.reset();
+    }
 }
 
 // With a countdown set, the live view counts down over the picture after the click; the notice follows the

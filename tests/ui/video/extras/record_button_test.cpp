@@ -1,7 +1,7 @@
 // The record button on a real engine root and its recorder: a recording started, timed, paused, resumed and
-// stopped by clicks, the movie read back by ffprobe, and recordings that fail, each with a message box that tells
-// the cause and, for one that stopped midway, where the recording up to then went. The running time past a day
-// keeps counting hours.
+// stopped by clicks, the movie read back by ffprobe, and recordings that fail, each with the text that tells the
+// cause and, for one that stopped midway, where the recording up to then went, and no box of the button's own. The
+// running time past a day keeps counting hours.
 
 #include "core/media/recorder/state.h"
 #include "core/video/recorder/recorder.h"
@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
 
@@ -181,38 +180,34 @@ protected:
         return test_support::eventuallyRunningEvents([&] { return recorder()->state() == state; }, timeoutMs);
     }
 
-    // Clicks start and, once the failure brings its message box, reads it and keeps its picture; closes it with
-    // Return. The box runs its own loop, inside which a timer of this loop's finds it.
+    // Clicks start and waits for the recorder's failure; its text is what the video panel's notice shows. The
+    // button itself brings up no box of its own: a timer of this loop's would find one.
     struct Shown
     {
         bool shown = false;
         QString text;
-        QString title;
-        bool okOnly = false;
+        bool boxShown = false;
     };
-    Shown failureMessage(QString const& picture, int timeoutMs = 10000)
+    Shown failureMessage(int timeoutMs = 10000)
     {
         Shown result;
         QTimer poll;
         poll.setInterval(50);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || result.shown)
-                return;
-            poll.stop();
-            result.shown = true;
-            QTest::qWaitForWindowExposed(box);
-            QTest::qWait(100);
-            result.text = box->text();
-            result.title = box->windowTitle();
-            result.okOnly = box->button(QMessageBox::Ok) != nullptr && box->buttons().size() == 1;
-            test_support::keepWidgetPicture(*box, picture);
-            QTest::keyClick(box, Qt::Key_Return);
+            if (QWidget* const box = QApplication::activeModalWidget()) {
+                result.boxShown = true;
+                box->close();
+            }
         });
+        QObject::connect(recorder(), &core::video::Recorder::failed, &poll,
+                         [&](qint32 error, QString const& file, bool kept) {
+                             result.shown = true;
+                             result.text = ui::video::recordingFailureText(error, file, kept);
+                         });
         poll.start();
         test_support::pointerClick(start);
-        test_support::eventuallyRunningEvents([&] { return result.shown && !QApplication::activeModalWidget(); },
-                                              timeoutMs);
+        test_support::eventuallyRunningEvents([&] { return result.shown; }, timeoutMs);
+        settle(300);
         poll.stop();
         return result;
     }
@@ -331,8 +326,9 @@ TEST_F(RecordButtonTest, StopWhilePausedEndsTheRecording)
     EXPECT_FALSE(stop->isVisible());
 }
 
-// A start that fails at once names the cause and the folder, in each theme; the button is idle again.
-TEST_F(RecordButtonTest, AFailedStartTellsTheCauseInAMessageBoxAndReturnsToIdle)
+// A start that fails at once names the cause and the folder, in each theme; the button is idle again and shows no
+// box of its own (the video panel's notice is the report).
+TEST_F(RecordButtonTest, AFailedStartGivesItsCauseWithoutABoxAndReturnsToIdle)
 {
     QString const missing =
         QStringLiteral("Unable to start recording: the folder “%1” does not exist. Please choose another folder for "
@@ -349,11 +345,10 @@ TEST_F(RecordButtonTest, AFailedStartTellsTheCauseInAMessageBoxAndReturnsToIdle)
         // The recordings folder has become a file: nothing can be written in it.
         ASSERT_TRUE(QDir(folder).removeRecursively());
         ASSERT_TRUE(test_support::writeFile(folder, "x"));
-        Shown const gone = failureMessage(QStringLiteral("record_failed_folder_missing_") + theme);
-        ASSERT_TRUE(gone.shown) << "no message box";
+        Shown const gone = failureMessage();
+        ASSERT_TRUE(gone.shown) << "no failure";
         EXPECT_EQ(gone.text.toStdString(), missing.toStdString());
-        EXPECT_EQ(gone.title, QStringLiteral("Vezmora"));
-        EXPECT_TRUE(gone.okOnly);
+        EXPECT_FALSE(gone.boxShown) << "the panel's notice tells the failure; no box besides";
         expectIdleAgain();
 
         // A folder that may only be read.
@@ -365,12 +360,13 @@ TEST_F(RecordButtonTest, AFailedStartTellsTheCauseInAMessageBoxAndReturnsToIdle)
         Shown shownLocked;
         {
             FolderModesBindRoot const asAUser;
-            shownLocked = failureMessage(QStringLiteral("record_failed_no_permission_") + theme);
+            shownLocked = failureMessage();
         }
         ASSERT_TRUE(
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        ASSERT_TRUE(shownLocked.shown) << "no message box";
+        ASSERT_TRUE(shownLocked.shown) << "no failure";
         EXPECT_EQ(shownLocked.text.toStdString(), locked.toStdString());
+        EXPECT_FALSE(shownLocked.boxShown);
         EXPECT_TRUE(QDir(folder).isEmpty()) << "nothing was left in the folder";
         expectIdleAgain();
     }
@@ -405,15 +401,15 @@ TEST_F(RecordButtonChild, DISABLED_RecordingOntoADiskThatFillsUp)
         make(true);
         // The still scene's few large pictures fill the disk in a few seconds; the muxer does not hold them back
         // for the sound this engine does not make.
-        Shown const shown = failureMessage(QStringLiteral("record_stopped_disk_full_") + theme, 30000);
+        Shown const shown = failureMessage(30000);
         QString const file = recorder()->lastOutputFile();
-        ASSERT_TRUE(shown.shown) << "no message box";
+        ASSERT_TRUE(shown.shown) << "no failure";
         EXPECT_EQ(shown.text.toStdString(),
                   QStringLiteral("Recording stopped: there is no space left on the disk. The recording up "
                                  "to that point was saved to “%1”.")
                       .arg(file)
                       .toStdString());
-        EXPECT_TRUE(shown.okOnly);
+        EXPECT_FALSE(shown.boxShown);
         expectIdleAgain();
         EXPECT_GT(QFileInfo(file).size(), 0);
         EXPECT_EQ(test_support::movie::decodeErrors(file), "");
