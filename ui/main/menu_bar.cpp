@@ -21,9 +21,11 @@ namespace ui::main {
 
 namespace {
 
+// A page whose site is not configured has an empty address: there is nothing to open then.
 void openPage(QString const& address)
 {
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+    if (!address.isEmpty())
+        QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
 } // namespace
@@ -46,10 +48,11 @@ public:
         modalActions = {settingsAction, accountAction, aboutAction};
 
         QMenu* const help = nativeBar->addMenu(QStringLiteral("Help"));
-        howToVideosAction = help->addAction(QString());
-        connect(howToVideosAction, &QAction::triggered, this, &Impl::onHotToVideosActionTriggered);
-        helpAction = help->addAction(QString());
-        connect(helpAction, &QAction::triggered, this, &Impl::onHelpActionTriggered);
+        helpCenterAction = help->addAction(QString());
+        connect(helpCenterAction, &QAction::triggered, this, [] { openPage(core::misc::urls::helpCenter()); });
+        videoTutorialsAction = help->addAction(QString());
+        connect(videoTutorialsAction, &QAction::triggered, this,
+                [] { openPage(core::misc::urls::helpVideoTutorial()); });
         menus = {application, help};
 
         retranslateUI();
@@ -74,9 +77,9 @@ public:
         settingsAction->setText(QCoreApplication::translate("Mix", "Settings"));
         accountAction->setText(QCoreApplication::translate("SettingsDialog", "Account"));
         aboutAction->setText(QCoreApplication::translate("AboutDialog", "About"));
-        // The main menu names the same entry so.
-        howToVideosAction->setText(QCoreApplication::translate("MainMenu", "Video Tutorials"));
-        helpAction->setText(QCoreApplication::translate("MainMenu", "Help"));
+        // Named, ordered and opening the pages as in the main menu's Help.
+        helpCenterAction->setText(QCoreApplication::translate("SettingsDialog", "Help Center"));
+        videoTutorialsAction->setText(QCoreApplication::translate("MainMenu", "Video Tutorials"));
     }
 
     // The bar's menus are the style's own, which paints them in its light palette whatever the theme: they take
@@ -118,9 +121,6 @@ public:
         dialog.showDialog(-1);
     }
 
-    void onHotToVideosActionTriggered() { openPage(core::misc::urls::gettingStarted()); }
-    void onHelpActionTriggered() { openPage(core::misc::urls::help()); }
-
     MenuBar* owner;
     QPointer<QMenuBar> nativeBar;
     QVector<QAction*> modalActions;
@@ -128,8 +128,8 @@ public:
     QAction* settingsAction = nullptr;
     QAction* accountAction = nullptr;
     QAction* aboutAction = nullptr;
-    QAction* howToVideosAction = nullptr;
-    QAction* helpAction = nullptr;
+    QAction* helpCenterAction = nullptr;
+    QAction* videoTutorialsAction = nullptr;
     int modalDialogCount = 0;
 };
 

@@ -7,7 +7,8 @@ class QMenuBar;
 namespace ui::main {
 
 // The application's menu bar: the "Vezmora" menu with Settings, Account and About (placed by their menu roles
-// where the desktop has a global menu) and the "Help" menu with two web links. Settings, Account and About are
+// where the desktop has a global menu) and the "Help" menu with two web links, "Help Center" and "Video Tutorials",
+// which open the same pages as the main menu's entries of those names. Settings, Account and About are
 // disabled while a modal dialog runs, since each opens a page or dialog of its own.
 class MenuBar : public QObject
 {

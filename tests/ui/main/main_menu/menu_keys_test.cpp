@@ -1,5 +1,6 @@
 // Every key the program offers, read from every menu of its window and from its table of hot keys: one key sequence
-// runs one command, and one command is offered under one key sequence.
+// runs one command, and one command is offered under one key sequence. The web pages of the two menus' Help entries,
+// each chosen as a user chooses it: one name opens one address, and one address is offered under one name.
 
 #include "tests/support/program_start.h"
 #include "tests/support/test_main.h"
@@ -7,17 +8,23 @@
 #include "tests/ui/main/main_menu/menu_fixture.h"
 
 #include "core/core/core.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/settings.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/pip/type.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/main/main_menu.h"
+#include "ui/main/main_menu_controller.h"
 #include "ui/main/main_window.h"
 #include "ui/shortcuts/shortcut.h"
 
+#include <QDesktopServices>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <map>
@@ -201,4 +208,126 @@ TEST_F(MenuKeys, EachKeySequenceRunsOneCommandAndEachCommandHasOneKey)
     manager->resetAllShortcuts();
 }
 
+// Takes the pages that the program hands to the desktop, at once and in order, in place of a browser.
+class PageCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    PageCatcher()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~PageCatcher() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+
+    QStringList pages;
+
+public slots:
+    void open(QUrl const& url) { pages << url.toString(); }
+};
+
+// Which address each entry name opens, and under which names each address is offered.
+class PageMap
+{
+public:
+    void add(QString const& name, QString const& address, QString const& where)
+    {
+        addressesOfName[name][address] << where;
+        namesOfAddress[address][name] << where;
+    }
+
+    // "Video Tutorials: https://… (menu bar > Help), https://… (main menu > Help)" for each name with several.
+    static QStringList several(std::map<QString, std::map<QString, QStringList>> const& map)
+    {
+        QStringList found;
+        for (auto const& [one, others] : map) {
+            if (others.size() < 2)
+                continue;
+            QStringList parts;
+            for (auto const& [other, places] : others)
+                parts << QStringLiteral("%1 (%2)").arg(other, places.join(QStringLiteral("; ")));
+            found << one + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+        }
+        return found;
+    }
+
+    std::map<QString, std::map<QString, QStringList>> addressesOfName;
+    std::map<QString, std::map<QString, QStringList>> namesOfAddress;
+};
+
 } // namespace
+
+namespace {
+
+// Each entry of the menu bar's Help menu and of the main menu's Help, chosen in turn; an entry that opens a dialog
+// (About) has it closed again, an entry that opens no page adds nothing.
+TEST_F(MenuKeys, EachHelpEntryNameOpensOneAddressAndEachAddressHasOneName)
+{
+    core::settings::General* const general = core::settings::globalSettings()->general();
+    general->setSite(core::settings::General::Site::WebSite, QStringLiteral("https://www.example.org"));
+    general->setSite(core::settings::General::Site::CommunityForum, QStringLiteral("https://forum.example.org"));
+    PageCatcher catcher;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* const dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    closer.start(50);
+
+    PageMap pages;
+    auto const chosen = [&](QString const& name, QString const& where, std::function<void()> const& choose) {
+        int const before = catcher.pages.size();
+        choose();
+        main_menu_fixture::settle();
+        ASSERT_LE(catcher.pages.size(), before + 1) << name.toStdString() << " opened several pages";
+        if (catcher.pages.size() == before + 1)
+            pages.add(name, catcher.pages.last(), where);
+    };
+
+    int barEntries = 0;
+    for (QMenuBar* const bar : application->window()->windowWidget()->findChildren<QMenuBar*>())
+        for (QAction* const top : bar->actions()) {
+            QString const menu = QString(top->text()).remove(QLatin1Char('&'));
+            if (!top->menu() || menu != QStringLiteral("Help"))
+                continue;
+            for (QAction* const action : top->menu()->actions()) {
+                if (action->isSeparator() || action->menu())
+                    continue;
+                ++barEntries;
+                QString const name = QString(action->text()).remove(QLatin1Char('&'));
+                chosen(name, QStringLiteral("menu bar > Help"), [action] { action->trigger(); });
+            }
+        }
+    EXPECT_GE(barEntries, 2) << "the menu bar's Help menu was read";
+
+    QStringList mainEntries;
+    {
+        ui::main::MainMenu mainMenu;
+        QAction* const help = main_menu_fixture::entryAt(static_cast<QMenu*>(mainMenu.qMenu()), {"Help"});
+        ASSERT_TRUE(help && help->menu());
+        for (QAction* const action : help->menu()->actions())
+            if (!action->isSeparator() && !action->menu())
+                mainEntries << action->text();
+    }
+    EXPECT_GE(mainEntries.size(), 3) << "the main menu's Help was read";
+    for (QString const& name : mainEntries)
+        chosen(name, QStringLiteral("main menu > Help"), [&] {
+            main_menu_fixture::choose(*application->mainMenu(), {QStringLiteral("Help"), name});
+        });
+    closer.stop();
+
+    EXPECT_GE(pages.namesOfAddress.size(), 3u) << "pages were opened at all";
+    EXPECT_EQ(PageMap::several(pages.addressesOfName).join(QLatin1Char('\n')).toStdString(), "")
+        << "one name, several addresses";
+    EXPECT_EQ(PageMap::several(pages.namesOfAddress).join(QLatin1Char('\n')).toStdString(), "")
+        << "one address, several names";
+}
+
+} // namespace
+
+#include "menu_keys_test.moc"

@@ -83,9 +83,11 @@ TEST_F(MenuBarTest, HasTheApplicationAndHelpMenusWithTheirRolesAndNothingElse)
         char const* text;
         QAction::MenuRole role;
     } const expected[] = {
-        {"Vezmora", "Settings", QAction::PreferencesRole}, {"Vezmora", "Account", QAction::ApplicationSpecificRole},
-        {"Vezmora", "About", QAction::AboutRole},          {"Help", "Video Tutorials", QAction::TextHeuristicRole},
-        {"Help", "Help", QAction::TextHeuristicRole},
+        {"Vezmora", "Settings", QAction::PreferencesRole},
+        {"Vezmora", "Account", QAction::ApplicationSpecificRole},
+        {"Vezmora", "About", QAction::AboutRole},
+        {"Help", "Help Center", QAction::TextHeuristicRole},
+        {"Help", "Video Tutorials", QAction::TextHeuristicRole},
     };
     QList<Entry> const entries = entriesOf(bar());
     ASSERT_EQ(entries.size(), int(std::size(expected)));
@@ -116,7 +118,7 @@ TEST_F(MenuBarTest, ALanguageChangeRetranslatesTheEntriesButNotTheMenuTitles)
     }
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(texts, (QStringList{"SETTINGS [Mix]", "ACCOUNT [SettingsDialog]", "ABOUT [AboutDialog]",
-                                  "VIDEO TUTORIALS [MainMenu]", "HELP [MainMenu]"}));
+                                  "HELP CENTER [SettingsDialog]", "VIDEO TUTORIALS [MainMenu]"}));
     EXPECT_EQ(menus, (QStringList{"Vezmora", "Help"}));
 
     menuBar->retranslateUI();
@@ -167,7 +169,7 @@ TEST_F(MenuBarTest, EntriesThatOpenSomethingFollowTheProgramsModalDialogs)
 {
     QAction* const settings = entry(bar(), QStringLiteral("Settings"));
     QAction* const about = entry(bar(), QStringLiteral("About"));
-    QAction* const help = entry(bar(), QStringLiteral("Help"));
+    QAction* const help = entry(bar(), QStringLiteral("Help Center"));
     SwatchDialog outer(Qt::red);
     SwatchDialog inner(Qt::blue);
     bool offDuringOuter = false;
@@ -219,12 +221,15 @@ TEST_F(MenuBarTest, AboutShowsTheAboutDialogAndTheHelpEntriesOpenTheirPages)
     entry(bar(), QStringLiteral("About"))->trigger();
     EXPECT_TRUE(aboutShown);
 
+    // The pages of the main menu's entries of the same names.
+    entry(bar(), QStringLiteral("Help Center"))->trigger();
     entry(bar(), QStringLiteral("Video Tutorials"))->trigger();
-    entry(bar(), QStringLiteral("Help"))->trigger();
     ASSERT_TRUE(waitFor([&] { return browser.opened().size() == 2; })) << browser.opened().join(' ').toStdString();
     QStringList const opened = browser.opened();
-    EXPECT_TRUE(opened[0].contains(QStringLiteral("/getting_started/"))) << opened[0].toStdString();
-    EXPECT_TRUE(opened[1].contains(QStringLiteral("/help"))) << opened[1].toStdString();
+    EXPECT_TRUE(opened[0].startsWith(QStringLiteral("https://help.vezmora.com/?ref=general_mac")))
+        << opened[0].toStdString();
+    EXPECT_TRUE(opened[1].startsWith(QStringLiteral("https://www.example.org/help/video_tutorial")))
+        << opened[1].toStdString();
 }
 
 } // namespace menu_bar_test
