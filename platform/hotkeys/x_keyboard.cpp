@@ -37,10 +37,12 @@ std::vector<KeyName> const& keyTable()
         KeyName const rest[] = {
             {XK_minus, Qt::Key_Minus},
             {XK_equal, Qt::Key_Equal},
-            {XK_bracketleft, Qt::Key_BraceLeft},
-            {XK_bracketright, Qt::Key_BraceRight},
-            {XK_braceleft, Qt::Key_BraceLeft},
-            {XK_braceright, Qt::Key_BraceRight},
+            // The bracket key is read by its first column, so that Ctrl+Shift+[ stays the bracket with Shift, as
+            // Qt's own matching and the key's cap name it; a brace is that key with Shift.
+            {XK_bracketleft, Qt::Key_BracketLeft},
+            {XK_bracketright, Qt::Key_BracketRight},
+            {XK_braceleft, Qt::Key_BracketLeft},
+            {XK_braceright, Qt::Key_BracketRight},
             {XK_apostrophe, Qt::Key_QuoteDbl},
             {XK_semicolon, Qt::Key_Semicolon},
             {XK_backslash, Qt::Key_Backslash},

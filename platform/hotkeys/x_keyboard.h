@@ -24,7 +24,8 @@ public:
     xcb_window_t root() const { return m_root; }
 
     // The Qt key and modifiers of a key press; 0 when the key has no Qt key here. Keypad keys give the keys of
-    // the main block (with NumLock, the digits), both bracket keys the brace keys; Lock and NumLock add nothing.
+    // the main block (with NumLock, the digits), the bracket keys their brackets, with Shift when it is held; Lock and
+    // NumLock add nothing.
     int translate(xcb_keycode_t keycode, std::uint16_t state) const;
 
     // Grabs the key on the root window with its modifiers, also with CapsLock and NumLock on, so that it comes

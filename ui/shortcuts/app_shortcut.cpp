@@ -52,10 +52,12 @@ constexpr std::array<TableRow, lastShortcut + 1> table{{
     {"select_shape_tool", 0},
     {"add_new_layer", Qt::CTRL | Qt::Key_N},
     {"clear_layer", Qt::SHIFT | Qt::Key_Backspace},
-    {"bring_layer_forward", Qt::CTRL | Qt::Key_BraceLeft},
-    {"bring_layer_to_front", Qt::CTRL | Qt::SHIFT | Qt::Key_BraceLeft},
-    {"send_layer_backward", Qt::CTRL | Qt::Key_BraceRight},
-    {"send_layer_to_back", Qt::CTRL | Qt::SHIFT | Qt::Key_BraceRight},
+    // The bracket keys as their caps name them: with Shift held a press is Ctrl+Shift+[, which Qt would also match
+    // to "Ctrl+{"; no command takes a brace, so each press runs one command.
+    {"bring_layer_forward", Qt::CTRL | Qt::Key_BracketLeft},
+    {"bring_layer_to_front", Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft},
+    {"send_layer_backward", Qt::CTRL | Qt::Key_BracketRight},
+    {"send_layer_to_back", Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight},
     {"fit_layer_to_screen", 0},
     {"lock_unlock_layer", Qt::CTRL | Qt::SHIFT | Qt::Key_L},
     {"show_hide_next_lower_third", 0},

@@ -25,6 +25,24 @@ constexpr int firstModifierBit = 0x02000000;
 QString const keySequenceField = QStringLiteral("key_sequence");
 QString const isGlobalField = QStringLiteral("is_global");
 
+// Sequences stored before the bracket keys were read as brackets name them as braces with the same modifiers
+// ("Ctrl+{" was Ctrl and the [ key): they are read back as the keys they were pressed with.
+QKeySequence withBracketKeys(QKeySequence const& sequence)
+{
+    if (sequence.count() != 1)
+        return sequence;
+    int const combined = sequence[0];
+    int const modifiers = combined & int(Qt::KeyboardModifierMask);
+    switch (combined & ~int(Qt::KeyboardModifierMask)) {
+    case Qt::Key_BraceLeft:
+        return QKeySequence(modifiers | Qt::Key_BracketLeft);
+    case Qt::Key_BraceRight:
+        return QKeySequence(modifiers | Qt::Key_BracketRight);
+    default:
+        return sequence;
+    }
+}
+
 int firstKey(QKeySequence const& sequence)
 {
     return sequence.isEmpty() ? 0 : sequence[0];
@@ -68,6 +86,7 @@ public:
                 keySequence =
                     converted.convert(QMetaType::QKeySequence) ? converted.value<QKeySequence>() : QKeySequence();
             }
+            keySequence = withBracketKeys(keySequence);
         }
         found = false;
         QVariant const global = getValue(isGlobalField, QVariant(), &found);
@@ -239,8 +258,10 @@ public:
         return NoError;
     }
 
-    AppShortcutError setSequence(AppShortcut shortcut, QKeySequence const& sequence)
+    // A brace that a key recorder of Qt's gives (its name for Shift and a bracket key) is taken as that key.
+    AppShortcutError setSequence(AppShortcut shortcut, QKeySequence const& given)
     {
+        QKeySequence const sequence = withBracketKeys(given);
         AppShortcutError const allowed = allowedToSetSequence(shortcut, sequence);
         if (allowed != NoError)
             return allowed;

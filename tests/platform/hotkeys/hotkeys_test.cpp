@@ -216,7 +216,7 @@ TEST_F(HotkeysTest, KeysOfTheProgramsWindowsBecomeSequences)
     EXPECT_EQ(clearLayer.triggers, 1);
     EXPECT_EQ(forward.triggers, 1);
     EXPECT_EQ(probe.local[0], QKeySequence(Qt::SHIFT | Qt::Key_Backspace));
-    EXPECT_EQ(probe.local[1], QKeySequence(Qt::CTRL | Qt::Key_BraceLeft));
+    EXPECT_EQ(probe.local[1], QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
     EXPECT_EQ(probe.local[2], QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(probe.local[3], QKeySequence(Qt::CTRL | Qt::Key_Plus));
     // What no shortcut handles reaches the window; what one handled does not.
@@ -225,6 +225,49 @@ TEST_F(HotkeysTest, KeysOfTheProgramsWindowsBecomeSequences)
     EXPECT_EQ(std::count(window.keys.begin(), window.keys.end(), Qt::Key_BracketLeft), 0);
     manager->unregisterShortcutClient(&clearLayer);
     manager->unregisterShortcutClient(&forward);
+}
+
+// The layer order's four keys as a US keyboard types them, pressed for real: each press runs its one command. The
+// brace, typed as Shift and the bracket key, is the same press as the Shift row.
+TEST_F(HotkeysTest, EachBracketKeyPressRunsOneLayerOrderCommand)
+{
+    AppShortcut const commands[] = {bring_layer_forward, bring_layer_to_front, send_layer_backward, send_layer_to_back};
+    std::vector<std::unique_ptr<Client>> clients;
+    for (AppShortcut const command : commands) {
+        clients.push_back(std::make_unique<Client>(command, 0));
+        manager->registerShortcutClient(clients.back().get());
+    }
+    struct Case
+    {
+        char const* keys;
+        AppShortcut runs;
+        char const* named;
+    };
+    Case const cases[] = {
+        {"ctrl+bracketleft", bring_layer_forward, "Ctrl+["},
+        {"ctrl+shift+bracketleft", bring_layer_to_front, "Ctrl+Shift+["},
+        {"ctrl+braceleft", bring_layer_to_front, "Ctrl+Shift+["},
+        {"ctrl+bracketright", send_layer_backward, "Ctrl+]"},
+        {"ctrl+shift+bracketright", send_layer_to_back, "Ctrl+Shift+]"},
+        {"ctrl+braceright", send_layer_to_back, "Ctrl+Shift+]"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (auto const& client : clients)
+            client->triggers = 0;
+        EXPECT_EQ(manager->sequenceOfShortcut(c.runs).toString(), QString::fromLatin1(c.named))
+            << "the menus show the key that runs it";
+        key(c.keys);
+        auto const runner = std::find_if(clients.begin(), clients.end(),
+                                         [&](auto const& client) { return client->shortcut() == c.runs; });
+        ASSERT_TRUE(waitFor([&] { return (*runner)->triggers == 1; }));
+        settle();
+        for (auto const& client : clients)
+            EXPECT_EQ(client->triggers, client->shortcut() == c.runs ? 1 : 0)
+                << programNameOfShortcut(client->shortcut()).toStdString();
+    }
+    for (auto const& client : clients)
+        manager->unregisterShortcutClient(client.get());
 }
 
 TEST_F(HotkeysTest, KeypadKeysGiveTheMainKeysAndLocksAddNothing)

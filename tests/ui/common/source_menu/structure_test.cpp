@@ -131,10 +131,10 @@ TEST_F(Structure, TheFullMenuOfALayerInTheFreeLayoutListsEveryKindInOrder)
         "Paste layer | Ctrl+V",
         "Clear layer | Shift+Backspace",
         "Manage layers >",
-        "  Bring forward | Ctrl+{",
-        "  Bring to front | Ctrl+Shift+{",
-        "  Send backward | Ctrl+}",
-        "  Send to back | Ctrl+Shift+}",
+        "  Bring forward | Ctrl+[",
+        "  Bring to front | Ctrl+Shift+[",
+        "  Send backward | Ctrl+]",
+        "  Send to back | Ctrl+Shift+]",
         "  Fit to screen",
         "  Scale to source size",
         "  Lock layer | Ctrl+Shift+L",
@@ -297,8 +297,8 @@ TEST_F(Structure, TheLayerSectionFollowsLayoutLayerClipboardAndForcedActions)
         QStringList tail;
     };
     QStringList const manage = {
-        "Manage layers >",          "  Bring forward | Ctrl+{",      "  Bring to front | Ctrl+Shift+{",
-        "  Send backward | Ctrl+}", "  Send to back | Ctrl+Shift+}", "  Fit to screen",
+        "Manage layers >",          "  Bring forward | Ctrl+[",      "  Bring to front | Ctrl+Shift+[",
+        "  Send backward | Ctrl+]", "  Send to back | Ctrl+Shift+]", "  Fit to screen",
         "  Scale to source size",   "  Lock layer | Ctrl+Shift+L",   "  Copy layer | Ctrl+C"};
     Case const cases[] = {
         {"free, two layers", core::video::pip::FreePip, 2, false, true, false,

@@ -109,7 +109,7 @@ public:
         return found;
     }
 
-    // "bring_layer_to_front: Ctrl+] (main menu …), Ctrl+Shift+{ (hot keys)" for each command with several keys.
+    // "bring_layer_to_front: Ctrl+] (main menu …), Ctrl+Shift+[ (hot keys)" for each command with several keys.
     QStringList commandsUnderSeveralKeys() const
     {
         QStringList found;
@@ -185,7 +185,7 @@ TEST_F(MenuKeys, EachKeySequenceRunsOneCommandAndEachCommandHasOneKey)
     };
     ui::shortcuts::AppShortcutManager* const manager = ui::shortcuts::AppShortcutManager::instance();
     Case const cases[] = {
-        {"the keys of a first start", [] {}, "bring_layer_to_front", "Ctrl+Shift+{"},
+        {"the keys of a first start", [] {}, "bring_layer_to_front", "Ctrl+Shift+["},
         // The menus show the key the user chose for a hot key, not the one it had at first.
         {"a hot key the user changed",
          [&] {
