@@ -353,6 +353,37 @@ TEST_F(ManagerTest, StoredSequencesOfOtherTypesOrWithoutModifiers)
     EXPECT_EQ(next.sequenceOfShortcut(trans_to_video_box), keys(Qt::ALT));
 }
 
+// Sequences stored while the bracket keys were named as braces ("Ctrl+{" was Ctrl and the [ key) come back as the
+// bracket keys they were pressed with, the modifiers kept; a brace that Qt's key recorder gives for Shift and the
+// bracket key is taken as that key.
+TEST_F(ManagerTest, StoredBracesAreReadAsTheBracketKeys)
+{
+    manager.reset();
+    test_support::StoredValues const uiRoot(QStringLiteral("ui_root"));
+    int const hotkeys = uiRoot.getObjectID(QStringLiteral("app_hotkeys"));
+    ASSERT_GE(hotkeys, 0);
+    test_support::StoredValues const node(hotkeys);
+    auto store = [&node](AppShortcut shortcut, QVariant const& value) {
+        test_support::StoredValues child(node.getObjectID(programNameOfShortcut(shortcut)));
+        ASSERT_TRUE(child.setValue(QStringLiteral("key_sequence"), value));
+    };
+    store(bring_layer_forward, QStringLiteral("Ctrl+{"));
+    store(bring_layer_to_front, QVariant::fromValue(keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BraceLeft)));
+    store(send_layer_backward, QVariant::fromValue(keys(Qt::ALT | Qt::Key_BraceRight)));
+    store(send_layer_to_back, QVariant::fromValue(keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BraceRight)));
+
+    AppShortcutManager next;
+    EXPECT_EQ(next.sequenceOfShortcut(bring_layer_forward), keys(Qt::CTRL | Qt::Key_BracketLeft));
+    EXPECT_EQ(next.sequenceOfShortcut(bring_layer_to_front), keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft));
+    EXPECT_EQ(next.sequenceOfShortcut(send_layer_backward), keys(Qt::ALT | Qt::Key_BracketRight));
+    EXPECT_EQ(next.sequenceOfShortcut(send_layer_to_back), keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight));
+
+    next.clearShortcut(bring_layer_to_front);
+    ASSERT_EQ(next.setSequenceForShortcut(bring_layer_to_front, keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BraceLeft)),
+              NoError);
+    EXPECT_EQ(next.sequenceOfShortcut(bring_layer_to_front), keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft));
+}
+
 TEST(ShortcutObjects, TriggeredByTheProgramsManager)
 {
     AppShortcutManager* manager = AppShortcutManager::instance();
