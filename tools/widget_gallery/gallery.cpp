@@ -377,6 +377,37 @@ QSize controlSize(Entry const& entry, QWidget* control)
     return size.expandedTo(QSize(scaled(8), scaled(8))).boundedTo(control->maximumSize());
 }
 
+// The control's ground and the windows it opened, each where it stands on the screen, on one picture: the labels
+// are those of the first window, and the control is the shot's anchor.
+Shot besideControl(Entry const& entry, Look look, QWidget* ground, QWidget* control, QVector<QWidget*> const& opened)
+{
+    QRect area = ground->frameGeometry();
+    for (QWidget* const window : opened)
+        area |= window->frameGeometry();
+    QImage image(area.size(), QImage::Format_ARGB32);
+    image.fill(currentTheme()->backgroundMiddle());
+    QPainter painter(&image);
+    painter.drawImage(ground->frameGeometry().topLeft() - area.topLeft(), pictureOf(ground));
+    Shot shot;
+    shot.control = entry.name;
+    shot.look = look;
+    for (QWidget* const window : opened) {
+        QPoint const at = window->frameGeometry().topLeft() - area.topLeft();
+        if (window == opened.first()) {
+            for (Label label : LabelFinder(window, entry).find(nullptr)) {
+                label.rect.translate(at);
+                shot.labels.push_back(label);
+            }
+            shot.controlRect = QRect(at, window->size());
+        }
+        painter.drawImage(at, pictureOf(window));
+    }
+    painter.end();
+    shot.image = image;
+    shot.anchorRect = QRect(control->mapToGlobal(QPoint(0, 0)) - area.topLeft(), control->size());
+    return shot;
+}
+
 // Pictures one look of one entry: a fresh control on its ground, or the popup windows it opens.
 QVector<Shot> shoot(Entry const& entry, Look look)
 {
@@ -429,6 +460,10 @@ QVector<Shot> shoot(Entry const& entry, Look look)
             std::sort(opened.begin(), opened.end(), [](QWidget* a, QWidget* b) {
                 return std::make_pair(a->x(), a->y()) < std::make_pair(b->x(), b->y());
             });
+            if (entry.opensBesideControl && !opened.isEmpty()) {
+                shots.push_back(besideControl(entry, look, ground.get(), control, opened));
+                return;
+            }
             int index = 0;
             for (QWidget* const window : opened) {
                 Shot shot;
@@ -589,10 +624,13 @@ RenderedPage renderPage(Page const& page, QString const& theme, int scale)
                                               {QStringLiteral("rect"), rectJson(label.rect.translated(origin))},
                                               {QStringLiteral("large"), label.large},
                                               {QStringLiteral("disabled"), label.disabled}});
-                controls.append(QJsonObject{{QStringLiteral("control"), shot.control},
-                                            {QStringLiteral("state"), lookName(shot.look)},
-                                            {QStringLiteral("rect"), rectJson(shot.controlRect.translated(origin))},
-                                            {QStringLiteral("labels"), labels}});
+                QJsonObject described{{QStringLiteral("control"), shot.control},
+                                      {QStringLiteral("state"), lookName(shot.look)},
+                                      {QStringLiteral("rect"), rectJson(shot.controlRect.translated(origin))},
+                                      {QStringLiteral("labels"), labels}};
+                if (!shot.anchorRect.isNull())
+                    described.insert(QStringLiteral("anchor"), rectJson(shot.anchorRect.translated(origin)));
+                controls.append(described);
                 shotX += shot.image.width();
             }
             x += columnWidths[c] + gap;

@@ -52,6 +52,9 @@ struct Entry
     std::function<QWidget*(QWidget*)> target;
     // The size to give the control instead of its size hint.
     QSize size;
+    // A window that points at its control (a pointing tool tip): the open look pictures the control's ground with
+    // the window where it stands beside it on the screen, so that one sees whether it points at the control.
+    bool opensBesideControl = false;
 };
 
 struct Page
@@ -78,6 +81,8 @@ struct Shot
     QImage image;
     QRect controlRect;
     QVector<Label> labels;
+    // Where the control that opened the window is in the picture, when the picture shows it too.
+    QRect anchorRect;
 };
 
 struct RenderedPage

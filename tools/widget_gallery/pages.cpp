@@ -188,6 +188,13 @@ public:
         return *this;
     }
 
+    // A control whose open window is pictured beside it, where it points at it.
+    Control& opensBeside()
+    {
+        entry.opensBesideControl = true;
+        return *this;
+    }
+
     operator Entry() const { return entry; }
 
 private:
@@ -661,7 +668,8 @@ Page popupsPage()
                             if (blank && window)
                                 window->setGeometry(kept);
                         })
-                        .looks(closedAndOpen);
+                        .looks(closedAndOpen)
+                        .opensBeside();
 
     page.entries << Control(QStringLiteral("dark tooltip icon"),
                             [] {

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QMargins>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace ui::controls {
 
@@ -36,15 +37,33 @@ bool writesAScript(QFontDatabase const& database, QString const& family)
     return false;
 }
 
+// The family's name without the foundry that the font database adds in brackets when more than one foundry makes
+// a family ("C059 [urw]" and "C059 [UKWN]" for the same URW face): the text tools set a family by its name, and the
+// font matcher picks a foundry itself. Some foundry names end in spaces ("[URW ]").
+QString withoutFoundry(QString const& family)
+{
+    static QRegularExpression const foundry(QStringLiteral("^(.*\\S)\\s*\\[[^\\[\\]]*\\]$"));
+    QRegularExpressionMatch const match = foundry.match(family);
+    return match.hasMatch() ? match.captured(1) : family;
+}
+
 } // namespace
 
 QStringList FontsComboBox::offeredFamilies()
 {
     QFontDatabase const database;
     QStringList offered;
-    for (QString const& family : database.families())
-        if (!isTexMathFamily(family) && writesAScript(database, family))
-            offered.append(family);
+    QSet<QString> seen;
+    for (QString const& family : database.families()) {
+        if (isTexMathFamily(family) || !writesAScript(database, family))
+            continue;
+        // One row per family, where the database names it once per foundry.
+        QString const name = withoutFoundry(family);
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        offered.append(name);
+    }
     return offered;
 }
 
@@ -62,7 +81,10 @@ public:
         connect(comboBox, &ComboBox::itemPinChanged, this, &Impl::pinnedByUser);
 
         settings::Settings* const uiSettings = settings::uiSettings();
-        QStringList const pinned = uiSettings->pinnedFonts();
+        // A pin saved under a foundry's name, as the list offered families before, pins the family.
+        QStringList pinned = uiSettings->pinnedFonts();
+        for (QString& family : pinned)
+            family = withoutFoundry(family);
         auto const theme = common::currentTheme();
         QFont itemFont = theme ? theme->textFont() : QFont();
         for (QString const& family : offeredFamilies()) {
@@ -83,12 +105,20 @@ public:
 
     void pinnedByUser(int index, bool pinned)
     {
-        settings::uiSettings()->updatePinnedFont(comboBox->itemText(index), pinned);
+        QString const family = comboBox->itemText(index);
+        settings::Settings* const uiSettings = settings::uiSettings();
+        // Unpinned, the family goes with the pins saved under its foundries' names, which would pin it again.
+        if (!pinned)
+            for (QString const& saved : uiSettings->pinnedFonts())
+                if (saved != family && withoutFoundry(saved) == family)
+                    uiSettings->updatePinnedFont(saved, false);
+        uiSettings->updatePinnedFont(family, pinned);
     }
 
     // Every font chooser alive hears of a pin made in any of them.
-    void pinUpdated(QString const& family, bool pinned)
+    void pinUpdated(QString const& pinnedFamily, bool pinned)
     {
+        QString const family = withoutFoundry(pinnedFamily);
         for (int i = 0; i < comboBox->count(); ++i)
             if (comboBox->itemText(i) == family)
                 comboBox->setPinnedItem(pinned, i);
@@ -111,7 +141,8 @@ FontsComboBox::~FontsComboBox()
 
 void FontsComboBox::setCurrentFont(QFont const& font)
 {
-    d->comboBox->setCurrentIndex(d->comboBox->findText(font.family()));
+    // A text saved with a foundry's name in its family shows the family's row.
+    d->comboBox->setCurrentIndex(d->comboBox->findText(withoutFoundry(font.family())));
 }
 
 QFont FontsComboBox::currentFont() const

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -296,14 +297,17 @@ void Popup::Impl::generateBackground()
     {
         QPainter painter(&shape);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(backgroundColor);
+        // The body reaches an edge's width past the content, into the shadow's margin, so that the content keeps
+        // its place and the edge shows round it: without one the body of a list in the theme's dark ground
+        // vanished on a dark window, and the middle ground of a popup on the window of the same colour.
+        int const e = std::max(1, ui::helpers::considerDpiX(1));
         QRect const contentRect = content ? content->geometry() : QRect();
-        painter.drawRoundedRect(
-            QRectF(contentRect.left(), contentRect.top(), contentRect.width(), contentRect.height()), radiusX, radiusY,
-            Qt::AbsoluteSize);
+        QRect const bodyRect = content ? contentRect.adjusted(-e, -e, e, e) : QRect();
+        QPainterPath body;
+        body.addRoundedRect(QRectF(bodyRect.left(), bodyRect.top(), bodyRect.width(), bodyRect.height()), radiusX,
+                            radiusY, Qt::AbsoluteSize);
         QPoint c;
-        if (arrowEnabled && content && calcArrowCenter(contentRect, anchor.translated(-pos()), &c)) {
+        if (arrowEnabled && content && calcArrowCenter(bodyRect, anchor.translated(-pos()), &c)) {
             int const a = arrowHeight();
             QPainterPath arrow;
             arrow.moveTo(c.x() - a, c.y());
@@ -311,8 +315,12 @@ void Popup::Impl::generateBackground()
             arrow.lineTo(c.x() + a, c.y());
             arrow.lineTo(c.x(), c.y() + a);
             arrow.closeSubpath();
-            painter.drawPath(arrow);
+            body = body.united(arrow);
         }
+        painter.fillPath(body, backgroundColor);
+        // The edge inside the outline, along the arrow as well.
+        painter.setClipPath(body);
+        painter.strokePath(body, QPen(edgeColor, 2 * e));
     }
 
     background =

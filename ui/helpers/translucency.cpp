@@ -10,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -79,6 +80,16 @@ QColor frameEdgeColor(QColor const& stroke, QColor const& fill)
     double const share = 0.45;
     auto mix = [share](int a, int b) { return static_cast<int>(a * share + b * (1.0 - share) + 0.5); };
     return QColor(mix(stroke.red(), fill.red()), mix(stroke.green(), fill.green()), mix(stroke.blue(), fill.blue()));
+}
+
+QColor dropDownFillColor(QColor const& dark, QColor const& light, QColor const& header)
+{
+    auto distance = [](QColor const& a, QColor const& b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    // A step a person tells apart on a screen at once.
+    int const apart = 16;
+    return distance(dark, header) >= apart ? dark : light;
 }
 
 void paintOpaqueFrame(QPainter* painter, QRect const& rect, QColor const& fill, QColor const& edge)

@@ -24,6 +24,12 @@ bool makeTranslucent(QWidget* window);
 // the fill and against a ground of the same colour (a dialog on a white window, a black menu on the black header).
 QColor frameEdgeColor(QColor const& stroke, QColor const& fill);
 
+// The ground of the lists that drop down from a field (a combo box's list, the autofill list), from the theme's
+// dark and light backgrounds and its header's colour: the dark background, where it stands off the header (the day
+// theme's blue-grey), else the light one. The night theme's dark background is the header's black, on which a list
+// opened over the title bar or the dark window read as a black hole.
+QColor dropDownFillColor(QColor const& dark, QColor const& light, QColor const& header);
+
 // Fills the rectangle with the fill and draws an edge one design point wide inside it.
 void paintOpaqueFrame(QPainter* painter, QRect const& rect, QColor const& fill, QColor const& edge);
 

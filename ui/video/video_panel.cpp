@@ -25,6 +25,8 @@
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/controls/tabs/context_button.h"
+#include "ui/helpers/dpi.h"
+#include "ui/helpers/screens.h"
 #include "ui/main/main_window.h"
 #include "ui/shortcuts/shortcut.h"
 #include "ui/video/fullscreen_button.h"
@@ -42,6 +44,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QMargins>
 #include <QPointer>
 #include <QUrl>
 
@@ -505,10 +508,30 @@ public:
                     openFolder(settings->snapshots()->folder());
             });
         }
-        QSize const size = menu.qMenu() ? menu.qMenu()->sizeHint() : QSize();
-        QPoint const at(foldersButton->width() + int(DPIX(10)) - size.width(), -size.height() - int(DPIY(10)));
-        menu.exec(foldersButton->mapToGlobal(at));
+        menu.exec(savedPlacesMenuPosition(menu));
         closed();
+    }
+
+    // Where the folders menu opens: its body below the arrow, right-aligned with it, and above it where the screen
+    // has no room below. It used to open above, which in the main window's tool bar is over the title bar.
+    QPoint savedPlacesMenuPosition(ui::controls::menu::Menu const& menu) const
+    {
+        QWidget* const window = menu.qMenu();
+        QSize const size = window->sizeHint();
+        // The shadow's margin round the body, where the desktop composites.
+        QMargins const shadow = window->testAttribute(Qt::WA_TranslucentBackground)
+                                    ? ui::helpers::considerDpi(ui::controls::menu::Menu::shadowMargins())
+                                    : QMargins();
+        // Past the shadow's upper margin, so that the window leaves the buttons' row alone.
+        int const gap = int(DPIY(6));
+        QRect const button(foldersButton->mapToGlobal(QPoint(0, 0)), foldersButton->size());
+        QRect const screen = ui::helpers::screenAvailableRectUnderRect(button);
+        int const x = button.right() + 1 + shadow.right() - size.width();
+        int const below = button.bottom() + 1 + gap - shadow.top();
+        int const above = button.top() - gap + shadow.bottom() - size.height();
+        bool const fitsBelow = screen.isNull() || below + size.height() - 1 <= screen.bottom();
+        bool const fitsAbove = !screen.isNull() && above >= screen.top();
+        return QPoint(x, fitsBelow || !fitsAbove ? below : above);
     }
 
     VideoPanel* const panel;

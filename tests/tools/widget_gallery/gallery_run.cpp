@@ -69,6 +69,8 @@ QVector<Page> runGallery(QString const& theme, int scale, QString const& folder,
             shown.control = control.value(QStringLiteral("control")).toString();
             shown.state = control.value(QStringLiteral("state")).toString();
             shown.rect = rectFrom(control.value(QStringLiteral("rect")));
+            if (control.contains(QStringLiteral("anchor")))
+                shown.anchor = rectFrom(control.value(QStringLiteral("anchor")));
             for (QJsonValue const& label : control.value(QStringLiteral("labels")).toArray()) {
                 QJsonObject const object = label.toObject();
                 shown.labels.push_back({object.value(QStringLiteral("kind")).toString(),

@@ -21,6 +21,8 @@ struct Shown
     QString state;
     QRect rect;
     QVector<Label> labels;
+    // The control a window points at, when the picture shows it beside the window; null otherwise.
+    QRect anchor;
 };
 
 struct Page

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QSet>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 VZ_USE_TEST_MAIN(core_application);
@@ -27,6 +30,24 @@ Shown const* find(QVector<Page> const& pages, QString const& page, QString const
                 if (shown.control == control && shown.state == state)
                     return &shown;
     return nullptr;
+}
+
+// The pointing tool tip is pictured beside the help mark it points at, as a person would see it: the tip of its
+// arrow (the middle of the window's upper edge, the arrow pointing up) stands at the middle of the mark's lower
+// edge, the window under the mark.
+void expectTheToolTipPointsAtItsMark(QVector<Page> const& pages)
+{
+    Shown const* const tip = find(pages, "popups", "pointing tooltip", "open");
+    ASSERT_NE(tip, nullptr);
+    ASSERT_FALSE(tip->anchor.isNull()) << "the picture does not show the mark the tool tip points at";
+    Page const& page = *std::find_if(pages.begin(), pages.end(), [](Page const& p) { return p.name == "popups"; });
+    EXPECT_TRUE(page.image.rect().contains(tip->anchor));
+    EXPECT_FALSE(tip->rect.intersects(tip->anchor)) << "the tool tip covers its mark";
+    int const arrowX = tip->rect.x() + tip->rect.width() / 2;
+    int const markMiddle = tip->anchor.x() + tip->anchor.width() / 2;
+    EXPECT_LE(std::abs(arrowX - markMiddle), 1) << "arrow at " << arrowX << ", the mark's middle at " << markMiddle;
+    EXPECT_GE(tip->rect.top(), tip->anchor.bottom() + 1);
+    EXPECT_LE(tip->rect.top(), tip->anchor.bottom() + 2);
 }
 
 // Every page is written; every control and label lies inside its picture, each label inside its control (a
@@ -74,6 +95,7 @@ TEST(WidgetGallery, WritesEveryPageWithTrueRectangles)
     ASSERT_NE(menu, nullptr);
     EXPECT_GE(menu->labels.size(), 5) << "the menu's entries are labels";
     EXPECT_NE(find(pages, "menus", "menu with a sub-menu (window 2)", "open"), nullptr) << "the sub-menu is open";
+    expectTheToolTipPointsAtItsMark(pages);
 }
 
 // At 200 % the same controls are twice as large, since the interface lays itself out in its DPI units.
@@ -99,6 +121,7 @@ TEST(WidgetGalleryScale, DoubleScaleDoublesTheControls)
         // The text grows with the control (its font is in points), not only its frame.
         EXPECT_NEAR(two->labels[0].rect.height(), 2 * one->labels[0].rect.height(), 6);
     }
+    expectTheToolTipPointsAtItsMark(large);
 }
 
 // A scale the interface has no layout for is refused before anything is drawn.

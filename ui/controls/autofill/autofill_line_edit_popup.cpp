@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QLayout>
+#include <QMargins>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -50,6 +51,16 @@ public:
     // With a shadow in a transparent margin where the desktop composites; an opaque framed rectangle otherwise.
     bool isTranslucent() const { return translucent; }
 
+    // The shadow's margin round the body, which the content's margins hold along with the edge.
+    void setBodyMargins(QMargins const& margins)
+    {
+        if (bodyMargins == margins)
+            return;
+        bodyMargins = margins;
+        cache = QPixmap();
+        update();
+    }
+
     void setBackgroundColor(QColor const& color, QColor const& edgeColor)
     {
         background = color;
@@ -85,9 +96,11 @@ private:
         QImage content(w, h, QImage::Format_ARGB32_Premultiplied);
         content.fill(Qt::transparent);
         {
+            // The body with the same edge as without a compositor, over the shadow: the shadow alone did not tell
+            // the night list from the dark window.
             QPainter painter(&content);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(contentsRect(), background);
+            ui::helpers::paintOpaqueFrame(&painter, rect().marginsRemoved(bodyMargins), background, edge);
         }
         cache = QPixmap::fromImage(ui::helpers::ShadowGenerator::drawOverShadow(content, shadowStrength(),
                                                                                 QColor(0, 0, 0, 80), shadowOffset()));
@@ -95,6 +108,7 @@ private:
 
     QColor background;
     QColor edge;
+    QMargins bodyMargins;
     QPixmap cache;
     bool translucent = true;
 };
@@ -107,13 +121,15 @@ struct AutofillLineEditPopup::Impl
     QWidget* content = nullptr;
     int maxHeight = -1;
 
-    // The theme's dark background, as the combo box lists and menus have: the header's black is black in the day
-    // theme too, where the rows' dark text would vanish on it.
+    // The ground of the lists that drop down, as the combo box lists have, with the theme's edge: the header's
+    // black is black in the day theme too, where the rows' dark text would vanish on it.
     void updateTheme()
     {
-        if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme())
-            window->setBackgroundColor(theme->backgroundDark(), ui::helpers::frameEdgeColor(theme->windowStrokeColor(),
-                                                                                            theme->backgroundDark()));
+        if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme()) {
+            QColor const fill = ui::helpers::dropDownFillColor(theme->backgroundDark(), theme->backgroundLight(),
+                                                               theme->header().normal(0));
+            window->setBackgroundColor(fill, ui::helpers::frameEdgeColor(theme->windowStrokeColor(), fill));
+        }
     }
 };
 
@@ -177,6 +193,10 @@ void AutofillLineEditPopup::updatePos()
     int h = QLayout::closestAcceptableSize(content, QSize(-1, -1)).height();
     if (d->maxHeight > 0 && d->maxHeight < h)
         h = d->maxHeight;
+    // The body is the list with the theme's edge round it, inside the field's width so that it lines up with the
+    // field; where the desktop composites the window grows by the shadow's margin round the body.
+    int const edge = std::max(1, ui::helpers::considerDpiX(1));
+    int const bodyHeight = h + 2 * edge;
 
     QPoint const origin = d->field->mapToGlobal(QPoint(0, 0));
     int const gx = origin.x();
@@ -188,31 +208,25 @@ void AutofillLineEditPopup::updatePos()
     int const screenTop = screen.top();
     int const screenBottom = screen.top() + screen.height();
 
-    int const y = gb + 1 + h <= screenBottom ? gb + 1 : gy - h;
-    int listTop = y;
-    int listHeight = h;
+    int const y = gb + 1 + bodyHeight <= screenBottom ? gb + 1 : gy - bodyHeight;
+    int bodyTop = y;
+    int shownHeight = bodyHeight;
     if (y <= screenTop) {
-        listTop = gb + 1;
-        listHeight = screenBottom - (gb + 1);
+        bodyTop = gb + 1;
+        shownHeight = screenBottom - (gb + 1);
     }
 
-    QMargins margins;
+    QMargins shadow;
     if (d->window->isTranslucent()) {
         int const s = (ui::helpers::ShadowGenerator::extraSize(shadowStrength()) + 1) / 2;
         QPoint const o = shadowOffset();
-        margins = QMargins(std::max(s - o.x(), 0), 0, std::max(s + o.x(), 0), std::max(s + o.y(), 0));
-    } else {
-        // The edge inside the field's width, so that the list lines up with the field; the window grows by the
-        // edges above and below the list.
-        int const edge = std::max(1, ui::helpers::considerDpiX(1));
-        d->window->setContentsMargins(edge, edge, edge, edge);
-        margins = QMargins(0, 0, 0, 2 * edge);
+        shadow = QMargins(std::max(s - o.x(), 0), 0, std::max(s + o.x(), 0), std::max(s + o.y(), 0));
     }
-    if (d->window->isTranslucent())
-        d->window->setContentsMargins(margins);
-    d->scrollArea->setMaximumWidth(d->window->isTranslucent() ? fw : fw - 2 * d->window->contentsMargins().left());
-    d->window->setGeometry(QRect(QPoint(gx - margins.left(), listTop),
-                                 QPoint(gx + fw - 1 + margins.right(), listTop + listHeight - 1 + margins.bottom())));
+    d->window->setBodyMargins(shadow);
+    d->window->setContentsMargins(shadow + QMargins(edge, edge, edge, edge));
+    d->scrollArea->setMaximumWidth(fw - 2 * edge);
+    d->window->setGeometry(QRect(QPoint(gx - shadow.left(), bodyTop),
+                                 QPoint(gx + fw - 1 + shadow.right(), bodyTop + shownHeight - 1 + shadow.bottom())));
     d->scrollArea->updateScrollArea();
 }
 

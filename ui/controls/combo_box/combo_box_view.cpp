@@ -7,6 +7,7 @@
 #include "ui/containers/scrolling/scroll_bar.h"
 #include "ui/controls/combo_box/combo_box_item_delegate.h"
 #include "ui/controls/combo_box/combo_box_model.h"
+#include "ui/helpers/translucency.h"
 
 #include <QColor>
 #include <QPainter>
@@ -66,10 +67,11 @@ public:
         native->setValue(native->minimum() + int((native->maximum() - native->minimum()) * bar->sliderPos()));
     }
 
-    // The list lies on the theme's dark background, the body of the program's menus: black in the night theme,
-    // a blue-grey in the day theme, where the header's black would leave the list a black hole among light
-    // controls. The light accent texts stay wherever they read on it and give way to the theme's text colours
-    // where they do not; a lit row takes the first accent shade on which its white text reads.
+    // The list lies on the ground of the lists that drop down (the autofill list has it too): the theme's dark
+    // background in the day theme, a blue-grey where the header's black would leave the list a black hole among
+    // light controls, and the light background in the night theme, whose dark background is that black. The light
+    // accent texts stay wherever they read on it and give way to the theme's text colours where they do not; a lit row
+    // takes the first accent shade on which its white text reads.
     void updateTheme()
     {
         std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
@@ -78,7 +80,8 @@ public:
         common::ColorTable const textAccent = theme->textAccent();
         common::ColorTable const themeText = theme->text();
         common::ColorTable const accent = theme->accent();
-        background = theme->backgroundDark();
+        background = ui::helpers::dropDownFillColor(theme->backgroundDark(), theme->backgroundLight(),
+                                                    theme->header().normal(0));
         QColor const text =
             common::firstReadableOn({background}, {textAccent.normal(0), themeText.hover(0)}, common::thinTextContrast);
         QColor const hoverText = textAccent.hover(0);

@@ -131,13 +131,16 @@ protected:
 
     void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(field, Qt::Key(k), modifiers); }
 
-    // The list's own rectangle on the screen: the window without its shadow margins.
+    // The list's own rectangle on the screen: the window without its shadow margins and the edge.
     QRect listRect() const
     {
         QRect const geometry = popupWindow()->geometry();
         QMargins const margins = popupWindow()->contentsMargins();
         return geometry.marginsRemoved(margins);
     }
+
+    // The list with the theme's edge round it (a point wide, a pixel at 72 DPI): what hangs under the field.
+    QRect bodyRect() const { return listRect().adjusted(-1, -1, 1, 1); }
 
     std::unique_ptr<ui::Application> application;
     QRect screen;
@@ -329,14 +332,14 @@ TEST_F(AutofillLineEditTest, ALongListScrollsInsideThreeHundredPoints)
     type(QStringLiteral("item"));
     AutofillItem* const longOne = entries().at(1);
     EXPECT_EQ(longOne->toolTip(), many.at(1));
-    EXPECT_EQ(longOne->width(), field->width()) << "a long entry does not widen the list";
     ASSERT_TRUE(popupShown());
     QRect const list = listRect();
+    EXPECT_EQ(longOne->width(), list.width()) << "a long entry does not widen the list";
     EXPECT_EQ(list.height(), 300);
-    EXPECT_EQ(list.width(), field->width());
+    EXPECT_EQ(bodyRect().width(), field->width());
     auto* const area = popupWindow()->findChild<ui::containers::scrolling::ScrollArea*>();
     ASSERT_NE(area, nullptr);
-    EXPECT_EQ(area->width(), field->width());
+    EXPECT_EQ(area->width(), list.width());
     EXPECT_GT(area->insideWidgetLength(), 300);
 
     // Up from nothing goes to the last entry and scrolls to it; the area moves its content from queued calls.
@@ -354,8 +357,8 @@ TEST_F(AutofillLineEditTest, TheListHangsBelowOrAboveTheField)
     field->setAutofillItems(three);
     type(QStringLiteral("a"));
     ASSERT_TRUE(popupShown());
-    int const h = listRect().height();
-    ASSERT_GT(h, 0);
+    int const h = bodyRect().height();
+    ASSERT_GT(h, 2);
 
     struct Case
     {
@@ -376,10 +379,10 @@ TEST_F(AutofillLineEditTest, TheListHangsBelowOrAboveTheField)
         placeWindowAt(at);
         field->popup()->updatePos();
         int const fieldTop = field->mapToGlobal(QPoint(0, 0)).y();
-        EXPECT_EQ(listRect().top() - fieldTop, c.listTop) << c.what;
-        EXPECT_EQ(listRect().bottom() - fieldTop, c.listBottom) << c.what;
-        EXPECT_EQ(listRect().left(), field->mapToGlobal(QPoint(0, 0)).x()) << c.what;
-        EXPECT_EQ(listRect().width(), field->width()) << c.what;
+        EXPECT_EQ(bodyRect().top() - fieldTop, c.listTop) << c.what;
+        EXPECT_EQ(bodyRect().bottom() - fieldTop, c.listBottom) << c.what;
+        EXPECT_EQ(bodyRect().left(), field->mapToGlobal(QPoint(0, 0)).x()) << c.what;
+        EXPECT_EQ(bodyRect().width(), field->width()) << c.what;
     }
 
     // Room on neither side: a screen barely taller than the field and the list together is left out by a list of
@@ -391,8 +394,8 @@ TEST_F(AutofillLineEditTest, TheListHangsBelowOrAboveTheField)
     placeWindowAt(QPoint(screen.left() + 100, screen.top() + 200));
     field->popup()->setMaxHeight(screen.height());
     int const fieldBottom = field->mapToGlobal(QPoint(0, fieldHeight - 1)).y();
-    EXPECT_EQ(listRect().top(), fieldBottom + 1);
-    EXPECT_EQ(listRect().bottom(), screen.top() + screen.height() - 1);
+    EXPECT_EQ(bodyRect().top(), fieldBottom + 1);
+    EXPECT_EQ(bodyRect().bottom(), screen.top() + screen.height() - 1);
 }
 
 TEST_F(AutofillLineEditTest, ShadowMarginsAroundTheList)
@@ -400,16 +403,16 @@ TEST_F(AutofillLineEditTest, ShadowMarginsAroundTheList)
     field->setAutofillItems(names);
     type(QStringLiteral("ab"));
     QMargins const margins = popupWindow()->contentsMargins();
-    EXPECT_EQ(margins.top(), 0);
-    EXPECT_GT(margins.left(), 0);
+    EXPECT_EQ(margins.top(), 1) << "the edge alone above the list";
+    EXPECT_GT(margins.left(), 1);
     EXPECT_EQ(margins.right(), margins.left()) << "no sideways offset";
     EXPECT_EQ(margins.bottom(), margins.left() + 2) << "the shadow falls two points lower";
-    EXPECT_EQ(listRect().top(), field->mapToGlobal(QPoint(0, field->height())).y()) << "no gap under the field";
+    EXPECT_EQ(bodyRect().top(), field->mapToGlobal(QPoint(0, field->height())).y()) << "no gap under the field";
 
     QImage const picture = popupWindow()->grab().toImage();
     QPoint const inside = listRect().center() - popupWindow()->geometry().topLeft();
     EXPECT_EQ(picture.pixelColor(inside.x(), popupWindow()->height() - 1).alpha() < 80, true);
-    EXPECT_GT(picture.pixelColor(inside.x(), listRect().height() + 1).alpha(), 0) << "the shadow under the list";
+    EXPECT_GT(picture.pixelColor(inside.x(), bodyRect().height() + 1).alpha(), 0) << "the shadow under the list";
 }
 
 // The list lies on a ground of the theme it is shown in, on which the theme's own text reads, so that the day

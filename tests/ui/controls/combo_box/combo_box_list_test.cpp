@@ -309,9 +309,10 @@ protected:
         return count;
     }
 
-    // The night theme's look, in which these tests run: the light accent texts on the theme's black ground, and a
-    // lit row in the first accent shade on which its white text reads.
-    QColor background() const { return theme->backgroundDark(); }
+    // The night theme's look, in which these tests run: the light accent texts on the theme's light ground (its
+    // dark one is the header's black, on which a list read as a hole), and a lit row in the first accent shade on
+    // which its white text reads.
+    QColor background() const { return theme->backgroundLight(); }
     QColor hover() const
     {
         ui::common::ColorTable const accent = theme->accent();

@@ -131,6 +131,42 @@ TEST_F(FontsComboBoxTest, LeavesOutTexMathFonts)
     EXPECT_EQ(list->findText(QStringLiteral("cmex10")), -1);
 }
 
+// The font database names a family once per foundry when several make it: the URW fonts as "C059 [urw]" and
+// "C059 [UKWN]". The list offers each family once, by its own name, which is what a text sets; a family saved or
+// pinned under a foundry's name finds that row.
+TEST_F(FontsComboBoxTest, OffersEachFamilyOnceWhateverItsFoundries)
+{
+    QStringList byFoundry;
+    for (QString const& family : families())
+        if (family.endsWith(QLatin1Char(']')) && family.contains(QStringLiteral(" [")))
+            byFoundry.append(family);
+    if (byFoundry.isEmpty())
+        GTEST_SKIP() << "no family of more than one foundry installed (Debian's fonts-urw-base35 has them)";
+    QStringList const offered = FontsComboBox::offeredFamilies();
+    for (QString const& family : offered) {
+        EXPECT_FALSE(family.contains(QLatin1Char('['))) << family.toStdString();
+        EXPECT_EQ(offered.count(family), 1) << family.toStdString();
+    }
+    QString const foundried = byFoundry.first();
+    QString const bare = foundried.left(foundried.indexOf(QStringLiteral(" ["))).trimmed();
+    EXPECT_TRUE(offered.contains(bare)) << bare.toStdString();
+
+    ui::settings::uiSettings()->updatePinnedFont(foundried, true);
+    FontsComboBox* const box = makeBox(false);
+    ComboBox* const list = combo(box);
+    EXPECT_EQ(list->count(), offered.size());
+    EXPECT_EQ(list->findText(foundried), -1);
+    EXPECT_TRUE(row(box, bare).isPinned());
+    box->setCurrentFont(QFont(foundried));
+    EXPECT_EQ(list->currentText(), bare);
+    EXPECT_EQ(box->currentFont().family(), bare);
+
+    // Unpinning the row takes the foundry's pin along: left behind, it pinned the family again at the next start.
+    pinByUser(box, bare, false);
+    EXPECT_TRUE(ui::settings::uiSettings()->pinnedFonts().isEmpty());
+    EXPECT_FALSE(row(box, bare).isPinned());
+}
+
 // The box holds its field's height: a layout or an owner that gives it less used to cut off the field's bottom edge.
 TEST_F(FontsComboBoxTest, KeepsTheFieldsHeight)
 {
@@ -192,7 +228,7 @@ TEST_F(FontsComboBoxTest, CurrentFontIsTheFamilyShown)
 // restart of the settings.
 TEST_F(FontsComboBoxTest, APinReachesEveryChooserAndOutlivesARestart)
 {
-    QString const family = families().last();
+    QString const family = FontsComboBox::offeredFamilies().last();
     FontsComboBox* const first = makeBox();
     FontsComboBox* const second = makeBox();
     QSignalSpy pinnedSpy(ui::settings::uiSettings(), &ui::settings::Settings::pinnedFontChanged);
@@ -229,7 +265,7 @@ TEST_F(FontsComboBoxTest, PinsInTheWantedStateAndFamiliesNotInstalled)
     ui::settings::Settings* const settings = ui::settings::uiSettings();
     QSignalSpy pinnedSpy(settings, &ui::settings::Settings::pinnedFontChanged);
     QString const missing = QStringLiteral("No Such Family Anywhere");
-    QString const installed = families().first();
+    QString const installed = FontsComboBox::offeredFamilies().first();
 
     // Unpinning a family the list does not hold, or pinning one twice, changes and announces nothing.
     settings->updatePinnedFont(installed, false);
