@@ -267,6 +267,20 @@ QRect solidDisc(QImage const& picture)
     return best;
 }
 
+// The box of the accent colour's pixels in the part of the picture; empty when there are hardly any.
+QRect accentPixels(QImage const& picture, QRect const& part)
+{
+    QRect box;
+    int count = 0;
+    for (int y = std::max(0, part.top()); y <= std::min(part.bottom(), picture.height() - 1); ++y)
+        for (int x = std::max(0, part.left()); x <= std::min(part.right(), picture.width() - 1); ++x)
+            if (isAccent(picture.pixel(x, y))) {
+                box = box.united(QRect(x, y, 1, 1));
+                ++count;
+            }
+    return count >= 20 ? box : QRect();
+}
+
 // The pixels of the recording mark's red dot in the picture.
 int redPixels(QImage const& picture)
 {
@@ -528,9 +542,19 @@ private:
         if (::testing::Test::HasFailure())
             return;
 
-        // The pause button stands where the start button stood; paused, the mark is a hollow dot.
-        click(recordAt);
-        EXPECT_TRUE(waitFor([&] { return redPixels(x.screenPicture().copy(inside)) < 10; }, 10000))
+        // The stop button stands where the start button stood, the pause button with its two accent bars before it;
+        // paused, the mark is a hollow dot, and no start button comes back (as it would after a stop).
+        QRect const row(inside.left(), recordAt.y() - disc.height(), recordAt.x() - inside.left(), 2 * disc.height());
+        QRect const bars = accentPixels(x.screenPicture(), row.intersected(root));
+        ASSERT_FALSE(bars.isNull()) << "the pause button was not found";
+        click(bars.center());
+        QRect const startPlace(recordAt - QPoint(disc.width(), disc.height()), disc.size() * 2);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                QImage const picture = x.screenPicture();
+                return redPixels(picture.copy(inside)) < 10 && solidDisc(picture.copy(startPlace)).isNull();
+            },
+            10000))
             << "the recording did not pause";
         xTool(screen.display, QStringLiteral("xdotool"),
               {QStringLiteral("mousemove"), QString::number(root.center().x()), QString::number(root.bottom() - 2)});
