@@ -1,7 +1,9 @@
 // The program's window on a laptop's screen (1366 x 768 at 100 %) and on a HiDPI one (1920 x 1080 at 200 %, through
 // QT_SCALE_FACTOR), each an X server of the test's own with openbox as its window manager: the whole window, its
 // frame included, lies on the screen; each tab of the left panel is clicked where the screen shows it and brings its
-// page; the scene's "Add Source" menu opens within the screen. Both themes; pictures of each are kept.
+// page; the scene's "Add Source" menu opens within the screen. The program built in the lite layout lies on both
+// screens too. In both layouts a recording started with the record button, running and then paused, leaves the
+// window on the screen. Both themes; pictures of each are kept.
 
 #include "tests/main/start_environment.h"
 #include "tests/main/x_windows.h"
@@ -13,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -24,6 +27,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -208,6 +212,99 @@ QRect accentBox(QImage const& picture, QRect const& part)
     return box.width() * box.height() > 400 ? box : QRect();
 }
 
+// The widest solid disc of one colour in the picture: the record button's dot. A disc fills about pi/4 of its box
+// and has no hole; the rings, the icons with a figure cut out of a disc and the noise of an empty preview do not
+// pass. Empty when there is none.
+QRect solidDisc(QImage const& picture)
+{
+    int const w = picture.width();
+    int const h = picture.height();
+    std::vector<unsigned char> seen(std::size_t(w) * std::size_t(h), 0);
+    std::vector<QPoint> stack;
+    QRect best;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[std::size_t(y0) * w + x0])
+                continue;
+            QRgb const colour = picture.pixel(x0, y0);
+            QRect box(x0, y0, 1, 1);
+            int count = 0;
+            stack.assign(1, QPoint(x0, y0));
+            seen[std::size_t(y0) * w + x0] = 1;
+            while (!stack.empty()) {
+                QPoint const p = stack.back();
+                stack.pop_back();
+                ++count;
+                box = box.united(QRect(p, QSize(1, 1)));
+                for (QPoint const next : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+                    if (next.x() < 0 || next.y() < 0 || next.x() >= w || next.y() >= h)
+                        continue;
+                    unsigned char& mark = seen[std::size_t(next.y()) * w + next.x()];
+                    if (!mark && !differs(picture.pixel(next), colour, 40)) {
+                        mark = 1;
+                        stack.push_back(next);
+                    }
+                }
+            }
+            int const side = box.width();
+            if (side < 12 || side > 120 || std::abs(box.height() - side) > std::max(2, side / 10) ||
+                side <= best.width())
+                continue;
+            double const fill = double(count) / (double(side) * box.height());
+            if (fill < 0.7 || fill > 0.86)
+                continue;
+            // No hole: every pixel well inside the circle has the disc's colour.
+            QPointF const centre = QRectF(box).center();
+            double const inner = side * 0.35;
+            bool solid = true;
+            for (int y = box.top(); y <= box.bottom() && solid; ++y)
+                for (int x = box.left(); x <= box.right() && solid; ++x)
+                    if (std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) < inner)
+                        solid = !differs(picture.pixel(x, y), colour, 40);
+            if (solid)
+                best = box;
+        }
+    return best;
+}
+
+// The box of the accent colour's pixels in the part of the picture; empty when there are hardly any.
+QRect accentPixels(QImage const& picture, QRect const& part)
+{
+    QRect box;
+    int count = 0;
+    for (int y = std::max(0, part.top()); y <= std::min(part.bottom(), picture.height() - 1); ++y)
+        for (int x = std::max(0, part.left()); x <= std::min(part.right(), picture.width() - 1); ++x)
+            if (isAccent(picture.pixel(x, y))) {
+                box = box.united(QRect(x, y, 1, 1));
+                ++count;
+            }
+    return count >= 20 ? box : QRect();
+}
+
+// The pixels of the recording mark's red dot in the picture.
+int redPixels(QImage const& picture)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            QRgb const p = picture.pixel(x, y);
+            count += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+    return count;
+}
+
+// The files a recording left under the folder, of some size.
+int recordedFiles(QString const& folder)
+{
+    int count = 0;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        count += files.fileInfo().size() > 0;
+    }
+    return count;
+}
+
 // The tab selector as the window shows it: the band below the header rows that is not the window's ground, its
 // width up to the gap beside the tool bar, and the labels in it found as runs of text between wider gaps. The
 // centres of the labels, in window coordinates; band is set to the selector's rectangle.
@@ -279,11 +376,36 @@ xcb_window_t mainWindowOf(QString const& display, qint64 pid)
     return bestArea > 10000 ? best : 0;
 }
 
+// The window with its frame once its geometry has held still; inside is set to the window alone.
+QRect settledFrame(QString const& display, xcb_window_t window, QRect* inside)
+{
+    QRect frame;
+    QRect last;
+    int still = 0;
+    waitFor(
+        [&] {
+            *inside = xwininfoRect(display, {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16)});
+            frame = withFrame(display, window, *inside);
+            still = frame == last ? still + 1 : 0;
+            last = frame;
+            return still >= 5;
+        },
+        10000);
+    return frame;
+}
+
+enum class Layout
+{
+    Regular,
+    Lite,
+};
+
 struct ScreenCase
 {
     char const* name;
     QSize size;
     char const* scale;
+    Layout layout;
 };
 
 class WindowFit
@@ -327,9 +449,13 @@ private:
         env.insert("DISPLAY", screen.display);
         env.insert("VZ_SYNTHETIC_CAMERA", "0");
         env.insert("QT_SCALE_FACTOR", c.scale);
+        // Each start records anew, without the file of the one before.
+        QDir(home + "/Videos").removeRecursively();
         Child program;
         program.process->setProcessEnvironment(env);
-        program.process->start(qEnvironmentVariable("VZ_VEZMORA_BINARY"), QStringList());
+        program.process->start(
+            qEnvironmentVariable(c.layout == Layout::Lite ? "VZ_VEZMORA_LITE_BINARY" : "VZ_VEZMORA_BINARY"),
+            QStringList());
         ASSERT_TRUE(program.process->waitForStarted());
         ASSERT_TRUE(start_environment::waitForLog(data, "The engine runs", 30000))
             << program.process->readAllStandardError().constData();
@@ -340,44 +466,110 @@ private:
         xcb_window_t window = 0;
         ASSERT_TRUE(waitFor([&] { return (window = mainWindowOf(screen.display, pid)) != 0; }, 30000));
         // Placed once its frame came and its geometry held still; the scene's prompt follows the engine's load.
-        QRect frame;
-        QRect last;
-        int still = 0;
-        waitFor(
-            [&] {
-                QRect const inside =
-                    xwininfoRect(screen.display, {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16)});
-                frame = withFrame(screen.display, window, inside);
-                still = frame == last ? still + 1 : 0;
-                last = frame;
-                return still >= 5;
-            },
-            10000);
+        QRect inside;
+        QRect const frame = settledFrame(screen.display, window, &inside);
         QRect const root = xwininfoRect(screen.display, {QStringLiteral("-root")});
-        QRect const inside =
-            xwininfoRect(screen.display, {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16)});
         if (screen.managed)
             EXPECT_GT(frame.height(), inside.height()) << "the window manager drew no frame";
         QImage screenPicture;
-        QRect sidebarPart;
-        // The prompt's accent button on the left panel, once the scene is shown.
+        // The regular prompt's accent button on the left panel, or the lite layout's marked first scene, once the
+        // scene is shown.
+        QRect const accentPart =
+            c.layout == Layout::Lite ? inside : QRect(inside.left(), inside.top(), inside.width() / 3, inside.height());
         waitFor(
             [&] {
                 screenPicture = x.screenPicture();
-                sidebarPart = QRect(inside.left(), inside.top(), inside.width() / 3, inside.height());
-                return !accentBox(screenPicture, sidebarPart.intersected(root)).isNull();
+                return !accentBox(screenPicture, accentPart.intersected(root)).isNull();
             },
             10000);
         test_support::keepPicture(screenPicture, QStringLiteral("window_fit_") + tag);
+        expectOnScreen(root, frame, inside);
+        if (::testing::Test::HasFailure())
+            return;
+        if (c.layout == Layout::Regular) {
+            checkTabsAndSourceMenu(screen, x, pid, window, root, inside, tag);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        checkRecording(screen, x, window, root, inside, home, tag);
 
+        program.process->terminate();
+        EXPECT_TRUE(program.process->waitForFinished(20000));
+        EXPECT_EQ(program.process->exitCode(), 0);
+    }
+
+    static void expectOnScreen(QRect const& root, QRect const& frame, QRect const& inside)
+    {
         EXPECT_TRUE(root.contains(frame))
             << "the window with its frame, " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
             << frame.height() << ", is not all on the screen " << root.width() << "x" << root.height();
         EXPECT_TRUE(frame.contains(inside));
         EXPECT_TRUE(root.contains(inside)) << "the window's inside " << inside.x() << "," << inside.y() << " "
                                            << inside.width() << "x" << inside.height() << " is not on the screen";
+    }
+
+    // The record button clicked where the screen shows it: the recording mark comes, the file grows, and the window
+    // with the control in its recording state, then paused, still lies on the screen.
+    void checkRecording(Screen& screen, x_windows::Connection& x, xcb_window_t window, QRect const& root,
+                        QRect const& inside, QString const& home, QString const& tag)
+    {
+        QImage const before = x.screenPicture().copy(inside);
+        ASSERT_LT(redPixels(before), 10) << "red shows before any recording";
+        QRect const disc = solidDisc(before);
+        ASSERT_FALSE(disc.isNull()) << "the record button's dot was not found";
+        auto click = [&](QPoint const& at) {
+            xTool(screen.display, QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                   QStringLiteral("click"), QStringLiteral("1")});
+        };
+        QPoint const recordAt = inside.topLeft() + disc.center();
+        click(recordAt);
+        ASSERT_TRUE(waitFor([&] { return redPixels(x.screenPicture().copy(inside.intersected(root))) > 20; }, 10000))
+            << "the recording mark did not come after a click on the record button";
+        EXPECT_TRUE(waitFor([&] { return recordedFiles(home + "/Videos") > 0; }, 15000)) << "nothing was recorded";
+        // The mouse away from the control, so that no tool tip covers it in the picture.
+        xTool(screen.display, QStringLiteral("xdotool"),
+              {QStringLiteral("mousemove"), QString::number(root.center().x()), QString::number(root.bottom() - 2)});
+        QRect recordingInside;
+        QRect const recordingFrame = settledFrame(screen.display, window, &recordingInside);
+        test_support::keepPicture(x.screenPicture(),
+                                  QStringLiteral("window_fit_") + tag + QStringLiteral("_recording"));
+        {
+            SCOPED_TRACE("recording");
+            expectOnScreen(root, recordingFrame, recordingInside);
+            EXPECT_EQ(recordingInside.size(), inside.size()) << "the recording changed the window's size";
+        }
         if (::testing::Test::HasFailure())
             return;
+
+        // The stop button stands where the start button stood, the pause button with its two accent bars before it;
+        // paused, the mark is a hollow dot, and no start button comes back (as it would after a stop).
+        QRect const row(inside.left(), recordAt.y() - disc.height(), recordAt.x() - inside.left(), 2 * disc.height());
+        QRect const bars = accentPixels(x.screenPicture(), row.intersected(root));
+        ASSERT_FALSE(bars.isNull()) << "the pause button was not found";
+        click(bars.center());
+        QRect const startPlace(recordAt - QPoint(disc.width(), disc.height()), disc.size() * 2);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                QImage const picture = x.screenPicture();
+                return redPixels(picture.copy(inside)) < 10 && solidDisc(picture.copy(startPlace)).isNull();
+            },
+            10000))
+            << "the recording did not pause";
+        xTool(screen.display, QStringLiteral("xdotool"),
+              {QStringLiteral("mousemove"), QString::number(root.center().x()), QString::number(root.bottom() - 2)});
+        QRect pausedInside;
+        QRect const pausedFrame = settledFrame(screen.display, window, &pausedInside);
+        test_support::keepPicture(x.screenPicture(), QStringLiteral("window_fit_") + tag + QStringLiteral("_paused"));
+        SCOPED_TRACE("paused");
+        expectOnScreen(root, pausedFrame, pausedInside);
+        EXPECT_EQ(pausedInside.size(), inside.size()) << "the pause changed the window's size";
+    }
+
+    void checkTabsAndSourceMenu(Screen& screen, x_windows::Connection& x, qint64 pid, xcb_window_t window,
+                                QRect const& root, QRect const& inside, QString const& tag)
+    {
+        QImage const screenPicture = x.screenPicture();
 
         QImage const windowPicture = screenPicture.copy(inside);
         QRect band;
@@ -441,23 +633,38 @@ private:
         test_support::keepPicture(x.screenPicture(),
                                   QStringLiteral("window_fit_") + tag + QStringLiteral("_source_menu"));
         xTool(screen.display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-
-        program.process->terminate();
-        EXPECT_TRUE(program.process->waitForFinished(20000));
-        EXPECT_EQ(program.process->exitCode(), 0);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                for (xcb_window_t const candidate : shownWindowsOf(screen.display, pid))
+                    if (candidate == menu)
+                        return false;
+                return true;
+            },
+            5000))
+            << "the source menu did not close";
     }
 
     ScreenCase const c;
 };
 
-TEST(WindowFitOnALaptop, TheWindowItsTabsAndTheSourceMenuAreOnAScreenOf1366x768)
+TEST(WindowFitOnALaptop, TheWindowItsTabsTheSourceMenuAndARecordingAreOnAScreenOf1366x768)
 {
-    WindowFit({"1366x768", QSize(1366, 768), "1"}).run();
+    WindowFit({"1366x768", QSize(1366, 768), "1", Layout::Regular}).run();
 }
 
-TEST(WindowFitAtTwiceTheScale, TheWindowItsTabsAndTheSourceMenuAreOnAScreenOf1920x1080At200Percent)
+TEST(WindowFitAtTwiceTheScale, TheWindowItsTabsTheSourceMenuAndARecordingAreOnAScreenOf1920x1080At200Percent)
 {
-    WindowFit({"1920x1080_200", QSize(1920, 1080), "2"}).run();
+    WindowFit({"1920x1080_200", QSize(1920, 1080), "2", Layout::Regular}).run();
+}
+
+TEST(LiteWindowFitOnALaptop, TheLiteWindowAndARecordingAreOnAScreenOf1366x768)
+{
+    WindowFit({"lite_1366x768", QSize(1366, 768), "1", Layout::Lite}).run();
+}
+
+TEST(LiteWindowFitAtTwiceTheScale, TheLiteWindowAndARecordingAreOnAScreenOf1920x1080At200Percent)
+{
+    WindowFit({"lite_1920x1080_200", QSize(1920, 1080), "2", Layout::Lite}).run();
 }
 
 } // namespace window_fit_test

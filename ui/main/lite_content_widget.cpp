@@ -73,8 +73,6 @@ public:
             connect(collection, &core::video::box::ICollection::previewBoxChanged, this,
                     &Impl::onPreviewBoxIndexChanged, Qt::QueuedConnection);
         }
-        connect(ui::settings::uiSettings(), &ui::settings::Settings::enableSmallerMinimumWindowSizeChanged, this,
-                &Impl::minimumSizeUpdate);
         if (videoSettings)
             connect(videoSettings, &core::settings::Video::liveRendererModeChanged, this,
                     &Impl::onLiveRendererModeChanged, Qt::QueuedConnection);
@@ -131,10 +129,15 @@ public:
         splittingManager = new ui::video::SplittingManager(top, bottom);
         layout->addWidget(splittingManager, 1);
         owner->setLayout(layout);
+        bottomPart = bottom;
+        bottom->installEventFilter(this);
+        keepBottomRowAcross();
 
         connect(panelSettings, &ui::settings::MainWidgetSettings::scenePanelShownChanged, this,
-                &Impl::onChangeScenePanelVisibility);
-        onChangeScenePanelVisibility();
+                [this] { onChangeScenePanelVisibility(true); });
+        // The window opens at the size it is placed at: only a later showing or hiding of the scenes panel changes
+        // its height, so that the picture keeps its own.
+        onChangeScenePanelVisibility(false);
     }
 
     // Nothing of the old preview is carried over: the edit box comes back hidden.
@@ -182,12 +185,40 @@ public:
         liveWidget->setEnabled(!editing);
     }
 
+    // The layout's minimum is what must stay in sight: the top bar's tools and the bottom row's buttons across
+    // (the record control with the room of its recording state), and down the top bar, a picture of some use, the
+    // bottom row and one row of scenes, which the bottom row's button collapses. The size it was designed at (the
+    // smaller one with its setting) is where a first start opens, as far as the screen holds it: as a minimum it
+    // made the window higher than a laptop's screen, and at twice the scale wider and higher than any screen.
     void minimumSizeUpdate()
     {
-        bool const smaller = ui::settings::uiSettings()->enableSmallerMinimumWindowSize();
-        liveWidget->setMinimumHeight(int(DPIY(smaller ? 290 : 413)));
+        liveWidget->setMinimumHeight(int(DPIY(minimumLiveHeight)));
         scenesPanel->setMinimumHeight(int(DPIY(95)));
-        owner->setMinimumWidth(int(DPIX(smaller ? 555 : 710)));
+    }
+
+    QSize startSize() const
+    {
+        bool const smaller = ui::settings::uiSettings()->enableSmallerMinimumWindowSize();
+        int const extra = int(DPIY(smaller ? 290 : 413)) - int(DPIY(minimumLiveHeight));
+        return QSize(int(DPIX(smaller ? 555 : 710)), owner->minimumSizeHint().height() + extra)
+            .expandedTo(owner->minimumSizeHint());
+    }
+
+    static constexpr int minimumLiveHeight = 120;
+
+    // The split sets no width of its own: the bottom row's buttons (the record control at the width of its
+    // recording state) set it, so that a window at its minimum neither cuts nor overlaps them.
+    void keepBottomRowAcross()
+    {
+        if (bottomPart && splittingManager)
+            splittingManager->setMinimumWidth(bottomPart->minimumSizeHint().width());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == bottomPart && event->type() == QEvent::LayoutRequest)
+            keepBottomRowAcross();
+        return QObject::eventFilter(watched, event);
     }
 
     void onLiveRendererModeChanged()
@@ -199,11 +230,11 @@ public:
 
     void requestChangingScenePanelVisibility() { panelSettings->setScenePanelShown(!panelSettings->scenePanelShown()); }
 
-    void onChangeScenePanelVisibility()
+    void onChangeScenePanelVisibility(bool adjustWindow)
     {
         bool const shown = panelSettings->scenePanelShown();
         scenesPanel->setVisible(shown);
-        splittingManager->lockBottomPart(!shown, true);
+        splittingManager->lockBottomPart(!shown, adjustWindow);
         bottomBar->setVisibilityScenePanel(shown);
     }
 
@@ -235,6 +266,7 @@ public:
     ui::video::VideoPanel* videoPanel = nullptr;
     ui::video::ScenesPanel* scenesPanel = nullptr;
     ui::video::SplittingManager* splittingManager = nullptr;
+    QPointer<QWidget> bottomPart;
     ui::settings::MainWidgetSettings* panelSettings = nullptr;
     core::settings::Video* videoSettings = nullptr;
     PropertiesWidgetLite* propertiesWidget = nullptr;
@@ -254,6 +286,11 @@ void LiteContentWidget::loadFromSettings() {}
 bool LiteContentWidget::saveToSettings(bool)
 {
     return true;
+}
+
+QSize LiteContentWidget::startSize() const
+{
+    return d->startSize();
 }
 
 QWidget* LiteContentWidget::topBar() const

@@ -22,6 +22,7 @@ public:
 
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
+    QSize startSize() const override;
 
     // The parts, for tests; the video panel is null when left out.
     QWidget* topBar() const;

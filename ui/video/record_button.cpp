@@ -17,9 +17,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QGridLayout>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace ui::video {
 
@@ -36,7 +39,7 @@ QString windowText(char const* text)
 }
 
 // The mark beside the pause and stop buttons that says a recording runs: a red dot and "REC"; while paused a hollow
-// dot and "PAUSED" in the text colour.
+// dot and "PAUSED" in the text colour. Compact, it shows the dot alone and leaves the word to its tool tip.
 class RecordingMark : public QWidget
 {
 public:
@@ -51,6 +54,13 @@ public:
     {
         paused = value;
         retranslate();
+    }
+
+    void setCompact(bool value)
+    {
+        compact = value;
+        updateGeometry();
+        update();
     }
 
     void setColors(QColor const& textColor, QColor const& recordingColor, QFont const& textFont)
@@ -75,12 +85,11 @@ public:
     QString shownText() const { return caption; }
     bool isPaused() const { return paused; }
 
-    QSize sizeHint() const override
-    {
-        int const textWidth = fontMetrics().horizontalAdvance(caption);
-        return QSize(int(DPIX(dot + gap + trailing)) + textWidth, int(DPIY(30)));
-    }
+    QSize sizeHint() const override { return QSize(widthFor(caption), int(DPIY(30))); }
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The width of the wider of its two words, so that a pause does not widen the control.
+    int widestWidth() const { return std::max(widthFor(windowText("REC")), widthFor(windowText("PAUSED"))); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -97,12 +106,21 @@ protected:
             painter.setBrush(recording);
         }
         painter.drawEllipse(circle);
+        if (compact)
+            return;
         painter.setPen(paused ? text : recording);
         QRect const area(int(DPIX(dot + gap)), 0, width() - int(DPIX(dot + gap)), height());
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, caption);
     }
 
 private:
+    int widthFor(QString const& word) const
+    {
+        if (compact)
+            return int(DPIX(dot + trailing));
+        return int(DPIX(dot + gap + trailing)) + fontMetrics().horizontalAdvance(word);
+    }
+
     static constexpr int dot = 10;
     static constexpr int gap = 5;
     static constexpr int trailing = 8;
@@ -110,7 +128,11 @@ private:
     QColor text = Qt::white;
     QColor recording = QColor(0xe5, 0x39, 0x35);
     bool paused = false;
+    bool compact = false;
 };
+
+// The longest running time the control keeps room for: ten hours on, the stop button widens.
+QString const longestReservedTime = QStringLiteral("0:00:00");
 
 } // namespace
 
@@ -188,6 +210,8 @@ public:
     Impl(RecordButton* owner, core::Core* core, bool caption);
 
     void retranslateUI();
+    // The control's width while a recording runs or is paused, with the longest time it keeps room for.
+    int recordingWidth() const;
 
 public slots:
     void onThemeChanged();
@@ -204,6 +228,7 @@ public:
     FlatButton* stopButton = nullptr;
     FlatButton* pauseButton = nullptr;
     RecordingMark* mark = nullptr;
+    QHBoxLayout* layout = nullptr;
     bool caption = false;
 
 private:
@@ -251,19 +276,25 @@ RecordButton::Impl::Impl(RecordButton* owner, core::Core* core, bool caption) : 
     stopButton->setFixedHeight(DPIY(30));
     stopButton->setMinimumWidth(DPIX(68));
     stopButton->setRoundingType(FlatButton::Right);
+    // The time it starts with, so that its width can be told before the first recording.
+    stopButton->setText(QStringLiteral("00:00"));
     connectQueued(stopButton, &Impl::onStartStopClicked);
     stopButton->hide();
 
     mark = new RecordingMark(owner);
     mark->hide();
 
-    auto* const layout = new QGridLayout(owner);
+    // The control keeps the width of its recording state in every state (RecordButton::sizeHint): the room it
+    // does not use lies before its buttons, which stay at its trailing edge beside the panel's next button. The
+    // start button and the pause button are never shown together, and a hidden widget takes no room nor spacing.
+    layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    layout->addWidget(mark, 0, 0);
-    layout->addWidget(startButton, 0, 1);
-    layout->addWidget(pauseButton, 0, 1);
-    layout->addWidget(stopButton, 0, 2);
+    layout->addStretch(1);
+    layout->addWidget(mark);
+    layout->addWidget(startButton);
+    layout->addWidget(pauseButton);
+    layout->addWidget(stopButton);
 
     if (ui::Application* const application = ui::app())
         connect(application->themeManager(), &ui::common::theme::ThemeManager::themeChanged, this,
@@ -286,6 +317,15 @@ void RecordButton::Impl::retranslateUI()
     pauseButton->setToolTip(state() == State::Recording ? windowText("Pause recording")
                                                         : windowText("Resume recording"));
     mark->retranslate();
+}
+
+int RecordButton::Impl::recordingWidth() const
+{
+    QFontMetrics const metrics = stopButton->fontMetrics();
+    int const stopWidth = std::max(stopButton->minimumWidth(), stopButton->sizeHint().width() +
+                                                                   metrics.horizontalAdvance(longestReservedTime) -
+                                                                   metrics.horizontalAdvance(stopButton->text()));
+    return mark->widestWidth() + pauseButton->minimumWidth() + stopWidth + 2 * layout->spacing();
 }
 
 void RecordButton::Impl::onThemeChanged()
@@ -314,6 +354,7 @@ void RecordButton::Impl::onThemeChanged()
     pauseButton->setBackgroundColors(stopBackground);
     pauseButton->setBorderColors(border);
     mark->setColors(theme->text().color(normal), theme->errorColor(), theme->textFont());
+    owner->updateGeometry();
 }
 
 void RecordButton::Impl::onRecordingStateChanged()
@@ -377,6 +418,23 @@ RecordButton::RecordButton(core::Core* core, bool caption, QWidget* parent)
 RecordButton::~RecordButton()
 {
     delete d;
+}
+
+void RecordButton::setCompact(bool compact)
+{
+    d->mark->setCompact(compact);
+    updateGeometry();
+}
+
+QSize RecordButton::sizeHint() const
+{
+    QSize const own = QWidget::sizeHint();
+    return QSize(std::max(own.width(), d->recordingWidth()), own.height());
+}
+
+QSize RecordButton::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void RecordButton::changeEvent(QEvent* event)

@@ -13,7 +13,9 @@ namespace ui::video {
 
 // The recording control of the video panel: a start button, and while a recording runs the recording mark (a red
 // dot and "REC", a hollow dot and "PAUSED" while paused; the child named "recordingIndicator") before a pause or
-// resume button and a stop button that shows the running time.
+// resume button and a stop button that shows the running time. It asks for the width of its recording state in
+// every state, up to ten hours of running time, so that starting, pausing or a longer time never widen the panel
+// and the window around it, which at its minimum could then grow past the screen.
 class RecordButton : public QWidget
 {
     Q_OBJECT
@@ -22,6 +24,12 @@ public:
     // With the caption the start button reads "Record"; without it is a round icon button.
     RecordButton(core::Core* core, bool caption, QWidget* parent = nullptr);
     ~RecordButton() override;
+
+    // Compact, the recording mark shows its dot without its word, for a host that lacks the room for it.
+    void setCompact(bool compact);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     class Impl;
 

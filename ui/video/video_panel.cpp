@@ -48,6 +48,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace ui::video {
@@ -109,6 +110,7 @@ public:
         buildButtons();
         buildLayout();
         retranslate();
+        measureCompactMinimum();
 
         if (broadcaster) {
             youTube = broadcaster->rtmpService(core::media::rtmp::RTMPServiceLogicWrapper::YouTube);
@@ -220,10 +222,41 @@ public:
         panel->setLayout(layout);
     }
 
+    void applyCompact(bool value)
+    {
+        compact = value;
+        if (recordButton)
+            recordButton->setCompact(value);
+        retranslate();
+    }
+
+    // A panel with captions asks for no more than its compact width: its host makes it compact where it lacks the
+    // room for the captions, which a minimum with them would never let the window come down to. Measured with the
+    // captions taken away for the moment, since the texts and fonts decide it.
+    void measureCompactMinimum()
+    {
+        if (!config.captions || !panel->layout())
+            return;
+        bool const was = compact;
+        if (!was)
+            applyCompact(true);
+        panel->layout()->invalidate();
+        compactMinimumWidth = panel->layout()->minimumSize().width();
+        if (!was)
+            applyCompact(false);
+        panel->layout()->invalidate();
+        panel->updateGeometry();
+    }
+
     void retranslate()
     {
-        if (streamButton)
+        if (streamButton) {
+            if (config.captions) {
+                streamButton->setText(compact ? QString() : trVideo("Stream"));
+                streamButton->setMinimumWidth(int(DPIX(compact ? 30 : 84)));
+            }
             streamButton->setToolTip(trVideo("Live Streaming"));
+        }
         if (snapshotButton) {
             if (config.captions)
                 snapshotButton->setText(compact ? QString()
@@ -253,6 +286,7 @@ public:
             streamButton->setBorderColors(border);
             streamButton->setTextColors(theme->text());
         }
+        measureCompactMinimum();
         panel->update();
     }
 
@@ -558,6 +592,8 @@ public:
     bool compact = false;
     // The panel's width hint when it last showed its captions.
     int captionedWidth = -1;
+    // The panel's least width with its captions taken away; -1 for a panel without captions.
+    int compactMinimumWidth = -1;
 };
 
 VideoPanel::VideoPanel(core::Core* core, VideoPanelConfig const& config, QWidget* parent)
@@ -579,12 +615,19 @@ VideoPanelConfig VideoPanel::config() const
 
 void VideoPanel::setCompact(bool compact)
 {
-    if (compact == d->compact || !d->snapshotButton || !d->config.captions)
+    if (compact == d->compact || !d->config.captions)
         return;
     if (compact)
         d->captionedWidth = sizeHint().width();
-    d->compact = compact;
-    d->retranslate();
+    d->applyCompact(compact);
+}
+
+QSize VideoPanel::minimumSizeHint() const
+{
+    QSize size = SimpleColoredWidget::minimumSizeHint();
+    if (d->compactMinimumWidth >= 0)
+        size.setWidth(std::min(size.width(), d->compactMinimumWidth));
+    return size;
 }
 
 bool VideoPanel::isCompact() const
@@ -599,8 +642,10 @@ int VideoPanel::captionedWidthHint() const
 
 void VideoPanel::changeEvent(QEvent* event)
 {
-    if (event && event->type() == QEvent::LanguageChange && d)
+    if (event && event->type() == QEvent::LanguageChange && d) {
         d->retranslate();
+        d->measureCompactMinimum();
+    }
     SimpleColoredWidget::changeEvent(event);
 }
 

@@ -32,11 +32,14 @@ public:
 
     VideoPanelConfig config() const;
 
-    // Compact, the snapshot button shows its icon without its caption, for a host that lacks the room for it.
+    // Compact, the stream and snapshot buttons show their icons without their captions and the recording mark its
+    // dot without its word, for a host that lacks the room for them.
     void setCompact(bool compact);
     bool isCompact() const;
     // The width the panel asks for with its captions, whether they are shown now or not.
     int captionedWidthHint() const;
+    // With captions, the least width is the compact one (see measureCompactMinimum in the source).
+    QSize minimumSizeHint() const override;
 
 signals:
     // After the snapshot button or its shortcut asked the engine for a snapshot.

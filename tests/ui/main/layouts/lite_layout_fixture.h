@@ -37,7 +37,7 @@ inline void expectVideoPanel(ui::main::LiteContentWidget& content, bool wanted)
     EXPECT_EQ(content.videoPanel() != nullptr, wanted) << qgetenv("VZ_TEST_HIDDEN_FEATURES").constData();
     EXPECT_TRUE(content.bottomBar()->isVisible());
     EXPECT_EQ(content.bottomBar()->x(), 0);
-    EXPECT_EQ(content.minimumWidth(), 710);
+    EXPECT_GE(content.minimumSizeHint().width(), content.topBar()->minimumSizeHint().width());
     ui::Application* const application = ui::app();
     ASSERT_NE(application, nullptr);
     application->themeManager()->load(QStringLiteral(":/themes/standard-day.json"));

@@ -4,11 +4,13 @@
 #include "libcore/video/live_renderer_mode.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/layouts/lite_layout_fixture.h"
-#include "ui/video/lite_bottom_bar.h"
-#include "ui/video/video_panel.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/settings.h"
 #include "ui/settings/view_id.h"
+
+#include "ui/video/lite_bottom_bar.h"
+#include "ui/video/video_panel.h"
+#include <algorithm>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -16,9 +18,10 @@ namespace {
 
 using layouts_fixture::LiteLayout;
 
-// The smaller minimum lets the window shrink to 555 points wide over a 290 high picture; without it 710 over 413.
-// The setting applies as it changes, both ways.
-TEST_F(LiteLayout, MinimumSizeFollowsTheSmallerMinimumSetting)
+// The minimum is what must stay in sight whichever way the smaller-minimum setting stands, a live view 120 points
+// high among it; the setting picks the size a first start opens at, 710 points wide over a 413 high live view or
+// 555 (as far as the minimum allows) over 290, as it changes, both ways.
+TEST_F(LiteLayout, TheSmallerMinimumSettingPicksTheStartSize)
 {
     struct Case
     {
@@ -26,16 +29,19 @@ TEST_F(LiteLayout, MinimumSizeFollowsTheSmallerMinimumSetting)
         int width;
         int liveHeight;
     };
+    int const least = content->minimumSizeHint().width();
     for (Case const& step : {Case{false, 710, 413}, Case{true, 555, 290}, Case{false, 710, 413}}) {
         SCOPED_TRACE(step.smaller);
         ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(step.smaller);
         settle();
-        EXPECT_EQ(content->minimumWidth(), step.width);
-        EXPECT_EQ(content->liveRendererWidget()->minimumHeight(), step.liveHeight);
+        EXPECT_EQ(content->liveRendererWidget()->minimumHeight(), 120);
         EXPECT_EQ(content->scenesPanel()->minimumHeight(), 95);
+        EXPECT_EQ(content->minimumSizeHint().width(), least);
+        EXPECT_EQ(content->startSize(),
+                  QSize(std::max(step.width, least), content->minimumSizeHint().height() + step.liveHeight - 120));
         content->resize(300, content->height());
         settle();
-        EXPECT_EQ(content->width(), step.width);
+        EXPECT_EQ(content->width(), least);
     }
     EXPECT_EQ(content->topBar()->height(), 46);
     EXPECT_EQ(content->bottomBar()->height(), 46);

@@ -14,7 +14,7 @@ class LiteWindowOutputButtonsHidden : public WindowTest
 };
 
 // With recording, snapshots and streaming all hidden the lite window has no video panel: its bottom row holds the
-// bar alone, at the left, and the window still keeps its minimum width.
+// bar alone, at the left, and the window still keeps the top bar's tools across.
 TEST_F(LiteWindowOutputButtonsHidden, HasNoVideoPanel)
 {
     build();
@@ -24,7 +24,7 @@ TEST_F(LiteWindowOutputButtonsHidden, HasNoVideoPanel)
     EXPECT_EQ(content->videoPanel(), nullptr) << qgetenv("VZ_TEST_HIDDEN_FEATURES").constData();
     EXPECT_TRUE(content->bottomBar()->isVisible());
     EXPECT_EQ(content->bottomBar()->x(), 0);
-    EXPECT_EQ(widget().minimumSizeHint().width(), 710);
+    EXPECT_EQ(widget().minimumSizeHint().width(), content->topBar()->minimumSizeHint().width());
 }
 
 } // namespace window_test

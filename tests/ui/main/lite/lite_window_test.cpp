@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 VZ_USE_TEST_MAIN(interface_application);
 
 namespace window_test {
@@ -71,9 +73,11 @@ TEST_F(LiteWindowTest, IsBuiltInTheLiteLayout)
     EXPECT_EQ(content()->width(), widget().width());
 }
 
-// The first start opens centred at the minimum size: 710 points wide, or 555 with the smaller minimum, which also
-// applies while the window is shown, both ways; the window cannot be made narrower.
-TEST_F(LiteWindowTest, TheMinimumWidthFollowsTheSmallerMinimumSetting)
+// The first start opens centred at the size the layout was designed at: 710 points wide over a live view 413 points
+// high, or 555 (as far as the minimum allows) over 290 with the smaller minimum, the window's other rows at their
+// minimum. The live view keeps that height once shown: only a later showing or hiding of the scenes panel changes
+// the window's height.
+TEST_F(LiteWindowTest, TheFirstStartOpensAtTheDesignedSizeTheSettingPicks)
 {
     QRect const screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (bool const smaller : {false, true}) {
@@ -82,42 +86,45 @@ TEST_F(LiteWindowTest, TheMinimumWidthFollowsTheSmallerMinimumSetting)
         ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(smaller);
         build();
         int const width = smaller ? 555 : 710;
-        EXPECT_EQ(widget().minimumSizeHint().width(), width);
-        EXPECT_EQ(window->geometry(),
-                  QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, widget().minimumSizeHint(), screen));
+        int const live = smaller ? 290 : 413;
+        QSize const designed(std::max(width, widget().minimumSizeHint().width()),
+                             widget().minimumSizeHint().height() + live - 120);
+        ASSERT_TRUE(screen.width() >= designed.width() && screen.height() >= designed.height());
+        EXPECT_EQ(window->geometry(), QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, designed, screen));
         showAndSettle();
-        EXPECT_EQ(window->geometry().width(), width);
-        // Below the header and the menu bar the content has its own minimum height, whose live view is 290 or
-        // 413 points high, and 2 more: the split's thin splitter lies over the live view's lowest 2 points.
-        QMenuBar* const bar = child<QMenuBar>();
-        ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(content()->size(), QSize(width, content()->minimumSizeHint().height()));
-        EXPECT_EQ(widget().minimumSizeHint().height(),
-                  content()->minimumSizeHint().height() + header()->height() + bar->height());
-        EXPECT_EQ(content()->liveRendererWidget()->height(), (smaller ? 290 : 413) + 2);
+        EXPECT_EQ(window->geometry().size(), designed);
+        EXPECT_GE(content()->liveRendererWidget()->height(), live);
         window.reset();
     }
+}
 
+// The minimum is what must stay in sight, whichever way the smaller-minimum setting stands or turns while the
+// window is shown: the top bar's tools and the bottom row's buttons across, with the record control at the width
+// of its recording state, over a live view 120 points high; at that size neither row cuts or overlaps its buttons.
+TEST_F(LiteWindowTest, TheMinimumIsWhatMustStayInSightWhicheverTheSetting)
+{
     build();
     showAndSettle();
-    struct Step
-    {
-        bool smaller;
-        int width;
-    };
-    for (Step const& step : {Step{false, 710}, Step{true, 555}, Step{false, 710}}) {
-        SCOPED_TRACE(step.smaller);
-        ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(step.smaller);
+    int const least = widget().minimumSizeHint().width();
+    EXPECT_LT(least, 710);
+    for (bool const smaller : {false, true, false}) {
+        SCOPED_TRACE(smaller);
+        ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(smaller);
         QApplication::processEvents();
-        EXPECT_EQ(content()->minimumWidth(), step.width);
-        // The new minimum climbs the window's layouts one event-loop pass per level.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return widget().minimumSizeHint().width() == step.width; }, 2000))
-            << widget().minimumSizeHint().width();
+        EXPECT_EQ(widget().minimumSizeHint().width(), least);
         QRect narrow = window->geometry();
-        narrow.setWidth(300);
+        narrow.setSize(QSize(300, 200));
         window->setGeometry(narrow);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->geometry().width() == step.width; }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->geometry().width() == least; }, 2000))
             << window->geometry().width();
+        QApplication::processEvents();
+        EXPECT_EQ(content()->liveRendererWidget()->minimumHeight(), 120);
+        QWidget* const panel = content()->videoPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_GE(panel->x(), content()->bottomBar()->x() + content()->bottomBar()->width());
+        EXPECT_EQ(panel->x() + panel->width(), content()->width());
+        EXPECT_GE(panel->width(), panel->minimumSizeHint().width());
+        EXPECT_GE(content()->width(), content()->topBar()->minimumSizeHint().width());
     }
 }
 
