@@ -1,5 +1,6 @@
 // What capturing four microphones costs the whole process, on a private PipeWire session with pipewire-pulse, next
-// to ffmpeg decoding the same four tone files, mixing them with amix and encoding the mix to AAC, in the same run:
+// to ffmpeg decoding the same four tone files, mixing them with amix and encoding the mix (16-bit PCM, and AAC), in the
+// same run:
 //
 //     vz_microphone_capture_bench [seconds, default 60]
 //
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +48,42 @@ std::string micDescription(int i)
     return "Vezmora Capture Bench " + std::to_string(i);
 }
 
+std::string feedName(int i)
+{
+    return "vz-bench-feed-" + std::to_string(i);
+}
+
+// The ports "pw-link -o" (outputs) or "pw-link -i" (inputs) lists for a node, in its order.
+std::vector<std::string> portsOf(std::string const& node, bool outputs, std::string const& logs)
+{
+    std::string output;
+    bench::audio::run({"pw-link", outputs ? "-o" : "-i"}, logs + "/pw-link.log", &output, 5000);
+    std::vector<std::string> ports;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(node + ":", 0) == 0)
+            ports.push_back(line);
+    return ports;
+}
+
+// Links the player's outputs to the null source's inputs (the front left and right of each, in order).
+void linkPorts(std::string const& player, std::string const& source, std::string const& logs)
+{
+    auto const deadline = Clock::now() + std::chrono::seconds(10);
+    std::vector<std::string> from, to;
+    while ((from = portsOf(player, true, logs)).size() < 2 || (to = portsOf(source, false, logs)).size() < 2) {
+        if (Clock::now() > deadline)
+            throw std::runtime_error("the ports of " + player + " or " + source + " did not appear");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (std::size_t p = 0; p < 2; ++p) {
+        std::string output;
+        if (bench::audio::run({"pw-link", from[p], to[p]}, logs + "/pw-link.log", &output) != 0)
+            throw std::runtime_error("pw-link " + from[p] + " " + to[p] + " failed: " + output);
+    }
+}
+
 // The amplitude of a whole-hertz sine over the last second of one channel of interleaved stereo.
 double amplitudeAt(std::vector<float> const& stereo, int frequency)
 {
@@ -67,6 +105,7 @@ struct OursFigures
     double msPerSecond = 0;
     int capturing = 0;
     double weakestTone = 1e9;
+    double quietest = 1e9;
     int threads = 0;
     std::map<std::string, std::pair<int, double>> threadsByName; // count, ms of CPU per second
 };
@@ -90,8 +129,12 @@ OursFigures measureOurs(std::vector<std::string> const& waves, double seconds, s
     std::vector<std::unique_ptr<bench::audio::Process>> players;
     for (int i = 0; i < kMicrophones; ++i)
         players.push_back(std::make_unique<bench::audio::Process>(
-            std::vector<std::string>{"pw-cat", "--playback", "--target", micName(i), waves[std::size_t(i)]},
+            std::vector<std::string>{"pw-cat", "--playback", "--target", micName(i), "-P",
+                                     "{ node.name=" + feedName(i) + " node.autoconnect=false }", waves[std::size_t(i)]},
             logs + "/pw-cat-" + std::to_string(i) + ".log"));
+    // The session manager links a player to sinks only: each player's ports go to its source's inputs by hand.
+    for (int i = 0; i < kMicrophones; ++i)
+        linkPorts(feedName(i), micName(i), logs);
 
     microphones::CaptureManager manager;
     auto const deadline = Clock::now() + std::chrono::seconds(15);
@@ -172,6 +215,10 @@ OursFigures measureOurs(std::vector<std::string> const& waves, double seconds, s
         std::vector<float> ordered(ring.begin() + std::ptrdiff_t(at), ring.end());
         ordered.insert(ordered.end(), ring.begin(), ring.begin() + std::ptrdiff_t(at));
         figures.weakestTone = std::min(figures.weakestTone, amplitudeAt(ordered, kTones[i]));
+        double energy = 0;
+        for (float const v : ordered)
+            energy += double(v) * v;
+        figures.quietest = std::min(figures.quietest, std::sqrt(energy / double(ordered.size())));
     }
     for (auto const& player : players)
         if (!player->running())
@@ -208,29 +255,35 @@ int run(int argc, char** argv)
     OursFigures const ours = measureOurs(waves, seconds, logs);
 
     // ffmpeg over the whole files: decode, amix, AAC encode; the least of three runs.
-    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                          QStringLiteral("error"),    QStringLiteral("-threads"),     QStringLiteral("1")};
-    for (std::string const& wave : waves)
-        arguments << QStringLiteral("-i") << QString::fromStdString(wave);
-    arguments << QStringLiteral("-filter_complex_threads") << QStringLiteral("1") << QStringLiteral("-filter_complex")
-              << QStringLiteral("amix=inputs=%1").arg(kMicrophones) << QStringLiteral("-c:a") << QStringLiteral("aac")
-              << QStringLiteral("-b:a") << QStringLiteral("128k") << QStringLiteral("-f") << QStringLiteral("null")
-              << QStringLiteral("-");
-    double ffmpeg = 0;
-    for (int round = 0; round < 3; ++round) {
-        double const taken = bench::ffmpegCpuSeconds(arguments);
-        ffmpeg = round == 0 ? taken : std::min(ffmpeg, taken);
-    }
-    double const ffmpegMsPerSecond = ffmpeg * 1e3 / fileSeconds;
+    auto ffmpegMsPerSecond = [&](QString const& codec) {
+        QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                              QStringLiteral("error"),    QStringLiteral("-threads"),     QStringLiteral("1")};
+        for (std::string const& wave : waves)
+            arguments << QStringLiteral("-i") << QString::fromStdString(wave);
+        arguments << QStringLiteral("-filter_complex_threads") << QStringLiteral("1")
+                  << QStringLiteral("-filter_complex") << QStringLiteral("amix=inputs=%1").arg(kMicrophones)
+                  << QStringLiteral("-c:a") << codec << QStringLiteral("-f") << QStringLiteral("null")
+                  << QStringLiteral("-");
+        double ffmpeg = 0;
+        for (int round = 0; round < 3; ++round) {
+            double const taken = bench::ffmpegCpuSeconds(arguments);
+            ffmpeg = round == 0 ? taken : std::min(ffmpeg, taken);
+        }
+        return ffmpeg * 1e3 / fileSeconds;
+    };
+    double const ffmpegPcm = ffmpegMsPerSecond(QStringLiteral("pcm_s16le"));
+    double const ffmpegAac = ffmpegMsPerSecond(QStringLiteral("aac"));
 
     std::printf("four microphones (null sources fed by pw-cat, tones %d..%d Hz) captured for %.1f s; capturing %d of "
-                "%d; weakest tone in the last second %.3f (played at 0.5)\n\n",
-                kTones[0], kTones[kMicrophones - 1], ours.seconds, ours.capturing, kMicrophones, ours.weakestTone);
+                "%d; weakest tone in the last second %.3f, quietest level %.3f (played at amplitude 0.5)\n\n",
+                kTones[0], kTones[kMicrophones - 1], ours.seconds, ours.capturing, kMicrophones, ours.weakestTone,
+                ours.quietest);
     std::printf("%-72s %10s\n", "ms of CPU per second of sound", "");
     std::printf("%-72s %10.2f\n", "ours: the whole process (user + system, every thread)", ours.msPerSecond);
-    std::printf("%-72s %10.2f\n", "ffmpeg: decode 4 files, amix=inputs=4, aac (user + system, least of 3)",
-                ffmpegMsPerSecond);
-    std::printf("ratio ours / ffmpeg: %.2f (goal: at most 3)\n\n", ours.msPerSecond / ffmpegMsPerSecond);
+    std::printf("%-72s %10.2f\n", "ffmpeg: decode 4 files, amix=inputs=4, encode pcm_s16le (least of 3)", ffmpegPcm);
+    std::printf("%-72s %10.2f\n", "ffmpeg: decode 4 files, amix=inputs=4, encode aac (least of 3)", ffmpegAac);
+    std::printf("ratio ours / ffmpeg with pcm_s16le: %.2f (goal: at most 3); with aac: %.2f\n\n",
+                ours.msPerSecond / ffmpegPcm, ours.msPerSecond / ffmpegAac);
     std::printf("the process's threads at the end: %d; by name, ms of CPU per second:\n", ours.threads);
     for (auto const& [name, thread] : ours.threadsByName)
         std::printf("  %-30s x%-3d %8.2f\n", name.c_str(), thread.first, thread.second);
