@@ -31,6 +31,10 @@ public:
     // Milliseconds of a steady clock. The default is std::chrono::steady_clock; tests hand in their own.
     using Now = std::function<long long()>;
 
+    // The block the mix is made in and the rate it counts at: one period of the clock is 882 frames, 20 ms.
+    static constexpr unsigned int kBlockFrames = 882;
+    static constexpr unsigned int kFrameRate = 44100;
+
     MixClock();
     explicit MixClock(Now now);
 

@@ -2,11 +2,14 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/mainloop-api.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace platform::audio {
@@ -18,8 +21,55 @@ pa_sample_format_t pulseFormat(SampleFormat format)
     return format == SampleFormat::S16LE ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE;
 }
 
-// Fragments of about 10 ms keep the capture latency low without waking the thread for every few frames.
-constexpr unsigned int fragmentMilliseconds = 10;
+// Without a fragment size of the owner's, pieces of about 10 ms keep the latency low.
+constexpr unsigned int defaultFragmentMilliseconds = 10;
+
+// The capture thread: one threaded main loop shared by every stream, made with the first stream and stopped with the
+// last one.
+class CaptureLoop
+{
+public:
+    static std::shared_ptr<CaptureLoop> acquire()
+    {
+        static std::mutex mutex;
+        static std::weak_ptr<CaptureLoop> current;
+        std::lock_guard<std::mutex> lock(mutex);
+        std::shared_ptr<CaptureLoop> loop = current.lock();
+        if (!loop) {
+            loop = std::make_shared<CaptureLoop>();
+            current = loop;
+        }
+        return loop;
+    }
+
+    CaptureLoop()
+    {
+        m_loop = pa_threaded_mainloop_new();
+        if (!m_loop) {
+            throw std::runtime_error("The capture thread could not be made.");
+        }
+        pa_threaded_mainloop_set_name(m_loop, "vz-capture");
+        if (pa_threaded_mainloop_start(m_loop) < 0) {
+            pa_threaded_mainloop_free(m_loop);
+            throw std::runtime_error("The capture thread could not be started.");
+        }
+    }
+
+    ~CaptureLoop()
+    {
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+
+    CaptureLoop(CaptureLoop const&) = delete;
+    CaptureLoop& operator=(CaptureLoop const&) = delete;
+
+    pa_threaded_mainloop* loop() const { return m_loop; }
+    pa_mainloop_api* api() const { return pa_threaded_mainloop_get_api(m_loop); }
+
+private:
+    pa_threaded_mainloop* m_loop = nullptr;
+};
 
 } // namespace
 
@@ -31,14 +81,24 @@ bool isSupportedCaptureFormat(CaptureFormat const& format)
 
 struct CaptureStream::Impl
 {
-    std::string source;
+    CaptureSource source;
     CaptureFormat format;
     CaptureListener listener;
+    // Not 0: fail with this once the source is found, rather than record it.
+    int refusal = 0;
 
-    pa_threaded_mainloop* mainloop = nullptr;
+    std::shared_ptr<CaptureLoop> loop;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
-    // Touched on the stream's thread, and by the destructor with the loop's lock held.
+    // The look-up of a source by description or of the default sink's monitor, while it runs.
+    pa_operation* lookup = nullptr;
+    // The failed connect's report, while it waits for the capture thread.
+    pa_defer_event* connectFailure = nullptr;
+    // What the look-up found.
+    std::string sourceName;
+    bool sourceFound = false;
+    // Touched on the capture thread, and by the destructor with the loop's lock held.
+    bool resolved = false;
     bool streamReady = false;
     bool finished = false;
     bool stopping = false;
@@ -60,15 +120,25 @@ struct CaptureStream::Impl
 
     int errorOf(int pulseError) const
     {
-        switch (pulseError) {
-        case PA_ERR_ACCESS:
-        case PA_ERR_AUTHKEY:
+        if (pulseError == PA_ERR_ACCESS || pulseError == PA_ERR_AUTHKEY) {
             return AccessRefused;
-        case PA_ERR_NOENTITY:
-            // Before the stream ran this is the source that is not there; afterwards the server took it away.
-            return streamReady ? StreamFailed : NoSuchSource;
-        default:
-            return StreamFailed;
+        }
+        if (!resolved) {
+            // A source looked up that could not be looked up is not there, also when no server answers; a name was
+            // not found when the server says there is no such entity.
+            return source.kind != CaptureSource::Kind::Name || pulseError == PA_ERR_NOENTITY ? NoSuchSource
+                                                                                             : StreamFailed;
+        }
+        // Before the stream ran this is the source that is not there; afterwards the server took it away.
+        return pulseError == PA_ERR_NOENTITY && !streamReady ? NoSuchSource : StreamFailed;
+    }
+
+    void endLookup()
+    {
+        if (lookup) {
+            pa_operation_cancel(lookup);
+            pa_operation_unref(lookup);
+            lookup = nullptr;
         }
     }
 
@@ -77,7 +147,7 @@ struct CaptureStream::Impl
         auto* self = static_cast<Impl*>(userdata);
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
-            self->openStream();
+            self->resolve();
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
@@ -86,6 +156,90 @@ struct CaptureStream::Impl
         default:
             break;
         }
+    }
+
+    void resolve()
+    {
+        switch (source.kind) {
+        case CaptureSource::Kind::Name:
+            found(source.text);
+            break;
+        case CaptureSource::Kind::Description:
+            lookup = pa_context_get_source_info_list(context, &Impl::onSourceInfo, this);
+            break;
+        case CaptureSource::Kind::DefaultSinkMonitor:
+            lookup = pa_context_get_server_info(context, &Impl::onServerInfo, this);
+            break;
+        }
+        if (!lookup && !resolved) {
+            fail(errorOf(pa_context_errno(context)));
+        }
+    }
+
+    static void onSourceInfo(pa_context*, pa_source_info const* info, int eol, void* userdata)
+    {
+        auto* self = static_cast<Impl*>(userdata);
+        if (eol == 0 && info) {
+            if (!self->sourceFound && info->monitor_of_sink == PA_INVALID_INDEX && info->description &&
+                self->source.text == info->description) {
+                self->sourceName = info->name;
+                self->sourceFound = true;
+            }
+            return;
+        }
+        self->lookedUp();
+    }
+
+    static void onServerInfo(pa_context* context, pa_server_info const* info, void* userdata)
+    {
+        auto* self = static_cast<Impl*>(userdata);
+        pa_operation_unref(self->lookup);
+        self->lookup = nullptr;
+        if (!info || !info->default_sink_name || !*info->default_sink_name) {
+            self->lookedUp();
+            return;
+        }
+        self->lookup = pa_context_get_sink_info_by_name(context, info->default_sink_name, &Impl::onSinkInfo, self);
+        if (!self->lookup) {
+            self->fail(self->errorOf(pa_context_errno(context)));
+        }
+    }
+
+    static void onSinkInfo(pa_context*, pa_sink_info const* info, int eol, void* userdata)
+    {
+        auto* self = static_cast<Impl*>(userdata);
+        if (eol == 0 && info) {
+            if (!self->sourceFound && info->monitor_source_name && *info->monitor_source_name) {
+                self->sourceName = info->monitor_source_name;
+                self->sourceFound = true;
+            }
+            return;
+        }
+        self->lookedUp();
+    }
+
+    void lookedUp()
+    {
+        if (lookup) {
+            pa_operation_unref(lookup);
+            lookup = nullptr;
+        }
+        if (!sourceFound) {
+            resolved = true;
+            fail(NoSuchSource);
+            return;
+        }
+        found(sourceName);
+    }
+
+    void found(std::string const& name)
+    {
+        resolved = true;
+        if (refusal != 0) {
+            fail(refusal);
+            return;
+        }
+        openStream(name);
     }
 
     static void onStreamState(pa_stream* stream, void* userdata)
@@ -130,15 +284,15 @@ struct CaptureStream::Impl
         }
     }
 
-    static void onConnectFailed(pa_mainloop_api*, void* userdata)
+    static void onConnectFailed(pa_mainloop_api* api, pa_defer_event* event, void* userdata)
     {
         auto* self = static_cast<Impl*>(userdata);
-        if (!self->stopping) {
-            self->fail(self->errorOf(pa_context_errno(self->context)));
-        }
+        api->defer_free(event);
+        self->connectFailure = nullptr;
+        self->fail(self->errorOf(pa_context_errno(self->context)));
     }
 
-    void openStream()
+    void openStream(std::string const& name)
     {
         pa_sample_spec const spec{pulseFormat(format.sampleFormat), format.rate, std::uint8_t(format.channels)};
         pa_channel_map map;
@@ -155,78 +309,113 @@ struct CaptureStream::Impl
         attributes.tlength = std::uint32_t(-1);
         attributes.prebuf = std::uint32_t(-1);
         attributes.minreq = std::uint32_t(-1);
-        attributes.fragsize = std::uint32_t(pa_usec_to_bytes(fragmentMilliseconds * PA_USEC_PER_MSEC, &spec));
+        attributes.fragsize =
+            format.fragmentFrames != 0
+                ? std::uint32_t(format.fragmentFrames * pa_frame_size(&spec))
+                : std::uint32_t(pa_usec_to_bytes(defaultFragmentMilliseconds * PA_USEC_PER_MSEC, &spec));
         auto const flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
-        if (pa_stream_connect_record(stream, source.c_str(), &attributes, flags) < 0) {
+        if (pa_stream_connect_record(stream, name.c_str(), &attributes, flags) < 0) {
             fail(errorOf(pa_context_errno(context)));
         }
     }
+
+    void start()
+    {
+        loop = CaptureLoop::acquire();
+        pa_threaded_mainloop_lock(loop->loop());
+        context = pa_context_new(loop->api(), "Vezmora capture");
+        if (!context) {
+            pa_threaded_mainloop_unlock(loop->loop());
+            loop.reset();
+            throw std::runtime_error("The capture connection could not be made.");
+        }
+        pa_context_set_state_callback(context, &Impl::onContextState, this);
+        // Never start a server of our own: with none running the capture fails and says so.
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            // The failure is reported from the capture thread, like every other outcome.
+            connectFailure = loop->api()->defer_new(loop->api(), &Impl::onConnectFailed, this);
+        }
+        pa_threaded_mainloop_unlock(loop->loop());
+    }
+
+    void stop()
+    {
+        pa_threaded_mainloop_lock(loop->loop());
+        stopping = true;
+        if (connectFailure) {
+            loop->api()->defer_free(connectFailure);
+            connectFailure = nullptr;
+        }
+        endLookup();
+        if (stream) {
+            pa_stream_set_read_callback(stream, nullptr, nullptr);
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            auto const state = pa_stream_get_state(stream);
+            if (state == PA_STREAM_CREATING || state == PA_STREAM_READY) {
+                pa_stream_disconnect(stream);
+            }
+            pa_stream_unref(stream);
+            stream = nullptr;
+        }
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        context = nullptr;
+        pa_threaded_mainloop_unlock(loop->loop());
+        // The last stream takes the capture thread with it.
+        loop.reset();
+    }
 };
 
-CaptureStream::CaptureStream(std::string source, CaptureFormat const& format, CaptureListener listener)
-    : d(std::make_unique<Impl>())
+namespace {
+
+void checkSource(CaptureSource const& source)
 {
-    if (source.empty()) {
+    if (source.kind != CaptureSource::Kind::DefaultSinkMonitor && source.text.empty()) {
         throw std::invalid_argument("The capture source name is empty.");
     }
+}
+
+} // namespace
+
+CaptureStream::CaptureStream(std::string source, CaptureFormat const& format, CaptureListener listener)
+    : CaptureStream(CaptureSource::named(std::move(source)), format, std::move(listener))
+{}
+
+CaptureStream::CaptureStream(CaptureSource source, CaptureFormat const& format, CaptureListener listener)
+    : d(std::make_unique<Impl>())
+{
+    checkSource(source);
     if (!isSupportedCaptureFormat(format)) {
         throw std::invalid_argument("The capture format is not supported.");
     }
     d->source = std::move(source);
     d->format = format;
     d->listener = std::move(listener);
-
-    d->mainloop = pa_threaded_mainloop_new();
-    if (!d->mainloop) {
-        throw std::runtime_error("The capture thread could not be made.");
-    }
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(d->mainloop);
-    d->context = pa_context_new(api, "Vezmora capture");
-    if (!d->context) {
-        pa_threaded_mainloop_free(d->mainloop);
-        throw std::runtime_error("The capture connection could not be made.");
-    }
-    pa_context_set_state_callback(d->context, &Impl::onContextState, d.get());
-    if (pa_threaded_mainloop_start(d->mainloop) < 0) {
-        pa_context_unref(d->context);
-        pa_threaded_mainloop_free(d->mainloop);
-        throw std::runtime_error("The capture thread could not be started.");
-    }
-    pa_threaded_mainloop_lock(d->mainloop);
-    // Never start a server of our own: with none running the capture fails and says so.
-    if (pa_context_connect(d->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        // The failure is reported from the stream's thread, like every other outcome.
-        pa_mainloop_api_once(api, &Impl::onConnectFailed, d.get());
-    }
-    pa_threaded_mainloop_unlock(d->mainloop);
+    d->start();
 }
+
+std::unique_ptr<CaptureStream> CaptureStream::refused(CaptureSource source, int error, CaptureListener listener)
+{
+    checkSource(source);
+    auto impl = std::make_unique<Impl>();
+    impl->source = std::move(source);
+    impl->refusal = error != 0 ? error : StreamFailed;
+    impl->listener.failed = std::move(listener.failed);
+    impl->start();
+    return std::unique_ptr<CaptureStream>(new CaptureStream(std::move(impl)));
+}
+
+CaptureStream::CaptureStream(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 CaptureStream::~CaptureStream()
 {
-    pa_threaded_mainloop_lock(d->mainloop);
-    d->stopping = true;
-    if (d->stream) {
-        pa_stream_set_read_callback(d->stream, nullptr, nullptr);
-        pa_stream_set_state_callback(d->stream, nullptr, nullptr);
-        auto const state = pa_stream_get_state(d->stream);
-        if (state == PA_STREAM_CREATING || state == PA_STREAM_READY) {
-            pa_stream_disconnect(d->stream);
-        }
-        pa_stream_unref(d->stream);
-        d->stream = nullptr;
-    }
-    pa_context_set_state_callback(d->context, nullptr, nullptr);
-    pa_context_disconnect(d->context);
-    pa_context_unref(d->context);
-    d->context = nullptr;
-    pa_threaded_mainloop_unlock(d->mainloop);
-    pa_threaded_mainloop_stop(d->mainloop);
-    pa_threaded_mainloop_free(d->mainloop);
+    d->stop();
 }
 
 std::string const& CaptureStream::source() const
 {
-    return d->source;
+    return d->source.text;
 }
 
 CaptureFormat CaptureStream::format() const

@@ -1,12 +1,15 @@
 #pragma once
 
-// Recording one source of the sound server. Each stream has a connection and a thread of its own, so a stream that
-// fails or a server that goes away never touches another stream or the process-wide device connection.
+// Recording sources of the sound server. Every capture stream of the process runs on one thread, the capture
+// thread, which lives while any stream does; each stream still has a connection of its own on it, so a stream that
+// fails or is refused never touches another stream or the process-wide device connection. The capture thread only
+// waits for the server: nothing it does blocks on another thread, and it allocates nothing per block.
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace platform::audio {
 
@@ -21,6 +24,28 @@ struct CaptureFormat
     SampleFormat sampleFormat = SampleFormat::Float32LE;
     unsigned int channels = 2;
     unsigned int rate = 44100;
+    // How many frames the server hands over at a time: the fewer wake-ups, the less the capture costs, and a
+    // consumer that takes the sound in blocks gains nothing from pieces smaller than its block. 0 asks for 10 ms.
+    unsigned int fragmentFrames = 0;
+};
+
+// Which source a stream records: by the server's name, by the description users see (the first source, not the
+// monitor of a sink, whose description is exactly that), or the monitor of the default sink (what the output
+// plays). The stream looks the description and the default up itself, on its own connection, when it connects.
+struct CaptureSource
+{
+    enum class Kind
+    {
+        Name,
+        Description,
+        DefaultSinkMonitor,
+    };
+    Kind kind = Kind::Name;
+    std::string text;
+
+    static CaptureSource named(std::string name) { return {Kind::Name, std::move(name)}; }
+    static CaptureSource described(std::string description) { return {Kind::Description, std::move(description)}; }
+    static CaptureSource defaultSinkMonitor() { return {Kind::DefaultSinkMonitor, {}}; }
 };
 
 // Why a capture stream ended. The values are those the capture devices of the engine report.
@@ -31,7 +56,7 @@ enum CaptureError : int
     StreamFailed = 25,  // no server, or the stream or the server failed, also in the middle of a capture
 };
 
-// What a stream tells its owner, on the stream's thread. No call overlaps another; none runs any more once the
+// What a stream tells its owner, on the capture thread. No call overlaps another; none runs any more once the
 // stream's destructor has returned.
 struct CaptureListener
 {
@@ -51,19 +76,29 @@ class CaptureStream
 public:
     // Starts connecting at once and returns without waiting; the outcome arrives through the listener. The server
     // resamples and converts to the requested format. A source that goes away fails the stream rather than moving
-    // it to another one. Throws std::invalid_argument for an unsupported format or an empty source name.
+    // it to another one. A source looked up by description or as the default's monitor that is not there, also
+    // when no server answers, fails with NoSuchSource. Throws std::invalid_argument for an unsupported format or an
+    // empty source name (by name or description), std::runtime_error when the capture thread cannot be had.
     CaptureStream(std::string source, CaptureFormat const& format, CaptureListener listener);
-    // Stops the stream and its thread.
+    CaptureStream(CaptureSource source, CaptureFormat const& format, CaptureListener listener);
+    // A stream that looks its source up like any other and then, rather than recording it, fails with `error`
+    // (NoSuchSource when the source is not there): for an owner that cannot take the source's sound but reports
+    // a missing source first, from the capture thread like every outcome.
+    static std::unique_ptr<CaptureStream> refused(CaptureSource source, int error, CaptureListener listener);
+    // Stops the stream; once it returns no listener call runs any more. The capture thread ends with the last
+    // stream. Never destroy a stream from inside one of the listener's calls.
     ~CaptureStream();
 
     CaptureStream(CaptureStream const&) = delete;
     CaptureStream& operator=(CaptureStream const&) = delete;
 
+    // The name, or the description, the stream was given; empty for the default's monitor.
     std::string const& source() const;
     CaptureFormat format() const;
 
 private:
     struct Impl;
+    explicit CaptureStream(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };
 

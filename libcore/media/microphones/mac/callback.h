@@ -13,7 +13,7 @@ enum ErrorCode : int
     CaptureFailed = 25, // the capture stopped with an error, also when the server went away
 };
 
-// What a capture device tells its owner, always on the device's own thread and with the device's lock held.
+// What a capture device tells its owner, always on the capture thread and with the device's lock held.
 class Callback
 {
 public:

@@ -11,8 +11,10 @@
 namespace core::media::microphone {
 
 // One capture device opened by the name users see, delivering its sound in the requested format to the callback.
-// Everything the device does (finding the device, opening the stream, converting, calling the callback) runs on a
-// thread of its own with its own event loop; destroying the Device stops that thread and waits for it.
+// Everything the device does (finding the device, opening the stream, converting, calling the callback) runs on the
+// capture thread that all capture streams of the process share, with nothing handed from thread to thread and
+// nothing allocated per block; the constructor returns at once. Once the destructor has returned, the callback is
+// not called any more. A device that cannot be found when no sound server answers reads as not found.
 class Device : public QObject
 {
     Q_OBJECT
@@ -36,7 +38,7 @@ public:
     int error() const;
 
 signals:
-    // Makes the device thread open the device.
+    // Opens the device again (emitted on the device's own thread).
     void creationRequested();
 
 private:
