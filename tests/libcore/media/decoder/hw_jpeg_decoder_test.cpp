@@ -490,6 +490,20 @@ private:
     std::vector<int> m_errors;
 };
 
+// The decoding thread lets its own reference to a frame go just after the callback returned, with nothing to wait
+// on: whether all the pool's buffers are back is looked at again until they are, for up to five seconds.
+bool allBuffersBack(media::PixelBufferPool const& pool)
+{
+    auto const deadline = std::chrono::steady_clock::now() + 5s;
+    while (pool.freeBufferCount() != pool.bufferCount()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 // The picture with the frame header's height and width replaced.
 QByteArray withClaimedSize(QByteArray picture, int width, int height)
 {
@@ -525,6 +539,7 @@ TEST_F(HwJpegDecoderTest, RefusedPicturesGiveTheirBufferBackToThePool)
     EXPECT_EQ(QSize(pool->width(), pool->height()), QSize(kWidth, kHeight));
     EXPECT_EQ(pool->pixelFormat(), media::pixel_format::BGRA);
     // Each frame went before the next was decoded: one buffer served them all.
+    EXPECT_TRUE(allBuffersBack(*pool));
     EXPECT_EQ(pool->bufferCount(), 1u);
     EXPECT_EQ(pool->freeBufferCount(), 1u);
 
@@ -570,7 +585,7 @@ TEST_F(HwJpegDecoderTest, RefusedPicturesGiveTheirBufferBackToThePool)
         std::shared_ptr<media::PixelBufferPool> const after = decoder.framePool();
         ASSERT_TRUE(after);
         EXPECT_EQ(QSize(after->width(), after->height()), QSize(kWidth, kHeight));
-        EXPECT_EQ(after->freeBufferCount(), after->bufferCount());
+        EXPECT_TRUE(allBuffersBack(*after));
         EXPECT_EQ(after->bufferCount(), 1u);
         if (c.refused) {
             EXPECT_EQ(after, before) << "the camera's pool was not kept";
