@@ -1,14 +1,18 @@
 // The synthetic camera through its capture session and hub into a layer of the live box, composed at 1920 x 1080 by
 // the video thread on the software back-end, for the camera's YUYV, NV12 and motion JPEG formats at 1080p: camera
 // frames reaching the composed frame per second, the process's CPU time per camera frame, and the latency from a
-// frame's capture timestamp to the composed frame that first shows it (p50, p99, worst).
+// frame's capture timestamp to the composed frame that first shows it (p50, p99, worst). Before that, the motion JPEG
+// decode alone: a 1080p 4:2:2 picture such as a camera sends, decoded by the camera's JPEG decoder into frames the
+// engine takes (each held until the next arrives, as the hub holds its latest), beside TurboJPEG's tjDecompress2
+// into one reused buffer, with the minor page faults of each over the measured frames in steady state.
 //
-//     vz_camera_bench [seconds per format, default 5]
+//     vz_camera_bench [seconds per format, default 5] [--decode-only]
 //
 // A plain timing program, like the video thread's. Which camera frame a composed frame shows is read from the
 // frame counter the synthetic camera draws into its pattern; the capture timestamp of each counter is noted by a
 // thread that watches the hub's latest frame. The settings live in a temporary folder, never in the user's own.
 
+#include "bench/elapsed.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "core/core/i_sample_stealer.h"
@@ -16,6 +20,9 @@
 #include "libcore/media/camera/camera_format_info.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/camera/hub.h"
+#include "libcore/media/cm_sample_buffer_wrapper.h"
+#include "libcore/media/decoder/callback.h"
+#include "libcore/media/decoder/hw_jpeg_decoder.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
@@ -32,6 +39,8 @@
 #include "libcore/video/resolution.h"
 #include "libcore/video/source/info/camera_info.h"
 #include "platform/capture/synthetic_camera.h"
+#include "platform/media/block_buffer.h"
+#include "platform/media/sample_buffer.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -40,14 +49,22 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <turbojpeg.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -259,13 +276,222 @@ void measure(Path const& path, Explorer& explorer, Timeline& timeline, Consumer&
                 bench::percentile(latencies, 1.0), latencies.size());
 }
 
+// The minor page faults of this process so far: field 10 of /proc/self/stat.
+long minorFaults()
+{
+    std::ifstream file("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The command name in field 2 may hold spaces; the fields after it are counted from its closing parenthesis.
+    std::size_t const close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int number = 3; fields >> field; ++number)
+        if (number == 10)
+            return std::atol(field.c_str());
+    return -1;
+}
+
+// A 1080p camera picture: a gradient with fine detail, compressed as the synthetic camera does (4:2:2, quality 90).
+std::vector<unsigned char> cameraPicture(int width, int height)
+{
+    std::vector<unsigned char> bgra(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* pixel = &bgra[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            pixel[0] = static_cast<unsigned char>(x * 255 / width);
+            pixel[1] = static_cast<unsigned char>(y * 255 / height);
+            pixel[2] = static_cast<unsigned char>(((x / 8) ^ (y / 8)) * 37);
+            pixel[3] = 255;
+        }
+    tjhandle const compressor = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    std::vector<unsigned char> picture;
+    if (compressor &&
+        tjCompress2(compressor, bgra.data(), width, width * 4, height, TJPF_BGRA, &jpeg, &size, TJSAMP_422, 90, 0) == 0)
+        picture.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    if (compressor)
+        tjDestroy(compressor);
+    return picture;
+}
+
+// Keeps the decoded frames until the bench thread lets the older ones go, as the engine holds a camera's latest
+// few frames and lets them go on threads other than the decoder's.
+class HeldFrames : public core::media::decoder::Callback
+{
+public:
+    void videoDecoded(std::shared_ptr<core::media::IVideoSample> const& sample) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held.push_back(sample);
+            ++m_frames;
+        }
+        m_arrived.notify_all();
+    }
+    void onError(int) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_frames;
+            ++m_errors;
+        }
+        m_arrived.notify_all();
+    }
+    bool waitFor(long frames)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_arrived.wait_for(lock, std::chrono::seconds(10), [&] { return m_frames >= frames; });
+    }
+    long errors() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_errors;
+    }
+    std::shared_ptr<core::media::IVideoSample> latest() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held.empty() ? nullptr : m_held.back();
+    }
+    // Lets all but the newest count frames go, on the calling thread.
+    void keep(std::size_t count)
+    {
+        std::vector<std::shared_ptr<core::media::IVideoSample>> released;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (m_held.size() > count) {
+            released.push_back(std::move(m_held.front()));
+            m_held.pop_front();
+        }
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::deque<std::shared_ptr<core::media::IVideoSample>> m_held;
+    long m_frames = 0;
+    long m_errors = 0;
+};
+
+struct DecodeFigures
+{
+    double meanMs = 0;
+    double medianMs = 0;
+    long faults = 0;
+};
+
+DecodeFigures figuresOf(std::vector<double> times, long faults)
+{
+    DecodeFigures figures;
+    for (double const time : times)
+        figures.meanMs += time / double(times.size());
+    figures.medianMs = bench::percentile(times, 0.5);
+    figures.faults = faults;
+    return figures;
+}
+
+void printFigures(char const* name, DecodeFigures const& figures, int frames)
+{
+    std::printf("%-40s mean %5.2f ms  median %5.2f ms  minor page faults %6ld over %d frames (%.2f a frame)\n", name,
+                figures.meanMs, figures.medianMs, figures.faults, frames, double(figures.faults) / frames);
+}
+
+// The camera's JPEG decoder and TurboJPEG on the same picture; returns false when either cannot decode it.
+bool measureDecode()
+{
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    constexpr int kWarmUp = 30;
+    constexpr int kFrames = 300;
+    std::vector<unsigned char> const picture = cameraPicture(kWidth, kHeight);
+    if (picture.empty()) {
+        std::fprintf(stderr, "TurboJPEG could not compress the picture\n");
+        return false;
+    }
+    std::printf("MJPEG decode: %dx%d 4:2:2 picture of %zu bytes, %d frames after %d to warm up\n", kWidth, kHeight,
+                picture.size(), kFrames, kWarmUp);
+    namespace pm = platform::media;
+
+    // The decoder as the camera session uses it on the software back-end: BGRA frames the engine shows as they are.
+    HeldFrames receiver;
+    std::vector<double> times;
+    long faults = 0;
+    {
+        core::media::decoder::HwJpegDecoder decoder(&receiver, false);
+        for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
+            auto bytes = pm::Ref<pm::BlockBuffer>::adopt(pm::BlockBuffer::create(picture.size()));
+            std::memcpy(bytes->dataPointer(0, nullptr), picture.data(), picture.size());
+            auto sample = pm::Ref<pm::SampleBuffer>::adopt(pm::SampleBuffer::createForBlockBuffer(
+                bytes.get(), {pm::codec_format::JPEGOpenDML, kWidth, kHeight}, pm::MediaTime::make(frame * 33, 1000)));
+            auto wrapper = std::make_shared<core::media::CMSampleBufferWrapper>(sample.get());
+            if (frame == kWarmUp)
+                faults = minorFaults();
+            QElapsedTimer clock;
+            clock.start();
+            decoder.decompress(wrapper, std::chrono::milliseconds(0));
+            if (!receiver.waitFor(frame + 1)) {
+                std::fprintf(stderr, "the decoder gave no frame\n");
+                return false;
+            }
+            if (frame >= kWarmUp)
+                times.push_back(bench::msSince(clock));
+            receiver.keep(3);
+        }
+        faults = minorFaults() - faults;
+        std::shared_ptr<core::media::IVideoSample> const last = receiver.latest();
+        if (receiver.errors() != 0 || !last || last->size() != QSize(kWidth, kHeight)) {
+            std::fprintf(stderr, "the decoder refused the picture\n");
+            return false;
+        }
+        receiver.keep(0);
+    }
+    DecodeFigures const ours = figuresOf(times, faults);
+
+    // TurboJPEG alone, into the same buffer every time, on this thread.
+    tjhandle const session = tjInitDecompress();
+    std::vector<unsigned char> target(std::size_t(kWidth) * kHeight * 4);
+    times.clear();
+    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
+        if (frame == kWarmUp)
+            faults = minorFaults();
+        QElapsedTimer clock;
+        clock.start();
+        if (tjDecompress2(session, picture.data(), picture.size(), target.data(), kWidth, kWidth * 4, kHeight,
+                          TJPF_BGRA, 0) != 0) {
+            std::fprintf(stderr, "TurboJPEG refused the picture: %s\n", tjGetErrorStr2(session));
+            tjDestroy(session);
+            return false;
+        }
+        if (frame >= kWarmUp)
+            times.push_back(bench::msSince(clock));
+    }
+    faults = minorFaults() - faults;
+    tjDestroy(session);
+    DecodeFigures const turbo = figuresOf(times, faults);
+
+    printFigures("camera JPEG decoder, frames for the engine", ours, kFrames);
+    printFigures("tjDecompress2 into a reused buffer", turbo, kFrames);
+    std::printf("ratio of medians %.2f (goal at most 1.2), page faults a frame %.2f (goal below 1)\n",
+                ours.medianMs / turbo.medianMs, double(ours.faults) / kFrames);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    double const seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    bool decodeOnly = false;
+    double seconds = 5.0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--decode-only") == 0)
+            decodeOnly = true;
+        else
+            seconds = std::atof(argv[i]);
+    }
     if (seconds <= 0) {
-        std::fprintf(stderr, "usage: %s [seconds per format > 0]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [seconds per format > 0] [--decode-only]\n", argv[0]);
         return 2;
     }
     QTemporaryDir home;
@@ -273,6 +499,10 @@ int main(int argc, char** argv)
         return 1;
     QGuiApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VezmoraBench"));
+    if (!measureDecode())
+        return 1;
+    if (decodeOnly)
+        return 0;
     core::gl::initialize();
     synthetic::setEnabled(true);
     Explorer::initialize();

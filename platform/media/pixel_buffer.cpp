@@ -107,20 +107,14 @@ PixelBuffer::PixelBuffer(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 PixelBuffer::~PixelBuffer() = default;
 
-PixelBuffer* PixelBuffer::create(FourCC format, int width, int height)
+std::size_t PixelBuffer::standardLayout(FourCC format, int width, int height, std::vector<PlaneLayout>* planes)
 {
     checkSizeAndFormat(format, width, height);
-    auto impl = std::make_unique<Impl>();
-    impl->format = format;
-    impl->width = width;
-    impl->height = height;
-    impl->planar = isPlanarPixelFormat(format);
+    planes->clear();
     std::size_t total = 0;
     for (std::size_t index = 0; index < layoutPlaneCount(format); ++index) {
         PlaneGeometry const geometry = geometryOf(format, width, height, index);
-        Plane plane;
-        plane.width = geometry.width;
-        plane.height = geometry.height;
+        PlaneLayout plane;
         plane.offset = total;
         std::size_t planeBytes = 0;
         if (!roundUp(geometry.minBytesPerRow, kRowAlignment, &plane.bytesPerRow) ||
@@ -128,12 +122,35 @@ PixelBuffer* PixelBuffer::create(FourCC format, int width, int height)
             __builtin_add_overflow(total, planeBytes, &total)) {
             throw tooLarge(format, width, height);
         }
-        impl->planes.push_back(plane);
+        planes->push_back(plane);
     }
     std::size_t allocation = 0;
     if (!roundUp(total, kBaseAlignment, &allocation)) {
         throw tooLarge(format, width, height);
     }
+    return allocation;
+}
+
+PixelBuffer* PixelBuffer::create(FourCC format, int width, int height)
+{
+    std::vector<PlaneLayout> layout;
+    std::size_t const allocation = standardLayout(format, width, height, &layout);
+    auto impl = std::make_unique<Impl>();
+    impl->format = format;
+    impl->width = width;
+    impl->height = height;
+    impl->planar = isPlanarPixelFormat(format);
+    for (std::size_t index = 0; index < layout.size(); ++index) {
+        PlaneGeometry const geometry = geometryOf(format, width, height, index);
+        Plane plane;
+        plane.width = geometry.width;
+        plane.height = geometry.height;
+        plane.offset = layout[index].offset;
+        plane.bytesPerRow = layout[index].bytesPerRow;
+        impl->planes.push_back(plane);
+    }
+    PlaneLayout const& last = layout.back();
+    std::size_t const total = last.offset + last.bytesPerRow * std::size_t(impl->planes.back().height);
     auto* block = static_cast<std::uint8_t*>(std::aligned_alloc(kBaseAlignment, allocation));
     if (!block) {
         throw std::runtime_error("Out of memory for a pixel buffer of " + sizeText(width, height) + " pixels.");

@@ -49,6 +49,10 @@ public:
     // the one reference. Throws std::invalid_argument for a size below 1 x 1 or an unknown layout, and
     // std::runtime_error when the memory cannot be had.
     static PixelBuffer* create(FourCC format, int width, int height);
+    // The layout create() gives a buffer of that format and size, and the bytes its memory takes (rounded up to
+    // the base alignment of 64 bytes), so that memory kept for such buffers can be lent to createWithMemory. Throws
+    // std::invalid_argument as create() does.
+    static std::size_t standardLayout(FourCC format, int width, int height, std::vector<PlaneLayout>* planes);
     // A buffer over lent memory, nothing copied: one layout entry per plane (one for a packed layout), in
     // ascending order of offset. Throws std::invalid_argument, leaving the memory to the caller, for a size below
     // 1 x 1, an unknown layout, null or empty memory, a missing or extra plane, a row stride below the bytes a row

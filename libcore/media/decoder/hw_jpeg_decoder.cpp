@@ -7,6 +7,7 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "platform/media/pixel_buffer.h"
+#include "platform/media/pixel_buffer_pool.h"
 #include "platform/media/sample_buffer.h"
 
 #include <QTextStream>
@@ -21,6 +22,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace core::media::decoder {
@@ -69,6 +71,22 @@ struct HwJpegDecoder::Impl
     // Made by the caller side with the first picture; used by the decoding thread, destroyed after it stopped.
     tjhandle session = nullptr;
 
+    // The pool the frames come from, for the size and layout of the last picture that decoded; only the decoding
+    // thread replaces it, under poolMutex so that framePool() may read it from any thread.
+    mutable std::mutex poolMutex;
+    std::shared_ptr<pm::PixelBufferPool> pool;
+    // Intermediate pictures of the decoding thread, kept from frame to frame so that a conversion allocates
+    // nothing once the size is steady.
+    std::vector<unsigned char> lumaScratch;
+    std::vector<unsigned char> blueScratch;
+    std::vector<unsigned char> redScratch;
+    std::vector<std::uint8_t> bgraScratch;
+
+    // A handle of the decoding thread's own that takes the place of the caller side's once a header failed to
+    // read: TurboJPEG's handle then answers the next picture's header with 0 x 0 pixels, which would refuse the
+    // good picture a camera sends after a damaged one. Destroyed after the thread stopped.
+    tjhandle replacement = nullptr;
+
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Job> pending;
@@ -77,6 +95,9 @@ struct HwJpegDecoder::Impl
 
     ~Impl()
     {
+        if (replacement) {
+            tjDestroy(replacement);
+        }
         if (session) {
             tjDestroy(session);
         }
@@ -167,6 +188,19 @@ struct HwJpegDecoder::Impl
         }
     }
 
+    tjhandle sessionFor(Job const& job) const { return replacement ? replacement : job.session; }
+
+    // Called on the decoding thread; keeps the handle in use when no other can be made.
+    void replaceSession()
+    {
+        if (tjhandle const fresh = tjInitDecompress()) {
+            if (replacement) {
+                tjDestroy(replacement);
+            }
+            replacement = fresh;
+        }
+    }
+
     void fail(QString const& message)
     {
         VZ_LOG(P7::Error, kModule) << "MJPEG Decoder: failed to decode frame: " << message;
@@ -188,7 +222,7 @@ struct HwJpegDecoder::Impl
     bool decodeInto(Job const& job, unsigned char* data, unsigned long size, int width, int height, int subsampling,
                     int colourSpace, pm::PixelBuffer& pixels)
     {
-        tjhandle const session = job.session;
+        tjhandle const session = sessionFor(job);
         bool const yuv = colourSpace == TJCS_YCbCr;
         if (job.outputFormat == pm::pixel_format::BGRA) {
             return decodeBgra(session, data, size, pixels.baseAddress(), int(pixels.bytesPerRow()), width, height);
@@ -205,9 +239,12 @@ struct HwJpegDecoder::Impl
         }
         if (job.outputFormat == pm::pixel_format::UYVY && yuv && subsampling == TJSAMP_422) {
             int const chromaWidth = tjPlaneWidth(1, width, TJSAMP_422);
-            std::vector<unsigned char> luma(std::size_t(width) * std::size_t(height));
-            std::vector<unsigned char> blue(std::size_t(chromaWidth) * std::size_t(height));
-            std::vector<unsigned char> red(blue.size());
+            std::vector<unsigned char>& luma = lumaScratch;
+            std::vector<unsigned char>& blue = blueScratch;
+            std::vector<unsigned char>& red = redScratch;
+            luma.resize(std::size_t(width) * std::size_t(height));
+            blue.resize(std::size_t(chromaWidth) * std::size_t(height));
+            red.resize(blue.size());
             unsigned char* planes[3] = {luma.data(), blue.data(), red.data()};
             int strides[3] = {width, chromaWidth, chromaWidth};
             if (!succeeded(session, tjDecompressToYUVPlanes(session, data, size, planes, width, strides, height, 0))) {
@@ -217,7 +254,8 @@ struct HwJpegDecoder::Impl
                                       pixels.baseAddress(), int(pixels.bytesPerRow()), width, height) == 0;
         }
         // A later picture of another layout than the first one: through BGRA into the layout the frames have.
-        std::vector<std::uint8_t> bgra(std::size_t(width) * std::size_t(height) * 4);
+        std::vector<std::uint8_t>& bgra = bgraScratch;
+        bgra.resize(std::size_t(width) * std::size_t(height) * 4);
         if (!decodeBgra(session, data, size, bgra.data(), width * 4, width, height)) {
             return false;
         }
@@ -244,18 +282,33 @@ struct HwJpegDecoder::Impl
         int height = 0;
         int subsampling = 0;
         int colourSpace = 0;
-        if (tjDecompressHeader3(job.session, data, size, &width, &height, &subsampling, &colourSpace) != 0 ||
-            width < 1 || height < 1) {
-            fail(QStringLiteral("not a JPEG picture: ") + QString::fromUtf8(tjGetErrorStr2(job.session)));
+        tjhandle const session = sessionFor(job);
+        if (tjDecompressHeader3(session, data, size, &width, &height, &subsampling, &colourSpace) != 0 || width < 1 ||
+            height < 1) {
+            fail(QStringLiteral("not a JPEG picture: ") + QString::fromUtf8(tjGetErrorStr2(session)));
+            replaceSession();
             return;
         }
         if (static_cast<long long>(width) * height > kLargestPixelCount) {
             fail(QStringLiteral("a %1 x %2 picture is too large").arg(width).arg(height));
             return;
         }
+        // Every byte of a frame is written by the decode, so its buffer comes uncleared from the pool. A picture
+        // of another size takes a pool of its own, which replaces the current one only once a picture of that size
+        // decoded: a damaged picture that claims another size leaves the camera's pool as it was.
+        std::shared_ptr<pm::PixelBufferPool> framePool;
+        {
+            std::lock_guard<std::mutex> lock(poolMutex);
+            framePool = pool;
+        }
+        bool const newPool = !framePool || framePool->pixelFormat() != job.outputFormat ||
+                             framePool->width() != width || framePool->height() != height;
         pm::Ref<pm::PixelBuffer> pixels;
         try {
-            pixels = pm::Ref<pm::PixelBuffer>::adopt(pm::PixelBuffer::create(job.outputFormat, width, height));
+            if (newPool) {
+                framePool = pm::PixelBufferPool::create(job.outputFormat, width, height);
+            }
+            pixels = pm::Ref<pm::PixelBuffer>::adopt(framePool->createPixelBuffer());
         } catch (std::exception const& failure) {
             fail(QStringLiteral("no %1 x %2 frame: ").arg(width).arg(height) + QString::fromUtf8(failure.what()));
             return;
@@ -264,8 +317,14 @@ struct HwJpegDecoder::Impl
         bool const decoded = decodeInto(job, data, size, width, height, subsampling, colourSpace, *pixels.get());
         pixels->unlockBaseAddress(pm::PixelBuffer::LockMode::ReadWrite);
         if (!decoded) {
-            fail(QString::fromUtf8(tjGetErrorStr2(job.session)));
+            fail(QString::fromUtf8(tjGetErrorStr2(session)));
             return;
+        }
+        if (newPool) {
+            std::shared_ptr<pm::PixelBufferPool> replaced;
+            std::lock_guard<std::mutex> lock(poolMutex);
+            // The old pool goes after the lock; its frames still in use free their memory as they come back.
+            replaced = std::exchange(pool, framePool);
         }
         pm::MediaTime const sourceTime = job.sample->nativePtr()->presentationTimeStamp();
         pm::MediaTime time = pm::MediaTime::invalid();
@@ -350,6 +409,12 @@ void HwJpegDecoder::decompress(std::shared_ptr<CMSampleBufferWrapper> const& sam
         d->decideOutputFormat(const_cast<unsigned char*>(desc.data), static_cast<unsigned long>(desc.size));
     }
     d->decodeSample(sample, timestamp);
+}
+
+std::shared_ptr<platform::media::PixelBufferPool> HwJpegDecoder::framePool() const
+{
+    std::lock_guard<std::mutex> lock(d->poolMutex);
+    return d->pool;
 }
 
 std::uint32_t HwJpegDecoder::outputPixelFormat() const

@@ -10,6 +10,10 @@ namespace core::media {
 class CMSampleBufferWrapper;
 }
 
+namespace platform::media {
+class PixelBufferPool;
+}
+
 namespace core::media::decoder {
 
 class Callback;
@@ -21,7 +25,8 @@ class Callback;
 // The output layout is fixed by the first picture: BGRA frames (core::media::ImageSample) without
 // keepNativeLayout; with it, the picture's own layout where the render back-end converts it, as
 // core::media::RawFrameSample: 4:2:0 pictures in 'y420' (I420 planes), 4:2:2 pictures in '2vuy' (UYVY), anything
-// else (grey, 4:4:4, ...) in BGRA all the same. Frames are bound to the decoded pixel buffers. Decoding keeps up
+// else (grey, 4:4:4, ...) in BGRA all the same. Frames are bound to the decoded pixel buffers, which come from a
+// pool of the pictures' size and layout, so that a steady camera allocates no frame memory. Decoding keeps up
 // with the source or falls behind: only maximalPendingFrames frames wait, and when another arrives the oldest
 // waiting one is dropped, so the picture stays current instead of lagging.
 //
@@ -50,6 +55,9 @@ public:
     // Queues one JPEG sample of a camera (a block buffer or a pixel buffer holding the JPEG bytes) and returns at
     // once. The decoded frame carries the sample's timestamps, shifted by timestamp when it is not 0.
     void decompress(std::shared_ptr<CMSampleBufferWrapper> const& sample, std::chrono::milliseconds timestamp);
+
+    // The pool of the last picture that decoded, whose buffers the frames hold; null until a picture decoded.
+    std::shared_ptr<platform::media::PixelBufferPool> framePool() const;
 
     // The platform pixel format of the frames; 0 until the first picture fixed it.
     std::uint32_t outputPixelFormat() const;

@@ -8,6 +8,7 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "platform/media/block_buffer.h"
+#include "platform/media/pixel_buffer_pool.h"
 #include "platform/media/sample_buffer.h"
 #include "tests/libcore/media/decoder/decoder_fixtures.h"
 #include "tests/support/frame_compare.h"
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -437,4 +440,155 @@ TEST_F(HwJpegDecoderTest, DestructionWaitsForTheWorkerAndDropsWhatWaits)
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(receiver.frames().size(), delivered);
     EXPECT_EQ(delivered, 1u);
+}
+
+namespace {
+
+// Counts what the decoder reports and lets every frame go at once, as a camera's consumer that is done with it.
+class ReleasingReceiver : public core::media::decoder::Callback
+{
+public:
+    void videoDecoded(std::shared_ptr<core::media::IVideoSample> const& sample) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_frames;
+            m_lastSize = sample->size();
+        }
+        m_changed.notify_all();
+    }
+    void onError(int code) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_errors.push_back(code);
+        }
+        m_changed.notify_all();
+    }
+    // Waits until frames and errors reach the counts; false after 20 seconds.
+    bool waitFor(int frames, std::size_t errors)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, 20s, [&] { return m_frames >= frames && m_errors.size() >= errors; });
+    }
+    int frames()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames;
+    }
+    std::vector<int> errors()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_errors;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_frames = 0;
+    QSize m_lastSize;
+    std::vector<int> m_errors;
+};
+
+// The decoding thread lets its own reference to a frame go just after the callback returned, with nothing to wait
+// on: whether all the pool's buffers are back is looked at again until they are, for up to five seconds.
+bool allBuffersBack(media::PixelBufferPool const& pool)
+{
+    auto const deadline = std::chrono::steady_clock::now() + 5s;
+    while (pool.freeBufferCount() != pool.bufferCount()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The picture with the frame header's height and width replaced.
+QByteArray withClaimedSize(QByteArray picture, int width, int height)
+{
+    int const frame = picture.indexOf(QByteArray("\xff\xc0", 2));
+    if (frame < 0) {
+        return {};
+    }
+    picture[frame + 5] = char(height >> 8);
+    picture[frame + 6] = char(height & 0xff);
+    picture[frame + 7] = char(width >> 8);
+    picture[frame + 8] = char(width & 0xff);
+    return picture;
+}
+
+} // namespace
+
+// Frames come from the decoder's pool: a steady stream whose frames are let go reuses one buffer, and a picture the
+// decoder refuses, after or before it took a buffer, gives that buffer back and leaves the camera's pool in place,
+// also when it claims another size than the camera's.
+TEST_F(HwJpegDecoderTest, RefusedPicturesGiveTheirBufferBackToThePool)
+{
+    auto const pictures = splitPictures(*s_stream);
+    ASSERT_EQ(pictures.size(), 3u);
+    ReleasingReceiver receiver;
+    HwJpegDecoder decoder(&receiver, false);
+    EXPECT_EQ(decoder.framePool(), nullptr) << "a pool before any picture decoded";
+    for (int i = 0; i < 6; ++i) {
+        decoder.decompress(jpegSample(pictures[std::size_t(i) % 3], i), 0ms);
+        ASSERT_TRUE(receiver.waitFor(i + 1, 0));
+    }
+    std::shared_ptr<media::PixelBufferPool> const pool = decoder.framePool();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(QSize(pool->width(), pool->height()), QSize(kWidth, kHeight));
+    EXPECT_EQ(pool->pixelFormat(), media::pixel_format::BGRA);
+    // Each frame went before the next was decoded: one buffer served them all.
+    EXPECT_TRUE(allBuffersBack(*pool));
+    EXPECT_EQ(pool->bufferCount(), 1u);
+    EXPECT_EQ(pool->freeBufferCount(), 1u);
+
+    QByteArray const good = pictures[0];
+    int const scan = good.indexOf(QByteArray("\xff\xda", 2));
+    ASSERT_GT(scan, 0);
+    // Damage a camera sends: TurboJPEG refuses some pictures, and makes a frame of others with a warning.
+    struct Case
+    {
+        char const* what;
+        QByteArray picture;
+        bool refused;
+    } const cases[] = {
+        {"cut short before the scan", good.left(scan), true},
+        {"cut short a few bytes into the scan", good.left(scan + 20), false},
+        {"a header claiming 60000 x 60000 over a small picture", withClaimedSize(good, 60000, 60000), true},
+        {"a header claiming 640 x 480 over a short 320 x 240 scan", withClaimedSize(good, 640, 480).left(scan + 400),
+         false},
+        {"a header claiming 640 x 480 and no scan", withClaimedSize(good, 640, 480).left(scan), true},
+        {"a start-of-image marker and garbage", QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(500, '\x5a'), true},
+        {"garbage after a whole header", good.left(scan + 14) + QByteArray(2000, '\xff'), false},
+    };
+    std::size_t errors = 0;
+    int frames = receiver.frames();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.picture.isEmpty());
+        std::shared_ptr<media::PixelBufferPool> const before = decoder.framePool();
+        decoder.decompress(jpegSample(c.picture, 100), 0ms);
+        errors += c.refused ? 1 : 0;
+        frames += c.refused ? 0 : 1;
+        ASSERT_TRUE(receiver.waitFor(frames, errors));
+        EXPECT_EQ(receiver.errors(), std::vector<int>(errors, 1));
+        EXPECT_EQ(receiver.frames(), frames);
+        if (c.refused) {
+            EXPECT_EQ(decoder.framePool(), before) << "a refused picture replaced the pool";
+        }
+        // The good picture after the damaged one decodes, from a pool of its size whose buffers are all back.
+        decoder.decompress(jpegSample(good, 200), 0ms);
+        ++frames;
+        ASSERT_TRUE(receiver.waitFor(frames, errors));
+        EXPECT_EQ(receiver.frames(), frames) << "the good picture after the damaged one was refused";
+        std::shared_ptr<media::PixelBufferPool> const after = decoder.framePool();
+        ASSERT_TRUE(after);
+        EXPECT_EQ(QSize(after->width(), after->height()), QSize(kWidth, kHeight));
+        EXPECT_TRUE(allBuffersBack(*after));
+        EXPECT_EQ(after->bufferCount(), 1u);
+        if (c.refused) {
+            EXPECT_EQ(after, before) << "the camera's pool was not kept";
+        }
+    }
 }
