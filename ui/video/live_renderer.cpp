@@ -43,6 +43,10 @@ public:
             shownFrame = frame;
             scaledSmoothly = smooth;
             scaled = core::video::helpers::scaledImage(frame->image(), size, smooth);
+            // Laid on as an opaque picture, a copy rather than a blend: premultiplied pixels read as RGB are the
+            // picture over black, as a snapshot shows it, and nothing is painted under the picture.
+            if (scaled.format() == QImage::Format_ARGB32_Premultiplied)
+                scaled.reinterpretAsFormat(QImage::Format_RGB32);
             ++scalings;
         }
         return scaled;
