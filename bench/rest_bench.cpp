@@ -1,7 +1,7 @@
 // A plain timing program: what the program costs at rest, against a plain Qt window of the same size with nothing
 // drawn, measured side by side in the same run. Run under a display:
 //
-//     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/vz_rest_bench [seconds per state]
+//     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/vz_rest_bench [seconds per state] [--loaded-only]
 //
 // The program (VZ_BENCH_VEZMORA) starts on a fresh profile (a temporary HOME, XDG folders and data folder, no
 // PipeWire session, no camera extension), so nothing reads its camera. openbox is started on the display, so that
@@ -13,6 +13,9 @@
 // 3. the live scene loaded over the remote-control API (rest_bench_client.py): four layers showing a movie, the
 //    whole screen, the peer's window and a picture; window shown;
 // 4. the same, minimised.
+//
+// --loaded-only skips the two empty-scene states, so that a profiler can be held on the loaded ones sooner; the
+// program's pid is printed once it shows its window.
 //
 // "--peer W H" and "--seed-api PORT PHRASE" are the program's own helpers: the peer window, and the settings that
 // turn the remote-control server on for the run's profile.
@@ -65,9 +68,16 @@ struct Child
 // Ticks per thread name, summed over the threads of that name; "" holds the whole process.
 using Ticks = std::map<std::string, long long>;
 
+// The UI thread by its id (the process's own), not by its name: every thread started without a name of its own
+// (a capture thread, a pool thread) is called after the program too.
+char const* const kUiThread = "UI thread";
+
 std::map<int, std::pair<std::string, long long>> snapshot(qint64 pid)
 {
     auto threads = test_support::threadTicks(int(pid));
+    auto const ui = threads.find(int(pid));
+    if (ui != threads.end())
+        ui->second.first = kUiThread;
     threads[-1] = {std::string(), test_support::cpuTicks("/proc/" + std::to_string(pid) + "/stat")};
     return threads;
 }
@@ -196,14 +206,14 @@ void printTable(std::vector<Measurement> const& results, double seconds)
             return found != m.program.end() ? found->second : 0LL;
         };
         long long const total = get("");
-        long long const ui = get("vezmora");
+        long long const ui = get(kUiThread);
         long long const video = get("Video Core");
         std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f |\n", m.state.c_str(), percent(total, seconds),
                     percent(ui, seconds), percent(video, seconds), percent(total - ui - video, seconds),
                     percent(m.peer, seconds));
     }
     // The threads behind the "other" column, where they spent anything.
-    std::printf("\nThreads of vezmora by name (UI thread and unnamed pool threads are \"vezmora\"):\n");
+    std::printf("\nThreads of vezmora by name (threads started without a name are \"vezmora\"):\n");
     for (Measurement const& m : results) {
         std::vector<std::pair<long long, std::string>> busy;
         for (auto const& [name, ticks] : m.program)
@@ -220,6 +230,7 @@ void printTable(std::vector<Measurement> const& results, double seconds)
 int measure(int argc, char** argv)
 {
     double const seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 30.0;
+    bool const loadedOnly = argc > 2 && std::strcmp(argv[2], "--loaded-only") == 0;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "vz_rest_bench needs a display: run it under xvfb-run\n");
         return 1;
@@ -318,9 +329,12 @@ int measure(int argc, char** argv)
         return setMinimised(x, programWindow, false) && setMinimised(x, peerWindow, false);
     };
 
-    results.push_back(measure("empty scene, shown", programPid, peerPid, seconds));
-    if (!hidden("empty scene, minimised"))
-        return 1;
+    std::fprintf(stderr, "program pid %lld\n", static_cast<long long>(programPid));
+    if (!loadedOnly) {
+        results.push_back(measure("empty scene, shown", programPid, peerPid, seconds));
+        if (!hidden("empty scene, minimised"))
+            return 1;
+    }
 
     QProcess load;
     load.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -80,9 +80,16 @@ void SampleSender::sendVideoFrame(std::shared_ptr<media::ImageSample> const& fra
     if (!frame) {
         throw std::invalid_argument("Invalid video frame pointer.");
     }
+    offerVideoFrame([&frame] { return frame; });
+}
+
+bool SampleSender::offerVideoFrame(std::function<std::shared_ptr<media::ImageSample>()> const& make)
+{
     if (!d->streamingEnabled.load()) {
-        return;
+        return false;
     }
+    std::shared_ptr<media::ImageSample> frame;
+    bool given = false;
     // Scoped, so that the read lock goes with any exception: a lock left held would block the next registration
     // for ever.
     misc::ReadLocker locker(d->lock);
@@ -90,11 +97,19 @@ void SampleSender::sendVideoFrame(std::shared_ptr<media::ImageSample> const& fra
         if (!stealer->canReceiveNextVideoFrame()) {
             continue;
         }
+        if (!frame) {
+            frame = make();
+            if (!frame) {
+                return given;
+            }
+        }
         if (!media::isEqualPixelFormats(stealer->requiredVideoFormat(), frame->format())) {
             throw std::runtime_error("Unimplemented frame format");
         }
         stealer->pushVideoFrame(frame);
+        given = true;
     }
+    return given;
 }
 
 bool SampleSender::canChangeVideoFrameSize() const

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace core {
@@ -42,6 +43,10 @@ public:
     // the frame's ends the fan-out with std::runtime_error: the consumers after it do not get this frame. Errors of
     // the consumers pass through unchanged. Throws std::invalid_argument for a null frame.
     void sendVideoFrame(std::shared_ptr<media::ImageSample> const& frame);
+    // The same for a frame made only when a consumer takes it: make() runs once, for the first consumer that can
+    // take a frame now, and not at all when none can. A null frame from it ends the fan-out. True when a consumer
+    // was given the frame.
+    bool offerVideoFrame(std::function<std::shared_ptr<media::ImageSample>()> const& make);
     // False when any consumer refuses; asked whether streaming is on or not.
     bool canChangeVideoFrameSize() const;
     // Throws std::invalid_argument for a null buffer that claims sample frames.

@@ -2,12 +2,12 @@
 
 #include "core/core/sample_sender.h"
 #include "libcore/log/log_wrapper.h"
-#include "libcore/misc/storage_location.h"
 #include "libcore/log/logger.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/desktop/capture_manager.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/accurate_timers/blocking_timer.h"
+#include "libcore/misc/storage_location.h"
 #include "libcore/misc/thread_context.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
@@ -34,8 +34,8 @@
 #include "libcore/video/titles/title_files_manager.h"
 #include "libcore/video/virtual_background/instance_register.h"
 
-#include <QDir>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QPainter>
@@ -418,15 +418,19 @@ public:
             while (!stopRequested) {
                 frameClock->tick();
                 bool const rendering = renderingOn;
+                bool consumed = false;
                 if (rendering)
-                    guarded("composition", [&] { renderFrame(&threadContext); });
+                    guarded("composition", [&] { consumed = renderFrame(&threadContext); });
                 guarded("posted job", [&] { threadContext.processEvents(); });
                 // The sliced wait holds the frame period to a tenth of a millisecond, at the cost of a wake-up
-                // every half millisecond. With no frame to make the thread has nothing to do until
-                // startRendering(), a posted job or the stop request wakes it, so it sleeps for about a second at a
-                // time (a whole number of periods, so that the frames start on time again once it renders).
-                if (rendering) {
+                // every half millisecond: only while a consumer takes the frames. For the views alone one sleep
+                // a period does. With no frame to make the thread has nothing to do until startRendering(), a
+                // posted job or the stop request wakes it, so it sleeps for about a second at a time (a whole
+                // number of periods, so that the frames start on time again once it renders).
+                if (consumed) {
                     frameClock->waitTick();
+                } else if (rendering) {
+                    frameClock->waitTickOrWake(1);
                 } else {
                     std::uint32_t periods = 1;
                     {
@@ -478,7 +482,10 @@ public:
         VZ_LOG(P7::Error, QString()) << text;
     }
 
-    void renderFrame(misc::ThreadContext* threadContext)
+    // One tick's frame, to the consumers that take one now. An unchanged still picture is copied only for a
+    // consumer that takes it: with none, the tick costs the check that the picture is unchanged. True when a
+    // consumer was given the frame.
+    bool renderFrame(misc::ThreadContext* threadContext)
     {
         std::int64_t const start = timestamps->currentTimestamp();
         QSize size;
@@ -486,34 +493,61 @@ public:
             std::lock_guard<std::mutex> lock(frameMutex);
             size = frameSize;
         }
-        std::shared_ptr<media::ImageSample> const frame =
-            composer ? composer(threadContext, size, renderContext.get())
-                     : collection->render(threadContext, size, renderContext.get());
-        if (!frame)
-            return;
+        std::shared_ptr<media::ImageSample> frame;
+        bool repeat = false;
+        if (composer) {
+            frame = composer(threadContext, size, renderContext.get());
+        } else {
+            box::Collection::Tick const tick = collection->renderTick(threadContext, size, renderContext.get());
+            frame = tick.published;
+            repeat = tick.unchanged;
+        }
+        if (!frame && !repeat)
+            return false;
 
         std::uint32_t rate = 0;
         {
             std::lock_guard<std::mutex> lock(frameMutex);
             rate = fps;
         }
-        frame->m_startTime = std::chrono::milliseconds(start);
-        frame->setEndTime(std::chrono::milliseconds(start + std::int64_t(1000 / std::max<std::uint32_t>(rate, 1))));
+        auto const stamp = [&](media::ImageSample& sample) {
+            sample.m_startTime = std::chrono::milliseconds(start);
+            sample.setEndTime(std::chrono::milliseconds(start + std::int64_t(1000 / std::max<std::uint32_t>(rate, 1))));
+        };
+        if (frame)
+            stamp(*frame);
+        // The copy of an unchanged picture, made once, for the first consumer that takes it.
+        bool copied = false;
+        auto const take = [&]() -> std::shared_ptr<media::ImageSample> {
+            if (!frame && !copied) {
+                copied = true;
+                frame = collection->repeatLiveFrame(size, renderContext.get());
+                if (frame)
+                    stamp(*frame);
+            }
+            return frame;
+        };
 
         failedThisFrame = false;
+        bool given = false;
         if (sender)
-            guarded("frame consumer", [&] { sender->sendVideoFrame(frame); });
+            guarded("frame consumer", [&] { given = sender->offerVideoFrame(take) || given; });
         {
             std::lock_guard<std::mutex> lock(rendererMutex);
             for (ICustomVideoRender* renderer : renderers)
                 guarded("custom renderer", [&] {
-                    if (renderer->isActive())
-                        renderer->render(frame);
+                    if (!renderer->isActive())
+                        return;
+                    if (std::shared_ptr<media::ImageSample> const taken = take()) {
+                        given = true;
+                        renderer->render(taken);
+                    }
                 });
         }
         if (!failedThisFrame)
             loggedFailures.clear();
         measureFps();
+        return given;
     }
 
     void measureFps()
@@ -615,21 +649,30 @@ void Core::init()
 void Core::startRendering()
 {
     // The meter starts afresh, so that the first measurement does not span the pause.
-    if (!d->renderingOn)
+    bool const wasOn = d->renderingOn.exchange(true);
+    if (!wasOn)
         d->meterRestart = true;
-    d->renderingOn = true;
     // A new reader's first frame is due now, not at the end of an idle period.
     d->frameClock->wake();
     if (media::camera::Explorer::isInitialized())
         media::camera::Explorer::instance()->enableAllCameras();
+    if (!wasOn)
+        emit renderingChanged(true);
 }
 
 void Core::stopRendering()
 {
-    d->renderingOn = false;
-    // Nothing is shown, so no camera needs to capture.
+    bool const wasOn = d->renderingOn.exchange(false);
+    // Nothing is shown, so no camera needs to capture, nor the desktop.
     if (media::camera::Explorer::isInitialized())
         media::camera::Explorer::instance()->disableAllCameras();
+    if (wasOn)
+        emit renderingChanged(false);
+}
+
+bool Core::isRendering() const
+{
+    return d->renderingOn;
 }
 
 double Core::actualFPS() const

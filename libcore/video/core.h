@@ -120,6 +120,7 @@ public:
     bool isRenderWhileHidden() const override;
     bool isVideoOverlayVisible() const override;
     void setVideoOverlayVisible(bool visible) override;
+    bool isRendering() const override;
 
     // Audio thread: the live box's sound, as the box collection mixes it.
     void readAudio(float* live, float* preview, unsigned int frames) override;

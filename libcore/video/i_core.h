@@ -128,6 +128,10 @@ public:
     virtual bool isRenderWhileHidden() const = 0;
     virtual bool isVideoOverlayVisible() const = 0;
     virtual void setVideoOverlayVisible(bool visible) = 0;
+    // Whether the engine composes frames: off while nothing shows or takes them. Sources that capture on threads of
+    // their own (the desktop) capture only while it is on; renderingChanged tells them. On unless an engine says
+    // otherwise.
+    virtual bool isRendering() const { return true; }
 
 signals:
     void resolutionTypeChanged();
@@ -136,6 +140,8 @@ signals:
     void fpsUpdated(unsigned int fps);
     void videoOverlayVisibilityChanged();
     void actualFpsUpdated(unsigned int fps);
+    // On the UI thread, when rendering is switched on or off.
+    void renderingChanged(bool rendering);
     // Passed on from the engine root; the engine never emits it itself.
     void changedPowerManagement(core::misc::PowerManagement state);
 };

@@ -1,9 +1,11 @@
 #include "ui/video/live_renderer.h"
 
 #include "core/core/core.h"
+#include "libcore/media/image_sample.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/helpers/scaled_image.h"
 #include "libcore/video/i_core.h"
 #include "ui/video/live_controls.h"
 #include "ui/video/live_geometry.h"
@@ -28,8 +30,34 @@ public:
 
     void onFrameSizeChanged() { controls.updateGeometry(pictureRect()); }
 
+    // The live frame scaled into the picture's rectangle, made again only for a new frame, size or smoothness:
+    // a paint for the controls, the pointer or another window lays the same pixels on unscaled. The frame is held
+    // with it, so that the engine's pool does not hand the same sample out again for a later picture meanwhile.
+    QImage const& scaledFrame(QSize const& size, bool smooth)
+    {
+        std::shared_ptr<core::media::ImageSample> const frame = videoCore ? videoCore->currentLiveFrame() : nullptr;
+        if (!frame) {
+            shownFrame.reset();
+            scaled = QImage();
+        } else if (frame != shownFrame || scaled.size() != size || smooth != scaledSmoothly) {
+            shownFrame = frame;
+            scaledSmoothly = smooth;
+            scaled = core::video::helpers::scaledImage(frame->image(), size, smooth);
+            // Laid on as an opaque picture, a copy rather than a blend: premultiplied pixels read as RGB are the
+            // picture over black, as a snapshot shows it, and nothing is painted under the picture.
+            if (scaled.format() == QImage::Format_ARGB32_Premultiplied)
+                scaled.reinterpretAsFormat(QImage::Format_RGB32);
+            ++scalings;
+        }
+        return scaled;
+    }
+
     LiveRenderer* const widget;
     core::video::ICore* videoCore = nullptr;
+    std::shared_ptr<core::media::ImageSample> shownFrame;
+    QImage scaled;
+    bool scaledSmoothly = false;
+    int scalings = 0;
     core::settings::Video* videoSettings = nullptr;
     QColor backgroundColor = QColor(QStringLiteral("#DEEAF0"));
     QPoint lastMousePosition;
@@ -71,6 +99,11 @@ QWidget* LiveRenderer::widget()
     return this;
 }
 
+int LiveRenderer::frameScalings() const
+{
+    return d->scalings;
+}
+
 void LiveRenderer::paintEvent(QPaintEvent*)
 {
     bool const smooth = d->videoSettings && d->videoSettings->isLivePreviewAntialiasingEnabled();
@@ -84,8 +117,9 @@ void LiveRenderer::paintEvent(QPaintEvent*)
     inner.addRect(picture);
     painter.fillPath(bars.subtracted(inner), d->backgroundColor);
 
-    if (d->videoCore)
-        d->videoCore->drawLiveFrame(&painter, picture);
+    QImage const& frame = d->scaledFrame(picture.size(), smooth);
+    if (!frame.isNull())
+        painter.drawImage(picture.topLeft(), frame);
 
     d->controls.updateGeometry(picture);
     d->controls.drawControls(&painter, d->lastMousePosition, testAttribute(Qt::WA_UnderMouse));

@@ -11,9 +11,9 @@ class Core;
 
 namespace ui::video {
 
-// The live preview painted with QPainter, the default one: the engine draws the current live frame into the
-// picture rectangle, the bars round it take the background colour, the live controls lie over it. Every composed
-// frame asks for a repaint; Qt merges the requests.
+// The live preview painted with QPainter, the default one: the current live frame scaled into the picture
+// rectangle, the bars round it in the background colour, the live controls over it. Every composed frame asks for a
+// repaint; Qt merges the requests. The frame is scaled once per frame and size, not on every paint.
 class LiveRenderer : public ILiveRenderer, public QWidget
 {
 public:
@@ -23,6 +23,8 @@ public:
     void takeSnapshot() override;
     void setBackgroundColor(QColor const& color) override;
     QWidget* widget() override;
+    // How many times a live frame was scaled for the picture so far.
+    int frameScalings() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -743,12 +743,12 @@ std::shared_ptr<media::ImageSample> Collection::currentLiveFrame() const
     return d->liveFrame;
 }
 
-std::shared_ptr<media::ImageSample> Collection::render(misc::ThreadContext* threadContext, QSize const& frameSize,
-                                                       render::IContext* context)
+Collection::Tick Collection::renderTick(misc::ThreadContext* threadContext, QSize const& frameSize,
+                                        render::IContext* context)
 {
     bool const thumbnails = d->thumbnailPassDue();
     if (frameSize.isEmpty())
-        return nullptr;
+        return {};
     // The thumbnails first, each box under the lock on its own; then the frame under one lock, the live box last.
     if (thumbnails)
         d->renderThumbnails(threadContext, frameSize, context);
@@ -760,20 +760,12 @@ std::shared_ptr<media::ImageSample> Collection::render(misc::ThreadContext* thre
         if (!still || still != d->liveFrameStill)
             frame = d->compose(threadContext, frameSize, context);
     }
-    if (still && still == d->liveFrameStill) {
-        // The still picture of the last frame, unchanged: the consumers get it again in a frame of their own (a
-        // published frame is never written again, and each frame carries its own times), the views nothing new.
-        std::shared_ptr<media::ImageSample> const last = currentLiveFrame();
-        std::shared_ptr<media::ImageSample> const again = last ? d->outputFrame(frameSize, context) : nullptr;
-        if (!again || last->image().size() != again->image().size() ||
-            last->image().format() != again->image().format())
-            return nullptr;
-        renderer::copyInBands(again->image(), last->image(), &helpers::BandPool::shared());
-        return again;
-    }
+    // The still picture of the last frame, unchanged: the views get nothing new, the consumers a copy if they ask.
+    if (still && still == d->liveFrameStill)
+        return {nullptr, true};
     d->liveFrameStill.reset();
     if (!frame)
-        return nullptr;
+        return {};
     d->liveFrameStill = still;
     std::shared_ptr<media::ImageSample> previous;
     {
@@ -783,7 +775,26 @@ std::shared_ptr<media::ImageSample> Collection::render(misc::ThreadContext* thre
     // The previous frame goes back to the pool outside the lock.
     previous.reset();
     emit liveFrameRendered();
-    return frame;
+    return {frame, false};
+}
+
+std::shared_ptr<media::ImageSample> Collection::repeatLiveFrame(QSize const& frameSize, render::IContext* context)
+{
+    std::shared_ptr<media::ImageSample> const last = currentLiveFrame();
+    if (!last || last->image().size() != frameSize)
+        return nullptr;
+    std::shared_ptr<media::ImageSample> const again = d->outputFrame(frameSize, context);
+    if (!again || last->image().format() != again->image().format())
+        return nullptr;
+    renderer::copyInBands(again->image(), last->image(), &helpers::BandPool::shared());
+    return again;
+}
+
+std::shared_ptr<media::ImageSample> Collection::render(misc::ThreadContext* threadContext, QSize const& frameSize,
+                                                       render::IContext* context)
+{
+    Tick const tick = renderTick(threadContext, frameSize, context);
+    return tick.unchanged ? repeatLiveFrame(frameSize, context) : tick.published;
 }
 
 void Collection::setThumbnailClock(Clock clock)

@@ -77,9 +77,24 @@ public:
     ObjectController* objectController() const override;
     mouse::IMouseManager* mouseManager() const override;
 
-    // Video thread: composes and publishes the live frame of this tick; null when nothing was published. The
-    // live, outgoing, edited and overlay boxes render at the frame size every tick, the others as thumbnails about
-    // five times a second.
+    // What one tick of the composition gave.
+    struct Tick
+    {
+        // The frame composed and published this tick; null when none was.
+        std::shared_ptr<media::ImageSample> published;
+        // The live frame is a still picture that this tick would have composed the same: nothing was composed or
+        // published, and a consumer that wants the frame again gets a copy from repeatLiveFrame().
+        bool unchanged = false;
+    };
+    // Video thread: composes and publishes the live frame of this tick. The live, outgoing, edited and overlay
+    // boxes render at the frame size every tick, the others as thumbnails about five times a second.
+    Tick renderTick(misc::ThreadContext* threadContext, QSize const& frameSize, render::IContext* context);
+    // Video thread: the live frame again in a frame of the output pool of its own (a published frame is never
+    // written again, and each frame carries its own times); null when none is free or there is no live frame of
+    // that size.
+    std::shared_ptr<media::ImageSample> repeatLiveFrame(QSize const& frameSize, render::IContext* context);
+    // renderTick() with the copy of an unchanged still picture made at once: null when nothing was published or
+    // copied.
     std::shared_ptr<media::ImageSample> render(misc::ThreadContext* threadContext, QSize const& frameSize,
                                                render::IContext* context);
     // Monotonic milliseconds by which the thumbnail passes are timed; replaceable so that a test can move time by

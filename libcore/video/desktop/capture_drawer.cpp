@@ -3,8 +3,10 @@
 #include "libcore/media/desktop/i_capture_client.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/misc/geometry.h"
+#include "libcore/video/i_core.h"
 #include "libcore/video/i_painter.h"
 
+#include <QObject>
 #include <QSize>
 #include <QVector>
 
@@ -14,6 +16,31 @@ struct CaptureDrawer::Impl
 {
     std::shared_ptr<media::desktop::ICaptureClient> client;
     bool framesDrawn = false;
+    // The source's wish and the followed engine's rendering.
+    bool wanted = false;
+    bool rendering = true;
+    // Receives the engine's renderingChanged while the drawer lives.
+    std::unique_ptr<QObject> follower;
+
+    // Every call of the source reaches the client as before; the engine only holds the capture back.
+    void apply()
+    {
+        if (!client)
+            return;
+        if (wanted && rendering)
+            client->startCapturing();
+        else
+            client->pauseCapturing();
+    }
+
+    void setRendering(bool on)
+    {
+        if (on == rendering)
+            return;
+        rendering = on;
+        if (wanted)
+            apply();
+    }
 };
 
 CaptureDrawer::CaptureDrawer() : d(std::make_unique<Impl>()) {}
@@ -32,14 +59,28 @@ media::desktop::ICaptureClient* CaptureDrawer::client() const
 
 void CaptureDrawer::startCapturing()
 {
-    if (d->client)
-        d->client->startCapturing();
+    d->wanted = true;
+    d->apply();
 }
 
 void CaptureDrawer::pauseCapturing()
 {
-    if (d->client)
-        d->client->pauseCapturing();
+    d->wanted = false;
+    d->apply();
+}
+
+void CaptureDrawer::followEngine(ICore* engine)
+{
+    d->follower.reset();
+    if (!engine) {
+        d->setRendering(true);
+        return;
+    }
+    d->follower = std::make_unique<QObject>();
+    Impl* const impl = d.get();
+    QObject::connect(engine, &ICore::renderingChanged, d->follower.get(),
+                     [impl](bool rendering) { impl->setRendering(rendering); });
+    d->setRendering(engine->isRendering());
 }
 
 void CaptureDrawer::drawCapturedFrames(IPainter* painter, QRectF const& target, QRectF const& crop, QSizeF* frameSize,

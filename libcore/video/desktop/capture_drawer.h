@@ -11,8 +11,9 @@ class ICaptureClient;
 }
 
 namespace core::video {
+class ICore;
 class IPainter;
-}
+} // namespace core::video
 
 namespace core::video::desktop {
 
@@ -31,8 +32,13 @@ public:
     void setClient(std::shared_ptr<media::desktop::ICaptureClient> client);
     media::desktop::ICaptureClient* client() const;
 
+    // The source's wish: its client captures while the source wishes so and the engine it follows renders.
     void startCapturing();
     void pauseCapturing();
+    // From now on the client captures only while the engine renders (ICore::isRendering): nothing is shown or taken
+    // while it does not, and a capture costs a thread's copy and scaling of the desktop at the frame rate. Null
+    // follows no engine. The drawer's capture control belongs to the engine's thread.
+    void followEngine(ICore* engine);
 
     // crop is a fraction of the captured area; frameSize receives the shown part's size in desktop points and
     // drawnRect what the painter reports as touched. Without a client or a painter nothing is drawn or written.

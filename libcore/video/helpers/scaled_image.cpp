@@ -119,4 +119,23 @@ void drawScaledImage(QPainter* painter, QRectF const& target, QImage const& imag
         painter->drawImage(target, image, source);
 }
 
+QImage scaledImage(QImage const& image, QSize const& size, bool smooth)
+{
+    if (image.isNull() || size.isEmpty())
+        return QImage();
+    QImage::Format const format = image.format();
+    bool const argb = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32 ||
+                      format == QImage::Format_RGB32;
+    if (!argb)
+        return image.scaled(size, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    QImage scaled(size, format);
+    if (scaled.isNull())
+        return scaled;
+    if (libyuv::ARGBScale(image.constBits(), image.bytesPerLine(), image.width(), image.height(), scaled.bits(),
+                          scaled.bytesPerLine(), size.width(), size.height(),
+                          smooth ? libyuv::kFilterBilinear : libyuv::kFilterNone) != 0)
+        return image.scaled(size, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    return scaled;
+}
+
 } // namespace core::video::helpers

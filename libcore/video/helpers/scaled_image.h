@@ -3,6 +3,7 @@
 class QImage;
 class QPainter;
 class QRectF;
+class QSize;
 
 namespace core::video::helpers {
 
@@ -17,5 +18,10 @@ namespace core::video::helpers {
 // picture is Qt's within 3 levels. Everything else is drawn by the painter itself.
 // Safe to call from several threads at once with painters of their own.
 void drawScaledImage(QPainter* painter, QRectF const& target, QImage const& image, QRectF const& source);
+
+// The whole image scaled to that size, for a view that lays the same scaled picture on many times: 32-bit images by
+// libyuv, bilinearly when smooth (several times faster than the painter's smooth transform, within a few levels of
+// it) and else by the nearest pixel; other formats by QImage::scaled. Null for a null image or an empty size.
+QImage scaledImage(QImage const& image, QSize const& size, bool smooth);
 
 } // namespace core::video::helpers

@@ -61,6 +61,7 @@ FullScreen::FullScreen(ICore* core, QSharedPointer<info::FullScreenInfo> info, i
 {
     if (media::desktop::CaptureManager* const manager = managerOf(core))
         d->drawer.setClient(manager->createStaticAreaClient(QRect()));
+    d->drawer.followEngine(core);
     if (!isPaused())
         d->drawer.startCapturing();
     qDebug("core::video::source::FullScreen::FullScreen()");
@@ -127,6 +128,7 @@ Screen::Screen(ICore* core, QSharedPointer<info::ScreenInfo> info, int id)
     media::desktop::CaptureManager* const manager = managerOf(core);
     if (manager && info)
         d->drawer.setClient(manager->createMonitorClient(info->name()));
+    d->drawer.followEngine(core);
     if (!isPaused())
         d->drawer.startCapturing();
     qDebug("core::video::source::Screen::Screen()");
@@ -195,6 +197,7 @@ CustomArea::CustomArea(ICore* core, QSharedPointer<info::CustomAreaInfo> info, i
     media::desktop::CaptureManager* const manager = managerOf(core);
     if (manager && info)
         d->drawer.setClient(manager->createStaticAreaClient(info->area()));
+    d->drawer.followEngine(core);
     if (!isPaused())
         d->drawer.startCapturing();
     qDebug("core::video::source::CustomArea::CustomArea()");
@@ -269,6 +272,7 @@ CursorArea::CursorArea(ICore* core, QSharedPointer<info::CursorAreaInfo> info, i
         d->client = manager->createDynamicAreaClient();
         d->drawer.setClient(d->client);
     }
+    d->drawer.followEngine(core);
     if (!isPaused())
         d->drawer.startCapturing();
     qDebug("core::video::source::CursorArea::CursorArea()");
@@ -372,6 +376,7 @@ Application::Application(ICore* core, QSharedPointer<info::ApplicationInfo> info
             d->drawer.setClient(d->windowClient);
         }
     }
+    d->drawer.followEngine(core);
     connect(this, &Source::activeChanged, d.get(), &Impl::onSourceActiveChanged);
     qDebug("core::video::source::Application::Application()");
 }

@@ -122,6 +122,62 @@ TEST_F(SampleSenderTest, OffersFramesAndAudioInRegistrationOrder)
     }
 }
 
+// A frame offered by its maker is made once, when the first consumer takes one, and never when none does: each
+// consumer is asked once, as for a frame made beforehand.
+TEST_F(SampleSenderTest, OfferedFrameIsMadeOnlyForAConsumerThatTakesIt)
+{
+    struct Case
+    {
+        char const* name;
+        // Which of the two consumers take frames; streaming on or off; whether the maker gives a frame.
+        bool firstTakes;
+        bool secondTakes;
+        bool streaming;
+        bool makes;
+        int made;
+        Journal journal;
+    };
+    Case const cases[] = {
+        {"both take",
+         true,
+         true,
+         true,
+         true,
+         1,
+         {"a:canVideo", "a:format", "a:video", "b:canVideo", "b:format", "b:video"}},
+        {"only the second takes", false, true, true, true, 1, {"a:canVideo", "b:canVideo", "b:format", "b:video"}},
+        {"none takes", false, false, true, true, 0, {"a:canVideo", "b:canVideo"}},
+        {"streaming off", true, true, false, true, 0, {}},
+        {"no frame made", true, true, true, false, 1, {"a:canVideo"}},
+    };
+    for (Case const& c : cases) {
+        Journal log;
+        SampleSender offering;
+        RecordingStealer a("a", log), b("b", log);
+        a.takesVideo = c.firstTakes;
+        b.takesVideo = c.secondTakes;
+        offering.registerStealer(&a);
+        offering.registerStealer(&b);
+        offering.setStreamingEnabled(c.streaming);
+        auto const frame = makeFrame();
+        int made = 0;
+        bool const given = offering.offerVideoFrame([&]() -> std::shared_ptr<ImageSample> {
+            ++made;
+            return c.makes ? frame : nullptr;
+        });
+        EXPECT_EQ(made, c.made) << c.name;
+        EXPECT_EQ(log, c.journal) << c.name;
+        std::size_t const takers = (c.firstTakes ? 1 : 0) + (c.secondTakes ? 1 : 0);
+        bool const delivered = c.streaming && c.makes && takers > 0;
+        EXPECT_EQ(given, delivered) << c.name;
+        EXPECT_EQ(a.frames.size() + b.frames.size(), delivered ? takers : 0u) << c.name;
+        for (auto const& taken : a.frames)
+            EXPECT_EQ(taken, frame) << c.name;
+        for (auto const& taken : b.frames)
+            EXPECT_EQ(taken, frame) << c.name;
+    }
+}
+
 TEST_F(SampleSenderTest, ConsumerThatCannotTakeAFrameIsSkippedWithoutItsFormatAsked)
 {
     RecordingStealer first("first", journal), busy("busy", journal, PixelFormat::NV12), last("last", journal);

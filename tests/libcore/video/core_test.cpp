@@ -534,6 +534,33 @@ TEST_F(VideoCoreThread, WakesAboutOnceASecondWhileRenderingIsOff)
     EXPECT_GE(videoThreadSleeps() - rendering, 500u);
 }
 
+// The first start's scene shows placeholders only: a still picture that changes five times a second. With nobody
+// taking frames the thread copies it for nobody and sleeps once a period, where the half-millisecond slices that
+// hold a consumer's period would make some 2,000 wake-ups a second. A consumer that comes back gets the full rate
+// again.
+TEST_F(VideoCoreThread, WithoutAConsumerAStillSceneCostsOneSleepAPeriod)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    engine.sender.unregisterStealer(&consumer);
+    spin(200);
+    std::uint64_t const before = videoThreadSleeps();
+    QThread::msleep(1000);
+    std::uint64_t const woke = videoThreadSleeps() - before;
+    EXPECT_LE(woke, 100u) << "30 periods and 5 pictures a second";
+
+    std::size_t const delivered = consumer.log.count();
+    engine.sender.registerStealer(&consumer);
+    spin(200);
+    std::uint64_t const rendering = videoThreadSleeps();
+    std::size_t const first = consumer.log.count();
+    QThread::msleep(1000);
+    EXPECT_GE(videoThreadSleeps() - rendering, 500u) << "the sliced wait again";
+    std::size_t const got = consumer.log.count() - first;
+    EXPECT_GE(got, 25u);
+    EXPECT_LE(got, 32u);
+    EXPECT_GT(first, delivered);
+}
+
 // What ends the idle thread's sleep at once rather than at the end of its period (200 ms at the lowest rate, 5 fps).
 enum class IdleWake
 {

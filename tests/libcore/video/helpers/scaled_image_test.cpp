@@ -292,3 +292,62 @@ TEST(ScaledImageTest, PaintsNothingOutsideTheDeviceOrTheClip)
 }
 
 } // namespace
+
+namespace {
+
+// A horizontal ramp and a vertical one in two channels, opaque: bilinear pictures of it at any size stay ramps.
+QImage ramp(QSize const& size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 255 / (size.width() - 1), y * 255 / (size.height() - 1), 90));
+    return image.convertToFormat(format);
+}
+
+int largestChannelDistance(QImage const& a, QImage const& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            QRgb const p = a.pixel(x, y);
+            QRgb const q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+} // namespace
+
+// The view's scaled picture is Qt's own within a few levels, at sizes that are no whole fraction of the image's, for
+// the formats libyuv scales and for one it leaves to Qt; nothing for nothing.
+TEST(ScaledImageTest, ScaledPictureForAViewIsQtsWithinAFewLevels)
+{
+    using core::video::helpers::scaledImage;
+    struct Case
+    {
+        char const* name;
+        QImage::Format format;
+        QSize size;
+        bool smooth;
+        int tolerance;
+    };
+    Case const cases[] = {
+        {"premultiplied, down, smooth", QImage::Format_ARGB32_Premultiplied, QSize(211, 97), true, 6},
+        {"premultiplied, up, smooth", QImage::Format_ARGB32_Premultiplied, QSize(517, 333), true, 6},
+        {"RGB32, down, nearest", QImage::Format_RGB32, QSize(150, 70), false, 6},
+        {"RGB888 through Qt", QImage::Format_RGB888, QSize(211, 97), true, 0},
+    };
+    for (Case const& c : cases) {
+        QImage const source = ramp(QSize(320, 180), c.format);
+        QImage const ours = scaledImage(source, c.size, c.smooth);
+        ASSERT_EQ(ours.size(), c.size) << c.name;
+        QImage const qt =
+            source.scaled(c.size, Qt::IgnoreAspectRatio, c.smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+        EXPECT_EQ(ours.format(), qt.format()) << c.name;
+        EXPECT_LE(largestChannelDistance(ours, qt), c.tolerance) << c.name;
+    }
+    EXPECT_TRUE(scaledImage(QImage(), QSize(10, 10), true).isNull());
+    EXPECT_TRUE(scaledImage(ramp(QSize(20, 10), QImage::Format_RGB32), QSize(0, 10), true).isNull());
+}

@@ -1,4 +1,5 @@
 #include "libcore/media/desktop/capture_manager.h"
+#include "libcore/media/desktop/i_capture_client.h"
 #include "libcore/media/desktop/x11/display_helpers.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/video/helpers/painter.h"
@@ -20,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 
 #include <memory>
 #include <mutex>
@@ -260,3 +263,61 @@ TEST_F(DesktopSourcesTest, LayerOfOneDisplayShowsThatDisplayInTheComposedFrame)
 }
 
 } // namespace
+
+// The desktop is captured on threads of its own, a copy and a scaling of the whole display (or of the window) at the
+// frame rate. While the engine does not render nothing shows or takes those pictures, so nothing is captured: a
+// window that changes colour meanwhile keeps its old colour in the layer. The capture comes back with rendering.
+TEST_F(DesktopSourcesTest, DesktopIsCapturedOnlyWhileTheEngineRenders)
+{
+    xcb_window_t const window = x.createWindow(100, 120, 80, 60, 0xc02040);
+    auto const recolour = [&](std::uint32_t colour) {
+        xcb_change_window_attributes(x.connection(), window, XCB_CW_BACK_PIXEL, &colour);
+        xcb_clear_area(x.connection(), 0, window, 0, 0, 0, 0);
+        x.sync();
+    };
+    video_core_test::Engine engine(core::video::RenderType::Software);
+    engine.composeStandIn();
+    engine.init();
+
+    QSize const desktop = core::video::helpers::fullScreenRect().size();
+    struct Case
+    {
+        char const* name;
+        QSharedPointer<info::Info> descriptor;
+        // Where the layer, drawn at that size, shows the window's middle.
+        QSize size;
+        QPoint middle;
+    };
+    Case const cases[] = {
+        {"whole desktop", QSharedPointer<info::Info>(new info::FullScreenInfo), desktop, QPoint(140, 150)},
+        {"window", QSharedPointer<info::Info>(new info::ApplicationInfo(window, false, QStringLiteral("Test"))),
+         QSize(80, 60), QPoint(40, 30)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = core::video::source::create(engine.core.get(), c.descriptor, 1);
+        // The whole desktop comes scaled to the output's size and back: a channel may be a few steps off.
+        auto const shows = [&](QRgb colour) {
+            QRgb const pixel = drawn(*layer, c.size).pixel(c.middle);
+            return std::abs(qRed(pixel) - qRed(colour)) <= 4 && std::abs(qGreen(pixel) - qGreen(colour)) <= 4 &&
+                   std::abs(qBlue(pixel) - qBlue(colour)) <= 4;
+        };
+        layer->play();
+        recolour(0x20c040);
+        EXPECT_TRUE(video_core_test::waitFor([&] { return shows(0x20c040); }, 5000))
+            << "captured while the engine renders";
+
+        engine.core->stopRendering();
+        // A picture under way when rendering stopped may still come.
+        video_core_test::spin(100);
+        recolour(0x4020c0);
+        video_core_test::spin(400);
+        EXPECT_TRUE(shows(0x20c040)) << "captured while nothing renders";
+
+        engine.core->startRendering();
+        EXPECT_TRUE(video_core_test::waitFor([&] { return shows(0x4020c0); }, 5000))
+            << "the capture came back with rendering";
+        layer->pause();
+        layer.reset();
+    }
+}

@@ -279,6 +279,31 @@ TEST_F(LivePreviews, ThePainterPreviewOfAnEmptySceneRepaintsOnlyWhenItsPlacehold
     EXPECT_GT(paints, 0) << "the placeholder's noise no longer moves";
 }
 
+// A paint without a new frame (for the controls, the pointer, a window moved over the preview) lays the picture
+// scaled for the frame on again: ten repaints in a row scale at most the one frame that may come between them. The
+// empty scene's picture changes five times a second.
+TEST_F(LivePreviews, ThePainterPreviewScalesEachFrameOnceHoweverOftenItPaints)
+{
+    core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
+    ASSERT_NE(live, nullptr);
+    auto layers = live->layers();
+    for (int i = 1; i < layers.size(); ++i)
+        live->removeLayer(layers[i]);
+    auto const layer = layers.empty() ? live->createLayer() : layers.front();
+    ASSERT_TRUE(layer);
+    layer->player()->playlist()->clear();
+
+    CountingLiveRenderer preview(core());
+    showAtOrigin(&preview, QSize(640, 480));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return preview.frameScalings() > 0; }));
+    int const paints = preview.paints;
+    int const scalings = preview.frameScalings();
+    for (int i = 0; i < 10; ++i)
+        preview.repaint();
+    EXPECT_GE(preview.paints - paints, 10);
+    EXPECT_LE(preview.frameScalings() - scalings, 1);
+}
+
 TEST_F(LivePreviews, TheOpenGLPreviewStillDrawsAfterItsContextIsMadeAgain)
 {
     showColourLive(QColor(200, 200, 30));
