@@ -3,6 +3,7 @@
 #include "platform/av/ffmpeg_support.h"
 #include "platform/media/media_time.h"
 #include "platform/media/pixel_buffer.h"
+#include "platform/media/pixel_buffer_pool.h"
 #include "platform/media/sample_buffer.h"
 
 extern "C" {
@@ -218,6 +219,9 @@ struct MediaDecoder::Impl
 
     I420Image staged;
     I420Image turned;
+    // The pictures' frames, of the size and layout of the last one: each conversion writes every pixel, so a frame
+    // let go is lent again as it is rather than a fresh one made and cleared for every picture.
+    std::shared_ptr<platform::media::PixelBufferPool> framePool;
 
     static int interruptCallback(void* opaque);
     static int openIo(AVFormatContext* context, AVIOContext** pb, char const* url, int flags,
@@ -779,7 +783,12 @@ bool MediaDecoder::Impl::deliverPicture(AVFrame* source, std::int64_t timeUs, st
 
     PixelBuffer* created = nullptr;
     try {
-        created = PixelBuffer::create(pixelFormat, w, h);
+        if (!framePool || framePool->pixelFormat() != pixelFormat || framePool->width() != w ||
+            framePool->height() != h) {
+            // Frames still out from the old pool free their memory as they come back.
+            framePool = platform::media::PixelBufferPool::create(pixelFormat, w, h);
+        }
+        created = framePool->createPixelBuffer();
     } catch (std::exception const&) {
         fail(media_error::outOfMemory);
         return false;

@@ -5,6 +5,7 @@
 #include "tests/platform/av/audio_fixtures.h"
 #include "tests/platform/av/movie_fixtures.h"
 #include "tests/support/child_process.h"
+#include "tests/support/page_faults.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
@@ -511,6 +512,80 @@ TEST(MediaDecoderSizes, OddSidesInEveryLayout)
         }
     }
 }
+
+struct SteadyCase
+{
+    char const* name;
+    platform::media::FourCC format;
+};
+
+std::ostream& operator<<(std::ostream& out, SteadyCase const& c)
+{
+    return out << c.name;
+}
+
+class MediaDecoderSteadyState : public MediaDecoderFile, public ::testing::WithParamInterface<SteadyCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MediaDecoderFile::SetUpTestSuite();
+        movies::MovieSpec spec;
+        spec.width = 1280;
+        spec.height = 720;
+        spec.seconds = 2;
+        movies::makeNumberedMovie(path("720p.mp4"), spec);
+    }
+};
+
+// A player lets each picture go before it asks for the next: in steady state the pictures come from memory kept
+// from the earlier ones, not from a fresh and cleared frame each, which faults in every page of it again once the
+// allocator gave the last one back to the system. The pictures stay as they were: numbered in order.
+TEST_P(MediaDecoderSteadyState, PicturesReuseTheirMemory)
+{
+    SteadyCase const& c = GetParam();
+    MediaDecoder decoder(stdPath("720p.mp4"), withFormat(c.format));
+    ASSERT_EQ(decoder.error(), media_error::none);
+    constexpr int kWarmUp = 10;
+    int pictures = 0;
+    // Only the decoder's reads are counted, not the test's own look at the pictures.
+    long faults = 0;
+    std::size_t frameBytes = 0;
+    for (int guard = 0; guard < 10000; ++guard) {
+        MediaDecoder::Picture picture;
+        MediaDecoder::Sound sound;
+        long const before = test_support::minorPageFaults();
+        MediaDecoder::Result const result = decoder.read(picture, sound);
+        if (pictures >= kWarmUp) {
+            faults += test_support::minorPageFaults() - before;
+        }
+        if (result != MediaDecoder::Result::Picture && result != MediaDecoder::Result::Sound) {
+            break;
+        }
+        if (result != MediaDecoder::Result::Picture) {
+            continue;
+        }
+        ASSERT_TRUE(picture.sample);
+        PixelBuffer* const pixels = picture.sample->pixelBuffer();
+        ASSERT_EQ(pixels->pixelFormat(), c.format);
+        frameBytes = pixels->dataSize();
+        if (c.format == pixel_format::BGRA) {
+            EXPECT_EQ(numberOf(picture), pictures);
+        }
+        ++pictures;
+    }
+    ASSERT_EQ(pictures, 50);
+    double const perFrame = double(faults) / (pictures - kWarmUp);
+    double const pagesOfAFrame = double(frameBytes) / double(sysconf(_SC_PAGESIZE));
+    std::printf("%s: %.1f minor page faults a picture over %d pictures (a frame is %.0f pages)\n", c.name, perFrame,
+                pictures - kWarmUp, pagesOfAFrame);
+    EXPECT_LT(perFrame, pagesOfAFrame / 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MediaDecoderSteadyState,
+                         testing::Values(SteadyCase{"BGRA", pixel_format::BGRA}, SteadyCase{"NV12", pixel_format::NV12},
+                                         SteadyCase{"UYVY", pixel_format::UYVY}),
+                         [](testing::TestParamInfo<SteadyCase> const& info) { return std::string(info.param.name); });
 
 struct CodecCase
 {
