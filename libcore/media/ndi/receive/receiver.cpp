@@ -20,6 +20,7 @@
 #include "libcore/video/render/task_manager.h"
 #include "platform/media/media_time.h"
 #include "platform/media/pixel_buffer.h"
+#include "platform/media/pixel_buffer_pool.h"
 #include "platform/media/pixel_layout.h"
 #include "platform/media/sample_buffer.h"
 
@@ -307,7 +308,13 @@ std::shared_ptr<RawFrameSample> Receiver::Impl::makeUploadFrame(platform::ndi::V
 
     platform::media::Ref<PixelBuffer> pixels;
     try {
-        pixels = platform::media::Ref<PixelBuffer>::adopt(PixelBuffer::create(layout.bufferFormat, width, height));
+        // The copy below writes every pixel, so a frame let go is lent again as it is rather than a fresh one
+        // made and cleared for every frame. Frames still out from a pool of an earlier size free their memory as
+        // they come back.
+        if (!framePool || framePool->pixelFormat() != layout.bufferFormat || framePool->width() != width ||
+            framePool->height() != height)
+            framePool = platform::media::PixelBufferPool::create(layout.bufferFormat, width, height);
+        pixels = platform::media::Ref<PixelBuffer>::adopt(framePool->createPixelBuffer());
     } catch (std::exception const& e) {
         VZ_LOG(P7::Error, QString()) << "NDI error: can't create CVPixelBuffer. Status: " << -1 << " (" << e.what()
                                      << ")";
@@ -327,8 +334,18 @@ std::shared_ptr<RawFrameSample> Receiver::Impl::makeUploadFrame(platform::ndi::V
             std::uint8_t* const destination = pixels->baseAddressOfPlane(std::size_t(plane));
             // Never more than the buffer's row: a sender's padding does not fit in it.
             std::size_t const copied = std::min(sourceRow, step);
-            for (std::size_t row = 0; row < rows; ++row)
+            // A chroma row of an odd width may take a byte more than its share of an unpadded stride: that byte
+            // is zero, as in a fresh frame, rather than what an earlier frame of the pool left there.
+            platform::media::PlaneGeometry geometry;
+            std::size_t const rowBytes =
+                platform::media::planeGeometry(layout.bufferFormat, width, height, std::size_t(plane), &geometry)
+                    ? std::min(geometry.minBytesPerRow, step)
+                    : copied;
+            for (std::size_t row = 0; row < rows; ++row) {
                 std::memcpy(destination + row * step, source + row * sourceRow, copied);
+                if (rowBytes > copied)
+                    std::memset(destination + row * step + copied, 0, rowBytes - copied);
+            }
             source += rows * sourceRow;
         }
     } else {

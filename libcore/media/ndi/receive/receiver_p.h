@@ -15,6 +15,10 @@ class RawFrameSample;
 class VideoSamplePool;
 } // namespace core::media
 
+namespace platform::media {
+class PixelBufferPool;
+} // namespace platform::media
+
 namespace core::video::render {
 class IContext;
 class IConverter;
@@ -54,6 +58,8 @@ public:
     std::shared_ptr<video::render::IContext> renderContext;
     std::shared_ptr<media::VideoSamplePool> samplePool;
     std::unique_ptr<video::render::IConverter> converter;
+    // The frames' pixel buffers, of the last frame's size and layout; used on the receiving thread only.
+    std::shared_ptr<platform::media::PixelBufferPool> framePool;
     platform::ndi::Runtime const* runtime = nullptr;
     platform::ndi::Receiver* runtimeReceiver = nullptr;
     platform::ndi::FrameSync* frameSync = nullptr;

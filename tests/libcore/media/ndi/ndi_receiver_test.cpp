@@ -10,6 +10,7 @@
 #include "tests/libcore/media/ndi/ndi_test_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/page_faults.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 
@@ -19,6 +20,8 @@
 
 #include <cmath>
 #include <thread>
+
+#include <unistd.h>
 
 VZ_USE_TEST_MAIN(ndi_network);
 
@@ -232,6 +235,61 @@ TEST(NdiReceiverPictures, AnUnacceptedFourCCIsLoggedAndShowsNothing)
     });
     EXPECT_EQ(test_support::countText(records, logged), 3u);
     EXPECT_EQ(receiver.sample(), nullptr);
+}
+
+struct SteadyCase
+{
+    char const* name;
+    std::uint32_t code;
+    // Bytes of the frame the receiver makes.
+    std::size_t frameBytes;
+};
+
+// A live source sends frame after frame of one size: in steady state each tick's frame takes memory kept from the
+// earlier ones, not a fresh frame cleared and then overwritten, which faults in every page of it again once the
+// allocator gave the last one back to the system. Only the ticks are counted, not the sender's side, and the
+// pictures stay right.
+TEST(NdiReceiverSteadyState, FramesReuseTheirMemory)
+{
+    constexpr int kLargeWidth = 1280;
+    constexpr int kLargeHeight = 720;
+    SteadyCase const cases[] = {
+        {"BGRA", platform::ndi::FourCC_BGRA, std::size_t(kLargeWidth) * kLargeHeight * 4},
+        {"UYVY", platform::ndi::FourCC_UYVY, std::size_t(kLargeWidth) * kLargeHeight * 2},
+        {"NV12", platform::ndi::FourCC_NV12, std::size_t(kLargeWidth) * kLargeHeight * 3 / 2},
+    };
+    for (SteadyCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ndi_test::SoftwareCore core;
+        std::string const name = ndi_test::uniqueName(std::string("Steady") + c.name);
+        ndi_test::LocalSender sender(name);
+        Receiver receiver(&core, QString::fromStdString(name), Bandwidth::Highest);
+        int const stride = c.code == platform::ndi::FourCC_BGRA   ? kLargeWidth * 4
+                           : c.code == platform::ndi::FourCC_UYVY ? kLargeWidth * 2
+                                                                  : kLargeWidth;
+        std::vector<std::uint8_t> const bytes(c.frameBytes, 0x80);
+        ASSERT_TRUE(tickUntil(receiver, [&] {
+            sender.send(c.code, kLargeWidth, kLargeHeight, stride, bytes);
+            return receiver.state() == 2 && receiver.sample() != nullptr;
+        }));
+        constexpr int kWarmUp = 5;
+        constexpr int kTicks = 40;
+        long faults = 0;
+        for (int tick = 0; tick < kWarmUp + kTicks; ++tick) {
+            long const before = test_support::minorPageFaults();
+            receiver.tick();
+            if (tick >= kWarmUp)
+                faults += test_support::minorPageFaults() - before;
+            ASSERT_EQ(receiver.state(), 2);
+        }
+        QImage const image = ndi_test::imageOf(receiver.sample());
+        ASSERT_EQ(image.size(), QSize(kLargeWidth, kLargeHeight));
+        double const perTick = double(faults) / kTicks;
+        double const pagesOfAFrame = double(c.frameBytes) / double(sysconf(_SC_PAGESIZE));
+        std::printf("%s: %.1f minor page faults a tick over %d ticks (a frame is %.0f pages)\n", c.name, perTick,
+                    kTicks, pagesOfAFrame);
+        EXPECT_LT(perTick, pagesOfAFrame / 20);
+    }
 }
 
 void setFps(int fps)
