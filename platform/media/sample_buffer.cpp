@@ -2,6 +2,7 @@
 
 #include "platform/media/block_buffer.h"
 #include "platform/media/pixel_buffer.h"
+#include "platform/media/pixel_buffer_pool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,9 +99,25 @@ void copyPixels(PixelBuffer const& from, PixelBuffer& to)
 
 SampleBuffer* SampleBuffer::createCopy(SampleBuffer const& source)
 {
+    return createCopy(source, nullptr);
+}
+
+SampleBuffer* SampleBuffer::createCopy(SampleBuffer const& source, std::shared_ptr<PixelBufferPool>* pool)
+{
     if (PixelBuffer* const pixels = source.pixelBuffer()) {
-        Ref<PixelBuffer> copy =
-            Ref<PixelBuffer>::adopt(PixelBuffer::create(pixels->pixelFormat(), pixels->width(), pixels->height()));
+        Ref<PixelBuffer> copy;
+        if (pool) {
+            std::shared_ptr<PixelBufferPool>& kept = *pool;
+            if (!kept || kept->pixelFormat() != pixels->pixelFormat() || kept->width() != pixels->width() ||
+                kept->height() != pixels->height()) {
+                // Copies still out from the old pool free their memory as they come back.
+                kept = PixelBufferPool::create(pixels->pixelFormat(), pixels->width(), pixels->height());
+            }
+            copy = Ref<PixelBuffer>::adopt(kept->createPixelBuffer());
+        } else {
+            copy =
+                Ref<PixelBuffer>::adopt(PixelBuffer::create(pixels->pixelFormat(), pixels->width(), pixels->height()));
+        }
         if (!pixels->lockBaseAddress(PixelBuffer::LockMode::ReadOnly))
             return nullptr;
         copy->lockBaseAddress(PixelBuffer::LockMode::ReadWrite);

@@ -10,6 +10,7 @@ namespace platform::media {
 
 class BlockBuffer;
 class PixelBuffer;
+class PixelBufferPool;
 
 // What a frame's bytes are: a pixel layout or a compressed format, and the frame size.
 struct VideoFormatDescription
@@ -38,6 +39,11 @@ public:
     // lent by a device, say) can go back at once. Null when the source's pixels cannot be locked now; throws
     // std::runtime_error when the memory cannot be had.
     static SampleBuffer* createCopy(SampleBuffer const& source);
+    // The same, with the copy's pixels from *pool, uncleared (the copy writes every pixel): a producer that copies
+    // frame after frame of one size keeps its pool and makes no fresh frame for each. A null pool, or one of
+    // another format or size than the source's pixels, is replaced by a pool of the source's in *pool. The caller
+    // keeps *pool to one thread at a time.
+    static SampleBuffer* createCopy(SampleBuffer const& source, std::shared_ptr<PixelBufferPool>* pool);
 
     // The buffers are the sample buffer's: a caller that keeps one past the sample buffer retains it.
     PixelBuffer* pixelBuffer() const;

@@ -13,6 +13,7 @@
 #include "libcore/media/video_frame_delayer.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/capture_session.h"
+#include "platform/media/pixel_buffer_pool.h"
 #include "platform/media/sample_buffer.h"
 
 #include <QTextStream>
@@ -173,6 +174,8 @@ public:
     // Read by the capture thread around each hand-off; written only to swap the delayer in or out.
     std::shared_mutex delayLock;
     std::unique_ptr<VideoFrameDelayer> delayer;
+    // The delayed frames' copies, of the camera's size and layout; used by the capture thread only.
+    std::shared_ptr<platform::media::PixelBufferPool> delayedFramePool;
     // Written by the start-up, which may run on the permission answer's thread, and read by the delay setter.
     std::atomic<double> currentFps{0.0};
     PreviewFrameLimiter previewLimiter;
@@ -322,10 +325,11 @@ void Session::Impl::receiveSample(platform::media::SampleBuffer* sample)
     if (delayer) {
         // The delay holds up to two seconds of frames, far more than the device's ring of capture buffers: held
         // there, they would starve the device and the delayed picture would stutter. A delayed frame is a copy,
-        // and the capture buffer goes back at once.
+        // and the capture buffer goes back at once. Its memory is kept for the next copy once the frame leaves
+        // the delay.
         platform::media::SampleBuffer* copy = nullptr;
         try {
-            copy = platform::media::SampleBuffer::createCopy(*sample);
+            copy = platform::media::SampleBuffer::createCopy(*sample, &delayedFramePool);
         } catch (std::exception const& error) {
             VZ_LOG(P7::Error, kModule) << "Delayed frame dropped: " << error.what();
         }

@@ -3,12 +3,20 @@
 #include "platform/media/block_buffer.h"
 #include "platform/media/media_time.h"
 #include "platform/media/pixel_buffer.h"
+#include "platform/media/pixel_buffer_pool.h"
 #include "platform/media/sample_buffer.h"
+#include "tests/support/page_faults.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +25,7 @@ using platform::media::BlockBuffer;
 using platform::media::FourCC;
 using platform::media::MediaTime;
 using platform::media::PixelBuffer;
+using platform::media::PixelBufferPool;
 using platform::media::Ref;
 using platform::media::SampleBuffer;
 using platform::media::VideoFormatDescription;
@@ -255,6 +264,61 @@ TEST(SampleBuffer, ACopyHoldsTheSameFrameInMemoryOfItsOwn)
     ASSERT_EQ(length, 5u);
     EXPECT_EQ(std::vector<std::uint8_t>(data, data + 5), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(compressedCopy->formatDescription().mediaSubtype, codec_format::JPEGOpenDML);
+}
+
+// A producer that copies frame after frame of one size, letting each copy go later, takes the copies' memory from
+// its pool: none is made and cleared for each frame (which faults in every page of it again once the allocator gave
+// the last one back to the system), and each copy still holds its own frame's pixels. A frame of another size
+// replaces the pool.
+TEST(SampleBuffer, PooledCopiesReuseTheirMemory)
+{
+    constexpr int width = 1280;
+    constexpr int height = 720;
+    auto source = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::BGRA, width, height));
+    std::shared_ptr<PixelBufferPool> pool;
+    // A short delay: a few copies are held at once, the oldest let go as each new one comes.
+    std::deque<Ref<SampleBuffer>> delayed;
+    constexpr int kWarmUp = 5;
+    constexpr int kFrames = 40;
+    long faults = 0;
+    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
+        ASSERT_TRUE(source->lockBaseAddress(PixelBuffer::LockMode::ReadWrite));
+        std::memset(source->baseAddress(), frame, source->dataSize());
+        source->unlockBaseAddress(PixelBuffer::LockMode::ReadWrite);
+        auto sample =
+            Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(source.get(), MediaTime::make(frame, 30)));
+        long const before = test_support::minorPageFaults();
+        auto copy = Ref<SampleBuffer>::adopt(SampleBuffer::createCopy(*sample.get(), &pool));
+        if (frame >= kWarmUp)
+            faults += test_support::minorPageFaults() - before;
+        ASSERT_TRUE(copy && copy->pixelBuffer());
+        delayed.push_back(copy);
+        if (delayed.size() > 3) {
+            PixelBuffer* const oldest = delayed.front()->pixelBuffer();
+            ASSERT_TRUE(oldest->lockBaseAddress(PixelBuffer::LockMode::ReadOnly));
+            std::uint8_t const expected = std::uint8_t(delayed.front()->presentationTimeStamp().value);
+            for (int row = 0; row < height; row += 71)
+                EXPECT_EQ(oldest->baseAddress()[std::size_t(row) * oldest->bytesPerRow() + width * 4 - 1], expected);
+            oldest->unlockBaseAddress(PixelBuffer::LockMode::ReadOnly);
+            delayed.pop_front();
+        }
+    }
+    double const perFrame = double(faults) / kFrames;
+    double const pagesOfAFrame = double(source->dataSize()) / double(sysconf(_SC_PAGESIZE));
+    std::printf("%.1f minor page faults a copy over %d copies (a frame is %.0f pages)\n", perFrame, kFrames,
+                pagesOfAFrame);
+    EXPECT_LT(perFrame, pagesOfAFrame / 20);
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->bufferCount(), 4u);
+
+    std::shared_ptr<PixelBufferPool> const camerasPool = pool;
+    auto small = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::NV12, 4, 2));
+    auto smallSample = Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(small.get(), MediaTime::make(0, 1)));
+    auto smallCopy = Ref<SampleBuffer>::adopt(SampleBuffer::createCopy(*smallSample.get(), &pool));
+    ASSERT_TRUE(pool);
+    EXPECT_NE(pool, camerasPool);
+    EXPECT_EQ(pool->pixelFormat(), pixel_format::NV12);
+    EXPECT_EQ(smallCopy->pixelBuffer()->width(), 4);
 }
 
 } // namespace
