@@ -288,7 +288,10 @@ TEST(NdiReceiverSteadyState, FramesReuseTheirMemory)
         double const pagesOfAFrame = double(c.frameBytes) / double(sysconf(_SC_PAGESIZE));
         std::printf("%s: %.1f minor page faults a tick over %d ticks (a frame is %.0f pages)\n", c.name, perTick,
                     kTicks, pagesOfAFrame);
+#ifndef VZ_TSAN
+        // The race checker's shadow of the memory the runtime and the copy touch faults in pages of its own.
         EXPECT_LT(perTick, pagesOfAFrame / 20);
+#endif
     }
 }
 
