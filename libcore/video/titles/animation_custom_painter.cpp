@@ -70,15 +70,15 @@ bool blockStaysInside(Title const& block, bool rtlEnabled, double w, double h)
     return from >= -slack && to <= w + slack;
 }
 
-// x's four channels times a / 255, each rounded as Qt's raster engine rounds it.
+// x's four channels times a / 255, each rounded as Qt's raster engine rounds it: (t + t / 256 + 128) / 256 of
+// t = channel * a, two channels at a time in the 16-bit lanes of a word (no lane overflows: 65025 + 254 + 128).
 inline quint32 byteMul(quint32 x, quint32 a)
 {
-    quint32 result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        quint32 const t = ((x >> shift) & 0xffu) * a;
-        result |= (((t + (t >> 8) + 0x80u) >> 8) & 0xffu) << shift;
-    }
-    return result;
+    quint32 low = (x & 0x00ff00ffu) * a;
+    low = ((low + ((low >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
+    quint32 high = ((x >> 8) & 0x00ff00ffu) * a;
+    high = (high + ((high >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
+    return low | high;
 }
 
 // The colour laid over picture at offset through the coverage of a text (an Alpha8 image), pixel by pixel as
