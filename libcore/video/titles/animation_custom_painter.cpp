@@ -2,6 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/read_write_lockers.h"
+#include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/titles/animation_none_painter.h"
 #include "libcore/video/titles/title_drawing_p.h"
 
@@ -67,6 +68,43 @@ bool blockStaysInside(Title const& block, bool rtlEnabled, double w, double h)
         to = std::max(right, centre + textWidth / 2.0);
     }
     return from >= -slack && to <= w + slack;
+}
+
+// x's four channels times a / 255, each rounded as Qt's raster engine rounds it: (t + t / 256 + 128) / 256 of
+// t = channel * a, two channels at a time in the 16-bit lanes of a word (no lane overflows: 65025 + 254 + 128).
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint32 low = (x & 0x00ff00ffu) * a;
+    low = ((low + ((low >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
+    quint32 high = ((x >> 8) & 0x00ff00ffu) * a;
+    high = (high + ((high >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
+    return low | high;
+}
+
+// The colour laid over picture at offset through the coverage of a text (an Alpha8 image), pixel by pixel as
+// Qt's raster engine lays a solid pen over a span of that coverage (source over): the same pixels as drawing the
+// text there in that colour.
+void blendCoverage(QImage& picture, QImage const& coverage, QPoint offset, QColor const& colour)
+{
+    quint32 const colour8 = colour.rgba64().premultiplied().toArgb32();
+    if (qAlpha(colour8) == 0 || picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    QRect const area = QRect(offset, coverage.size()) & picture.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        uchar const* const cover = coverage.constScanLine(y - offset.y()) - offset.x();
+        auto* const line = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            quint32 const c = cover[x];
+            if (c == 0)
+                continue;
+            quint32 const source = c == 255 ? colour8 : byteMul(colour8, c);
+            quint32 const alpha = qAlpha(source);
+            if (alpha == 255)
+                line[x] = source;
+            else if (alpha != 0)
+                line[x] = source + byteMul(line[x], 255 - alpha);
+        }
+    }
 }
 
 } // namespace
@@ -271,7 +309,8 @@ bool AnimationCustomPainter::drawFrameFromPicture(QImage* image, AnimationInfo c
         flat.title.rectPosition = {0.0, h / size.height(), w / size.width(), h / size.height()};
         flat.angle = 0.0;
         flat.axis = Qt::ZAxis;
-        drawFrameDirectly(&picture, flat, m_rtlEnabled);
+        std::vector<TextLayer> madeLayers;
+        drawFlatPicture(picture, flat, madeLayers);
         // The fonts are fitted now; a text that runs past the design is drawn directly, uncut.
         bool const inside = blockStaysInside(frame.title.title, m_rtlEnabled, w, h) &&
                             (!frame.title.showSubtitle || blockStaysInside(frame.title.subtitle, m_rtlEnabled, w, h));
@@ -281,6 +320,14 @@ bool AnimationCustomPainter::drawFrameFromPicture(QImage* image, AnimationInfo c
             key.direct = true;
             m_pictures.push_back(std::move(key));
             return false;
+        }
+        // The text layers are kept first in the budget: each serves every frame that shows the same texts.
+        for (TextLayer& layer : madeLayers) {
+            std::size_t const layerBytes = static_cast<std::size_t>(layer.image.sizeInBytes());
+            if (m_pictureBytes + layerBytes > maxFramePictureBytes)
+                break;
+            m_pictureBytes += layerBytes;
+            m_textLayers.push_back(std::move(layer));
         }
         if (m_pictureBytes + bytes <= maxFramePictureBytes) {
             key.picture = picture;
@@ -297,17 +344,30 @@ bool AnimationCustomPainter::drawFrameFromPicture(QImage* image, AnimationInfo c
     if (!painter.isActive())
         return false;
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (turned && frame.axis != Qt::ZAxis && transform.isInvertible()) {
+        // Every row (column) of the turned picture is its own draw, touching only its row (the rows of its
+        // column), so on a large frame the rows are shared out over the software back-end's band threads, as the
+        // title at rest is: each band draws the rows inside it, and the pixels are those one thread draws.
+        bool const aboutX = frame.axis == Qt::XAxis;
+        QSize const frameSize = image->size();
+        auto const draw = [&](QPainter* band, bool) {
+            drawTurnedPicture(*band, picture, transform, aboutX, w, h, frameSize);
+        };
+        QRectF const covered = transform.mapRect(QRectF(-w / 2.0, -h / 2.0, w, h));
+        helpers::BandedFrame banded(&painter, &helpers::BandPool::shared());
+        if (!banded.paint(covered, draw)) {
+            painter.setClipRect(QRectF(0.0, 0.0, imageWidth, imageHeight));
+            draw(&painter, true);
+        }
+        return true;
+    }
     painter.setClipRect(QRectF(0.0, 0.0, imageWidth, imageHeight));
     if (!turned) {
         painter.drawImage(QRectF(left, top, w, h), picture, QRectF(0.0, 0.0, w, h));
         return true;
     }
-    if (frame.axis == Qt::ZAxis || !transform.isInvertible()) {
-        painter.setTransform(transform);
-        painter.drawImage(QRectF(-w / 2.0, -h / 2.0, w, h), picture, QRectF(0.0, 0.0, w, h));
-        return true;
-    }
-    drawTurnedPicture(painter, picture, transform, frame.axis == Qt::XAxis, w, h, image->size());
+    painter.setTransform(transform);
+    painter.drawImage(QRectF(-w / 2.0, -h / 2.0, w, h), picture, QRectF(0.0, 0.0, w, h));
     return true;
 }
 
@@ -318,8 +378,11 @@ void AnimationCustomPainter::drawTurnedPicture(QPainter& painter, QImage const& 
     // SVG itself. A turn about the x axis keeps every row of the picture one straight row of the frame, only
     // moved and scaled along it (a turn about the y axis does the same for columns), so the picture is drawn as
     // the frame's rows (columns), each from its one row (column) of the picture, scaled: a plain scaled blit.
+    // A painter clipped (to the frame, or to a band of it) draws only the rows (columns) inside its clip.
     QTransform const inverse = transform.inverted();
-    QRectF const covered = transform.mapRect(QRectF(-w / 2.0, -h / 2.0, w, h));
+    QRectF covered = transform.mapRect(QRectF(-w / 2.0, -h / 2.0, w, h));
+    if (painter.hasClipping())
+        covered &= painter.clipBoundingRect();
     double const scaleX = picture.width() > 0 ? w / picture.width() : 1.0;
     double const scaleY = picture.height() > 0 ? h / picture.height() : 1.0;
     if (aboutX) {
@@ -351,10 +414,114 @@ void AnimationCustomPainter::drawTurnedPicture(QPainter& painter, QImage const& 
     }
 }
 
+void AnimationCustomPainter::drawFlatPicture(QImage& picture, AnimationInfo const& flat, std::vector<TextLayer>& made)
+{
+    // As drawFrameDirectly, in parts.
+    RectPosition rect = flat.title.rectPosition;
+    float position = 0.0f;
+    bool scrolling = false;
+    bool scrolledBefore = false;
+    AnimationNonePainter::drawLowerThirdOnImage(&picture, flat.title, flat.renderer, 0.0, Qt::ZAxis, m_rtlEnabled, rect,
+                                                false, false, position, scrolling, scrolledBefore, position, scrolling,
+                                                scrolledBefore, AnimationNonePainter::DesignPart);
+    drawTextLayer(picture, flat, false, made);
+    if (flat.title.showSubtitle)
+        drawTextLayer(picture, flat, true, made);
+}
+
+void AnimationCustomPainter::drawTextLayer(QImage& picture, AnimationInfo const& flat, bool subtitle,
+                                           std::vector<TextLayer>& made)
+{
+    int const part = subtitle ? AnimationNonePainter::SubtitleTextPart : AnimationNonePainter::TitleTextPart;
+    Title const& block = subtitle ? flat.title.subtitle : flat.title.title;
+    RectPosition rect = flat.title.rectPosition;
+    float position = 0.0f;
+    bool scrolling = false;
+    bool scrolledBefore = false;
+    // No colour: drawn as given, whatever the pen makes of it.
+    if (!block.textColor.isValid()) {
+        AnimationNonePainter::drawLowerThirdOnImage(&picture, flat.title, flat.renderer, 0.0, Qt::ZAxis, m_rtlEnabled,
+                                                    rect, false, false, position, scrolling, scrolledBefore, position,
+                                                    scrolling, scrolledBefore, part);
+        return;
+    }
+    TextLayer key;
+    key.subtitle = subtitle;
+    key.block = block;
+    key.block.textColor = Qt::white;
+    key.rtl = m_rtlEnabled;
+    key.pictureSize = picture.size();
+    key.svgSize = flat.renderer->defaultSize();
+    key.placed = flat.title.rectPosition;
+    auto const same = [&key](TextLayer const& kept) {
+        Title const& a = kept.block;
+        Title const& b = key.block;
+        return kept.subtitle == key.subtitle && kept.rtl == key.rtl && kept.pictureSize == key.pictureSize &&
+               kept.svgSize == key.svgSize && kept.placed == key.placed && a.rectPosition == b.rectPosition &&
+               a.align == b.align && a.text == b.text && a.font == b.font;
+    };
+
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> const guard(m_picturesMutex);
+        auto const kept = std::find_if(m_textLayers.begin(), m_textLayers.end(), same);
+        if (kept != m_textLayers.end()) {
+            found = true;
+            key.image = kept->image; // shared, not copied
+            key.offset = kept->offset;
+        }
+    }
+    if (!found) {
+        // Opaque white on transparent: every pixel holds the text's coverage in each of its channels.
+        QImage layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        if (layer.isNull())
+            return;
+        layer.fill(Qt::transparent);
+        MetaInfo white = flat.title;
+        (subtitle ? white.subtitle : white.title).textColor = key.block.textColor;
+        AnimationNonePainter::drawLowerThirdOnImage(&layer, white, flat.renderer, 0.0, Qt::ZAxis, m_rtlEnabled, rect,
+                                                    false, false, position, scrolling, scrolledBefore, position,
+                                                    scrolling, scrolledBefore, part);
+        // Kept as the coverage alone, cut to the pixels the text covers, so that laying it over a picture touches
+        // no more.
+        int const width = layer.width();
+        int const height = layer.height();
+        int top = height;
+        int bottom = -1;
+        int left = width;
+        int right = -1;
+        for (int y = 0; y < height; ++y) {
+            QRgb const* const line = reinterpret_cast<QRgb const*>(layer.constScanLine(y));
+            int first = 0;
+            while (first < width && line[first] == 0)
+                ++first;
+            if (first == width)
+                continue;
+            int last = width - 1;
+            while (line[last] == 0)
+                --last;
+            top = std::min(top, y);
+            bottom = y;
+            left = std::min(left, first);
+            right = std::max(right, last);
+        }
+        if (bottom >= 0) {
+            key.offset = QPoint(left, top);
+            key.image =
+                layer.copy(left, top, right - left + 1, bottom - top + 1).convertToFormat(QImage::Format_Alpha8);
+        }
+        made.push_back(key);
+    }
+    if (key.image.isNull())
+        return;
+    blendCoverage(picture, key.image, key.offset, block.textColor);
+}
+
 void AnimationCustomPainter::dropFramePictures()
 {
     std::lock_guard<std::mutex> const guard(m_picturesMutex);
     m_pictures.clear();
+    m_textLayers.clear();
     m_placedLooksShared = -1;
     m_pictureBytes = 0;
 }

@@ -7,6 +7,7 @@
 #include <Qt>
 
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 
 #include <cstddef>
@@ -41,6 +42,12 @@ struct AnimationInfo
 // perspective transform, and where frames differ only by place (a bounce) they share one picture; other frames
 // that do not turn are drawn in place. The pictures are kept for later frames and runs with the same look (the
 // exit retraces the entrance), at most maxFramePictureBytes of them, and dropped whenever the lists are rebuilt.
+// A picture's texts are not drawn into it anew: frames that fade (a flip's every frame has its own opacities)
+// differ in the texts only by their colour, and a large text, which Qt fills as an outline glyph by glyph, is the
+// dearest part of the picture by far. Each text block is thus drawn once, in opaque white, into a coverage layer
+// of its own (kept with the pictures, in the same budget), through which each picture gets the frame's colour
+// pixel by pixel as Qt's raster engine lays a pen over the same coverage: the same pixels as the text drawn there.
+// Turned rows are drawn on the software back-end's band threads on a large frame, as the title at rest is.
 //
 // Threads: as the base. The lists and the animation time are rebuilt on the user-interface thread under m_lock
 // held for writing (a subclass's updateAnimationLowerThird takes it itself) and read by the frame drawing on the
@@ -111,11 +118,32 @@ private:
         QImage picture;
         bool direct = false; // the frame is drawn directly (a text runs past the design)
     };
+    // The coverage of one text block drawn alone into a flat picture's size, cut to the pixels it covers: the same
+    // for every frame whose block differs only in its colour.
+    struct TextLayer
+    {
+        bool subtitle = false;
+        Title block; // the block as drawn (in white)
+        bool rtl = false;
+        QSize pictureSize;
+        QSize svgSize;
+        RectPosition placed; // the flat frame's rectangle in the picture
+        QImage image;        // Alpha8; null when the block covers no pixel
+        QPoint offset;       // of image in the picture
+    };
+    // The frame flat into picture (transparent, of the title's drawn size; flat is the frame placed to fill it):
+    // the design, then each text block through its layer. The layers not kept yet are added to made, for the
+    // caller to keep once it knows that the picture is used. Under m_lock (read).
+    void drawFlatPicture(QImage& picture, AnimationInfo const& flat, std::vector<TextLayer>& made);
+    // One text block of the flat frame laid over picture in the block's colour, through its kept layer or one
+    // made now and added to made. Under m_lock (read).
+    void drawTextLayer(QImage& picture, AnimationInfo const& flat, bool subtitle, std::vector<TextLayer>& made);
     mutable std::mutex m_picturesMutex;
     std::vector<FramePicture> m_pictures; // guarded by m_picturesMutex
     // Whether frames that do not turn are drawn from pictures in this list build: 1 yes, 0 no, -1 not yet decided
     // (guarded by m_picturesMutex).
     int m_placedLooksShared = -1;
+    std::vector<TextLayer> m_textLayers; // guarded by m_picturesMutex
     // Whether the two lists together show at most a few looks. Under m_lock.
     bool framesShareFewLooks() const;
     std::size_t m_pictureBytes = 0; // guarded by m_picturesMutex

@@ -40,14 +40,25 @@ public:
     RectPosition const& getLowerThirdRectPosition() const override;
     void setIsRtlEnabled(bool enabled) override;
 
-    // Draws the title into the image, rotated by angle about axis (Qt::ZAxis and 0 for none). rect receives the
-    // drawn height as a fraction of the image's height.
+    // The parts of a title image, which a drawing may be limited to: the SVG design and either text block. Each is
+    // drawn where the whole drawing puts it, so that parts drawn apart and laid over each other in this order make
+    // the whole image.
+    enum TitlePart
+    {
+        DesignPart = 1,
+        TitleTextPart = 2,
+        SubtitleTextPart = 4,
+        AllParts = 7
+    };
+
+    // Draws the title (the parts of it named by the TitlePart bits of parts) into the image, rotated by angle about
+    // axis (Qt::ZAxis and 0 for none). rect receives the drawn height as a fraction of the image's height.
     static void drawLowerThirdOnImage(QImage* image, MetaInfo const& metaInfo,
                                       std::shared_ptr<QSvgRenderer> const& renderer, double angle, Qt::Axis axis,
-                                      bool rtlEnabled, RectPosition& rect, bool titleMayScroll,
-                                      bool subtitleMayScroll, float& titlePosition, bool& titleScrolling,
-                                      bool& titleScrolledBefore, float& subtitlePosition, bool& subtitleScrolling,
-                                      bool& subtitleScrolledBefore);
+                                      bool rtlEnabled, RectPosition& rect, bool titleMayScroll, bool subtitleMayScroll,
+                                      float& titlePosition, bool& titleScrolling, bool& titleScrolledBefore,
+                                      float& subtitlePosition, bool& subtitleScrolling, bool& subtitleScrolledBefore,
+                                      int parts = AllParts);
     // The title block's text inside the drawn SVG rectangle svgRect.
     static void drawTitle(QPainter* painter, QRectF const& svgRect, MetaInfo const& metaInfo, bool rtlEnabled,
                           bool mayScroll, float& position, bool& scrolling, bool& scrolledBefore);

@@ -384,7 +384,7 @@ void AnimationNonePainter::drawLowerThirdOnImage(QImage* image, MetaInfo const& 
                                                  bool titleMayScroll, bool subtitleMayScroll, float& titlePosition,
                                                  bool& titleScrolling, bool& titleScrolledBefore,
                                                  float& subtitlePosition, bool& subtitleScrolling,
-                                                 bool& subtitleScrolledBefore)
+                                                 bool& subtitleScrolledBefore, int parts)
 {
     if (!renderer || metaInfo.vzlt2Path.isEmpty() || !image || image->isNull())
         return;
@@ -442,7 +442,9 @@ void AnimationNonePainter::drawLowerThirdOnImage(QImage* image, MetaInfo const& 
         painter.setTransform(transform);
     }
 
-    if (rtlEnabled) {
+    if (!(parts & DesignPart)) {
+        // Texts alone.
+    } else if (rtlEnabled) {
         // Only the background is mirrored: the texts keep reading forwards.
         painter.save();
         QRectF mirroredRect = svgRect;
@@ -459,9 +461,12 @@ void AnimationNonePainter::drawLowerThirdOnImage(QImage* image, MetaInfo const& 
         renderer->render(&painter, svgRect);
     }
 
-    drawTitle(&painter, svgRect, title, rtlEnabled, titleMayScroll, titlePosition, titleScrolling, titleScrolledBefore);
-    drawSubtitle(&painter, svgRect, title, rtlEnabled, subtitleMayScroll, subtitlePosition, subtitleScrolling,
-                 subtitleScrolledBefore);
+    if (parts & TitleTextPart)
+        drawTitle(&painter, svgRect, title, rtlEnabled, titleMayScroll, titlePosition, titleScrolling,
+                  titleScrolledBefore);
+    if (parts & SubtitleTextPart)
+        drawSubtitle(&painter, svgRect, title, rtlEnabled, subtitleMayScroll, subtitlePosition, subtitleScrolling,
+                     subtitleScrolledBefore);
 }
 
 void AnimationNonePainter::drawTitle(QPainter* painter, QRectF const& svgRect, MetaInfo const& metaInfo,

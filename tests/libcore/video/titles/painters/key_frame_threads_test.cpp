@@ -50,9 +50,11 @@ TEST_P(KeyFrameThreads, FramesRebuiltWhileTheVideoThreadDrawsThem)
 
     std::atomic<bool> stop{false};
     std::atomic<int> frames{0};
-    // Each frame the video thread's clock moves on by a 60th of a second.
+    // Each frame the video thread's clock moves on by a 60th of a second. The flip about the x axis is drawn at
+    // full HD, where its turned rows are shared out over the band threads.
+    QSize const frameSize = GetParam() == AnimationType::FlipInX ? QSize(1920, 1080) : QSize(480, 270);
     std::thread video([&] {
-        QImage frame(480, 270, QImage::Format_ARGB32_Premultiplied);
+        QImage frame(frameSize, QImage::Format_ARGB32_Premultiplied);
         while (!stop) {
             frame.fill(Qt::transparent);
             painter->drawLowerThird(&frame);
@@ -85,9 +87,10 @@ TEST_P(KeyFrameThreads, FramesRebuiltWhileTheVideoThreadDrawsThem)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A reversed exit, a bounce with its own exit, and a flip that turns its frames.
+// A reversed exit, a bounce with its own exit, and flips that turn their frames.
 INSTANTIATE_TEST_SUITE_P(
-    Rules, KeyFrameThreads, testing::Values(AnimationType::BackInDown, AnimationType::BounceUp, AnimationType::FlipInY),
+    Rules, KeyFrameThreads,
+    testing::Values(AnimationType::BackInDown, AnimationType::BounceUp, AnimationType::FlipInY, AnimationType::FlipInX),
     [](testing::TestParamInfo<AnimationType> const& info) {
         return animationTypeName(info.param).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });

@@ -177,6 +177,42 @@ TEST(TurnedFrames, KeptPicturesFollowContentUpdatesAndTheDirection)
     EXPECT_EQ(pictureNow(), updated);
 }
 
+// The texts of a turned frame are laid over its picture from layers made by the first frame that needs them and
+// kept for the frames after it, each of which shows them at its own opacity: what a frame draws must not depend
+// on which frames came before it.
+template <typename Painter> void compareWithHistory(char const* name, AnimationType type, bool rtl)
+{
+    MetaInfo const title = key_frame_fixture::designTitle(QStringLiteral("classic"), type);
+    for (int const shown : {8, 30, 79}) {
+        SCOPED_TRACE(std::string(name) + " frame " + std::to_string(shown) + (rtl ? " rtl" : ""));
+        double const progress = shown / 79.0;
+        // Alone, on a painter that has drawn nothing.
+        Probe<Painter> fresh(title, AnimationFiles{});
+        fresh.setIsRtlEnabled(rtl);
+        QImage alone = blankFrame();
+        fresh.drawEntranceFrame(&alone, progress);
+        // After frames of other opacities, the first one edge-on with its texts wholly transparent.
+        Probe<Painter> played(title, AnimationFiles{});
+        played.setIsRtlEnabled(rtl);
+        QImage frame = blankFrame();
+        for (int const before : {0, 4, 50}) {
+            frame.fill(Qt::transparent);
+            played.drawEntranceFrame(&frame, before / 79.0);
+        }
+        QImage afterOthers = blankFrame();
+        played.drawEntranceFrame(&afterOthers, progress);
+        EXPECT_GT(differenceOf(alone, blankFrame()).covered, 0);
+        EXPECT_EQ(afterOthers, alone);
+    }
+}
+
+TEST(TurnedFrames, AFrameDrawsTheSamePixelsWhicheverFramesCameBeforeIt)
+{
+    compareWithHistory<AnimationFlipInXPainter>("flip_x", AnimationType::FlipInX, false);
+    compareWithHistory<AnimationFlipInYPainter>("flip_y", AnimationType::FlipInY, false);
+    compareWithHistory<AnimationFlipInXPainter>("flip_x", AnimationType::FlipInX, true);
+}
+
 TEST(TurnedFrames, TheKeptPicturesStayWithinTheirBudgetAndFramesPastItAreStillDrawn)
 {
     MetaInfo title = key_frame_fixture::designTitle(QStringLiteral("classic"), AnimationType::FlipInY);
