@@ -2,8 +2,9 @@
 // QT_SCALE_FACTOR), each an X server of the test's own with openbox as its window manager: the whole window, its
 // frame included, lies on the screen; each tab of the left panel is clicked where the screen shows it and brings its
 // page; the scene's "Add Source" menu opens within the screen. The program built in the lite layout lies on both
-// screens too. In both layouts a recording started with the record button, running and then paused, leaves the
-// window on the screen. Both themes; pictures of each are kept.
+// screens too, and so does the floating editing window each tool of its top bar opens. In both layouts a recording
+// started with the record button, running and then paused, leaves the window on the screen. Both themes; pictures of
+// each are kept.
 
 #include "tests/main/start_environment.h"
 #include "tests/main/x_windows.h"
@@ -28,6 +29,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -492,6 +494,8 @@ private:
                 return;
         }
         checkRecording(screen, x, window, root, inside, home, tag);
+        if (c.layout == Layout::Lite && !::testing::Test::HasFailure())
+            checkToolWindows(screen, x, pid, window, root, inside, tag);
 
         program.process->terminate();
         EXPECT_TRUE(program.process->waitForFinished(20000));
@@ -564,6 +568,109 @@ private:
         SCOPED_TRACE("paused");
         expectOnScreen(root, pausedFrame, pausedInside);
         EXPECT_EQ(pausedInside.size(), inside.size()) << "the pause changed the window's size";
+    }
+
+    // Each tool of the lite layout's top bar that opens the floating editing window, clicked where the screen shows
+    // it: the window lies on the screen, and its close button, found in its picture, closes it again (it covers the
+    // bar's tools where the main window leaves no room beside it). The effects tool is left out: the lite layout
+    // shows its panel elsewhere.
+    void checkToolWindows(Screen& screen, x_windows::Connection& x, qint64 pid, xcb_window_t window, QRect const& root,
+                          QRect const& inside, QString const& tag)
+    {
+        // Pixels per design point: Qt's X11 platform takes 96 DPI where the server names none (Xft.dpi), as here.
+        double const point = std::atof(c.scale) * 96.0 / 72.0;
+        auto px = [&](double points) { return int(std::lround(points * point)); };
+        // The bar's tabs from its left end, in points: the main menu and the cursor 46 wide, the draw tab with its
+        // menu arrow 56, then the effects, text, time, titles and virtual background tabs, 46 each.
+        struct Tool
+        {
+            char const* name;
+            double centre;
+        };
+        Tool const tools[] = {{"draw", 46 + 46 + 28},
+                              {"text", 46 + 46 + 56 + 46 + 23},
+                              {"time", 46 + 46 + 56 + 46 + 46 + 23},
+                              {"titles", 46 + 46 + 56 + 46 + 46 + 46 + 23},
+                              {"virtual_background", 46 + 46 + 56 + 46 + 46 + 46 + 46 + 23}};
+
+        // The bar lies below the window's header rows: its top is where the selected cursor tab's accent fill
+        // starts, looked for near the tab's left edge, clear of its icon.
+        QImage const picture = x.screenPicture();
+        int const column = inside.left() + px(46 + 4);
+        int barTop = -1;
+        int run = 0;
+        for (int y = std::max(0, inside.top()); y <= std::min(inside.bottom(), picture.height() - 1) && barTop < 0;
+             ++y) {
+            run = isAccent(picture.pixel(column, y)) ? run + 1 : 0;
+            if (run >= px(40))
+                barTop = y - run + 1;
+        }
+        ASSERT_GE(barTop, 0) << "the top bar's selected cursor tab was not found";
+
+        auto click = [&](QPoint const& at) {
+            xTool(screen.display, QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                   QStringLiteral("click"), QStringLiteral("1")});
+        };
+        // The tool window: a window of the program's beside the main one, as wide as a panel (tool tips are
+        // narrower).
+        auto toolWindow = [&] {
+            for (xcb_window_t const candidate : shownWindowsOf(screen.display, pid))
+                if (candidate != window && x_windows::windowInfo(candidate).geometry.width() >= px(300))
+                    return candidate;
+            return xcb_window_t(0);
+        };
+        ASSERT_EQ(toolWindow(), xcb_window_t(0)) << "a tool window is open before any tool is chosen";
+
+        for (Tool const& tool : tools) {
+            SCOPED_TRACE(tool.name);
+            QPoint const at(inside.left() + px(tool.centre), barTop + px(23));
+            ASSERT_TRUE(root.contains(at));
+            click(at);
+            xcb_window_t floating = 0;
+            ASSERT_TRUE(waitFor([&] { return (floating = toolWindow()) != 0; }, 10000))
+                << "the " << tool.name << " tool opened no floating window";
+            // The pointer off the bar, so that no tool tip covers the picture.
+            xTool(screen.display, QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(root.right() - 2), QString::number(root.bottom() - 2)});
+            QRect floatingInside;
+            QRect const floatingFrame = settledFrame(screen.display, floating, &floatingInside);
+            QImage const shown = x.screenPicture();
+            test_support::keepPicture(shown, QStringLiteral("window_fit_") + tag + QLatin1Char('_') + tool.name);
+            expectOnScreen(root, floatingFrame, floatingInside);
+            if (::testing::Test::HasFailure())
+                return;
+
+            // The close button: the rightmost glyph of the header band, the title row at the window's top.
+            QImage const part = shown.copy(floatingInside);
+            int const bandTop = px(8);
+            int const bandBottom = std::min(part.height() - 1, px(40));
+            // The header's ground, right of the title and left of the switch.
+            QRgb const ground = part.pixel(part.width() * 3 / 5, px(23));
+            auto inked = [&](int columnX) {
+                for (int y = bandTop; y <= bandBottom; ++y)
+                    if (differs(part.pixel(columnX, y), ground, 60))
+                        return true;
+                return false;
+            };
+            int right = part.width() - 1 - px(9);
+            while (right > part.width() / 2 && !inked(right))
+                --right;
+            ASSERT_GT(right, part.width() / 2) << "no close button in the window's header";
+            int left = right;
+            for (int gap = 0; left > part.width() / 2 && gap <= px(3); --left)
+                gap = inked(left - 1) ? 0 : gap + 1;
+            QRect glyph;
+            for (int gx = left; gx <= right; ++gx)
+                for (int y = bandTop; y <= bandBottom; ++y)
+                    if (differs(part.pixel(gx, y), ground, 60))
+                        glyph = glyph.united(QRect(gx, y, 1, 1));
+            click(floatingInside.topLeft() + glyph.center());
+            EXPECT_TRUE(waitFor([&] { return toolWindow() == 0; }, 10000))
+                << "the close button of the " << tool.name << " window did not close it";
+            if (::testing::Test::HasFailure())
+                return;
+        }
     }
 
     void checkTabsAndSourceMenu(Screen& screen, x_windows::Connection& x, qint64 pid, xcb_window_t window,

@@ -1,8 +1,8 @@
-# The frame of the floating tool windows: title, enable switch and close button above a panel.
+# The frame of the floating tool windows: title, enable switch and close button above a panel that scrolls.
 vz_add_library(vz_ui_tool_frame
     SOURCES ${PROJECT_SOURCE_DIR}/ui/tools/window_tool_frame.h ${PROJECT_SOURCE_DIR}/ui/tools/window_tool_frame.cpp
     PUBLIC Qt5::Core Qt5::Widgets
-    PRIVATE vz_ui_check_box vz_ui_iconed_button vz_ui_controls vz_ui_fonts vz_ui_theme vz_ui_application
+    PRIVATE vz_ui_scrolling vz_ui_check_box vz_ui_iconed_button vz_ui_controls vz_ui_fonts vz_ui_theme vz_ui_application
         vz_ui_types)
 
 # The properties panels: the presenter that picks the editing panel of the selection, the lite view with its
@@ -20,6 +20,6 @@ vz_add_library(vz_ui_properties
         ${CMAKE_CURRENT_SOURCE_DIR}/properties_panels.h ${CMAKE_CURRENT_SOURCE_DIR}/properties_panels.cpp
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
     PRIVATE vz_ui_tool_frame vz_ui_containers_controls vz_ui_scrolling vz_ui_labels vz_ui_iconed_button vz_ui_controls
-        vz_ui_common_helpers vz_ui_main vz_ui_fonts vz_ui_theme vz_ui_application vz_ui_common vz_ui_helpers
+        vz_ui_common_helpers vz_ui_main vz_ui_window_placement vz_ui_fonts vz_ui_theme vz_ui_application vz_ui_common vz_ui_helpers
         vz_ui_types vz_core_root vz_object_controller vz_objects vz_layer_tool_selection vz_mouse vz_audio_sources
         vz_audio_microphones vz_feature)

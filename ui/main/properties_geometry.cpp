@@ -2,15 +2,18 @@
 
 #include "ui/common/types/dpi.h"
 #include "ui/controls/floating_widget.h"
-#include "ui/helpers/screens.h"
 #include "ui/main/main_window.h"
+#include "ui/main/window_placement.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QRect>
 #include <QScreen>
 #include <QSize>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace ui::main {
 
@@ -32,6 +35,40 @@ QRect calculateGeometryForTool(QSize const& size, QRect const& mainRect, QRect c
         }
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRect toolWindowArea(QRect const& available)
+{
+    int const margin = int(16_dpy);
+    return available.adjusted(0, margin, 0, -margin);
+}
+
+QRect keptOnScreen(QRect const& window, QMargins const& frame, QSize const& minimum, QRect const& available)
+{
+    return window_placement::fitInto(window, frame, minimum, toolWindowArea(available));
+}
+
+int fittedPanelHeight(int wanted, int least, int chrome, int room)
+{
+    return std::max(least, std::min(wanted, room - chrome));
+}
+
+void keepToolWindowOnScreen(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    QWindow* const handle = window->windowHandle();
+    QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center());
+    if (!screen && handle)
+        screen = handle->screen();
+    if (!screen)
+        return;
+    QRect const inside = window->geometry();
+    QMargins const frame = handle ? handle->frameMargins() : QMargins();
+    QRect const placed = keptOnScreen(inside, frame, window->minimumSize(), screen->availableGeometry());
+    // The inside's geometry, not move(): a window's position is that of its frame.
+    if (placed != inside)
+        window->setGeometry(placed);
 }
 
 QRect toolAnchorGeometry(QWidget* widget)
@@ -68,7 +105,7 @@ controls::FloatingWidget* makeToolWindow(QWidget* parent, QWidget* content, QObj
         window, &controls::FloatingWidget::resized, context,
         [guarded] {
             if (guarded)
-                helpers::boundWindowToScreen(guarded, Qt::Vertical);
+                keepToolWindowOnScreen(guarded);
         },
         Qt::QueuedConnection);
     return window;

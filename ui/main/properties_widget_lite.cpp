@@ -10,8 +10,11 @@
 #include "ui/tools/window_tool_frame.h"
 
 #include <QCoreApplication>
+#include <QLayout>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <optional>
 
@@ -47,7 +50,7 @@ public:
 
     void selectedPaint(core::Core* root, QSharedPointer<core::video::paint::Paint> paint) override
     {
-        putInToolFrame(properties_panels::makeDrawPanel(root, paint, nullptr), true);
+        putInToolFrame(properties_panels::makeDrawPanel(root, paint, nullptr), true, 0);
         kind = ToolKind::Drawing;
         updateTitle();
         placeAndShow(false);
@@ -55,9 +58,7 @@ public:
 
     void selectedText(core::Core* root, QSharedPointer<core::video::text::Text> text) override
     {
-        QWidget* const panel = properties_panels::makeTextPanel(root, text, nullptr);
-        panel->setMinimumHeight(int(389_dpy));
-        putInToolFrame(panel, true);
+        putInToolFrame(properties_panels::makeTextPanel(root, text, nullptr), true, int(389_dpy));
         kind = ToolKind::Text;
         updateTitle();
         place();
@@ -68,9 +69,7 @@ public:
 
     void selectedTime(QSharedPointer<core::video::time::Time> time, core::video::ICore* videoCore) override
     {
-        QWidget* const panel = properties_panels::makeTimePanel(time, videoCore, nullptr);
-        panel->setMinimumHeight(int(580_dpy));
-        putInToolFrame(panel, false);
+        putInToolFrame(properties_panels::makeTimePanel(time, videoCore, nullptr), false, int(580_dpy));
         kind = ToolKind::Clock;
         updateTitle();
         placeAndShow(true);
@@ -84,9 +83,7 @@ public:
     {
         if (model)
             model->initBeforeShowing();
-        QWidget* const panel = properties_panels::makeLowerThirdPanel(model, videoCore, nullptr);
-        panel->setMinimumHeight(int(545_dpy));
-        putInToolFrame(panel, false);
+        putInToolFrame(properties_panels::makeLowerThirdPanel(model, videoCore, nullptr), false, int(545_dpy));
         kind = ToolKind::Title;
         updateTitle();
         placeAndShow(true);
@@ -126,9 +123,12 @@ public:
             pendingEnable = enabled;
     }
 
-    void putInToolFrame(QWidget* panel, bool withEnableSwitch)
+    // The panel in a frame, to be shown wantedHeight pixels high where the screen has the room (the height the
+    // panel was designed at); 0 for the height the panel asks for itself.
+    void putInToolFrame(QWidget* panel, bool withEnableSwitch, int wantedHeight)
     {
         auto* const made = new tools::WindowToolFrame(withEnableSwitch, nullptr);
+        wantedPanelHeight = wantedHeight;
         made->setContent(panel);
         made->setFixedWidth(int(300_dpx));
         putInFloatingWidget(made);
@@ -148,17 +148,56 @@ public:
         floating = makeToolWindow(parentWidget, content, this);
     }
 
-    // Beside the main window, its content where calculateGeometryForTool puts it.
+    // Beside the main window, its content where calculateGeometryForTool puts it, then kept within the screen's
+    // tool window area; the panel is as high as it wants to be where the area is high enough, and scrolls in what
+    // the area leaves it where it is lower.
     void place()
     {
         if (!floating)
             return;
-        floating->adjustSize();
+        QRect const available = getScreenGeometry(parentWidget);
+        QWindow const* const handle = floating->windowHandle();
+        // None for the frameless tool window under most window managers; whatever the manager draws otherwise.
+        QMargins const frameMargins = handle ? handle->frameMargins() : QMargins();
+        if (frame)
+            fitPanel(available, frameMargins);
+        settleLayouts();
+        // The window keeps to the least size its content allows: that is the size it is placed at.
+        QSize const size = floating->minimumSizeHint();
         QMargins const paddings = floating->contentPaddings();
-        QSize const content = floating->sizeHint().shrunkBy(paddings);
         QRect const target =
-            calculateGeometryForTool(content, toolAnchorGeometry(parentWidget), getScreenGeometry(parentWidget));
-        floating->move(target.topLeft() - QPoint(paddings.left(), paddings.top()));
+            calculateGeometryForTool(size.shrunkBy(paddings), toolAnchorGeometry(parentWidget), available);
+        floating->setGeometry(keptOnScreen(target.marginsAdded(paddings), frameMargins, size, available));
+    }
+
+    // The frame's panel at its wanted height, or lower as far as what must stay in sight allows, so that the
+    // window fits into the tool window area with its frame.
+    void fitPanel(QRect const& available, QMargins const& frameMargins)
+    {
+        int const least = frame->leastPanelHeight();
+        int const wanted = wantedPanelHeight > 0 ? wantedPanelHeight : frame->preferredPanelHeight();
+        frame->setPanelHeight(wanted);
+        settleLayouts();
+        int const chrome = floating->minimumSizeHint().height() - wanted;
+        int const room = toolWindowArea(available).height() - frameMargins.top() - frameMargins.bottom();
+        int const height = fittedPanelHeight(wanted, least, chrome, room);
+        if (height != wanted)
+            frame->setPanelHeight(height);
+    }
+
+    // The layouts from the frame out to the window brought up to date now, rather than by the events they post,
+    // so that the window's least size can be read at once.
+    void settleLayouts()
+    {
+        QWidget* const inner = frame ? static_cast<QWidget*>(frame) : floating->content();
+        for (QWidget* widget = inner; widget; widget = widget->parentWidget()) {
+            if (QLayout* const layout = widget->layout()) {
+                layout->invalidate();
+                layout->activate();
+            }
+            if (widget->isWindow())
+                break;
+        }
     }
 
     void placeAndShow(bool activate)
@@ -220,6 +259,8 @@ public:
     QPointer<controls::FloatingWidget> floating;
     QPointer<tools::WindowToolFrame> frame;
     ToolKind kind = ToolKind::None;
+    // In pixels; 0 for the height the panel asks for itself.
+    int wantedPanelHeight = 0;
     std::optional<bool> pendingEnable;
 };
 

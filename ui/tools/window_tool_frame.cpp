@@ -4,6 +4,7 @@
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/containers/scrolling/scroll_area.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/switcher.h"
 #include "ui/fonts.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui::tools {
 
@@ -50,10 +53,20 @@ public:
         row->addWidget(closeButton, 0, Qt::AlignVCenter);
         column->addWidget(header);
 
-        contentLayout = new QVBoxLayout;
+        // The panel scrolls under the header when the frame is given less height than the panel asks for; a
+        // panel shorter than the room fills it.
+        scroll = containers::scrolling::ScrollArea::createWithThinSlider(owner);
+        scroll->setObjectName(QStringLiteral("toolFramePanelScroll"));
+        scroll->setStretchingWidget(true);
+        scroll->setScrollBarHiddable(true);
+        // The panels come and go in a holder of the frame's own: the area deletes its content at once, and a
+        // panel that is replaced goes only later, once whatever it is doing now is over.
+        auto* const holder = new QWidget;
+        contentLayout = new QVBoxLayout(holder);
         contentLayout->setContentsMargins(0, 0, 0, 0);
         contentLayout->setSpacing(0);
-        column->addLayout(contentLayout, 1);
+        scroll->setWidget(holder);
+        column->addWidget(scroll, 1);
 
         if (common::theme::ThemeManager* const manager = common::themeManager())
             connect(
@@ -80,6 +93,7 @@ public:
     QLabel* title = nullptr;
     controls::Switcher* enableSwitch = nullptr;
     controls::IconedButton* closeButton = nullptr;
+    containers::scrolling::ScrollArea* scroll = nullptr;
     QVBoxLayout* contentLayout = nullptr;
     QPointer<QWidget> content;
 };
@@ -119,6 +133,36 @@ void WindowToolFrame::setTitle(QString const& title)
 QString WindowToolFrame::title() const
 {
     return d->title->text();
+}
+
+void WindowToolFrame::setPanelHeight(int height)
+{
+    // Fixed, so that the panel's own size hint neither raises the frame's above it nor leaves it lower.
+    if (height > 0) {
+        d->scroll->setFixedHeight(height);
+    } else {
+        d->scroll->setMinimumHeight(0);
+        d->scroll->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+int WindowToolFrame::panelHeight() const
+{
+    return d->scroll->height();
+}
+
+int WindowToolFrame::leastPanelHeight() const
+{
+    QWidget const* const panel = d->content;
+    if (!panel)
+        return 0;
+    return std::max(panel->minimumSizeHint().height(), panel->minimumHeight());
+}
+
+int WindowToolFrame::preferredPanelHeight() const
+{
+    QWidget const* const panel = d->content;
+    return panel ? std::max(panel->sizeHint().height(), leastPanelHeight()) : 0;
 }
 
 bool WindowToolFrame::hasEnableSwitch() const

@@ -9,7 +9,7 @@ class QString;
 namespace ui::tools {
 
 // The frame of a floating tool window: a title row with a close button and, when asked for, a switch that turns
-// what the panel edits on or off, above the panel itself.
+// what the panel edits on or off, above the panel itself, which scrolls when the frame is lower than the panel.
 class WindowToolFrame : public QWidget
 {
     Q_OBJECT
@@ -21,6 +21,14 @@ public:
     // The frame takes the panel; the previous one is deleted later.
     void setContent(QWidget* content);
     QWidget* content() const;
+    // The height of the panel's part, in pixels, whatever the panel's own hints: a panel lower than it fills it,
+    // a taller one scrolls in it. 0 goes back to the panel's own hints.
+    void setPanelHeight(int height);
+    int panelHeight() const;
+    // What of the panel must stay in sight: its own minimum height; 0 without a panel.
+    int leastPanelHeight() const;
+    // The height the panel asks for, its size hint, never below leastPanelHeight; 0 without a panel.
+    int preferredPanelHeight() const;
     void setTitle(QString const& title);
     QString title() const;
     bool hasEnableSwitch() const;

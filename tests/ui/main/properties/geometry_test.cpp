@@ -2,6 +2,7 @@
 #include "ui/helpers/dpi.h"
 #include "ui/main/properties_geometry.h"
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -57,6 +58,61 @@ TEST(ToolWindowGeometry, GoesLeftOfTheMainWindowThenRightThenOverItsLeftPart)
         QRect const placed = calculateGeometryForTool(c.size, c.main, c.screen);
         EXPECT_EQ(placed, c.expected);
         EXPECT_EQ(placed.size(), c.size) << "the content's size is kept";
+    }
+}
+
+// The panel gets the height it wants where the window fits, the room's share where the screen is lower, and never
+// less than what must stay in sight, even where that leaves the window taller than the room.
+TEST(ToolWindowGeometry, ThePanelIsAsHighAsTheRoomAllowsDownToWhatMustStayInSight)
+{
+    struct Case
+    {
+        char const* what;
+        int wanted;
+        int least;
+        int chrome;
+        int room;
+        int expected;
+    };
+    std::vector<Case> const cases = {
+        {"room to spare", 389, 40, 60, 1000, 389},
+        {"exactly the room", 389, 40, 60, 449, 389},
+        {"one pixel short", 389, 40, 60, 448, 388},
+        {"a low screen", 580, 40, 60, 497, 437},
+        {"lower than what must stay in sight", 580, 40, 60, 90, 40},
+        {"no room at all", 580, 40, 60, 0, 40},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ui::main::fittedPanelHeight(c.wanted, c.least, c.chrome, c.room), c.expected);
+    }
+}
+
+// A window placed past an edge of the available area comes back into it, 16 points off its top and bottom and
+// flush with its sides; one that lies within stays; one taller than the area keeps to its top, its title in reach.
+TEST(ToolWindowGeometry, AWindowIsKeptWithinTheAvailableAreaWithItsFrame)
+{
+    struct Case
+    {
+        char const* what;
+        QRect window;
+        QMargins frame;
+        QSize minimum;
+        QRect expected;
+    };
+    QRect const available(0, 30, 1366, 708);
+    std::vector<Case> const cases = {
+        {"within", {200, 100, 412, 500}, {}, {412, 500}, {200, 100, 412, 500}},
+        {"past the left edge", {-10, 100, 412, 500}, {}, {412, 500}, {0, 100, 412, 500}},
+        {"past the right edge", {1000, 100, 412, 500}, {}, {412, 500}, {954, 100, 412, 500}},
+        {"past the bottom", {200, 400, 412, 500}, {}, {412, 500}, {200, 222, 412, 500}},
+        {"above the top", {200, 0, 412, 500}, {}, {412, 500}, {200, 46, 412, 500}},
+        {"with a frame", {-10, 400, 412, 500}, {4, 20, 4, 4}, {412, 500}, {4, 218, 412, 500}},
+        {"taller than the area", {200, 100, 412, 900}, {}, {412, 900}, {200, 46, 412, 900}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ui::main::keptOnScreen(c.window, c.frame, c.minimum, available), c.expected);
     }
 }
 
