@@ -4,14 +4,16 @@
 //
 //   a. a full-frame layer (a picture file) and one half-size picture-in-picture (another picture file);
 //   b. eight half-size pictures-in-picture over a full-frame layer of the blank source;
-//   c. a crossfade between two scenes, each a full-frame layer of one of the picture files.
+//   c. a crossfade between two scenes, each a full-frame layer of one of the picture files;
+//   d. the same crossfade between the same pixels saved as PNG files with an alpha channel that is opaque everywhere;
+//   e. a crossfade between two PNG pictures with real transparency, each over its scene's opaque black.
 //
 // Every case's frame from the collection is compared with a picture libyuv composes from the same files, before
 // and after the timed rounds; a difference beyond a few levels ends the run with a failure.
 //
 //     vz_composition_bench [rounds, default 3] [frames per round, default 30] [ffmpeg frames, default 10]
 //
-// ffmpeg runs three times its frames for the two cheaper cases.
+// ffmpeg runs three times its frames for every case but the eight pictures-in-picture.
 //
 // A plain timing program, like the frame clock's. The collection runs in two child processes of this program, one
 // per thread count, since the back-end's render threads are made once per process for the cores it may use. Their
@@ -86,7 +88,9 @@ enum class Case
 {
     Pip,
     EightPips,
-    Crossfade
+    Crossfade,
+    CrossfadeOpaqueAlpha,
+    CrossfadeTranslucent
 };
 
 struct CaseInfo
@@ -100,7 +104,32 @@ CaseInfo const kCases[] = {
     {Case::Pip, "pip", "full layer + half-size PiP"},
     {Case::EightPips, "pips8", "8 half-size PiPs over a full layer"},
     {Case::Crossfade, "crossfade", "crossfade between two scenes"},
+    {Case::CrossfadeOpaqueAlpha, "fade-alpha", "crossfade, pictures with an opaque alpha"},
+    {Case::CrossfadeTranslucent, "fade-translucent", "crossfade, translucent pictures"},
 };
+
+bool isFade(Case c)
+{
+    return c == Case::Crossfade || c == Case::CrossfadeOpaqueAlpha || c == Case::CrossfadeTranslucent;
+}
+
+// The two pictures a crossfade goes between (see makePicture).
+struct FadePair
+{
+    int first;
+    int second;
+
+    int at(int which) const { return which == 0 ? first : second; }
+};
+
+FadePair fadePairOf(Case c)
+{
+    if (c == Case::CrossfadeOpaqueAlpha)
+        return {2, 3};
+    if (c == Case::CrossfadeTranslucent)
+        return {4, 5};
+    return {0, 1};
+}
 
 // Largest difference of any byte allowed between the collection's frame and the reference. Pictures-in-picture are
 // scaled to exactly half size: both sides take the mean of each 2 x 2 block, and where Qt's bilinear sampling does
@@ -109,17 +138,22 @@ CaseInfo const kCases[] = {
 // 256th.
 int toleranceOf(Case c)
 {
-    return c == Case::Crossfade ? 3 : 2;
+    return isFade(c) ? 3 : 2;
 }
 
 // ----- the pictures --------------------------------------------------------------------------------------------
 
-// Opaque gradients with noise, different in every channel between the two, so that a wrong pixel, a misplaced or
-// wrongly scaled picture and a wrong crossfade weight all show.
+constexpr int kPictureCount = 6;
+
+// Opaque gradients with noise, different in every channel between the two of a pair, so that a wrong pixel, a
+// misplaced or wrongly scaled picture and a wrong crossfade weight all show. Pictures 0 and 1 are BMP files, 2 and 3
+// the same pixels as PNG files with an alpha channel of 255 everywhere, 4 and 5 the same colours as PNG files with
+// an alpha that runs from fully transparent to opaque across (4) and down (5) the picture, with noise.
 QImage makePicture(int which)
 {
     QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
-    std::uint32_t state = 12345u + 7919u * std::uint32_t(which);
+    int const colours = which % 2;
+    std::uint32_t state = 12345u + 7919u * std::uint32_t(colours);
     for (int y = 0; y < kHeight; ++y) {
         auto* const line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < kWidth; ++x) {
@@ -127,8 +161,12 @@ QImage makePicture(int which)
             int const noise = int(state >> 26) - 32;
             int const across = x * 255 / (kWidth - 1);
             int const down = y * 255 / (kHeight - 1);
-            line[x] = which == 0 ? qRgb(across, down, std::clamp(128 + 2 * noise, 0, 255))
-                                 : qRgb(255 - down, std::clamp(96 + 2 * noise, 0, 255), across);
+            QRgb const colour = colours == 0 ? qRgb(across, down, std::clamp(128 + 2 * noise, 0, 255))
+                                             : qRgb(255 - down, std::clamp(96 + 2 * noise, 0, 255), across);
+            int alpha = 255;
+            if (which >= 4)
+                alpha = std::clamp((colours == 0 ? across : down) * 3 / 2 - 64 + noise, 0, 255);
+            line[x] = (colour & 0xffffffu) | (QRgb(alpha) << 24);
         }
     }
     return picture;
@@ -136,23 +174,52 @@ QImage makePicture(int which)
 
 QString picturePath(QString const& folder, int which)
 {
-    return folder + (which == 0 ? QStringLiteral("/first.bmp") : QStringLiteral("/second.bmp"));
+    char const* const names[kPictureCount] = {"first.bmp",        "second.bmp",      "first-alpha.png",
+                                              "second-alpha.png", "first-clear.png", "second-clear.png"};
+    return folder + '/' + QLatin1String(names[which]);
 }
 
 struct Pictures
 {
-    QImage first;
-    QImage second;
+    // As decoded, premultiplied.
+    std::vector<QImage> files;
+    // Each laid over a box's opaque black canvas: what a scene of it shows.
+    std::vector<QImage> scenes;
 
-    QImage const& at(int which) const { return which == 0 ? first : second; }
+    QImage const& at(int which) const { return files[std::size_t(which)]; }
+    QImage const& sceneOf(int which) const { return scenes[std::size_t(which)]; }
+    QImage const& first() const { return files[0]; }
 };
+
+// The opaque black a box's canvas is cleared to, a picture's height of it.
+QImage const& blackCanvas()
+{
+    static QImage const black = [] {
+        QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0xff000000u);
+        return image;
+    }();
+    return black;
+}
 
 Pictures loadPictures(QString const& folder)
 {
-    Pictures pictures{QImage(picturePath(folder, 0)).convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                      QImage(picturePath(folder, 1)).convertToFormat(QImage::Format_ARGB32_Premultiplied)};
-    if (pictures.first.size() != QSize(kWidth, kHeight) || pictures.second.size() != QSize(kWidth, kHeight))
-        throw std::runtime_error("the pictures could not be read back");
+    Pictures pictures;
+    for (int which = 0; which < kPictureCount; ++which) {
+        QImage const read(picturePath(folder, which));
+        if (read.size() != QSize(kWidth, kHeight))
+            throw std::runtime_error("the pictures could not be read back");
+        // The PNG cases are about pictures that carry an alpha channel.
+        if (which >= 2 && !read.hasAlphaChannel())
+            throw std::runtime_error("a PNG picture was read back without its alpha channel");
+        pictures.files.push_back(read.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        QImage scene(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        QImage const& black = blackCanvas();
+        libyuv::ARGBBlend(pictures.files.back().constBits(), int(pictures.files.back().bytesPerLine()),
+                          black.constBits(), int(black.bytesPerLine()), scene.bits(), int(scene.bytesPerLine()), kWidth,
+                          kHeight);
+        pictures.scenes.push_back(std::move(scene));
+    }
     return pictures;
 }
 
@@ -259,7 +326,8 @@ private:
 
 // The rows [top, bottom) of a case's frame, composed straight from the pictures: the full-frame layer copied (or
 // the blank colour filled), each picture-in-picture scaled with libyuv's box filter into a picture of its own and
-// blended over; the crossfade as one interpolation of the two pictures, weight fraction / 256 for the second.
+// blended over; the crossfade as one interpolation of the two pictures, weight fraction / 256 for the second. Each
+// translucent picture is first blended over the scene's black into a picture of its own (scaled[0] and scaled[1]).
 void composeRows(Case c, Pictures const& pictures, std::vector<QImage>& scaled, QImage& out, int top, int bottom,
                  int fraction, int outgoing)
 {
@@ -267,15 +335,27 @@ void composeRows(Case c, Pictures const& pictures, std::vector<QImage>& scaled, 
     if (rows <= 0)
         return;
     int const stride = int(out.bytesPerLine());
-    if (c == Case::Crossfade) {
-        QImage const& from = pictures.at(outgoing);
-        QImage const& to = pictures.at(1 - outgoing);
-        libyuv::ARGBInterpolate(from.constScanLine(top), int(from.bytesPerLine()), to.constScanLine(top),
-                                int(to.bytesPerLine()), out.scanLine(top), stride, kWidth, rows, fraction);
+    if (isFade(c)) {
+        FadePair const pair = fadePairOf(c);
+        QImage const* from = &pictures.at(pair.at(outgoing));
+        QImage const* to = &pictures.at(pair.at(1 - outgoing));
+        if (c == Case::CrossfadeTranslucent) {
+            QImage const& black = blackCanvas();
+            for (int i = 0; i < 2; ++i) {
+                QImage const& picture = i == 0 ? *from : *to;
+                libyuv::ARGBBlend(picture.constScanLine(top), int(picture.bytesPerLine()), black.constScanLine(top),
+                                  int(black.bytesPerLine()), scaled[std::size_t(i)].scanLine(top),
+                                  int(scaled[std::size_t(i)].bytesPerLine()), kWidth, rows);
+            }
+            from = &scaled[0];
+            to = &scaled[1];
+        }
+        libyuv::ARGBInterpolate(from->constScanLine(top), int(from->bytesPerLine()), to->constScanLine(top),
+                                int(to->bytesPerLine()), out.scanLine(top), stride, kWidth, rows, fraction);
         return;
     }
     if (c == Case::Pip)
-        libyuv::ARGBCopy(pictures.first.constScanLine(top), int(pictures.first.bytesPerLine()), out.scanLine(top),
+        libyuv::ARGBCopy(pictures.first().constScanLine(top), int(pictures.first().bytesPerLine()), out.scanLine(top),
                          stride, kWidth, rows);
     else
         libyuv::ARGBRect(out.bits(), stride, 0, top, kWidth, rows, kBlank);
@@ -308,6 +388,9 @@ public:
         m_out.fill(0);
         for (std::size_t i = 0; i < pipsOf(c).size(); ++i)
             m_scaled.emplace_back(kPipWidth, kPipHeight, QImage::Format_ARGB32_Premultiplied);
+        if (c == Case::CrossfadeTranslucent)
+            for (int i = 0; i < 2; ++i)
+                m_scaled.emplace_back(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     }
 
     // The crossfade halfway, from the first picture to the second.
@@ -446,11 +529,11 @@ public:
         core::video::box::Box* const first = m_scenes.scene(0);
         if (!first || first->layerCount() != 1)
             throw std::runtime_error("the collection did not start with one scene of one layer");
-        if (c == Case::Crossfade) {
+        if (isFade(c)) {
             if (m_scenes.collection.createBoxAtIndex(1) < 0 || !m_scenes.scene(1))
                 throw std::runtime_error("no second scene");
-            showPicture(*first->layers().front(), picturePath(folder, 0));
-            showPicture(*m_scenes.scene(1)->layers().front(), picturePath(folder, 1));
+            showPicture(*first->layers().front(), picturePath(folder, fadePairOf(c).first));
+            showPicture(*m_scenes.scene(1)->layers().front(), picturePath(folder, fadePairOf(c).second));
             m_ids[0] = m_scenes.collection.idAtIndex(0);
             m_ids[1] = m_scenes.collection.idAtIndex(1);
             // The scene that is not live stays edited, so that its source keeps running between the fades.
@@ -482,7 +565,7 @@ public:
     // Milliseconds per frame, the mean over the frames.
     double time(int frames)
     {
-        if (m_case == Case::Crossfade)
+        if (isFade(m_case))
             prepareFade(frames);
         std::int64_t total = 0;
         for (int i = 0; i < frames; ++i) {
@@ -494,7 +577,7 @@ public:
                 throw std::runtime_error("the collection published no frame");
             m_threadContext.processEvents();
         }
-        if (m_case == Case::Crossfade && m_fadeClock.elapsed() >= m_duration * 9 / 10)
+        if (isFade(m_case) && m_fadeClock.elapsed() >= m_duration * 9 / 10)
             throw std::runtime_error("the crossfade came near its end while the frames were timed");
         return double(total) / 1e6 / double(frames);
     }
@@ -508,7 +591,7 @@ public:
         QImage want;
         FramePtr frame;
         char text[200];
-        if (m_case == Case::Crossfade) {
+        if (isFade(m_case)) {
             prepareFade(1);
             double const before = double(m_fadeClock.elapsed()) / double(m_duration);
             frame = render();
@@ -516,7 +599,9 @@ public:
             if (!frame)
                 return "the collection published no frame";
             int const outgoing = 1 - m_live;
-            double const weight = fadeWeight(frame->image(), pictures.at(outgoing), pictures.at(1 - outgoing));
+            FadePair const pair = fadePairOf(m_case);
+            double const weight = fadeWeight(frame->image(), pictures.sceneOf(pair.at(outgoing)),
+                                             pictures.sceneOf(pair.at(1 - outgoing)));
             // The engine's progress is its own clock's; ours was read just before and after the frame.
             if (weight < before - 0.02 || weight > after + 0.02) {
                 std::snprintf(text, sizeof text, "the crossfade's weight %.3f is not its progress %.3f to %.3f", weight,
@@ -799,13 +884,14 @@ QString colourSource(QString const& colour, QString const& label)
 
 // The layers over the opaque black canvas of a box, laid on with overlay; each picture-in-picture scaled with
 // swscale's area filter, which at exactly half size is the mean of each 2 x 2 block as well. The crossfade blends
-// the two pictures in planar RGB (ffmpeg's blend takes no packed format), converted once before the loop.
+// the two pictures in planar RGB (ffmpeg's blend takes no packed format), converted once before the loop; the
+// translucent pair is blended as it is, alpha and all.
 FfmpegGraph ffmpegGraph(Case c, QString const& folder)
 {
     FfmpegGraph graph;
-    if (c == Case::Crossfade) {
-        graph.sources =
-            pictureSource(picturePath(folder, 0), "l0", "gbrap") + pictureSource(picturePath(folder, 1), "l1", "gbrap");
+    if (isFade(c)) {
+        graph.sources = pictureSource(picturePath(folder, fadePairOf(c).first), "l0", "gbrap") +
+                        pictureSource(picturePath(folder, fadePairOf(c).second), "l1", "gbrap");
         graph.labels = QStringList{"l0", "l1"};
         graph.work = graph.sources + "[l0][l1]blend=all_mode=normal:all_opacity=0.5";
         return graph;
@@ -952,8 +1038,9 @@ int run(int argc, char** argv, int rounds, int frames, int ffmpegFrames)
     QElapsedTimer wall;
     wall.start();
     QString const folder = home.path();
-    for (int which : {0, 1}) {
-        if (!makePicture(which).save(picturePath(folder, which))) {
+    for (int which = 0; which < kPictureCount; ++which) {
+        // The PNG files are stored uncompressed: compressing and inflating noise would only slow the start.
+        if (!makePicture(which).save(picturePath(folder, which), nullptr, 100)) {
             std::fprintf(stderr, "the pictures could not be written\n");
             return 1;
         }
@@ -979,7 +1066,8 @@ int run(int argc, char** argv, int rounds, int frames, int ffmpegFrames)
     if (workers[0]->poolThreads() != 1 || workers[1]->poolThreads() != 4)
         std::fprintf(stderr, "warning: the render threads are not 1 and 4 (fewer cores than 4?)\n");
 
-    std::printf("  (the collections ready after %.1f s)\n", double(wall.elapsed()) / 1000.0);
+    std::printf("  (the BMP pictures decode %s an alpha channel; the collections ready after %.1f s)\n",
+                QImage(picturePath(folder, 0)).hasAlphaChannel() ? "with" : "without", double(wall.elapsed()) / 1000.0);
     bool ok = checkAll(workers, "before");
     RowThreads one(1);
     RowThreads four(4);

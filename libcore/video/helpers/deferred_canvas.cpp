@@ -8,11 +8,129 @@
 #include <QPainter>
 #include <QRectF>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#define VZ_CLEAR_AND_LAY_X86
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
 namespace core::video::helpers {
+
+namespace {
+
+// The colour channels of a premultiplied pixel times alpha / 255, rounded as the raster engine's source-over
+// rounds them (two channels at a time, each with the same arithmetic).
+inline std::uint32_t timesAlpha(std::uint32_t x, std::uint32_t alpha)
+{
+    std::uint32_t t = (x & 0xff00ffu) * alpha;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    std::uint32_t u = ((x >> 8) & 0xff00ffu) * alpha;
+    u = (u + ((u >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return u | t;
+}
+
+// Rows of the canvas filled with the clear pixel and the picture drawn over them source-over, in one pass: each
+// pixel is the picture's plus the clear one times what the picture's alpha leaves (the clear itself where the
+// picture is transparent, the picture's own pixel where it is opaque). Both premultiplied ARGB. The clear times
+// each of the 256 alphas is worked out once, for a table lookup per pixel where four at a time cannot be had.
+class ClearAndLay
+{
+public:
+    explicit ClearAndLay(std::uint32_t clear) : m_clear(clear)
+    {
+        for (std::uint32_t alpha = 0; alpha < 256; ++alpha)
+            m_under[alpha] = timesAlpha(clear, 255u - alpha);
+    }
+
+    void rows(std::uint8_t* canvas, qsizetype stride, QImage const& picture, int width, int from, int to) const
+    {
+        for (int y = from; y < to; ++y) {
+            auto const* const source = reinterpret_cast<std::uint32_t const*>(picture.constScanLine(y));
+            auto* const line = reinterpret_cast<std::uint32_t*>(canvas + y * stride);
+            int x = 0;
+#ifdef VZ_CLEAR_AND_LAY_X86
+            x = hasAvx2() ? eightAtATime(source, line, width) : fourAtATime(source, line, width);
+#endif
+            for (; x < width; ++x) {
+                std::uint32_t const s = source[x];
+                line[x] = s + m_under[s >> 24];
+            }
+        }
+    }
+
+private:
+#ifdef VZ_CLEAR_AND_LAY_X86
+    // The same arithmetic on eight pixels at once, each colour channel in a 16-bit lane; returns the pixels done.
+    // (The legacy SSE form would run several times slower after AVX code of other libraries has left the upper
+    // halves of the vector registers dirty.)
+    __attribute__((target("avx2"))) int eightAtATime(std::uint32_t const* source, std::uint32_t* line, int width) const
+    {
+        __m256i const all = _mm256_set1_epi32(255);
+        __m256i const half = _mm256_set1_epi16(0x80);
+        __m256i const highBytes = _mm256_set1_epi32(int(0xff00ff00u));
+        __m256i const redBlue = _mm256_set1_epi32(int(m_clear & 0xff00ffu));
+        __m256i const alphaGreen = _mm256_set1_epi32(int((m_clear >> 8) & 0xff00ffu));
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            __m256i const s = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(source + x));
+            __m256i left = _mm256_sub_epi32(all, _mm256_srli_epi32(s, 24));
+            left = _mm256_or_si256(left, _mm256_slli_epi32(left, 16));
+            __m256i low = _mm256_mullo_epi16(redBlue, left);
+            low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(low, _mm256_srli_epi16(low, 8)), half), 8);
+            __m256i high = _mm256_mullo_epi16(alphaGreen, left);
+            high =
+                _mm256_and_si256(_mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(high, 8)), half), highBytes);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), _mm256_add_epi32(s, _mm256_or_si256(low, high)));
+        }
+        return x;
+    }
+
+    // Four pixels at once, for processors without AVX2.
+    int fourAtATime(std::uint32_t const* source, std::uint32_t* line, int width) const
+    {
+        __m128i const all = _mm_set1_epi32(255);
+        __m128i const half = _mm_set1_epi16(0x80);
+        __m128i const highBytes = _mm_set1_epi32(int(0xff00ff00u));
+        __m128i const redBlue = _mm_set1_epi32(int(m_clear & 0xff00ffu));
+        __m128i const alphaGreen = _mm_set1_epi32(int((m_clear >> 8) & 0xff00ffu));
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            __m128i const s = _mm_loadu_si128(reinterpret_cast<__m128i const*>(source + x));
+            __m128i left = _mm_sub_epi32(all, _mm_srli_epi32(s, 24));
+            left = _mm_or_si128(left, _mm_slli_epi32(left, 16));
+            __m128i low = _mm_mullo_epi16(redBlue, left);
+            low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), half), 8);
+            __m128i high = _mm_mullo_epi16(alphaGreen, left);
+            high = _mm_and_si128(_mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), half), highBytes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), _mm_add_epi32(s, _mm_or_si128(low, high)));
+        }
+        return x;
+    }
+
+    static bool hasAvx2()
+    {
+        static bool const supported = __builtin_cpu_supports("avx2");
+        return supported;
+    }
+#endif
+
+    std::uint32_t m_clear = 0;
+    std::uint32_t m_under[256];
+};
+
+// The pixel QImage::fill makes of the colour in that format.
+std::uint32_t filledPixel(QColor const& colour, QImage::Format format)
+{
+    QImage one(1, 1, format);
+    one.fill(colour);
+    return *reinterpret_cast<std::uint32_t const*>(one.constBits());
+}
+
+} // namespace
 
 DeferredCanvas::DeferredCanvas(media::ImageSample* canvas, QColor const& clearColour, BandPool* pool, bool mayShare)
     : m_sample(canvas), m_canvas(canvas ? &canvas->image() : nullptr), m_clearColour(clearColour), m_pool(pool),
@@ -77,8 +195,10 @@ void DeferredCanvas::flush()
     // The one draw lays a fixed picture on every pixel (the clear it made needless): the canvas shows the very
     // bytes the draw would copy. Not under a painter still open on the canvas, which would go on painting into
     // the pixels put aside.
-    if (m_mayShare && !clear && !m_canvas->paintingActive() && draws.size() == 1 && draws.front().whole &&
-        draws.front().opacity >= 1.0 && draws.front().compositionMode == int(QPainter::CompositionMode_SourceOver)) {
+    bool const plainWhole = !draws.empty() && draws.front().whole && draws.front().opacity >= 1.0 &&
+                            draws.front().compositionMode == int(QPainter::CompositionMode_SourceOver);
+    if (m_mayShare && !clear && !m_canvas->paintingActive() && draws.size() == 1 && plainWhole &&
+        draws.front().whole->hasFixedPixels() && draws.front().whole->image().format() == QImage::Format_RGB32) {
         m_sample->showPixelsOf(draws.front().whole);
         m_shared = m_sample->isShowingAnother();
         if (m_shared)
@@ -92,6 +212,16 @@ void DeferredCanvas::flush()
     qsizetype const stride = m_canvas->bytesPerLine();
     int const width = m_canvas->width();
     QImage::Format const format = m_canvas->format();
+    // The first draw lays a translucent picture on every pixel: it goes on with the clear in one pass, and the
+    // painters take the draws after it.
+    QImage const* const laid = clear && plainWhole && format == QImage::Format_ARGB32_Premultiplied &&
+                                       draws.front().whole->image().format() == QImage::Format_ARGB32_Premultiplied &&
+                                       draws.front().whole->image().size() == m_canvas->size()
+                                   ? &draws.front().whole->image()
+                                   : nullptr;
+    std::unique_ptr<ClearAndLay const> const clearAndLay =
+        laid ? std::make_unique<ClearAndLay>(filledPixel(m_clearColour, format)) : nullptr;
+    std::size_t const firstPainted = laid ? 1 : 0;
     struct Band
     {
         QImage image;
@@ -109,18 +239,21 @@ void DeferredCanvas::flush()
         int const to = int(qint64(rows) * (i + 1) / count);
         if (to <= from)
             return;
-        if (clear) {
+        if (laid) {
+            clearAndLay->rows(bits, stride, *laid, width, from, to);
+        } else if (clear) {
             // A view of the rows in the canvas's own format fills them with the very pixel fill() makes.
             QImage rowsView(bits + from * stride, width, to - from, int(stride), format);
             rowsView.fill(m_clearColour);
         }
-        if (draws.empty())
+        if (draws.size() <= firstPainted)
             return;
         Band& band = *bands[std::size_t(thread)];
         if (!band.painter.isActive())
             band.painter.begin(&band.image);
         QPainter* const painter = &band.painter;
-        for (Draw const& draw : draws) {
+        for (std::size_t d = firstPainted; d < draws.size(); ++d) {
+            Draw const& draw = draws[d];
             painter->save();
             painter->setRenderHints(QPainter::RenderHints(draw.hints), true);
             painter->setCompositionMode(QPainter::CompositionMode(draw.compositionMode));

@@ -23,8 +23,11 @@ class BandPool;
 // for the whole canvas rather than one per draw. The clear goes altogether when the first draw replaces every pixel
 // of the canvas with opaque ones. The pixels are those of the clear and the draws made one after the other.
 //
-// A canvas that may share pixels shows, when its only draw lays a picture with fixed pixels (see
-// media::ImageSample::setFixedPixels) on it pixel for pixel, that picture itself rather than a copy.
+// A canvas that may share pixels shows, when its only draw lays a picture of 32-bit RGB with fixed pixels (see
+// media::ImageSample::setFixedPixels) on it pixel for pixel, that picture itself rather than a copy. A translucent
+// picture (premultiplied ARGB) laid on the whole canvas pixel for pixel as the first draw is laid on together with
+// the clear, in one pass over each band's rows, rather than through a painter after the clear: the very pixels
+// the painter gives.
 //
 // Only helpers::Painter puts draws off (on canvases large enough for bands); whoever reads or paints the canvas
 // by other means calls flush() first. Made, used and ended on one thread (the video thread).
@@ -56,7 +59,7 @@ public:
     // Puts off a draw over area (device pixels, clipped to what it paints; opaque when the draw leaves no translucent
     // pixel): draw paints with the band's painter, which has the painter's present hints, composition mode and
     // opacity and a clip to its band. draw is called on the pool's threads, for several bands at once. whole is the
-    // picture when the draw lays it, with fixed pixels of 32-bit RGB, on the whole canvas pixel for pixel.
+    // picture when the draw lays it on the whole canvas pixel for pixel (and nothing else).
     void defer(QPainter const& painter, QRectF const& area, bool opaque, std::function<void(QPainter*)> draw,
                std::shared_ptr<media::ImageSample const> whole = nullptr);
     // Before a draw made at once on the canvas: the clear left out when only it is put off and the draw covers the

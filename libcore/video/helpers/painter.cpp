@@ -122,10 +122,10 @@ void Painter::drawImageSample(QRectF const& target, std::shared_ptr<media::IVide
     bool const opaque = !image.hasAlphaChannel();
     if (d->defers(m_painter)) {
         storePaintedPixels(image, target, part, &m_layerTransform, outRect);
-        // A picture that the canvas may show in place of a copy of it.
+        // A picture laid on the whole canvas pixel for pixel, which the canvas may show in place of a copy of it or
+        // lay on together with its clear.
         std::shared_ptr<media::ImageSample const> whole;
-        if (imageSample->hasFixedPixels() && image.format() == QImage::Format_RGB32 &&
-            drawsOneToOne(image.size(), target, part, &m_layerTransform,
+        if (drawsOneToOne(image.size(), target, part, &m_layerTransform,
                           QSize(m_painter.device()->width(), m_painter.device()->height())))
             whole = std::static_pointer_cast<media::ImageSample const>(sample);
         // The sample is held until the draw is made: its pixels may be a view of a buffer it keeps alive.

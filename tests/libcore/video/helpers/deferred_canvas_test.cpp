@@ -124,6 +124,13 @@ QImage const& uhd()
     return picture;
 }
 
+// Every alpha from transparent to opaque, in random places.
+QImage const& translucent()
+{
+    static QImage const picture = test_support::randomPremultipliedImage(1920, 1080, 35, false);
+    return picture;
+}
+
 QRectF const kFrame(0, 0, 1920, 1080);
 
 std::vector<FirstDraw> const kFirstDraws = {
@@ -167,7 +174,7 @@ std::vector<FirstDraw> const kFirstDraws = {
         "TargetHalfAPixelShortOfTheBottom",
         [](Painter& p) { drawPicture(p, QRectF(0, 0, 1920, 1079.5), wide(), withBehaviour(ScaleBehavior::Stretch)); },
         false},
-    // Opaque in every pixel, but only a scan could tell: a picture with an alpha channel counts as translucent.
+    // Translucent pixels of every alpha: a picture with an alpha channel counts as translucent.
     FirstDraw{"PictureWithAnAlphaChannel",
               [](Painter& p) {
                   drawPicture(p, kFrame, test_support::randomPremultipliedImage(1920, 1080, 34, false),
@@ -268,6 +275,11 @@ TEST(DeferredCanvas, ShowsAFixedPictureLaidOnWholeInPlaceOfACopy)
         {"moved by a pixel", wide(), true, stretch, QRectF(1, 0, 1920, 1080), true, false, false},
         {"flipped", wide(), true, flipped, kFrame, true, false, false},
         {"a larger picture at half size", uhd(), true, stretch, kFrame, true, false, false},
+        // Laid on with the clear in one pass, and what is drawn after it on top.
+        {"a translucent picture", translucent(), true, stretch, kFrame, true, false, false},
+        {"a translucent picture and a second draw over it", translucent(), true, stretch, kFrame, true, true, false},
+        {"a translucent picture on a canvas that may not share", translucent(), false, stretch, kFrame, false, false,
+         false},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.name);

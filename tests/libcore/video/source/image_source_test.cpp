@@ -1,10 +1,14 @@
 #include "libcore/media/i_video_sample.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/video/helpers/band_pool.h"
+#include "libcore/video/helpers/deferred_canvas.h"
 #include "libcore/video/helpers/painter.h"
 #include "libcore/video/source/image_source.h"
 #include "libcore/video/source/info/crop_info.h"
 #include "libcore/video/source/info/image_info.h"
 
 #include "tests/libcore/video/source/source_test_support.h"
+#include "tests/support/frame_compare.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
@@ -540,6 +544,83 @@ TEST(ImageSourceTest, ASourceDestroyedWhileLoadingLeavesTheLoadToFinishAlone)
     QCoreApplication::processEvents();
     // Another source of the same file still loads.
     EXPECT_EQ(loadedImage(core, path)->state(), Source::Ready);
+}
+
+// A picture file with an alpha channel that is opaque in every pixel is drawn as an opaque one: laid on a box's
+// canvas it hides the clear, and the canvas shows the picture's own pixels. One pixel short of opaque anywhere keeps
+// the picture translucent, that pixel blended over the clear. Either way the canvas has the pixels of the clear and
+// the premultiplied picture drawn over it by a painter.
+TEST(ImageSourceTest, APictureWithAnAllOpaqueAlphaChannelIsDrawnAsOpaque)
+{
+    constexpr int width = 1920;
+    constexpr int height = 1080;
+    // White, so that even a pixel at alpha 254 shows whether it was blended.
+    QColor const clear(Qt::white);
+    struct Row
+    {
+        char const* name;
+        // The one pixel of that alpha, or every pixel's when everywhere.
+        QPoint where;
+        int alpha;
+        bool everywhere;
+        bool opaque;
+    };
+    Row const rows[] = {
+        {"all opaque", QPoint(0, 0), 255, false, true},
+        {"one pixel at alpha 254", QPoint(1234, 777), 254, false, false},
+        {"the last pixel at alpha 0", QPoint(width - 1, height - 1), 0, false, false},
+        {"fully transparent", QPoint(0, 0), 0, true, false},
+    };
+    test_support::TempFolder folder;
+    TestCore core;
+    core::video::helpers::BandPool pool(3);
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage picture(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y) {
+            auto* const line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] = qRgba(x % 256, y % 256, 200, row.everywhere ? row.alpha : 255);
+        }
+        QRgb const special = picture.pixel(row.where);
+        picture.setPixel(row.where, qRgba(qRed(special), qGreen(special), qBlue(special), row.alpha));
+        QString const path = savedPicture(folder, picture, "alpha.png");
+        ASSERT_TRUE(QImage(path).hasAlphaChannel());
+
+        // The canvas cleared and the picture drawn over it, as a painter draws a picture with an alpha channel.
+        QImage expected(width, height, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(clear);
+        {
+            QPainter painter(&expected);
+            painter.drawImage(0, 0, QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+
+        auto const source = loadedImage(core, path);
+        ASSERT_EQ(source->state(), Source::Ready);
+        core::media::ImageSample canvas(QImage(width, height, QImage::Format_ARGB32_Premultiplied));
+        canvas.image().fill(Qt::magenta);
+        bool skippedTheClear = false;
+        bool shares = false;
+        {
+            core::video::helpers::DeferredCanvas deferred(&canvas, clear, &pool, true);
+            {
+                core::video::helpers::Painter painter(&canvas.image(), &pool);
+                painter.setDeferredCanvas(&deferred);
+                source->draw(&painter, QRectF(0, 0, width, height), nullptr, nullptr);
+            }
+            deferred.flush();
+            skippedTheClear = deferred.skippedTheClear();
+            shares = deferred.sharesPixels();
+        }
+        EXPECT_EQ(skippedTheClear, row.opaque);
+        EXPECT_EQ(shares, row.opaque);
+        auto const* const frame = dynamic_cast<core::media::ImageSample const*>(source->currentFrame().get());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->image().hasAlphaChannel(), !row.opaque);
+        int const first = test_support::firstDifferentPixel(canvas.image(), expected);
+        EXPECT_EQ(first, -1) << "first difference at (" << first % width << ", " << first / width << ")";
+        EXPECT_EQ(canvas.image().pixel(row.where), expected.pixel(row.where));
+    }
 }
 
 } // namespace image_source_test
