@@ -131,8 +131,8 @@ TEST_F(BroadcastManagerTest, AnOpenedStreamGoesLiveLocksTheSettingsAndClosesAgai
     EXPECT_EQ(stream->state(), IBroadcastStreamState::Opened);
     EXPECT_TRUE(rtmp()->isLock());
     // The broadcaster's thread starts taking frames just after it reports the stream open.
-    EXPECT_TRUE(test_support::eventuallyRunningEvents(
-        [&] { return manager.getSampleStealer()->canReceiveNextVideoFrame(); }));
+    EXPECT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return manager.getSampleStealer()->canReceiveNextVideoFrame(); }));
     broadcast_tests::PatternFeed feed(sender, false, frameSize);
     feed.run(1500ms);
 
@@ -169,7 +169,10 @@ TEST_F(BroadcastManagerTest, AReaderThatStopsPausesTheBroadcastUntilItReadsAgain
     IBroadcastStream* stream = streamOf(manager, "slow");
     ASSERT_NE(stream, nullptr);
     std::vector<BroadcastingStatus> statuses;
-    QObject::connect(&manager, &BroadcastManager::broadcastQueueStateChanged,
+    // The manager outlives this body, and the fixture's engine delivers what is still posted when it goes: the
+    // listener ends the connection before the list it writes to is gone.
+    QObject listener;
+    QObject::connect(&manager, &BroadcastManager::broadcastQueueStateChanged, &listener,
                      [&](BroadcastingStatus status) { statuses.push_back(status); });
     stream->open();
     ASSERT_TRUE(
