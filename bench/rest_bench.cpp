@@ -1,7 +1,7 @@
 // A plain timing program: what the program costs at rest, against a plain Qt window of the same size with nothing
 // drawn, measured side by side in the same run. Run under a display:
 //
-//     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/vz_rest_bench [seconds per state] [--loaded-only]
+//     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/vz_rest_bench [seconds] [--loaded-only | --empty-only]
 //
 // The program (VZ_BENCH_VEZMORA) starts on a fresh profile (a temporary HOME, XDG folders and data folder, no
 // PipeWire session, no camera extension), so nothing reads its camera. openbox is started on the display, so that
@@ -14,8 +14,9 @@
 //    whole screen, the peer's window and a picture; window shown;
 // 4. the same, minimised.
 //
-// --loaded-only skips the two empty-scene states, so that a profiler can be held on the loaded ones sooner; the
-// program's pid is printed once it shows its window.
+// --loaded-only skips the two empty-scene states, so that a profiler can be held on the loaded ones sooner;
+// --empty-only measures the first state alone and ends, for quick rounds on the empty scene. The program's pid is
+// printed once it shows its window.
 //
 // "--peer W H" and "--seed-api PORT PHRASE" are the program's own helpers: the peer window, and the settings that
 // turn the remote-control server on for the run's profile.
@@ -231,6 +232,7 @@ int measure(int argc, char** argv)
 {
     double const seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 30.0;
     bool const loadedOnly = argc > 2 && std::strcmp(argv[2], "--loaded-only") == 0;
+    bool const emptyOnly = argc > 2 && std::strcmp(argv[2], "--empty-only") == 0;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "vz_rest_bench needs a display: run it under xvfb-run\n");
         return 1;
@@ -332,6 +334,10 @@ int measure(int argc, char** argv)
     std::fprintf(stderr, "program pid %lld\n", static_cast<long long>(programPid));
     if (!loadedOnly) {
         results.push_back(measure("empty scene, shown", programPid, peerPid, seconds));
+        if (emptyOnly) {
+            printTable(results, seconds);
+            return 0;
+        }
         if (!hidden("empty scene, minimised"))
             return 1;
     }

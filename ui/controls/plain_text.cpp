@@ -153,6 +153,11 @@ bool PlainText::isRenderedTextElided() const
     return d->renderer.isRenderedTextElided();
 }
 
+int PlainText::textLayouts() const
+{
+    return d->renderer.layouts();
+}
+
 bool PlainText::isHovered() const
 {
     return d->hovered;

@@ -39,6 +39,8 @@ public:
     void setElidedText(bool elided);
     // Whether the last paint cut the text short with an ellipsis.
     bool isRenderedTextElided() const;
+    // How many times painting laid the text out so far: once per text, font and width, not once per paint.
+    int textLayouts() const;
     bool isHovered() const;
     // The opacity the label is drawn with while it is disabled.
     void setDisabledOpacity(double opacity);

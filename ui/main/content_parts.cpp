@@ -9,8 +9,13 @@
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
 
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+#include <memory>
 
 namespace ui::main::content_parts {
 
@@ -46,6 +51,85 @@ QSize minimumSizeFor(Kind kind)
 
 } // namespace
 
+// The title laid out as QPainter::drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, title) lays it out, made again
+// only when the title, the font, the size or the direction change: a repaint over a moving picture then only draws
+// the lines. The rules are the painter's own: lines at whole pixels one leading apart, laying out stops at the line
+// that reaches the bottom, each line centred on its own, the block centred as a whole and clipped to the rectangle
+// when it does not fit.
+class TitleLayout
+{
+public:
+    void draw(QPainter* painter, QString const& title, QFont const& font, QRect const& rect,
+              Qt::LayoutDirection direction)
+    {
+        if (title.isEmpty())
+            return;
+        if (!layout || title != text || font != laidOutFont || rect.size() != size || direction != laidOutDirection)
+            layOut(title, font, rect.size(), direction);
+        QRectF const area(rect);
+        qreal const top = area.y() + (area.height() - height) / 2;
+        bool const clip = !area.contains(QRectF(area.x() + (area.width() - width) / 2, top, width, height));
+        if (clip) {
+            painter->save();
+            painter->setClipRect(area, Qt::IntersectClip);
+        }
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QTextLine const line = layout->lineAt(i);
+            line.draw(painter, QPointF(area.x() + (area.width() - line.horizontalAdvance()) / 2, top));
+        }
+        if (clip)
+            painter->restore();
+    }
+
+    int layouts = 0;
+
+private:
+    void layOut(QString const& title, QFont const& font, QSize const& room, Qt::LayoutDirection direction)
+    {
+        ++layouts;
+        text = title;
+        laidOutFont = font;
+        size = room;
+        laidOutDirection = direction;
+        // The painter's own replacements: a carriage return is a space, a line feed breaks the line.
+        QString shown = title;
+        for (QChar& c : shown) {
+            if (c == QLatin1Char('\r'))
+                c = QLatin1Char(' ');
+            else if (c == QLatin1Char('\n'))
+                c = QChar::LineSeparator;
+        }
+        layout = std::make_unique<QTextLayout>(shown, font);
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        qreal const leading = QFontMetricsF(font).leading();
+        height = -leading;
+        width = 0;
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(std::max<qreal>(0, room.width()));
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            width = std::max(width, line.naturalTextWidth());
+            if (height >= room.height())
+                break;
+        }
+        layout->endLayout();
+    }
+
+    QString text;
+    QFont laidOutFont;
+    QSize size;
+    Qt::LayoutDirection laidOutDirection = Qt::LeftToRight;
+    std::unique_ptr<QTextLayout> layout;
+    qreal height = 0;
+    qreal width = 0;
+};
+
 class Placeholder::Impl : public QObject
 {
 public:
@@ -66,8 +150,13 @@ public:
             owner->color = themeColorFor(kind, *theme);
         textColor = theme->text().color(common::State(0, common::VisualState::normal));
         font = theme->textFont();
+        updateOpacity();
         owner->update();
     }
+
+    // An opaque colour covers the whole widget, so Qt need not paint what lies under it, nor repaint the stand-in
+    // when only that changes (the live picture under the tool bar's stand-in).
+    void updateOpacity() { owner->setAttribute(Qt::WA_OpaquePaintEvent, owner->color.alpha() == 255); }
 
     Placeholder* const owner;
     Kind const kind;
@@ -75,6 +164,7 @@ public:
     bool colorSet = false;
     QColor textColor = Qt::gray;
     QFont font;
+    TitleLayout titleLayout;
 };
 
 Placeholder::Placeholder(Kind kind, QString const& title, QWidget* parent)
@@ -109,11 +199,17 @@ void Placeholder::setBackgroundColor(QColor const& color)
 {
     d->colorSet = true;
     setColor(color);
+    d->updateOpacity();
 }
 
 QColor Placeholder::backgroundColor() const
 {
     return color;
+}
+
+int Placeholder::titleLayouts() const
+{
+    return d->titleLayout.layouts;
 }
 
 void Placeholder::paintEvent(QPaintEvent* event)
@@ -122,7 +218,8 @@ void Placeholder::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(d->textColor);
     painter.setFont(d->font);
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, d->title);
+    // The painter's font: the stand-in's own, completed from the widget's and set for this device's resolution.
+    d->titleLayout.draw(&painter, d->title, painter.font(), rect(), painter.layoutDirection());
 }
 
 ui::video::ILiveRenderer* createLiveRenderer(core::Core* core, int liveRendererMode)

@@ -48,6 +48,8 @@ public:
     // A colour set here stays until the next call; before the first call the colour follows the theme.
     void setBackgroundColor(QColor const& color);
     QColor backgroundColor() const;
+    // How many times the title was laid out so far: once per title, font and size, not once per paint.
+    int titleLayouts() const;
 
 signals:
     // The audio sources panel's settings link.

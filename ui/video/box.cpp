@@ -517,6 +517,7 @@ Box::Box(int index, core::video::box::ICollection* collection, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 
     d->preview = new BoxRenderer(this);
+    d->preview->setLiveFrames(collection);
 
     d->border = new BoxBorder(index, this);
     connect(d->border, &BoxBorder::menuButtonClicked, d, &Impl::onMenuButtonClicked);

@@ -2,6 +2,7 @@
 
 #include "libcore/misc/geometry.h"
 #include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
 #include "libcore/video/layer/i_layer.h"
 #include "ui/video/layer_illumination.h"
 
@@ -31,18 +32,44 @@ QRect boxPreviewRect(QSize const& source, QRect const& area)
 class BoxRenderer::Impl
 {
 public:
+    explicit Impl(BoxRenderer* owner) : owner(owner) {}
+
+    bool followsLiveFrames() const { return liveFrames && box && box->isLiveBox(); }
+
+    // A step of the repaint timer: a tile of the live scene waits for the next live frame, up to two steps more.
+    void onStep()
+    {
+        if (!followsLiveFrames()) {
+            owner->update();
+            return;
+        }
+        if (++stepsWaiting > 2)
+            owner->update();
+    }
+
+    void onLiveFrame()
+    {
+        if (stepsWaiting > 0 && followsLiveFrames())
+            owner->update();
+    }
+
+    BoxRenderer* const owner;
     core::video::box::IBox* box = nullptr;
+    core::video::box::ICollection* liveFrames = nullptr;
+    QMetaObject::Connection liveFramesConnection;
+    // The timer's steps since the tile last painted.
+    int stepsWaiting = 0;
     QSharedPointer<core::video::layer::ILayer> focused;
     QColor background = Qt::transparent;
     QTimer repaint;
 };
 
-BoxRenderer::BoxRenderer(QWidget* parent) : QWidget(parent), d(new Impl)
+BoxRenderer::BoxRenderer(QWidget* parent) : QWidget(parent), d(new Impl(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     d->repaint.setInterval(repaintIntervalMs);
-    connect(&d->repaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&d->repaint, &QTimer::timeout, this, [this] { d->onStep(); });
 }
 
 BoxRenderer::~BoxRenderer()
@@ -69,6 +96,19 @@ void BoxRenderer::setBox(core::video::box::IBox* box)
 core::video::box::IBox* BoxRenderer::box() const
 {
     return d->box;
+}
+
+void BoxRenderer::setLiveFrames(core::video::box::ICollection* collection)
+{
+    if (collection == d->liveFrames)
+        return;
+    disconnect(d->liveFramesConnection);
+    d->liveFrames = collection;
+    // The signal comes from the video thread; the tile takes it on its own.
+    if (collection)
+        d->liveFramesConnection = connect(
+            collection, &core::video::box::ICollection::liveFrameRendered, this, [this] { d->onLiveFrame(); },
+            Qt::QueuedConnection);
 }
 
 void BoxRenderer::setFocusedLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
@@ -118,6 +158,7 @@ QSharedPointer<core::video::layer::ILayer> BoxRenderer::layerUnderPoint(QPoint c
 
 void BoxRenderer::paintEvent(QPaintEvent*)
 {
+    d->stepsWaiting = 0;
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -7,13 +7,15 @@
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/helpers/scaled_image.h"
 #include "libcore/video/i_core.h"
+#include "ui/helpers/dpi.h"
 #include "ui/video/live_controls.h"
 #include "ui/video/live_geometry.h"
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QRegion>
 
 namespace ui::video {
 
@@ -28,7 +30,22 @@ public:
         return livePictureRect(widget->QWidget::rect(), frameSize);
     }
 
-    void onFrameSizeChanged() { controls.updateGeometry(pictureRect()); }
+    void onFrameSizeChanged()
+    {
+        controls.updateGeometry(pictureRect());
+        // The bars move with the picture.
+        widget->update();
+    }
+
+    // A new frame changes the picture and the controls drawn over it alone: the bars round it stay, and so do the
+    // widgets laid over them. The controls' outlines lie on the layers' edges and may reach past the picture's, so
+    // the update takes the margin round the picture that the mouse area covers too.
+    void onFrameRendered()
+    {
+        int const dx = ui::helpers::considerDpiX(16);
+        int const dy = ui::helpers::considerDpiY(16);
+        widget->update(pictureRect().adjusted(-dx, -dy, dx, dy));
+    }
 
     // The live frame scaled into the picture's rectangle, made again only for a new frame, size or smoothness:
     // a paint for the controls, the pointer or another window lays the same pixels on unscaled. The frame is held
@@ -72,9 +89,10 @@ LiveRenderer::LiveRenderer(core::Core* core, QWidget* parent) : QWidget(parent),
     setAttribute(Qt::WA_MouseTracking);
     if (d->videoCore) {
         QObject::connect(d->videoCore, &core::video::ICore::frameSizeChanged, d, [this] { d->onFrameSizeChanged(); });
-        // Each composed frame posts one update() from the video thread; Qt merges those still pending.
+        // Each composed frame posts one update of the picture from the video thread; Qt merges those still pending.
         if (auto* const collection = d->videoCore->boxCollection())
-            QObject::connect(collection, "2liveFrameRendered()", this, "1update()");
+            QObject::connect(collection, &core::video::box::ICollection::liveFrameRendered, d,
+                             [this] { d->onFrameRendered(); });
     }
 }
 
@@ -104,20 +122,21 @@ int LiveRenderer::frameScalings() const
     return d->scalings;
 }
 
-void LiveRenderer::paintEvent(QPaintEvent*)
+void LiveRenderer::paintEvent(QPaintEvent* event)
 {
     bool const smooth = d->videoSettings && d->videoSettings->isLivePreviewAntialiasingEnabled();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 
     QRect const picture = d->pictureRect();
-    QPainterPath bars;
-    bars.addRect(QWidget::rect());
-    QPainterPath inner;
-    inner.addRect(picture);
-    painter.fillPath(bars.subtracted(inner), d->backgroundColor);
-
     QImage const& frame = d->scaledFrame(picture.size(), smooth);
+    // The bars above, below and beside the picture, only where the paint reaches; without a frame the picture's
+    // place too. The widget is opaque: every pixel of it is painted here.
+    QRegion bars = event->region();
+    if (!frame.isNull())
+        bars -= picture;
+    for (QRect const& bar : bars)
+        painter.fillRect(bar, d->backgroundColor);
     if (!frame.isNull())
         painter.drawImage(picture.topLeft(), frame);
 

@@ -30,6 +30,8 @@ struct PlainTextRenderer::Impl
     // A gradient over [0, 1] of its line whose alpha fades the text out over the fade length at the ends asked for.
     static QGradientStops createGradient(int length, bool fadeAtStart, bool fadeAtEnd);
     void buildCache(int width, int height);
+    // The text's box laid out at that width, measured again only after the text or its layout changed.
+    QRect const& laidOutBox(int width);
 
     QFont font;
     QColor color = Qt::black;
@@ -38,6 +40,10 @@ struct PlainTextRenderer::Impl
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     HUnboundMode mode = Fade;
     bool dirty = true;
+    // The last layout for the picture: the width it was made at (-1 for none) and where the text lay.
+    int laidOutWidth = -1;
+    QRect laidOut;
+    int layouts = 0;
     QPixmap cache;
     bool elided = false;
     double devicePixelRatio = helpers::devicePixelRatio();
@@ -102,9 +108,19 @@ QGradientStops PlainTextRenderer::Impl::createGradient(int length, bool fadeAtSt
     return stops;
 }
 
+QRect const& PlainTextRenderer::Impl::laidOutBox(int width)
+{
+    if (width != laidOutWidth) {
+        laidOut = measureBox(font, text, wordWrap, alignment, width);
+        laidOutWidth = width;
+        ++layouts;
+    }
+    return laidOut;
+}
+
 void PlainTextRenderer::Impl::buildCache(int width, int height)
 {
-    QRect const box = measureBox(font, text, wordWrap, alignment, width);
+    QRect const box = laidOutBox(width);
     int const tw = box.width();
     int const th = box.height();
     int const a = std::min(tw, width);
@@ -185,6 +201,7 @@ void PlainTextRenderer::setText(QString const& text)
         return;
     d->text = text;
     d->dirty = true;
+    d->laidOutWidth = -1;
 }
 
 QString PlainTextRenderer::text() const
@@ -198,6 +215,7 @@ void PlainTextRenderer::setFont(QFont const& font)
         return;
     d->font = font;
     d->dirty = true;
+    d->laidOutWidth = -1;
 }
 
 QFont PlainTextRenderer::font() const
@@ -224,6 +242,7 @@ void PlainTextRenderer::setWordWrap(bool wordWrap)
         return;
     d->wordWrap = wordWrap;
     d->dirty = true;
+    d->laidOutWidth = -1;
 }
 
 bool PlainTextRenderer::wordWrap() const
@@ -241,6 +260,7 @@ void PlainTextRenderer::setAlignment(Qt::Alignment alignment)
         return;
     d->alignment = alignment;
     d->dirty = true;
+    d->laidOutWidth = -1;
 }
 
 Qt::Alignment PlainTextRenderer::alignment() const
@@ -286,6 +306,11 @@ void PlainTextRenderer::render(QPainter* painter, QRect const& rect)
 bool PlainTextRenderer::isRenderedTextElided() const
 {
     return d->elided;
+}
+
+int PlainTextRenderer::layouts() const
+{
+    return d->layouts;
 }
 
 } // namespace ui::common

@@ -14,8 +14,9 @@ class QString;
 namespace ui::common {
 
 // One text in one colour, painted into a rectangle from a pixmap that is remade only when the text, its look or
-// the room it gets change. Text wider than the room is faded out at the edge it overflows, or elided; text taller
-// than the room is faded out at the bottom or top.
+// the room it gets change; the text is laid out again only when it, its font, wrapping, alignment or width change. Text
+// wider than the room is faded out at the edge it overflows, or elided; text taller than the room is faded out at the
+// bottom or top.
 class PlainTextRenderer
 {
 public:
@@ -50,6 +51,9 @@ public:
     void render(QPainter* painter, QRect const& rect);
     // Whether the picture last made shows the text cut short with an ellipsis.
     bool isRenderedTextElided() const;
+    // How many times render() laid the text out so far: once per text, font, wrapping, alignment and width, not
+    // once per paint.
+    int layouts() const;
 
 private:
     struct Impl;

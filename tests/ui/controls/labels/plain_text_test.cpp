@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 VZ_TEST_MAIN(widgets_application)
 {
@@ -216,6 +218,42 @@ TEST_F(PlainTextTest, OnlyARealChangeReachesTheLayoutOrThePaint)
     QApplication::processEvents();
     EXPECT_EQ(paints.paints, 3);
     EXPECT_EQ(layout.requests, 2);
+}
+
+// Repainting a label over a changing picture lays its text out once, not once per paint; what changes where or
+// how the text lies lays it out again, and a colour does not.
+TEST_F(PlainTextTest, RepaintsLayTheTextOutOnlyAfterItsLayoutChanged)
+{
+    struct Step
+    {
+        char const* name;
+        std::function<void(PlainText*)> change;
+        int layouts;
+    };
+    std::vector<Step> const steps = {
+        {"repaints alone", [](PlainText*) {}, 0},
+        {"colour", [](PlainText* label) { label->setTextColor(Qt::red); }, 0},
+        {"text", [](PlainText* label) { label->setText(QStringLiteral("Templates")); }, 1},
+        {"font", [](PlainText* label) { label->setFont(ui::fonts::medium(14)); }, 1},
+        {"width", [](PlainText* label) { label->resize(150, 40); }, 1},
+        {"height alone", [](PlainText* label) { label->resize(150, 30); }, 0},
+        {"wrapping", [](PlainText* label) { label->setWordWrap(true); }, 1},
+        {"alignment", [](PlainText* label) { label->setAlignment(Qt::AlignRight); }, 1},
+    };
+    QWidget window;
+    window.resize(200, 40);
+    auto* const label = new PlainText(QStringLiteral("Scenes"), &window);
+    label->setGeometry(0, 0, 200, 40);
+    showTopLevel(&window);
+    label->repaint();
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.name);
+        int const before = label->textLayouts();
+        step.change(label);
+        for (int i = 0; i < 5; ++i)
+            label->repaint();
+        EXPECT_EQ(label->textLayouts() - before, step.layouts);
+    }
 }
 
 TEST_F(PlainTextTest, ATooLongLineFadesOutOrEndsWithAnEllipsis)

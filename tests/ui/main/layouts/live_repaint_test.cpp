@@ -1,0 +1,205 @@
+#include "libcore/video/box/i_box.h"
+#include "tests/support/eventually.h"
+#include "tests/support/paint_counter.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/interface_engine.h"
+#include "ui/common/color_table.h"
+#include "ui/common/state.h"
+#include "ui/common/theme_access.h"
+#include "ui/controls/moving_splitter.h"
+#include "ui/controls/plain_text.h"
+#include "ui/main/content_parts.h"
+#include "ui/main/regular_content_widget.h"
+#include "ui/video/box_border.h"
+#include "ui/video/box_renderer.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace {
+
+using Placeholder = ui::main::content_parts::Placeholder;
+
+// Counts the paint passes of a window: one update request each.
+class PassCounter : public QObject
+{
+public:
+    explicit PassCounter(QWidget* window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++passes;
+        return false;
+    }
+
+    int passes = 0;
+};
+
+// The regular layout on the first start's empty scene, shown while the engine renders, at a size where the 16:9
+// picture has bars above and below it: the live preview shows the placeholder noise, which changes five times a
+// second, and the live scene's tile shows the same picture.
+class LiveRepaint : public ::testing::Test, protected test_support::InterfaceEngine
+{
+protected:
+    void SetUp() override
+    {
+        startInterface(Rendering::AsWhileShown);
+        content = std::make_unique<ui::main::RegularContentWidget>(core());
+        content->resize(1467, 870);
+        content->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
+        QObject::connect(
+            collection(), &core::video::box::ICollection::liveFrameRendered, &frameCounter, [this] { ++frames; },
+            Qt::QueuedConnection);
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return frames >= 2; }))
+            << "the engine composes no live frames";
+        settle(300);
+    }
+
+    void TearDown() override
+    {
+        content.reset();
+        stopInterface();
+    }
+
+    // Runs events until that many more live frames have come.
+    void waitForFrames(int count)
+    {
+        int const until = frames + count;
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return frames >= until; }, 10000))
+            << "the live frames stopped";
+        settle();
+    }
+
+    template <typename Widget> Widget* visible() const
+    {
+        for (Widget* const widget : content->findChildren<Widget*>())
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+
+    // The tile of the live scene.
+    ui::video::BoxRenderer* liveTile() const
+    {
+        for (auto* const tile : content->findChildren<ui::video::BoxRenderer*>())
+            if (tile->isVisible() && tile->box() && tile->box()->isLiveBox())
+                return tile;
+        return nullptr;
+    }
+
+    std::unique_ptr<ui::main::RegularContentWidget> content;
+    QObject frameCounter;
+    int frames = 0;
+};
+
+// A new live frame repaints the picture, not the widgets that lie over the preview beside it or over its bars:
+// the tool bar's stand-in is opaque over the picture's edge, and the splitter's strip lies on the bar below.
+TEST_F(LiveRepaint, ANewFrameLeavesTheWidgetsOverThePreviewAlone)
+{
+    auto* const toolBar = content->findChild<Placeholder*>(QStringLiteral("Tools"));
+    ASSERT_NE(toolBar, nullptr);
+    QWidget* const live = content->liveRendererWidget();
+    QRect const liveArea(live->mapTo(content.get(), QPoint()), live->size());
+    // The strip that lies on the preview's edge.
+    ui::controls::MovingSplitter* splitter = nullptr;
+    for (auto* const strip : content->findChildren<ui::controls::MovingSplitter*>())
+        if (strip->isVisible() && QRect(strip->mapTo(content.get(), QPoint()), strip->size()).intersects(liveArea))
+            splitter = strip;
+    ASSERT_NE(splitter, nullptr);
+    // The stand-in does lie over the picture, so that the case is tried.
+    ASSERT_TRUE(QRect(toolBar->mapTo(content.get(), QPoint()), toolBar->size()).intersects(liveArea));
+
+    test_support::PaintCounter livePaints(live);
+    test_support::PaintCounter toolBarPaints(toolBar);
+    test_support::PaintCounter splitterPaints(splitter);
+    int const layoutsBefore = toolBar->titleLayouts();
+    waitForFrames(8);
+    EXPECT_GE(livePaints.paints, 6);
+    EXPECT_EQ(toolBarPaints.paints, 0);
+    EXPECT_EQ(splitterPaints.paints, 0);
+    EXPECT_EQ(toolBar->titleLayouts(), layoutsBefore);
+}
+
+// The live scene's tile repaints five times a second in the live preview's passes, not in passes of its own, and
+// with it the tile's border and label.
+TEST_F(LiveRepaint, TheLiveTileRepaintsInTheLivePreviewsPasses)
+{
+    ui::video::BoxRenderer* const tile = liveTile();
+    ASSERT_NE(tile, nullptr);
+    auto* const border = visible<ui::video::BoxBorder>();
+    ASSERT_NE(border, nullptr);
+    auto* const label = border->findChild<ui::controls::PlainText*>();
+    ASSERT_NE(label, nullptr);
+
+    PassCounter passes(content.get());
+    test_support::PaintCounter tilePaints(tile);
+    int const frames0 = frames;
+    int const labelLayouts = label->textLayouts();
+    waitForFrames(10);
+    int const framesSeen = frames - frames0;
+    EXPECT_GE(tilePaints.paints, framesSeen / 2) << "the tile no longer follows the picture";
+    EXPECT_LE(passes.passes, framesSeen + 2) << tilePaints.paints << " tile paints in " << framesSeen << " frames";
+    EXPECT_EQ(label->textLayouts(), labelLayouts) << "the label lays its text out on every paint";
+}
+
+// The stand-in draws its title where QPainter::drawText(rect, Qt::AlignCenter | Qt::TextWordWrap) draws it, and lays
+// it out again only for a new title or size.
+TEST_F(LiveRepaint, TheStandInsTitleIsDrawnAsThePainterDrawsIt)
+{
+    struct Case
+    {
+        char const* name;
+        QString title;
+        QSize size;
+    };
+    // One line; words wrapped onto lines of their own; more lines than fit (clipped at the top and bottom); a
+    // line feed; a word wider than the room.
+    Case const cases[] = {
+        {"one line", QStringLiteral("Tools"), QSize(120, 60)},
+        {"wrapped", QStringLiteral("Audio sources of the scene"), QSize(70, 120)},
+        {"taller than the room", QStringLiteral("one two three four five six seven"), QSize(40, 30)},
+        {"line feed", QStringLiteral("first\nsecond"), QSize(120, 80)},
+        {"wider than the room", QStringLiteral("Unbreakable"), QSize(30, 40)},
+    };
+    auto const theme = ui::common::currentTheme();
+    ASSERT_TRUE(theme);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Placeholder standIn(ui::main::content_parts::Kind::ExpandableToolBar, c.title);
+        standIn.setMinimumSize(1, 1);
+        standIn.resize(c.size);
+        standIn.setBackgroundColor(Qt::white);
+        QImage drawn(c.size, QImage::Format_RGB32);
+        standIn.render(&drawn);
+
+        QImage expected(c.size, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setPen(theme->text().color(ui::common::State(0, ui::common::VisualState::normal)));
+            painter.setFont(theme->textFont());
+            painter.drawText(QRect(QPoint(), c.size), Qt::AlignCenter | Qt::TextWordWrap, c.title);
+        }
+        EXPECT_EQ(drawn, expected);
+
+        int const layouts = standIn.titleLayouts();
+        standIn.render(&drawn);
+        standIn.render(&drawn);
+        EXPECT_EQ(standIn.titleLayouts(), layouts);
+        standIn.resize(c.size + QSize(10, 0));
+        standIn.render(&drawn);
+        EXPECT_EQ(standIn.titleLayouts(), layouts + 1);
+    }
+}
+
+} // namespace
