@@ -11,9 +11,9 @@ namespace core::video::helpers {
 // A picture of grey noise: 2 x 2 pixel blocks of random dark greys (0 to 39), opaque.
 QImage generateNoiseImage(int width, int height);
 
-// The noise is a still picture that changes five times a second, not on every frame: an empty scene costs a few
+// The noise is a still picture that changes about three times a second, not on every frame: an empty scene costs a few
 // pictures a second to compose and to show, and a frame composed within one step shows what the last one showed.
-constexpr int kNoiseStepMs = 200;
+constexpr int kNoiseStepMs = 300;
 // The band sweeps down once every three seconds, in this many steps; the pictures repeat with it.
 constexpr int kNoiseStepsPerSweep = 3000 / kNoiseStepMs;
 

@@ -70,16 +70,16 @@ std::int64_t stepOf(int seconds, int msec)
     return noiseStepAt(std::int64_t(seconds) * 1000 + msec);
 }
 
-// At 1.4 s into the three-second sweep the band covers rows 36 to 55 of a 100 high rectangle: lifted by the white
+// At 1.2 s into the three-second sweep the band covers rows 28 to 47 of a 100 high rectangle: lifted by the white
 // band, none of their greys is below 5, where every other row of noise has some. The same place in the next
 // sweep shows the same picture.
 TEST(PureNoiseTest, BandSweepsDownEveryThreeSeconds)
 {
     QRectF const rect(0, 0, 100, 100);
-    QImage const middle = noiseAt(stepOf(43201, 400), rect);
-    EXPECT_EQ(middle, noiseAt(stepOf(43204, 400), rect));
+    QImage const middle = noiseAt(stepOf(43201, 200), rect);
+    EXPECT_EQ(middle, noiseAt(stepOf(43204, 200), rect));
     for (int y = 0; y < 100; ++y) {
-        bool const inBand = y >= 36 && y < 56;
+        bool const inBand = y >= 28 && y < 48;
         int darkest = 255;
         for (int x = 0; x < 100; ++x)
             darkest = std::min(darkest, qRed(middle.pixel(x, y)));
@@ -145,7 +145,6 @@ TEST(PureNoiseTest, OnePictureInEachStepAndAnotherInTheNext)
         painter.end();
         return image;
     };
-    EXPECT_EQ(kNoiseStepMs, 200);
     struct Row
     {
         char const* name;
@@ -153,8 +152,8 @@ TEST(PureNoiseTest, OnePictureInEachStepAndAnotherInTheNext)
         std::int64_t second;
     };
     Row const same[] = {
-        {"start and end of a step", 1'700'000'000'000, 1'700'000'000'199},
-        {"the step before the epoch", -1, -200},
+        {"start and end of a step", kNoiseStepMs * 5'000'000'000LL, kNoiseStepMs * 5'000'000'001LL - 1},
+        {"the step before the epoch", -1, -kNoiseStepMs},
     };
     for (Row const& row : same) {
         EXPECT_EQ(noiseStepAt(row.first), noiseStepAt(row.second)) << row.name;
