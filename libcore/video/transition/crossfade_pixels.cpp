@@ -83,6 +83,13 @@ __attribute__((target("avx2"))) inline __m256i over8(__m256i sLow, __m256i sHigh
     return _mm256_add_epi8(_mm256_packus_epi16(sLow, sHigh), _mm256_packus_epi16(underLow, underHigh));
 }
 
+// Eight channels of 16 bits times one factor of 257 x alpha, rounded: (x * m + 0x8000) >> 16 is byteMul's
+// (t + (t >> 8) + 0x80) >> 8 for t = x * alpha, taken from the high and low halves of the one product.
+__attribute__((target("avx2"))) inline __m256i mulScaled16(__m256i x, __m256i m)
+{
+    return _mm256_add_epi16(_mm256_mulhi_epu16(x, m), _mm256_srli_epi16(_mm256_mullo_epi16(x, m), 15));
+}
+
 __attribute__((target("avx2"))) void blendRowAvx2(std::uint32_t* out, std::uint32_t const* outgoing,
                                                   std::uint32_t const* incoming, int width, Weights const& w)
 {
@@ -91,10 +98,22 @@ __attribute__((target("avx2"))) void blendRowAvx2(std::uint32_t* out, std::uint3
     __m256i const backgroundLow = _mm256_unpacklo_epi8(background, zero);
     __m256i const alpha = _mm256_set1_epi16(short(w.alpha));
     __m256i const opaque = _mm256_set1_epi32(int(0xff000000u));
+    // Where both pictures are opaque the incoming one scaled keeps an alpha of exactly w.alpha, so the outgoing one
+    // is scaled by the constant 255 - w.alpha, and no channel of the sum passes 255.
+    __m256i const incomingFactor = _mm256_set1_epi16(short(257 * w.alpha));
+    __m256i const outgoingFactor = _mm256_set1_epi16(short(257 * (255 - w.alpha)));
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         __m256i const o = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(outgoing + x));
         __m256i const i = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(incoming + x));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_and_si256(o, i), opaque), opaque)) == -1) {
+            __m256i const low = _mm256_add_epi16(mulScaled16(_mm256_unpacklo_epi8(i, zero), incomingFactor),
+                                                 mulScaled16(_mm256_unpacklo_epi8(o, zero), outgoingFactor));
+            __m256i const high = _mm256_add_epi16(mulScaled16(_mm256_unpackhi_epi8(i, zero), incomingFactor),
+                                                  mulScaled16(_mm256_unpackhi_epi8(o, zero), outgoingFactor));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(low, high));
+            continue;
+        }
         __m256i under;
         // An opaque outgoing picture hides the background.
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(o, opaque), opaque)) == -1)

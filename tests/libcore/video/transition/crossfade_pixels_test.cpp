@@ -79,6 +79,35 @@ TEST(CrossfadePixels, ThePaintersFrameAtEveryOpacity)
     }
 }
 
+// Opaque pictures whose every channel takes every value, under and over, byte for byte the painter's frame at each of
+// its opacities: the scaling of both pictures by constant factors rounds as the painter's does for each value.
+TEST(CrossfadePixels, EveryChannelValueOfOpaquePictures)
+{
+    QImage outgoing(256, 2, QImage::Format_ARGB32_Premultiplied);
+    QImage incoming(256, 2, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 256; ++x) {
+        auto* const out = reinterpret_cast<QRgb*>(outgoing.scanLine(0));
+        auto* const in = reinterpret_cast<QRgb*>(incoming.scanLine(0));
+        out[x] = qRgba(x, (x * 13) & 255, 255 - x, 255);
+        in[x] = qRgba(255 - x, x, (x * 7) & 255, 255);
+        reinterpret_cast<QRgb*>(outgoing.scanLine(1))[x] = in[x];
+        reinterpret_cast<QRgb*>(incoming.scanLine(1))[x] = out[x];
+    }
+    QImage before(outgoing.size(), QImage::Format_ARGB32_Premultiplied);
+    before.fill(0x40302010u);
+    for (int step = 0; step <= 256; ++step) {
+        double const opacity = step / 256.0;
+        SCOPED_TRACE("opacity " + std::to_string(opacity));
+        QImage const expected = paintedCrossfade(before, Qt::black, outgoing, incoming, opacity);
+        QImage actual = before.copy();
+        ASSERT_TRUE(crossfadeInOnePass(actual, Qt::black, outgoing, incoming, opacity, nullptr));
+        int const at = test_support::firstDifferentPixel(actual, expected);
+        ASSERT_EQ(at, -1) << "pixel " << at % 256 << ", " << at / 256 << " is " << std::hex
+                          << reinterpret_cast<QRgb const*>(actual.constBits())[at] << ", not "
+                          << reinterpret_cast<QRgb const*>(expected.constBits())[at];
+    }
+}
+
 // A full HD frame shared out between four threads is the one the calling thread makes alone.
 TEST(CrossfadePixels, BandsGiveTheOneThreadFrame)
 {
