@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -241,6 +242,69 @@ TEST_F(CaptureStreamTest, FailsWhenTheSourceIsUnplugged)
     EXPECT_FALSE(events.dataAfterFailure());
 }
 
+// The clients of the server that are capture streams of ours, as the server lists them.
+int captureClients()
+{
+    std::string output;
+    if (run({"pactl", "list", "clients"}, &output) != 0) {
+        return -1;
+    }
+    int count = 0;
+    for (std::size_t at = output.find("application.name = \"Vezmora capture\""); at != std::string::npos;
+         at = output.find("application.name = \"Vezmora capture\"", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The streams of the process come over one server connection, and a stream that fails on it, is refused or finds no
+// source ends alone: the others keep capturing.
+TEST_F(CaptureStreamTest, StreamsShareOneConnectionAndFailAlone)
+{
+    FakeMicrophone first("Test Microphone", "vz-test-mic");
+    FakeMicrophone second("Second Microphone", "vz-test-mic-2");
+    first.play(m_tone);
+    second.play(m_tone);
+    Events firstEvents, secondEvents, missingEvents, refusedEvents;
+    CaptureStream firstStream(first.nodeName(), CaptureFormat{}, firstEvents.listener());
+    CaptureStream secondStream(second.nodeName(), CaptureFormat{}, secondEvents.listener());
+    ASSERT_TRUE(firstEvents.waitForBytes(8820));
+    ASSERT_TRUE(secondEvents.waitForBytes(8820));
+    EXPECT_EQ(captureClients(), 1);
+
+    struct Case
+    {
+        char const* what;
+        std::function<void()> act;
+        Events* failing;
+        int error;
+    };
+    std::unique_ptr<CaptureStream> missing, refused;
+    for (Case const& c : {
+             Case{"a missing source",
+                  [&] {
+                      missing = std::make_unique<CaptureStream>("vz-no-such-source", CaptureFormat{},
+                                                                missingEvents.listener());
+                  },
+                  &missingEvents, platform::audio::NoSuchSource},
+             Case{"a refused stream",
+                  [&] {
+                      refused = CaptureStream::refused(platform::audio::CaptureSource::named(second.nodeName()), 42,
+                                                       refusedEvents.listener());
+                  },
+                  &refusedEvents, 42},
+             Case{"an unplugged source", [&] { first.unplug(); }, &firstEvents, platform::audio::StreamFailed},
+         }) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(c.failing->waitForError(), c.error);
+        // A fifth of a second more of the second microphone, after the failure.
+        EXPECT_TRUE(secondEvents.waitForBytes(secondEvents.byteCount() + 44100 * 8 / 5));
+        EXPECT_TRUE(secondEvents.errors().empty());
+    }
+    EXPECT_EQ(captureClients(), 1);
+}
+
 TEST_F(CaptureStreamTest, FailsWhenTheServerGoesAway)
 {
     FakeMicrophone microphone("Test Microphone");
@@ -303,6 +367,22 @@ TEST_P(CaptureStreamServers, ReportsAnUnknownSourceAndALostServer)
     m_stack->stopServer();
     EXPECT_EQ(events.waitForError(), platform::audio::StreamFailed);
     EXPECT_EQ(events.errors().size(), 1u);
+}
+
+// A stream made once the shared connection is lost connects anew, also while a stream still holds the lost one.
+TEST_P(CaptureStreamServers, ConnectsAnewAfterALostServer)
+{
+    std::string const monitor = std::string(test_support::PulseStack::kSpeakers) + ".monitor";
+    Events lost;
+    CaptureStream stream(monitor, CaptureFormat{}, lost.listener());
+    ASSERT_TRUE(lost.waitForBytes(8820));
+    m_stack->stopServer();
+    ASSERT_EQ(lost.waitForError(), platform::audio::StreamFailed);
+    m_stack->startServer();
+    Events events;
+    CaptureStream again(monitor, CaptureFormat{}, events.listener());
+    EXPECT_TRUE(events.waitForBytes(8820));
+    EXPECT_TRUE(events.errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CaptureStreamServers, ::testing::Values(Server::PipeWire, Server::PulseAudio),
