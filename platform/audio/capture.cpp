@@ -4,13 +4,20 @@
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop-api.h>
+#include <pulse/mainloop.h>
 #include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include <poll.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform::audio {
@@ -27,8 +34,9 @@ constexpr unsigned int defaultFragmentMilliseconds = 10;
 
 class CaptureConnection;
 
-// The capture thread: one threaded main loop shared by every stream, made with the first stream and stopped with the
-// last one.
+// The capture thread: one main loop shared by every stream, made with the first stream and stopped with the last
+// one. The loop runs with its lock held and lets go of it only to wait, so that any thread that holds the lock may
+// touch what lives on the loop.
 class CaptureLoop
 {
 public:
@@ -47,35 +55,108 @@ public:
 
     CaptureLoop()
     {
-        m_loop = pa_threaded_mainloop_new();
+        m_loop = pa_mainloop_new();
         if (!m_loop) {
             throw std::runtime_error("The capture thread could not be made.");
         }
-        pa_threaded_mainloop_set_name(m_loop, "vz-capture");
-        if (pa_threaded_mainloop_start(m_loop) < 0) {
-            pa_threaded_mainloop_free(m_loop);
+        pa_mainloop_set_poll_func(m_loop, &CaptureLoop::waitForEvents, this);
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (std::system_error const&) {
+            pa_mainloop_free(m_loop);
             throw std::runtime_error("The capture thread could not be started.");
         }
     }
 
     ~CaptureLoop()
     {
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            pa_mainloop_quit(m_loop, 0);
+        }
+        m_thread.join();
+        pa_mainloop_free(m_loop);
     }
 
     CaptureLoop(CaptureLoop const&) = delete;
     CaptureLoop& operator=(CaptureLoop const&) = delete;
 
-    pa_threaded_mainloop* loop() const { return m_loop; }
-    pa_mainloop_api* api() const { return pa_threaded_mainloop_get_api(m_loop); }
+    // How long the capture thread lets the sound of the streams gather before it waits on the server again: the
+    // shortest fragment of the streams that record, under the lock. Every source has a clock of its own, so the
+    // fragments of several streams arrive at unrelated moments: woken for each, the thread would wake once per
+    // stream and fragment; gathered, it wakes about once per fragment for all of them. A fragment waits at most one
+    // more fragment's time, which a consumer that takes the sound in blocks of that size keeps in hand anyway.
+    void addGathering(std::chrono::microseconds window)
+    {
+        m_windows.push_back(window);
+        m_window = *std::min_element(m_windows.begin(), m_windows.end());
+    }
+    void removeGathering(std::chrono::microseconds window)
+    {
+        auto const found = std::find(m_windows.begin(), m_windows.end(), window);
+        if (found != m_windows.end()) {
+            m_windows.erase(found);
+        }
+        m_window =
+            m_windows.empty() ? std::chrono::microseconds(0) : *std::min_element(m_windows.begin(), m_windows.end());
+    }
+
+    // Never from the capture thread itself.
+    void lock() { m_mutex.lock(); }
+    void unlock() { m_mutex.unlock(); }
+    pa_mainloop_api* api() const { return pa_mainloop_get_api(m_loop); }
 
     // The connection the streams share, under the loop's lock (see CaptureConnection::acquire).
     std::weak_ptr<CaptureConnection>& connection() { return m_connection; }
 
 private:
-    pa_threaded_mainloop* m_loop = nullptr;
+    using Clock = std::chrono::steady_clock;
+
+    void run()
+    {
+        ::pthread_setname_np(::pthread_self(), "vz-capture");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (pa_mainloop_iterate(m_loop, 1, nullptr) >= 0) {
+        }
+    }
+
+    // The loop's wait, entered and left with the lock held. What is there already is taken at once; before it
+    // waits for more, the thread lets the rest of the gathering window pass (or the loop's own timeout, when that is
+    // sooner), so that what arrives meanwhile is taken in the same wake-up.
+    static int waitForEvents(pollfd* fds, unsigned long count, int timeoutMs, void* userdata)
+    {
+        auto* self = static_cast<CaptureLoop*>(userdata);
+        std::chrono::microseconds const window = self->m_window;
+        self->m_mutex.unlock();
+        int ready = ::poll(fds, count, 0);
+        if (ready == 0 && timeoutMs != 0) {
+            auto const now = Clock::now();
+            Clock::time_point const gathered = self->m_woken + window;
+            if (now < gathered) {
+                Clock::time_point const until =
+                    timeoutMs > 0 ? std::min(gathered, now + std::chrono::milliseconds(timeoutMs)) : gathered;
+                std::this_thread::sleep_until(until);
+                if (timeoutMs > 0) {
+                    timeoutMs = std::max(
+                        0, timeoutMs - int(std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - now).count()));
+                }
+            }
+            ready = ::poll(fds, count, timeoutMs);
+            self->m_woken = Clock::now();
+        }
+        self->m_mutex.lock();
+        return ready;
+    }
+
+    pa_mainloop* m_loop = nullptr;
+    std::mutex m_mutex;
+    std::thread m_thread;
+    // The capture thread's own: when it last woke from a wait.
+    Clock::time_point m_woken;
     std::weak_ptr<CaptureConnection> m_connection;
+    // Under the lock: the gathering windows of the streams that record, and the shortest of them.
+    std::vector<std::chrono::microseconds> m_windows;
+    std::chrono::microseconds m_window{0};
 };
 
 // What a stream on the shared connection hears of it, on the capture thread.
@@ -252,6 +333,8 @@ struct CaptureStream::Impl final : ConnectionMember
 
     std::shared_ptr<CaptureLoop> loop;
     std::shared_ptr<CaptureConnection> connection;
+    // The fragment's duration, which the capture thread lets the sound gather for; 0 for a refused stream.
+    std::chrono::microseconds gathering{0};
     // The shared connection's, for as long as the stream holds it.
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
@@ -470,26 +553,35 @@ struct CaptureStream::Impl final : ConnectionMember
     void start()
     {
         loop = CaptureLoop::acquire();
-        pa_threaded_mainloop_lock(loop->loop());
+        loop->lock();
         try {
             connection = CaptureConnection::acquire(*loop);
         } catch (...) {
-            pa_threaded_mainloop_unlock(loop->loop());
+            loop->unlock();
             loop.reset();
             throw;
         }
         context = connection->context();
+        if (refusal == 0) {
+            gathering = format.fragmentFrames != 0
+                            ? std::chrono::microseconds(std::uint64_t(format.fragmentFrames) * 1000000 / format.rate)
+                            : std::chrono::milliseconds(defaultFragmentMilliseconds);
+            loop->addGathering(gathering);
+        }
         // Every outcome, also that of a connection that is up already or failed to start, comes from the capture
         // thread.
         connection->join(this);
-        pa_threaded_mainloop_unlock(loop->loop());
+        loop->unlock();
     }
 
     void stop()
     {
-        pa_threaded_mainloop_lock(loop->loop());
+        loop->lock();
         stopping = true;
         connection->leave(this);
+        if (gathering.count() != 0) {
+            loop->removeGathering(gathering);
+        }
         endLookup();
         if (stream) {
             pa_stream_set_read_callback(stream, nullptr, nullptr);
@@ -504,7 +596,7 @@ struct CaptureStream::Impl final : ConnectionMember
         context = nullptr;
         // The last stream on the connection closes it.
         connection.reset();
-        pa_threaded_mainloop_unlock(loop->loop());
+        loop->unlock();
         // The last stream takes the capture thread with it.
         loop.reset();
     }

@@ -1,12 +1,12 @@
 #pragma once
 
 // Recording sources of the sound server. Every capture stream of the process runs on one thread, the capture
-// thread, which lives while any stream does, and over one server connection that the streams share, so that the
-// thread wakes once for the blocks of all streams rather than once per stream. A stream that fails or is refused
-// ends alone, never touching another stream or the process-wide device connection; only the shared connection itself
-// failing (no server, the server gone, the connection refused) ends every stream on it, and the next stream then
-// connects anew. The capture thread only waits for the server: nothing it does blocks on another thread, and it
-// allocates nothing per block.
+// thread, which lives while any stream does, and over one server connection that the streams share, and the thread
+// wakes once for the fragments of all streams rather than once per stream (see CaptureFormat::fragmentFrames). A stream
+// that fails or is refused ends alone, never touching another stream or the process-wide device connection; only the
+// shared connection itself failing (no server, the server gone, the connection refused) ends every stream on it, and
+// the next stream then connects anew. The capture thread only waits for the server: nothing it does blocks on another
+// thread, and it allocates nothing per block.
 
 #include <cstddef>
 #include <functional>
@@ -29,6 +29,9 @@ struct CaptureFormat
     unsigned int rate = 44100;
     // How many frames the server hands over at a time: the fewer wake-ups, the less the capture costs, and a
     // consumer that takes the sound in blocks gains nothing from pieces smaller than its block. 0 asks for 10 ms.
+    // The capture thread lets the fragments of all streams gather for the shortest fragment among them before it
+    // waits on the server again, so that it wakes once for a fragment of every stream: a fragment may reach the
+    // listener up to that long after the server sent it.
     unsigned int fragmentFrames = 0;
 };
 
