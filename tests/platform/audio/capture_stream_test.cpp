@@ -305,6 +305,68 @@ TEST_F(CaptureStreamTest, StreamsShareOneConnectionAndFailAlone)
     EXPECT_EQ(captureClients(), 1);
 }
 
+// How often the capture thread has gone to sleep so far (a wait that blocked), from /proc; -1 when it is not there.
+long captureThreadSleeps()
+{
+    for (auto const& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "vz-capture") {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                return std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return -1;
+}
+
+// Four sources on clocks of their own (null sources, each driving itself) send their fragments at unrelated moments;
+// the capture thread still wakes about once per fragment for all of them, not once per stream and fragment.
+TEST_F(CaptureStreamTest, WakesOncePerFragmentForAllStreams)
+{
+    constexpr int kStreams = 4;
+    for (int i = 0; i < kStreams; ++i) {
+        std::string const name = "vz-clocked-source-" + std::to_string(i);
+        std::string output;
+        ASSERT_EQ(run({"pw-cli", "create-node", "adapter",
+                       "{ factory.name=support.null-audio-sink node.name=" + name +
+                           " media.class=Audio/Source/Virtual audio.position=[FL FR] object.linger=true }"},
+                      &output),
+                  0)
+            << output;
+        ASSERT_TRUE(waitForDevice(name, true)) << name;
+    }
+    // 20 ms fragments: 50 a second for each stream.
+    CaptureFormat format;
+    format.fragmentFrames = 882;
+    std::vector<std::unique_ptr<Events>> events;
+    std::vector<std::unique_ptr<CaptureStream>> streams;
+    for (int i = 0; i < kStreams; ++i) {
+        events.push_back(std::make_unique<Events>());
+        streams.push_back(std::make_unique<CaptureStream>("vz-clocked-source-" + std::to_string(i), format,
+                                                          events.back()->listener()));
+    }
+    for (auto const& e : events) {
+        ASSERT_TRUE(e->waitForBytes(44100 * 8 / 5)) << e->errors().size();
+    }
+    long const before = captureThreadSleeps();
+    std::size_t const bytesBefore = events.front()->byteCount();
+    auto const start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(events.front()->waitForBytes(bytesBefore + 44100 * 8));
+    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double const sleepsPerSecond = double(captureThreadSleeps() - before) / seconds;
+    // Once per fragment is 50 a second; once per stream and fragment would be 200.
+    EXPECT_LT(sleepsPerSecond, 100.0);
+    for (auto const& e : events) {
+        EXPECT_TRUE(e->errors().empty());
+    }
+}
+
 TEST_F(CaptureStreamTest, FailsWhenTheServerGoesAway)
 {
     FakeMicrophone microphone("Test Microphone");
