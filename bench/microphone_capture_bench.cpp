@@ -7,7 +7,8 @@
 // Each microphone is a null source of PipeWire (support.null-audio-sink as Audio/Source/Virtual) that pw-cat plays
 // a tone file into; the capture manager opens it by the name users see, and one reader thread takes an 882-frame
 // block of every microphone each 20 ms, as the mixer does. Measured over the run: the process's processor time
-// (user and system, every thread) per second of sound, its threads by name, and whether every tone came through.
+// (user and system, every thread) per second of sound, its threads by name, whether every tone came through, and how
+// many blocks a read found short of the tone (a delivery that came too late for the reader).
 
 #include "bench/application_main.h"
 #include "bench/audio_bench_support.h"

@@ -81,11 +81,12 @@ public:
     CaptureLoop(CaptureLoop const&) = delete;
     CaptureLoop& operator=(CaptureLoop const&) = delete;
 
-    // How long the capture thread lets the sound of the streams gather before it waits on the server again: the
-    // shortest fragment of the streams that record, under the lock. Every source has a clock of its own, so the
+    // How long the capture thread lets the sound of the streams gather before it waits on the server again: half
+    // the shortest fragment of the streams that record, under the lock. Every source has a clock of its own, so the
     // fragments of several streams arrive at unrelated moments: woken for each, the thread would wake once per
-    // stream and fragment; gathered, it wakes about once per fragment for all of them. A fragment waits at most one
-    // more fragment's time, which a consumer that takes the sound in blocks of that size keeps in hand anyway.
+    // stream and fragment; gathered, it wakes about twice per fragment for all of them. A fragment waits at most
+    // half a fragment's time more, so that a consumer that keeps one fragment in hand still finds its block there:
+    // with a whole fragment's wait, the fragments of one stream could come two in one wake-up and none in the next.
     void addGathering(std::chrono::microseconds window)
     {
         m_windows.push_back(window);
@@ -333,7 +334,7 @@ struct CaptureStream::Impl final : ConnectionMember
 
     std::shared_ptr<CaptureLoop> loop;
     std::shared_ptr<CaptureConnection> connection;
-    // The fragment's duration, which the capture thread lets the sound gather for; 0 for a refused stream.
+    // Half the fragment's duration, which the capture thread lets the sound gather for; 0 for a refused stream.
     std::chrono::microseconds gathering{0};
     // The shared connection's, for as long as the stream holds it.
     pa_context* context = nullptr;
@@ -566,6 +567,8 @@ struct CaptureStream::Impl final : ConnectionMember
             gathering = format.fragmentFrames != 0
                             ? std::chrono::microseconds(std::uint64_t(format.fragmentFrames) * 1000000 / format.rate)
                             : std::chrono::milliseconds(defaultFragmentMilliseconds);
+            // See CaptureLoop::addGathering.
+            gathering /= 2;
             loop->addGathering(gathering);
         }
         // Every outcome, also that of a connection that is up already or failed to start, comes from the capture

@@ -29,9 +29,9 @@ struct CaptureFormat
     unsigned int rate = 44100;
     // How many frames the server hands over at a time: the fewer wake-ups, the less the capture costs, and a
     // consumer that takes the sound in blocks gains nothing from pieces smaller than its block. 0 asks for 10 ms.
-    // The capture thread lets the fragments of all streams gather for the shortest fragment among them before it
-    // waits on the server again, so that it wakes once for a fragment of every stream: a fragment may reach the
-    // listener up to that long after the server sent it.
+    // The capture thread lets the fragments of all streams gather for half the shortest fragment among them before
+    // it waits on the server again, so that it wakes for the fragments of all streams together: a fragment may reach
+    // the listener up to half a fragment's time after the server sent it.
     unsigned int fragmentFrames = 0;
 };
 
