@@ -7,7 +7,8 @@
 // Each microphone is a null source of PipeWire (support.null-audio-sink as Audio/Source/Virtual) that pw-cat plays
 // a tone file into; the capture manager opens it by the name users see, and one reader thread takes an 882-frame
 // block of every microphone each 20 ms, as the mixer does. Measured over the run: the process's processor time
-// (user and system, every thread) per second of sound, its threads by name, and whether every tone came through.
+// (user and system, every thread) per second of sound, its threads by name, whether every tone came through, and how
+// many blocks a read found short of the tone (a delivery that came too late for the reader).
 
 #include "bench/application_main.h"
 #include "bench/audio_bench_support.h"
@@ -107,6 +108,9 @@ struct OursFigures
     double weakestTone = 1e9;
     double quietest = 1e9;
     int threads = 0;
+    // Blocks a read came back with less than the tone's level in (a shortfall fills them with silence), over the run.
+    int shortBlocks = 0;
+    int blocks = 0;
     std::map<std::string, std::pair<int, double>> threadsByName; // count, ms of CPU per second
 };
 
@@ -159,6 +163,8 @@ OursFigures measureOurs(std::vector<std::string> const& waves, double seconds, s
     std::vector<std::vector<float>> kept(kMicrophones, std::vector<float>(2 * 44100 * 2));
     std::vector<std::size_t> keptAt(kMicrophones, 0);
     std::atomic<bool> stop{false};
+    std::atomic<bool> measuring{false};
+    std::atomic<int> shortBlocks{0}, blocks{0};
     std::thread reader([&] {
         std::vector<float> block(2 * kFrames);
         auto next = Clock::now();
@@ -167,6 +173,13 @@ OursFigures measureOurs(std::vector<std::string> const& waves, double seconds, s
             next += std::chrono::milliseconds(20);
             for (int i = 0; i < kMicrophones; ++i) {
                 captures[std::size_t(i)]->readAudio(block.data(), kFrames);
+                if (measuring) {
+                    double energy = 0;
+                    for (float const v : block)
+                        energy += double(v) * v;
+                    blocks += 1;
+                    shortBlocks += std::sqrt(energy / double(block.size())) < 0.3 ? 1 : 0;
+                }
                 std::vector<float>& ring = kept[std::size_t(i)];
                 std::size_t& at = keptAt[std::size_t(i)];
                 if (at + block.size() > ring.size())
@@ -183,6 +196,7 @@ OursFigures measureOurs(std::vector<std::string> const& waves, double seconds, s
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+    measuring = true;
     auto const threadsBefore = test_support::threadTicks(int(::getpid()));
     std::int64_t const processBefore = bench::audio::processCpuNs();
     auto const wallBefore = Clock::now();
@@ -194,8 +208,11 @@ OursFigures measureOurs(std::vector<std::string> const& waves, double seconds, s
     std::int64_t const processCpu = bench::audio::processCpuNs() - processBefore;
     figures.seconds = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     auto const threadsAfter = test_support::threadTicks(int(::getpid()));
+    measuring = false;
     stop = true;
     reader.join();
+    figures.shortBlocks = shortBlocks;
+    figures.blocks = blocks;
 
     figures.msPerSecond = double(processCpu) / 1e6 / figures.seconds;
     double const msPerTick = 1e3 / double(::sysconf(_SC_CLK_TCK));
@@ -275,9 +292,10 @@ int run(int argc, char** argv)
     double const ffmpegAac = ffmpegMsPerSecond(QStringLiteral("aac"));
 
     std::printf("four microphones (null sources fed by pw-cat, tones %d..%d Hz) captured for %.1f s; capturing %d of "
-                "%d; weakest tone in the last second %.3f, quietest level %.3f (played at amplitude 0.5)\n\n",
+                "%d; weakest tone in the last second %.3f, quietest level %.3f (played at amplitude 0.5)\n",
                 kTones[0], kTones[kMicrophones - 1], ours.seconds, ours.capturing, kMicrophones, ours.weakestTone,
                 ours.quietest);
+    std::printf("blocks read short of the tone's level during the run: %d of %d\n\n", ours.shortBlocks, ours.blocks);
     std::printf("%-72s %10s\n", "ms of CPU per second of sound", "");
     std::printf("%-72s %10.2f\n", "ours: the whole process (user + system, every thread)", ours.msPerSecond);
     std::printf("%-72s %10.2f\n", "ffmpeg: decode 4 files, amix=inputs=4, encode pcm_s16le (least of 3)", ffmpegPcm);

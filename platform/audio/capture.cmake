@@ -1,4 +1,4 @@
-# Recording sources of the sound server: every stream has a connection of its own on one shared capture thread.
+# Recording sources of the sound server: all streams share one connection on one capture thread.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VZ_PULSE_CAPTURE REQUIRED IMPORTED_TARGET libpulse)
 # Its cflags' -D_REENTRANT (which glibc no longer needs) would keep the shared precompiled headers from being used.

@@ -4,13 +4,21 @@
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop-api.h>
+#include <pulse/mainloop.h>
 #include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include <poll.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace platform::audio {
 
@@ -24,8 +32,11 @@ pa_sample_format_t pulseFormat(SampleFormat format)
 // Without a fragment size of the owner's, pieces of about 10 ms keep the latency low.
 constexpr unsigned int defaultFragmentMilliseconds = 10;
 
-// The capture thread: one threaded main loop shared by every stream, made with the first stream and stopped with the
-// last one.
+class CaptureConnection;
+
+// The capture thread: one main loop shared by every stream, made with the first stream and stopped with the last
+// one. The loop runs with its lock held and lets go of it only to wait, so that any thread that holds the lock may
+// touch what lives on the loop.
 class CaptureLoop
 {
 public:
@@ -44,31 +55,265 @@ public:
 
     CaptureLoop()
     {
-        m_loop = pa_threaded_mainloop_new();
+        m_loop = pa_mainloop_new();
         if (!m_loop) {
             throw std::runtime_error("The capture thread could not be made.");
         }
-        pa_threaded_mainloop_set_name(m_loop, "vz-capture");
-        if (pa_threaded_mainloop_start(m_loop) < 0) {
-            pa_threaded_mainloop_free(m_loop);
+        pa_mainloop_set_poll_func(m_loop, &CaptureLoop::waitForEvents, this);
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (std::system_error const&) {
+            pa_mainloop_free(m_loop);
             throw std::runtime_error("The capture thread could not be started.");
         }
     }
 
     ~CaptureLoop()
     {
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            pa_mainloop_quit(m_loop, 0);
+        }
+        m_thread.join();
+        pa_mainloop_free(m_loop);
     }
 
     CaptureLoop(CaptureLoop const&) = delete;
     CaptureLoop& operator=(CaptureLoop const&) = delete;
 
-    pa_threaded_mainloop* loop() const { return m_loop; }
-    pa_mainloop_api* api() const { return pa_threaded_mainloop_get_api(m_loop); }
+    // How long the capture thread lets the sound of the streams gather before it waits on the server again: half
+    // the shortest fragment of the streams that record, under the lock. Every source has a clock of its own, so the
+    // fragments of several streams arrive at unrelated moments: woken for each, the thread would wake once per
+    // stream and fragment; gathered, it wakes about twice per fragment for all of them. A fragment waits at most
+    // half a fragment's time more, so that a consumer that keeps one fragment in hand still finds its block there:
+    // with a whole fragment's wait, the fragments of one stream could come two in one wake-up and none in the next.
+    void addGathering(std::chrono::microseconds window)
+    {
+        m_windows.push_back(window);
+        m_window = *std::min_element(m_windows.begin(), m_windows.end());
+    }
+    void removeGathering(std::chrono::microseconds window)
+    {
+        auto const found = std::find(m_windows.begin(), m_windows.end(), window);
+        if (found != m_windows.end()) {
+            m_windows.erase(found);
+        }
+        m_window =
+            m_windows.empty() ? std::chrono::microseconds(0) : *std::min_element(m_windows.begin(), m_windows.end());
+    }
+
+    // Never from the capture thread itself.
+    void lock() { m_mutex.lock(); }
+    void unlock() { m_mutex.unlock(); }
+    pa_mainloop_api* api() const { return pa_mainloop_get_api(m_loop); }
+
+    // The connection the streams share, under the loop's lock (see CaptureConnection::acquire).
+    std::weak_ptr<CaptureConnection>& connection() { return m_connection; }
 
 private:
-    pa_threaded_mainloop* m_loop = nullptr;
+    using Clock = std::chrono::steady_clock;
+
+    void run()
+    {
+        ::pthread_setname_np(::pthread_self(), "vz-capture");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (pa_mainloop_iterate(m_loop, 1, nullptr) >= 0) {
+        }
+    }
+
+    // The loop's wait, entered and left with the lock held. What is there already is taken at once; before it
+    // waits for more, the thread lets the rest of the gathering window pass (or the loop's own timeout, when that is
+    // sooner), so that what arrives meanwhile is taken in the same wake-up.
+    static int waitForEvents(pollfd* fds, unsigned long count, int timeoutMs, void* userdata)
+    {
+        auto* self = static_cast<CaptureLoop*>(userdata);
+        std::chrono::microseconds const window = self->m_window;
+        self->m_mutex.unlock();
+        int ready = ::poll(fds, count, 0);
+        if (ready == 0 && timeoutMs != 0) {
+            auto const now = Clock::now();
+            Clock::time_point const gathered = self->m_woken + window;
+            if (now < gathered) {
+                Clock::time_point const until =
+                    timeoutMs > 0 ? std::min(gathered, now + std::chrono::milliseconds(timeoutMs)) : gathered;
+                std::this_thread::sleep_until(until);
+                if (timeoutMs > 0) {
+                    timeoutMs = std::max(
+                        0, timeoutMs - int(std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - now).count()));
+                }
+            }
+            ready = ::poll(fds, count, timeoutMs);
+            self->m_woken = Clock::now();
+        }
+        self->m_mutex.lock();
+        return ready;
+    }
+
+    pa_mainloop* m_loop = nullptr;
+    std::mutex m_mutex;
+    std::thread m_thread;
+    // The capture thread's own: when it last woke from a wait.
+    Clock::time_point m_woken;
+    std::weak_ptr<CaptureConnection> m_connection;
+    // Under the lock: the gathering windows of the streams that record, and the shortest of them.
+    std::vector<std::chrono::microseconds> m_windows;
+    std::chrono::microseconds m_window{0};
+};
+
+// What a stream on the shared connection hears of it, on the capture thread.
+class ConnectionMember
+{
+public:
+    // The connection is up: the stream may look its source up and open itself. Once per stream.
+    virtual void connectionReady() = 0;
+    // The connection failed or never came up (with the server's error); nothing of it works any more.
+    virtual void connectionLost(int pulseError) = 0;
+
+protected:
+    ~ConnectionMember() = default;
+};
+
+// The one server connection of every capture stream, so that the server sends the sound of all of them over one
+// socket and the capture thread wakes once for a period's blocks of all the streams rather than once per stream.
+// Everything in it runs on the capture thread or under the loop's lock. Only the connection itself failing (the
+// server gone, the connection refused) touches every stream on it; a stream that fails or is refused ends alone.
+// A connection that has failed is never handed out again: the next stream makes a new one, and the old one goes
+// with the last stream that still holds it.
+class CaptureConnection
+{
+public:
+    // Under the loop's lock.
+    static std::shared_ptr<CaptureConnection> acquire(CaptureLoop& loop)
+    {
+        std::shared_ptr<CaptureConnection> connection = loop.connection().lock();
+        if (!connection || connection->m_state == State::Lost) {
+            connection = std::make_shared<CaptureConnection>(loop.api());
+            loop.connection() = connection;
+        }
+        return connection;
+    }
+
+    explicit CaptureConnection(pa_mainloop_api* api) : m_api(api)
+    {
+        m_context = pa_context_new(api, "Vezmora capture");
+        if (!m_context) {
+            throw std::runtime_error("The capture connection could not be made.");
+        }
+        // Tells the streams that joined what they have not heard yet, from the capture thread.
+        m_news = api->defer_new(api, &CaptureConnection::onNews, this);
+        api->defer_enable(m_news, 0);
+        pa_context_set_state_callback(m_context, &CaptureConnection::onContextState, this);
+        // Never start a server of our own: with none running the capture fails and says so.
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            m_state = State::Lost;
+            m_error = pa_context_errno(m_context);
+        }
+    }
+
+    // Under the loop's lock, off the capture thread.
+    ~CaptureConnection()
+    {
+        m_api->defer_free(m_news);
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+    }
+
+    CaptureConnection(CaptureConnection const&) = delete;
+    CaptureConnection& operator=(CaptureConnection const&) = delete;
+
+    pa_context* context() const { return m_context; }
+
+    // Under the loop's lock. The member hears of the connection from the capture thread, never from here.
+    void join(ConnectionMember* member)
+    {
+        m_members.push_back({member, false});
+        if (m_state != State::Connecting) {
+            m_api->defer_enable(m_news, 1);
+        }
+    }
+
+    // Under the loop's lock; the member hears nothing more.
+    void leave(ConnectionMember* member)
+    {
+        for (std::size_t i = 0; i < m_members.size(); ++i) {
+            if (m_members[i].member == member) {
+                m_members.erase(m_members.begin() + std::ptrdiff_t(i));
+                return;
+            }
+        }
+    }
+
+private:
+    enum class State
+    {
+        Connecting,
+        Ready,
+        Lost,
+    };
+
+    struct Member
+    {
+        ConnectionMember* member;
+        // Whether it has heard that the connection is up or lost.
+        bool told;
+    };
+
+    // Members may join while others hear the news, so the list is walked by index.
+    void announce()
+    {
+        m_api->defer_enable(m_news, 0);
+        for (std::size_t i = 0; i < m_members.size(); ++i) {
+            if (m_members[i].told || m_state == State::Connecting) {
+                continue;
+            }
+            m_members[i].told = true;
+            if (m_state == State::Ready) {
+                m_members[i].member->connectionReady();
+            } else {
+                m_members[i].member->connectionLost(m_error);
+            }
+        }
+    }
+
+    static void onNews(pa_mainloop_api*, pa_defer_event*, void* userdata)
+    {
+        static_cast<CaptureConnection*>(userdata)->announce();
+    }
+
+    static void onContextState(pa_context* context, void* userdata)
+    {
+        auto* self = static_cast<CaptureConnection*>(userdata);
+        switch (pa_context_get_state(context)) {
+        case PA_CONTEXT_READY:
+            self->m_state = State::Ready;
+            self->announce();
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED: {
+            if (self->m_state == State::Lost) {
+                break;
+            }
+            self->m_state = State::Lost;
+            self->m_error = pa_context_errno(context);
+            // Also the members that run: their streams are gone with the connection.
+            for (Member& member : self->m_members) {
+                member.told = false;
+            }
+            self->announce();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    pa_mainloop_api* const m_api;
+    pa_context* m_context = nullptr;
+    pa_defer_event* m_news = nullptr;
+    State m_state = State::Connecting;
+    int m_error = 0;
+    std::vector<Member> m_members;
 };
 
 } // namespace
@@ -79,7 +324,7 @@ bool isSupportedCaptureFormat(CaptureFormat const& format)
     return knownType && (format.channels == 1 || format.channels == 2) && format.rate >= 8000 && format.rate <= 384000;
 }
 
-struct CaptureStream::Impl
+struct CaptureStream::Impl final : ConnectionMember
 {
     CaptureSource source;
     CaptureFormat format;
@@ -88,12 +333,14 @@ struct CaptureStream::Impl
     int refusal = 0;
 
     std::shared_ptr<CaptureLoop> loop;
+    std::shared_ptr<CaptureConnection> connection;
+    // Half the fragment's duration, which the capture thread lets the sound gather for; 0 for a refused stream.
+    std::chrono::microseconds gathering{0};
+    // The shared connection's, for as long as the stream holds it.
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     // The look-up of a source by description or of the default sink's monitor, while it runs.
     pa_operation* lookup = nullptr;
-    // The failed connect's report, while it waits for the capture thread.
-    pa_defer_event* connectFailure = nullptr;
     // What the look-up found.
     std::string sourceName;
     bool sourceFound = false;
@@ -142,21 +389,14 @@ struct CaptureStream::Impl
         }
     }
 
-    static void onContextState(pa_context* context, void* userdata)
+    void connectionReady() override
     {
-        auto* self = static_cast<Impl*>(userdata);
-        switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY:
-            self->resolve();
-            break;
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            self->fail(self->errorOf(pa_context_errno(context)));
-            break;
-        default:
-            break;
+        if (!finished && !stopping) {
+            resolve();
         }
     }
+
+    void connectionLost(int pulseError) override { fail(errorOf(pulseError)); }
 
     void resolve()
     {
@@ -284,14 +524,6 @@ struct CaptureStream::Impl
         }
     }
 
-    static void onConnectFailed(pa_mainloop_api* api, pa_defer_event* event, void* userdata)
-    {
-        auto* self = static_cast<Impl*>(userdata);
-        api->defer_free(event);
-        self->connectFailure = nullptr;
-        self->fail(self->errorOf(pa_context_errno(self->context)));
-    }
-
     void openStream(std::string const& name)
     {
         pa_sample_spec const spec{pulseFormat(format.sampleFormat), format.rate, std::uint8_t(format.channels)};
@@ -322,29 +554,36 @@ struct CaptureStream::Impl
     void start()
     {
         loop = CaptureLoop::acquire();
-        pa_threaded_mainloop_lock(loop->loop());
-        context = pa_context_new(loop->api(), "Vezmora capture");
-        if (!context) {
-            pa_threaded_mainloop_unlock(loop->loop());
+        loop->lock();
+        try {
+            connection = CaptureConnection::acquire(*loop);
+        } catch (...) {
+            loop->unlock();
             loop.reset();
-            throw std::runtime_error("The capture connection could not be made.");
+            throw;
         }
-        pa_context_set_state_callback(context, &Impl::onContextState, this);
-        // Never start a server of our own: with none running the capture fails and says so.
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            // The failure is reported from the capture thread, like every other outcome.
-            connectFailure = loop->api()->defer_new(loop->api(), &Impl::onConnectFailed, this);
+        context = connection->context();
+        if (refusal == 0) {
+            gathering = format.fragmentFrames != 0
+                            ? std::chrono::microseconds(std::uint64_t(format.fragmentFrames) * 1000000 / format.rate)
+                            : std::chrono::milliseconds(defaultFragmentMilliseconds);
+            // See CaptureLoop::addGathering.
+            gathering /= 2;
+            loop->addGathering(gathering);
         }
-        pa_threaded_mainloop_unlock(loop->loop());
+        // Every outcome, also that of a connection that is up already or failed to start, comes from the capture
+        // thread.
+        connection->join(this);
+        loop->unlock();
     }
 
     void stop()
     {
-        pa_threaded_mainloop_lock(loop->loop());
+        loop->lock();
         stopping = true;
-        if (connectFailure) {
-            loop->api()->defer_free(connectFailure);
-            connectFailure = nullptr;
+        connection->leave(this);
+        if (gathering.count() != 0) {
+            loop->removeGathering(gathering);
         }
         endLookup();
         if (stream) {
@@ -357,11 +596,10 @@ struct CaptureStream::Impl
             pa_stream_unref(stream);
             stream = nullptr;
         }
-        pa_context_set_state_callback(context, nullptr, nullptr);
-        pa_context_disconnect(context);
-        pa_context_unref(context);
         context = nullptr;
-        pa_threaded_mainloop_unlock(loop->loop());
+        // The last stream on the connection closes it.
+        connection.reset();
+        loop->unlock();
         // The last stream takes the capture thread with it.
         loop.reset();
     }

@@ -1,9 +1,12 @@
 #pragma once
 
 // Recording sources of the sound server. Every capture stream of the process runs on one thread, the capture
-// thread, which lives while any stream does; each stream still has a connection of its own on it, so a stream that
-// fails or is refused never touches another stream or the process-wide device connection. The capture thread only
-// waits for the server: nothing it does blocks on another thread, and it allocates nothing per block.
+// thread, which lives while any stream does, and over one server connection that the streams share, and the thread
+// wakes once for the fragments of all streams rather than once per stream (see CaptureFormat::fragmentFrames). A stream
+// that fails or is refused ends alone, never touching another stream or the process-wide device connection; only the
+// shared connection itself failing (no server, the server gone, the connection refused) ends every stream on it, and
+// the next stream then connects anew. The capture thread only waits for the server: nothing it does blocks on another
+// thread, and it allocates nothing per block.
 
 #include <cstddef>
 #include <functional>
@@ -26,12 +29,15 @@ struct CaptureFormat
     unsigned int rate = 44100;
     // How many frames the server hands over at a time: the fewer wake-ups, the less the capture costs, and a
     // consumer that takes the sound in blocks gains nothing from pieces smaller than its block. 0 asks for 10 ms.
+    // The capture thread lets the fragments of all streams gather for half the shortest fragment among them before
+    // it waits on the server again, so that it wakes for the fragments of all streams together: a fragment may reach
+    // the listener up to half a fragment's time after the server sent it.
     unsigned int fragmentFrames = 0;
 };
 
 // Which source a stream records: by the server's name, by the description users see (the first source, not the
 // monitor of a sink, whose description is exactly that), or the monitor of the default sink (what the output
-// plays). The stream looks the description and the default up itself, on its own connection, when it connects.
+// plays). The stream looks the description and the default up itself, on the shared connection, when it connects.
 struct CaptureSource
 {
     enum class Kind

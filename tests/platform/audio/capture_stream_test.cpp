@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -241,6 +242,132 @@ TEST_F(CaptureStreamTest, FailsWhenTheSourceIsUnplugged)
     EXPECT_FALSE(events.dataAfterFailure());
 }
 
+// The clients of the server that are capture streams of ours, as the server lists them.
+int captureClients()
+{
+    std::string output;
+    if (run({"pactl", "list", "clients"}, &output) != 0) {
+        return -1;
+    }
+    int count = 0;
+    for (std::size_t at = output.find("application.name = \"Vezmora capture\""); at != std::string::npos;
+         at = output.find("application.name = \"Vezmora capture\"", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The streams of the process come over one server connection, and a stream that fails on it, is refused or finds no
+// source ends alone: the others keep capturing.
+TEST_F(CaptureStreamTest, StreamsShareOneConnectionAndFailAlone)
+{
+    FakeMicrophone first("Test Microphone", "vz-test-mic");
+    FakeMicrophone second("Second Microphone", "vz-test-mic-2");
+    first.play(m_tone);
+    second.play(m_tone);
+    Events firstEvents, secondEvents, missingEvents, refusedEvents;
+    CaptureStream firstStream(first.nodeName(), CaptureFormat{}, firstEvents.listener());
+    CaptureStream secondStream(second.nodeName(), CaptureFormat{}, secondEvents.listener());
+    ASSERT_TRUE(firstEvents.waitForBytes(8820));
+    ASSERT_TRUE(secondEvents.waitForBytes(8820));
+    EXPECT_EQ(captureClients(), 1);
+
+    struct Case
+    {
+        char const* what;
+        std::function<void()> act;
+        Events* failing;
+        int error;
+    };
+    std::unique_ptr<CaptureStream> missing, refused;
+    for (Case const& c : {
+             Case{"a missing source",
+                  [&] {
+                      missing = std::make_unique<CaptureStream>("vz-no-such-source", CaptureFormat{},
+                                                                missingEvents.listener());
+                  },
+                  &missingEvents, platform::audio::NoSuchSource},
+             Case{"a refused stream",
+                  [&] {
+                      refused = CaptureStream::refused(platform::audio::CaptureSource::named(second.nodeName()), 42,
+                                                       refusedEvents.listener());
+                  },
+                  &refusedEvents, 42},
+             Case{"an unplugged source", [&] { first.unplug(); }, &firstEvents, platform::audio::StreamFailed},
+         }) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(c.failing->waitForError(), c.error);
+        // A fifth of a second more of the second microphone, after the failure.
+        EXPECT_TRUE(secondEvents.waitForBytes(secondEvents.byteCount() + 44100 * 8 / 5));
+        EXPECT_TRUE(secondEvents.errors().empty());
+    }
+    EXPECT_EQ(captureClients(), 1);
+}
+
+// How often the capture thread has gone to sleep so far (a wait that blocked), from /proc; -1 when it is not there.
+long captureThreadSleeps()
+{
+    for (auto const& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "vz-capture") {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                return std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return -1;
+}
+
+// Four sources on clocks of their own (null sources, each driving itself) send their fragments at unrelated moments;
+// the capture thread still wakes for the fragments of all of them together, not once per stream and fragment.
+TEST_F(CaptureStreamTest, WakesForTheFragmentsOfAllStreamsTogether)
+{
+    constexpr int kStreams = 4;
+    for (int i = 0; i < kStreams; ++i) {
+        std::string const name = "vz-clocked-source-" + std::to_string(i);
+        std::string output;
+        ASSERT_EQ(run({"pw-cli", "create-node", "adapter",
+                       "{ factory.name=support.null-audio-sink node.name=" + name +
+                           " media.class=Audio/Source/Virtual audio.position=[FL FR] object.linger=true }"},
+                      &output),
+                  0)
+            << output;
+        ASSERT_TRUE(waitForDevice(name, true)) << name;
+    }
+    // 20 ms fragments: 50 a second for each stream.
+    CaptureFormat format;
+    format.fragmentFrames = 882;
+    std::vector<std::unique_ptr<Events>> events;
+    std::vector<std::unique_ptr<CaptureStream>> streams;
+    for (int i = 0; i < kStreams; ++i) {
+        events.push_back(std::make_unique<Events>());
+        streams.push_back(std::make_unique<CaptureStream>("vz-clocked-source-" + std::to_string(i), format,
+                                                          events.back()->listener()));
+    }
+    for (auto const& e : events) {
+        ASSERT_TRUE(e->waitForBytes(44100 * 8 / 5)) << e->errors().size();
+    }
+    long const before = captureThreadSleeps();
+    std::size_t const bytesBefore = events.front()->byteCount();
+    auto const start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(events.front()->waitForBytes(bytesBefore + 44100 * 8));
+    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double const sleepsPerSecond = double(captureThreadSleeps() - before) / seconds;
+    // Gathering for half a fragment, the thread sleeps two or three times a fragment, about 140 times a second;
+    // once per stream and fragment would be 200.
+    EXPECT_LT(sleepsPerSecond, 165.0);
+    for (auto const& e : events) {
+        EXPECT_TRUE(e->errors().empty());
+    }
+}
+
 TEST_F(CaptureStreamTest, FailsWhenTheServerGoesAway)
 {
     FakeMicrophone microphone("Test Microphone");
@@ -303,6 +430,22 @@ TEST_P(CaptureStreamServers, ReportsAnUnknownSourceAndALostServer)
     m_stack->stopServer();
     EXPECT_EQ(events.waitForError(), platform::audio::StreamFailed);
     EXPECT_EQ(events.errors().size(), 1u);
+}
+
+// A stream made once the shared connection is lost connects anew, also while a stream still holds the lost one.
+TEST_P(CaptureStreamServers, ConnectsAnewAfterALostServer)
+{
+    std::string const monitor = std::string(test_support::PulseStack::kSpeakers) + ".monitor";
+    Events lost;
+    CaptureStream stream(monitor, CaptureFormat{}, lost.listener());
+    ASSERT_TRUE(lost.waitForBytes(8820));
+    m_stack->stopServer();
+    ASSERT_EQ(lost.waitForError(), platform::audio::StreamFailed);
+    m_stack->startServer();
+    Events events;
+    CaptureStream again(monitor, CaptureFormat{}, events.listener());
+    EXPECT_TRUE(events.waitForBytes(8820));
+    EXPECT_TRUE(events.errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CaptureStreamServers, ::testing::Values(Server::PipeWire, Server::PulseAudio),

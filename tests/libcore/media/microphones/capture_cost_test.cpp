@@ -117,10 +117,12 @@ TEST(CaptureCost, FourMicrophonesShareOneThreadAndAllocateNothingPerBlock)
         }
         return sounding;
     };
-    while (readAll() < 4 && Clock::now() < deadline + std::chrono::seconds(10)) {
+    // Once a block apart, as the mixer reads: a second read straight after a block may find the next one not there.
+    int soundingNow = 0;
+    while ((soundingNow = readAll()) < 4 && Clock::now() < deadline + std::chrono::seconds(10)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_EQ(readAll(), 4) << "not every microphone sounds";
+    ASSERT_EQ(soundingNow, 4) << "not every microphone sounds";
     EXPECT_EQ(test_support::threadCount() - before, 1) << test_support::threadNames();
 
     // A second of sound, 50 blocks of each microphone, all of it read.
