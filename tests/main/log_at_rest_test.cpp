@@ -1,7 +1,8 @@
 // The program at rest, from the outside: a fresh profile on the test's own X server, a short movie looping in the live
-// box, and an installation's shared data as a Windows installation would leave it. For 40 s nothing is done; then the
-// log holds no record more than twice (a condition that lasts is said when it starts and when it ends, not at every
-// occurrence), names no Windows library, and the standard error stream, which is the user's, stays empty.
+// box, and an installation's shared data as a Windows installation would leave it. For 40 s (or VZ_LOG_REST_SECONDS)
+// nothing is done; then the log holds no record more than twice (a condition that lasts is said when it starts and when
+// it ends, not at every occurrence), names no Windows library, and the standard error stream, which is the user's,
+// stays empty.
 
 #include "tests/main/start_environment.h"
 
@@ -27,7 +28,13 @@ using start_environment::Screen;
 using start_environment::startEnvironment;
 using start_environment::waitForLog;
 
-constexpr int kRestMs = 40000;
+// 40 s under ctest, which keeps each test under a minute; VZ_LOG_REST_SECONDS gives a longer rest when the test is
+// run by hand.
+int restMs()
+{
+    int const seconds = qEnvironmentVariableIntValue("VZ_LOG_REST_SECONDS");
+    return seconds > 0 ? seconds * 1000 : 40000;
+}
 
 bool writeFile(QString const& path, QByteArray const& content)
 {
@@ -86,7 +93,7 @@ TEST(LogAtRest, NoRecordRepeatsAndTheStandardErrorStaysEmptyWhileAMovieLoops)
     bool const running = waitForLog(data, "The engine runs", 30000);
     ASSERT_TRUE(running) << vezmora.process.readAllStandardError().constData() << logText(data).constData();
     // At rest: the program is left alone; it must not end meanwhile.
-    EXPECT_FALSE(vezmora.process.waitForFinished(kRestMs)) << "the program ended at rest";
+    EXPECT_FALSE(vezmora.process.waitForFinished(restMs())) << "the program ended at rest";
     vezmora.process.terminate();
     ASSERT_TRUE(vezmora.process.waitForFinished(20000)) << "the program did not end on SIGTERM";
     EXPECT_EQ(vezmora.process.exitStatus(), QProcess::NormalExit);
