@@ -59,6 +59,9 @@ QByteArray randomBytes(int count, std::uint32_t seed);
 // The first pixel in which two 32-bit images of one size differ, as y x width + x, or -1 where none does.
 int firstDifferentPixel(QImage const& a, QImage const& b);
 
+// The largest difference of any channel (alpha included) between the pixels of two images of one size.
+int largestChannelDifference(QImage const& a, QImage const& b);
+
 // Random premultiplied ARGB32 pixels, the same for the same seed; with opaque false the alpha varies too, so that
 // every blend shows.
 QImage randomPremultipliedImage(int width, int height, std::uint32_t seed, bool opaque);

@@ -8,6 +8,7 @@
 #include "libcore/video/render/cpu_context.h"
 #include "libcore/video/source/pool.h"
 #include "tests/libcore/video/box/box_test_support.h"
+#include "tests/support/frame_compare.h"
 #include "tests/support/test_main.h"
 
 #include <QImage>
@@ -30,19 +31,6 @@ QSize const kGlFrame(320, 180);
 // The OpenGL and the software layer painters may round a colour differently by a step or two.
 int const kChannelTolerance = 3;
 QColor const kHalfRedOverGreen(128, 128, 0);
-
-int largestChannelDifference(QImage const& a, QImage const& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            QRgb const p = a.pixel(x, y);
-            QRgb const q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
 
 bool isNear(QRgb pixel, QColor const& color)
 {
@@ -118,7 +106,7 @@ TEST_F(BoxRendererGl, WithoutDownloadBuffersEachFrameShowsItsOwnLayersAndMatches
     twin.blurInterface()->setVisible(true);
     auto const cpu = twin.render(nullptr, kGlFrame, kGlFrame, &software, false);
     ASSERT_TRUE(cpu);
-    EXPECT_LE(largestChannelDifference(gpu, cpu->image()), kChannelTolerance);
+    EXPECT_LE(test_support::largestChannelDifference(gpu, cpu->image()), kChannelTolerance);
 }
 
 TEST_F(BoxRendererGl, SingleBufferedThumbnailsShowThePreviousPass)

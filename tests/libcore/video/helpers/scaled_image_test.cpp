@@ -305,19 +305,6 @@ QImage ramp(QSize const& size, QImage::Format format)
     return image.convertToFormat(format);
 }
 
-int largestChannelDistance(QImage const& a, QImage const& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            QRgb const p = a.pixel(x, y);
-            QRgb const q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
-
 } // namespace
 
 // The view's scaled picture is Qt's own within a few levels, at sizes that are no whole fraction of the image's, for
@@ -346,7 +333,7 @@ TEST(ScaledImageTest, ScaledPictureForAViewIsQtsWithinAFewLevels)
         QImage const qt =
             source.scaled(c.size, Qt::IgnoreAspectRatio, c.smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
         EXPECT_EQ(ours.format(), qt.format()) << c.name;
-        EXPECT_LE(largestChannelDistance(ours, qt), c.tolerance) << c.name;
+        EXPECT_LE(test_support::largestChannelDifference(ours, qt), c.tolerance) << c.name;
     }
     EXPECT_TRUE(scaledImage(QImage(), QSize(10, 10), true).isNull());
     EXPECT_TRUE(scaledImage(ramp(QSize(20, 10), QImage::Format_RGB32), QSize(0, 10), true).isNull());

@@ -34,15 +34,22 @@ protected:
 
     void TearDown() override { stopInterface(); }
 
-    // The live scene as one layer of a solid colour, once the engine has composed it.
-    void showColourLive(QColor const& colour)
+    // The live scene's first layer, the others removed (one made where it has none); null without a live scene.
+    core::video::box::IBox::LayerPtr onlyLiveLayer()
     {
         core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
-        ASSERT_NE(live, nullptr);
+        if (!live)
+            return {};
         auto layers = live->layers();
         for (int i = 1; i < layers.size(); ++i)
             live->removeLayer(layers[i]);
-        auto const layer = layers.empty() ? live->createLayer() : layers.front();
+        return layers.empty() ? live->createLayer() : layers.front();
+    }
+
+    // The live scene as one layer of a solid colour, once the engine has composed it.
+    void showColourLive(QColor const& colour)
+    {
+        auto const layer = onlyLiveLayer();
         ASSERT_TRUE(layer);
         layer->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
         core::video::player::Player& player = *layer->player();

@@ -1,4 +1,5 @@
 #include "libcore/video/box/i_box.h"
+#include "libcore/video/helpers/pure_noise.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/object_controller.h"
@@ -249,12 +250,7 @@ protected:
 TEST_F(LivePreviews, ThePainterPreviewOfAnEmptySceneRepaintsOnlyWhenItsPlaceholderMoves)
 {
     core()->settings()->video()->setFps(30);
-    core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
-    ASSERT_NE(live, nullptr);
-    auto layers = live->layers();
-    for (int i = 1; i < layers.size(); ++i)
-        live->removeLayer(layers[i]);
-    auto const layer = layers.empty() ? live->createLayer() : layers.front();
+    auto const layer = onlyLiveLayer();
     ASSERT_TRUE(layer);
     layer->player()->playlist()->clear();
     ASSERT_EQ(layer->player()->playlist()->count(), 0);
@@ -274,22 +270,17 @@ TEST_F(LivePreviews, ThePainterPreviewOfAnEmptySceneRepaintsOnlyWhenItsPlacehold
     qint64 const elapsed = span.elapsed();
     int const paints = preview.paints - paintsBefore;
     EXPECT_GE(measured, 20u) << "the engine did not give frames at its rate, so the preview's share was not tried";
-    // One paint per 200 ms step of the noise, and one more for a step that began within the span.
-    EXPECT_LE(paints, int(elapsed / 200) + 2) << measured << " frames a second";
+    // One paint per step of the noise, and one more for a step that began within the span.
+    EXPECT_LE(paints, int(elapsed / core::video::helpers::kNoiseStepMs) + 2) << measured << " frames a second";
     EXPECT_GT(paints, 0) << "the placeholder's noise no longer moves";
 }
 
 // A paint without a new frame (for the controls, the pointer, a window moved over the preview) lays the picture
 // scaled for the frame on again: ten repaints in a row scale at most the one frame that may come between them. The
-// empty scene's picture changes five times a second.
+// empty scene's picture changes a few times a second.
 TEST_F(LivePreviews, ThePainterPreviewScalesEachFrameOnceHoweverOftenItPaints)
 {
-    core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
-    ASSERT_NE(live, nullptr);
-    auto layers = live->layers();
-    for (int i = 1; i < layers.size(); ++i)
-        live->removeLayer(layers[i]);
-    auto const layer = layers.empty() ? live->createLayer() : layers.front();
+    auto const layer = onlyLiveLayer();
     ASSERT_TRUE(layer);
     layer->player()->playlist()->clear();
 
