@@ -12,7 +12,6 @@ namespace platform::media {
 namespace {
 
 constexpr std::size_t kRowAlignment = 16;
-constexpr std::size_t kBaseAlignment = 64;
 
 struct Plane
 {
@@ -107,7 +106,8 @@ PixelBuffer::PixelBuffer(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 PixelBuffer::~PixelBuffer() = default;
 
-std::size_t PixelBuffer::standardLayout(FourCC format, int width, int height, std::vector<PlaneLayout>* planes)
+std::size_t PixelBuffer::standardLayout(FourCC format, int width, int height, std::vector<PlaneLayout>* planes,
+                                        std::size_t* usedBytes)
 {
     checkSizeAndFormat(format, width, height);
     planes->clear();
@@ -125,16 +125,20 @@ std::size_t PixelBuffer::standardLayout(FourCC format, int width, int height, st
         planes->push_back(plane);
     }
     std::size_t allocation = 0;
-    if (!roundUp(total, kBaseAlignment, &allocation)) {
+    if (!roundUp(total, kBlockAlignment, &allocation)) {
         throw tooLarge(format, width, height);
     }
+    // The planes follow each other without a gap, so the last one ends at the sum of their sizes.
+    if (usedBytes)
+        *usedBytes = total;
     return allocation;
 }
 
 PixelBuffer* PixelBuffer::create(FourCC format, int width, int height)
 {
     std::vector<PlaneLayout> layout;
-    std::size_t const allocation = standardLayout(format, width, height, &layout);
+    std::size_t total = 0;
+    std::size_t const allocation = standardLayout(format, width, height, &layout, &total);
     auto impl = std::make_unique<Impl>();
     impl->format = format;
     impl->width = width;
@@ -149,9 +153,7 @@ PixelBuffer* PixelBuffer::create(FourCC format, int width, int height)
         plane.bytesPerRow = layout[index].bytesPerRow;
         impl->planes.push_back(plane);
     }
-    PlaneLayout const& last = layout.back();
-    std::size_t const total = last.offset + last.bytesPerRow * std::size_t(impl->planes.back().height);
-    auto* block = static_cast<std::uint8_t*>(std::aligned_alloc(kBaseAlignment, allocation));
+    auto* block = static_cast<std::uint8_t*>(std::aligned_alloc(kBlockAlignment, allocation));
     if (!block) {
         throw std::runtime_error("Out of memory for a pixel buffer of " + sizeText(width, height) + " pixels.");
     }

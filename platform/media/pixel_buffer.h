@@ -49,10 +49,14 @@ public:
     // the one reference. Throws std::invalid_argument for a size below 1 x 1 or an unknown layout, and
     // std::runtime_error when the memory cannot be had.
     static PixelBuffer* create(FourCC format, int width, int height);
+    // The alignment of the memory create() allocates, and of the size it allocates.
+    static constexpr std::size_t kBlockAlignment = 64;
     // The layout create() gives a buffer of that format and size, and the bytes its memory takes (rounded up to
-    // the base alignment of 64 bytes), so that memory kept for such buffers can be lent to createWithMemory. Throws
-    // std::invalid_argument as create() does.
-    static std::size_t standardLayout(FourCC format, int width, int height, std::vector<PlaneLayout>* planes);
+    // kBlockAlignment), so that memory kept for such buffers can be lent to createWithMemory. usedBytes, when
+    // given, gets where the last plane ends: the memory such a buffer reports. Throws std::invalid_argument as
+    // create() does.
+    static std::size_t standardLayout(FourCC format, int width, int height, std::vector<PlaneLayout>* planes,
+                                      std::size_t* usedBytes = nullptr);
     // A buffer over lent memory, nothing copied: one layout entry per plane (one for a packed layout), in
     // ascending order of offset. Throws std::invalid_argument, leaving the memory to the caller, for a size below
     // 1 x 1, an unknown layout, null or empty memory, a missing or extra plane, a row stride below the bytes a row

@@ -10,12 +10,6 @@
 
 namespace platform::media {
 
-namespace {
-
-constexpr std::size_t kBlockAlignment = 64;
-
-} // namespace
-
 struct PixelBufferPool::State
 {
     FourCC format = 0;
@@ -73,10 +67,7 @@ std::shared_ptr<PixelBufferPool> PixelBufferPool::create(FourCC format, int widt
     state->width = width;
     state->height = height;
     state->maximalFree = maximalFreeBuffers;
-    state->blockBytes = PixelBuffer::standardLayout(format, width, height, &state->layout);
-    PlaneGeometry last;
-    planeGeometry(format, width, height, state->layout.size() - 1, &last);
-    state->usedBytes = state->layout.back().offset + state->layout.back().bytesPerRow * std::size_t(last.height);
+    state->blockBytes = PixelBuffer::standardLayout(format, width, height, &state->layout, &state->usedBytes);
     state->freeBlocks.reserve(maximalFreeBuffers);
     return std::shared_ptr<PixelBufferPool>(new PixelBufferPool(std::move(state)));
 }
@@ -109,7 +100,7 @@ PixelBuffer* PixelBufferPool::createPixelBuffer()
         }
     }
     if (!block) {
-        block = static_cast<std::uint8_t*>(std::aligned_alloc(kBlockAlignment, d->blockBytes));
+        block = static_cast<std::uint8_t*>(std::aligned_alloc(PixelBuffer::kBlockAlignment, d->blockBytes));
         if (!block) {
             std::lock_guard<std::mutex> lock(d->mutex);
             --d->liveBlocks;
