@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <deque>
+#include <vector>
 
 namespace core::audio {
 
@@ -30,6 +30,8 @@ struct Buffer::Impl
         : maximumSamples(capacity), channels(channelCount), sampleRate(rate)
     {
         allocate();
+        // Room, made once, for the records of a reader a whole second of 20 ms blocks behind.
+        timestamps.reserve(64);
     }
 
     void allocate()
@@ -82,7 +84,9 @@ struct Buffer::Impl
     unsigned int const channels;
     unsigned int const sampleRate;
     std::unique_ptr<float[]> storage;
-    std::deque<Timestamp> timestamps;
+    // A vector, not a deque: the records of a stream are few, and the vector keeps its room when the oldest are
+    // dropped, where a deque allocates a block every few dozen writes. So a running stream allocates nothing.
+    std::vector<Timestamp> timestamps;
 };
 
 Buffer::Buffer(unsigned int maximumSamples, unsigned int channels, unsigned int sampleRate)

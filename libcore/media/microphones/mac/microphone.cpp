@@ -1,13 +1,12 @@
 #include "libcore/media/microphones/mac/microphone.h"
 
+#include "libcore/audio/buffer.h"
 #include "libcore/audio/helpers.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <limits>
-#include <memory>
-#include <mutex>
 
 namespace core::media::microphones {
 
@@ -24,88 +23,14 @@ unsigned int microphoneRefillThreshold()
     return frames;
 }
 
-// The microphone's ring of frames: the newest `capacity` frames written and not read yet. Unlike the engine's
-// time-stamped buffer it keeps no records per write, so that a write allocates nothing.
-class Ring
-{
-public:
-    explicit Ring(unsigned int capacity)
-        : m_capacity(capacity), m_storage(std::make_unique<float[]>(std::size_t(capacity) * microphoneChannels))
-    {}
-
-    unsigned int availableSamples() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return unsigned(m_written - m_read);
-    }
-
-    void reset()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_written = m_read = 0;
-    }
-
-    void skipSamples(unsigned int count)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_read += std::min<std::uint64_t>(count, m_written - m_read);
-    }
-
-    // Only the newest capacity frames of a larger write are kept; the oldest unread frames make room.
-    unsigned int write(float const* frames, unsigned int count)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (count > m_capacity) {
-            frames += std::size_t(count - m_capacity) * microphoneChannels;
-            count = m_capacity;
-        }
-        auto const position = unsigned(m_written % m_capacity);
-        unsigned int const first = std::min(count, m_capacity - position);
-        std::copy_n(frames, std::size_t(first) * microphoneChannels,
-                    m_storage.get() + std::size_t(position) * microphoneChannels);
-        std::copy_n(frames + std::size_t(first) * microphoneChannels, std::size_t(count - first) * microphoneChannels,
-                    m_storage.get());
-        m_written += count;
-        if (m_written > m_read + m_capacity) {
-            m_read = m_written - m_capacity;
-        }
-        return count;
-    }
-
-    // Fills with silence what is not there.
-    void read(float* destination, unsigned int count)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto const available = unsigned(m_written - m_read);
-        if (available < count) {
-            std::fill_n(destination, std::size_t(count) * microphoneChannels, 0.0f);
-            count = available;
-        }
-        auto const position = unsigned(m_read % m_capacity);
-        unsigned int const first = std::min(count, m_capacity - position);
-        std::copy_n(m_storage.get() + std::size_t(position) * microphoneChannels,
-                    std::size_t(first) * microphoneChannels, destination);
-        std::copy_n(m_storage.get(), std::size_t(count - first) * microphoneChannels,
-                    destination + std::size_t(first) * microphoneChannels);
-        m_read += count;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    unsigned int const m_capacity;
-    std::unique_ptr<float[]> m_storage;
-    // 64 bits, so that the counts never wrap.
-    std::uint64_t m_written = 0;
-    std::uint64_t m_read = 0;
-};
-
 } // namespace
 
 struct Microphone::Impl
 {
     Impl(Microphone* owner, QString const& id, QString const& name, bool systemSound)
         : owner(owner), deviceID(id), deviceName(name), systemSound(systemSound),
-          buffer(unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(1000), microphoneRate)))
+          buffer(unsigned(audio::helpers::durToSamples(std::chrono::milliseconds(1000), microphoneRate)),
+                 microphoneChannels, microphoneRate)
     {
         microphoneRefillThreshold();
     }
@@ -115,7 +40,7 @@ struct Microphone::Impl
     QString const deviceName;
     bool const systemSound;
     std::atomic<int> status{NotStarted};
-    Ring buffer;
+    core::audio::Buffer buffer;
     // The device thread clears refilling and sets it again on a restart, the mixer's thread sets it on a shortfall;
     // the mixer's thread clears resetPending.
     std::atomic<bool> refilling{true};
@@ -204,7 +129,7 @@ void Microphone::writeAudio(float const* samples, unsigned int frames)
 
 unsigned int Microphone::write(float const* samples, unsigned int frames)
 {
-    unsigned int const written = d->buffer.write(samples, frames);
+    unsigned int const written = d->buffer.write(samples, frames, 0);
     unsigned int largest = d->largestWrite.load(std::memory_order_relaxed);
     while (frames > largest && !d->largestWrite.compare_exchange_weak(largest, frames, std::memory_order_relaxed)) {
     }
