@@ -1,14 +1,14 @@
 #include "platform/audio/capture.h"
 
+#include "platform/audio/capture_loop.h"
+
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop-api.h>
-#include <pulse/mainloop.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
 
-#include <poll.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -55,15 +55,9 @@ public:
 
     CaptureLoop()
     {
-        m_loop = pa_mainloop_new();
-        if (!m_loop) {
-            throw std::runtime_error("The capture thread could not be made.");
-        }
-        pa_mainloop_set_poll_func(m_loop, &CaptureLoop::waitForEvents, this);
         try {
             m_thread = std::thread([this] { run(); });
         } catch (std::system_error const&) {
-            pa_mainloop_free(m_loop);
             throw std::runtime_error("The capture thread could not be started.");
         }
     }
@@ -72,10 +66,9 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            pa_mainloop_quit(m_loop, 0);
+            m_events.api()->quit(m_events.api(), 0);
         }
         m_thread.join();
-        pa_mainloop_free(m_loop);
     }
 
     CaptureLoop(CaptureLoop const&) = delete;
@@ -105,55 +98,24 @@ public:
     // Never from the capture thread itself.
     void lock() { m_mutex.lock(); }
     void unlock() { m_mutex.unlock(); }
-    pa_mainloop_api* api() const { return pa_mainloop_get_api(m_loop); }
+    pa_mainloop_api* api() { return m_events.api(); }
 
     // The connection the streams share, under the loop's lock (see CaptureConnection::acquire).
     std::weak_ptr<CaptureConnection>& connection() { return m_connection; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     void run()
     {
         ::pthread_setname_np(::pthread_self(), "vz-capture");
-        std::lock_guard<std::mutex> lock(m_mutex);
-        while (pa_mainloop_iterate(m_loop, 1, nullptr) >= 0) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (m_events.iterate(lock, m_window)) {
         }
     }
 
-    // The loop's wait, entered and left with the lock held. What is there already is taken at once; before it
-    // waits for more, the thread lets the rest of the gathering window pass (or the loop's own timeout, when that is
-    // sooner), so that what arrives meanwhile is taken in the same wake-up.
-    static int waitForEvents(pollfd* fds, unsigned long count, int timeoutMs, void* userdata)
-    {
-        auto* self = static_cast<CaptureLoop*>(userdata);
-        std::chrono::microseconds const window = self->m_window;
-        self->m_mutex.unlock();
-        int ready = ::poll(fds, count, 0);
-        if (ready == 0 && timeoutMs != 0) {
-            auto const now = Clock::now();
-            Clock::time_point const gathered = self->m_woken + window;
-            if (now < gathered) {
-                Clock::time_point const until =
-                    timeoutMs > 0 ? std::min(gathered, now + std::chrono::milliseconds(timeoutMs)) : gathered;
-                std::this_thread::sleep_until(until);
-                if (timeoutMs > 0) {
-                    timeoutMs = std::max(
-                        0, timeoutMs - int(std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - now).count()));
-                }
-            }
-            ready = ::poll(fds, count, timeoutMs);
-            self->m_woken = Clock::now();
-        }
-        self->m_mutex.lock();
-        return ready;
-    }
-
-    pa_mainloop* m_loop = nullptr;
     std::mutex m_mutex;
+    // Made before the thread and freed after it.
+    CaptureLoopEvents m_events;
     std::thread m_thread;
-    // The capture thread's own: when it last woke from a wait.
-    Clock::time_point m_woken;
     std::weak_ptr<CaptureConnection> m_connection;
     // Under the lock: the gathering windows of the streams that record, and the shortest of them.
     std::vector<std::chrono::microseconds> m_windows;
@@ -503,12 +465,14 @@ struct CaptureStream::Impl final : ConnectionMember
         }
     }
 
-    static void onRead(pa_stream* stream, std::size_t, void* userdata)
+    // Takes what the server said is there; whatever comes later is told by a call of its own. (Every call into the
+    // stream asks the system for the process id, so the loop makes no call it does not need.)
+    static void onRead(pa_stream* stream, std::size_t readable, void* userdata)
     {
         auto* self = static_cast<Impl*>(userdata);
         void const* data = nullptr;
         std::size_t size = 0;
-        while (pa_stream_readable_size(stream) > 0) {
+        while (readable > 0) {
             if (pa_stream_peek(stream, &data, &size) < 0) {
                 self->fail(StreamFailed);
                 return;
@@ -521,6 +485,7 @@ struct CaptureStream::Impl final : ConnectionMember
                 self->listener.data(static_cast<char const*>(data), size);
             }
             pa_stream_drop(stream);
+            readable -= std::min(readable, size);
         }
     }
 

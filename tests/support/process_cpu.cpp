@@ -51,6 +51,22 @@ std::map<int, std::pair<std::string, long long>> threadTicks(int pid)
     return threads;
 }
 
+long long threadWriteCalls(std::string const& threadName)
+{
+    for (auto const& [tid, thread] : threadTicks(int(::getpid()))) {
+        if (thread.first != threadName)
+            continue;
+        std::ifstream io("/proc/self/task/" + std::to_string(tid) + "/io");
+        std::string key;
+        long long value = 0;
+        while (io >> key >> value)
+            if (key == "syscw:")
+                return value;
+        return -1;
+    }
+    return -1;
+}
+
 double percentOfACore(long long ticks, double seconds)
 {
     return 100.0 * double(ticks) / double(::sysconf(_SC_CLK_TCK)) / seconds;

@@ -16,6 +16,10 @@ long long cpuTicks(std::string const& statPath, std::string* name = nullptr);
 // Every thread of a process by thread id: its name and its ticks.
 std::map<int, std::pair<std::string, long long>> threadTicks(int pid);
 
+// The write calls (write, writev, pwrite: "syscw" in /proc/<pid>/task/<tid>/io) made so far by this process's
+// thread of that name; -1 when there is no such thread or its counts cannot be read.
+long long threadWriteCalls(std::string const& threadName);
+
 // Ticks spent over `seconds` as a percentage of one core.
 double percentOfACore(long long ticks, double seconds);
 

@@ -77,7 +77,8 @@ void operator delete[](void* p, std::size_t) noexcept
 }
 
 // Four microphones cost one thread between them, and once they run nothing of the engine allocates per block: the
-// server's sound reaches each microphone's ring on that one thread, without a hand-over to a thread per device.
+// server's sound reaches each microphone's ring on that one thread, without a hand-over to a thread per device, and
+// without the thread waking itself.
 TEST(CaptureCost, FourMicrophonesShareOneThreadAndAllocateNothingPerBlock)
 {
     testThread = true;
@@ -125,7 +126,10 @@ TEST(CaptureCost, FourMicrophonesShareOneThreadAndAllocateNothingPerBlock)
     ASSERT_EQ(soundingNow, 4) << "not every microphone sounds";
     EXPECT_EQ(test_support::threadCount() - before, 1) << test_support::threadNames();
 
-    // A second of sound, 50 blocks of each microphone, all of it read.
+    // A second of sound, 50 blocks of each microphone, all of it read. The capture thread takes the server's packets
+    // without waking itself: it writes nothing (a loop that did would write for every packet, 400 a second here).
+    long long const writesBefore = test_support::threadWriteCalls("vz-capture");
+    ASSERT_GE(writesBefore, 0) << test_support::threadNames();
     counting = true;
     int sounding = 0;
     for (int i = 0; i < 50; ++i) {
@@ -133,6 +137,8 @@ TEST(CaptureCost, FourMicrophonesShareOneThreadAndAllocateNothingPerBlock)
         sounding += readAll();
     }
     counting = false;
+    long long const writes = test_support::threadWriteCalls("vz-capture") - writesBefore;
     EXPECT_GE(sounding, 4 * 45);
+    EXPECT_LE(writes, 4) << "write calls of the capture thread in a second of sound";
     EXPECT_EQ(elsewhere.load(), 0) << "allocations on the capture's threads";
 }
