@@ -12,6 +12,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -33,6 +34,9 @@ pa_sample_format_t pulseFormat(SampleFormat format)
 constexpr unsigned int defaultFragmentMilliseconds = 10;
 
 class CaptureConnection;
+
+// When a consumer of the captured sound last read, on the steady clock; 0 before any read.
+std::atomic<std::chrono::steady_clock::rep> lastConsumerRead{0};
 
 // The capture thread: one main loop shared by every stream, made with the first stream and stopped with the last
 // one. The loop runs with its lock held and lets go of it only to wait, so that any thread that holds the lock may
@@ -104,12 +108,38 @@ public:
     std::weak_ptr<CaptureConnection>& connection() { return m_connection; }
 
 private:
+    using Clock = CaptureLoopEvents::Clock;
+
     void run()
     {
         ::pthread_setname_np(::pthread_self(), "vz-capture");
         std::unique_lock<std::mutex> lock(m_mutex);
-        while (m_events.iterate(lock, m_window)) {
+        while (m_events.iterate(lock, m_window, nextTake())) {
         }
+    }
+
+    // While a consumer reads about once a fragment (see noteCaptureRead), the moment a little before its next read,
+    // when the thread takes what every stream brought since the last one; none otherwise. Under the lock.
+    Clock::time_point nextTake() const
+    {
+        if (m_window.count() == 0) {
+            return {};
+        }
+        // The shortest fragment, which is the consumer's block.
+        auto const period = std::chrono::duration_cast<Clock::duration>(2 * m_window);
+        Clock::time_point const read{Clock::duration(lastConsumerRead.load(std::memory_order_relaxed))};
+        auto const now = Clock::now();
+        if (read == Clock::time_point{} || now - read > 2 * period) {
+            return {};
+        }
+        // A quarter of a period ahead, so that a read a little early or a capture thread woken a little late (on a
+        // busy machine, a few milliseconds) still meet.
+        auto const lead = std::max<Clock::duration>(period / 4, std::chrono::milliseconds(1));
+        Clock::time_point take = read + period - lead;
+        while (take <= now) {
+            take += period;
+        }
+        return take;
     }
 
     std::mutex m_mutex;
@@ -279,6 +309,11 @@ private:
 };
 
 } // namespace
+
+void noteCaptureRead() noexcept
+{
+    lastConsumerRead.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
 
 bool isSupportedCaptureFormat(CaptureFormat const& format)
 {

@@ -31,7 +31,8 @@ struct CaptureFormat
     // consumer that takes the sound in blocks gains nothing from pieces smaller than its block. 0 asks for 10 ms.
     // The capture thread lets the fragments of all streams gather for half the shortest fragment among them before
     // it waits on the server again, so that it wakes for the fragments of all streams together: a fragment may reach
-    // the listener up to half a fragment's time after the server sent it.
+    // the listener up to half a fragment's time after the server sent it. While a consumer reads once per shortest
+    // fragment (see noteCaptureRead), the thread wakes just before each read instead.
     unsigned int fragmentFrames = 0;
 };
 
@@ -76,6 +77,13 @@ struct CaptureListener
 
 // 16-bit signed or 32-bit float little-endian samples, 1 or 2 channels, 8000 to 384000 Hz.
 bool isSupportedCaptureFormat(CaptureFormat const& format);
+
+// The consumer of the captured sound (the engine's mixer, which reads every microphone in one go, once per block)
+// takes its blocks now; from any thread, lock-free. While such reads come about once per shortest fragment, the
+// capture thread wakes once per read, a quarter of the period before it, and hands over what every stream brought
+// since the last one: what arrives in that last quarter reaches the read after. Without reads for two periods it
+// goes back to waking as the fragments come.
+void noteCaptureRead() noexcept;
 
 class CaptureStream
 {

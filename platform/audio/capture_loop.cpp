@@ -167,7 +167,8 @@ CaptureLoopEvents::~CaptureLoopEvents()
     ::close(m_wakeFd);
 }
 
-bool CaptureLoopEvents::iterate(std::unique_lock<std::mutex>& lock, std::chrono::microseconds gathering)
+bool CaptureLoopEvents::iterate(std::unique_lock<std::mutex>& lock, std::chrono::microseconds gathering,
+                                Clock::time_point takeAt)
 {
     // Deferred events first, each enabled one once, as the library's own loop runs them.
     for (std::size_t i = 0, count = m_deferred.size(); i < count && !m_quit; ++i) {
@@ -208,7 +209,7 @@ bool CaptureLoopEvents::iterate(std::unique_lock<std::mutex>& lock, std::chrono:
 
     m_waiting = true;
     lock.unlock();
-    int const ready = wait(timeoutMs, gathering);
+    int const ready = wait(timeoutMs, gathering, takeAt);
     lock.lock();
     m_waiting = false;
     if (m_wakePending) {
@@ -226,18 +227,19 @@ bool CaptureLoopEvents::iterate(std::unique_lock<std::mutex>& lock, std::chrono:
     return !m_quit;
 }
 
-int CaptureLoopEvents::wait(int timeoutMs, std::chrono::microseconds gathering)
+int CaptureLoopEvents::wait(int timeoutMs, std::chrono::microseconds gathering, Clock::time_point takeAt)
 {
     int ready = ::poll(m_fds.data(), nfds_t(m_fds.size()), 0);
     if (ready != 0 || timeoutMs == 0) {
         return ready;
     }
+    bool const taking = takeAt != Clock::time_point{};
     auto const now = Clock::now();
-    Clock::time_point const gathered = m_woken + gathering;
-    if (now < gathered) {
-        // Only a wake-up from another thread cuts the gathering short.
+    Clock::time_point const held = taking ? takeAt : m_woken + gathering;
+    if (now < held) {
+        // Only a timer or a wake-up from another thread cuts this short.
         Clock::time_point const until =
-            timeoutMs > 0 ? std::min(gathered, now + std::chrono::milliseconds(timeoutMs)) : gathered;
+            timeoutMs > 0 ? std::min(held, now + std::chrono::milliseconds(timeoutMs)) : held;
         timespec const span = toTimespec(until - now);
         pollfd wake{m_wakeFd, POLLIN, 0};
         ::ppoll(&wake, 1, &span, nullptr);
@@ -246,14 +248,14 @@ int CaptureLoopEvents::wait(int timeoutMs, std::chrono::microseconds gathering)
                 std::max(0, timeoutMs - int(std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - now).count()));
         }
     }
-    ready = ::poll(m_fds.data(), nfds_t(m_fds.size()), timeoutMs);
+    ready = ::poll(m_fds.data(), nfds_t(m_fds.size()), taking ? 0 : timeoutMs);
     m_woken = Clock::now();
     return ready;
 }
 
 void CaptureLoopEvents::dispatch()
 {
-    std::int64_t const now = wallClockNow();
+    std::int64_t const now = m_timers.empty() ? 0 : wallClockNow();
     for (std::size_t i = 0, count = m_timers.size(); i < count && !m_quit; ++i) {
         pa_time_event* const timer = m_timers[i].get();
         if (!timer->dead && timer->enabled && microseconds(timer->when) <= now) {

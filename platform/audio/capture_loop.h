@@ -40,10 +40,13 @@ public:
 
     // One pass on the loop's thread, with `lock` holding the owner's mutex: runs the deferred events that are
     // enabled, waits for a descriptor, a timer or a wake-up (without the mutex), then runs the timers that are due
-    // and the descriptors that are ready. Whatever is ready already is taken at once; before the pass waits for
-    // more, it lets the rest of `gathering` since its last wake-up pass (or the next timer, when that is sooner), so
-    // that what arrives meanwhile is taken in the same wake-up. Returns false once quit was asked for.
-    bool iterate(std::unique_lock<std::mutex>& lock, std::chrono::microseconds gathering);
+    // and the descriptors that are ready. Whatever is ready already is taken at once. Before the pass waits for
+    // more, it lets time pass (waking only for a timer or a wake-up), so that what arrives meanwhile is taken in the
+    // same wake-up: with `takeAt` set, until then, and then it takes what is ready without waiting for more;
+    // otherwise for the rest of `gathering` since its last wake-up, and then it waits for the descriptors. Returns
+    // false once quit was asked for.
+    bool iterate(std::unique_lock<std::mutex>& lock, std::chrono::microseconds gathering,
+                 Clock::time_point takeAt = {});
 
     // Makes a pass that waits return soon; the interface's functions call it themselves when another thread
     // changes an event.
@@ -54,7 +57,7 @@ public:
 private:
     void changed();
     // The wait of a pass, without the mutex; the number of ready descriptors.
-    int wait(int timeoutMs, std::chrono::microseconds gathering);
+    int wait(int timeoutMs, std::chrono::microseconds gathering, Clock::time_point takeAt);
     void dispatch();
     // Frees the events marked dead, calling their destroy callbacks; `all` frees every event.
     void sweep(bool all);

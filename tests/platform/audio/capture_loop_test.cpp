@@ -24,11 +24,14 @@ namespace {
 class LoopThread
 {
 public:
-    explicit LoopThread(std::chrono::microseconds gathering = {}) : m_gathering(gathering)
+    explicit LoopThread(
+        std::chrono::microseconds gathering = {},
+        std::function<Clock::time_point()> takeAt = [] { return Clock::time_point{}; })
+        : m_gathering(gathering), m_takeAt(std::move(takeAt))
     {
         m_thread = std::thread([this] {
             std::unique_lock<std::mutex> lock(m_mutex);
-            while (m_events.iterate(lock, m_gathering)) {
+            while (m_events.iterate(lock, m_gathering, m_takeAt())) {
             }
         });
     }
@@ -114,6 +117,7 @@ private:
     std::mutex m_mutex;
     CaptureLoopEvents m_events;
     std::chrono::microseconds m_gathering;
+    std::function<Clock::time_point()> m_takeAt;
     std::thread m_thread;
     std::mutex m_recordMutex;
     std::condition_variable m_recorded;
@@ -290,6 +294,42 @@ TEST(CaptureLoopEvents, AnotherThreadsChangeWakesAWaitingLoop)
     addDeferred();
     ASSERT_TRUE(loop.waitFor(2, std::chrono::seconds(5))) << "the second change waited for the gathering";
     EXPECT_LT(Clock::now() - first, std::chrono::seconds(5));
+}
+
+// With a time to take at, a pass waits for nothing before it (a descriptor ready meanwhile waits too), and then
+// takes what is ready at once.
+TEST(CaptureLoopEvents, APassWithATakeTimeHoldsUntilIt)
+{
+    Pipe pipe;
+    auto const start = Clock::now();
+    auto const takeAt = start + std::chrono::milliseconds(150);
+    struct Reads
+    {
+        LoopThread* loop = nullptr;
+        Clock::time_point takeAt;
+    };
+    LoopThread loop({}, [takeAt] { return Clock::now() < takeAt ? takeAt : Clock::time_point{}; });
+    Reads reads{&loop, takeAt};
+    loop.locked([&](pa_mainloop_api* api) {
+        api->io_new(
+            api, pipe.read, PA_IO_EVENT_INPUT,
+            [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* userdata) {
+                auto* reads = static_cast<Reads*>(userdata);
+                char c = 0;
+                if (::read(fd, &c, 1) == 1)
+                    reads->loop->record(std::string(1, c) +
+                                        (Clock::now() >= reads->takeAt ? " at the take" : " early"));
+            },
+            &reads);
+    });
+    // Registering the descriptor woke the loop; what comes once it holds again waits for the take.
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(50));
+    pipe.put('a');
+    ASSERT_TRUE(loop.waitFor(1));
+    // Past the take time the loop waits for descriptors again, and reads at once.
+    pipe.put('b');
+    ASSERT_TRUE(loop.waitFor(2));
+    EXPECT_EQ(loop.recorded(), (std::vector<std::string>{"a at the take", "b at the take"}));
 }
 
 // The events left when the loop goes are destroyed, each once.

@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -48,6 +50,7 @@ public:
             }
             m_bytes.insert(m_bytes.end(), data, data + size);
             m_sizes.push_back(size);
+            m_arrivals.push_back(std::chrono::steady_clock::now());
             m_changed.notify_all();
         };
         listener.failed = [this](int error) {
@@ -85,6 +88,18 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_bytes;
     }
+    // The longest time between two deliveries after `from`.
+    std::chrono::milliseconds longestGapSince(std::chrono::steady_clock::time_point from)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::chrono::steady_clock::duration longest{};
+        for (std::size_t i = 1; i < m_arrivals.size(); ++i) {
+            if (m_arrivals[i - 1] >= from) {
+                longest = std::max(longest, m_arrivals[i] - m_arrivals[i - 1]);
+            }
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+    }
     std::vector<std::size_t> sizes()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -114,6 +129,7 @@ private:
     bool m_dataAfterFailure = false;
     std::vector<char> m_bytes;
     std::vector<std::size_t> m_sizes;
+    std::vector<std::chrono::steady_clock::time_point> m_arrivals;
     std::vector<int> m_errors;
 };
 
@@ -325,9 +341,10 @@ long captureThreadSleeps()
     return -1;
 }
 
-// Four sources on clocks of their own (null sources, each driving itself) send their fragments at unrelated moments;
-// the capture thread still wakes for the fragments of all of them together, not once per stream and fragment.
-TEST_F(CaptureStreamTest, WakesForTheFragmentsOfAllStreamsTogether)
+// Four sources on clocks of their own (null sources, each driving itself), which send their 20 ms fragments at
+// unrelated moments, each recorded by a stream.
+void startClockedStreams(std::vector<std::unique_ptr<Events>>& events,
+                         std::vector<std::unique_ptr<CaptureStream>>& streams)
 {
     constexpr int kStreams = 4;
     for (int i = 0; i < kStreams; ++i) {
@@ -344,8 +361,6 @@ TEST_F(CaptureStreamTest, WakesForTheFragmentsOfAllStreamsTogether)
     // 20 ms fragments: 50 a second for each stream.
     CaptureFormat format;
     format.fragmentFrames = 882;
-    std::vector<std::unique_ptr<Events>> events;
-    std::vector<std::unique_ptr<CaptureStream>> streams;
     for (int i = 0; i < kStreams; ++i) {
         events.push_back(std::make_unique<Events>());
         streams.push_back(std::make_unique<CaptureStream>("vz-clocked-source-" + std::to_string(i), format,
@@ -354,16 +369,84 @@ TEST_F(CaptureStreamTest, WakesForTheFragmentsOfAllStreamsTogether)
     for (auto const& e : events) {
         ASSERT_TRUE(e->waitForBytes(44100 * 8 / 5)) << e->errors().size();
     }
+}
+
+// How often a second the capture thread went to sleep while the first stream brought `bytes` more.
+double sleepsPerSecondOver(Events& events, std::size_t bytes)
+{
     long const before = captureThreadSleeps();
-    std::size_t const bytesBefore = events.front()->byteCount();
+    std::size_t const bytesBefore = events.byteCount();
     auto const start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(events.front()->waitForBytes(bytesBefore + 44100 * 8));
+    if (!events.waitForBytes(bytesBefore + bytes)) {
+        return -1;
+    }
     double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double const sleepsPerSecond = double(captureThreadSleeps() - before) / seconds;
+    return double(captureThreadSleeps() - before) / seconds;
+}
+
+// The capture thread wakes for the fragments of all streams together, not once per stream and fragment.
+TEST_F(CaptureStreamTest, WakesForTheFragmentsOfAllStreamsTogether)
+{
+    std::vector<std::unique_ptr<Events>> events;
+    std::vector<std::unique_ptr<CaptureStream>> streams;
+    ASSERT_NO_FATAL_FAILURE(startClockedStreams(events, streams));
+    double const sleepsPerSecond = sleepsPerSecondOver(*events.front(), 44100 * 8);
     // Gathering for half a fragment, the thread sleeps two or three times a fragment, about 140 times a second;
     // once per stream and fragment would be 200.
+    EXPECT_GT(sleepsPerSecond, 0.0);
     EXPECT_LT(sleepsPerSecond, 165.0);
     for (auto const& e : events) {
+        EXPECT_TRUE(e->errors().empty());
+    }
+}
+
+// A consumer that reads once per fragment, as the engine's mixer does, has the capture thread wake about once per
+// read rather than for the fragments as they come; every stream still delivers each period, also once the reads
+// stop.
+TEST_F(CaptureStreamTest, WakesOncePerReadOfAConsumer)
+{
+    std::vector<std::unique_ptr<Events>> events;
+    std::vector<std::unique_ptr<CaptureStream>> streams;
+    ASSERT_NO_FATAL_FAILURE(startClockedStreams(events, streams));
+
+    struct Consumer
+    {
+        std::atomic<bool> reading{true};
+        std::thread thread{[this] {
+            auto next = std::chrono::steady_clock::now();
+            while (reading) {
+                next += std::chrono::milliseconds(20);
+                std::this_thread::sleep_until(next);
+                platform::audio::noteCaptureRead();
+            }
+        }};
+        ~Consumer() { stop(); }
+        void stop()
+        {
+            reading = false;
+            if (thread.joinable()) {
+                thread.join();
+            }
+        }
+    };
+    auto consumer = std::make_unique<Consumer>();
+    // A fifth of a second to fall in with the reads, then a second measured.
+    ASSERT_TRUE(events.front()->waitForBytes(events.front()->byteCount() + 44100 * 8 / 5));
+    auto const measured = std::chrono::steady_clock::now();
+    double const sleepsPerSecond = sleepsPerSecondOver(*events.front(), 44100 * 8);
+    // About 50 (once per read); taking the fragments as they come, about 140.
+    EXPECT_GT(sleepsPerSecond, 0.0);
+    EXPECT_LT(sleepsPerSecond, 90.0);
+    // A fragment waits for the read after it at most: two periods between deliveries, with room for a busy machine.
+    for (auto const& e : events) {
+        EXPECT_LE(e->longestGapSince(measured).count(), 70);
+    }
+
+    consumer->stop();
+    auto const stopped = std::chrono::steady_clock::now();
+    for (auto const& e : events) {
+        ASSERT_TRUE(e->waitForBytes(e->byteCount() + 44100 * 8 / 2));
+        EXPECT_LE(e->longestGapSince(stopped).count(), 70) << "deliveries after the reads stopped";
         EXPECT_TRUE(e->errors().empty());
     }
 }

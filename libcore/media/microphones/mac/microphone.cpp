@@ -2,6 +2,7 @@
 
 #include "libcore/audio/buffer.h"
 #include "libcore/audio/helpers.h"
+#include "platform/audio/capture.h"
 
 #include <algorithm>
 #include <atomic>
@@ -88,6 +89,8 @@ QVariant Microphone::platformError() const
 
 void Microphone::readAudio(float* buffer, unsigned int frames)
 {
+    // The capture thread times its wake-ups to the reads.
+    platform::audio::noteCaptureRead();
     if (d->resetPending.exchange(false)) {
         d->buffer.reset();
     }

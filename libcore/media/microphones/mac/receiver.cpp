@@ -32,6 +32,8 @@ struct Receiver::Impl
     Receiver* owner;
     QAudioFormat inputFormat = engineFormat();
     QAudioFormat outputFormat = engineFormat();
+    // Whether the two are the same, settled when one is set rather than compared for every block.
+    bool sameFormats = true;
     DataCallback callback;
     QByteArray conversion;
     // Frames taken in and handed on since the formats were last set. Each write hands on as many frames as the
@@ -70,6 +72,7 @@ bool Receiver::setInputFormat(QAudioFormat const& format)
         return false;
     }
     d->inputFormat = format;
+    d->sameFormats = d->inputFormat == d->outputFormat;
     d->framesIn = d->framesOut = 0;
     return true;
 }
@@ -83,6 +86,7 @@ bool Receiver::setOutputFormat(QAudioFormat const& format)
         return false;
     }
     d->outputFormat = format;
+    d->sameFormats = d->inputFormat == d->outputFormat;
     d->framesIn = d->framesOut = 0;
     return true;
 }
@@ -112,11 +116,11 @@ qint64 Receiver::writeData(char const* data, qint64 size)
     if (!d->callback) {
         return size;
     }
-    QAudioFormat const& in = d->inputFormat;
-    QAudioFormat const& out = d->outputFormat;
-    if (in == out) {
+    if (d->sameFormats) {
         return d->callback(data, size);
     }
+    QAudioFormat const& in = d->inputFormat;
+    QAudioFormat const& out = d->outputFormat;
     auto const inChannels = unsigned(in.channelCount());
     auto const outChannels = unsigned(out.channelCount());
     auto const frames = unsigned(size / in.channelCount() / (in.sampleSize() / 8));
