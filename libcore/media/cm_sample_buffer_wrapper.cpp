@@ -188,7 +188,11 @@ bool CMSampleBufferWrapper::mapToImage(QImage& image)
         std::uint64_t(desc.stride) * std::uint64_t(frameSize.height() - 1) + rowBytes > limit) {
         return false;
     }
-    image = QImage(desc.data, frameSize.width(), frameSize.height(), desc.stride, QImage::Format_ARGB32_Premultiplied);
+    // A frame its producer knows opaque (a movie picture from a layout without alpha) is one without an alpha
+    // channel, the same bytes, so that drawing it is known to hide what lies under it; others are premultiplied.
+    QImage::Format const form =
+        d->sampleBuffer->formatDescription().opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    image = QImage(desc.data, frameSize.width(), frameSize.height(), desc.stride, form);
     return true;
 }
 

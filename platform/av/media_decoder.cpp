@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -22,6 +23,7 @@ extern "C" {
 #include <libyuv/convert_argb.h>
 #include <libyuv/convert_from.h>
 #include <libyuv/rotate.h>
+#include <libyuv/rotate_argb.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,6 +99,36 @@ std::string lowerScheme(std::string const& address)
 bool isYuv420(int format)
 {
     return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
+
+// Whether a decoded layout may hold pixels that are not opaque: it has an alpha component, or a palette (whose
+// entries carry alpha).
+bool carriesAlpha(int format)
+{
+    AVPixFmtDescriptor const* const descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    return descriptor && (descriptor->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL)) != 0;
+}
+
+// Straight B, G, R, A bytes to premultiplied ones in place, rounded as Qt premultiplies.
+void premultiplyRows(std::uint8_t* pixels, int stride, int width, int height)
+{
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* pixel = pixels + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < width; ++x, pixel += 4) {
+            unsigned const a = pixel[3];
+            if (a == 255)
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                unsigned const t = pixel[c] * a;
+                pixel[c] = std::uint8_t((t + (t >> 8) + 0x80) >> 8);
+            }
+        }
+    }
+}
+
+libyuv::RotationMode rotationMode(int rotation)
+{
+    return rotation == 1 ? libyuv::kRotate90 : rotation == 2 ? libyuv::kRotate180 : libyuv::kRotate270;
 }
 
 std::int64_t rationalToUs(AVRational rate)
@@ -219,6 +251,8 @@ struct MediaDecoder::Impl
 
     I420Image staged;
     I420Image turned;
+    // A picture with alpha in BGRA before it is turned upright.
+    std::vector<std::uint8_t> unturned;
     // The pictures' frames, of the size and layout of the last one: each conversion writes every pixel, so a frame
     // let go is lent again as it is rather than a fresh one made and cleared for every picture.
     std::shared_ptr<platform::media::PixelBufferPool> framePool;
@@ -249,6 +283,8 @@ struct MediaDecoder::Impl
     bool receiveSound(Sound& sound);
     bool deliverPicture(AVFrame* source, std::int64_t timeUs, std::int64_t durationUs, Picture& picture);
     bool stageI420(AVFrame const* source, std::uint8_t const* const*& planes, int const*& strides);
+    // A picture with alpha into premultiplied BGRA pixels (locked), upright, its alpha kept.
+    bool convertKeepingAlpha(AVFrame const* source, PixelBuffer& pixels);
     // Counts one more failure of a stream in a row; true once the stream keeps failing.
     static bool keepsFailing(int& failures, std::int64_t& failingSinceUs, std::int64_t nowUs)
     {
@@ -756,29 +792,65 @@ bool MediaDecoder::Impl::stageI420(AVFrame const* source, std::uint8_t const* co
     return true;
 }
 
-bool MediaDecoder::Impl::deliverPicture(AVFrame* source, std::int64_t timeUs, std::int64_t durationUs, Picture& picture)
+bool MediaDecoder::Impl::convertKeepingAlpha(AVFrame const* source, PixelBuffer& pixels)
 {
-    std::uint8_t const* const* planes = nullptr;
-    int const* strides = nullptr;
-    if (!stageI420(source, planes, strides)) {
+    int const w = source->width;
+    int const h = source->height;
+    std::uint8_t* target = pixels.baseAddress();
+    int targetStride = int(pixels.bytesPerRow());
+    if (rotation != 0) {
+        unturned.resize(std::size_t(w) * std::size_t(h) * 4);
+        target = unturned.data();
+        targetStride = w * 4;
+    }
+    scaler.reset(sws_getCachedContext(scaler.release(), w, h, static_cast<AVPixelFormat>(source->format), w, h,
+                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler) {
         return false;
     }
+    std::uint8_t* targets[4] = {target, nullptr, nullptr, nullptr};
+    int targetStrides[4] = {targetStride, 0, 0, 0};
+    if (sws_scale(scaler.get(), source->data, source->linesize, 0, h, targets, targetStrides) <= 0) {
+        return false;
+    }
+    // The frames are drawn as premultiplied pixels.
+    premultiplyRows(target, targetStride, w, h);
+    if (rotation != 0) {
+        libyuv::ARGBRotate(target, targetStride, pixels.baseAddress(), int(pixels.bytesPerRow()), w, h,
+                           rotationMode(rotation));
+    }
+    return true;
+}
+
+bool MediaDecoder::Impl::deliverPicture(AVFrame* source, std::int64_t timeUs, std::int64_t durationUs, Picture& picture)
+{
+    // The 4:2:0 staging has no alpha: a picture whose layout has alpha goes to 32-bit pixels by a way that keeps it.
+    // Every other picture is known opaque from its layout, with no look at its pixels.
+    bool const keepsAlpha = pixelFormat == pixel_format::BGRA && carriesAlpha(source->format);
+    std::uint8_t const* const* planes = nullptr;
+    int const* strides = nullptr;
     int w = source->width;
     int h = source->height;
-    if (rotation != 0) {
-        int const tw = rotation % 2 ? h : w;
-        int const th = rotation % 2 ? w : h;
-        turned.allocate(tw, th);
-        libyuv::RotationMode const mode = rotation == 1   ? libyuv::kRotate90
-                                          : rotation == 2 ? libyuv::kRotate180
-                                                          : libyuv::kRotate270;
-        libyuv::I420Rotate(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2], turned.planes[0],
-                           turned.strides[0], turned.planes[1], turned.strides[1], turned.planes[2], turned.strides[2],
-                           w, h, mode);
-        planes = turned.planes;
-        strides = turned.strides;
-        w = tw;
-        h = th;
+    if (keepsAlpha) {
+        if (rotation % 2) {
+            std::swap(w, h);
+        }
+    } else {
+        if (!stageI420(source, planes, strides)) {
+            return false;
+        }
+        if (rotation != 0) {
+            int const tw = rotation % 2 ? h : w;
+            int const th = rotation % 2 ? w : h;
+            turned.allocate(tw, th);
+            libyuv::I420Rotate(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2], turned.planes[0],
+                               turned.strides[0], turned.planes[1], turned.strides[1], turned.planes[2],
+                               turned.strides[2], w, h, rotationMode(rotation));
+            planes = turned.planes;
+            strides = turned.strides;
+            w = tw;
+            h = th;
+        }
     }
 
     PixelBuffer* created = nullptr;
@@ -800,7 +872,12 @@ bool MediaDecoder::Impl::deliverPicture(AVFrame* source, std::int64_t timeUs, st
     }
     bool const fullRange = source->color_range == AVCOL_RANGE_JPEG || source->format == AV_PIX_FMT_YUVJ420P ||
                            source->format == AV_PIX_FMT_YUVJ422P || source->format == AV_PIX_FMT_YUVJ444P;
-    if (pixelFormat == pixel_format::BGRA) {
+    if (keepsAlpha) {
+        if (!convertKeepingAlpha(source, *pixels.get())) {
+            pixels->unlockBaseAddress(PixelBuffer::LockMode::ReadWrite);
+            return false;
+        }
+    } else if (pixelFormat == pixel_format::BGRA) {
         // libyuv's "ARGB" is the word order; in memory that is B, G, R, A.
         auto const convert = fullRange ? &libyuv::J420ToARGB : &libyuv::I420ToARGB;
         convert(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2], pixels->baseAddress(),
@@ -817,7 +894,8 @@ bool MediaDecoder::Impl::deliverPicture(AVFrame* source, std::int64_t timeUs, st
 
     SampleBuffer* sample = nullptr;
     try {
-        sample = SampleBuffer::createForPixelBuffer(pixels.get(), platform::media::MediaTime::make(timeUs, 1000000));
+        sample = SampleBuffer::createForPixelBuffer(pixels.get(), platform::media::MediaTime::make(timeUs, 1000000),
+                                                    !keepsAlpha);
     } catch (std::exception const&) {
         fail(media_error::outOfMemory);
         return false;

@@ -39,14 +39,14 @@ SampleBuffer::SampleBuffer(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 SampleBuffer::~SampleBuffer() = default;
 
-SampleBuffer* SampleBuffer::createForPixelBuffer(PixelBuffer* pixels, MediaTime presentationTime)
+SampleBuffer* SampleBuffer::createForPixelBuffer(PixelBuffer* pixels, MediaTime presentationTime, bool opaque)
 {
     if (!pixels) {
         throw std::invalid_argument("A sample buffer for pixels needs a pixel buffer.");
     }
     auto impl = std::make_unique<Impl>();
     impl->pixels = Ref<PixelBuffer>::retain(pixels);
-    impl->format = {pixels->pixelFormat(), pixels->width(), pixels->height()};
+    impl->format = {pixels->pixelFormat(), pixels->width(), pixels->height(), opaque};
     impl->presentationTime = presentationTime;
     return new SampleBuffer(std::move(impl));
 }
@@ -124,7 +124,7 @@ SampleBuffer* SampleBuffer::createCopy(SampleBuffer const& source, std::shared_p
         copyPixels(*pixels, *copy.get());
         copy->unlockBaseAddress(PixelBuffer::LockMode::ReadWrite);
         pixels->unlockBaseAddress(PixelBuffer::LockMode::ReadOnly);
-        return createForPixelBuffer(copy.get(), source.presentationTimeStamp());
+        return createForPixelBuffer(copy.get(), source.presentationTimeStamp(), source.formatDescription().opaque);
     }
     if (BlockBuffer* const bytes = source.blockBuffer()) {
         Ref<BlockBuffer> copy = Ref<BlockBuffer>::adopt(BlockBuffer::create(bytes->dataLength()));

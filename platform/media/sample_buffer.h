@@ -18,6 +18,9 @@ struct VideoFormatDescription
     FourCC mediaSubtype = 0;
     int width = 0;
     int height = 0;
+    // The producer knows that every pixel has full alpha (a picture decoded from a layout without alpha into 32-bit
+    // pixels, say), so readers may take the frame as one without an alpha channel without looking at its pixels.
+    bool opaque = false;
 };
 
 // One frame as a capture device or a decoder hands it over: a pixel buffer or a block buffer (or, for a frame
@@ -26,8 +29,9 @@ struct VideoFormatDescription
 class SampleBuffer final : public MediaObject
 {
 public:
-    // The format description is the pixel buffer's. Throws std::invalid_argument for a null pixel buffer.
-    static SampleBuffer* createForPixelBuffer(PixelBuffer* pixels, MediaTime presentationTime);
+    // The format description is the pixel buffer's, marked opaque when the producer says so (see
+    // VideoFormatDescription::opaque). Throws std::invalid_argument for a null pixel buffer.
+    static SampleBuffer* createForPixelBuffer(PixelBuffer* pixels, MediaTime presentationTime, bool opaque = false);
     // Throws std::invalid_argument for a null block buffer, a size below 1 x 1, a subtype that is neither a known
     // pixel layout nor a compressed format, and, for a pixel layout, fewer bytes than the frame takes with its rows
     // tightly packed.
@@ -35,9 +39,9 @@ public:
                                               MediaTime presentationTime);
     // A frame without data. Throws std::invalid_argument for a size below 1 x 1 or an unknown subtype.
     static SampleBuffer* createWithoutData(VideoFormatDescription const& format, MediaTime presentationTime);
-    // The same frame in memory of its own: same format, time and bytes, so the source's buffer (a capture buffer
-    // lent by a device, say) can go back at once. Null when the source's pixels cannot be locked now; throws
-    // std::runtime_error when the memory cannot be had.
+    // The same frame in memory of its own: same format (opaque or not), time and bytes, so the source's buffer (a
+    // capture buffer lent by a device, say) can go back at once. Null when the source's pixels cannot be locked now;
+    // throws std::runtime_error when the memory cannot be had.
     static SampleBuffer* createCopy(SampleBuffer const& source);
     // The same, with the copy's pixels from *pool, uncleared (the copy writes every pixel): a producer that copies
     // frame after frame of one size keeps its pool and makes no fresh frame for each. A null pool, or one of

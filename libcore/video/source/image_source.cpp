@@ -3,6 +3,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/video/helpers/drawn_form.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/render/i_context.h"
@@ -55,31 +56,6 @@ bool withinLimits(QSize const& size, std::int64_t decodedSoFar, Image::Limits co
     return decodedSoFar + decodedBytes(size) <= limits.maxDecodedBytes;
 }
 
-// Whether every pixel of a premultiplied 32-bit picture has full alpha; stops at the first that does not.
-bool everyPixelOpaque(QImage const& picture)
-{
-    for (int y = 0; y < picture.height(); ++y) {
-        auto const* const line = reinterpret_cast<QRgb const*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(line[x]) != 255)
-                return false;
-    }
-    return true;
-}
-
-// The decoded picture in the form it is drawn in, settled once here rather than on every draw: 32-bit RGB when it
-// has no alpha channel, or one whose every pixel is opaque (the very bytes: opaque premultiplied pixels are 32-bit
-// RGB ones), so that drawing it is known to hide what lies under it; premultiplied ARGB otherwise.
-QImage drawnForm(QImage const& picture)
-{
-    if (!picture.hasAlphaChannel())
-        return picture.convertToFormat(QImage::Format_RGB32);
-    QImage premultiplied = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (everyPixelOpaque(premultiplied))
-        premultiplied.reinterpretAsFormat(QImage::Format_RGB32);
-    return premultiplied;
-}
-
 // Runs on a thread of the global pool, so it touches nothing of the source. Qt 5's reader cannot be given an
 // allocation limit; the size each frame will decode to is asked before it is decoded instead, and a format that
 // cannot tell is checked on the decoded frame.
@@ -106,7 +82,7 @@ LoadedImage loadImage(QString const& path, Image::Limits limits)
             break;
         }
         decoded += decodedBytes(picture.size());
-        result.frames.push_back({drawnForm(picture), reader.nextImageDelay()});
+        result.frames.push_back({helpers::drawnForm(picture), reader.nextImageDelay()});
     }
     if (result.tooLarge)
         result.frames.clear();
@@ -270,8 +246,8 @@ void Image::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize, QR
 
 std::shared_ptr<media::IVideoSample> Image::uploadImage(QImage const& picture) const
 {
-    // The picture is already in its drawn form (see drawnForm): an opaque one stays without an alpha channel, so
-    // that painting it over a canvas is known to hide what lay there.
+    // The picture is already in its drawn form (see helpers::drawnForm): an opaque one stays without an alpha channel,
+    // so that painting it over a canvas is known to hide what lay there.
     if (d->renderType == RenderType::Software) {
         auto sample = std::make_shared<media::ImageSample>(picture.convertToFormat(
             picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32));

@@ -3,6 +3,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/read_write_lockers.h"
 #include "libcore/video/helpers/band_pool.h"
+#include "libcore/video/helpers/drawn_form.h"
 #include "libcore/video/titles/animation_none_painter.h"
 #include "libcore/video/titles/loader.h"
 
@@ -280,7 +281,12 @@ void AnimationPainterAbstract::drawLowerThirdWithoutAnimation(QImage* image)
                                                     m_titleScrolledBefore, m_subtitlePosition, m_subtitleScrolling,
                                                     m_subtitleScrolledBefore);
         m_redrawAtRest = m_titleScrolling || m_subtitleScrolling;
-        m_restingBounds = paintedBounds(m_restingImage);
+        // A title kept for the frames to come is settled in its drawn form once: one whose design covers the frame
+        // with opaque pixels is then copied onto the frame rather than blended. A scrolling title is drawn again
+        // for every frame, and its pixels are not looked at.
+        if (!m_redrawAtRest)
+            m_restingImage = helpers::drawnForm(m_restingImage);
+        m_restingBounds = m_restingImage.hasAlphaChannel() ? paintedBounds(m_restingImage) : m_restingImage.rect();
     }
     if (m_restingBounds.isEmpty())
         return;

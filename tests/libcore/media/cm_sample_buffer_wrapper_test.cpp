@@ -163,6 +163,41 @@ TEST(CMSampleBufferWrapper, BgraFrameMapsToAReadOnlyViewOfItsPixels)
     EXPECT_EQ(imageSample.endTime().count(), 70);
 }
 
+// A frame its producer marks opaque maps to 32-bit RGB, the same bytes, so that it is drawn as hiding what lies
+// under it; an unmarked one may hold any alpha and stays premultiplied. The mark goes with the frame's copies.
+TEST(CMSampleBufferWrapper, FramesMarkedOpaqueMapWithoutAnAlphaChannel)
+{
+    auto pixels = Ref<CapturePixelBuffer>::adopt(CapturePixelBuffer::create(pixel_format::BGRA, 5, 2));
+    auto bytes = Ref<BlockBuffer>::adopt(BlockBuffer::create(4 * 4 * 4));
+    VideoFormatDescription opaqueBlock{pixel_format::BGRA, 4, 4};
+    opaqueBlock.opaque = true;
+    auto const opaquePixels = Ref<SampleBuffer>::adopt(
+        SampleBuffer::createForPixelBuffer(pixels.get(), MediaTime::make(1, 30), /*opaque=*/true));
+    struct Row
+    {
+        char const* name;
+        Ref<SampleBuffer> sample;
+        QImage::Format form;
+    };
+    Row const rows[] = {
+        {"pixels", pixelSample(pixels.get()), QImage::Format_ARGB32_Premultiplied},
+        {"pixels marked opaque", opaquePixels, QImage::Format_RGB32},
+        {"copy of pixels marked opaque", Ref<SampleBuffer>::adopt(SampleBuffer::createCopy(*opaquePixels.get())),
+         QImage::Format_RGB32},
+        {"block", blockSample(bytes.get(), {pixel_format::BGRA, 4, 4}), QImage::Format_ARGB32_Premultiplied},
+        {"block marked opaque", blockSample(bytes.get(), opaqueBlock), QImage::Format_RGB32},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.sample);
+        CMSampleBufferWrapper wrapper(row.sample.get());
+        QImage image;
+        ASSERT_TRUE(wrapper.mapToImage(image));
+        EXPECT_EQ(image.format(), row.form);
+        EXPECT_EQ(image.constBits(), wrapper.buffer()) << "a view, not a copy";
+    }
+}
+
 TEST(CMSampleBufferWrapper, ViewsThatWouldLeaveTheMemoryAreRefused)
 {
     // 16-bit rows are half as long as a 32-bit view of the same width reads.

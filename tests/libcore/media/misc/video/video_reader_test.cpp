@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace video_reader_tests {
@@ -327,6 +329,122 @@ TEST_F(VideoReaderTest, RotatedMovieComesUpright)
     std::shared_ptr<IVideoSample> const frame = gpu.readNextSample();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), QSize(240, 320));
+}
+
+namespace {
+
+// A picture with alpha: colours across it so that a turn shows, one pixel fully transparent and one half.
+QImage alphaPicture()
+{
+    QImage picture(64, 36, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 4, y * 7, 200 - x * 3, 255));
+    picture.setPixel(5, 3, qRgba(200, 10, 10, 0));
+    picture.setPixel(20, 10, qRgba(201, 99, 51, 128));
+    return picture;
+}
+
+// The pixels as the canvas gets them: drawn with QPainter over a cleared canvas.
+QImage drawnOverClear(QImage const& picture)
+{
+    QImage canvas(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return canvas;
+}
+
+// Where two pictures of one format first differ, for the failure message.
+std::string firstDifference(QImage const& got, QImage const& wanted)
+{
+    if (got.size() != wanted.size() || got.format() != wanted.format())
+        return "another size or format";
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            if (got.pixel(x, y) != wanted.pixel(x, y)) {
+                std::ostringstream text;
+                text << "at " << x << ", " << y << ": " << std::hex << got.pixel(x, y) << " for " << wanted.pixel(x, y);
+                return text.str();
+            }
+    return "none";
+}
+
+} // namespace
+
+// A movie picture is handed in the form it is drawn in, settled from the decoded layout: 32-bit RGB (the same
+// bytes, every alpha full) when the layout has no alpha, so that it takes the composition's opaque path; a movie
+// whose layout has alpha keeps it, premultiplied, upright, and draws as its picture does.
+TEST_F(VideoReaderTest, PicturesComeInTheirDrawnForm)
+{
+    QString const opaqueMovie = path("opaque_small.mp4");
+    movies::MovieSpec small;
+    small.width = 64;
+    small.height = 36;
+    small.seconds = 0.2;
+    movies::makeNumberedMovie(opaqueMovie, small);
+    QString const still = path("alpha.png");
+    ASSERT_TRUE(alphaPicture().save(still));
+    auto const alphaMovie = [&](char const* name, QStringList const& codec) {
+        QString const made = path(name);
+        sounds::make(made, QStringList{"-loop", "1", "-framerate", "25", "-i", still, "-frames:v", "3"} + codec);
+        return made;
+    };
+    QString const qtrle = alphaMovie("alpha_qtrle.mov", {"-c:v", "qtrle", "-pix_fmt", "argb"});
+    QString const png = alphaMovie("alpha_png.mov", {"-c:v", "png", "-pix_fmt", "rgba"});
+    QString const prores =
+        alphaMovie("alpha_prores.mov", {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le"});
+    QString const turned = path("alpha_turned.mov");
+    sounds::make(turned, {"-i", qtrle, "-c", "copy", "-metadata:s:v", "rotate=90"});
+    // Upright as ffmpeg itself shows the file (its autorotation, lossless for these pixels).
+    QString const shown = path("alpha_turned_by_ffmpeg.png");
+    sounds::make(shown, {"-i", turned, "-frames:v", "1"});
+
+    QImage const straight = alphaPicture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    struct Row
+    {
+        char const* name;
+        QString file;
+        QImage::Format form;
+        // The exact pixels expected (lossless codecs); null to check the alpha only.
+        QImage expected;
+    };
+    Row const rows[] = {
+        {"h264 yuv420p", opaqueMovie, QImage::Format_RGB32, QImage()},
+        {"qtrle argb", qtrle, QImage::Format_ARGB32_Premultiplied, straight},
+        {"png rgba", png, QImage::Format_ARGB32_Premultiplied, straight},
+        {"prores 4444 yuva444p10le", prores, QImage::Format_ARGB32_Premultiplied, QImage()},
+        {"qtrle argb, turned a quarter", turned, QImage::Format_ARGB32_Premultiplied,
+         QImage(shown).convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        VideoReader reader(row.file, 0, false);
+        ASSERT_EQ(reader.error(), 0);
+        std::shared_ptr<IVideoSample> const sample = reader.readNextSample();
+        auto* const frame = dynamic_cast<ImageSample*>(sample.get());
+        ASSERT_NE(frame, nullptr);
+        QImage const& image = frame->image();
+        EXPECT_EQ(image.format(), row.form);
+        EXPECT_EQ(sample->format(), core::media::PixelFormat::ARGB32);
+        // The same bytes drawn as before, as premultiplied pixels: a picture handed opaque has every alpha full.
+        QImage const asBefore(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                              QImage::Format_ARGB32_Premultiplied);
+        QImage const drawn = drawnOverClear(image);
+        QImage const drawnBefore = drawnOverClear(asBefore);
+        EXPECT_TRUE(drawn == drawnBefore) << firstDifference(drawn, drawnBefore);
+        if (!row.expected.isNull()) {
+            ASSERT_EQ(image.size(), row.expected.size());
+            QImage const premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            EXPECT_TRUE(premultiplied == row.expected) << firstDifference(premultiplied, row.expected);
+        }
+        if (row.form == QImage::Format_ARGB32_Premultiplied && row.expected.isNull()) {
+            EXPECT_LE(qAlpha(image.pixel(5, 3)), 8);
+            EXPECT_NEAR(qAlpha(image.pixel(20, 10)), 128, 8);
+            EXPECT_EQ(qAlpha(image.pixel(40, 30)), 255);
+        }
+    }
 }
 
 // A file cut short plays to the cut and ends; bytes damaged in the middle are read around. Neither hangs, and

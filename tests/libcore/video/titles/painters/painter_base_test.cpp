@@ -281,12 +281,15 @@ TEST_F(PainterBase, ComposingOnlyThePaintedPartGivesTheSamePixelsAsTheWholeImage
         char const* name;
         RectPosition rect;
         bool rtl;
+        // The title at rest covers the frame with opaque pixels: it is kept without an alpha channel.
+        bool opaque;
     };
-    // In the middle, in a corner, partly outside the frame, and mirrored.
-    Case const cases[] = {{"middle", {0.1, 0.9, 0.5, 0.125}, false},
-                          {"top left", {0.0, 0.125, 0.5, 0.125}, false},
-                          {"past the right and bottom", {0.7, 1.05, 0.5, 0.125}, false},
-                          {"right to left", {0.3, 0.6, 0.6, 0.15}, true}};
+    // In the middle, in a corner, partly outside the frame, mirrored, and over the whole frame.
+    Case const cases[] = {{"middle", {0.1, 0.9, 0.5, 0.125}, false, false},
+                          {"top left", {0.0, 0.125, 0.5, 0.125}, false, false},
+                          {"past the right and bottom", {0.7, 1.05, 0.5, 0.125}, false, false},
+                          {"right to left", {0.3, 0.6, 0.6, 0.15}, true, false},
+                          {"covering the frame", {-0.7, 1.1, 2.4, 0.65}, false, true}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         MetaInfo info = painters_fixture::title(2, AnimationType::Custom);
@@ -301,10 +304,15 @@ TEST_F(PainterBase, ComposingOnlyThePaintedPartGivesTheSamePixelsAsTheWholeImage
         QImage composed = ground;
         p.drawLowerThird(&composed);
 
+        EXPECT_EQ(p.restingImage().format(), c.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        // The same pixels as the whole title blended over the frame as premultiplied pixels.
+        QImage const& resting = p.restingImage();
         QImage whole = ground;
         {
             QPainter painter(&whole);
-            painter.drawImage(0, 0, p.restingImage());
+            painter.drawImage(0, 0,
+                              QImage(resting.constBits(), resting.width(), resting.height(), resting.bytesPerLine(),
+                                     QImage::Format_ARGB32_Premultiplied));
         }
         EXPECT_EQ(composed, whole);
         EXPECT_NE(composed, ground);
