@@ -25,8 +25,9 @@ constexpr double kSampleRate = 44100.0;
 // none runs, and the steady clock plays the movie instead.
 constexpr Clock::duration kUnreadSound = std::chrono::milliseconds(250);
 // Two pictures taken further apart than this (the drawing thread stalled, the layer was hidden) do not play the
-// time between at once: the steady clock starts again from the later one, as the sound resumes after a stall.
-constexpr Clock::duration kLongestStep = std::chrono::milliseconds(250);
+// time between at once: the steady clock starts again from the later one, as the sound resumes after a stall. It
+// is well over the period of the slowest frame rate (5 a second), so that late frames there still play on.
+constexpr Clock::duration kLongestStep = std::chrono::milliseconds(500);
 
 } // namespace
 

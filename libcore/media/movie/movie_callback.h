@@ -18,8 +18,8 @@ class Movie;
 // whose sound is being played is the one currentVideoFrame returns. A user that does not want the sound reads it
 // with `discard` set. While nothing reads the sound (no playback output runs: no sound server, no device), the
 // movie would stand still; so once its sound has gone unread for a quarter of a second, currentVideoFrame plays it
-// by the steady clock instead, passing over the sound the time since its last call holds (a gap over a quarter of
-// a second is held over, not played through). The first read after that is the clock again, from that picture on.
+// by the steady clock instead, passing over the sound the time since its last call holds (a gap over half a second
+// is held over, not played through). The first read after that is the clock again, from that picture on.
 //
 // Threads: readAudio on the mixing thread, currentVideoFrame on the drawing thread, play, pause and setPosition
 // on the controlling thread; all may run at once. The read lock serializes readAudio, setPosition and the steady

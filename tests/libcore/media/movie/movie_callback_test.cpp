@@ -245,7 +245,7 @@ TEST(MovieCallbackWithoutSound, PicturesPlayByTheSteadyClockInOrderAtTheirPace)
     EXPECT_LE(ms, 2000.0);
 
     int const before = player.shown();
-    std::this_thread::sleep_for(600ms);
+    std::this_thread::sleep_for(800ms);
     int const after = player.shown();
     EXPECT_EQ(after, before) << "a gap between two takes is played through at once";
     std::vector<Take> const more = drawFor(player, 3s, [after](int picture) { return picture > after + 2; });
