@@ -126,55 +126,58 @@ bool translate(xcb_connection_t* c, xcb_window_t from, xcb_window_t to, int* x, 
     return true;
 }
 
-Image captureRedirected(x11::Connection const& connection, xcb_window_t window, WindowInfo const& info)
+bool captureRedirected(x11::Connection const& connection, xcb_window_t window, WindowInfo const& info, Image* image)
 {
-    Image image;
     if (!connection.hasComposite())
-        return image;
+        return false;
     // A window's own pixmap holds its border too, the contents start inside it.
-    if (readNamedPixmap(connection, window, info.border, info.border, info.width, info.height, info.visual, &image))
-        return image;
+    if (readNamedPixmap(connection, window, info.border, info.border, info.width, info.height, info.visual, image))
+        return true;
     // Compositors redirect the top-level frames; the window is then a part of its frame's picture.
     xcb_connection_t* c = connection.get();
     xcb_window_t const topLevel = topLevelOf(c, window, connection.root());
     if (topLevel == XCB_WINDOW_NONE || topLevel == window)
-        return image;
+        return false;
     WindowInfo frame;
     int x = 0;
     int y = 0;
     if (!windowInfo(c, topLevel, &frame) || !translate(c, window, topLevel, &x, &y))
-        return image;
+        return false;
     x += frame.border;
     y += frame.border;
     if (x < 0 || y < 0 || x + info.width > frame.width + 2 * frame.border ||
         y + info.height > frame.height + 2 * frame.border)
-        return image;
-    readNamedPixmap(connection, topLevel, x, y, info.width, info.height, info.visual, &image);
-    return image;
+        return false;
+    return readNamedPixmap(connection, topLevel, x, y, info.width, info.height, info.visual, image);
 }
 
-Image captureFromScreen(x11::Connection const& connection, xcb_window_t window, WindowInfo const& info)
+bool captureFromScreen(x11::Connection const& connection, xcb_window_t window, WindowInfo const& info, Image* image)
 {
     xcb_connection_t* c = connection.get();
     int rootX = 0;
     int rootY = 0;
     if (!translate(c, window, connection.root(), &rootX, &rootY))
-        return {};
+        return false;
     // The server only hands out parts of a window that lie on the screen.
     xcb_screen_t const* screen = connection.screen();
     Rect const onScreen =
         intersect({rootX, rootY, info.width, info.height}, {0, 0, screen->width_in_pixels, screen->height_in_pixels});
     if (onScreen.isEmpty())
-        return {};
+        return false;
+    if (onScreen.width == info.width && onScreen.height == info.height)
+        return x11::readDrawable(connection, window, 0, 0, info.width, info.height, info.visual, x11::Transfer::Any,
+                                 image);
     Image part;
     if (!x11::readDrawable(connection, window, onScreen.x - rootX, onScreen.y - rootY, onScreen.width, onScreen.height,
                            info.visual, x11::Transfer::Any, &part))
-        return {};
-    if (onScreen.width == info.width && onScreen.height == info.height)
-        return part;
-    Image image = filledImage(info.width, info.height, 0u);
-    copyInto(part, &image, onScreen.x - rootX, onScreen.y - rootY);
-    return image;
+        return false;
+    // The parts off the screen are transparent; the rest is written over by the part read.
+    image->width = info.width;
+    image->height = info.height;
+    image->bytesPerRow = info.width * 4;
+    image->data.assign(std::size_t(image->bytesPerRow) * std::size_t(info.height), 0u);
+    copyInto(part, image, onScreen.x - rootX, onScreen.y - rootY);
+    return true;
 }
 
 } // namespace
@@ -212,21 +215,27 @@ Image captureArea(int x, int y, int width, int height)
 
 Image captureWindow(std::uint32_t window)
 {
-    if (window == XCB_WINDOW_NONE)
+    Image image;
+    if (!captureWindow(window, &image))
         return {};
+    return image;
+}
+
+bool captureWindow(std::uint32_t window, Image* image)
+{
+    if (window == XCB_WINDOW_NONE || !image)
+        return false;
     try {
         std::shared_ptr<x11::Connection> connection = x11::Connection::shared();
         if (!connection)
-            return {};
+            return false;
         WindowInfo info;
         if (!windowInfo(connection->get(), window, &info))
-            return {};
-        Image image = captureRedirected(*connection, window, info);
-        if (!image.isNull())
-            return image;
-        return captureFromScreen(*connection, window, info);
+            return false;
+        return captureRedirected(*connection, window, info, image) ||
+               captureFromScreen(*connection, window, info, image);
     } catch (std::bad_alloc const&) {
-        return {};
+        return false;
     }
 }
 

@@ -19,6 +19,10 @@ Image captureArea(int x, int y, int width, int height);
 // that lie off the screen are transparent. A null image when the window does not exist, is not viewable, has no
 // contents (input only) or is not kept in 32-bit pixels.
 Image captureWindow(std::uint32_t window);
+// The same picture written into the given image, over what it held: its memory is used again when the size is
+// unchanged, so that a capture repeated for every frame allocates nothing. False, with the image's contents
+// unspecified, where the other form gives a null image (and for a null image pointer).
+bool captureWindow(std::uint32_t window, Image* image);
 
 struct Cursor
 {

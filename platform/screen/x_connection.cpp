@@ -7,6 +7,9 @@
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <mutex>
 
 namespace platform::screen::x11 {
@@ -64,7 +67,42 @@ Connection::Connection(xcb_connection_t* connection, xcb_screen_t* screen) : m_c
 
 Connection::~Connection()
 {
+    // The kept segment is detached while the connection is still open.
+    m_keptSegment.reset();
     xcb_disconnect(m_connection);
+}
+
+SharedSegment::~SharedSegment()
+{
+    if (segment)
+        xcb_shm_detach(connection, segment);
+    if (address)
+        shmdt(address);
+    if (id >= 0)
+        shmctl(id, IPC_RMID, nullptr);
+}
+
+std::unique_ptr<SharedSegment> Connection::takeSegment(std::size_t size) const
+{
+    std::unique_ptr<SharedSegment> kept;
+    {
+        std::lock_guard<std::mutex> lock(m_segmentMutex);
+        kept = std::move(m_keptSegment);
+    }
+    // A segment much larger than the read would keep memory that no read of this size needs: it goes, and the
+    // caller makes one that fits. Detaching it talks to the server, so it happens outside the lock.
+    if (kept && (kept->size < size || kept->size / 4 > size))
+        kept.reset();
+    return kept;
+}
+
+void Connection::keepSegment(std::unique_ptr<SharedSegment> segment) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_segmentMutex);
+        std::swap(segment, m_keptSegment);
+    }
+    // The one kept before, if any, is detached here, outside the lock.
 }
 
 bool Connection::isBroken() const

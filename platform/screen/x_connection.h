@@ -1,10 +1,13 @@
 #pragma once
 
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 // The layer's own connection to the X server named by DISPLAY; not part of the layer's interface, but open to its
 // tests.
@@ -25,6 +28,22 @@ struct PixelLayout
     std::uint32_t redMask = 0;
     std::uint32_t greenMask = 0;
     std::uint32_t blueMask = 0;
+};
+
+// A System V shared memory segment that the server has attached to one connection (MIT-SHM), through which it
+// hands over pixels without the socket. Detached, unmapped and removed when destroyed.
+struct SharedSegment
+{
+    int id = -1;
+    void* address = nullptr;
+    std::size_t size = 0;
+    xcb_shm_seg_t segment = 0;
+    xcb_connection_t* connection = nullptr;
+
+    SharedSegment() = default;
+    ~SharedSegment();
+    SharedSegment(SharedSegment const&) = delete;
+    SharedSegment& operator=(SharedSegment const&) = delete;
 };
 
 class Connection
@@ -57,6 +76,13 @@ public:
     bool pixelLayout(std::uint8_t depth, xcb_visualid_t visual, PixelLayout* layout) const;
     bool isImageLittleEndian() const;
 
+    // The segment that the last read of pixels through shared memory used, when it holds size bytes and not far
+    // more; null otherwise. A steady run of reads of one size so maps no fresh memory per read. The taker owns it
+    // until it gives it back; a thread that finds none makes its own.
+    std::unique_ptr<SharedSegment> takeSegment(std::size_t size) const;
+    // Keeps the segment for the next read, in place of any kept before. It must be attached to this connection.
+    void keepSegment(std::unique_ptr<SharedSegment> segment) const;
+
 private:
     Connection(xcb_connection_t* connection, xcb_screen_t* screen);
     void queryExtensions();
@@ -67,6 +93,8 @@ private:
     bool m_hasXFixes = false;
     bool m_hasComposite = false;
     bool m_hasMonitors = false;
+    mutable std::mutex m_segmentMutex;
+    mutable std::unique_ptr<SharedSegment> m_keptSegment;
 };
 
 } // namespace platform::screen::x11

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace platform::screen::x11 {
 
@@ -63,23 +64,31 @@ bool hostIsLittleEndian()
     return first == 1;
 }
 
-struct SharedSegment
+// A fresh segment of that size, attached to the connection; null when the system or the server refuses.
+std::unique_ptr<SharedSegment> attachSegment(Connection const& connection, std::size_t size)
 {
-    int id = -1;
-    void* address = nullptr;
-    xcb_shm_seg_t segment = 0;
-    xcb_connection_t* connection = nullptr;
-
-    ~SharedSegment()
-    {
-        if (segment)
-            xcb_shm_detach(connection, segment);
-        if (address)
-            shmdt(address);
-        if (id >= 0)
-            shmctl(id, IPC_RMID, nullptr);
+    xcb_connection_t* c = connection.get();
+    auto shared = std::make_unique<SharedSegment>();
+    shared->connection = c;
+    shared->size = size;
+    shared->id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (shared->id < 0)
+        return nullptr;
+    shared->address = mapSegment(shared->id, size);
+    if (!shared->address)
+        return nullptr;
+    xcb_shm_seg_t const segment = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, shared->id, 0));
+    if (error) {
+        std::free(error);
+        return nullptr;
     }
-};
+    shared->segment = segment;
+    // The server holds the segment now; marking it for removal lets the system free it even if we die.
+    shmctl(shared->id, IPC_RMID, nullptr);
+    shared->id = -1;
+    return shared;
+}
 
 bool readShared(Connection const& connection, xcb_drawable_t drawable, int x, int y, int width, int height,
                 xcb_visualid_t visual, Image* image)
@@ -88,43 +97,35 @@ bool readShared(Connection const& connection, xcb_drawable_t drawable, int x, in
         return false;
     // The largest layout the server may use: 32 bits per pixel, rows padded to at most 32 bits.
     std::size_t const size = std::size_t(width) * std::size_t(height) * 4u;
+    std::unique_ptr<SharedSegment> shared = connection.takeSegment(size);
+    if (!shared) {
+        shared = attachSegment(connection, size);
+        if (!shared)
+            return false;
+    }
     xcb_connection_t* c = connection.get();
-    SharedSegment shared;
-    shared.connection = c;
-    shared.id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (shared.id < 0)
-        return false;
-    shared.address = mapSegment(shared.id, size);
-    if (!shared.address)
-        return false;
-    xcb_shm_seg_t const segment = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, shared.id, 0));
-    if (error) {
-        std::free(error);
-        return false;
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        c,
+        xcb_shm_get_image(c, drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(width), std::uint16_t(height),
+                          ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment, 0),
+        &error));
+    bool ok = false;
+    if (reply) {
+        PixelLayout layout;
+        int const stride = connection.pixelLayout(reply->depth, visual ? visual : reply->visual, &layout)
+                               ? bytesPerRow(width, layout)
+                               : 0;
+        ok = stride > 0 && std::size_t(stride) * std::size_t(height) <= shared->size &&
+             reply->size >= std::uint32_t(stride) * std::uint32_t(height) &&
+             convertPixels(static_cast<std::uint8_t const*>(shared->address), width, height, stride, reply->depth,
+                           layout, connection.isImageLittleEndian(), image);
     }
-    shared.segment = segment;
-    // The server holds the segment now; marking it for removal lets the system free it even if we die.
-    shmctl(shared.id, IPC_RMID, nullptr);
-    shared.id = -1;
-
-    Reply<xcb_shm_get_image_reply_t> reply(
-        xcb_shm_get_image_reply(c,
-                                xcb_shm_get_image(c, drawable, std::int16_t(x), std::int16_t(y), std::uint16_t(width),
-                                                  std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-                                &error));
-    if (!reply) {
-        std::free(error);
-        return false;
-    }
-    PixelLayout layout;
-    if (!connection.pixelLayout(reply->depth, visual ? visual : reply->visual, &layout))
-        return false;
-    int const stride = bytesPerRow(width, layout);
-    if (std::size_t(stride) * std::size_t(height) > size || reply->size < std::uint32_t(stride) * std::uint32_t(height))
-        return false;
-    return convertPixels(static_cast<std::uint8_t const*>(shared.address), width, height, stride, reply->depth, layout,
-                         connection.isImageLittleEndian(), image);
+    std::free(error);
+    // The server has written and the pixels are copied out: the segment is free for the next read, also after an
+    // error about the drawable, which leaves the segment as it was.
+    connection.keepSegment(std::move(shared));
+    return ok;
 }
 
 bool readSocket(Connection const& connection, xcb_drawable_t drawable, int x, int y, int width, int height,

@@ -7,8 +7,12 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace core::video::helpers {
@@ -119,6 +123,129 @@ QImage captureWindow(unsigned int windowNumber)
     return QImage(
         pixels->data(), captured.width, captured.height, captured.bytesPerRow, QImage::Format_ARGB32_Premultiplied,
         [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, pixels);
+}
+
+struct FrameRecycler::Pool
+{
+    explicit Pool(std::size_t spareBuffers) : maxSpare(spareBuffers) {}
+
+    std::size_t const maxSpare;
+    mutable std::mutex mutex;
+    std::vector<std::unique_ptr<platform::screen::Image>> spare;
+    // The byte size of the latest frame; a buffer of another size that comes back is freed.
+    std::size_t frameBytes = 0;
+    bool open = true;
+
+    std::unique_ptr<platform::screen::Image> take()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!spare.empty()) {
+                std::unique_ptr<platform::screen::Image> buffer = std::move(spare.back());
+                spare.pop_back();
+                return buffer;
+            }
+        }
+        return std::make_unique<platform::screen::Image>();
+    }
+
+    // A buffer nobody refers to any more, or one that was never handed out.
+    void giveBack(std::unique_ptr<platform::screen::Image> buffer)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (open && spare.size() < maxSpare && buffer->data.size() == frameBytes)
+            spare.push_back(std::move(buffer));
+        // Otherwise the buffer is freed on return, after the lock.
+    }
+
+    // The frames have this size from now on; idle buffers of another size go.
+    void setFrameBytes(std::size_t bytes)
+    {
+        std::vector<std::unique_ptr<platform::screen::Image>> dropped;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (frameBytes == bytes)
+            return;
+        frameBytes = bytes;
+        for (auto& buffer : spare) {
+            if (buffer->data.size() != bytes)
+                dropped.push_back(std::move(buffer));
+        }
+        spare.erase(std::remove(spare.begin(), spare.end(), nullptr), spare.end());
+    }
+
+    // What an image's cleanup needs: the buffer, and the pool it goes back to.
+    struct Lease
+    {
+        std::shared_ptr<Pool> pool;
+        std::unique_ptr<platform::screen::Image> buffer;
+    };
+
+    static void endLease(void* info)
+    {
+        std::unique_ptr<Lease> const lease(static_cast<Lease*>(info));
+        lease->pool->giveBack(std::move(lease->buffer));
+    }
+
+    // An image of the buffer's pixels that gives the buffer back when its last copy goes.
+    static QImage lend(std::shared_ptr<Pool> const& pool, std::unique_ptr<platform::screen::Image> buffer)
+    {
+        platform::screen::Image& pixels = *buffer;
+        auto lease = std::make_unique<Lease>(Lease{pool, std::move(buffer)});
+        QImage image(pixels.data.data(), pixels.width, pixels.height, pixels.bytesPerRow,
+                     QImage::Format_ARGB32_Premultiplied, endLease, lease.get());
+        if (image.isNull())
+            return QImage();
+        lease.release();
+        return image;
+    }
+};
+
+FrameRecycler::FrameRecycler(std::size_t spareBuffers) : d(std::make_shared<Pool>(spareBuffers)) {}
+
+FrameRecycler::~FrameRecycler()
+{
+    std::vector<std::unique_ptr<platform::screen::Image>> idle;
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->open = false;
+    idle.swap(d->spare);
+}
+
+std::size_t FrameRecycler::spareCount() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->spare.size();
+}
+
+QImage FrameRecycler::captureWindow(unsigned int windowNumber)
+{
+    std::unique_ptr<platform::screen::Image> buffer = d->take();
+    if (!platform::screen::captureWindow(windowNumber, buffer.get()) || buffer->isNull()) {
+        // Whatever the failed read left in it is never shown; the buffer waits for the next frame.
+        d->giveBack(std::move(buffer));
+        return QImage();
+    }
+    d->setFrameBytes(buffer->data.size());
+    return Pool::lend(d, std::move(buffer));
+}
+
+QImage FrameRecycler::filled(QSize const& size, QRgb color)
+{
+    if (size.isEmpty())
+        return QImage();
+    std::unique_ptr<platform::screen::Image> buffer = d->take();
+    try {
+        buffer->width = size.width();
+        buffer->height = size.height();
+        buffer->bytesPerRow = size.width() * 4;
+        buffer->data.resize(std::size_t(buffer->bytesPerRow) * std::size_t(size.height()));
+    } catch (std::bad_alloc const&) {
+        return QImage();
+    }
+    d->setFrameBytes(buffer->data.size());
+    QImage image = Pool::lend(d, std::move(buffer));
+    if (!image.isNull())
+        image.fill(color);
+    return image;
 }
 
 void drawCursor(QPainter* painter, QRect const& area, bool devicePixels)

@@ -57,6 +57,9 @@ public:
     bool previewMode = false;
     std::shared_ptr<IVideoSample> currentSample;
     QRect currentRect;
+    // The memory of the pictures, written again once the renderer has let go of a picture; used by the capture
+    // thread alone.
+    video::helpers::FrameRecycler frames;
     std::thread thread;
 
     Impl(int window, video::ICore* videoCore) : windowId(window), core(videoCore)
@@ -147,7 +150,7 @@ public:
         }
         QImage image;
         if (info.onScreen)
-            image = core::video::helpers::captureWindow(unsigned(windowId));
+            image = frames.captureWindow(unsigned(windowId));
         if (!image.isNull()) {
             // The bounds may have changed between the question and the picture; the picture's own size wins.
             QRect const bounds(info.bounds.topLeft(), image.size());
@@ -162,10 +165,9 @@ public:
             }
             if (!rect.isValid())
                 return;
-            image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image = frames.filled(rect.size(), qRgb(0, 0, 0));
             if (image.isNull())
                 return;
-            image.fill(Qt::black);
         }
         if (cursorCaptured && info.bounds.isValid()) {
             QPainter painter(&image);

@@ -4,11 +4,16 @@
 
 #include "tests/libcore/media/desktop/desktop_test_helpers.h"
 #include "tests/support/neutral_core.h"
+#include "tests/support/page_faults.h"
 #include "tests/support/x_test_display.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -299,6 +304,145 @@ TEST_F(WindowCapturerTest, RateFollowsTheHintAndPreviewModeTakesFiveASecond)
     capturer.setCapturingEnabled(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(countPictures(capturer, std::chrono::milliseconds(300)), 0);
+}
+
+// Waits for the given number of pictures after the current one, each a distinct sample; the last one seen.
+DesktopFrame waitForPictures(WindowCapturer const& capturer, int pictures)
+{
+    DesktopFrame last = capturer.currentFrame();
+    int seen = 0;
+    waitFor([&] {
+        DesktopFrame const now = capturer.currentFrame();
+        if (now.sample && now.sample != last.sample) {
+            ++seen;
+            last = now;
+        }
+        return seen >= pictures;
+    });
+    return last;
+}
+
+// Repaints the window in another colour, as its owner would.
+void repaint(test_x11::Display& x, xcb_window_t window, std::uint32_t color)
+{
+    xcb_change_window_attributes(x.connection(), window, XCB_CW_BACK_PIXEL, &color);
+    xcb_clear_area(x.connection(), 0, window, 0, 0, 0, 0);
+    x.sync();
+}
+
+void resize(test_x11::Display& x, xcb_window_t window, int width, int height)
+{
+    std::uint32_t const values[] = {std::uint32_t(width), std::uint32_t(height)};
+    xcb_configure_window(x.connection(), window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    x.sync();
+}
+
+using WindowCapturerSteadyState = WindowCapturerTest;
+
+// A running capture of an unchanging window writes its pictures into memory it has written before, so it faults
+// in no pages per picture; one that maps or allocates fresh memory per picture faults in every page of it.
+TEST_F(WindowCapturerSteadyState, PicturesReuseTheirMemory)
+{
+    constexpr int kWidth = 1280;
+    constexpr int kHeight = 720;
+    xcb_window_t const window = x.createWindow(0, 0, kWidth, kHeight, 0x3060c0);
+    WindowCapturer capturer(int(window), &core);
+    capturer.setCursorCaptured(false);
+    capturer.setFPSHint(1000);
+    capturer.setCapturingEnabled(true);
+    ASSERT_TRUE(waitFor([&] { return imageOf(capturer.currentFrame()).size() == QSize(kWidth, kHeight); }));
+    waitForPictures(capturer, 10);
+
+    constexpr int kPictures = 100;
+    long const before = test_support::minorPageFaults();
+    auto const start = std::chrono::steady_clock::now();
+    DesktopFrame const last = waitForPictures(capturer, kPictures);
+    auto const elapsed = std::chrono::steady_clock::now() - start;
+    long const faults = test_support::minorPageFaults() - before;
+    QImage const image = imageOf(last);
+    ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+    EXPECT_EQ(image.pixel(kWidth - 1, kHeight - 1), qRgb(0x30, 0x60, 0xc0));
+
+    double const perPicture = double(faults) / kPictures;
+    double const pagesOfAPicture = double(kWidth) * kHeight * 4 / double(sysconf(_SC_PAGESIZE));
+    std::printf("%.1f minor page faults a picture over %d pictures (a picture is %.0f pages), %.2f ms a picture\n",
+                perPicture, kPictures, pagesOfAPicture,
+                std::chrono::duration<double, std::milli>(elapsed).count() / kPictures);
+#ifndef VZ_TSAN
+    // The race checker's shadow of the memory the copies touch faults in pages of its own.
+    EXPECT_LT(perPicture, pagesOfAPicture / 20);
+#endif
+}
+
+// A picture somebody still holds is never written again, also not once its capturer is gone.
+TEST_F(WindowCapturerSteadyState, HeldPicturesKeepTheirPixels)
+{
+    xcb_window_t const window = x.createWindow(20, 30, 320, 240, 0x804020);
+    auto capturer = std::make_unique<WindowCapturer>(int(window), &core);
+    capturer->setCursorCaptured(false);
+    capturer->setFPSHint(1000);
+    capturer->setCapturingEnabled(true);
+    QImage const held = imageOf(waitForFrame(*capturer, [](DesktopFrame const& f) {
+        return imageOf(f).size() == QSize(320, 240) && imageOf(f).pixel(0, 0) == qRgb(0x80, 0x40, 0x20);
+    }));
+    ASSERT_FALSE(held.isNull());
+    QByteArray const copy(reinterpret_cast<char const*>(held.constBits()), int(held.sizeInBytes()));
+
+    // New pictures in other colours, more of them than a capturer keeps buffers.
+    std::uint32_t const colors[] = {0x10f010, 0x2020e0, 0xe0e0e0};
+    for (std::uint32_t const color : colors) {
+        repaint(x, window, color);
+        QRgb const wanted = qRgb(int(color >> 16), int((color >> 8) & 0xff), int(color & 0xff));
+        QImage const image =
+            imageOf(waitForFrame(*capturer, [&](DesktopFrame const& f) { return imageOf(f).pixel(0, 0) == wanted; }));
+        ASSERT_EQ(image.pixel(319, 239), wanted);
+        waitForPictures(*capturer, 5);
+    }
+    auto unchanged = [&] {
+        return QByteArray(reinterpret_cast<char const*>(held.constBits()), int(held.sizeInBytes())) == copy;
+    };
+    EXPECT_TRUE(unchanged()) << "a held picture was written over";
+    capturer.reset();
+    EXPECT_TRUE(unchanged()) << "a held picture was written over as its capturer went";
+}
+
+// After a change of size every picture has the new size and every pixel shows the window as it is now: none of
+// the memory of pictures of the old size shows through.
+TEST_F(WindowCapturerSteadyState, SizeChangeGivesPicturesOfTheNewSize)
+{
+    struct Step
+    {
+        char const* name;
+        int width;
+        int height;
+        std::uint32_t color;
+    } const steps[] = {
+        {"first", 400, 300, 0x204060},
+        {"smaller", 200, 100, 0x60c020},
+        {"larger than both", 640, 480, 0xa02080},
+        {"back to the first", 400, 300, 0x40a0a0},
+    };
+    xcb_window_t const window = x.createWindow(0, 0, 400, 300, 0x204060);
+    WindowCapturer capturer(int(window), &core);
+    capturer.setCursorCaptured(false);
+    capturer.setFPSHint(1000);
+    capturer.setCapturingEnabled(true);
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.name);
+        resize(x, window, step.width, step.height);
+        repaint(x, window, step.color);
+        QRgb const wanted = qRgb(int(step.color >> 16), int((step.color >> 8) & 0xff), int(step.color & 0xff));
+        QSize const size(step.width, step.height);
+        DesktopFrame const frame = waitForFrame(capturer, [&](DesktopFrame const& f) {
+            return imageOf(f).size() == size && imageOf(f).pixel(0, 0) == wanted;
+        });
+        ASSERT_EQ(imageOf(frame).size(), size);
+        // A few more pictures at the new size, so that recycled memory is in use.
+        DesktopFrame const later = waitForPictures(capturer, 5);
+        EXPECT_EQ(later.rect, QRect(QPoint(0, 0), size));
+        QString failure;
+        EXPECT_TRUE(allPixels(imageOf(later), QRect(QPoint(0, 0), size), wanted, &failure)) << failure.toStdString();
+    }
 }
 
 } // namespace
