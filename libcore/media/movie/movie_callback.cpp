@@ -10,24 +10,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 
 namespace core::media::movie {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr unsigned int kChannels = 2;
-constexpr double kSampleRate = 44100.0;
-// The mixer reads every movie once per 20 ms block while a playback output runs; sound left unread this long means
-// none runs, and the steady clock plays the movie instead.
-constexpr Clock::duration kUnreadSound = std::chrono::milliseconds(250);
-// Two pictures taken further apart than this (the drawing thread stalled, the layer was hidden) do not play the
-// time between at once: the steady clock starts again from the later one, as the sound resumes after a stall. It
-// is well over the period of the slowest frame rate (5 a second), so that late frames there still play on.
-constexpr Clock::duration kLongestStep = std::chrono::milliseconds(500);
 
 } // namespace
 
@@ -47,21 +36,6 @@ struct MovieCallback::Impl
     mutable std::mutex frameLock;
 
     std::mutex readLock;
-
-    // When readAudio last ran; the construction until it first does.
-    std::atomic<Clock::rep> lastRead{Clock::now().time_since_epoch().count()};
-    // The steady clock, guarded by readLock: the time it counts from, the sample frames it has played since then,
-    // and when it last played; it runs only while the sound is not read.
-    bool steadyRunning = false;
-    Clock::time_point steadyFrom;
-    std::uint64_t steadyPlayed = 0;
-    Clock::time_point steadyLast;
-
-    // Plays `frames` of the movie's sound into the destination (none: the sound is passed over), moving the
-    // pictures with it. The read lock is held.
-    void play(float* destination, unsigned int frames);
-    // Without reads of the sound: plays what the steady clock says has passed since its last step.
-    void followSteadyClock();
 };
 
 MovieCallback::MovieCallback(core::video::ICore* core, std::shared_ptr<Movie> movie)
@@ -115,7 +89,6 @@ float MovieCallback::position() const
 
 std::shared_ptr<IVideoSample> MovieCallback::currentVideoFrame() const
 {
-    d->followSteadyClock();
     std::unique_lock<std::mutex> locker(d->frameLock);
     if (d->currentFrame) {
         d->heldFrame.reset();
@@ -131,83 +104,47 @@ void MovieCallback::readAudio(float* destination, unsigned int frames, bool disc
     if (frames == 0)
         return;
     audio::helpers::fill(destination, frames, kChannels, 0.0f);
-    d->lastRead = Clock::now().time_since_epoch().count();
 
     std::unique_lock<std::mutex> readLocker(d->readLock);
-    // The sound is read again: it is the clock once more, from where the steady clock left the movie.
-    d->steadyRunning = false;
-    d->play(discard ? nullptr : destination, frames);
-}
-
-void MovieCallback::Impl::play(float* destination, unsigned int frames)
-{
-    if (buffering) {
-        buffering = movie->isBuffering();
+    if (d->buffering) {
+        d->buffering = d->movie->isBuffering();
         return;
     }
-    if (paused)
+    if (d->paused)
         return;
 
     std::shared_ptr<Frame> current;
     std::uint32_t offset = 0;
     {
-        std::unique_lock<std::mutex> frameLocker(frameLock);
-        current = currentFrame;
-        offset = audioOffset;
+        std::unique_lock<std::mutex> frameLocker(d->frameLock);
+        current = d->currentFrame;
+        offset = d->audioOffset;
     }
     unsigned int wanted = frames;
     while (wanted > 0) {
         if (!current || !current->audioFrame() || current->audioFrame()->sampleCount() <= offset) {
-            current = movie->popBufferedFrame();
+            current = d->movie->popBufferedFrame();
             offset = 0;
         }
         if (!current) {
-            buffering = movie->duration() != movie->position();
+            d->buffering = d->movie->duration() != d->movie->position();
             break;
         }
         AudioFrame const* audio = current->audioFrame();
         unsigned int const available = audio ? audio->sampleCount() - offset : 0;
         unsigned int const k = std::min(available, wanted);
-        if (destination && k > 0)
+        if (!discard && k > 0)
             audio::helpers::copy(destination, audio->data(offset), k, kChannels);
         {
-            std::unique_lock<std::mutex> frameLocker(frameLock);
-            currentFrame = current;
+            std::unique_lock<std::mutex> frameLocker(d->frameLock);
+            d->currentFrame = current;
             offset += k;
-            audioOffset = offset;
+            d->audioOffset = offset;
         }
         // A picture without sound (a zero-length picture) is shown and passed over at once.
         wanted -= k;
-        if (destination)
-            destination += std::size_t(k) * kChannels;
+        destination += std::size_t(k) * kChannels;
     }
-}
-
-void MovieCallback::Impl::followSteadyClock()
-{
-    Clock::time_point const now = Clock::now();
-    if (now - Clock::time_point(Clock::duration(lastRead.load())) < kUnreadSound)
-        return;
-    // The drawing thread does not wait: a read or a seek holds the lock only briefly, and the time it spends
-    // is played at the next picture.
-    std::unique_lock<std::mutex> readLocker(readLock, std::try_to_lock);
-    if (!readLocker.owns_lock())
-        return;
-    if (!steadyRunning || now - steadyLast > kLongestStep) {
-        steadyRunning = true;
-        steadyFrom = now;
-        steadyPlayed = 0;
-        steadyLast = now;
-        return;
-    }
-    steadyLast = now;
-    auto const due = std::uint64_t(std::chrono::duration<double>(now - steadyFrom).count() * kSampleRate);
-    if (due <= steadyPlayed)
-        return;
-    // As a read does: paused or buffering, the time passes and the movie stays where it is.
-    auto const frames = unsigned(due - steadyPlayed);
-    steadyPlayed = due;
-    play(nullptr, frames);
 }
 
 } // namespace core::media::movie

@@ -15,18 +15,13 @@ namespace core::media::movie {
 class Movie;
 
 // The playback clock over a shared movie: the audio engine pulls the sound through readAudio, and the picture
-// whose sound is being played is the one currentVideoFrame returns. A user that does not want the sound reads it
-// with `discard` set. While nothing reads the sound (no playback output runs: no sound server, no device), the
-// movie would stand still; so once its sound has gone unread for a quarter of a second, currentVideoFrame plays it
-// by the steady clock instead, passing over the sound the time since its last call holds (a gap over half a second
-// is held over, not played through). The first read after that is the clock again, from that picture on.
+// whose sound is being played is the one currentVideoFrame returns. The movie therefore only advances while its
+// sound is read; a user that does not want the sound reads it with `discard` set.
 //
 // Threads: readAudio on the mixing thread, currentVideoFrame on the drawing thread, play, pause and setPosition
-// on the controlling thread; all may run at once. The read lock serializes readAudio, setPosition and the steady
-// clock's steps (currentVideoFrame only tries it, and leaves the step to its next call when it is taken); the frame
+// on the controlling thread; all may run at once. The read lock serializes readAudio with setPosition; the frame
 // lock, held only to copy pointers and the offset, guards the current and held frames and the audio offset.
-// Lock order: read lock, then frame lock. The paused and buffering flags and the time of the last read are atomics
-// read without locks.
+// Lock order: read lock, then frame lock. The paused and buffering flags are atomics read without locks.
 class MovieCallback
 {
 public:
@@ -46,7 +41,7 @@ public:
     // 0 while the duration is unknown (0).
     float position() const;
 
-    // Empty until a picture has played. Moves the steady clock on while the sound is not read.
+    // Empty until a picture has played.
     std::shared_ptr<IVideoSample> currentVideoFrame() const;
 
     // Fills `frames` interleaved stereo sample frames; silence while paused, buffering or at the end, and

@@ -1,5 +1,4 @@
-// The playback clock over real movies: the sound read decides the picture shown, and the steady clock while nobody
-// reads it.
+// The playback clock over real movies: the sound read decides the picture shown.
 
 #include "libcore/media/movie/movie.h"
 #include "libcore/media/movie/movie_callback.h"
@@ -7,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <set>
 #include <thread>
-#include <vector>
 
 namespace movie_callback_tests {
 
@@ -191,97 +187,6 @@ TEST(MovieCallback, MovieWithoutSoundPlaysSilently)
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(allZero(player.read(1764)));
         EXPECT_EQ(player.shown(), i);
-    }
-}
-
-using Clock = std::chrono::steady_clock;
-
-// Takes pictures every 5 ms, as a drawing thread does, for the time given or until `done` says so; returns the
-// picture number at each take with its time.
-struct Take
-{
-    Clock::time_point at;
-    int picture;
-};
-std::vector<Take> drawFor(
-    Player& player, std::chrono::milliseconds limit, std::function<bool(int)> const& done = [](int) { return false; })
-{
-    std::vector<Take> takes;
-    auto const end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        int const picture = player.shown();
-        takes.push_back({Clock::now(), picture});
-        if (done(picture))
-            break;
-        std::this_thread::sleep_for(5ms);
-    }
-    return takes;
-}
-
-// Nobody reads the sound, as when no playback output runs: the pictures play all the same, in order and at the
-// movie's pace (40 ms a picture) by the steady clock; a pause between two takes is held over, not played through.
-TEST(MovieCallbackWithoutSound, PicturesPlayByTheSteadyClockInOrderAtTheirPace)
-{
-    Player player(movieFile("clock_tone_4s.mp4", spec25(4.0)));
-    ASSERT_TRUE(waitOpened(*player.movie));
-    waitDecoded(*player.movie);
-    std::vector<Take> const takes = drawFor(player, 5s, [](int picture) { return picture >= 15; });
-    ASSERT_FALSE(takes.empty());
-    ASSERT_GE(takes.back().picture, 15) << "the movie stood still without reads of its sound";
-    auto first = takes.begin();
-    while (first->picture < 0)
-        ++first;
-    EXPECT_EQ(first->picture, 0) << "the movie starts from its first picture";
-    // Never ahead of the time since picture 0 came (a picture of 40 ms each), never backwards.
-    for (auto take = first + 1; take != takes.end(); ++take) {
-        double const since = std::chrono::duration<double, std::milli>(take->at - first->at).count();
-        ASSERT_GE(take->picture, (take - 1)->picture) << "backwards";
-        ASSERT_LE(take->picture, int(since / 40.0) + 1) << "ahead of the clock " << since << " ms in";
-    }
-    // 15 pictures of 40 ms: 600 ms, less the part of picture 0 that played before it was taken; a loaded machine
-    // takes the pictures late, which the steady clock catches up.
-    double const ms = std::chrono::duration<double, std::milli>(takes.back().at - first->at).count();
-    EXPECT_GE(ms, 15 * 40 - 50.0);
-    EXPECT_LE(ms, 2000.0);
-
-    int const before = player.shown();
-    std::this_thread::sleep_for(800ms);
-    int const after = player.shown();
-    EXPECT_EQ(after, before) << "a gap between two takes is played through at once";
-    std::vector<Take> const more = drawFor(player, 3s, [after](int picture) { return picture > after + 2; });
-    EXPECT_GT(more.back().picture, after + 2) << "it does not play on after a gap";
-}
-
-// Paused, the steady clock holds the picture as a read does; once the sound is read again it is the clock again:
-// each read of one picture's sound moves on by one picture, from where the steady clock had brought the movie.
-TEST(MovieCallbackWithoutSound, PauseHoldsAndReadsTakeTheClockBack)
-{
-    Player player(movieFile("clock_tone_4s.mp4", spec25(4.0)));
-    ASSERT_TRUE(waitOpened(*player.movie));
-    waitDecoded(*player.movie);
-    ASSERT_GE(drawFor(player, 5s, [](int picture) { return picture >= 5; }).back().picture, 5);
-
-    player.callback.pause();
-    int const paused = player.shown();
-    std::vector<Take> const held = drawFor(player, 400ms);
-    EXPECT_EQ(held.back().picture, paused) << "the picture moved while paused";
-    EXPECT_EQ(held.front().picture, paused);
-    player.callback.play();
-
-    // A read that finds the clock buffering (the decoder fell behind) only leaves buffering.
-    if (player.callback.isBuffering())
-        player.read(1764);
-    int shown = player.shown();
-    for (int i = 0; i < 6; ++i) {
-        std::vector<float> const sound = player.read(1764);
-        EXPECT_FALSE(allZero(sound));
-        int const now = player.shown();
-        EXPECT_EQ(now, shown + 1) << "read " << i;
-        shown = now;
-        // Taken again and again between reads, as the drawing thread does while the mixer reads: the sound alone
-        // moves the pictures.
-        for (int take = 0; take < 10; ++take)
-            EXPECT_EQ(player.shown(), shown);
     }
 }
 

@@ -8,8 +8,6 @@
 
 #include <atomic>
 #include <thread>
-#include <utility>
-#include <vector>
 
 namespace movie_callback_threads_tests {
 
@@ -72,44 +70,6 @@ TEST(MovieCallbackThreads, ReadDrawAndSeekAtOnce)
         EXPECT_GT(now, last);
         last = now;
     }
-}
-
-// The mixing thread reads in bursts with pauses longer than the sound may go unread, while the drawing thread takes
-// pictures all the time: the clock passes from the sound to the steady clock and back, the pictures never go
-// backwards, and they move on during the pauses too.
-TEST(MovieCallbackThreads, SoundAndSteadyClockHandOverWhileDrawing)
-{
-    Player player(movieFile("clock_tone_4s.mp4", spec25(4.0)), nullptr);
-    ASSERT_TRUE(waitOpened(*player.movie));
-    waitDecoded(*player.movie);
-    std::atomic<bool> stop{false};
-    std::atomic<bool> backwards{false};
-    std::atomic<int> latest{-1};
-    std::thread drawer([&] {
-        while (!stop) {
-            int const now = pictureNumber(player.callback.currentVideoFrame());
-            if (now < latest.load())
-                backwards = true;
-            latest = now;
-            std::this_thread::sleep_for(2ms);
-        }
-    });
-    std::vector<std::pair<int, int>> pauses;
-    std::vector<float> block(441 * 2);
-    for (int burst = 0; burst < 4; ++burst) {
-        for (int i = 0; i < 10; ++i) {
-            player.callback.readAudio(block.data(), 441, false);
-            std::this_thread::sleep_for(10ms);
-        }
-        int const before = latest.load();
-        std::this_thread::sleep_for(450ms);
-        pauses.emplace_back(before, latest.load());
-    }
-    stop = true;
-    drawer.join();
-    EXPECT_FALSE(backwards);
-    for (std::size_t i = 0; i < pauses.size(); ++i)
-        EXPECT_GT(pauses[i].second, pauses[i].first) << "the pictures stood during pause " << i;
 }
 
 } // namespace movie_callback_threads_tests
