@@ -466,6 +466,44 @@ TEST_F(ServedClient, ChangedPropertiesReachTheHandlerWhicheverCallTakesThemIn)
     EXPECT_EQ(heard[1].second, std::vector<cmio::Selector>{force});
 }
 
+// Calls on two threads at once: each gets the answer to its own request, whichever thread read it off the socket.
+TEST_F(ServedClient, CallsOnTwoThreadsEachGetTheirOwnAnswer)
+{
+    struct Asker
+    {
+        char const* what;
+        cmio::PropertyAddress address;
+        std::vector<std::uint8_t> value;
+    };
+    Asker const askers[] = {
+        {"one value", {cmio::makeFourCC('o', 'n', 'e', ' ')}, {1, 2, 3}},
+        {"another value", {cmio::makeFourCC('t', 'w', 'o', ' ')}, {9, 8, 7, 6, 5}},
+    };
+    {
+        auto const lock = handler.lock();
+        for (auto const& asker : askers)
+            handler.properties[cmio::propertyName(asker.address)] = {asker.value, false};
+    }
+    int wrong[2] = {0, 0};
+    {
+        Joined threads[2];
+        for (int i = 0; i < 2; ++i)
+            threads[i].thread = std::thread([&, i] {
+                for (int round = 0; round < 200; ++round) {
+                    std::uint8_t data[16] = {};
+                    std::uint32_t used = 0;
+                    int const result =
+                        client.getPropertyData(cmio::Server::deviceId, askers[i].address, sizeof data, &used, data);
+                    if (result != cmio::status::ok || std::vector<std::uint8_t>(data, data + used) != askers[i].value)
+                        ++wrong[i];
+                }
+            });
+    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(wrong[i], 0) << askers[i].what;
+    EXPECT_TRUE(client.isConnected());
+}
+
 } // namespace client_link_test
 
 VZ_USE_TEST_MAIN(core_application);
