@@ -3,6 +3,7 @@
 #include "platform/cmio/protocol.h"
 #include "platform/cmio/runtime_folder.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,7 +11,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -42,14 +45,44 @@ struct SimpleQueue::Impl
     int refusal = status::ok;
 };
 
+// The connection's state is guarded by one mutex that is never held while the socket is written, read or waited
+// on: a call takes what it needs under the mutex, lets go of it for the socket call, and takes it again to record
+// the outcome. Writing and reading each have one owner at a time (flushing, reading), so that messages never
+// interleave and the receiver is used by one thread only; a call that finds the other owner at work leaves its
+// message in the outbox for that owner to send, or waits for its reply to be taken in by that owner. A peer that
+// stops reading thus stalls only the thread whose send is stuck, never the others' state queries and frames.
 struct ClientConnection::Link
 {
-    // Recursive: a queue-altered callback may call back into the client.
-    std::recursive_mutex mutex;
+    std::mutex mutex;
+    // Signalled when replies have been taken in, when the reader or the sender is done, and when the connection
+    // closes.
+    std::condition_variable changed;
     int socket = -1;
+    // Counts the connections made and closed, so that a call whose socket call outlived its connection does not
+    // act on the next one.
+    std::uint64_t generation = 0;
     std::uint32_t nextRequest = 1;
     std::uint64_t nextSequence = 1;
-    std::unique_ptr<protocol::Receiver> receiver;
+    // Used only by the thread that is reading (and, while none is, under the mutex).
+    std::shared_ptr<protocol::Receiver> receiver;
+    bool reading = false;
+    // Messages waiting to be sent, in order, and whether a thread is sending them now.
+    struct Outgoing
+    {
+        std::vector<std::uint8_t> bytes;
+        // A copy of the descriptor to pass along, the outbox's own; -1 for none.
+        int fd = -1;
+        // Whether a send that ran out of time says so (status::timedOut) or tells of a gone peer.
+        bool reportsTimeOut = true;
+    };
+    std::deque<Outgoing> outbox;
+    bool flushing = false;
+    // Sockets closed while another thread still sent or read on them: shut down at once, released once that
+    // thread is done, so that their number is not reused under it.
+    std::vector<int> retired;
+    // Requests waiting for their reply, with the type the reply must have, and the replies taken in for them.
+    std::map<std::uint32_t, std::uint16_t> awaited;
+    std::map<std::uint32_t, protocol::Message> replies;
     // Buffers whose memfd the extension holds, by id, with the token that expires when the buffer is freed.
     std::map<std::uint64_t, std::weak_ptr<void>> known;
     SimpleQueue::Impl* queue = nullptr;
@@ -66,15 +99,44 @@ struct ClientConnection::Link
     };
     std::map<std::uint32_t, PendingFrame> pendingFrames;
     std::function<void(ObjectId, std::vector<Selector> const&)> propertiesChanged;
+    // The callbacks due, run by the call that took their messages in once it has let go of the mutex.
+    std::vector<std::function<void()>> notices;
 
-    ~Link() { close(); }
+    ~Link()
+    {
+        close();
+        releaseRetired();
+    }
+
+    void releaseRetired()
+    {
+        if (flushing || reading)
+            return;
+        for (int fd : retired)
+            ::close(fd);
+        retired.clear();
+    }
 
     void close()
     {
-        if (socket >= 0)
-            ::close(socket);
+        if (socket >= 0) {
+            if (flushing || reading) {
+                // Ends the other thread's send or wait now.
+                ::shutdown(socket, SHUT_RDWR);
+                retired.push_back(socket);
+            } else {
+                ::close(socket);
+            }
+            ++generation;
+        }
         socket = -1;
         receiver.reset();
+        for (Outgoing const& out : outbox)
+            if (out.fd >= 0)
+                ::close(out.fd);
+        outbox.clear();
+        awaited.clear();
+        replies.clear();
         known.clear();
         pendingFrames.clear();
         sinkStarted = false;
@@ -86,6 +148,7 @@ struct ClientConnection::Link
             queue->held.reset();
             queue = nullptr;
         }
+        changed.notify_all();
     }
 
     // Fails the connection for a peer that broke the rules.
@@ -93,6 +156,12 @@ struct ClientConnection::Link
     {
         close();
         return status::protocolError;
+    }
+
+    void queueAltered()
+    {
+        if (queue && queue->altered)
+            notices.push_back(queue->altered);
     }
 
     void consumed(protocol::Message const& message)
@@ -103,8 +172,7 @@ struct ClientConnection::Link
         if (!reader.complete() || !queue || !queue->held || queue->heldSequence != sequence)
             return;
         queue->held.reset();
-        if (queue->altered)
-            queue->altered();
+        queueAltered();
     }
 
     // The late answer to a frame. A refused frame gives its place in the queue back, and its buffer is no longer
@@ -125,8 +193,7 @@ struct ClientConnection::Link
             queue->refusal = answer;
             if (queue->held && queue->heldSequence == frame.sequence)
                 queue->held.reset();
-            if (queue->altered)
-                queue->altered();
+            queueAltered();
         }
         return status::ok;
     }
@@ -142,13 +209,12 @@ struct ClientConnection::Link
         sinkStarted = false;
         if (queue) {
             queue->refusal = status::notStarted;
-            if (queue->altered)
-                queue->altered();
+            queueAltered();
         }
         return status::ok;
     }
 
-    int changed(protocol::Message const& message)
+    int propertiesChangedHeard(protocol::Message const& message)
     {
         protocol::Reader reader(message.payload);
         ObjectId const object = reader.u32();
@@ -161,20 +227,19 @@ struct ClientConnection::Link
         if (!reader.complete())
             return broken();
         if (propertiesChanged)
-            propertiesChanged(object, selectors);
+            notices.push_back([handler = propertiesChanged, object, selectors] { handler(object, selectors); });
         return status::ok;
     }
 
-    // Takes in what has arrived. Returns status::ok, or the failure that closed the connection. A reply to
-    // awaitedId is moved into reply and sets gotReply.
-    int takeIn(std::uint32_t awaitedId, std::uint16_t awaitedType, protocol::Message* reply, bool* gotReply)
+    // Acts on messages taken in, in their order; a reply to a waiting request is kept for it. Returns status::ok,
+    // or the failure that closed the connection.
+    int dispatch(std::vector<protocol::Message>& messages)
     {
-        protocol::Message message;
-        while (receiver->next(message, nullptr)) {
+        for (protocol::Message& message : messages) {
             if (message.type == protocol::bufferConsumed && message.requestId == 0) {
                 consumed(message);
             } else if (message.type == protocol::propertiesChanged && message.requestId == 0) {
-                if (changed(message) != status::ok)
+                if (propertiesChangedHeard(message) != status::ok)
                     return status::protocolError;
             } else if (message.type == protocol::sinkStopped && message.requestId == 0) {
                 if (sinkStopped(message) != status::ok)
@@ -187,112 +252,191 @@ struct ClientConnection::Link
                     return status::protocolError;
             } else if ((message.type & protocol::replyFlag) && message.requestId != 0 &&
                        message.requestId < nextRequest) {
-                if (reply && message.requestId == awaitedId) {
-                    if (message.type != (awaitedType | protocol::replyFlag))
+                auto const waiting = awaited.find(message.requestId);
+                if (waiting != awaited.end()) {
+                    if (message.type != (waiting->second | protocol::replyFlag))
                         return broken();
-                    *reply = std::move(message);
-                    *gotReply = true;
-                    return status::ok;
+                    awaited.erase(waiting);
+                    replies[message.requestId] = std::move(message);
                 }
-                // The late answer to a request that timed out.
+                // Else the late answer to a request that timed out.
             } else {
                 return broken();
             }
-            // A callback above may have made a call of its own that found the connection closed.
-            if (socket < 0)
-                return status::peerGone;
         }
+        return status::ok;
+    }
+
+    // Reads what has arrived, waiting up to waitMs for the first of it (not at all for 0), and acts on it. When
+    // another thread is reading, leaves it to that one and returns at once. Returns status::ok, or the failure
+    // that closed the connection.
+    int readSome(std::unique_lock<std::mutex>& lock, int waitMs)
+    {
+        if (socket < 0)
+            return status::peerGone;
+        if (reading)
+            return status::ok;
+        reading = true;
+        int const fd = socket;
+        std::uint64_t const readGeneration = generation;
+        std::shared_ptr<protocol::Receiver> const in = receiver;
+        lock.unlock();
+
+        std::vector<protocol::Message> messages;
+        bool failed = false;
+        auto result = protocol::Receiver::Result::wouldBlock;
+        pollfd wait = {fd, POLLIN, 0};
+        int const ready = waitMs > 0 ? ::poll(&wait, 1, waitMs) : 1;
+        if (ready < 0 && errno != EINTR)
+            failed = true;
+        while (ready > 0) {
+            result = in->receive(fd);
+            protocol::Message message;
+            while (in->next(message, nullptr))
+                messages.push_back(std::move(message));
+            if (result != protocol::Receiver::Result::ok || in->malformed())
+                break;
+        }
+
+        lock.lock();
+        reading = false;
+        releaseRetired();
+        changed.notify_all();
+        if (generation != readGeneration)
+            return status::peerGone;
+        int const taken = dispatch(messages);
+        if (taken != status::ok)
+            return taken;
         // The server never sends descriptors: one that came along made the receiver refuse its message.
-        if (receiver->malformed())
+        if (in->malformed())
             return broken();
+        if (failed) {
+            close();
+            return status::peerGone;
+        }
+        switch (result) {
+        case protocol::Receiver::Result::ok:
+        case protocol::Receiver::Result::wouldBlock:
+            return status::ok;
+        case protocol::Receiver::Result::closed:
+            close();
+            return status::peerGone;
+        case protocol::Receiver::Result::malformed:
+            return broken();
+        }
         return status::ok;
     }
 
     // Reads whatever is waiting without blocking.
-    int drain()
+    int drain(std::unique_lock<std::mutex>& lock) { return readSome(lock, 0); }
+
+    // Sends what the outbox holds, unless another thread is at it already: that one sends what was added too, in
+    // order. Returns status::ok, or the failure of a send of this thread's, which closed the connection.
+    int flush(std::unique_lock<std::mutex>& lock)
     {
-        if (socket < 0)
-            return status::peerGone;
-        for (;;) {
-            int const result = takeIn(0, 0, nullptr, nullptr);
-            if (result != status::ok)
-                return result;
-            switch (receiver->receive(socket)) {
-            case protocol::Receiver::Result::ok:
+        if (flushing)
+            return status::ok;
+        flushing = true;
+        int result = status::ok;
+        while (!outbox.empty() && socket >= 0) {
+            Outgoing out = std::move(outbox.front());
+            outbox.pop_front();
+            int const fd = socket;
+            std::uint64_t const sendGeneration = generation;
+            lock.unlock();
+            bool const sent = protocol::sendAll(fd, out.bytes, out.fd);
+            bool const timedOut = !sent && (errno == EAGAIN || errno == EWOULDBLOCK);
+            if (out.fd >= 0)
+                ::close(out.fd);
+            lock.lock();
+            if (sent)
                 continue;
-            case protocol::Receiver::Result::wouldBlock:
-                return status::ok;
-            case protocol::Receiver::Result::closed:
+            if (generation == sendGeneration) {
+                // A message cut short leaves the stream unusable either way.
                 close();
-                return status::peerGone;
-            case protocol::Receiver::Result::malformed:
-                return broken();
+                result = timedOut && out.reportsTimeOut ? status::timedOut : status::peerGone;
+            } else {
+                result = status::peerGone;
             }
         }
+        flushing = false;
+        releaseRetired();
+        changed.notify_all();
+        return result;
     }
 
-    // One request and its reply. The reply's status comes first in its payload; the caller reads the rest.
-    // Sends a request under a new id, without waiting for its answer.
-    int send(std::uint16_t type, std::vector<std::uint8_t> const& payload, int fd, std::uint32_t& id)
+    // Queues a message under a new request id (0 for a message that takes no answer). fd, when >= 0, goes along
+    // and stays the caller's.
+    int post(std::uint16_t type, std::vector<std::uint8_t> const& payload, int fd, std::uint32_t* id,
+             bool reportsTimeOut = true)
     {
         if (socket < 0)
             return status::peerGone;
-        id = nextRequest++;
-        if (nextRequest == 0)
-            nextRequest = 1;
-        if (!protocol::sendAll(socket, protocol::encode(type, id, payload), fd)) {
-            bool const timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
-            // A message cut short leaves the stream unusable either way.
-            close();
-            return timedOut ? status::timedOut : status::peerGone;
+        Outgoing out;
+        if (fd >= 0) {
+            out.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (out.fd < 0)
+                return status::allocationFailed;
         }
+        std::uint32_t requestId = 0;
+        if (id) {
+            requestId = nextRequest++;
+            if (nextRequest == 0)
+                nextRequest = 1;
+            *id = requestId;
+        }
+        out.bytes = protocol::encode(type, requestId, payload);
+        out.reportsTimeOut = reportsTimeOut;
+        outbox.push_back(std::move(out));
         return status::ok;
     }
 
-    int request(std::uint16_t type, std::vector<std::uint8_t> const& payload, int fd, protocol::Message& reply)
+    // One request and its reply. The reply's status comes first in its payload; the caller reads the rest.
+    int request(std::unique_lock<std::mutex>& lock, std::uint16_t type, std::vector<std::uint8_t> const& payload,
+                int fd, protocol::Message& reply)
     {
         std::uint32_t id = 0;
-        int const sent = send(type, payload, fd, id);
-        if (sent != status::ok)
-            return sent;
+        int result = post(type, payload, fd, &id);
+        if (result != status::ok)
+            return result;
+        std::uint64_t const requestGeneration = generation;
+        awaited[id] = type;
+        result = flush(lock);
+        if (result != status::ok)
+            return result;
         auto const deadline = Clock::now() + replyTimeOut;
         for (;;) {
-            bool gotReply = false;
-            int const result = takeIn(id, type, &reply, &gotReply);
+            if (generation != requestGeneration)
+                return status::peerGone;
+            auto const found = replies.find(id);
+            if (found != replies.end()) {
+                reply = std::move(found->second);
+                replies.erase(found);
+                return status::ok;
+            }
+            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                awaited.erase(id);
+                return status::timedOut;
+            }
+            if (reading) {
+                // The reader takes the reply in for this call.
+                changed.wait_for(lock, left);
+                continue;
+            }
+            result = readSome(lock, int(left.count()) + 1);
             if (result != status::ok)
                 return result;
-            if (gotReply)
-                return status::ok;
-            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
-                return status::timedOut;
-            pollfd wait = {socket, POLLIN, 0};
-            int const ready = ::poll(&wait, 1, int(left.count()) + 1);
-            if (ready < 0 && errno != EINTR) {
-                close();
-                return status::peerGone;
-            }
-            if (ready <= 0)
-                continue;
-            switch (receiver->receive(socket)) {
-            case protocol::Receiver::Result::ok:
-            case protocol::Receiver::Result::wouldBlock:
-                break;
-            case protocol::Receiver::Result::closed:
-                close();
-                return status::peerGone;
-            case protocol::Receiver::Result::malformed:
-                return broken();
-            }
         }
     }
 
     // A request whose reply is a status and then the fields read by readRest (which may be empty).
     template <typename ReadRest>
-    int call(std::uint16_t type, std::vector<std::uint8_t> const& payload, int fd, ReadRest readRest)
+    int call(std::unique_lock<std::mutex>& lock, std::uint16_t type, std::vector<std::uint8_t> const& payload, int fd,
+             ReadRest readRest)
     {
         protocol::Message reply;
-        int const result = request(type, payload, fd, reply);
+        int const result = request(lock, type, payload, fd, reply);
         if (result != status::ok)
             return result;
         protocol::Reader reader(reply.payload);
@@ -304,13 +448,13 @@ struct ClientConnection::Link
         return answer;
     }
 
-    int call(std::uint16_t type, std::vector<std::uint8_t> const& payload)
+    int call(std::unique_lock<std::mutex>& lock, std::uint16_t type, std::vector<std::uint8_t> const& payload)
     {
-        return call(type, payload, -1, [](protocol::Reader&) {});
+        return call(lock, type, payload, -1, [](protocol::Reader&) {});
     }
 
-    // Tells the extension to unmap the buffers that are gone, so that its mappings do not pile up as pools are
-    // replaced.
+    // Queues word to the extension to unmap the buffers that are gone, so that its mappings do not pile up as
+    // pools are replaced.
     int forgetFreedBuffers()
     {
         std::vector<std::uint64_t> gone;
@@ -328,25 +472,51 @@ struct ClientConnection::Link
         writer.u32(std::uint32_t(gone.size()));
         for (std::uint64_t id : gone)
             writer.u64(id);
-        if (!protocol::sendAll(socket, protocol::encode(protocol::forgetBuffers, 0, writer.data()), -1)) {
-            close();
-            return status::peerGone;
-        }
-        return status::ok;
+        return post(protocol::forgetBuffers, writer.data(), -1, nullptr, false);
     }
 };
+
+namespace {
+
+// The mutex of a public call; the callbacks its messages made due run once it is let go.
+class Guard
+{
+public:
+    explicit Guard(ClientConnection::Link& link) : m_link(link), lock(link.mutex) {}
+    ~Guard()
+    {
+        if (!lock.owns_lock())
+            lock.lock();
+        std::vector<std::function<void()>> due;
+        due.swap(m_link.notices);
+        lock.unlock();
+        for (auto const& notice : due)
+            notice();
+    }
+
+    Guard(Guard const&) = delete;
+    Guard& operator=(Guard const&) = delete;
+
+private:
+    ClientConnection::Link& m_link;
+
+public:
+    std::unique_lock<std::mutex> lock;
+};
+
+} // namespace
 
 ClientConnection::ClientConnection() : d(std::make_shared<Link>()) {}
 
 ClientConnection::~ClientConnection()
 {
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     d->close();
 }
 
 int ClientConnection::connect(std::string const& bundleId)
 {
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     d->close();
     std::string path;
     try {
@@ -360,6 +530,8 @@ int ClientConnection::connect(std::string const& bundleId)
         return status::invalidArgument;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
+    // Connecting may wait while the extension's backlog is full: not under the mutex.
+    guard.lock.unlock();
     int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return status::allocationFailed;
@@ -376,13 +548,16 @@ int ClientConnection::connect(std::string const& bundleId)
     }
     timeval sendTimeOut = {1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeOut, sizeof sendTimeOut);
+    guard.lock.lock();
+    // The last connect wins over one that ran meanwhile.
+    d->close();
     d->socket = fd;
-    d->receiver = std::make_unique<protocol::Receiver>();
+    d->receiver = std::make_shared<protocol::Receiver>();
 
     // A refused connection is closed by the extension at once: the greeting tells.
     protocol::Writer writer;
     writer.u32(protocol::version);
-    int const result = d->call(protocol::hello, writer.data());
+    int const result = d->call(guard.lock, protocol::hello, writer.data());
     if (result != status::ok)
         d->close();
     return result;
@@ -390,7 +565,7 @@ int ClientConnection::connect(std::string const& bundleId)
 
 bool ClientConnection::isConnected() const
 {
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     return d->socket >= 0;
 }
 
@@ -398,9 +573,9 @@ int ClientConnection::externalVideoDevices(std::vector<CaptureDevice>* devices)
 {
     if (!devices)
         return status::invalidArgument;
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     std::vector<CaptureDevice> found;
-    int const result = d->call(protocol::listDevices, {}, -1, [&](protocol::Reader& reader) {
+    int const result = d->call(guard.lock, protocol::listDevices, {}, -1, [&](protocol::Reader& reader) {
         std::uint32_t const count = reader.u32();
         for (std::uint32_t i = 0; i < count && !reader.failed(); ++i) {
             auto const name = reader.sizedBytes(protocol::maxStringSize);
@@ -417,11 +592,11 @@ int ClientConnection::getPropertyDataSize(ObjectId object, PropertyAddress const
 {
     if (!dataSize)
         return status::invalidArgument;
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     protocol::Writer writer;
     putAddress(writer, object, address);
     std::uint32_t size = 0;
-    int const result = d->call(protocol::getPropertyDataSize, writer.data(), -1,
+    int const result = d->call(guard.lock, protocol::getPropertyDataSize, writer.data(), -1,
                                [&](protocol::Reader& reader) { size = reader.u32(); });
     if (result != status::ok)
         return result;
@@ -440,12 +615,12 @@ int ClientConnection::getPropertyData(ObjectId object, PropertyAddress const& ad
 {
     if (!dataUsed || (dataSize && !data))
         return status::invalidArgument;
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     protocol::Writer writer;
     putAddress(writer, object, address);
     writer.u32(dataSize);
     std::vector<std::uint8_t> value;
-    int const result = d->call(protocol::getPropertyData, writer.data(), -1,
+    int const result = d->call(guard.lock, protocol::getPropertyData, writer.data(), -1,
                                [&](protocol::Reader& reader) { value = reader.sizedBytes(protocol::maxPropertySize); });
     if (result != status::ok)
         return result;
@@ -465,21 +640,21 @@ int ClientConnection::setPropertyData(ObjectId object, PropertyAddress const& ad
 {
     if (dataSize > protocol::maxPropertySize || (dataSize && !data))
         return status::invalidArgument;
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     protocol::Writer writer;
     putAddress(writer, object, address);
     writer.sizedBytes(data, dataSize);
-    return d->call(protocol::setPropertyData, writer.data());
+    return d->call(guard.lock, protocol::setPropertyData, writer.data());
 }
 
 bool ClientConnection::hasProperty(ObjectId object, PropertyAddress const& address)
 {
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     protocol::Writer writer;
     putAddress(writer, object, address);
     std::uint32_t has = 0;
-    int const result =
-        d->call(protocol::hasProperty, writer.data(), -1, [&](protocol::Reader& reader) { has = reader.u32(); });
+    int const result = d->call(guard.lock, protocol::hasProperty, writer.data(), -1,
+                               [&](protocol::Reader& reader) { has = reader.u32(); });
     return result == status::ok && has != 0;
 }
 
@@ -487,11 +662,11 @@ int ClientConnection::isPropertySettable(ObjectId object, PropertyAddress const&
 {
     if (!settable)
         return status::invalidArgument;
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     protocol::Writer writer;
     putAddress(writer, object, address);
     std::uint32_t answer = 0;
-    int const result = d->call(protocol::isPropertySettable, writer.data(), -1,
+    int const result = d->call(guard.lock, protocol::isPropertySettable, writer.data(), -1,
                                [&](protocol::Reader& reader) { answer = reader.u32(); });
     if (result == status::ok)
         *settable = answer != 0;
@@ -503,10 +678,10 @@ int ClientConnection::copyBufferQueue(ObjectId stream, std::function<void()> que
 {
     if (!queue)
         return status::invalidArgument;
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     protocol::Writer writer;
     writer.u32(stream);
-    int const result = d->call(protocol::copyBufferQueue, writer.data());
+    int const result = d->call(guard.lock, protocol::copyBufferQueue, writer.data());
     if (result != status::ok)
         return result;
     auto impl = std::make_unique<SimpleQueue::Impl>();
@@ -524,10 +699,10 @@ int ClientConnection::copyBufferQueue(ObjectId stream, std::function<void()> que
 
 int ClientConnection::startStream(ObjectId device, ObjectId stream)
 {
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     protocol::Writer writer;
     writer.u32(device).u32(stream);
-    int const result = d->call(protocol::startStream, writer.data());
+    int const result = d->call(guard.lock, protocol::startStream, writer.data());
     // Only the sink can be started.
     if (result == status::ok)
         d->sinkStarted = true;
@@ -536,10 +711,10 @@ int ClientConnection::startStream(ObjectId device, ObjectId stream)
 
 int ClientConnection::stopStream(ObjectId device, ObjectId stream)
 {
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     protocol::Writer writer;
     writer.u32(device).u32(stream);
-    int const result = d->call(protocol::stopStream, writer.data());
+    int const result = d->call(guard.lock, protocol::stopStream, writer.data());
     if (result == status::ok || result == status::notStarted)
         d->sinkStarted = false;
     return result;
@@ -547,19 +722,19 @@ int ClientConnection::stopStream(ObjectId device, ObjectId stream)
 
 int ClientConnection::descriptor() const
 {
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     return d->socket;
 }
 
 int ClientConnection::processIncoming()
 {
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
-    return d->drain();
+    Guard guard(*d);
+    return d->drain(guard.lock);
 }
 
 void ClientConnection::setPropertiesChangedHandler(std::function<void(ObjectId, std::vector<Selector> const&)> handler)
 {
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    Guard guard(*d);
     d->propertiesChanged = std::move(handler);
 }
 
@@ -567,7 +742,7 @@ SimpleQueue::SimpleQueue(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 SimpleQueue::~SimpleQueue()
 {
-    std::lock_guard<std::recursive_mutex> lock(d->link->mutex);
+    Guard guard(*d->link);
     if (d->link->queue == d.get())
         d->link->queue = nullptr;
     if (d->held && d->held->imageBuffer())
@@ -581,7 +756,7 @@ std::size_t SimpleQueue::capacity() const
 
 int SimpleQueue::takeRefusal()
 {
-    std::lock_guard<std::recursive_mutex> lock(d->link->mutex);
+    Guard guard(*d->link);
     int const refusal = d->refusal;
     d->refusal = status::ok;
     return refusal;
@@ -589,19 +764,19 @@ int SimpleQueue::takeRefusal()
 
 std::size_t SimpleQueue::count()
 {
-    std::lock_guard<std::recursive_mutex> lock(d->link->mutex);
+    Guard guard(*d->link);
     if (d->attached)
-        d->link->drain();
+        d->link->drain(guard.lock);
     return d->held ? 1 : 0;
 }
 
 int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
 {
-    std::lock_guard<std::recursive_mutex> lock(d->link->mutex);
+    Guard guard(*d->link);
     ClientConnection::Link& link = *d->link;
     if (!d->attached || link.socket < 0)
         return status::peerGone;
-    int result = link.drain();
+    int result = link.drain(guard.lock);
     if (result != status::ok)
         return result;
     if (d->held)
@@ -633,18 +808,24 @@ int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
     protocol::Writer writer;
     protocol::writeFrame(writer, frame);
     // The answer is not waited for: a stalled extension must not stall the sender. It arrives with the next
-    // messages, and a refusal then gives the queue's place back.
+    // messages, and a refusal then gives the queue's place back. While another thread's send is under way the
+    // frame waits in the outbox behind it and this call returns at once.
     std::uint32_t id = 0;
-    result = link.send(protocol::enqueueFrame, writer.data(), firstUse ? image.descriptor() : -1, id);
+    result = link.post(protocol::enqueueFrame, writer.data(), firstUse ? image.descriptor() : -1, &id);
     if (result != status::ok)
         return result;
+    // Recorded before the send: its answer may be taken in by another thread as soon as it is out.
     link.pendingFrames[id] = {frame.sequence, image.id(), firstUse};
     link.known[image.id()] = image.lifeToken();
-    d->held = std::move(sample);
-    sample.reset();
+    d->held = sample;
     d->heldSequence = frame.sequence;
-    if (d->altered)
-        d->altered();
+    result = link.flush(guard.lock);
+    // A failed send closed the connection, which dropped the sample from the queue: it stays the caller's.
+    if (result != status::ok)
+        return result;
+    sample.reset();
+    if (d->attached && d->altered)
+        link.notices.push_back(d->altered);
     return status::ok;
 }
 

@@ -18,9 +18,11 @@
 // notifications of changed properties are taken in by whichever call reads the socket next, or by
 // processIncoming(), which a caller runs when descriptor() is readable.
 //
-// Threads: the calls are not meant to run concurrently (the caller serialises them); they are guarded all the same
-// by one recursive mutex of the connection, under which the callbacks (queueAltered, the properties handler) run on
-// the thread of the call that took the message in.
+// Threads: any call may run on any thread. The connection's state is guarded by a mutex that is never held while
+// the socket is written or read, so a send stuck on an extension that stopped reading holds up only its own call:
+// the state queries and a frame offered meanwhile (which then waits behind that send) return at once. The
+// callbacks (queueAltered, the properties handler) run once that mutex is let go, on the thread of the call that
+// took the message in (or of another call that finished meanwhile); they may call the connection.
 namespace platform::cmio {
 
 // A video device as discovery lists it.
@@ -74,8 +76,8 @@ public:
     // status::ok, or the failure that closed the connection (status::peerGone when the extension closed its end).
     int processIncoming();
     // Called for every propertiesChanged notification with the object and its changed selectors, on the thread
-    // that takes the notification in, under the connection's mutex: it may call the connection (the mutex is
-    // recursive) but should only note what changed.
+    // that takes the notification in, outside the connection's mutex: it may call the connection but should only
+    // note what changed.
     void setPropertiesChangedHandler(std::function<void(ObjectId, std::vector<Selector> const&)> handler);
 
     struct Link;

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -85,6 +88,7 @@ protected:
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
         }
+        wake.notify_all();
         if (peer.joinable())
             peer.join();
         ::close(listener);
@@ -120,7 +124,9 @@ protected:
         protocol::Receiver receiver;
         for (;;) {
             {
-                std::lock_guard<std::mutex> lock(mutex);
+                // A stalled extension reads nothing more, as one that hangs.
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return stopping || !stalled; });
                 if (stopping)
                     return;
             }
@@ -190,8 +196,10 @@ protected:
     int listener = -1;
     std::thread peer;
     std::mutex mutex;
+    std::condition_variable wake;
     int connection = -1;
     bool stopping = false;
+    bool stalled = false;
     std::vector<protocol::Message> received;
     cmio::ClientConnection client;
 };
@@ -291,6 +299,100 @@ TEST_F(ScriptedExtension, MalformedNotificationsCloseTheConnection)
     }
 }
 
+// Joins a thread however the test ends.
+struct Joined
+{
+    std::thread thread;
+    ~Joined()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+// The extension stops reading while a large value is on its way to it: the send that cannot finish holds up only
+// its own call, which ends with the link's time-out once the send time-out runs out; the other threads' calls
+// meanwhile (the state, the queue, a frame from the video thread) return at once.
+TEST_F(ScriptedExtension, ASendStuckOnAStalledExtensionHoldsUpNoOtherCall)
+{
+    std::shared_ptr<cmio::SimpleQueue> queue;
+    ASSERT_EQ(client.copyBufferQueue(
+                  cmio::Server::sinkStreamId, [] {}, &queue),
+              cmio::status::ok);
+    ASSERT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+    std::shared_ptr<cmio::PixelBufferPool> pool;
+    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stalled = true;
+    }
+    // A small send buffer, so that one value the size of the largest fills it.
+    int const socket = client.descriptor();
+    int const small = 4096;
+    ASSERT_EQ(::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+
+    std::vector<std::uint8_t> const value(protocol::maxPropertySize, 0x5a);
+    cmio::PropertyAddress const address{cmio::makeFourCC('l', 'a', 'r', 'g')};
+    int stuckResult = -1;
+    Clock::duration stuckFor{};
+    Joined stuck;
+    stuck.thread = std::thread([&] {
+        auto const start = Clock::now();
+        stuckResult =
+            client.setPropertyData(cmio::Server::deviceId, address, std::uint32_t(value.size()), value.data());
+        stuckFor = Clock::now() - start;
+    });
+    // The send is stuck once the socket takes no more bytes.
+    auto const deadline = Clock::now() + 5s;
+    for (;;) {
+        pollfd wait = {socket, POLLOUT, 0};
+        int queued = 0;
+        if (::poll(&wait, 1, 0) == 0 && ::ioctl(socket, SIOCOUTQ, &queued) == 0 && queued > 0)
+            break;
+        ASSERT_LT(Clock::now(), deadline) << "the send never filled the socket";
+        std::this_thread::sleep_for(1ms);
+    }
+
+    struct Case
+    {
+        char const* what;
+        std::function<void()> call;
+    };
+    auto frame = makeSample(*pool);
+    int frameResult = -1;
+    Case const cases[] = {
+        {"whether it is connected", [&] { EXPECT_TRUE(client.isConnected()); }},
+        {"its descriptor", [&] { EXPECT_EQ(client.descriptor(), socket); }},
+        {"taking in what arrived", [&] { EXPECT_EQ(client.processIncoming(), cmio::status::ok); }},
+        {"the queue's count", [&] { EXPECT_EQ(queue->count(), 0u); }},
+        {"the queue's refusal", [&] { EXPECT_EQ(queue->takeRefusal(), cmio::status::ok); }},
+        {"a frame from the video thread",
+         [&] {
+             Joined video;
+             video.thread = std::thread([&] { frameResult = queue->enqueue(frame); });
+         }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto const start = Clock::now();
+        c.call();
+        auto const took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        EXPECT_LT(took.count(), 100) << "held up by the stuck send";
+    }
+    EXPECT_EQ(frameResult, cmio::status::ok) << "the frame waits behind the stuck send";
+    EXPECT_EQ(frame, nullptr) << "the queue took the frame";
+
+    stuck.thread.join();
+    EXPECT_EQ(stuckResult, cmio::status::timedOut);
+    auto const stuckMs = std::chrono::duration_cast<std::chrono::milliseconds>(stuckFor).count();
+    EXPECT_GE(stuckMs, 900) << "the send time-out ends it, not anything sooner";
+    EXPECT_LT(stuckMs, 3000);
+    EXPECT_FALSE(client.isConnected()) << "a message cut short leaves the stream unusable";
+    EXPECT_EQ(queue->count(), 0u) << "the frame behind it went with the connection";
+    auto next = makeSample(*pool);
+    EXPECT_EQ(queue->enqueue(next), cmio::status::peerGone);
+}
+
 // Descriptors of this process that are memfds of the name.
 int openMemfds(char const* name)
 {
@@ -362,6 +464,44 @@ TEST_F(ServedClient, ChangedPropertiesReachTheHandlerWhicheverCallTakesThemIn)
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].first, cmio::Server::sinkStreamId);
     EXPECT_EQ(heard[1].second, std::vector<cmio::Selector>{force});
+}
+
+// Calls on two threads at once: each gets the answer to its own request, whichever thread read it off the socket.
+TEST_F(ServedClient, CallsOnTwoThreadsEachGetTheirOwnAnswer)
+{
+    struct Asker
+    {
+        char const* what;
+        cmio::PropertyAddress address;
+        std::vector<std::uint8_t> value;
+    };
+    Asker const askers[] = {
+        {"one value", {cmio::makeFourCC('o', 'n', 'e', ' ')}, {1, 2, 3}},
+        {"another value", {cmio::makeFourCC('t', 'w', 'o', ' ')}, {9, 8, 7, 6, 5}},
+    };
+    {
+        auto const lock = handler.lock();
+        for (auto const& asker : askers)
+            handler.properties[cmio::propertyName(asker.address)] = {asker.value, false};
+    }
+    int wrong[2] = {0, 0};
+    {
+        Joined threads[2];
+        for (int i = 0; i < 2; ++i)
+            threads[i].thread = std::thread([&, i] {
+                for (int round = 0; round < 200; ++round) {
+                    std::uint8_t data[16] = {};
+                    std::uint32_t used = 0;
+                    int const result =
+                        client.getPropertyData(cmio::Server::deviceId, askers[i].address, sizeof data, &used, data);
+                    if (result != cmio::status::ok || std::vector<std::uint8_t>(data, data + used) != askers[i].value)
+                        ++wrong[i];
+                }
+            });
+    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(wrong[i], 0) << askers[i].what;
+    EXPECT_TRUE(client.isConnected());
 }
 
 } // namespace client_link_test
