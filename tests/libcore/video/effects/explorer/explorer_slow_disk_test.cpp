@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 // Polling with a non-blocking open keeps the test from hanging when the reader never comes.
 int openWhenRead(QString const& fifo)
 {
-    auto const deadline = Clock::now() + std::chrono::seconds(30);
+    auto const deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
         int const fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) {
@@ -58,7 +58,7 @@ bool openHere(QString const& fifo)
 // Waits until a thread of this process holds the pipe open; false when none did in time.
 bool openedHere(QString const& fifo)
 {
-    auto const deadline = Clock::now() + std::chrono::seconds(30);
+    auto const deadline = Clock::now() + std::chrono::seconds(10);
     while (!openHere(fifo)) {
         if (Clock::now() >= deadline)
             return false;
@@ -70,7 +70,7 @@ bool openedHere(QString const& fifo)
 // Waits until no thread of this process holds the pipe open any more; false when that did not come in time.
 bool closedHere(QString const& fifo)
 {
-    auto const deadline = Clock::now() + std::chrono::seconds(30);
+    auto const deadline = Clock::now() + std::chrono::seconds(10);
     while (openHere(fifo)) {
         if (Clock::now() >= deadline)
             return false;
@@ -84,7 +84,7 @@ bool closedHere(QString const& fifo)
 // which would let the reader go on. False when no thread came there in time.
 bool blockedInOpen()
 {
-    auto const deadline = Clock::now() + std::chrono::seconds(30);
+    auto const deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
         QDir const tasks(QStringLiteral("/proc/self/task"));
         for (QString const& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -109,6 +109,30 @@ bool writeAllAndClose(int fd, QByteArray const& bytes)
     ::close(fd);
     return done == bytes.size();
 }
+
+// When a test stops early, whatever still waits to open the pipe is let through (it reads an empty file) until the
+// work is done, so that neither the test nor the catalogue's teardown waits for ever.
+class LetThroughAtExit
+{
+public:
+    LetThroughAtExit(QString fifo, std::function<bool()> done) : m_fifo(std::move(fifo)), m_done(std::move(done)) {}
+    ~LetThroughAtExit()
+    {
+        auto const deadline = Clock::now() + std::chrono::seconds(10);
+        while (!m_done() && Clock::now() < deadline) {
+            int const fd = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    LetThroughAtExit(LetThroughAtExit const&) = delete;
+    LetThroughAtExit& operator=(LetThroughAtExit const&) = delete;
+
+private:
+    QString m_fifo;
+    std::function<bool()> m_done;
+};
 
 struct Answers
 {
@@ -185,6 +209,7 @@ TEST_F(ExplorerSlowDisk, QueriesAnswerWhileAnAddedFileIsBeingCopied)
     EffectHash const known = addKnown(explorer);
 
     explorer->addEffect(fifo);
+    LetThroughAtExit const release(fifo, [explorer] { return explorer->waitForJobs(10); });
     // The first read describes the effect, the second is the copy, which then waits for its bytes.
     int const describe = openWhenRead(fifo);
     ASSERT_GE(describe, 0);
@@ -231,6 +256,9 @@ TEST_F(ExplorerSlowDisk, QueriesAnswerWhileAPackEffectsNameIsBeingChecked)
     data.foreignId = -1;
     data.effects.append({generateInfoFromData(bytes), bytes});
     std::future<int> added = std::async(std::launch::async, [explorer, data] { return explorer->addEffectPack(data); });
+    LetThroughAtExit const release(fifo, [&added] {
+        return !added.valid() || added.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready;
+    });
     ASSERT_TRUE(blockedInOpen());
 
     Answers answers;
