@@ -192,6 +192,8 @@ void Explorer::deleteEffect(EffectHash const& hash)
     auto const found = d->paths.find(hash);
     if (found == d->paths.end())
         return;
+    if (d->adding.contains(hash))
+        d->editedWhileAdding.insert(hash);
     QString const path = found.value();
     // A file that no longer holds the effect is someone else's now.
     if (!path.isEmpty() && calculateHash(path) == hash)
@@ -225,6 +227,8 @@ void Explorer::renameEffect(EffectHash const& hash, QString const& newName)
             }
         }
     }
+    if (d->adding.contains(hash))
+        d->editedWhileAdding.insert(hash);
     found.value() = newPath;
     d->storage->setEffectPath(hash, newPath);
     d->storage->setEffectName(hash, newName);

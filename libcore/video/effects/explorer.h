@@ -31,9 +31,11 @@ class PinnedEffectPacks;
 // are emitted on that thread (EffectHash is registered as a meta type, so queued connections carry it).
 // addEffectPack() works on the calling thread and may run beside a worker job.
 //
-// Locks: one recursive path lock guards the map from hash to path. The state database is called while it is
-// held (the database takes only its own locks, never this one), and so is the file work of an add, a delete or a
-// rename, which keeps two adds of one effect from both placing a file. The lock is recursive so that a receiver
+// Locks: one recursive path lock guards the map from hash to path. An add takes it only to claim its effect (so
+// that two adds of one effect never both place a file) and to publish the path once the file is placed and
+// stored: its copy, its writes and its state database calls run outside it, so that the drawing of a stack,
+// which asks for paths, never waits for the disk of an add. A delete or a rename does its file and database work
+// while it is held (the database takes only its own locks, never this one). The lock is recursive so that a receiver
 // connected directly to effectDeleted or effectRenamed, which are emitted while it is held, may call back into the
 // catalogue. The video thread never takes it. Besides it, only initialize and deinitialize take a mutex, which
 // instance() does not, so a job finishing during the teardown never waits for it.

@@ -15,13 +15,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRunnable>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextStream>
 
+#include <cerrno>
 #include <exception>
 #include <memory>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace core::video::effects {
 
@@ -59,6 +64,36 @@ QString pathInVideoFolder(QString const& path)
     return result + QFileInfo(path).fileName();
 }
 
+// Writes the content from `fill` into a new hidden file beside the target, then gives it the target's name, never
+// over a file that is there (a name free a moment ago that is taken now was taken by someone else). A hidden file
+// is not read back at the next start, and whatever fails is removed: no partial file stays under either name.
+template <typename Fill> Placed placeFile(QString const& target, Fill const& fill)
+{
+    QFileInfo const where(target);
+    misc::createFolder(where.absolutePath());
+    QString const temporary = where.absolutePath() + QStringLiteral("/.adding-") +
+                              QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".part");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Placed::Failed;
+    bool written = fill(file);
+    file.close();
+    written = written && file.error() == QFileDevice::NoError;
+    if (!written) {
+        QFile::remove(temporary);
+        return Placed::Failed;
+    }
+    // A hard link is made only where no file is, in one step: QFile::rename looks first and then renames, and a
+    // file placed in between by another add would be replaced.
+    QByteArray const from = QFile::encodeName(temporary);
+    bool const linked = ::link(from.constData(), QFile::encodeName(target).constData()) == 0;
+    int const linkError = errno;
+    ::unlink(from.constData());
+    if (linked)
+        return Placed::Done;
+    return linkError == EEXIST ? Placed::NameTaken : Placed::Failed;
+}
+
 // What orders the jobs with their starters and with waitForJobs, for ThreadSanitizer.
 char jobEdge = 0;
 
@@ -83,6 +118,31 @@ private:
 };
 
 } // namespace
+
+Placed placeEffectCopy(QString const& source, QString const& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return Placed::Failed;
+    return placeFile(target, [&in](QFile& out) {
+        QByteArray block(64 * 1024, Qt::Uninitialized);
+        for (;;) {
+            qint64 const read = in.read(block.data(), block.size());
+            if (read < 0)
+                return false;
+            if (read == 0)
+                break;
+            if (out.write(block.constData(), read) != read)
+                return false;
+        }
+        return out.setPermissions(in.permissions());
+    });
+}
+
+Placed placeEffectBytes(QByteArray const& bytes, QString const& target)
+{
+    return placeFile(target, [&bytes](QFile& out) { return out.write(bytes) == bytes.size(); });
+}
 
 void acquireJobEdge()
 {
@@ -139,18 +199,22 @@ void Explorer::Impl::syncEffects(QStringList const& builtInPacks)
     QSet<QString> const files(listed.begin(), listed.end());
     QSet<QString> found;
     QList<EffectHash> missing;
+    // Read from the state database first; the path lock is taken only to fill the path map.
+    QMap<EffectHash, QString> stored;
+    for (auto const records = storage->allEffects(); records && records->next();) {
+        auto const& record = records->value();
+        // Exact text: on this system a path in other letter case names another file.
+        if (files.contains(record.path)) {
+            stored.insert(record.hash, record.path);
+            found.insert(record.path);
+        } else {
+            missing.append(record.hash);
+        }
+    }
     {
         std::lock_guard<std::recursive_mutex> const lock(pathLock);
-        for (auto const records = storage->allEffects(); records && records->next();) {
-            auto const& record = records->value();
-            // Exact text: on this system a path in other letter case names another file.
-            if (files.contains(record.path)) {
-                paths.insert(record.hash, record.path);
-                found.insert(record.path);
-            } else {
-                missing.append(record.hash);
-            }
-        }
+        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+            paths.insert(it.key(), it.value());
     }
     VZ_LOG(P7::Trace, "video_effects") << "Loaded effect from storage: " << found.size();
     for (EffectHash const& hash : missing)
@@ -215,53 +279,60 @@ void Explorer::Impl::startJob(std::function<void()> job)
 
 void Explorer::Impl::onInfoLoaded(Info const& loaded, LoadFlags flags)
 {
-    Info target;
-    {
-        std::lock_guard<std::recursive_mutex> const lock(pathLock);
-        // Asked under the lock: a pack stored on another thread may have brought the same effect a moment ago.
-        if (!intactPath(loaded.hash).isEmpty())
-            return;
-        // Worked out under the lock: a pack stored at the same time on another thread cannot take the name.
-        target = targetInfo(loaded);
-        if (target.path.isEmpty()) {
-            VZ_LOG(P7::Error, "video_effects") << "No place inside the effects folder for the effect " << loaded.name;
-            return;
-        }
-        target.effectPackId = flags.packGiven ? flags.packId : choosePack(loaded);
+    QString known;
+    // A pack stored on another thread may be bringing the same effect at this moment, or have brought it.
+    if (!claimAdd(loaded.hash, &known))
+        return;
+    bool published = false;
+    auto const release = qScopeGuard([this, &loaded, &published] {
+        if (!published)
+            releaseAdd(loaded.hash);
+    });
+    if (!known.isEmpty() && calculateHash(known) == loaded.hash)
+        return;
 
-        if (!storage->addEffect(target) && !storage->setEffectPath(target.hash, target.path)) {
-            VZ_LOG(P7::Error, "video_effects") << "The effect " << target.path << " could not be stored";
-            return;
-        }
+    Info target = targetInfo(loaded);
+    if (target.path.isEmpty()) {
+        VZ_LOG(P7::Error, "video_effects") << "No place inside the effects folder for the effect " << loaded.name;
+        return;
+    }
+    target.effectPackId = flags.packGiven ? flags.packId : choosePack(loaded);
 
-        bool placed = true;
+    // The file first, then its record: a failure on the way leaves neither, and nothing in the path map.
+    bool placedHere = false;
+    for (int attempt = 1;; ++attempt) {
+        Placed outcome = Placed::Failed;
         if (!loaded.path.isEmpty() || loaded.data.isNull()) {
             // A file of the folder itself stays where it is; a source that has gone since is copied, and fails.
             QString const source = QFileInfo(loaded.path).canonicalFilePath();
-            if (source.isEmpty() || source != QFileInfo(target.path).canonicalFilePath()) {
-                misc::createFolder(QFileInfo(target.path).absolutePath());
-                placed = QFile::copy(loaded.path, target.path);
-            }
+            if (!source.isEmpty() && source == QFileInfo(target.path).canonicalFilePath())
+                break;
+            outcome = placeEffectCopy(loaded.path, target.path);
         } else {
-            misc::createFolder(QFileInfo(target.path).absolutePath());
-            QFile file(target.path);
-            // Never over a file that is there: the name was free a moment ago, so someone else wrote it since.
-            placed = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-            if (placed) {
-                placed = file.write(loaded.data) == loaded.data.size();
-                file.close();
-                placed = placed && file.error() == QFileDevice::NoError;
-                if (!placed)
-                    file.remove();
-            }
+            outcome = placeEffectBytes(loaded.data, target.path);
         }
-        if (!placed) {
+        if (outcome == Placed::Done) {
+            placedHere = true;
+            break;
+        }
+        // Someone else placed a file under the name meanwhile: the next free one.
+        if (outcome == Placed::NameTaken && attempt < placeAttempts)
+            target.path = targetInfo(loaded).path;
+        if (outcome == Placed::Failed || attempt >= placeAttempts || target.path.isEmpty()) {
             VZ_LOG(P7::Error, "video_effects") << "The effect file " << target.path << " could not be written";
-            storage->deleteEffect(target.hash);
             return;
         }
-        paths.insert(loaded.hash, target.path);
     }
+
+    if (!storage->addEffect(target) && !storage->setEffectPath(target.hash, target.path)) {
+        VZ_LOG(P7::Error, "video_effects") << "The effect " << target.path << " could not be stored";
+        if (placedHere)
+            QFile::remove(target.path);
+        return;
+    }
+    published = true;
+    if (!publishAdd(loaded.hash, target.path, placedHere))
+        return;
 
     emit explorer->effectAdded(loaded.hash);
     if (flags.notify)
@@ -270,6 +341,51 @@ void Explorer::Impl::onInfoLoaded(Info const& loaded, LoadFlags flags)
         emit explorer->effectWantsToAdd(loaded.hash);
     if (flags.showNotification)
         emit explorer->showEffectNotification(loaded.hash);
+}
+
+bool Explorer::Impl::claimAdd(EffectHash const& hash, QString* known)
+{
+    std::lock_guard<std::recursive_mutex> const lock(pathLock);
+    if (adding.contains(hash))
+        return false;
+    adding.insert(hash);
+    *known = paths.value(hash);
+    return true;
+}
+
+void Explorer::Impl::releaseAdd(EffectHash const& hash)
+{
+    std::lock_guard<std::recursive_mutex> const lock(pathLock);
+    adding.remove(hash);
+    editedWhileAdding.remove(hash);
+}
+
+bool Explorer::Impl::publishAdd(EffectHash const& hash, QString const& path, bool placedHere)
+{
+    bool edited = false;
+    bool remains = false;
+    QString remaining;
+    {
+        std::lock_guard<std::recursive_mutex> const lock(pathLock);
+        adding.remove(hash);
+        edited = editedWhileAdding.remove(hash);
+        if (!edited) {
+            paths.insert(hash, path);
+            return true;
+        }
+        auto const found = paths.constFind(hash);
+        remains = found != paths.constEnd();
+        if (remains)
+            remaining = found.value();
+    }
+    VZ_LOG(P7::Debug, "video_effects") << "The effect " << path << " was edited while it was added; the add gives way";
+    if (placedHere && path != remaining)
+        QFile::remove(path);
+    if (remains)
+        storage->setEffectPath(hash, remaining);
+    else
+        storage->deleteEffect(hash);
+    return false;
 }
 
 void Explorer::Impl::onInfoFailed(QString const& path)

@@ -11,6 +11,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QThreadPool>
@@ -35,6 +36,20 @@ QString plainFileNameComponent(QString const& text);
 // After the worker's jobs have run (the pool says so): what they did happens before what the caller does next,
 // also for ThreadSanitizer.
 void acquireJobEdge();
+
+// How placing an effect's file went: placed, the name was taken meanwhile (the caller picks the next free one), or
+// failed. Either way short of placed, no file is left behind.
+enum class Placed
+{
+    Done,
+    NameTaken,
+    Failed,
+};
+// How often an add picks the next free name when someone placed a file under the one it chose while it wrote.
+constexpr int placeAttempts = 16;
+// A copy of the source, read to its end however slowly it comes, with its permissions.
+Placed placeEffectCopy(QString const& source, QString const& target);
+Placed placeEffectBytes(QByteArray const& bytes, QString const& target);
 
 class Explorer::Impl : public QObject
 {
@@ -72,6 +87,17 @@ public:
     // which cannot see the pool's own locks.
     void startJob(std::function<void()> job);
 
+    // The path lock is taken only to read and publish the path map: the file and database work of an add runs
+    // outside it. An add first claims its effect, so that two adds of one effect never both place a file; the
+    // second finds the claim and leaves the effect to the first. False when another add holds the claim; else
+    // `known` is the path map's path of the effect (empty when there is none), to be checked outside the lock.
+    bool claimAdd(EffectHash const& hash, QString* known);
+    void releaseAdd(EffectHash const& hash);
+    // Puts the placed and stored effect into the path map and releases the claim. False when a delete or a rename
+    // of the effect came while the add worked: the add then gives way (its own file goes, the record follows
+    // the path map), as if it had come first and the edit after it.
+    bool publishAdd(EffectHash const& hash, QString const& path, bool placedHere);
+
     // explorer_packs.cpp
     void addEffectPackFromFileAsync(QString const& path, bool notify, bool onlyWhenNotYetMarked);
     void runPackJob(QString const& path, bool notify, bool onlyWhenNotYetMarked);
@@ -79,7 +105,9 @@ public:
     void addPackData(EffectPackData const& data, bool created, bool notify);
     // False when the effect could be neither stored nor written (it is then not in the catalogue).
     bool addPackEffect(Info record, QByteArray const& bytes, bool notify);
-    QString packEffectPath(Info const& record) const;
+    // The first of the effect's names in its folder that is free or names a file holding the effect already (then
+    // `holdsEffect` is true); empty when the names would lead outside the folder.
+    QString packEffectPath(Info const& record, bool* holdsEffect) const;
     void updatePackAttributes(EffectPackInfo const& content);
 
     Explorer* const explorer;
@@ -92,6 +120,9 @@ public:
     // A standard mutex, so that ThreadSanitizer follows what it orders.
     mutable std::recursive_mutex pathLock;
     QMap<EffectHash, QString> paths;
+    // Under the path lock: the effects an add is placing, and those of them deleted or renamed meanwhile.
+    QSet<EffectHash> adding;
+    QSet<EffectHash> editedWhileAdding;
 };
 
 } // namespace core::video::effects

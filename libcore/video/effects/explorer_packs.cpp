@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <exception>
@@ -227,37 +228,52 @@ void Explorer::Impl::addPackData(EffectPackData const& data, bool created, bool 
 
 bool Explorer::Impl::addPackEffect(Info record, QByteArray const& bytes, bool notify)
 {
-    {
-        std::lock_guard<std::recursive_mutex> const lock(pathLock);
-        // Asked under the lock: a description job on the worker may have brought the same effect a moment ago.
-        if (!intactPath(record.hash).isEmpty())
-            return true;
-        record.path = packEffectPath(record);
+    QString known;
+    // Another add is bringing the same effect at this moment (a description job on the worker, a pack on another
+    // thread): it stores the effect, or reports why not.
+    if (!claimAdd(record.hash, &known))
+        return true;
+    bool published = false;
+    auto const release = qScopeGuard([this, &record, &published] {
+        if (!published)
+            releaseAdd(record.hash);
+    });
+    if (!known.isEmpty() && calculateHash(known) == record.hash)
+        return true;
+
+    // The file first, then its record: a failure on the way leaves neither, and nothing in the path map.
+    bool placedHere = false;
+    for (int attempt = 1;; ++attempt) {
+        bool holdsEffect = false;
+        record.path = packEffectPath(record, &holdsEffect);
         if (record.path.isEmpty()) {
             VZ_LOG(P7::Error, "video_effects") << "No place inside the effects folder for the effect " << record.name;
             return false;
         }
-        if (!storage->addEffect(record) && !storage->setEffectPath(record.hash, record.path)) {
-            VZ_LOG(P7::Error, "video_effects") << "The effect " << record.path << " could not be stored";
+        // A file under the name that holds the effect already is taken as it is.
+        if (holdsEffect)
+            break;
+        Placed const outcome = placeEffectBytes(bytes, record.path);
+        if (outcome == Placed::Done) {
+            placedHere = true;
+            break;
+        }
+        // Someone else placed a file under the name meanwhile: the next free one.
+        if (outcome == Placed::Failed || attempt >= placeAttempts) {
+            VZ_LOG(P7::Error, "video_effects") << "The effect file " << record.path << " could not be written";
             return false;
         }
-        if (!QFileInfo::exists(record.path)) {
-            misc::createFolder(QFileInfo(record.path).absolutePath());
-            QFile file(record.path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                VZ_LOG(P7::Error, "video_effects") << "The effect file " << record.path << " could not be created";
-                return false;
-            }
-            qint64 const written = file.write(bytes);
-            file.close();
-            if (written != bytes.size() || file.error() != QFileDevice::NoError) {
-                VZ_LOG(P7::Error, "video_effects") << "The effect file " << record.path << " could not be written";
-                file.remove();
-                return false;
-            }
-        }
-        paths.insert(record.hash, record.path);
     }
+
+    if (!storage->addEffect(record) && !storage->setEffectPath(record.hash, record.path)) {
+        VZ_LOG(P7::Error, "video_effects") << "The effect " << record.path << " could not be stored";
+        if (placedHere)
+            QFile::remove(record.path);
+        return false;
+    }
+    published = true;
+    if (!publishAdd(record.hash, record.path, placedHere))
+        return true;
 
     emit explorer->effectAdded(record.hash);
     if (notify)
@@ -265,8 +281,9 @@ bool Explorer::Impl::addPackEffect(Info record, QByteArray const& bytes, bool no
     return true;
 }
 
-QString Explorer::Impl::packEffectPath(Info const& record) const
+QString Explorer::Impl::packEffectPath(Info const& record, bool* holdsEffect) const
 {
+    *holdsEffect = false;
     QString const folder = QDir::fromNativeSeparators(misc::videoEffectFolder());
     QString subfolder = plainFileNameComponent(record.subcategory);
     if (subfolder.isEmpty() && record.category != NoCategory)
@@ -279,8 +296,10 @@ QString Explorer::Impl::packEffectPath(Info const& record) const
 
     QString candidate = targetFolder + QLatin1Char('/') + base + QStringLiteral(".vzv");
     for (qint64 n = 1; QFileInfo::exists(candidate); ++n) {
-        if (calculateHash(candidate) == record.hash)
+        if (calculateHash(candidate) == record.hash) {
+            *holdsEffect = true;
             break;
+        }
         candidate =
             targetFolder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".vzv");
     }
