@@ -26,6 +26,8 @@
 #include <memory>
 #include <mutex>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace core::video::effects {
@@ -86,12 +88,19 @@ template <typename Fill> Placed placeFile(QString const& target, Fill const& fil
     // A hard link is made only where no file is, in one step: QFile::rename looks first and then renames, and a
     // file placed in between by another add would be replaced.
     QByteArray const from = QFile::encodeName(temporary);
-    bool const linked = ::link(from.constData(), QFile::encodeName(target).constData()) == 0;
-    int const linkError = errno;
+    QByteArray const to = QFile::encodeName(target);
+    bool const linked = ::link(from.constData(), to.constData()) == 0;
+    int error = errno;
+    if (!linked && error != EEXIST) {
+        // A file system without hard links: a rename that never replaces, where the system has one.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return Placed::Done;
+        error = errno;
+    }
     ::unlink(from.constData());
     if (linked)
         return Placed::Done;
-    return linkError == EEXIST ? Placed::NameTaken : Placed::Failed;
+    return error == EEXIST ? Placed::NameTaken : Placed::Failed;
 }
 
 // What orders the jobs with their starters and with waitForJobs, for ThreadSanitizer.
