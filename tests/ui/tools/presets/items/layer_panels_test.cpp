@@ -220,8 +220,11 @@ TEST_F(LayerPanelTest, APageablePanelShowsThePageAndPagesWithItsButtons)
     ASSERT_TRUE(onPage(1));
     client->nextPage();
     ASSERT_TRUE(onPage(2));
-    settle();
-    EXPECT_EQ(index->text(), QStringLiteral("3/10"));
+    // The panel hears of the page through the event loop: its label follows, not at once.
+    EXPECT_TRUE(waitFor([&] {
+        settle();
+        return index->text() == QStringLiteral("3/10");
+    })) << index->text().toStdString();
 
     ui::controls::IconedButton* const back = button(panel, "pageBack");
     ui::controls::IconedButton* const forward = button(panel, "pageForward");
