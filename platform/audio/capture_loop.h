@@ -9,7 +9,7 @@
 // it waits.
 //
 // Threads: the owner runs iterate() on one thread, with a mutex of its own locked; iterate() lets go of it only while
-// it waits. Every other call (the interface's functions, wakeUp(), quitting()) is made with that mutex locked, from
+// it waits. Every other call (the interface's functions) is made with that mutex locked, from
 // the loop's thread (inside a callback) or from any other thread. Callbacks run on the loop's thread, under the mutex.
 
 #include <pulse/mainloop-api.h>
@@ -48,13 +48,9 @@ public:
     bool iterate(std::unique_lock<std::mutex>& lock, std::chrono::microseconds gathering,
                  Clock::time_point takeAt = {});
 
-    // Makes a pass that waits return soon; the interface's functions call it themselves when another thread
-    // changes an event.
-    void wakeUp();
-
-    bool quitting() const { return m_quit; }
-
 private:
+    // Makes a pass that waits return soon; the interface's functions call it when another thread changes an event.
+    void wakeUp();
     void changed();
     // The wait of a pass, without the mutex; the number of ready descriptors.
     int wait(int timeoutMs, std::chrono::microseconds gathering, Clock::time_point takeAt);
