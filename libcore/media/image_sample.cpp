@@ -43,6 +43,19 @@ void ImageSample::showPixelsOf(std::shared_ptr<ImageSample const> const& fixed)
     m_shown = fixed;
 }
 
+std::shared_ptr<ImageSample const> ImageSample::derivedPicture(std::uint64_t key) const
+{
+    std::lock_guard<std::mutex> const lock(m_derivedMutex);
+    return m_derived && m_derivedKey == key ? m_derived : nullptr;
+}
+
+void ImageSample::keepDerivedPicture(std::uint64_t key, std::shared_ptr<ImageSample const> picture) const
+{
+    std::lock_guard<std::mutex> const lock(m_derivedMutex);
+    m_derivedKey = key;
+    m_derived = std::move(picture);
+}
+
 void ImageSample::stopShowing()
 {
     if (!m_shown)

@@ -5,7 +5,9 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace core::media {
 
@@ -36,6 +38,12 @@ public:
     void showPixelsOf(std::shared_ptr<ImageSample const> const& fixed);
     void stopShowing();
     bool isShowingAnother() const { return m_shown != nullptr; }
+
+    // One picture made from fixed pixels (a still picture laid over a colour, say), kept with them for as long as
+    // they live so that it is made once rather than every frame. key says what it was made of; a picture kept under
+    // another key is replaced. Any thread.
+    std::shared_ptr<ImageSample const> derivedPicture(std::uint64_t key) const;
+    void keepDerivedPicture(std::uint64_t key, std::shared_ptr<ImageSample const> picture) const;
 
     // IVideoSample
     QSize size() const override;
@@ -71,6 +79,9 @@ private:
     std::shared_ptr<INativeSample> m_nativeSample;
     // The first byte of the view made by the native sample, so that letting go of the buffer can drop the view.
     std::uint8_t const* m_nativeView = nullptr;
+    mutable std::mutex m_derivedMutex;
+    mutable std::uint64_t m_derivedKey = 0;
+    mutable std::shared_ptr<ImageSample const> m_derived;
 };
 
 } // namespace core::media

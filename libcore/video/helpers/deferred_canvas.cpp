@@ -130,6 +130,30 @@ std::uint32_t filledPixel(QColor const& colour, QImage::Format format)
     return *reinterpret_cast<std::uint32_t const*>(one.constBits());
 }
 
+// The still translucent picture laid over the opaque clear pixel, made once and kept with the picture: the same
+// pixels every frame, all opaque, in 32-bit RGB with fixed pixels so that a canvas can show them. Null when the
+// picture is not one to keep that for, or there is no memory for it.
+std::shared_ptr<media::ImageSample const> laidOverOpaque(media::ImageSample const& picture, std::uint32_t clear)
+{
+    QImage const& source = picture.image();
+    if (!picture.hasFixedPixels() || source.format() != QImage::Format_ARGB32_Premultiplied || (clear >> 24) != 0xffu)
+        return nullptr;
+    // The key also tells a clear pixel of 0 from no picture kept.
+    std::uint64_t const key = (std::uint64_t(1) << 32) | clear;
+    if (auto kept = picture.derivedPicture(key))
+        return kept;
+    QImage laid(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (laid.isNull())
+        return nullptr;
+    ClearAndLay(clear).rows(laid.bits(), laid.bytesPerLine(), source, laid.width(), 0, laid.height());
+    // Over an opaque clear every alpha comes out 255, so the bytes are those of 32-bit RGB.
+    laid.reinterpretAsFormat(QImage::Format_RGB32);
+    auto made = std::make_shared<media::ImageSample>(laid);
+    made->setFixedPixels();
+    picture.keepDerivedPicture(key, made);
+    return made;
+}
+
 } // namespace
 
 DeferredCanvas::DeferredCanvas(media::ImageSample* canvas, QColor const& clearColour, BandPool* pool, bool mayShare)
@@ -203,6 +227,19 @@ void DeferredCanvas::flush()
         m_shared = m_sample->isShowingAnother();
         if (m_shared)
             return;
+    }
+    // A still translucent picture laid on the whole canvas over an opaque clear, and nothing else: the canvas
+    // shows that picture laid over the clear once and for all, rather than laying it again every frame.
+    if (m_mayShare && clear && !m_canvas->paintingActive() && draws.size() == 1 && plainWhole &&
+        m_canvas->format() == QImage::Format_ARGB32_Premultiplied &&
+        draws.front().whole->image().size() == m_canvas->size()) {
+        if (auto const laid =
+                laidOverOpaque(*draws.front().whole, filledPixel(m_clearColour, QImage::Format_ARGB32_Premultiplied))) {
+            m_sample->showPixelsOf(laid);
+            m_shared = m_sample->isShowingAnother();
+            if (m_shared)
+                return;
+        }
     }
     int const rows = m_canvas->height();
     int const count = paintsInBands(*m_canvas, m_pool) ? std::max(1, bandCountFor(rows, *m_pool)) : 1;

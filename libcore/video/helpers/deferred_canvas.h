@@ -27,7 +27,9 @@ class BandPool;
 // media::ImageSample::setFixedPixels) on it pixel for pixel, that picture itself rather than a copy. A translucent
 // picture (premultiplied ARGB) laid on the whole canvas pixel for pixel as the first draw is laid on together with
 // the clear, in one pass over each band's rows, rather than through a painter after the clear: the very pixels
-// the painter gives.
+// the painter gives. When it is a still picture (fixed pixels) and the only draw, over an opaque clear, those
+// pixels are the same every frame: they are made once, kept with the picture (see
+// media::ImageSample::derivedPicture), and a canvas that may share pixels shows them like an opaque picture's.
 //
 // Only helpers::Painter puts draws off (on canvases large enough for bands); whoever reads or paints the canvas
 // by other means calls flush() first. Made, used and ended on one thread (the video thread).

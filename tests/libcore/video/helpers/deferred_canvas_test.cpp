@@ -270,13 +270,14 @@ TEST(DeferredCanvas, ShowsAFixedPictureLaidOnWholeInPlaceOfACopy)
         {"pixels not fixed", wide(), false, stretch, kFrame, true, false, false},
         {"a canvas that may not share (the output frame)", wide(), true, stretch, kFrame, false, false, false},
         {"a second draw over it", wide(), true, stretch, kFrame, true, true, false},
+        // Shown laid over the clear, made once: the same bytes, in a picture of their own.
         {"a premultiplied picture", wide().convertToFormat(QImage::Format_ARGB32_Premultiplied), true, stretch, kFrame,
-         true, false, false},
+         true, false, true},
         {"moved by a pixel", wide(), true, stretch, QRectF(1, 0, 1920, 1080), true, false, false},
         {"flipped", wide(), true, flipped, kFrame, true, false, false},
         {"a larger picture at half size", uhd(), true, stretch, kFrame, true, false, false},
         // Laid on with the clear in one pass, and what is drawn after it on top.
-        {"a translucent picture", translucent(), true, stretch, kFrame, true, false, false},
+        {"a translucent picture whose pixels may change", translucent(), false, stretch, kFrame, true, false, false},
         {"a translucent picture and a second draw over it", translucent(), true, stretch, kFrame, true, true, false},
         {"a translucent picture on a canvas that may not share", translucent(), false, stretch, kFrame, false, false,
          false},
@@ -313,7 +314,8 @@ TEST(DeferredCanvas, ShowsAFixedPictureLaidOnWholeInPlaceOfACopy)
             deferred.flush();
             EXPECT_EQ(deferred.sharesPixels(), row.shares);
         }
-        EXPECT_EQ(canvas.image().constBits() == picture->image().constBits(), row.shares);
+        EXPECT_EQ(canvas.image().constBits() == picture->image().constBits(),
+                  row.shares && row.picture.format() == QImage::Format_RGB32);
         EXPECT_EQ(canvas.image().format(), QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(test_support::firstDifferentPixel(canvas.image(), expected), -1);
 
@@ -334,6 +336,78 @@ TEST(DeferredCanvas, ShowsAFixedPictureLaidOnWholeInPlaceOfACopy)
         EXPECT_FALSE(canvas.isShowingAnother());
         EXPECT_EQ(canvas.image().pixel(5, 5), QColor(Qt::blue).rgba());
         EXPECT_EQ(picture->image(), untouched) << "the picture was drawn on in the next frame";
+    }
+}
+
+// A still translucent picture laid on the whole canvas over an opaque clear gives the same pixels every frame: the
+// canvas shows them made once and kept with the picture, and the next frame's canvas shows the very same bytes. A
+// clear that is not opaque, or pixels that may change, are laid on every frame; a new clear colour makes them anew.
+TEST(DeferredCanvas, ShowsAStillTranslucentPictureOverAnOpaqueClearMadeOnce)
+{
+    BandPool pool(3);
+    struct Row
+    {
+        char const* name;
+        bool fixed;
+        QColor clear;
+        bool shares;
+    };
+    std::vector<Row> const rows = {
+        {"still picture, opaque clear", true, kClearColour, true},
+        {"still picture, black clear", true, Qt::black, true},
+        {"pixels that may change", false, kClearColour, false},
+        {"translucent clear", true, QColor(20, 40, 60, 128), false},
+        {"transparent clear", true, QColor(0, 0, 0, 0), false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto const picture = std::make_shared<ImageSample>(translucent());
+        if (row.fixed)
+            picture->setFixedPixels();
+        QImage const untouched = picture->image().copy();
+        auto const frame = [&](ImageSample& canvas, QColor const& clear) {
+            canvas.image().fill(kGarbage);
+            DeferredCanvas deferred(&canvas, clear, &pool, true);
+            {
+                Painter painter(&canvas.image(), &pool);
+                painter.setDeferredCanvas(&deferred);
+                painter.setLayerTransform(withBehaviour(ScaleBehavior::Stretch));
+                painter.drawSample(kFrame, picture);
+            }
+            deferred.flush();
+            return deferred.sharesPixels();
+        };
+        auto const expected = [&](QColor const& clear) {
+            QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+            image.fill(clear);
+            QPainter painter(&image);
+            painter.drawImage(QPoint(0, 0), picture->image());
+            return image;
+        };
+        // The two canvases a box draws on in turn.
+        ImageSample first(QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied));
+        ImageSample second(QImage(1920, 1080, QImage::Format_ARGB32_Premultiplied));
+        EXPECT_EQ(frame(first, row.clear), row.shares);
+        ASSERT_EQ(test_support::firstDifferentPixel(first.image(), expected(row.clear)), -1);
+        EXPECT_EQ(first.image().format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(frame(second, row.clear), row.shares);
+        ASSERT_EQ(test_support::firstDifferentPixel(second.image(), expected(row.clear)), -1);
+        EXPECT_EQ(first.image().constBits() == second.image().constBits(), row.shares)
+            << "the picture laid over the clear was made again, or two canvases share pixels they should not";
+
+        // Painted on, as an overlay stage would: the canvas copies the kept pixels first.
+        QImage const kept = second.image().copy();
+        {
+            QPainter painter(&first.image());
+            painter.fillRect(QRect(0, 0, 1920, 1080), Qt::green);
+        }
+        EXPECT_EQ(second.image(), kept) << "painting one canvas changed the kept pixels the other shows";
+
+        QColor const other(200, 10, 90);
+        EXPECT_EQ(frame(first, other), row.fixed);
+        ASSERT_EQ(test_support::firstDifferentPixel(first.image(), expected(other)), -1)
+            << "a new clear colour showed the pixels kept for the old one";
+        EXPECT_EQ(picture->image(), untouched) << "the picture was drawn on";
     }
 }
 

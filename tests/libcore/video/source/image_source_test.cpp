@@ -548,8 +548,8 @@ TEST(ImageSourceTest, ASourceDestroyedWhileLoadingLeavesTheLoadToFinishAlone)
 
 // A picture file with an alpha channel that is opaque in every pixel is drawn as an opaque one: laid on a box's
 // canvas it hides the clear, and the canvas shows the picture's own pixels. One pixel short of opaque anywhere keeps
-// the picture translucent, that pixel blended over the clear. Either way the canvas has the pixels of the clear and
-// the premultiplied picture drawn over it by a painter.
+// the picture translucent, that pixel blended over the clear (once, and kept: the picture does not change). Either way
+// the canvas has the pixels of the clear and the premultiplied picture drawn over it by a painter.
 TEST(ImageSourceTest, APictureWithAnAllOpaqueAlphaChannelIsDrawnAsOpaque)
 {
     constexpr int width = 1920;
@@ -613,10 +613,12 @@ TEST(ImageSourceTest, APictureWithAnAllOpaqueAlphaChannelIsDrawnAsOpaque)
             shares = deferred.sharesPixels();
         }
         EXPECT_EQ(skippedTheClear, row.opaque);
-        EXPECT_EQ(shares, row.opaque);
+        // A translucent still picture over the opaque clear is shown too, but laid over the clear in pixels of its own.
+        EXPECT_TRUE(shares);
         auto const* const frame = dynamic_cast<core::media::ImageSample const*>(source->currentFrame().get());
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->image().hasAlphaChannel(), !row.opaque);
+        EXPECT_EQ(canvas.image().constBits() == frame->image().constBits(), row.opaque);
         int const first = test_support::firstDifferentPixel(canvas.image(), expected);
         EXPECT_EQ(first, -1) << "first difference at (" << first % width << ", " << first / width << ")";
         EXPECT_EQ(canvas.image().pixel(row.where), expected.pixel(row.where));
