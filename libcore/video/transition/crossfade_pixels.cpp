@@ -134,12 +134,54 @@ bool hasAvx2()
     return supported;
 }
 
+// mulScaled16 on 32 channels.
+__attribute__((target("avx512bw"))) inline __m512i mulScaled32(__m512i x, __m512i m)
+{
+    return _mm512_add_epi16(_mm512_mulhi_epu16(x, m), _mm512_srli_epi16(_mm512_mullo_epi16(x, m), 15));
+}
+
+// The AVX2 row's arithmetic sixteen pixels at a time where both pictures are opaque, the common case; any other
+// sixteen go through the AVX2 row. The unpacks and the pack work lane by lane in both widths alike.
+__attribute__((target("avx512bw,avx2"))) void blendRowAvx512(std::uint32_t* out, std::uint32_t const* outgoing,
+                                                             std::uint32_t const* incoming, int width, Weights const& w)
+{
+    __m512i const zero = _mm512_setzero_si512();
+    __m512i const opaque = _mm512_set1_epi32(int(0xff000000u));
+    __m512i const incomingFactor = _mm512_set1_epi16(short(257 * w.alpha));
+    __m512i const outgoingFactor = _mm512_set1_epi16(short(257 * (255 - w.alpha)));
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m512i const o = _mm512_loadu_si512(outgoing + x);
+        __m512i const i = _mm512_loadu_si512(incoming + x);
+        if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(_mm512_and_si512(o, i), opaque), opaque) != 0xffff) {
+            blendRowAvx2(out + x, outgoing + x, incoming + x, 16, w);
+            continue;
+        }
+        __m512i const low = _mm512_add_epi16(mulScaled32(_mm512_unpacklo_epi8(i, zero), incomingFactor),
+                                             mulScaled32(_mm512_unpacklo_epi8(o, zero), outgoingFactor));
+        __m512i const high = _mm512_add_epi16(mulScaled32(_mm512_unpackhi_epi8(i, zero), incomingFactor),
+                                              mulScaled32(_mm512_unpackhi_epi8(o, zero), outgoingFactor));
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(low, high));
+    }
+    blendRowAvx2(out + x, outgoing + x, incoming + x, width - x, w);
+}
+
+bool hasAvx512()
+{
+    static bool const supported = __builtin_cpu_supports("avx512bw");
+    return supported;
+}
+
 #endif
 
 void blendRow(std::uint32_t* out, std::uint32_t const* outgoing, std::uint32_t const* incoming, int width,
               Weights const& w)
 {
 #ifdef VZ_CROSSFADE_AVX2
+    if (hasAvx512()) {
+        blendRowAvx512(out, outgoing, incoming, width, w);
+        return;
+    }
     if (hasAvx2()) {
         blendRowAvx2(out, outgoing, incoming, width, w);
         return;

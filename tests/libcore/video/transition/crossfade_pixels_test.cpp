@@ -45,6 +45,12 @@ TEST(CrossfadePixels, ThePaintersFrameAtEveryOpacity)
         QImage outgoing;
         QImage incoming;
     };
+    // Opaque but for the last pixel of every sixteen: runs of both widths of the wide rows, opaque and not.
+    QImage mostlyOpaque = test_support::randomPremultipliedImage(size.width(), size.height(), 47, true);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 15; x < size.width(); x += 16)
+            reinterpret_cast<QRgb*>(mostlyOpaque.scanLine(y))[x] = qPremultiply(qRgba(200, 100, 50, 128));
+    }
     std::vector<Pictures> const pictures = {
         {"opaque", test_support::randomPremultipliedImage(size.width(), size.height(), 41, true),
          test_support::randomPremultipliedImage(size.width(), size.height(), 42, true)},
@@ -52,6 +58,8 @@ TEST(CrossfadePixels, ThePaintersFrameAtEveryOpacity)
          test_support::randomPremultipliedImage(size.width(), size.height(), 44, false)},
         {"opaque under translucent", test_support::randomPremultipliedImage(size.width(), size.height(), 45, true),
          test_support::randomPremultipliedImage(size.width(), size.height(), 46, false)},
+        {"opaque but one pixel in sixteen", mostlyOpaque,
+         test_support::randomPremultipliedImage(size.width(), size.height(), 48, true)},
     };
     std::vector<double> opacities;
     for (int step = 0; step <= 256; ++step) {
