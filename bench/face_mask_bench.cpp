@@ -4,8 +4,8 @@
 //    from one to the next, played in turn;
 //  - the mask: a `core::video::effects::vzv2::FaceMaskEffect` of a vzv2 package (python3's zipfile) whose one-colour
 //    picture covers the whole landmark mesh, drawn with the box's VideoBoxEffectContext, with the engine's OpenGL
-//    context current and given to `opengl::ThreadContext`, as on the video thread: the frame uploaded, the mesh drawn,
-//    the faces' rectangle read back into the frame;
+//    context current and given to `opengl::VideoThreadGlContext`, as on the video thread: the frame uploaded, the mesh
+//    drawn, the faces' rectangle read back into the frame;
 //  - tracking excluded: the mask's draw asks the box's face context, whose tracking step runs there; a second
 //    context, once it has found the face, has its tracking (update and the face request) timed on the same frames
 //    in the same loop (each frame goes through both in turn, so both track at the same pace), and that is taken off;
@@ -33,7 +33,7 @@
 #include "libcore/video/gl/factory.h"
 #include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/offscreen_context.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 #include "libcore/video/render/back_end_objects.h"
 #include "libcore/video/render/i_factory.h"
 #include "tests/libcore/video/effects/live/live_scene.h"
@@ -133,7 +133,7 @@ int run(int argc, char** argv)
     if (!engine->create(static_cast<QOpenGLContext*>(nullptr)) || !engine->makeCurrent())
         throw std::runtime_error("no OpenGL context (run under xvfb-run)");
     core::gl::registerContext(engine.get(), QThread::currentThread());
-    core::video::opengl::ThreadContext::initializeInstance(engine->context());
+    core::video::opengl::VideoThreadGlContext::initializeInstance(engine->context());
     std::printf("GL_RENDERER: %s\n", qPrintable(engine->functions()->glGetString(GL_RENDERER)));
 
     // The catalogue's start puts the classic detector's cascades into the data folder, as in the application.
@@ -227,7 +227,7 @@ int run(int argc, char** argv)
                     ours.wallMs / readBack.wallMs, ours.cpuMs / readBack.cpuMs);
     }
     core::video::effects::Explorer::deinitialize();
-    core::video::opengl::ThreadContext::deinitializeInstance();
+    core::video::opengl::VideoThreadGlContext::deinitializeInstance();
     core::gl::unregisterContext(QThread::currentThread());
     engine.reset();
     core::gl::deinitialize();

@@ -3,7 +3,6 @@
 #include "camera_extension/device_source.h"
 #include "camera_extension/log.h"
 #include "camera_extension/pixel_buffer.h"
-#include "camera_extension/serial_queue.h"
 #include "camera_extension/settings.h"
 #include "camera_extension/sink_stream.h"
 #include "camera_extension/stream_format_factory.h"
@@ -12,6 +11,7 @@
 #include "platform/cmio/other_producer.h"
 #include "platform/cmio/runtime_folder.h"
 #include "platform/cmio/server.h"
+#include "platform/executor/serial_queue.h"
 #include "platform/pipewire/video_source_node.h"
 
 #include <algorithm>
@@ -44,6 +44,15 @@ std::vector<platform::pipewire::FrameSize> nodeSizes(std::vector<StreamFormatPtr
     return sizes;
 }
 
+// The provider's queue: it drops what is pending when it stops, and a task that fails is logged.
+platform::executor::SerialQueue::Options queueOptions()
+{
+    platform::executor::SerialQueue::Options options;
+    options.name = "vz-cam-provider";
+    options.failed = [](char const* what) { logError("Queued work failed: %s", what); };
+    return options;
+}
+
 } // namespace
 
 CameraExtensionProviderSource::Options CameraExtensionProviderSource::Options::fromEnvironment()
@@ -61,7 +70,7 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     CameraExtensionProviderSource& provider;
     Options const options;
     std::unique_ptr<DeviceSource> device;
-    SerialQueue queue;
+    platform::executor::SerialQueue queue{queueOptions()};
     platform::cmio::Server server{*this};
 
     mutable std::mutex nodeMutex;

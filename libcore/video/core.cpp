@@ -20,7 +20,7 @@
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/render_engine.h"
 #include "libcore/video/gl/renderer_probe.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 #include "libcore/video/helpers/camera_resolution_adviser.h"
 #include "libcore/video/i_custom_video_render.h"
 #include "libcore/video/layer/tool_selection.h"
@@ -397,14 +397,14 @@ public:
             // A job posted while the thread sleeps between idle periods is run at once, not a period later. The
             // hook holds the clock itself: objects the scenes release while the thread is parked still post here.
             misc::ThreadContext threadContext([clock = frameClock] { clock->wake(); });
-            opengl::ThreadContext openglContext;
+            opengl::VideoThreadGlContext openglContext;
             if (renderContext)
                 renderContext->makeCurrent();
             bool const glCurrent = threadGLContext && threadGLContext->makeCurrent();
             if (glCurrent) {
                 if (engine->type() == render::Type::OpenGL && threadGLContext->functions())
                     threadGLContext->functions()->glEnable(GL_CULL_FACE);
-                opengl::ThreadContext::initializeInstance(threadGLContext->context());
+                opengl::VideoThreadGlContext::initializeInstance(threadGLContext->context());
             }
 
             std::uint32_t rate = 0;
@@ -443,7 +443,7 @@ public:
 
             if (glCurrent) {
                 // The utilities free their buffers with the context still current.
-                opengl::ThreadContext::deinitializeInstance();
+                opengl::VideoThreadGlContext::deinitializeInstance();
                 threadGLContext->doneCurrent();
             }
             if (renderContext)

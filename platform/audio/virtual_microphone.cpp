@@ -1,7 +1,7 @@
 #include "platform/audio/virtual_microphone.h"
 
 #include "platform/audio/jitter_buffer.h"
-#include "platform/pipewire/daemon_socket.h"
+#include "platform/pipewire/stream_connection.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -41,12 +41,6 @@ namespace {
 std::string errnoText()
 {
     return std::strerror(errno);
-}
-
-void initialiseLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { pw_init(nullptr, nullptr); });
 }
 
 // The user's private runtime folder, checked: a real folder of ours that nobody else may write into (else another
@@ -281,20 +275,13 @@ struct VirtualMicrophone::Impl
     struct Node
     {
         Impl* owner = nullptr;
-        pw_thread_loop* loop = nullptr;
-        pw_context* context = nullptr;
-        pw_core* core = nullptr;
-        spa_hook coreListener{};
+        std::unique_ptr<pipewire::StreamConnection> connection;
+        // Set once, before the loop thread starts.
         pw_stream* stream = nullptr;
-        spa_hook streamListener{};
-        // The loop's lock.
-        bool closing = false;
-        bool connected = false;
-        std::uint32_t nodeId = SPA_ID_INVALID;
-        std::string streamError;
-        // Also read by the keeper, without the lock.
-        std::atomic<bool> registered{false};
-        std::atomic<bool> lost{false};
+
+        // On the loop's thread. Also true while the connection is being made: pw_stream_connect tells the first
+        // state change on the caller's thread.
+        bool closing() const { return !connection || connection->isClosing(); }
     };
 
     // Waiting for the daemon again: the first attempt this long after a node that had served for kSettled was lost,
@@ -340,75 +327,6 @@ struct VirtualMicrophone::Impl
     // is left then.
     std::unique_ptr<Node> openNode()
     {
-        // No context without a daemon to talk to: this spares a thread loop and a context per attempt while the
-        // daemon is away, and keeps clear of the client library's stop of a context's data loop, which has been
-        // seen to hang when the context was made just before.
-        pipewire::DaemonSocket const daemon = pipewire::probeDaemonSocket();
-        if (!daemon.reachable)
-            throw std::runtime_error("No PipeWire daemon: " + daemon.reason);
-        initialiseLibrary();
-        auto made = std::make_unique<Node>();
-        made->owner = this;
-        try {
-            made->loop = pw_thread_loop_new("vz-microphone", nullptr);
-            if (!made->loop)
-                throw std::runtime_error("Cannot create the PipeWire thread loop");
-            made->context = pw_context_new(pw_thread_loop_get_loop(made->loop), nullptr, 0);
-            if (!made->context)
-                throw std::runtime_error("Cannot create the PipeWire context");
-            connectNode(*made);
-            if (pw_thread_loop_start(made->loop) < 0)
-                throw std::runtime_error("Cannot start the PipeWire thread loop");
-        } catch (...) {
-            closeNode(std::move(made));
-            throw;
-        }
-        return made;
-    }
-
-    // The first node is there once start() returns, so that a reader that starts right after finds it.
-    void waitUntilRegistered(Node& made)
-    {
-        pw_thread_loop_lock(made.loop);
-        timespec deadline{};
-        pw_thread_loop_get_time(made.loop, &deadline, 10 * static_cast<std::int64_t>(SPA_NSEC_PER_SEC));
-        bool timedOut = false;
-        while (made.connected && made.nodeId == SPA_ID_INVALID && !timedOut)
-            timedOut = pw_thread_loop_timed_wait_full(made.loop, &deadline) == -ETIMEDOUT;
-        bool const connected = made.connected;
-        bool const registered = made.nodeId != SPA_ID_INVALID;
-        std::string const error = made.streamError;
-        pw_thread_loop_unlock(made.loop);
-        if (!connected)
-            throw std::runtime_error("The PipeWire daemon refused the microphone node" +
-                                     (error.empty() ? std::string() : ": " + error));
-        if (!registered)
-            throw std::runtime_error("The PipeWire daemon did not register the microphone node");
-    }
-
-    void connectNode(Node& made)
-    {
-        made.core = pw_context_connect(made.context, nullptr, 0);
-        if (!made.core)
-            throw std::runtime_error(std::string("Cannot connect to the PipeWire daemon: ") + errnoText());
-        static pw_core_events const coreEvents = [] {
-            pw_core_events events{};
-            events.version = PW_VERSION_CORE_EVENTS;
-            events.error = &Impl::onCoreError;
-            return events;
-        }();
-        pw_core_add_listener(made.core, &made.coreListener, &coreEvents, &made);
-        made.connected = true;
-
-        // The same name and properties every time: readers and the session manager's stored routes find the node
-        // by them.
-        pw_properties* props =
-            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_CLASS,
-                              "Audio/Source", PW_KEY_NODE_NAME, options.nodeName.c_str(), PW_KEY_NODE_DESCRIPTION,
-                              options.description.c_str(), PW_KEY_NODE_RATE, "1/48000", nullptr);
-        made.stream = pw_stream_new(made.core, options.nodeName.c_str(), props);
-        if (!made.stream)
-            throw std::runtime_error(std::string("Cannot create the PipeWire stream: ") + errnoText());
         static pw_stream_events const streamEvents = [] {
             pw_stream_events events{};
             events.version = PW_VERSION_STREAM_EVENTS;
@@ -416,8 +334,6 @@ struct VirtualMicrophone::Impl
             events.process = &Impl::onProcess;
             return events;
         }();
-        pw_stream_add_listener(made.stream, &made.streamListener, &streamEvents, &made);
-
         std::uint8_t storage[1024];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof storage);
         spa_audio_info_raw info{};
@@ -427,43 +343,42 @@ struct VirtualMicrophone::Impl
         info.position[0] = SPA_AUDIO_CHANNEL_FL;
         info.position[1] = SPA_AUDIO_CHANNEL_FR;
         spa_pod const* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-        int const result =
-            pw_stream_connect(made.stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
-                              static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                                           PW_STREAM_FLAG_RT_PROCESS),
-                              params, 1);
-        if (result < 0)
-            throw std::runtime_error(std::string("Cannot connect the PipeWire stream: ") + spa_strerror(result));
+
+        auto made = std::make_unique<Node>();
+        made->owner = this;
+        pipewire::StreamConnection::Setup setup;
+        setup.threadName = "vz-microphone";
+        setup.streamName = options.nodeName;
+        setup.what = "microphone node";
+        // The same name and properties every time: readers and the session manager's stored routes find the node
+        // by them.
+        setup.properties =
+            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_CLASS,
+                              "Audio/Source", PW_KEY_NODE_NAME, options.nodeName.c_str(), PW_KEY_NODE_DESCRIPTION,
+                              options.description.c_str(), PW_KEY_NODE_RATE, "1/48000", nullptr);
+        setup.events = &streamEvents;
+        setup.data = made.get();
+        setup.output = true;
+        setup.flags = PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS;
+        setup.params = params;
+        setup.paramCount = 1;
+        setup.lost = [this, from = made.get()] { loseDaemon(*from); };
+        made->connection = std::make_unique<pipewire::StreamConnection>(std::move(setup));
+        made->stream = made->connection->stream();
+        made->connection->start();
+        return made;
     }
 
-    // The lock is taken only to raise the flag that ends the callbacks. The closing itself, which writes to the
-    // daemon's socket, runs once the loop thread has ended; disconnecting the stream takes it off the data thread
-    // before its listener goes.
-    void closeNode(std::unique_ptr<Node> gone)
+    // The first node is there once start() returns, so that a reader that starts right after finds it.
+    static void waitUntilRegistered(Node& made) { made.connection->waitUntilRegistered(kRegisterTime); }
+
+    // Closed before the pointer goes: the loop thread reads it until the close has ended that thread.
+    static void closeNode(std::unique_ptr<Node> gone)
     {
-        if (!gone || !gone->loop)
+        if (!gone || !gone->connection)
             return;
-        pw_thread_loop_lock(gone->loop);
-        gone->closing = true;
-        pw_thread_loop_unlock(gone->loop);
-        pw_thread_loop_stop(gone->loop);
-        if (gone->stream) {
-            pw_stream_disconnect(gone->stream);
-            spa_hook_remove(&gone->streamListener);
-            pw_stream_destroy(gone->stream);
-            gone->stream = nullptr;
-        }
-        if (gone->core) {
-            spa_hook_remove(&gone->coreListener);
-            pw_core_disconnect(gone->core);
-            gone->core = nullptr;
-        }
-        if (gone->context) {
-            pw_context_destroy(gone->context);
-            gone->context = nullptr;
-        }
-        pw_thread_loop_destroy(gone->loop);
-        gone->loop = nullptr;
+        gone->connection->close();
+        gone->connection.reset();
     }
 
     void startKeeper()
@@ -493,8 +408,8 @@ struct VirtualMicrophone::Impl
         Clock::time_point registerBy = openedAt + kRegisterTime;
         while (!keeperStopping) {
             auto now = Clock::now();
-            if (node && (node->lost || (!node->registered && now >= registerBy))) {
-                bool const served = node->registered && now - openedAt >= kSettled;
+            if (node && (node->connection->isLost() || (!node->connection->isRegistered() && now >= registerBy))) {
+                bool const served = node->connection->isRegistered() && now - openedAt >= kSettled;
                 retryIn = served ? std::chrono::milliseconds(kRetryFirst) : std::min(retryIn * 2, kRetryMost);
                 closeNode(std::move(node));
                 now = Clock::now();
@@ -512,7 +427,7 @@ struct VirtualMicrophone::Impl
                 }
             }
             int timeout = -1;
-            if (!node || !node->registered) {
+            if (!node || !node->connection->isRegistered()) {
                 auto const due = node ? registerBy : retryAt;
                 auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
                 timeout = static_cast<int>(std::max<std::int64_t>(left.count() + 1, 0));
@@ -543,52 +458,24 @@ struct VirtualMicrophone::Impl
         if (streaming.exchange(value) == value)
             return;
         wakeLink();
-        if (!from.closing && callbacks.streamingChanged)
+        if (!from.closing() && callbacks.streamingChanged)
             callbacks.streamingChanged(value);
     }
 
-    // The daemon went away or turned the node down: nobody reads it any more, and the keeper makes a new one. On
-    // the loop thread; also on start()'s thread while the first node is made.
+    // The daemon went away or turned the node down: nobody reads it any more, and the keeper makes a new one. Called
+    // by the node's connection on its loop thread, once, while not closing.
     void loseDaemon(Node& from)
     {
-        if (!from.connected)
-            return;
-        from.connected = false;
-        // start() may be waiting for the node.
-        pw_thread_loop_signal(from.loop, false);
-        if (from.closing)
-            return;
         setStreaming(from, false);
-        from.lost = true;
         poke(keeperWake);
     }
 
-    static void onCoreError(void* data, std::uint32_t id, int seq, int res, char const* message)
+    static void onStateChanged(void* data, pw_stream_state, pw_stream_state state, char const*)
     {
         auto* from = static_cast<Node*>(data);
-        // A broken connection to the daemon comes as an error on the core itself.
-        if (id == PW_ID_CORE && res == -EPIPE)
-            from->owner->loseDaemon(*from);
-    }
-
-    static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, char const* error)
-    {
-        auto* from = static_cast<Node*>(data);
-        if (from->closing)
+        // The connection has told the loss already.
+        if (from->closing() || state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
             return;
-        if (from->nodeId == SPA_ID_INVALID && from->stream) {
-            from->nodeId = pw_stream_get_node_id(from->stream);
-            if (from->nodeId != SPA_ID_INVALID) {
-                from->registered = true;
-                pw_thread_loop_signal(from->loop, false);
-            }
-        }
-        if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
-            if (error)
-                from->streamError = error;
-            from->owner->loseDaemon(*from);
-            return;
-        }
         from->owner->setStreaming(*from, state == PW_STREAM_STATE_STREAMING);
     }
 

@@ -1,15 +1,13 @@
 #include "platform/capture/capture_device.h"
 
 #include "platform/capture/capture_backend.h"
+#include "platform/executor/serial_queue.h"
 
 #include <linux/videodev2.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 namespace platform::capture {
 
@@ -300,63 +298,16 @@ AuthorizationStatus authorizationStatus()
 namespace {
 
 // Answers access requests in order on one thread that lives as long as the program, so that an answer never
-// runs inside requestAccess and never on a thread the caller has to join.
-class AccessAnswerer
+// runs inside requestAccess and never on a thread the caller has to join; the answers still pending at exit are
+// given. A completion that throws does not end the thread.
+platform::executor::SerialQueue& accessAnswerer()
 {
-public:
-    ~AccessAnswerer()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
-
-    void post(std::function<void()> answer)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable()) {
-            m_thread = std::thread([this] { run(); });
-        }
-        m_pending.push_back(std::move(answer));
-        m_wake.notify_all();
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
-            if (m_pending.empty()) {
-                return;
-            }
-            auto answer = std::move(m_pending.front());
-            m_pending.pop_front();
-            lock.unlock();
-            try {
-                answer();
-            } catch (...) {
-                // The caller's completion must not end the answering thread.
-            }
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_pending;
-    bool m_stopping = false;
-    std::thread m_thread;
-};
-
-AccessAnswerer& accessAnswerer()
-{
-    static AccessAnswerer answerer;
+    static platform::executor::SerialQueue answerer([] {
+        platform::executor::SerialQueue::Options options;
+        options.name = "vz-cam-access";
+        options.whenDestroyed = platform::executor::SerialQueue::Pending::Run;
+        return options;
+    }());
     return answerer;
 }
 

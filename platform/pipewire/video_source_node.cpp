@@ -1,6 +1,6 @@
 #include "platform/pipewire/video_source_node.h"
 
-#include "platform/pipewire/daemon_socket.h"
+#include "platform/pipewire/stream_connection.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
@@ -19,13 +19,6 @@
 namespace platform::pipewire {
 
 namespace {
-
-void initialiseLibrary()
-{
-    // pw_init may be called more than once, but not from two threads at a time.
-    static std::once_flag once;
-    std::call_once(once, [] { pw_init(nullptr, nullptr); });
-}
 
 void checkSizes(std::vector<FrameSize> const& sizes)
 {
@@ -84,25 +77,21 @@ struct VideoSourceNode::Impl
     NodeOptions options;
     int framesPerSecond = 30;
 
+    // The stream and its connection; the two aliases are set once, before the loop thread starts.
+    std::unique_ptr<StreamConnection> connection;
     pw_thread_loop* loop = nullptr;
-    pw_context* context = nullptr;
-    pw_core* core = nullptr;
-    spa_hook coreListener{};
+    pw_stream* stream = nullptr;
     pw_registry* registry = nullptr;
     spa_hook registryListener{};
-    pw_stream* stream = nullptr;
-    spa_hook streamListener{};
 
     // The rest is touched on the loop's thread or with its lock held.
-    bool closing = false;
-    bool connected = false;
     // The constructor has returned: from then on the daemon's loss is told through daemonLost.
     bool published = false;
     bool streaming = false;
+    // The node's id has been seen (the consumers are counted from then on).
+    bool nodeSeen = false;
     // A new list of sizes waits for the readers to leave (see setSizes).
     bool sizesPending = false;
-    std::uint32_t nodeId = SPA_ID_INVALID;
-    std::string streamError;
     std::map<std::uint32_t, std::uint32_t> nodeClients; // node id -> client id
     std::map<std::uint32_t, std::unique_ptr<Client>> clients;
     std::vector<Link> links; // in the order the registry announced them
@@ -120,51 +109,58 @@ struct VideoSourceNode::Impl
 
     ~Impl() { teardown(); }
 
+    bool closing() const { return !connection || connection->isClosing(); }
+    bool connected() const { return connection && connection->isConnected(); }
+    std::uint32_t nodeId() const { return connection ? connection->nodeId() : SPA_ID_INVALID; }
+
+    // pw_stream_connect only sends the node to the daemon, which registers it a little later. A consumer that
+    // starts before then finds no camera (and the session manager destroys a stream whose camera is missing), so
+    // the node is there once the constructor returns.
     void start(NodeOptions const& nodeOptions)
     {
-        // No context without a daemon to talk to. Besides sparing a thread loop and a context per attempt while
-        // the session has no PipeWire, this keeps clear of the client library's stop of a context's data loop,
-        // which has been seen to wait for ever for its thread when the context was made just before (the
-        // program then hung in a later attempt and on SIGTERM).
-        DaemonSocket const daemon = probeDaemonSocket();
-        if (!daemon.reachable)
-            throw std::runtime_error("No PipeWire daemon: " + daemon.reason);
-        initialiseLibrary();
-        loop = pw_thread_loop_new("vz-camera-node", nullptr);
-        if (!loop)
-            throw std::runtime_error("Cannot create the PipeWire thread loop");
-        context = pw_context_new(pw_thread_loop_get_loop(loop), nullptr, 0);
-        if (!context)
-            throw std::runtime_error("Cannot create the PipeWire context");
-        if (pw_thread_loop_start(loop) < 0)
-            throw std::runtime_error("Cannot start the PipeWire thread loop");
+        static pw_stream_events const streamEvents = [] {
+            pw_stream_events events{};
+            events.version = PW_VERSION_STREAM_EVENTS;
+            events.state_changed = &Impl::onStateChanged;
+            events.param_changed = &Impl::onParamChanged;
+            events.add_buffer = &Impl::onAddBuffer;
+            events.remove_buffer = &Impl::onRemoveBuffer;
+            return events;
+        }();
+        std::vector<std::uint8_t> storage(4096 + 512 * nodeOptions.sizes.size());
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage.data(), static_cast<std::uint32_t>(storage.size()));
+        std::vector<spa_pod const*> params = formatParams(builder, nodeOptions.sizes);
 
+        StreamConnection::Setup setup;
+        setup.threadName = "vz-camera-node";
+        setup.streamName = nodeOptions.nodeName;
+        setup.what = "camera node";
+        setup.properties =
+            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
+                              PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_NODE_NAME, nodeOptions.nodeName.c_str(),
+                              PW_KEY_NODE_DESCRIPTION, nodeOptions.description.c_str(), nullptr);
+        setup.events = &streamEvents;
+        setup.data = this;
+        setup.output = true;
+        setup.flags = PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_AUTOCONNECT;
+        setup.params = params.data();
+        setup.paramCount = static_cast<std::uint32_t>(params.size());
+        setup.connected = [this](pw_core* core) { watchRegistry(core); };
+        setup.releaseOwn = [this] { releaseRegistry(); };
+        setup.lost = [this] { lostDaemon(); };
+        connection = std::make_unique<StreamConnection>(std::move(setup));
+        loop = connection->loop();
+        stream = connection->stream();
+        connection->start();
+        connection->waitUntilRegistered(std::chrono::seconds(10));
         pw_thread_loop_lock(loop);
-        try {
-            connect(nodeOptions);
-            waitUntilPublished();
-            published = true;
-        } catch (...) {
-            pw_thread_loop_unlock(loop);
-            throw;
-        }
+        published = true;
         pw_thread_loop_unlock(loop);
     }
 
-    void connect(NodeOptions const& nodeOptions)
+    // The links from our node, and the nodes and clients at their other ends, tell who reads the camera.
+    void watchRegistry(pw_core* core)
     {
-        core = pw_context_connect(context, nullptr, 0);
-        if (!core)
-            throw std::runtime_error(std::string("Cannot connect to the PipeWire daemon: ") + std::strerror(errno));
-        static pw_core_events const coreEvents = [] {
-            pw_core_events events{};
-            events.version = PW_VERSION_CORE_EVENTS;
-            events.error = &Impl::onCoreError;
-            return events;
-        }();
-        pw_core_add_listener(core, &coreListener, &coreEvents, this);
-        connected = true;
-
         registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
         if (!registry)
             throw std::runtime_error("Cannot read the PipeWire registry");
@@ -176,51 +172,6 @@ struct VideoSourceNode::Impl
             return events;
         }();
         pw_registry_add_listener(registry, &registryListener, &registryEvents, this);
-
-        pw_properties* props =
-            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
-                              PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_NODE_NAME, nodeOptions.nodeName.c_str(),
-                              PW_KEY_NODE_DESCRIPTION, nodeOptions.description.c_str(), nullptr);
-        stream = pw_stream_new(core, nodeOptions.nodeName.c_str(), props);
-        if (!stream)
-            throw std::runtime_error(std::string("Cannot create the PipeWire stream: ") + std::strerror(errno));
-        static pw_stream_events const streamEvents = [] {
-            pw_stream_events events{};
-            events.version = PW_VERSION_STREAM_EVENTS;
-            events.state_changed = &Impl::onStateChanged;
-            events.param_changed = &Impl::onParamChanged;
-            events.add_buffer = &Impl::onAddBuffer;
-            events.remove_buffer = &Impl::onRemoveBuffer;
-            return events;
-        }();
-        pw_stream_add_listener(stream, &streamListener, &streamEvents, this);
-
-        std::vector<std::uint8_t> storage(4096 + 512 * nodeOptions.sizes.size());
-        spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage.data(), static_cast<std::uint32_t>(storage.size()));
-        std::vector<spa_pod const*> params = formatParams(builder, nodeOptions.sizes);
-        int const result =
-            pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
-                              static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS |
-                                                           PW_STREAM_FLAG_AUTOCONNECT),
-                              params.data(), static_cast<std::uint32_t>(params.size()));
-        if (result < 0)
-            throw std::runtime_error(std::string("Cannot connect the PipeWire stream: ") + spa_strerror(result));
-    }
-
-    // pw_stream_connect only sends the node to the daemon, which registers it a little later. A consumer that
-    // starts before then finds no camera (and the session manager destroys a stream whose camera is missing), so
-    // the node is there once the constructor returns. With the loop's lock held.
-    void waitUntilPublished()
-    {
-        timespec deadline{};
-        pw_thread_loop_get_time(loop, &deadline, 10 * static_cast<std::int64_t>(SPA_NSEC_PER_SEC));
-        while (connected && nodeId == SPA_ID_INVALID) {
-            if (pw_thread_loop_timed_wait_full(loop, &deadline) == -ETIMEDOUT)
-                throw std::runtime_error("The PipeWire daemon did not register the camera node");
-        }
-        if (!connected)
-            throw std::runtime_error("The PipeWire daemon refused the camera node" +
-                                     (streamError.empty() ? std::string() : ": " + streamError));
     }
 
     // One EnumFormat per size, in the order offered: the session's format search takes the first of ours that the
@@ -248,20 +199,9 @@ struct VideoSourceNode::Impl
         return params;
     }
 
-    void teardown()
+    // The client proxies and the registry, which go after the stream and before the connection.
+    void releaseRegistry()
     {
-        if (!loop)
-            return;
-        pw_thread_loop_lock(loop);
-        // From here on no callback reaches the owner: every event is dispatched on the loop's thread with this
-        // lock held, and each checks the flag first.
-        closing = true;
-        if (stream) {
-            spa_hook_remove(&streamListener);
-            pw_stream_disconnect(stream);
-            pw_stream_destroy(stream);
-            stream = nullptr;
-        }
         for (auto& entry : clients)
             releaseClient(*entry.second);
         clients.clear();
@@ -270,19 +210,16 @@ struct VideoSourceNode::Impl
             pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
             registry = nullptr;
         }
-        if (core) {
-            spa_hook_remove(&coreListener);
-            pw_core_disconnect(core);
-            core = nullptr;
-        }
-        pw_thread_loop_unlock(loop);
-        pw_thread_loop_stop(loop);
-        if (context) {
-            pw_context_destroy(context);
-            context = nullptr;
-        }
-        pw_thread_loop_destroy(loop);
+    }
+
+    // Closed before the pointer goes: the loop thread reads it until the close has ended that thread.
+    void teardown()
+    {
+        if (connection)
+            connection->close();
+        connection.reset();
         loop = nullptr;
+        stream = nullptr;
     }
 
     static void releaseClient(Client& client)
@@ -294,14 +231,9 @@ struct VideoSourceNode::Impl
         }
     }
 
-    // The daemon went away (or refused us): nobody can read any more.
+    // The daemon went away (or refused us): nobody can read any more. Called by the connection, once.
     void lostDaemon()
     {
-        if (!connected)
-            return;
-        connected = false;
-        // The constructor may be waiting for the node.
-        pw_thread_loop_signal(loop, false);
         for (auto& entry : clients)
             releaseClient(*entry.second);
         clients.clear();
@@ -314,7 +246,7 @@ struct VideoSourceNode::Impl
         setStreaming(false);
         updateConsumers();
         // A node that never got published is the constructor's failure, which its caller hears of as such.
-        if (published && !closing && callbacks.daemonLost)
+        if (published && !closing() && callbacks.daemonLost)
             callbacks.daemonLost();
     }
 
@@ -323,14 +255,14 @@ struct VideoSourceNode::Impl
         if (streaming == value)
             return;
         streaming = value;
-        if (!value && sizesPending && stream && connected && !closing) {
+        if (!value && sizesPending && stream && connected() && !closing()) {
             try {
                 offerSizes();
             } catch (...) {
                 // The old list stays; nothing may leave the loop's thread.
             }
         }
-        if (!closing && callbacks.streamingChanged)
+        if (!closing() && callbacks.streamingChanged)
             callbacks.streamingChanged(value);
     }
 
@@ -358,7 +290,7 @@ struct VideoSourceNode::Impl
         if (rate == framesPerSecond)
             return;
         framesPerSecond = rate;
-        if (!stream || !connected || closing)
+        if (!stream || !connected() || closing())
             return;
         FrameSize running;
         {
@@ -376,9 +308,9 @@ struct VideoSourceNode::Impl
     void updateConsumers()
     {
         std::vector<int> pids;
-        if (connected && nodeId != SPA_ID_INVALID) {
+        if (connected() && nodeId() != SPA_ID_INVALID) {
             for (Link const& link : links) {
-                if (link.outputNode != nodeId)
+                if (link.outputNode != nodeId())
                     continue;
                 auto node = nodeClients.find(link.inputNode);
                 if (node == nodeClients.end())
@@ -394,23 +326,15 @@ struct VideoSourceNode::Impl
         if (pids == consumers)
             return;
         consumers = pids;
-        if (!closing && callbacks.consumersChanged)
+        if (!closing() && callbacks.consumersChanged)
             callbacks.consumersChanged(std::move(pids));
-    }
-
-    static void onCoreError(void* data, std::uint32_t id, int seq, int res, char const* message)
-    {
-        auto* self = static_cast<Impl*>(data);
-        // A broken connection to the daemon comes as an error on the core itself.
-        if (id == PW_ID_CORE && res == -EPIPE)
-            self->lostDaemon();
     }
 
     static void onGlobal(void* data, std::uint32_t id, std::uint32_t permissions, char const* type,
                          std::uint32_t version, spa_dict const* props)
     {
         auto* self = static_cast<Impl*>(data);
-        if (!props || self->closing)
+        if (!props || self->closing())
             return;
         if (std::strcmp(type, PW_TYPE_INTERFACE_Link) == 0) {
             Link link;
@@ -457,7 +381,7 @@ struct VideoSourceNode::Impl
     {
         auto* client = static_cast<Client*>(data);
         Impl* self = client->owner;
-        if (self->closing || !info->props)
+        if (self->closing() || !info->props)
             return;
         // The process identifier the application states (the one it knows itself by, also in a sandbox), or the
         // one the daemon read from the socket when it states none.
@@ -470,12 +394,12 @@ struct VideoSourceNode::Impl
     static void onGlobalRemove(void* data, std::uint32_t id)
     {
         auto* self = static_cast<Impl*>(data);
-        if (self->closing)
+        if (self->closing())
             return;
         auto const link =
             std::find_if(self->links.begin(), self->links.end(), [id](Link const& link) { return link.id == id; });
         if (link != self->links.end()) {
-            if (self->nodeId != SPA_ID_INVALID && link->outputNode == self->nodeId)
+            if (self->nodeId() != SPA_ID_INVALID && link->outputNode == self->nodeId())
                 self->consumerLeft();
             self->links.erase(link);
         }
@@ -491,28 +415,22 @@ struct VideoSourceNode::Impl
     static void onStateChanged(void* data, pw_stream_state old, pw_stream_state state, char const* error)
     {
         auto* self = static_cast<Impl*>(data);
-        if (self->closing)
+        if (self->closing())
             return;
-        if (self->nodeId == SPA_ID_INVALID && self->stream) {
-            self->nodeId = pw_stream_get_node_id(self->stream);
-            if (self->nodeId != SPA_ID_INVALID) {
-                pw_thread_loop_signal(self->loop, false);
-                self->updateConsumers();
-            }
+        if (!self->nodeSeen && self->nodeId() != SPA_ID_INVALID) {
+            self->nodeSeen = true;
+            self->updateConsumers();
         }
-        if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
-            if (error)
-                self->streamError = error;
-            self->lostDaemon();
+        // The connection has told the loss already.
+        if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
             return;
-        }
         self->setStreaming(state == PW_STREAM_STATE_STREAMING);
     }
 
     static void onParamChanged(void* data, std::uint32_t id, spa_pod const* param)
     {
         auto* self = static_cast<Impl*>(data);
-        if (self->closing || id != SPA_PARAM_Format)
+        if (self->closing() || id != SPA_PARAM_Format)
             return;
         if (!param) {
             std::lock_guard<std::mutex> lock(self->sizeMutex);
@@ -595,7 +513,7 @@ struct VideoSourceNode::Impl
     // new ones. The reserve is counted again among the buffers that are free from now on.
     void consumerLeft()
     {
-        if (stream && connected)
+        if (stream && connected())
             mostFree = freeBuffers();
     }
 
@@ -618,7 +536,7 @@ struct VideoSourceNode::Impl
     // that no consumer has: whichever consumer dies, the others go on with those.
     bool pushLocked(std::uint8_t const* bgra, int width, int height, std::size_t bytesPerRow, std::int64_t pts)
     {
-        if (closing || !connected || !stream || !streaming)
+        if (closing() || !connected() || !stream || !streaming)
             return false;
         {
             std::lock_guard<std::mutex> lock(sizeMutex);
@@ -697,7 +615,7 @@ void VideoSourceNode::setSizes(std::vector<FrameSize> const& sizes)
     d->options.sizes = sizes;
     if (d->streaming) {
         d->sizesPending = true;
-    } else if (d->stream && d->connected && !d->closing) {
+    } else if (d->stream && d->connected() && !d->closing()) {
         try {
             d->offerSizes();
         } catch (...) {
@@ -739,9 +657,9 @@ bool VideoSourceNode::pushFrame(std::uint8_t const* bgra, int width, int height,
 void VideoSourceNode::disconnectConsumer(int pid)
 {
     pw_thread_loop_lock(d->loop);
-    if (d->connected && !d->closing && d->registry && d->nodeId != SPA_ID_INVALID) {
+    if (d->connected() && !d->closing() && d->registry && d->nodeId() != SPA_ID_INVALID) {
         for (Impl::Link const& link : d->links) {
-            if (link.outputNode != d->nodeId)
+            if (link.outputNode != d->nodeId())
                 continue;
             auto node = d->nodeClients.find(link.inputNode);
             if (node == d->nodeClients.end())

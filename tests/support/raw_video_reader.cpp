@@ -1,5 +1,7 @@
 #include "tests/support/raw_video_reader.h"
 
+#include "platform/pipewire/stream_connection.h"
+
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
@@ -15,9 +17,9 @@ struct RawVideoReader::Impl
 {
     std::function<bool(QImage const&)> wanted;
     Options options;
-    pw_thread_loop* loop = nullptr;
+    std::unique_ptr<platform::pipewire::StreamConnection> connection;
+    // Set once, before the loop thread starts.
     pw_stream* stream = nullptr;
-    spa_hook listener{};
     Clock::time_point started;
 
     // What the loop's thread found, read by the test's thread.
@@ -32,20 +34,11 @@ struct RawVideoReader::Impl
     bool wantedSeen = false;
     Clock::time_point wantedArrival;
 
+    // Closed before the pointer goes: the loop thread reads the reader until the close has ended that thread.
     ~Impl()
     {
-        if (!loop)
-            return;
-        pw_thread_loop_lock(loop);
-        if (stream) {
-            spa_hook_remove(&listener);
-            pw_stream_disconnect(stream);
-            pw_stream_destroy(stream);
-            stream = nullptr;
-        }
-        pw_thread_loop_unlock(loop);
-        pw_thread_loop_stop(loop);
-        pw_thread_loop_destroy(loop);
+        if (connection)
+            connection->close();
     }
 
     static void onStateChanged(void* data, pw_stream_state, pw_stream_state state, char const* message)
@@ -134,10 +127,6 @@ RawVideoReader::RawVideoReader(std::string const& nodeName, int width, int heigh
 {
     d->wanted = std::move(wanted);
     d->options = std::move(options);
-    pw_init(nullptr, nullptr);
-    d->loop = pw_thread_loop_new("vz-test-reader", nullptr);
-    if (!d->loop)
-        throw std::runtime_error("cannot create a PipeWire loop for the reader");
     static pw_stream_events const events = [] {
         pw_stream_events events{};
         events.version = PW_VERSION_STREAM_EVENTS;
@@ -146,18 +135,6 @@ RawVideoReader::RawVideoReader(std::string const& nodeName, int width, int heigh
         events.process = &Impl::onProcess;
         return events;
     }();
-    pw_properties* const props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                                   PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_TARGET_OBJECT, nodeName.c_str(),
-                                                   PW_KEY_NODE_NAME, d->options.readerName.c_str(), nullptr);
-    if (pw_thread_loop_start(d->loop) < 0)
-        throw std::runtime_error("cannot start the reader's PipeWire loop");
-    pw_thread_loop_lock(d->loop);
-    d->stream =
-        pw_stream_new_simple(pw_thread_loop_get_loop(d->loop), d->options.readerName.c_str(), props, &events, d.get());
-    if (!d->stream) {
-        pw_thread_loop_unlock(d->loop);
-        throw std::runtime_error("cannot create the reader's PipeWire stream");
-    }
     std::uint8_t storage[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(storage, sizeof(storage));
     spa_rectangle size{std::uint32_t(width), std::uint32_t(height)}, smallest{1, 1}, largest{16384, 16384};
@@ -181,13 +158,28 @@ RawVideoReader::RawVideoReader(std::string const& nodeName, int width, int heigh
             SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&preferred, &smallest, &largest),
             SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
     }
+
+    platform::pipewire::StreamConnection::Setup setup;
+    setup.threadName = "vz-test-reader";
+    setup.streamName = d->options.readerName;
+    setup.what = "reader";
+    setup.properties = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                         PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_TARGET_OBJECT, nodeName.c_str(),
+                                         PW_KEY_NODE_NAME, d->options.readerName.c_str(), nullptr);
+    setup.events = &events;
+    setup.data = d.get();
+    setup.output = false;
+    setup.flags = PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS;
+    setup.params = &format;
+    setup.paramCount = 1;
     d->started = Clock::now();
-    int const result = pw_stream_connect(
-        d->stream, PW_DIRECTION_INPUT, PW_ID_ANY,
-        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), &format, 1);
-    pw_thread_loop_unlock(d->loop);
-    if (result < 0)
-        throw std::runtime_error("cannot connect the reader's PipeWire stream");
+    try {
+        d->connection = std::make_unique<platform::pipewire::StreamConnection>(std::move(setup));
+        d->stream = d->connection->stream();
+        d->connection->start();
+    } catch (std::exception const& error) {
+        throw std::runtime_error(std::string("cannot start the reader's PipeWire stream: ") + error.what());
+    }
 }
 
 RawVideoReader::~RawVideoReader() = default;

@@ -7,7 +7,7 @@
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/renderer_probe.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_engine.h"
 #include "tests/libcore/video/core_test_support.h"
@@ -55,7 +55,7 @@ struct ThreadView
         currentIsRegistered = current && registered && registered->context() == current;
         registeredName = registered ? registered->name().toStdString() : "none";
         cullFace = current && current->functions()->glIsEnabled(GL_CULL_FACE);
-        utilitiesInstalled = core::video::opengl::ThreadContext::instance()->isInitialized();
+        utilitiesInstalled = core::video::opengl::VideoThreadGlContext::instance()->isInitialized();
         renderContextType = context->type();
         thread = QThread::currentThread();
         seen = true;

@@ -1,7 +1,7 @@
 #include "libcore/media/desktop/x11/display_capturer.h"
 
 #include "libcore/media/desktop/x11/display_helpers.h"
-#include "libcore/media/desktop/x11/serial_queue.h"
+#include "platform/executor/serial_queue.h"
 #include "platform/screen/display_stream.h"
 
 #include <QVector>
@@ -15,6 +15,14 @@ namespace core::media::desktop::x11 {
 namespace {
 
 constexpr int queueDepth = 5;
+
+// The delivery thread: what it has not delivered when the capturer goes is dropped.
+platform::executor::SerialQueue::Options callbackQueueOptions()
+{
+    platform::executor::SerialQueue::Options options;
+    options.name = "queue.Callback.DisplayCapturer";
+    return options;
+}
 
 class DisplayFrame final : public IDisplayFrame
 {
@@ -62,8 +70,7 @@ struct DisplayCapturer::Impl : std::enable_shared_from_this<DisplayCapturer::Imp
     video::render::IContext* context = nullptr;
     std::shared_ptr<StreamContext> current;
     QVector<std::shared_ptr<StreamContext>> running;
-    SerialQueue callbackQueue{"queue.Callback.DisplayCapturer"};
-    DispatchGroup group;
+    platform::executor::SerialQueue callbackQueue{callbackQueueOptions()};
 
     // Mutex held.
     void stopCurrent()
@@ -150,22 +157,16 @@ bool DisplayCapturer::start(StreamDesc const& desc, FrameCallback const& callbac
             if (!impl || !ctx)
                 return;
             if (status == platform::screen::DisplayStream::Status::Stopped) {
-                impl->group.enter();
                 impl->onStopped(ctx.get());
-                impl->group.leave();
                 return;
             }
             if (status != platform::screen::DisplayStream::Status::FrameComplete || !surface)
                 return;
             auto frame = std::make_shared<DisplayFrame>(ctx->desc.sourceRect, surface, impl->context);
-            impl->group.enter();
-            bool const queued = impl->callbackQueue.async([weakContext, frame, group = &impl->group, impl] {
+            impl->callbackQueue.post([weakContext, frame, impl] {
                 if (std::shared_ptr<StreamContext> target = weakContext.lock(); target && !target->stopped.load())
                     target->callback(frame);
-                group->leave();
             });
-            if (!queued)
-                impl->group.leave();
         });
     if (!context->stream)
         return false;
@@ -197,7 +198,9 @@ void DisplayCapturer::waitFinished()
         while (!d->running.isEmpty())
             d->allStopped.wait(locker);
     }
-    d->group.wait();
+    // Every stream has stopped, so every frame is queued: a task behind them runs once they are delivered. Called
+    // from a frame callback, it runs at once (the callback's own frame is the last one).
+    d->callbackQueue.postAndWait([] {});
 }
 
 int DisplayCapturer::maxFrames()

@@ -39,7 +39,7 @@ public:
 // Runs a stream of pictures of one display and hands every picture to its owner's callback, on a delivery thread
 // of its own, one picture at a time. At most one stream is current; starting another stops the current one first.
 // Streams told to stop stay counted until their thread reports them stopped, so that waitFinished() can wait for
-// every one of them. Any thread, except that waitFinished() must not be called from the callback.
+// every one of them. Any thread, the callback's included.
 class DisplayCapturer
 {
 public:
@@ -70,7 +70,9 @@ public:
     bool start(StreamDesc const& desc, FrameCallback const& callback);
     // Tells the current stream to stop and returns at once; none of its pictures is delivered from then on.
     void stopAsync();
-    // stopAsync(), then blocks until every stream started has stopped and every queued delivery has run.
+    // stopAsync(), then blocks until every stream started has stopped and every queued delivery has run. From the
+    // callback it returns once the streams have stopped: the frames queued behind the one being delivered are
+    // dropped, as those of a stopped stream are.
     void waitFinished();
     // The buffers each stream keeps in flight; owners size their sample pools by it.
     static int maxFrames();

@@ -30,7 +30,7 @@ public:
 // pass moves the picture under each triangle from B's landmarks to A's, and only the faces' rectangle comes back.
 //
 // Threads: built, drawn and destroyed on the thread whose context is current for the engine's
-// opengl::ThreadContext; no locks.
+// opengl::VideoThreadGlContext; no locks.
 class OpenGLAnimatedFaceTexturer : public FaceTexturerAbstract
 {
 public:

@@ -1,7 +1,7 @@
 #include "libcore/video/effects/face_mask/opengl_type.h"
 
 #include "libcore/video/gl/functions.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 
 #include <QDebug>
 #include <QOpenGLContext>
@@ -14,7 +14,7 @@ namespace {
 
 core::gl::Functions* engineFunctions()
 {
-    auto* const context = opengl::ThreadContext::instance();
+    auto* const context = opengl::VideoThreadGlContext::instance();
     QOpenGLContext* const current = QOpenGLContext::currentContext();
     if (!context->isInitialized() || !current)
         return nullptr;

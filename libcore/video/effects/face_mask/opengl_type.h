@@ -2,7 +2,7 @@
 
 // Small owning wrappers around OpenGL objects for the face-mask renderer: each makes its object in its constructor
 // and deletes it in its destructor. They are used on the thread whose context is current for the engine's
-// opengl::ThreadContext, and only there; nothing in them is locked.
+// opengl::VideoThreadGlContext, and only there; nothing in them is locked.
 
 #include <qopengl.h>
 

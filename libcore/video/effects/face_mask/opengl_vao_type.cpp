@@ -1,7 +1,7 @@
 #include "libcore/video/effects/face_mask/opengl_vao_type.h"
 
 #include "libcore/video/gl/functions.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 
 #include <stdexcept>
 #include <utility>
@@ -40,7 +40,7 @@ void OpenGLVAOType::bindVAO()
 
 void OpenGLVAOType::unbindVAO()
 {
-    auto* const context = opengl::ThreadContext::instance();
+    auto* const context = opengl::VideoThreadGlContext::instance();
     if (!context->isInitialized())
         return;
     if (core::gl::Functions* const functions = context->funcs())

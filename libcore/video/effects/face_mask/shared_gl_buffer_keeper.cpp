@@ -2,7 +2,7 @@
 
 #include "libcore/video/effects/face_mask/help_funcs.h"
 #include "libcore/video/gl/functions.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 
 #include <QOpenGLContext>
 
@@ -12,9 +12,10 @@ namespace core::video::effects::face_modifications {
 
 IPainter::~IPainter() = default;
 
-SharedGLBufferKeeper::SharedGLBufferKeeper() : m_copyTexture(RGBA, 0), m_readBuffer(GLBuffer::pixelBufferToReadFromTexture())
+SharedGLBufferKeeper::SharedGLBufferKeeper()
+    : m_copyTexture(RGBA, 0), m_readBuffer(GLBuffer::pixelBufferToReadFromTexture())
 {
-    if (core::gl::Functions* const functions = opengl::ThreadContext::instance()->funcs())
+    if (core::gl::Functions* const functions = opengl::VideoThreadGlContext::instance()->funcs())
         m_context = functions->context();
     resize(1, 1);
 }
@@ -25,8 +26,9 @@ std::shared_ptr<SharedGLBufferKeeper> SharedGLBufferKeeper::shared()
 {
     static std::weak_ptr<SharedGLBufferKeeper> current;
     std::shared_ptr<SharedGLBufferKeeper> keeper = current.lock();
-    core::gl::Functions* const functions =
-        opengl::ThreadContext::instance()->isInitialized() ? opengl::ThreadContext::instance()->funcs() : nullptr;
+    core::gl::Functions* const functions = opengl::VideoThreadGlContext::instance()->isInitialized()
+                                               ? opengl::VideoThreadGlContext::instance()->funcs()
+                                               : nullptr;
     if (keeper && functions && keeper->m_context == functions->context())
         return keeper;
     keeper = std::make_shared<SharedGLBufferKeeper>();

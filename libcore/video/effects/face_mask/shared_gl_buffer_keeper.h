@@ -24,7 +24,7 @@ public:
 // mask on the same frame costs no new storage.
 //
 // Threads: made, used and destroyed on the thread whose context is current for the engine's
-// opengl::ThreadContext; no locks.
+// opengl::VideoThreadGlContext; no locks.
 class SharedGLBufferKeeper
 {
 public:

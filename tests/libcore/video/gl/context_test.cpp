@@ -5,7 +5,7 @@
 #include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/texture.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 
 #include "tests/libcore/video/gl/gl_test_fixture.h"
 #include "tests/support/log_capture.h"
@@ -359,15 +359,15 @@ TEST(FunctionsVendorTest, FirstNameFoundDecides)
         EXPECT_EQ(Functions::vendorFromString(QString::fromLatin1(c.text)), c.vendor) << c.text;
 }
 
-TEST_F(GlContextTest, ThreadContextHoldsTheContext)
+TEST_F(GlContextTest, VideoThreadGlContextHoldsTheContext)
 {
-    using core::video::opengl::ThreadContext;
-    ThreadContext* instance = ThreadContext::instance();
-    EXPECT_EQ(ThreadContext::instance(), instance);
+    using core::video::opengl::VideoThreadGlContext;
+    VideoThreadGlContext* instance = VideoThreadGlContext::instance();
+    EXPECT_EQ(VideoThreadGlContext::instance(), instance);
     EXPECT_FALSE(instance->isInitialized());
     EXPECT_EQ(instance->funcs(), nullptr);
 
-    ThreadContext::initializeInstance(m_context->context());
+    VideoThreadGlContext::initializeInstance(m_context->context());
     EXPECT_TRUE(instance->isInitialized());
     EXPECT_EQ(instance->funcs(), m_functions);
 
@@ -376,10 +376,10 @@ TEST_F(GlContextTest, ThreadContextHoldsTheContext)
     instance->initialize(other.context()); // already initialised: kept as it was
     EXPECT_EQ(instance->funcs(), m_functions);
 
-    ThreadContext::deinitializeInstance();
+    VideoThreadGlContext::deinitializeInstance();
     EXPECT_FALSE(instance->isInitialized());
     EXPECT_EQ(instance->funcs(), nullptr);
-    ThreadContext::deinitializeInstance();
+    VideoThreadGlContext::deinitializeInstance();
     EXPECT_FALSE(instance->isInitialized());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <future>
 #include <mutex>
 
 #include <atomic>
@@ -249,6 +250,23 @@ TEST_F(DisplayCapturerTest, WaitingWithoutAStreamReturnsAtOnce)
     capturer.waitFinished();
     capturer.stopAsync();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 1s);
+}
+
+// A consumer that ends the capture from its own callback (a source closed by the frame it was given) is not left
+// waiting for its own delivery to end.
+TEST_F(DisplayCapturerTest, WaitingFromTheCallbackReturns)
+{
+    DisplayCapturer capturer(core.uiContext());
+    std::promise<void> returned;
+    std::atomic<bool> first{true};
+    ASSERT_TRUE(capturer.start(rightDisplay(), [&](std::shared_ptr<IDisplayFrame> const&) {
+        if (!first.exchange(false))
+            return;
+        capturer.waitFinished();
+        returned.set_value();
+    }));
+    ASSERT_EQ(returned.get_future().wait_for(10s), std::future_status::ready);
+    capturer.waitFinished();
 }
 
 TEST_F(DisplayCapturerTest, TheMinimumFrameTimeSpacesTheFrames)

@@ -5,7 +5,7 @@
 
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/offscreen_context.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 
 #include <QOpenGLContext>
 #include <QString>
@@ -25,12 +25,12 @@ public:
         if (!m_context->create(static_cast<QOpenGLContext*>(nullptr)) || !m_context->makeCurrent())
             throw std::runtime_error("no OpenGL context");
         core::gl::registerContext(m_context.get(), QThread::currentThread());
-        core::video::opengl::ThreadContext::initializeInstance(m_context->context());
+        core::video::opengl::VideoThreadGlContext::initializeInstance(m_context->context());
     }
 
     ~EngineContext()
     {
-        core::video::opengl::ThreadContext::deinitializeInstance();
+        core::video::opengl::VideoThreadGlContext::deinitializeInstance();
         core::gl::unregisterContext(QThread::currentThread());
         m_context->doneCurrent();
     }

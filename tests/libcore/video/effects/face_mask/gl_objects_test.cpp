@@ -10,7 +10,7 @@
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/offscreen_context.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 
 #include "tests/libcore/video/effects/face_mask/engine_context.h"
 #include "tests/support/test_main.h"
@@ -125,7 +125,7 @@ using namespace gl_objects_test;
 
 TEST(FaceMaskGLFunctions, WrappersNeedTheEngineContext)
 {
-    ASSERT_FALSE(core::video::opengl::ThreadContext::instance()->isInitialized());
+    ASSERT_FALSE(core::video::opengl::VideoThreadGlContext::instance()->isInitialized());
     expectEveryWrapperRefused("before the engine's context");
 
     {
@@ -149,7 +149,7 @@ TEST(FaceMaskGLFunctions, WrappersNeedTheEngineContext)
     fm::GLTexture2D texture(fm::RGBA, 0);
     EXPECT_NE(texture.name(), 0u);
     texture.reallocateTexture(4, 4);
-    EXPECT_TRUE(fm::helpFuncs::takeGLErrors(core::video::opengl::ThreadContext::instance()->funcs()).empty());
+    EXPECT_TRUE(fm::helpFuncs::takeGLErrors(core::video::opengl::VideoThreadGlContext::instance()->funcs()).empty());
 }
 
 TEST_F(GLObjectsTest, BufferCarriesBytesBothWays)
@@ -208,7 +208,7 @@ TEST_F(GLObjectsTest, BufferRefusalsAreReported)
     buffer.reallocate(32);
     // Beyond the storage: OpenGL refuses the mapping, the caller sees null, and the error stays for the owner.
     EXPECT_EQ(buffer.mapToRead(16, 32), nullptr);
-    auto const* const functions = core::video::opengl::ThreadContext::instance()->funcs();
+    auto const* const functions = core::video::opengl::VideoThreadGlContext::instance()->funcs();
     EXPECT_EQ(fm::helpFuncs::takeGLErrors(const_cast<core::gl::Functions*>(functions)),
               std::vector<GLenum>{GL_INVALID_VALUE});
 }
@@ -441,7 +441,7 @@ TEST_F(GLObjectsTest, HelpFunctions)
         }
     }
 
-    core::gl::Functions* const functions = core::video::opengl::ThreadContext::instance()->funcs();
+    core::gl::Functions* const functions = core::video::opengl::VideoThreadGlContext::instance()->funcs();
     m_qt->glDisable(GL_BLEND);
     fm::helpFuncs::enableBlendFuncsForARGBPremultiplied(functions);
     EXPECT_TRUE(m_qt->glIsEnabled(GL_BLEND));

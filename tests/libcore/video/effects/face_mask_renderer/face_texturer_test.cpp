@@ -2,17 +2,17 @@
 // frees the animation it was given then), a tinted mask laid on a face mesh, a deformation that moves the picture
 // with the landmarks, faces that leave the frame, and the framebuffer the texturers share.
 
-#include "libcore/video/effects/face_mask/shared_gl_buffer_keeper.h"
 #include "libcore/video/effects/face_mask/opengl_animated_face_texturer.h"
+#include "libcore/video/effects/face_mask/shared_gl_buffer_keeper.h"
 #include "libcore/video/effects/vzv2/face/atlas_animation_delegate.h"
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/offscreen_context.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 
+#include "tests/libcore/video/effects/face_mask/engine_context.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pictures.h"
-#include "tests/libcore/video/effects/face_mask/engine_context.h"
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +200,7 @@ TEST_F(FaceTexturerTest, RefusedConstructionsFreeTheirAnimation)
 
 TEST(FaceTexturerWithoutContextTest, RefusesAndFreesItsAnimation)
 {
-    ASSERT_FALSE(core::video::opengl::ThreadContext::instance()->isInitialized());
+    ASSERT_FALSE(core::video::opengl::VideoThreadGlContext::instance()->isInitialized());
     int destroyed = 0;
     fm::FaceObject const face = trapezoidFace();
     try {

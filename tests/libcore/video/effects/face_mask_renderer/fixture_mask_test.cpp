@@ -8,7 +8,7 @@
 #include "libcore/video/effects/vzv2/face/atlas_animation_delegate.h"
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/offscreen_context.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 
 #include "tests/libcore/video/effects/face/face_fixtures.h"
 #include "tests/libcore/video/effects/face_mask/engine_context.h"

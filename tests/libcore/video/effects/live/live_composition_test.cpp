@@ -13,7 +13,7 @@
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/factory.h"
 #include "libcore/video/gl/offscreen_context.h"
-#include "libcore/video/gl/thread_context.h"
+#include "libcore/video/gl/video_thread_gl_context.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/render/cpu_context.h"
@@ -215,7 +215,7 @@ protected:
         core::gl::registerContext(m_gl.get(), QThread::currentThread());
         ASSERT_TRUE(m_gl->makeCurrent());
         // The video thread's context, which the face mask draws with on either back-end.
-        core::video::opengl::ThreadContext::initializeInstance(m_gl->context());
+        core::video::opengl::VideoThreadGlContext::initializeInstance(m_gl->context());
         m_packages = live_scene::makePackages(m_folder);
         m_picture = QString::fromStdString((m_folder.path() / "face.png").string());
         ASSERT_TRUE(live_scene::scenePicture(GetParam().size).save(m_picture));
@@ -227,7 +227,7 @@ protected:
             m_gl->makeCurrent();
         m_scenes[0].box.reset();
         m_scenes[1].box.reset();
-        core::video::opengl::ThreadContext::deinitializeInstance();
+        core::video::opengl::VideoThreadGlContext::deinitializeInstance();
         m_gl.reset();
         core::gl::unregisterContext(QThread::currentThread());
         try {

@@ -12,15 +12,15 @@ namespace core::video::opengl {
 
 // The video thread's OpenGL context as the face-modification code reaches it: set while the video thread runs,
 // read by code running on that thread.
-class ThreadContext : public QObject
+class VideoThreadGlContext : public QObject
 {
 public:
-    static ThreadContext* instance();
+    static VideoThreadGlContext* instance();
     static void initializeInstance(QOpenGLContext* context);
     static void deinitializeInstance();
 
-    ThreadContext();
-    ~ThreadContext() override;
+    VideoThreadGlContext();
+    ~VideoThreadGlContext() override;
 
     // Nothing when already initialised.
     void initialize(QOpenGLContext* context);
