@@ -1,6 +1,5 @@
 #include "libcore/audio/core.h"
 
-#include "core/core/sample_sender.h"
 #include "libcore/audio/driver/mac/driver.h"
 #include "libcore/audio/driver/mac/null_driver.h"
 #include "libcore/audio/helpers.h"
@@ -13,6 +12,7 @@
 #include "libcore/audio/sources/player.h"
 #include "libcore/feature/feature_factory.h"
 #include "libcore/feature/feature_manager.h"
+#include "libcore/media/i_output_consumers.h"
 #include "libcore/settings/audio.h"
 
 #include "libcore/misc/read_write_lockers.h"
@@ -38,7 +38,7 @@ constexpr unsigned int blockValues = blockFrames * 2;
 class Core::Impl : public QObject, public IStream
 {
 public:
-    Impl(Core* owner, LiveSource* liveSource, core::settings::Audio* settings, core::SampleSender* sender,
+    Impl(Core* owner, LiveSource* liveSource, core::settings::Audio* settings, core::IOutputConsumers* sender,
          Environment& environment);
     ~Impl() override;
 
@@ -53,7 +53,7 @@ public:
     std::atomic<bool> muted{false};
     LiveSource* const liveSource;
     core::settings::Audio* const settings;
-    core::SampleSender* const sender;
+    core::IOutputConsumers* const sender;
     QSharedPointer<microphone::Mixer> mixer;
     QSharedPointer<player::Player> player;
     QSharedPointer<IDriver> driver;
@@ -86,7 +86,7 @@ QSharedPointer<IDriver> makeDriver(bool& failed)
 
 } // namespace
 
-Core::Impl::Impl(Core* owner, LiveSource* liveSource, core::settings::Audio* settings, core::SampleSender* sender,
+Core::Impl::Impl(Core* owner, LiveSource* liveSource, core::settings::Audio* settings, core::IOutputConsumers* sender,
                  Environment& environment)
     : owner(owner), liveSource(liveSource), settings(settings), sender(sender), mixer(new microphone::Mixer),
       player(new player::Player), programMix(blockValues, 0.0f), monitorMix(blockValues, 0.0f),
@@ -183,11 +183,12 @@ void Core::Impl::mix(float* output, unsigned int frames)
     energy = helpers::detect_volume(program, frames, 2, 0);
 }
 
-Core::Core(LiveSource* liveSource, core::settings::Audio* settings, core::SampleSender* sender)
+Core::Core(LiveSource* liveSource, core::settings::Audio* settings, core::IOutputConsumers* sender)
     : Core(liveSource, settings, sender, Environment{})
 {}
 
-Core::Core(LiveSource* liveSource, core::settings::Audio* settings, core::SampleSender* sender, Environment environment)
+Core::Core(LiveSource* liveSource, core::settings::Audio* settings, core::IOutputConsumers* sender,
+           Environment environment)
     : d(new Impl(this, liveSource, settings, sender, environment))
 {
     if (environment.playback) {

@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace core {
-class SampleSender;
+class IOutputConsumers;
 namespace settings {
 class Audio;
 }
@@ -23,13 +23,13 @@ class Output;
 
 // The root of the audio engine. It has no timer: the playback output pulls one block of 882 stereo frames (20 ms)
 // whenever the device wants sound, and each pull mixes the live scene, the microphones, the registered inputs and
-// the player into the program mix, hands that block with its time stamp to the renderers and the sample sender
-// (and through it to the recorder, the broadcasters and the virtual devices), and gives the monitor mix back to the
+// the player into the program mix, hands that block with its time stamp to the renderers and the output consumers
+// (and through them to the recorder, the broadcasters and the virtual devices), and gives the monitor mix back to the
 // speakers. The pace of the playback device is thus the clock of all audio.
 //
 // The mix runs on the output's thread; everything else on the owner's (the UI) thread. Lock order: the renderer
-// mutex and the input lock are each taken alone, never one inside the other, and neither is held while the sample
-// sender is called.
+// mutex and the input lock are each taken alone, never one inside the other, and neither is held while the output
+// consumers are called.
 class Core : public ICore
 {
     Q_OBJECT
@@ -47,8 +47,9 @@ public:
     };
 
     // None of the three is owned; all three outlive the core.
-    Core(LiveSource* liveSource, core::settings::Audio* settings, core::SampleSender* sender);
-    Core(LiveSource* liveSource, core::settings::Audio* settings, core::SampleSender* sender, Environment environment);
+    Core(LiveSource* liveSource, core::settings::Audio* settings, core::IOutputConsumers* sender);
+    Core(LiveSource* liveSource, core::settings::Audio* settings, core::IOutputConsumers* sender,
+         Environment environment);
     ~Core() override;
 
     bool isDriverAvailable() const override;

@@ -1,10 +1,10 @@
 #include "libcore/video/core.h"
 
-#include "core/core/sample_sender.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/desktop/capture_manager.h"
+#include "libcore/media/i_output_consumers.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/accurate_timers/blocking_timer.h"
 #include "libcore/misc/storage_location.h"
@@ -103,7 +103,7 @@ public:
     std::unique_ptr<render::TaskManager> taskManager;
     std::unique_ptr<pdf::Factory> pdfFactory;
     std::set<ICustomVideoRender*> renderers;
-    SampleSender* const sender;
+    IOutputConsumers* const sender;
     VirtualDevice* const virtualDevice;
     settings::Settings* const settings;
     // The fps meter belongs to the video thread; the UI thread only asks for a fresh start when rendering resumes.
@@ -136,7 +136,7 @@ public:
     QSet<QString> loggedFailures;
     bool failedThisFrame = false;
 
-    Impl(Core* core, SampleSender* sampleSender, VirtualDevice* device, settings::Settings* videoSettings)
+    Impl(Core* core, IOutputConsumers* sampleSender, VirtualDevice* device, settings::Settings* videoSettings)
         : owner(core), sender(sampleSender), virtualDevice(device), settings(videoSettings)
     {
         setObjectName(QStringLiteral("Video Core"));
@@ -615,7 +615,7 @@ RenderTypeChoice chooseRenderType(RenderType stored, BackEndOffer const& offer)
     return {RenderType::Software, QStringLiteral("render type %1 in the settings is not known").arg(int(stored))};
 }
 
-Core::Core(SampleSender* sender, VirtualDevice* virtualDevice, settings::Settings* settings)
+Core::Core(IOutputConsumers* sender, VirtualDevice* virtualDevice, settings::Settings* settings)
     : d(std::make_unique<Impl>(this, sender, virtualDevice, settings))
 {
     qRegisterMetaType<misc::PowerManagement>("core::misc::PowerManagement");

@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace core {
-class SampleSender;
+class IOutputConsumers;
 class VirtualDevice;
 } // namespace core
 
@@ -54,7 +54,7 @@ RenderTypeChoice chooseRenderType(RenderType stored, BackEndOffer const& offer);
 
 // The video engine: it chooses and owns the render back-end (software, OpenGL or Metal), owns the scene services,
 // and runs the video thread "Video Core", which on every tick of its frame clock has the box collection compose
-// the live picture, stamps it, hands it to the sample sender and then to the active custom renderers, and
+// the live picture, stamps it, hands it to the output consumers and then to the active custom renderers, and
 // measures the frame rate reached. Its own values live in the settings tree at application/core/video_core.
 //
 // Built, initialised, switched and destroyed on the UI thread; the destructor stops the video thread.
@@ -68,7 +68,7 @@ public:
         std::function<std::shared_ptr<media::ImageSample>(misc::ThreadContext*, QSize const&, render::IContext*)>;
 
     // None of them is owned; the virtual device may be null. No back-end and no thread yet.
-    Core(SampleSender* sender, VirtualDevice* virtualDevice, settings::Settings* settings);
+    Core(IOutputConsumers* sender, VirtualDevice* virtualDevice, settings::Settings* settings);
     ~Core() override;
 
     Core(Core const&) = delete;

@@ -1,10 +1,10 @@
 #include "core/video/recorder/recorder.h"
 
-#include "core/core/sample_sender.h"
 #include "core/media/recorder/dictionary.h"
 #include "core/media/recorder/gif_custom_render.h"
 #include "core/media/recorder/recorder.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/media/i_output_consumers.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/helpers/ui_thread.h"
 #include "libcore/misc/tsan_annotations.h"
@@ -108,7 +108,7 @@ void postToUIThread(std::function<void()> function)
 class Recorder::Impl : public QObject
 {
 public:
-    Impl(Recorder* owner, core::SampleSender* sender, core::settings::Recordings* settings)
+    Impl(Recorder* owner, core::IOutputConsumers* sender, core::settings::Recordings* settings)
         : owner(owner), sampleSender(sender), settings(settings), self(this)
     {
         timer.setInterval(kTimerIntervalMs);
@@ -377,7 +377,7 @@ public:
     }
 
     Recorder* const owner;
-    core::SampleSender* const sampleSender;
+    core::IOutputConsumers* const sampleSender;
     core::settings::Recordings* const settings;
     qint64 elapsed = 0;
     qint32 lastError = 0;
@@ -390,7 +390,7 @@ public:
     QPointer<Impl> const self;
 };
 
-Recorder::Recorder(core::SampleSender* sender, core::settings::Recordings* settings, QObject* parent)
+Recorder::Recorder(core::IOutputConsumers* sender, core::settings::Recordings* settings, QObject* parent)
     : QObject(parent), d(new Impl(this, sender, settings))
 {}
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 namespace core {
-class SampleSender;
+class IOutputConsumers;
 namespace settings {
 class Recordings;
 }
@@ -18,14 +18,14 @@ namespace core::video {
 
 // The engine's recording front end. Per recording it picks the back end by the recording type of the settings
 // (a QuickTime movie under ".mp4", or an animated GIF), names the file in the recordings folder ("<pattern>.ext",
-// then "<pattern>_1.ext" and so on), registers the back end with the sample sender, counts the recorded time in
+// then "<pattern>_1.ext" and so on), registers the back end with the output consumers, counts the recorded time in
 // steps of 100 ms (paused time left out) and, once the file is finished, copies it into the duplicate folders and
 // announces the recorded file and the copies that were made through filesCreated.
 //
 // Threads: everything, signals included, on the UI thread (the application object's), which creates the object.
 // The movie back end reports its state on the thread that changed it; those reports reach this object only as
 // functions posted to the UI thread. The copies are made on a thread of the global pool and their list is posted
-// back the same way. No lock of its own: the back ends and the sample sender lock for themselves.
+// back the same way. No lock of its own: the back ends and the consumer set lock for themselves.
 //
 // Callers start only in state Stopped, stop in Starting, Recording or Paused, pause in Recording and resume in
 // Paused. A back end that refuses a start (a movie still finishing its file, say) is logged and reported with
@@ -36,7 +36,7 @@ class Recorder : public QObject
     Q_OBJECT
 
 public:
-    Recorder(core::SampleSender* sender, core::settings::Recordings* settings, QObject* parent = nullptr);
+    Recorder(core::IOutputConsumers* sender, core::settings::Recordings* settings, QObject* parent = nullptr);
     // Stops a running recording; a movie's file is finished before this returns.
     ~Recorder() override;
 

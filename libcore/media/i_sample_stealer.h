@@ -11,9 +11,9 @@ class ImageSample;
 enum class PixelFormat : std::int32_t;
 } // namespace media
 
-// A consumer of the engine's output (virtual camera, RTMP, recorders), fed by core::SampleSender. Its calls come
-// from the video and audio threads while the sender's read lock is held: a consumer never registers or
-// unregisters itself from inside them, and any lock it takes there comes after the sender's.
+// A consumer of the engine's output (virtual camera, RTMP, recorders), fed through core::IOutputConsumers. Its calls
+// come from the video and audio threads while the sender's read lock is held: a consumer never registers or unregisters
+// itself from inside them, and any lock it takes there comes after the sender's.
 class ISampleStealer
 {
 public:
