@@ -20,7 +20,7 @@
 #include "bench/application_main.h"
 #include "bench/audio_bench_support.h"
 #include "bench/percentile.h"
-#include "core/core/i_sample_stealer.h"
+#include "libcore/media/i_sample_stealer.h"
 #include "core/core/sample_sender.h"
 #include "libcore/audio/core.h"
 #include "libcore/audio/driver/mac/driver.h"

@@ -15,7 +15,7 @@
 #include "bench/elapsed.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
-#include "core/core/i_sample_stealer.h"
+#include "libcore/media/i_sample_stealer.h"
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/camera_format_info.h"
 #include "libcore/media/camera/explorer.h"

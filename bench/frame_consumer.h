@@ -3,7 +3,7 @@
 // What the engine benchmarks share: the clocks they read, a consumer of the sample sender that records when each
 // composed frame arrives, a pump of the UI thread's events, and full-size pictures to compose.
 
-#include "core/core/i_sample_stealer.h"
+#include "libcore/media/i_sample_stealer.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
 

@@ -1,6 +1,6 @@
 #include "core/core/sample_sender.h"
 
-#include "core/core/i_sample_stealer.h"
+#include "libcore/media/i_sample_stealer.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
 #include "tests/core/core/recording_stealer.h"

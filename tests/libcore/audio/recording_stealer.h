@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/core/i_sample_stealer.h"
+#include "libcore/media/i_sample_stealer.h"
 #include "libcore/media/pixel_format.h"
 
 #include <chrono>

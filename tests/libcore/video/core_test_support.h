@@ -5,7 +5,7 @@
 // where a test needs one.
 // Standard locks throughout, which ThreadSanitizer sees (Qt's are hidden in a library built without it).
 
-#include "core/core/i_sample_stealer.h"
+#include "libcore/media/i_sample_stealer.h"
 #include "core/core/sample_sender.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"

@@ -3,7 +3,7 @@
 // A consumer of the video engine's output that reads the synthetic camera's frame counter back from each composed
 // frame, on the video thread.
 
-#include "core/core/i_sample_stealer.h"
+#include "libcore/media/i_sample_stealer.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
 #include "platform/capture/synthetic_camera.h"
