@@ -227,7 +227,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
     // One line of the playlist for each kind that cannot be made yet, naming it, and none for the others.
     std::vector<test_support::LogRecord> playlist;
     for (auto const& record : records) {
-        if (record.module == "Playlist")
+        if (record.module == "playlist")
             playlist.push_back(record);
     }
     ASSERT_EQ(playlist.size(), expectedInLog.size());
