@@ -114,7 +114,7 @@ public:
     {
         // The store creates the schema; the raw side then works on a file it made.
         {
-            core::data_storing::AppSettings schema(path, QStringLiteral("bench"));
+            core::data_storing::AppSettings schema(path, vz::log::Channel::Settings);
         }
         if (sqlite3_open(path.toUtf8().constData(), &db_) != SQLITE_OK)
             throw std::runtime_error("cannot open the baseline file");
@@ -153,7 +153,7 @@ private:
 
 void BM_Store_SetValue(benchmark::State& state, bool inTransaction)
 {
-    core::data_storing::AppSettings store(storePath("store_set.db"), QStringLiteral("bench"));
+    core::data_storing::AppSettings store(storePath("store_set.db"), vz::log::Channel::Settings);
     std::vector<int> objects;
     for (int i = 0; i < objectsWritten; ++i)
         objects.push_back(store.createAndAppendObject(0, QStringLiteral("objects")));
@@ -244,7 +244,7 @@ std::vector<std::pair<QString, QVariant>> layerValues(int layer)
 // Builds the tree through the store: root -> "box_collection" -> "boxes"[200] -> "layers"[4].
 void buildTree(QString const& path)
 {
-    core::data_storing::AppSettings store(path, QStringLiteral("bench"));
+    core::data_storing::AppSettings store(path, vz::log::Channel::Settings);
     store.beginTransaction();
     int const collection = store.createAndAppendObject(0, QStringLiteral("box_collection"));
     store.setValue(collection, QStringLiteral("live_box"), 1);
@@ -289,7 +289,7 @@ void BM_Store_LoadTree(benchmark::State& state)
 {
     QString const path = storePath("store_tree.db");
     buildTree(path);
-    core::data_storing::AppSettings store(path, QStringLiteral("bench"));
+    core::data_storing::AppSettings store(path, vz::log::Channel::Settings);
     Loaded loaded;
     for (auto _ : state) {
         loaded = {};

@@ -43,7 +43,7 @@ void filterMessage(QtMsgType type, QMessageLogContext const& context, QString co
         return;
     QString const text = qFormatLogMessage(type, context, message);
     bool const logged = type != QtDebugMsg && type != QtInfoMsg &&
-                        P7::Logger::log(levelOf(type), text, QStringLiteral("Qt"),
+                        P7::Logger::log(levelOf(type), text, vz::log::Channel::Qt,
                                         static_cast<unsigned short>(context.line), context.file, context.function);
     if (logged && !showDebug && type != QtFatalMsg)
         return;

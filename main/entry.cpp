@@ -251,7 +251,7 @@ void onReactivationRequested()
     if (reactivationHook)
         reactivationHook();
     else
-        P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Info, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
             << "There is no window to show to the second start yet";
 }
 
@@ -262,7 +262,7 @@ int runApplication(QApplication& application, QString const& folder)
         // The engine root and the interface around it; the main window is made hidden and shown by mode 0.
         ui::Application app(ui::Application::WholeProgram{});
         core::Core* const root = app.core();
-        P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "The engine runs";
+        P7::LogWrapper(P7::Info, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream() << "The engine runs";
         vezmora::console::StartReport report;
         report.logFolder = folder;
         report.cameraName =
@@ -273,7 +273,7 @@ int runApplication(QApplication& application, QString const& folder)
         report.microphoneName = QString::fromStdString(core::feature::manager()->vezmoraMicrophoneName());
         report.microphoneNodeName = QString::fromStdString(platform::audio::VirtualMicrophone::Options().nodeName);
         if (!report.pipeWire.reachable) {
-            P7::LogWrapper(P7::Warning, "main", __LINE__, __FILE__, __func__).textStream()
+            P7::LogWrapper(P7::Warning, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
                 << "The virtual camera and microphone cannot be offered: no PipeWire session is reachable ("
                 << QString::fromStdString(report.pipeWire.reason) << ")";
         }
@@ -291,11 +291,12 @@ int runApplication(QApplication& application, QString const& folder)
         if (startedHook)
             startedHook();
         code = QCoreApplication::exec();
-        P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora is stopping";
+        P7::LogWrapper(P7::Info, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
+            << "Vezmora is stopping";
         application.removeEventFilter(&app);
     } catch (std::exception const& error) {
         // The engine could not be brought up (the application object has taken down again what it had started).
-        P7::LogWrapper(P7::Error, "main", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
             << "The engine could not start: " << error.what();
         QTextStream(stderr) << "Vezmora could not start its engine: " << error.what() << "\n";
         code = 1;
@@ -450,7 +451,7 @@ int executeApplication(int& argc, char** argv, QString& applicationFilePath)
     ignoreBrokenPipe();
     std::unique_ptr<QSocketNotifier> const termination = quitOnTerminationSignals();
 
-    P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream()
+    P7::LogWrapper(P7::Info, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
         << "Vezmora " << VZ_VERSION_STRING << " started, log folder " << folder;
     // What support staff need to know of this installation and machine, once per start.
     platform::logEnvironmentInfo();
@@ -458,7 +459,7 @@ int executeApplication(int& argc, char** argv, QString& applicationFilePath)
     // A second start reaches this copy here; a channel that cannot listen costs only that.
     ui::helpers::ReactivationChannel reactivation;
     if (!reactivation.listen(ui::helpers::ReactivationChannel::socketPathFor(guard))) {
-        P7::LogWrapper(P7::Warning, "main", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Warning, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
             << "A second start cannot reach this copy: " << reactivation.errorString();
     }
     QObject::connect(&reactivation, &ui::helpers::ReactivationChannel::activationRequested, &application,
@@ -466,7 +467,8 @@ int executeApplication(int& argc, char** argv, QString& applicationFilePath)
 
     int const code = runApplication(application, folder);
 
-    P7::LogWrapper(P7::Info, "main", __LINE__, __FILE__, __func__).textStream() << "Vezmora ends with code " << code;
+    P7::LogWrapper(P7::Info, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
+        << "Vezmora ends with code " << code;
     reactivation.close();
     P7::Logger::unregisterThread();
     logger.reset();

@@ -115,15 +115,16 @@ QList<int> registerFonts(QStringList const& files)
         QStringList named;
         for (int i = 0; i < families.size(); ++i)
             named << QStringLiteral("%1 (%2)").arg(families[i]).arg(faces[i]);
-        VZ_LOG(P7::Info, QString()) << missing.size()
-                                    << " faces of the program's fonts are not part of this build (no free copy of "
-                                       "them is packaged for this system), text set in them is drawn in another "
-                                       "font: "
-                                    << named.join(QStringLiteral(", "));
+        VZ_LOG(P7::Info, vz::log::Channel::App)
+            << missing.size()
+            << " faces of the program's fonts are not part of this build (no free copy of "
+               "them is packaged for this system), text set in them is drawn in another "
+               "font: "
+            << named.join(QStringLiteral(", "));
     }
     if (!unreadable.isEmpty()) {
-        VZ_LOG(P7::Warning, QString()) << "Font files that Qt cannot read, left out: "
-                                       << unreadable.join(QStringLiteral(", "));
+        VZ_LOG(P7::Warning, vz::log::Channel::App)
+            << "Font files that Qt cannot read, left out: " << unreadable.join(QStringLiteral(", "));
     }
     return ids;
 }
@@ -239,7 +240,7 @@ coach_popups::CoachPopupManager* Application::coachPopupManager() const
 
 void Application::showFullscreenDialog()
 {
-    VZ_LOG(P7::Info, QString()) << "The full-screen output window is not part of this build";
+    VZ_LOG(P7::Info, vz::log::Channel::App) << "The full-screen output window is not part of this build";
 }
 
 void Application::exit()

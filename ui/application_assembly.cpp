@@ -100,7 +100,7 @@ public:
     main::MainMenuController* mainMenu() override;
     void setCore(::core::Core*) override
     {
-        VZ_LOG(P7::Warning, QString()) << "The whole program keeps the engine root it made";
+        VZ_LOG(P7::Warning, vz::log::Channel::App) << "The whole program keeps the engine root it made";
     }
     void filterEvent(QObject* watched, QEvent* event) override;
 
@@ -307,7 +307,7 @@ void AssemblyImpl::loadLanguage()
     QString const path = ::core::misc::language::filePath(type);
     // English has no file: the texts are the source texts.
     if (!translator->load(path) && !::core::misc::language::fileName(type).isEmpty())
-        VZ_LOG(P7::Warning, QString()) << "The translation '" << path << "' cannot be loaded";
+        VZ_LOG(P7::Warning, vz::log::Channel::App) << "The translation '" << path << "' cannot be loaded";
     LanguageChangeNotifier::instance()->notify();
 }
 
@@ -399,7 +399,8 @@ void AssemblyImpl::importDefaultProject()
     if (path.isEmpty())
         return;
     // The project import window is not part of this build.
-    VZ_LOG(P7::Info, QString()) << "The default project '" << path << "' is not imported: there is no project import";
+    VZ_LOG(P7::Info, vz::log::Channel::App)
+        << "The default project '" << path << "' is not imported: there is no project import";
 }
 
 void AssemblyImpl::filterEvent(QObject*, QEvent* event)
@@ -408,7 +409,7 @@ void AssemblyImpl::filterEvent(QObject*, QEvent* event)
         return;
     QString const path = static_cast<QFileOpenEvent*>(event)->file();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        VZ_LOG(P7::Info, QString()) << "An opened file that does not exist is ignored: '" << path << "'";
+        VZ_LOG(P7::Info, vz::log::Channel::App) << "An opened file that does not exist is ignored: '" << path << "'";
         return;
     }
     auto* const explorer = ::core::video::effects::Explorer::instance();
@@ -418,9 +419,10 @@ void AssemblyImpl::filterEvent(QObject*, QEvent* event)
         explorer->addEffectPackFromFileAsync(path);
     } else if (::core::misc::isVideoPreset(path) || ::core::misc::isProject(path)) {
         // Presets and projects go to the project import window, which is not part of this build.
-        VZ_LOG(P7::Info, QString()) << "The opened file '" << path << "' is not imported: there is no project import";
+        VZ_LOG(P7::Info, vz::log::Channel::App)
+            << "The opened file '" << path << "' is not imported: there is no project import";
     } else {
-        VZ_LOG(P7::Info, QString()) << "An opened file of no known kind is ignored: '" << path << "'";
+        VZ_LOG(P7::Info, vz::log::Channel::App) << "An opened file of no known kind is ignored: '" << path << "'";
     }
 }
 

@@ -94,9 +94,9 @@ public:
         try {
             slot();
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, QString()) << "Engine root: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::App) << "Engine root: " << error.what();
         } catch (...) {
-            VZ_LOG(P7::Error, QString()) << "Engine root: unknown exception";
+            VZ_LOG(P7::Error, vz::log::Channel::App) << "Engine root: unknown exception";
         }
     }
 
@@ -155,7 +155,7 @@ void Core::Impl::startVirtualMicrophone()
     } catch (std::exception const& error) {
         // Without a PipeWire daemon (or with an unsafe runtime folder) there is no virtual microphone; the mix runs
         // all the same.
-        VZ_LOG(P7::Warning, "audio") << "The virtual microphone is not available: " << error.what();
+        VZ_LOG(P7::Warning, vz::log::Channel::Audio) << "The virtual microphone is not available: " << error.what();
     }
 }
 
@@ -544,8 +544,8 @@ void Core::onExitApplication()
 
 void Core::onPowerStatusChanged(core::misc::PowerManagement state)
 {
-    VZ_LOG(P7::Warning, QString()) << (state == misc::PowerManagement::Suspend ? "Suspending operation"
-                                                                               : "Resuming operation");
+    VZ_LOG(P7::Warning, vz::log::Channel::App)
+        << (state == misc::PowerManagement::Suspend ? "Suspending operation" : "Resuming operation");
     emit changedPowerManagement(state);
 }
 

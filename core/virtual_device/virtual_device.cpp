@@ -112,7 +112,7 @@ VirtualDevice::Impl::Impl(VirtualDevice* owner, Environment environment_)
         try {
             drivers.push_back(environment.makeOlderDriver());
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "SysExt") << "Failed while creating video driver:" << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::VirtualCamera) << "Failed while creating video driver:" << error.what();
         }
     }
 
@@ -120,7 +120,7 @@ VirtualDevice::Impl::Impl(VirtualDevice* owner, Environment environment_)
         try {
             updateClients();
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "SysExt") << "Client poll failed: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::VirtualCamera) << "Client poll failed: " << error.what();
         }
     });
     pollTimer.start(static_cast<int>(environment.pollInterval.count()));
@@ -156,26 +156,26 @@ void VirtualDevice::Impl::stopWorkers()
 
 void VirtualDevice::Impl::installExtension()
 {
-    VZ_LOG(P7::Info, "SysExt") << "Starting extension installation";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Starting extension installation";
     if (installer)
         installer->install();
 }
 
 void VirtualDevice::Impl::onExtensionRequestSuccess()
 {
-    VZ_LOG(P7::Info, "SysExt") << "On installation success";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "On installation success";
     if (installer)
         installer->checkIsRunning();
 }
 
 void VirtualDevice::Impl::onExtensionRequestError()
 {
-    VZ_LOG(P7::Info, "SysExt") << "On installation error";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "On installation error";
 }
 
 void VirtualDevice::Impl::onExtensionRequestEnabledResult(std::vector<ExtensionStatus> const& statuses)
 {
-    VZ_LOG(P7::Info, "SysExt") << "On extension status request result";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "On extension status request result";
     bool const anyEnabled =
         std::any_of(statuses.begin(), statuses.end(), [](ExtensionStatus const& status) { return status.enabled; });
     if (anyEnabled) {
@@ -188,7 +188,7 @@ void VirtualDevice::Impl::onExtensionRequestEnabledResult(std::vector<ExtensionS
         return !status.awaitingUserApproval && !status.uninstalling;
     });
     if (anySettled) {
-        VZ_LOG(P7::Info, "SysExt")
+        VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera)
             << "One or more of extension's instance have issue with user approving or uninstalling";
         return;
     }
@@ -214,23 +214,24 @@ bool VirtualDevice::Impl::startExtensionVideoDriverInstantly(bool fromPoll)
     // The poll retries every second: its attempts log only when the outcome differs from the last one.
     bool const log = !fromPoll || lastExtensionAttemptFailed != true;
     if (log)
-        VZ_LOG(P7::Info, "SysExt") << "Create extension video driver";
+        VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Create extension video driver";
     std::unique_ptr<IDriver> driver;
     try {
         driver = environment.makeExtensionDriver(log);
     } catch (ExtensionDriver::ExtensionDriverException const&) {
         if (log)
-            VZ_LOG(P7::Info, "SysExt") << "Extension video driver creating is failed";
+            VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Extension video driver creating is failed";
         lastExtensionAttemptFailed = true;
         return false;
     } catch (std::exception const& error) {
         // Not the driver's own failure (the runtime folder could not be made, say): the same outcome.
         if (log)
-            VZ_LOG(P7::Info, "SysExt") << "Extension video driver creating is failed: " << error.what();
+            VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera)
+                << "Extension video driver creating is failed: " << error.what();
         lastExtensionAttemptFailed = true;
         return false;
     }
-    VZ_LOG(P7::Info, "SysExt") << "Extension video driver created";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Extension video driver created";
     lastExtensionAttemptFailed = false;
     driver->setListener(this);
     {
@@ -245,7 +246,7 @@ bool VirtualDevice::Impl::startExtensionVideoDriverInstantly(bool fromPoll)
 
 void VirtualDevice::Impl::startExtensionVideoDriverWithDelay()
 {
-    VZ_LOG(P7::Info, "SysExt") << "Try to start one more time: waiting five second...";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Try to start one more time: waiting five second...";
     QTimer::singleShot(static_cast<int>(environment.retryDelay.count()), Qt::CoarseTimer, q,
                        [this] { startExtensionVideoDriverInstantly(); });
 }
@@ -325,7 +326,7 @@ void VirtualDevice::Impl::driverClientsChanged(IDriver*)
             try {
                 updateClients();
             } catch (std::exception const& error) {
-                VZ_LOG(P7::Error, "SysExt") << "Client update failed: " << error.what();
+                VZ_LOG(P7::Error, vz::log::Channel::VirtualCamera) << "Client update failed: " << error.what();
             }
         },
         Qt::QueuedConnection);
@@ -374,9 +375,9 @@ void VirtualDevice::Impl::checkExtensionRunning()
     if (runningChecks.size() >= maxRunningChecksPerMinute)
         return;
     runningChecks.push_back(now);
-    VZ_LOG(P7::Info, "SysExt") << "Camera extension link lost: asking whether the extension runs ("
-                               << int(runningChecks.size()) << " of " << int(maxRunningChecksPerMinute)
-                               << " this minute)";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera)
+        << "Camera extension link lost: asking whether the extension runs (" << int(runningChecks.size()) << " of "
+        << int(maxRunningChecksPerMinute) << " this minute)";
     installer->checkIsRunning();
 }
 

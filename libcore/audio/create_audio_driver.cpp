@@ -17,7 +17,8 @@ QSharedPointer<core::audio::IDriver> FeatureFactory::createAudioDriver(bool& fai
     try {
         return QSharedPointer<core::audio::IDriver>(new core::audio::Driver(m_config.virtualAudioDriverParameter));
     } catch (std::exception const& error) {
-        VZ_LOG(P7::Error, "audio") << "The link to the virtual audio device could not be made: " << error.what();
+        VZ_LOG(P7::Error, vz::log::Channel::Audio)
+            << "The link to the virtual audio device could not be made: " << error.what();
     }
     failed = true;
     return QSharedPointer<core::audio::IDriver>(new core::audio::NullDriver);

@@ -9,7 +9,7 @@ namespace core::audio {
 
 namespace {
 
-QString const kModule = QStringLiteral("AudioDeviceMonitor");
+constexpr vz::log::Channel kModule = vz::log::Channel::Audio;
 
 QStringList normalisedSet(QStringList names)
 {

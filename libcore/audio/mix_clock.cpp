@@ -50,8 +50,8 @@ long long MixClock::beginBlock()
         // A device that keeps doing so is said once, when it starts, and once when it has kept its pace again.
         long long const late = std::llround(offset - m_correction);
         if (m_lag.occurred(now, late)) {
-            VZ_LOG(P7::Warning, "audio") << "core audio lag: the playback device stood still for " << qint64(late)
-                                         << " ms, the block stamps jump after it";
+            VZ_LOG(P7::Warning, vz::log::Channel::Audio) << "core audio lag: the playback device stood still for "
+                                                         << qint64(late) << " ms, the block stamps jump after it";
         }
         m_correction = offset;
         m_offsets.assign(1, offset);
@@ -73,8 +73,8 @@ long long MixClock::beginBlock()
         m_correction += std::clamp(*middle - m_correction, kLeastStep - block, kSlewUp);
     }
     if (m_lag.endedBy(now)) {
-        VZ_LOG(P7::Info, "audio") << "core audio lag is gone: " << qint64(m_lag.count()) << " corrections, the largest "
-                                  << qint64(m_lag.largest()) << " ms";
+        VZ_LOG(P7::Info, vz::log::Channel::Audio) << "core audio lag is gone: " << qint64(m_lag.count())
+                                                  << " corrections, the largest " << qint64(m_lag.largest()) << " ms";
     }
     m_lastCounted = counted;
     long long const stamp = m_start + std::llround(counted + m_correction);

@@ -98,7 +98,7 @@ Plain readPlain(QString const& path)
 void rewriteProtected(QString const& text, QString const& path)
 {
     if (!saveStringToFileEncrypted(text, path))
-        VZ_LOG(P7::Warning, QString()) << "The auto-login file " << path << " could not be rewritten";
+        VZ_LOG(P7::Warning, vz::log::Channel::Settings) << "The auto-login file " << path << " could not be rewritten";
 }
 
 // A secret that is not empty and still has no protected form means the secrets store failed; it logged why.
@@ -138,7 +138,7 @@ bool saveToFile(QByteArray const& bytes, QString const& path)
     QFileInfo const info(path);
     QString const folder = info.absolutePath();
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-        VZ_LOG(P7::Error, QString()) << "Failure to create path: " << QDir(folder).absolutePath();
+        VZ_LOG(P7::Error, vz::log::Channel::Settings) << "Failure to create path: " << QDir(folder).absolutePath();
         return false;
     }
 
@@ -156,11 +156,12 @@ bool saveToFile(QByteArray const& bytes, QString const& path)
         struct stat status = {};
         if (::stat(nativeTarget.constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
             ((status.st_mode & 0777) != 0600 && ::chmod(nativeTarget.constData(), 0600) != 0)) {
-            VZ_LOG(P7::Error, QString()) << "The file " << target << " cannot be made private: " << errnoText();
+            VZ_LOG(P7::Error, vz::log::Channel::Settings)
+                << "The file " << target << " cannot be made private: " << errnoText();
             return false;
         }
     } else {
-        VZ_LOG(P7::Error, QString()) << "The file " << target << " cannot be created: " << errnoText();
+        VZ_LOG(P7::Error, vz::log::Channel::Settings) << "The file " << target << " cannot be created: " << errnoText();
         return false;
     }
 
@@ -173,7 +174,8 @@ bool saveToFile(QByteArray const& bytes, QString const& path)
     if (saved)
         saved = file.commit();
     if (!saved) {
-        VZ_LOG(P7::Error, QString()) << "The file " << target << " cannot be written: " << file.errorString();
+        VZ_LOG(P7::Error, vz::log::Channel::Settings)
+            << "The file " << target << " cannot be written: " << file.errorString();
         if (madeTarget)
             QFile::remove(target);
     }

@@ -13,7 +13,7 @@ bool Storage::saveCredentials(Credentials const& credentials)
 {
     bool const saved = saveCredentialsToFileEncrypted(credentials, core::misc::autologinCredentialsLocation());
     if (!saved)
-        VZ_LOG(P7::Error, QString()) << "Failure to write credentials";
+        VZ_LOG(P7::Error, vz::log::Channel::Settings) << "Failure to write credentials";
     return saved;
 }
 
@@ -31,7 +31,7 @@ bool Storage::saveSharedAuthToken(QString const& token)
 {
     bool const saved = saveStringToFileEncrypted(token, core::misc::autologinSharedTokenLocation());
     if (!saved)
-        VZ_LOG(P7::Error, QString()) << "Failure to write shared auth token";
+        VZ_LOG(P7::Error, vz::log::Channel::Settings) << "Failure to write shared auth token";
     return saved;
 }
 

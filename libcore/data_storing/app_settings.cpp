@@ -207,7 +207,7 @@ struct AppSettings::Impl
         bool inUse = false;
     };
 
-    QString moduleName;
+    vz::log::Channel moduleName = vz::log::Channel::Settings;
     rsqlite::Connection connection;
     std::unordered_map<std::string, std::shared_ptr<Kept>> statements;
     bool errorReported = false;
@@ -219,7 +219,7 @@ struct AppSettings::Impl::OlderSchemaAccess final : IOlderSchemaStore
 {
     explicit OlderSchemaAccess(Impl& store) : store(store) {}
     rsqlite::Connection& connection() override { return store.connection; }
-    QString const& moduleName() const override { return store.moduleName; }
+    vz::log::Channel moduleName() const override { return store.moduleName; }
     bool succeeded(Error error) override { return store.ok(error); }
     bool errorReported() const override { return store.errorReported; }
     int createObject() override { return store.createObject(); }
@@ -373,7 +373,7 @@ bool AppSettings::Impl::openFile(QString const& path)
     return true;
 }
 
-AppSettings::AppSettings(QString const& path, QString const& moduleName) : d(std::make_unique<Impl>())
+AppSettings::AppSettings(QString const& path, vz::log::Channel moduleName) : d(std::make_unique<Impl>())
 {
     d->moduleName = moduleName;
     d->open(path);
@@ -382,7 +382,7 @@ AppSettings::AppSettings(QString const& path, QString const& moduleName) : d(std
 AppSettings::~AppSettings()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QString const& moduleName = d->moduleName;
+    vz::log::Channel const moduleName = d->moduleName;
     VZ_STORE_LOG(Trace) << "Destructor";
     d->connection.executeSQL("VACUUM;");
     d->closeConnection();

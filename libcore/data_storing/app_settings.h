@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/log/channel.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -17,8 +19,8 @@ namespace core::data_storing {
 class AppSettings
 {
 public:
-    // Opens (creating when missing, recovering when damaged) the file; `moduleName` names the store's log lines.
-    AppSettings(QString const& path, QString const& moduleName);
+    // Opens (creating when missing, recovering when damaged) the file; the store's log lines go to `moduleName`.
+    AppSettings(QString const& path, vz::log::Channel moduleName);
     ~AppSettings();
     AppSettings(AppSettings const&) = delete;
     AppSettings& operator=(AppSettings const&) = delete;

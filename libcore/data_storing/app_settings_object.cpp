@@ -10,7 +10,7 @@ namespace core {
 
 data_storing::AppSettings& settingsStore()
 {
-    static data_storing::AppSettings store(misc::settingsPath(), QStringLiteral("App Settings"));
+    static data_storing::AppSettings store(misc::settingsPath(), vz::log::Channel::Settings);
     return store;
 }
 

@@ -27,7 +27,7 @@ constexpr QDataStream::Version kValueStreamVersion = QDataStream::Qt_5_15;
 
 void logRefusal(P7::SourceLocation const& where, QString const& reason)
 {
-    VZ_LOG_AT(P7::Warning, QStringLiteral("App Settings"), where) << "JSON import refused: " << reason;
+    VZ_LOG_AT(P7::Warning, vz::log::Channel::Settings, where) << "JSON import refused: " << reason;
 }
 
 QString fromUtf8(std::string const& text)

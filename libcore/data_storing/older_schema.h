@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/log/channel.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -20,7 +22,7 @@ public:
     virtual ~IOlderSchemaStore() = default;
 
     virtual rsqlite::Connection& connection() = 0;
-    virtual QString const& moduleName() const = 0;
+    virtual vz::log::Channel moduleName() const = 0;
     // Tells whether the call succeeded; the failures that concern the file (busy, corrupt, not a database) are
     // reported the way every store operation reports them.
     virtual bool succeeded(rsqlite::Error error) = 0;

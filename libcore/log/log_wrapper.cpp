@@ -8,8 +8,9 @@ namespace P7 {
 
 struct LogWrapper::Impl
 {
-    Impl(TraceLevel level, QString const& module, unsigned short line, char const* file, char const* function)
-        : stream(&text, QIODevice::ReadWrite), level(level), module(module), line(line), file(file), function(function)
+    Impl(TraceLevel level, vz::log::Channel channel, unsigned short line, char const* file, char const* function)
+        : stream(&text, QIODevice::ReadWrite), level(level), channel(channel), line(line), file(file),
+          function(function)
     {}
 
     // Hands on what was streamed since the last send; nothing when that is empty.
@@ -18,24 +19,24 @@ struct LogWrapper::Impl
         stream.flush();
         if (text.isEmpty())
             return;
-        Logger::log(level, text, module, sendLine, sendFile, sendFunction);
+        Logger::log(level, text, channel, sendLine, sendFile, sendFunction);
         text.clear();
     }
 
     QString text;
     QTextStream stream;
     TraceLevel level;
-    QString module;
+    vz::log::Channel channel;
     unsigned short line;
     char const* file;
     char const* function;
 };
 
-LogWrapper::LogWrapper(TraceLevel level, QString const& module) : LogWrapper(level, module, 0, nullptr, nullptr) {}
+LogWrapper::LogWrapper(TraceLevel level, vz::log::Channel channel) : LogWrapper(level, channel, 0, nullptr, nullptr) {}
 
-LogWrapper::LogWrapper(TraceLevel level, QString const& module, unsigned short line, char const* file,
+LogWrapper::LogWrapper(TraceLevel level, vz::log::Channel channel, unsigned short line, char const* file,
                        char const* function)
-    : d(std::make_unique<Impl>(level, module, line, file, function))
+    : d(std::make_unique<Impl>(level, channel, line, file, function))
 {}
 
 LogWrapper::~LogWrapper()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/log/channel.h"
+
 #include <QString>
 
 #include <memory>
@@ -28,13 +30,14 @@ struct SourceLocation
 };
 
 // One log record under construction: what is streamed into textStream() is written as one record when the
-// wrapper is destroyed. Modules create it on the spot with their own source position, normally through VZ_LOG:
-//     VZ_LOG(P7::Info, "camera") << "opened " << name;
+// wrapper is destroyed. Code creates it on the spot with its own source position and the channel of its area,
+// normally through VZ_LOG:
+//     VZ_LOG(P7::Info, vz::log::Channel::Camera) << "opened " << name;
 class LogWrapper
 {
 public:
-    LogWrapper(TraceLevel level, QString const& module);
-    LogWrapper(TraceLevel level, QString const& module, unsigned short line, char const* file, char const* function);
+    LogWrapper(TraceLevel level, vz::log::Channel channel);
+    LogWrapper(TraceLevel level, vz::log::Channel channel, unsigned short line, char const* file, char const* function);
     ~LogWrapper();
 
     LogWrapper(LogWrapper const&) = delete;
@@ -54,14 +57,15 @@ private:
 // The source position of the code where the macro is written.
 #define VZ_HERE (P7::SourceLocation{__LINE__, __FILE__, __func__})
 
-// The stream of a record that names the line and function where the macro is written.
-#define VZ_LOG(level, module) P7::LogWrapper((level), (module), __LINE__, __FILE__, __func__).textStream()
+// The stream of a record that names the line and function where the macro is written. channel is a
+// vz::log::Channel; anything else, a string included, does not compile.
+#define VZ_LOG(level, channel) P7::LogWrapper((level), (channel), __LINE__, __FILE__, __func__).textStream()
 
 // The stream of a record that names the given position, for helpers that log on behalf of a caller:
 //     void logRefused(P7::SourceLocation const& where, QString const& key)
 //     {
-//         VZ_LOG_AT(P7::Error, "Settings", where) << "The value \"" << key << "\" could not be stored";
+//         VZ_LOG_AT(P7::Error, vz::log::Channel::Settings, where) << "The value \"" << key << "\" could not be stored";
 //     }
 //     ... logRefused(VZ_HERE, key);
-#define VZ_LOG_AT(level, module, where)                                                                                \
-    P7::LogWrapper((level), (module), (where).line, (where).file, (where).function).textStream()
+#define VZ_LOG_AT(level, channel, where)                                                                               \
+    P7::LogWrapper((level), (channel), (where).line, (where).file, (where).function).textStream()

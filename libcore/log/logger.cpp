@@ -193,7 +193,7 @@ void Logger::unregisterThread()
         trace->unregisterThread();
 }
 
-bool Logger::log(TraceLevel level, QString const& text, QString const& module, unsigned short line, char const* file,
+bool Logger::log(TraceLevel level, QString const& text, vz::log::Channel channel, unsigned short line, char const* file,
                  char const* function)
 {
     if (text.isEmpty())
@@ -203,8 +203,8 @@ bool Logger::log(TraceLevel level, QString const& text, QString const& module, u
         if (!trace)
             return false;
         platform::log::ModuleId moduleId = platform::log::NoModule;
-        if (!module.isEmpty())
-            trace->registerModule(module.toUtf8().constData(), &moduleId);
+        if (char const* const name = vz::log::channelName(channel); *name)
+            trace->registerModule(name, &moduleId);
         QByteArray const utf8 = text.toUtf8();
         return trace->trace(0, static_cast<platform::log::Level>(level), moduleId, line, file, function, "%s",
                             utf8.constData());
@@ -242,10 +242,11 @@ void Logger::setTerminationHandler(std::function<void()> handler)
             try {
                 _termHandler();
             } catch (std::exception const& e) {
-                LogWrapper(Error, "Logger", __LINE__, __FILE__, __func__).textStream()
+                LogWrapper(Error, vz::log::Channel::Log, __LINE__, __FILE__, __func__).textStream()
                     << "Termination handler failed: " << e.what();
             } catch (...) {
-                LogWrapper(Error, "Logger", __LINE__, __FILE__, __func__).textStream() << "Termination handler failed";
+                LogWrapper(Error, vz::log::Channel::Log, __LINE__, __FILE__, __func__).textStream()
+                    << "Termination handler failed";
             }
         });
         terminationNotifier() = notifier;

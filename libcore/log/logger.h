@@ -37,8 +37,9 @@ public:
     static void unregisterThread();
     // False when the record went nowhere: no log is open (before the logger is made, after it is gone), or the
     // record could not be made.
-    static bool log(TraceLevel level, QString const& text, QString const& module, unsigned short line, char const* file,
-                    char const* function);
+    // The record is written under the channel's spelling (vz::log::channelName).
+    static bool log(TraceLevel level, QString const& text, vz::log::Channel channel, unsigned short line,
+                    char const* file, char const* function);
 
     // Whether the program runs with "--verbose": only then may the engine write diagnostics of its own (libcurl's
     // transfer trace, say) on the standard error stream, which is otherwise the user's. Off by default; set once at

@@ -7,10 +7,11 @@ namespace P7 {
 // and the largest figure it had, instead of a record at each occurrence.
 //
 //     if (lag.occurred(now, late))
-//         VZ_LOG(P7::Warning, "audio") << "... behind by " << late << " ms";
+//         VZ_LOG(P7::Warning, vz::log::Channel::Audio) << "... behind by " << late << " ms";
 //     ...
 //     if (lag.endedBy(now))
-//         VZ_LOG(P7::Info, "audio") << "... gone after " << lag.count() << " ... the largest " << lag.largest();
+//         VZ_LOG(P7::Info, vz::log::Channel::Audio) << "... gone after " << lag.count() << " ... the largest " <<
+//         lag.largest();
 //
 // The times are milliseconds of one steady clock of the caller's choice. Not thread-safe: one owner calls it.
 class RecurringCondition

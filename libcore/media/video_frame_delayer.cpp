@@ -105,10 +105,10 @@ struct VideoFrameDelayer::Impl
         try {
             callback(frame, spent);
         } catch (std::exception const& error) {
-            P7::LogWrapper(P7::Error, "Frame delayer", __LINE__, __FILE__, __func__).textStream()
+            P7::LogWrapper(P7::Error, vz::log::Channel::Video, __LINE__, __FILE__, __func__).textStream()
                 << "Delivering a delayed frame failed: " << error.what();
         } catch (...) {
-            P7::LogWrapper(P7::Error, "Frame delayer", __LINE__, __FILE__, __func__).textStream()
+            P7::LogWrapper(P7::Error, vz::log::Channel::Video, __LINE__, __FILE__, __func__).textStream()
                 << "Delivering a delayed frame failed.";
         }
     }

@@ -44,10 +44,10 @@ struct VideoFrameDelayerTimer::Impl
             try {
                 state->handler();
             } catch (std::exception const& error) {
-                P7::LogWrapper(P7::Error, "Frame delayer", __LINE__, __FILE__, __func__).textStream()
+                P7::LogWrapper(P7::Error, vz::log::Channel::Video, __LINE__, __FILE__, __func__).textStream()
                     << "Timer handler failed: " << error.what();
             } catch (...) {
-                P7::LogWrapper(P7::Error, "Frame delayer", __LINE__, __FILE__, __func__).textStream()
+                P7::LogWrapper(P7::Error, vz::log::Channel::Video, __LINE__, __FILE__, __func__).textStream()
                     << "Timer handler failed.";
             }
             lock.lock();

@@ -21,7 +21,7 @@ namespace core::media {
 
 namespace {
 
-constexpr char kLogModule[] = "Sample pool";
+constexpr vz::log::Channel kLogModule = vz::log::Channel::Video;
 
 bool isWellFormed(QSize const& size)
 {

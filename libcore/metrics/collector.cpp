@@ -124,9 +124,9 @@ void post(QString const& report, QString const& statisticsHost, network::ICurlPr
     try {
         network::http::post(url, body, {}, progress);
     } catch (std::exception const& error) {
-        VZ_LOG(P7::Warning, QString()) << "The usage report could not be posted: " << error.what();
+        VZ_LOG(P7::Warning, vz::log::Channel::App) << "The usage report could not be posted: " << error.what();
     } catch (...) {
-        VZ_LOG(P7::Warning, QString()) << "The usage report could not be posted";
+        VZ_LOG(P7::Warning, vz::log::Channel::App) << "The usage report could not be posted";
     }
 }
 
@@ -157,7 +157,7 @@ public:
     {
         telemetryDisabled = feature::manager()->isTelemetryDisabled();
         if (telemetryDisabled)
-            VZ_LOG(P7::Info, QString()) << "Metrics are disabled.";
+            VZ_LOG(P7::Info, vz::log::Channel::App) << "Metrics are disabled.";
         clock->restart();
         video::box::ICollection* const boxes = core->videoCore()->boxCollection();
         hardware.append(QSharedPointer<OsStats>::create());
@@ -169,7 +169,7 @@ public:
     ~Impl()
     {
         if (!posts->cancelAndWait(std::chrono::seconds(10)))
-            VZ_LOG(P7::Warning, QString()) << "A usage report was still being posted at exit";
+            VZ_LOG(P7::Warning, vz::log::Channel::App) << "A usage report was still being posted at exit";
         StorageObject metrics = StorageObject::metricsObject();
         std::int64_t const total = metrics.getValue(kElapsedTime).toLongLong() + clock->elapsed();
         metrics.setValue(kElapsedTime, int(std::min<std::int64_t>(total, std::numeric_limits<int>::max())));
@@ -247,7 +247,7 @@ public:
             return;
         QString const host = core->settings()->general()->statisticsHost();
         if (host.isEmpty()) {
-            VZ_LOG(P7::Debug, QString()) << "No statistics host is set: the usage report is not posted";
+            VZ_LOG(P7::Debug, vz::log::Channel::App) << "No statistics host is set: the usage report is not posted";
             return;
         }
         QThreadPool::globalInstance()->start([report, host, pending = posts] {

@@ -10,7 +10,7 @@ namespace core::metrics {
 
 data_storing::AppSettings& metricsStore()
 {
-    static data_storing::AppSettings store(misc::metricsPath(), QStringLiteral("metrics"));
+    static data_storing::AppSettings store(misc::metricsPath(), vz::log::Channel::App);
     return store;
 }
 

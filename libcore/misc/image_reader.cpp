@@ -63,7 +63,7 @@ QImage ImageReader::loadFromData(QByteArray const& data, QByteArray const& forma
     QString error;
     QImage const image = isSvg(reader) ? readGuardedSvg(data, reader.format(), &error) : read(reader, &error);
     if (image.isNull())
-        P7::LogWrapper(P7::Error, QString(), __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Media, __LINE__, __FILE__, __func__).textStream()
             << "An error occurred when loading image data from byte array. " << error;
     return image;
 }
@@ -80,7 +80,7 @@ QImage ImageReader::loadFromPath(QString const& path, QByteArray const& format)
     else
         image = readGuardedSvg(reader.device()->readAll(), reader.format(), &error);
     if (image.isNull())
-        P7::LogWrapper(P7::Error, QString(), __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Media, __LINE__, __FILE__, __func__).textStream()
             << "An error occurred when loading image data from file: " << path << " Error: " << error;
     return image;
 }

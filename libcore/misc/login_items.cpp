@@ -39,7 +39,7 @@ bool addAppAsLoginItem()
     std::string const folder = platform::machine::autostartFolder();
     std::string const name = QString::fromStdWString(core::feature::manager()->appNameSystem()).toStdString();
     if (program.empty() || platform::machine::addLoginItem(folder, kEntryStem, name, program).empty()) {
-        P7::LogWrapper(P7::Error, "login items", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
             << "Could not add a login item to \"" << QString::fromStdString(folder) << "\"";
         return false;
     }
@@ -54,7 +54,7 @@ bool deleteAppFromLoginItem()
     }
     std::string const folder = platform::machine::autostartFolder();
     if (!platform::machine::removeLoginItems(folder, program)) {
-        P7::LogWrapper(P7::Error, "login items", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
             << "Could not remove every login item from \"" << QString::fromStdString(folder) << "\"";
         return false;
     }

@@ -101,7 +101,7 @@ void MachineInfo::getHardwareInfo(std::string const& systemRoot)
 {
     std::string json;
     if (!platform::machine::hardwareReport(&json, systemRoot)) {
-        P7::LogWrapper(P7::Error, QString(), __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
             << "Failure to get system profiler result";
         return;
     }

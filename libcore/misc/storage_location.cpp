@@ -42,7 +42,7 @@ QString companyFolder()
 QString createDirIfNeed(QString const& path)
 {
     if (!QDir(path).exists() && !QDir().mkpath(path)) {
-        P7::LogWrapper(P7::Warning, QStringLiteral("STORAGE"), __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Warning, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
             << "Can't create path: " << path;
     }
     return path;

@@ -34,7 +34,7 @@ QString getTermName(TermId id)
     case TermId::DownloadUpdate:
         return QStringLiteral("download_update");
     }
-    VZ_LOG(P7::Error, "web_api") << "Unable to find term id " << int(id);
+    VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Unable to find term id " << int(id);
     return QString();
 }
 

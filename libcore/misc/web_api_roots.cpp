@@ -19,8 +19,9 @@ QString webSite()
         static QString warnedAbout;
         if (warnedAbout != configured) {
             warnedAbout = configured;
-            VZ_LOG(P7::Warning, "WebAPI") << "The web site " << configured
-                                          << " is not used: it must be an https address (http only to this machine)";
+            VZ_LOG(P7::Warning, vz::log::Channel::WebApi)
+                << "The web site " << configured
+                << " is not used: it must be an https address (http only to this machine)";
         }
     }
     return accepted;

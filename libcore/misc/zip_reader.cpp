@@ -808,11 +808,12 @@ QByteArray ZipReader::unzipFile(unsigned index) const
         throw std::runtime_error("Zip file does not contain the file");
     DirectoryEntry const& entry = d->entries[index];
     if (entry.size > maxZipEntryInMemory) {
-        VZ_LOG(P7::Warning, "zip") << QStringLiteral("Refused to read the zip entry \"%1\" of %2 bytes into memory "
-                                                     "(at most %3)")
-                                          .arg(entry.name)
-                                          .arg(entry.size)
-                                          .arg(maxZipEntryInMemory);
+        VZ_LOG(P7::Warning, vz::log::Channel::Data)
+            << QStringLiteral("Refused to read the zip entry \"%1\" of %2 bytes into memory "
+                              "(at most %3)")
+                   .arg(entry.name)
+                   .arg(entry.size)
+                   .arg(maxZipEntryInMemory);
         return {};
     }
     QByteArray bytes;
@@ -822,7 +823,7 @@ QByteArray ZipReader::unzipFile(unsigned index) const
         return true;
     });
     if (!result.ok()) {
-        VZ_LOG(P7::Warning, "zip") << QStringLiteral("Did not read the zip %1").arg(result.reason);
+        VZ_LOG(P7::Warning, vz::log::Channel::Data) << QStringLiteral("Did not read the zip %1").arg(result.reason);
         return {};
     }
     return bytes;

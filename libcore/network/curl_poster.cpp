@@ -20,7 +20,7 @@ namespace core::network {
 
 namespace {
 
-QString const kPosterModule = QStringLiteral("network");
+constexpr vz::log::Channel kPosterModule = vz::log::Channel::Network;
 
 bool isPostableAddress(QUrl const& url)
 {

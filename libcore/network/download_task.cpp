@@ -53,7 +53,7 @@ enum Verdict : int
 
 void logTaskError(std::string const& url, QString const& text)
 {
-    P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+    P7::LogWrapper(P7::Error, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
         << text << " url: " << QString::fromStdString(url);
 }
 
@@ -158,10 +158,10 @@ bool callProcessing(DownloadTask::ProcessingFunction const& processing, QByteArr
     try {
         return processing(data);
     } catch (std::exception const& e) {
-        P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
             << "Processing of a download failed: " << e.what() << " url: " << QString::fromStdString(url);
     } catch (...) {
-        P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
             << "Processing of a download failed with an unknown exception. url: " << QString::fromStdString(url);
     }
     return false;
@@ -392,7 +392,7 @@ void DownloadTask::onDownloadingFinished()
         else if (d->status != Status::Downloading)
             return;
         else if (d->reply->isFailed()) {
-            P7::LogWrapper(P7::Error, "", __LINE__, __FILE__, __func__).textStream()
+            P7::LogWrapper(P7::Error, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
                 << "Downloading failed. httpCode: " << d->reply->httpCode() << " Qt error: " << d->reply->error()
                 << " url: " << QString::fromStdString(d->url);
             error = d->error = d->reply->error();

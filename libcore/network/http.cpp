@@ -79,7 +79,7 @@ bool aboveLimit(CURLcode result, Sink const& sink)
 
 void logAboveLimit(std::size_t limit)
 {
-    P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+    P7::LogWrapper(P7::Error, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
         << QString::fromStdString(bodyLimitError(limit));
 }
 
@@ -122,7 +122,7 @@ std::vector<char> loadDataFromUrl(QString const& url, std::size_t maxBodyBytes)
         // A stall is the time-out, whichever of libcurl's check and the watch saw it first.
         if (watch.stalled())
             result = CURLE_OPERATION_TIMEDOUT;
-        P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
             << "Curl error: " << static_cast<int>(result);
         throw std::runtime_error("Connection error");
     }

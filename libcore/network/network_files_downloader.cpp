@@ -89,7 +89,7 @@ struct SaveJob
 
 void logError(P7::SourceLocation const& where, QString const& text)
 {
-    VZ_LOG_AT(P7::Error, "network", where) << text;
+    VZ_LOG_AT(P7::Error, vz::log::Channel::Network, where) << text;
 }
 
 // The last segment of the path as the address carries it, decoded only afterwards: splitting the decoded path

@@ -144,7 +144,7 @@ void Reply::Impl::refuseBody()
 {
     aboveLimit = true;
     loaded = QByteArray();
-    P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+    P7::LogWrapper(P7::Error, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
         << QString::fromStdString(bodyLimitError(static_cast<std::size_t>(maxBodySize))) << ": "
         << originText(reply->url());
     // Qt ends an aborted reply on the spot, which emits finished() through onFinished().
@@ -169,7 +169,7 @@ bool Reply::Impl::writeToSink(QByteArray const& piece)
 void Reply::Impl::failWrite(QString const& why)
 {
     writeFailed = true;
-    P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+    P7::LogWrapper(P7::Error, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
         << "Writing the answer body failed (" << why << "): " << originText(reply->url());
     // As for a body above the limit: Qt ends the aborted reply on the spot, through onFinished().
     if (reply->isRunning())
@@ -371,14 +371,15 @@ void Reply::onFinished()
                 d->finish();
                 return;
             }
-            P7::LogWrapper(P7::Warning, "network", __LINE__, __FILE__, __func__).textStream()
+            P7::LogWrapper(P7::Warning, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
                 << "Redirect to " << originText(next) << " not followed: " << why;
         }
     } catch (std::exception const& e) {
-        P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
             << "Redirect failed: " << e.what();
     } catch (...) {
-        P7::LogWrapper(P7::Error, "network", __LINE__, __FILE__, __func__).textStream() << "Redirect failed";
+        P7::LogWrapper(P7::Error, vz::log::Channel::Network, __LINE__, __FILE__, __func__).textStream()
+            << "Redirect failed";
     }
     d->finish();
 }

@@ -84,10 +84,10 @@ void AudioImpl::onAvailableDevicesChanged(bool)
         if (!playbackDevice.isEmpty() && !core::audio::helpers::isDeviceAvailable(playbackDevice))
             q->setPlaybackDevice(QString());
     } catch (std::exception const& e) {
-        P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Settings, __LINE__, __FILE__, __func__).textStream()
             << "Could not forget the vanished playback device: " << e.what();
     } catch (...) {
-        P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Settings, __LINE__, __FILE__, __func__).textStream()
             << "Could not forget the vanished playback device";
     }
 }

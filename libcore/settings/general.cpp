@@ -59,7 +59,7 @@ QString readVirtualWebcamName()
     try {
         plain = core::misc::blowfishDecrypt(data.constData(), data.size());
     } catch (std::exception const& error) {
-        P7::LogWrapper(P7::Warning, "Settings", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Warning, vz::log::Channel::Settings, __LINE__, __FILE__, __func__).textStream()
             << "The virtual camera's name could not be read: " << error.what();
         return {};
     }
@@ -371,7 +371,7 @@ bool General::setVirtualWebcamName(QString const& name)
     detail::PreferencesDomain preferences(detail::virtualVideoDeviceDomain());
     preferences.setData(kCameraNameKey, core::misc::blowfishEncrypt(text.constData(), text.size()));
     if (!preferences.synchronize()) {
-        P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Settings, __LINE__, __FILE__, __func__).textStream()
             << "The virtual camera's name could not be written to \"" << preferences.filePath() << "\"";
         return false;
     }

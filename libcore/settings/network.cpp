@@ -34,7 +34,7 @@ QString const kProxyPassword = QStringLiteral("password");
 
 void log(P7::SourceLocation const& where, P7::TraceLevel level, QString const& text)
 {
-    VZ_LOG_AT(level, "Settings", where) << text;
+    VZ_LOG_AT(level, vz::log::Channel::Settings, where) << text;
 }
 
 // Ports travel in 16 bits (QNetworkProxy, sockets): a larger number must not wrap into another port.

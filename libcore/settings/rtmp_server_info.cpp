@@ -23,8 +23,9 @@ QString const kPassword = QStringLiteral("password");
 // Log lines name a server by its name only; a secret never reaches the log.
 void logUnreadableSecret(P7::SourceLocation const& where, QString const& serverName, QString const& what)
 {
-    VZ_LOG_AT(P7::Error, "Settings", where) << "The " << what << " of the RTMP server \"" << serverName
-                                            << "\" cannot be read (damaged, or protected under another key)";
+    VZ_LOG_AT(P7::Error, vz::log::Channel::Settings, where)
+        << "The " << what << " of the RTMP server \"" << serverName
+        << "\" cannot be read (damaged, or protected under another key)";
 }
 
 QString readProtected(QVariant const& stored, QString const& serverName, QString const& what)

@@ -200,7 +200,7 @@ std::optional<Key> currentKey()
         QString const message = QStringLiteral("%1: %2; secrets are not protected").arg(path, error.what());
         if (message != cache.lastError) {
             cache.lastError = message;
-            P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream() << message;
+            P7::LogWrapper(P7::Error, vz::log::Channel::Settings, __LINE__, __FILE__, __func__).textStream() << message;
         }
         return std::nullopt;
     }
@@ -208,7 +208,7 @@ std::optional<Key> currentKey()
 
 void logCipherFailure(P7::SourceLocation const& where, char const* what)
 {
-    VZ_LOG_AT(P7::Error, "Settings", where) << what;
+    VZ_LOG_AT(P7::Error, vz::log::Channel::Settings, where) << what;
 }
 
 } // namespace

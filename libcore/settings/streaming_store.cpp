@@ -20,7 +20,8 @@ bool writeAll(core::AppSettingsObject& object, NamedValues const& values)
 
 void logFailedCommit(P7::SourceLocation const& where)
 {
-    VZ_LOG_AT(P7::Error, "Settings", where) << "Streaming settings could not be committed; they keep their old values";
+    VZ_LOG_AT(P7::Error, vz::log::Channel::Settings, where)
+        << "Streaming settings could not be committed; they keep their old values";
 }
 
 } // namespace

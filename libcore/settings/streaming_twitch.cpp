@@ -82,13 +82,13 @@ void Twitch::resetToDefault()
         return;
     for (QString const& key : {kTwitchTitle, kGame, kServerName, kServerUrl}) {
         if (!deleteValue(key)) {
-            P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+            P7::LogWrapper(P7::Error, vz::log::Channel::Settings, __LINE__, __FILE__, __func__).textStream()
                 << "The Twitch value \"" << key << "\" could not be removed; the Twitch settings stay as they are";
             return;
         }
     }
     if (!guard.commit()) {
-        P7::LogWrapper(P7::Error, "Settings", __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Settings, __LINE__, __FILE__, __func__).textStream()
             << "Resetting the Twitch settings could not be committed; they stay as they are";
         return;
     }

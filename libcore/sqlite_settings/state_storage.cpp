@@ -17,7 +17,7 @@ namespace core {
 
 namespace {
 
-QString const moduleName = QStringLiteral("State Storage");
+constexpr vz::log::Channel moduleName = vz::log::Channel::Settings;
 
 // Files SQLite keeps beside the database. A write-ahead log or a hot journal may hold committed pages, so a
 // copy of the file takes them along; left beside a new empty file of the same name, they would be played back

@@ -196,7 +196,8 @@ bool StateStorage::tryRenameAlbum(QString const& oldName, QString const& newName
         auto statement = d->connection->prepareSQL("UPDATE OR FAIL albums SET name = ?1 WHERE id = ?2;");
         setter = std::make_shared<AlbumSetter>(std::move(statement), std::move(transaction), d->albumCache);
     } catch (std::exception const& error) {
-        P7::LogWrapper(P7::Error, QString(), __LINE__, __FILE__, "prepareAlbumSetter").textStream() << error.what();
+        P7::LogWrapper(P7::Error, vz::log::Channel::Settings, __LINE__, __FILE__, "prepareAlbumSetter").textStream()
+            << error.what();
         return false;
     }
     return setter->rename(oldName, newName);

@@ -159,7 +159,7 @@ bool runOnHash(StateStorage::Impl& d, char const* sql, EffectHash const& hash, Q
 
 void logCreationFailure(P7::SourceLocation const& where, std::exception const& error)
 {
-    VZ_LOG_AT(P7::Error, QString(), where) << error.what();
+    VZ_LOG_AT(P7::Error, vz::log::Channel::Settings, where) << error.what();
 }
 
 } // namespace

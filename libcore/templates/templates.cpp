@@ -39,7 +39,7 @@ std::optional<Template> TemplateParser::parse(QString const& path) const
 {
     core::info::PresetInfo preset;
     if (!core::data::loadPreset(path, preset)) {
-        VZ_LOG(P7::Error, QStringLiteral("Templates")) << "Failed to obtain information from preset: " << path;
+        VZ_LOG(P7::Error, vz::log::Channel::Data) << "Failed to obtain information from preset: " << path;
         return std::nullopt;
     }
     Template found;

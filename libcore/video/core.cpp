@@ -226,16 +226,16 @@ public:
         renderType = choice.type;
         switch (choice.type) {
         case RenderType::Metal:
-            VZ_LOG(P7::Info, QString()) << "Video core: render type: Metal, device = '" << device << "' ("
-                                        << choice.reason << ")";
+            VZ_LOG(P7::Info, vz::log::Channel::Video)
+                << "Video core: render type: Metal, device = '" << device << "' (" << choice.reason << ")";
             useMetalEngine(std::move(metalEngine));
             break;
         case RenderType::OpenGL:
-            VZ_LOG(P7::Info, QString()) << "Video core: render type: OpenGL (" << choice.reason << ")";
+            VZ_LOG(P7::Info, vz::log::Channel::Video) << "Video core: render type: OpenGL (" << choice.reason << ")";
             createOpenGLEngine();
             break;
         default:
-            VZ_LOG(P7::Info, QString()) << "Video core: render type: Software (" << choice.reason << ")";
+            VZ_LOG(P7::Info, vz::log::Channel::Video) << "Video core: render type: Software (" << choice.reason << ")";
             break;
         }
     }
@@ -277,17 +277,17 @@ public:
             return false;
         QOpenGLContext* const current = QOpenGLContext::currentContext();
         if (!current) {
-            VZ_LOG(P7::Warning, QString()) << "Empty current GL context";
+            VZ_LOG(P7::Warning, vz::log::Channel::Video) << "Empty current GL context";
             return false;
         }
         if (!QOpenGLContext::supportsThreadedOpenGL()) {
-            VZ_LOG(P7::Warning, QString()) << "supportsThreadedOpenGL: false";
+            VZ_LOG(P7::Warning, vz::log::Channel::Video) << "supportsThreadedOpenGL: false";
             return false;
         }
         gl::Functions* const functions = gl::getFunctions(current);
         int const version = functions ? functions->version() : 0;
         if (version < 4) {
-            VZ_LOG(P7::Warning, QString()) << "OpenGL function level " << version << " is below 4";
+            VZ_LOG(P7::Warning, vz::log::Channel::Video) << "OpenGL function level " << version << " is below 4";
             return false;
         }
         return true;
@@ -296,7 +296,7 @@ public:
     // Only where the probe's context worked and the engine's own then did not.
     void fallbackToSoftwarePipeline()
     {
-        VZ_LOG(P7::Warning, QString()) << "Video core: fallback to Software pipeline";
+        VZ_LOG(P7::Warning, vz::log::Channel::Video) << "Video core: fallback to Software pipeline";
         gl::unregisterContext(QThread::currentThread());
         taskManager.reset();
         engine = std::make_unique<render::CpuEngine>();
@@ -313,7 +313,7 @@ public:
         // is the program's own: a data folder that holds no built-in packages yet (a first start without shared
         // data) still gets one, and with it the user folder that saved titles go to.
         if (!QDir().mkpath(misc::lowerThirdStorage()))
-            VZ_LOG(P7::Error, QStringLiteral("Titles")) << "Can not create folder. " << misc::lowerThirdStorage();
+            VZ_LOG(P7::Error, vz::log::Channel::Titles) << "Can not create folder. " << misc::lowerThirdStorage();
         titleFilesManager = std::make_shared<lower_third::TitleFilesManager>(nullptr);
         QSize const size = resolution::size(resolutionType);
         {
@@ -386,7 +386,7 @@ public:
             return;
         if (!(firstIsEs && info.major == 3 && info.minor == 0) && threadGLContext->createVersion(nullptr, 3, 0, true))
             return;
-        VZ_LOG(P7::Info, QString())
+        VZ_LOG(P7::Info, vz::log::Channel::Video)
             << "Video core: no OpenGL context on the video thread; its OpenGL utilities are off";
     }
 
@@ -479,7 +479,7 @@ public:
         if (loggedFailures.contains(text))
             return;
         loggedFailures.insert(text);
-        VZ_LOG(P7::Error, QString()) << text;
+        VZ_LOG(P7::Error, vz::log::Channel::Video) << text;
     }
 
     // One tick's frame, to the consumers that take one now. An unchanged still picture is copied only for a

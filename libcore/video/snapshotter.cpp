@@ -30,7 +30,7 @@ namespace core::video {
 
 namespace {
 
-QString const kLogModule = QStringLiteral("Snapshotter");
+constexpr vz::log::Channel kLogModule = vz::log::Channel::Video;
 QString const kSnapshotSuffix = QStringLiteral(".jpg");
 constexpr int kJpegQuality = 100;
 // Qt hands the job to its pool thread and the result back under locks of its own library, which ThreadSanitizer

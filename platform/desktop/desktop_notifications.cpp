@@ -23,7 +23,7 @@ namespace {
 QString const serviceName = QStringLiteral("org.freedesktop.Notifications");
 QString const objectPath = QStringLiteral("/org/freedesktop/Notifications");
 QString const interfaceName = QStringLiteral("org.freedesktop.Notifications");
-QString const logModule = QStringLiteral("notifications");
+constexpr vz::log::Channel logModule = vz::log::Channel::Platform;
 
 // The "image-data" hint: (iiibiiay) width, height, row stride, alpha, bits per sample, channels, the rows of
 // RGBA bytes.

@@ -623,7 +623,7 @@ TEST_F(VirtualCameraRunning, TheStartSaysWhatItOffersAndLogsNothingAlarming)
     ASSERT_FALSE(records.empty());
     for (test_support::LogRecord const& record : records) {
         EXPECT_NE(record.level, "ERROR") << record.position << ": " << record.text;
-        EXPECT_NE(record.module, "Video Driver") << record.text;
+        EXPECT_EQ(record.position.find("core/video/driver/driver.cpp"), std::string::npos) << record.text;
         for (char const* alarming : {"Failed while creating video driver", "bootstrap_look_up", "Metal", "malformed"})
             EXPECT_EQ(record.text.find(alarming), std::string::npos) << record.position << ": " << record.text;
     }

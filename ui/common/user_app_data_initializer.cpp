@@ -69,7 +69,7 @@ bool copyFile(QString const& source, QString const& destination)
 void copyReporting(QString const& source, QString const& destination)
 {
     if (!copyFile(source, destination))
-        VZ_LOG(P7::Warning, QString()) << destination << " is not copied";
+        VZ_LOG(P7::Warning, vz::log::Channel::App) << destination << " is not copied";
 }
 
 void copyAll(CopyPlan const& plan)
@@ -104,7 +104,7 @@ void clearExceptProtected(QString const& folder)
             failed = true;
     }
     if (failed)
-        VZ_LOG(P7::Warning, QString()) << "Some files are not deleted from the folder " << folder;
+        VZ_LOG(P7::Warning, vz::log::Channel::App) << "Some files are not deleted from the folder " << folder;
 }
 
 } // namespace
@@ -125,10 +125,10 @@ bool UserAppDataInitializer::needCopyFromCommon() const
         // An installation that shares no data has no such folder at all; only one that is there without a
         // readable marker is damaged.
         if (!QFileInfo::exists(common)) {
-            VZ_LOG(P7::Info, QString()) << "No common app data folder at " << common << ": nothing to copy";
+            VZ_LOG(P7::Info, vz::log::Channel::App) << "No common app data folder at " << common << ": nothing to copy";
         } else {
-            VZ_LOG(P7::Error, QString()) << "Failure to read version.meta from common app data folder."
-                                         << " Common data folder may be malformed.";
+            VZ_LOG(P7::Error, vz::log::Channel::App) << "Failure to read version.meta from common app data folder."
+                                                     << " Common data folder may be malformed.";
         }
         return false;
     }
@@ -154,7 +154,7 @@ void UserAppDataInitializer::copyFromCommonData()
 
     removeFileOrDirectory(effectPackFolder());
     if (QFileInfo::exists(effectPackFolder()))
-        VZ_LOG(P7::Warning, QString()) << "Failure to delete effect pack folder";
+        VZ_LOG(P7::Warning, vz::log::Channel::App) << "Failure to delete effect pack folder";
     copyAll(copyPlan(commonEffectPackFolder(), effectPackFolder()));
 
     copyAll(copyPlan(commonStampFolder(), stampPath()));

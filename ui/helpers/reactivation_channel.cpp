@@ -22,7 +22,7 @@ namespace ui::helpers {
 
 namespace {
 
-QString const channelModule = QStringLiteral("run_guard");
+constexpr vz::log::Channel channelModule = vz::log::Channel::App;
 char const* const channelSourceFile = "ui/helpers/reactivation_channel";
 
 // A peer gets this long to send its request; one that keeps the socket open without doing so is dropped.

@@ -19,7 +19,7 @@ namespace ui::helpers {
 
 namespace {
 
-QString const moduleName = QStringLiteral("run_guard");
+constexpr vz::log::Channel moduleName = vz::log::Channel::App;
 char const* const sourceFile = "ui/helpers/run_guard";
 
 QString systemError(int error)

@@ -61,7 +61,8 @@ bool isShortcut(AppShortcut shortcut)
 // A write the user's choice depends on: losing it silently would bring the old key back at the next start.
 void reportFailedWrite(AppShortcut shortcut, QString const& field)
 {
-    VZ_LOG(P7::Error, "shortcuts") << "could not store " << field << " of shortcut " << static_cast<int>(shortcut);
+    VZ_LOG(P7::Error, vz::log::Channel::Ui)
+        << "could not store " << field << " of shortcut " << static_cast<int>(shortcut);
     core::error::ErrorNotificationQueue::instance().enqueueError(std::make_shared<core::error::SQLiteError>());
 }
 
@@ -128,7 +129,7 @@ public:
     {
         initFromUIRoot(QStringLiteral("app_hotkeys"));
         if (!save(false))
-            VZ_LOG(P7::Error, "shortcuts") << "could not create the shortcuts' settings objects";
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not create the shortcuts' settings objects";
         controller.registerCallback(this);
         if (QCoreApplication::instance())
             QCoreApplication::instance()->installNativeEventFilter(&controller);
@@ -150,8 +151,8 @@ public:
             if (id >= 0)
                 item.load(id);
             if (allowedToSetSequence(shortcut, item.keySequence) != NoError) {
-                VZ_LOG(P7::Warning, "shortcuts") << "stored sequence of " << programNameOfShortcut(shortcut)
-                                                 << " is not usable; the shortcut starts empty";
+                VZ_LOG(P7::Warning, vz::log::Channel::Ui) << "stored sequence of " << programNameOfShortcut(shortcut)
+                                                          << " is not usable; the shortcut starts empty";
                 item.keySequence = QKeySequence();
             }
         }
@@ -177,7 +178,7 @@ public:
         auto const found = items.find(shortcut);
         if (found != items.end())
             return &found->second;
-        VZ_LOG(P7::Warning, "shortcuts") << what << ": " << static_cast<int>(shortcut) << " is no shortcut";
+        VZ_LOG(P7::Warning, vz::log::Channel::Ui) << what << ": " << static_cast<int>(shortcut) << " is no shortcut";
         return nullptr;
     }
 
@@ -317,8 +318,9 @@ public:
         std::vector<QKeySequence> done;
         for (QKeySequence const& sequence : effective) {
             if (!controller.registerGlobalHotkey(sequence)) {
-                VZ_LOG(P7::Warning, "shortcuts") << "the system refused the global hot key " << sequence.toString()
-                                                 << " of " << programNameOfShortcut(shortcut);
+                VZ_LOG(P7::Warning, vz::log::Channel::Ui)
+                    << "the system refused the global hot key " << sequence.toString() << " of "
+                    << programNameOfShortcut(shortcut);
                 for (QKeySequence const& registered : done)
                     controller.unregisterGlobalHotkey(registered);
                 return false;

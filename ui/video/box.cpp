@@ -75,9 +75,9 @@ bool guarded(char const* what, int id, std::function<void()> const& call)
         call();
         return true;
     } catch (std::exception const& error) {
-        VZ_LOG(P7::Error, "video") << "scene " << id << ": " << what << " failed: " << error.what();
+        VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << id << ": " << what << " failed: " << error.what();
     } catch (...) {
-        VZ_LOG(P7::Error, "video") << "scene " << id << ": " << what << " failed";
+        VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << id << ": " << what << " failed";
     }
     return false;
 }
@@ -252,7 +252,8 @@ public:
         try {
             collection->createBoxAtIndex(std::size_t(index));
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "video") << "no scene could be made in slot " << index << ": " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Video)
+                << "no scene could be made in slot " << index << ": " << error.what();
             return nullptr;
         }
         core::video::box::IBox* const box = boxAtSlot();

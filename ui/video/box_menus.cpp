@@ -129,9 +129,10 @@ public:
             host.collection->editBoxWithID(id());
             focusOwner();
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "video") << "could not open scene " << id() << " for editing: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Video)
+                << "could not open scene " << id() << " for editing: " << error.what();
         } catch (...) {
-            VZ_LOG(P7::Error, "video") << "could not open scene " << id() << " for editing";
+            VZ_LOG(P7::Error, vz::log::Channel::Video) << "could not open scene " << id() << " for editing";
         }
     }
 

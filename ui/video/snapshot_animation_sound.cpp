@@ -18,7 +18,7 @@ namespace ui::video {
 
 namespace {
 
-QString const kLogModule = QStringLiteral("SnapshotSound");
+constexpr vz::log::Channel kLogModule = vz::log::Channel::Ui;
 
 // Time the server needs to play out what it was handed after the last write.
 constexpr auto kDrainSlack = std::chrono::milliseconds(300);

@@ -120,7 +120,7 @@ int AACEncoder::vbrQuality() const
 
 void AACEncoder::Impl::logEncoderError(int status)
 {
-    VZ_LOG(P7::Warning, QString()) << "AAC encoder error: " << status;
+    VZ_LOG(P7::Warning, vz::log::Channel::Media) << "AAC encoder error: " << status;
 }
 
 bool AACEncoder::compress(core::media::Sample* sample)

@@ -115,18 +115,20 @@ void H264Encoder::Impl::resetCompressionSession(std::vector<std::string> const& 
     settings.bitRate = bitRate;
     settings.frameRate = frameRate;
     for (std::string const& id : encoderIds) {
-        VZ_LOG(P7::Info, QString()) << "Attempt to create H264 encoder with id: " << QString::fromStdString(id);
+        VZ_LOG(P7::Info, vz::log::Channel::Media)
+            << "Attempt to create H264 encoder with id: " << QString::fromStdString(id);
         platform::codec::H264OpenResult const result = session.open(id, settings);
         if (result.outcome == platform::codec::H264OpenResult::Opened) {
             for (platform::codec::H264Property property : result.refused) {
-                VZ_LOG(P7::Warning, QString()) << propertyFailure(property);
+                VZ_LOG(P7::Warning, vz::log::Channel::Media) << propertyFailure(property);
             }
             return;
         }
         if (result.outcome == platform::codec::H264OpenResult::EncoderNotFound) {
-            VZ_LOG(P7::Warning, QString()) << "H.264 Encoder: Failed to find encoder " << QString::fromStdString(id);
+            VZ_LOG(P7::Warning, vz::log::Channel::Media)
+                << "H.264 Encoder: Failed to find encoder " << QString::fromStdString(id);
         } else {
-            VZ_LOG(P7::Error, QString())
+            VZ_LOG(P7::Error, vz::log::Channel::Media)
                 << "H.264 Encoder: Failed to create compression session with hardware encoder, status: "
                 << result.status << " ("
                 << QString::fromStdString(platform::codec::H264Encoder::errorText(result.status)) << ")";

@@ -161,7 +161,7 @@ private:
         if (result == gif::Writer::Written)
             return;
         writeFailed = true;
-        VZ_LOG(P7::Error, "GIF") << "Unable to write GIF frame: " << result;
+        VZ_LOG(P7::Error, vz::log::Channel::Recording) << "Unable to write GIF frame: " << result;
         emit owner->failed();
     }
 };

@@ -29,7 +29,7 @@ std::int32_t Writer::appendImage(QImage const& image, unsigned int delay)
     if (m_size.width() < 0) {
         auto gif = std::make_unique<platform::gif::AnimationWriter>();
         if (!gif->begin(m_fileName.toStdString(), image.width(), image.height())) {
-            VZ_LOG(P7::Error, "GIF") << QString::fromStdString(gif->errorText());
+            VZ_LOG(P7::Error, vz::log::Channel::Recording) << QString::fromStdString(gif->errorText());
             return WriteFailed;
         }
         m_gif = std::move(gif);
@@ -49,7 +49,7 @@ std::int32_t Writer::appendImage(QImage const& image, unsigned int delay)
         std::min<unsigned long long>(total / 10, platform::gif::AnimationWriter::maxDelayCentiseconds));
     m_leftoverMs = centiseconds == platform::gif::AnimationWriter::maxDelayCentiseconds ? 0 : total % 10;
     if (!m_gif->writeFrame(opaque.constBits(), opaque.bytesPerLine(), centiseconds)) {
-        VZ_LOG(P7::Error, "GIF") << QString::fromStdString(m_gif->errorText());
+        VZ_LOG(P7::Error, vz::log::Channel::Recording) << QString::fromStdString(m_gif->errorText());
         return WriteFailed;
     }
     return Written;
@@ -60,7 +60,7 @@ void Writer::close()
     if (!m_gif)
         return;
     if (!m_gif->end())
-        VZ_LOG(P7::Error, "GIF") << QString::fromStdString(m_gif->errorText());
+        VZ_LOG(P7::Error, vz::log::Channel::Recording) << QString::fromStdString(m_gif->errorText());
     m_gif.reset();
 }
 

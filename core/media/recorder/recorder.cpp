@@ -21,7 +21,7 @@ namespace core::media::recorder {
 
 namespace {
 
-char const* const recorderLogModule = "Recorder";
+constexpr vz::log::Channel recorderLogModule = vz::log::Channel::Recording;
 
 constexpr int maxQueuedFrames = 10;
 constexpr int maxAudioBytes = 4194304;

@@ -15,7 +15,7 @@ namespace core::media::recorder {
 
 namespace {
 
-char const* const writerLogModule = "Recorder";
+constexpr vz::log::Channel writerLogModule = vz::log::Channel::Recording;
 
 void logError(QString const& text)
 {

@@ -23,7 +23,7 @@ namespace core::media::rtmp {
 
 namespace {
 
-QString const kManagerModule = QStringLiteral("RTMP");
+constexpr vz::log::Channel kManagerModule = vz::log::Channel::Streaming;
 
 } // namespace
 

@@ -34,7 +34,7 @@ namespace {
 
 using network::rtmp::Stream;
 
-QString const kModule = QStringLiteral("RTMP");
+constexpr vz::log::Channel kModule = vz::log::Channel::Streaming;
 
 std::int64_t steadyNowMs()
 {

@@ -50,7 +50,7 @@ void logRtmp(int level, char const* format, va_list arguments)
     default:
         break;
     }
-    VZ_LOG(trace, QStringLiteral("RTMP")) << maskRtmpLogSecrets(QString::fromUtf8(buffer));
+    VZ_LOG(trace, vz::log::Channel::Streaming) << maskRtmpLogSecrets(QString::fromUtf8(buffer));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ namespace core::network::rtmp {
 
 namespace {
 
-QString const kModule = QStringLiteral("RTMP");
+constexpr vz::log::Channel kModule = vz::log::Channel::Streaming;
 constexpr int kMetadataChannel = 3;
 constexpr unsigned char kDataMessage = 18;
 constexpr std::int32_t kQualityDrivenAac = 3;

@@ -18,7 +18,7 @@ namespace core::media::youtube {
 
 namespace {
 
-constexpr char kLogModule[] = "YouTube Source";
+constexpr vz::log::Channel kLogModule = vz::log::Channel::Media;
 constexpr auto kOpeningPoll = std::chrono::milliseconds(50);
 
 } // namespace

@@ -28,7 +28,7 @@ namespace {
 namespace daemon = platform::video_daemon;
 using daemon::Status;
 
-constexpr char logModule[] = "Video Driver";
+constexpr vz::log::Channel logModule = vz::log::Channel::VirtualCamera;
 
 // The routines of the daemon's MIG subsystem; a reply's id is the request's plus 100.
 enum Routine : std::uint32_t

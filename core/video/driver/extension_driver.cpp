@@ -29,7 +29,7 @@ namespace {
 
 namespace status = platform::cmio::status;
 
-constexpr char kModule[] = "SysExt";
+constexpr vz::log::Channel kModule = vz::log::Channel::VirtualCamera;
 // A client list that could not be read on a live link (the extension is slow to answer) is read again after this.
 constexpr std::chrono::milliseconds staleClientsRetry{1000};
 

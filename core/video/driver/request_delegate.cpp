@@ -21,56 +21,56 @@ void RequestDelegate::setCallback(ISystemExtensionInstallerCallback* callback)
 sysext::ReplacementAction RequestDelegate::actionForReplacingExtension(sysext::ExtensionProperties const&,
                                                                        sysext::ExtensionProperties const&)
 {
-    VZ_LOG(P7::Info, "SysExt") << "System actionForReplacingExtension";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "System actionForReplacingExtension";
     return sysext::ReplacementAction::Replace;
 }
 
 void RequestDelegate::requestNeedsUserApproval()
 {
-    VZ_LOG(P7::Info, "SysExt") << "System extension needs user approval";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "System extension needs user approval";
     if (_callback)
         _callback->onExtensionInstallationInProgress();
 }
 
 void RequestDelegate::requestDidFinishWithResult(sysext::RequestResult result)
 {
-    VZ_LOG(result == sysext::RequestResult::Completed ? P7::Info : P7::Warning, "SysExt")
+    VZ_LOG(result == sysext::RequestResult::Completed ? P7::Info : P7::Warning, vz::log::Channel::VirtualCamera)
         << "System extension request result: " << static_cast<int>(result);
     // A result that completes only after a reboot is no success yet.
     if (result == sysext::RequestResult::Completed && _callback) {
-        VZ_LOG(P7::Info, "SysExt") << "Calling callback";
+        VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Calling callback";
         _callback->onExtensionRequestSuccess();
     }
 }
 
 void RequestDelegate::requestDidFailWithError(sysext::Error const& error)
 {
-    VZ_LOG(P7::Error, "SysExt") << "System extension error: " << stringForError(error) << " "
-                                << QString::fromStdString(error.localizedDescription)
-                                << QString::fromStdString(error.localizedRecoverySuggestion)
-                                << QString::fromStdString(error.localizedFailureReason);
+    VZ_LOG(P7::Error, vz::log::Channel::VirtualCamera) << "System extension error: " << stringForError(error) << " "
+                                                       << QString::fromStdString(error.localizedDescription)
+                                                       << QString::fromStdString(error.localizedRecoverySuggestion)
+                                                       << QString::fromStdString(error.localizedFailureReason);
     if (_callback) {
-        VZ_LOG(P7::Info, "SysExt") << "Calling callback";
+        VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Calling callback";
         _callback->onExtensionRequestError();
     }
 }
 
 void RequestDelegate::requestFoundProperties(std::vector<sysext::ExtensionProperties> const& properties)
 {
-    VZ_LOG(P7::Info, "SysExt") << "System extension properties request has found a result: ";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "System extension properties request has found a result: ";
     std::vector<ExtensionStatus> statuses;
     for (auto const& instance : properties) {
-        VZ_LOG(P7::Info, "SysExt") << "Extension: " << QString::fromStdString(instance.bundleIdentifier)
-                                   << " is enabled " << (instance.enabled ? 1 : 0) << ", is awaiting user approval "
-                                   << (instance.awaitingUserApproval ? 1 : 0) << ", is uninstalling "
-                                   << (instance.uninstalling ? 1 : 0);
+        VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera)
+            << "Extension: " << QString::fromStdString(instance.bundleIdentifier) << " is enabled "
+            << (instance.enabled ? 1 : 0) << ", is awaiting user approval " << (instance.awaitingUserApproval ? 1 : 0)
+            << ", is uninstalling " << (instance.uninstalling ? 1 : 0);
         statuses.push_back({instance.enabled, instance.awaitingUserApproval, instance.uninstalling});
     }
     if (_callback) {
-        VZ_LOG(P7::Info, "SysExt") << "Calling callback";
+        VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Calling callback";
         _callback->onExtensionRequestEnabledResult(statuses);
     } else {
-        VZ_LOG(P7::Info, "SysExt") << "Callback is nullptr";
+        VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Callback is nullptr";
     }
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 namespace cmio = platform::cmio;
 
-constexpr char kModule[] = "SysExt";
+constexpr vz::log::Channel kModule = vz::log::Channel::VirtualCamera;
 
 constexpr cmio::Selector kClientsSelector = cmio::makeFourCC('c', 'l', 'i', 'e');
 constexpr cmio::Selector kForceResolutionSelector = cmio::makeFourCC('f', 'o', 'r', 'e');

@@ -28,13 +28,13 @@ EventLoopQuitSystemExtensionInstallerCallback::EventLoopQuitSystemExtensionInsta
 
 void EventLoopQuitSystemExtensionInstallerCallback::onExtensionRequestSuccess()
 {
-    VZ_LOG(P7::Info, "SysExt") << "On request success";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "On request success";
     m_loop->quit();
 }
 
 void EventLoopQuitSystemExtensionInstallerCallback::onExtensionRequestError()
 {
-    VZ_LOG(P7::Info, "SysExt") << "On request error";
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "On request error";
     m_loop->quit();
 }
 
@@ -80,13 +80,13 @@ void SystemExtensionInstaller::install()
 
 void SystemExtensionInstaller::uninstall()
 {
-    VZ_LOG(P7::Info, "SysExt") << "Uninstall extension request: " << d->bundleId;
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Uninstall extension request: " << d->bundleId;
     d->submit(sysext::RequestKind::Deactivation);
 }
 
 bool SystemExtensionInstaller::checkIsRunning()
 {
-    VZ_LOG(P7::Info, "SysExt") << "Is extension running request: " << d->bundleId;
+    VZ_LOG(P7::Info, vz::log::Channel::VirtualCamera) << "Is extension running request: " << d->bundleId;
     d->submit(sysext::RequestKind::Properties);
     return true;
 }

@@ -100,9 +100,9 @@ void ThreadedSampleHandler::threadLoop()
             try {
                 d->handler->processSample(sample);
             } catch (std::exception const& error) {
-                VZ_LOG(P7::Error, "SysExt") << "Frame delivery failed: " << error.what();
+                VZ_LOG(P7::Error, vz::log::Channel::VirtualCamera) << "Frame delivery failed: " << error.what();
             } catch (...) {
-                VZ_LOG(P7::Error, "SysExt") << "Frame delivery failed";
+                VZ_LOG(P7::Error, vz::log::Channel::VirtualCamera) << "Frame delivery failed";
             }
             sample.reset();
             lock.lock();

@@ -31,7 +31,7 @@ using core::settings::RecordingType;
 
 namespace {
 
-QString const kLogModule = QStringLiteral("Recorder");
+constexpr vz::log::Channel kLogModule = vz::log::Channel::Recording;
 constexpr int kTimerIntervalMs = 100;
 constexpr unsigned char kGifFramesPerSecond = 25;
 

@@ -25,7 +25,7 @@ namespace core::audio {
 
 namespace {
 
-QString const kModule = QStringLiteral("AudioOutput");
+constexpr vz::log::Channel kModule = vz::log::Channel::Audio;
 // Qt hands a connection's functor from the connecting thread to the emitting one under a lock of its own, which
 // ThreadSanitizer cannot see in a Qt built without it; the functors acquire this edge, which the output releases
 // once it has connected them.

@@ -36,7 +36,7 @@ namespace {
 
 namespace tags = core::data::tags;
 
-QString const logModule = QStringLiteral("Data");
+constexpr vz::log::Channel logModule = vz::log::Channel::Data;
 
 // Only its address is used: the happens-before edge from starting a job to running it.
 char const jobHandOver = 0;

@@ -24,7 +24,7 @@ namespace core::data {
 
 namespace {
 
-QString const kModule = QStringLiteral("Data");
+constexpr vz::log::Channel kModule = vz::log::Channel::Data;
 
 QString entryName(std::string const& member)
 {

@@ -129,7 +129,7 @@ public:
     ~WriteBatch()
     {
         if (m_guard.isOpen() && !m_guard.commit())
-            P7::LogWrapper(P7::Error, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
+            P7::LogWrapper(P7::Error, vz::log::Channel::Data, __LINE__, kSourceFile, __func__).textStream()
                 << "The settings of an imported step could not be committed";
     }
     WriteBatch(WriteBatch const&) = delete;
@@ -195,7 +195,7 @@ void tryImportVirtualBackgroundFile(MediaFilesExtractor const& extractor, QStrin
 {
     auto const packed = path.isEmpty() ? nullptr : extractor.findByOriginalPath(path);
     if (!packed) {
-        P7::LogWrapper(P7::Warning, QStringLiteral("VB"), __LINE__, kSourceFile, __func__).textStream()
+        P7::LogWrapper(P7::Warning, vz::log::Channel::Data, __LINE__, kSourceFile, __func__).textStream()
             << "Can't find media file " << path;
         return;
     }
@@ -215,7 +215,7 @@ void tryImportVirtualBackgroundFile(MediaFilesExtractor const& extractor, QStrin
         path = destination;
         return;
     }
-    P7::LogWrapper(P7::Warning, QStringLiteral("VB"), __LINE__, kSourceFile, __func__).textStream()
+    P7::LogWrapper(P7::Warning, vz::log::Channel::Data, __LINE__, kSourceFile, __func__).textStream()
         << "Can't extracts media file " << QFileInfo(packed->name()).baseName() << " to " << destination;
 }
 
@@ -585,7 +585,7 @@ bool ImportManager::importPreset(info::PresetInfo const& preset, MediaFilesExtra
     // A scene replaced under a project import on its way would be replaced again by it, or hold a scene the
     // project does not have.
     if (m_run) {
-        P7::LogWrapper(P7::Warning, QStringLiteral("Data"), __LINE__, kSourceFile, __func__).textStream()
+        P7::LogWrapper(P7::Warning, vz::log::Channel::Data, __LINE__, kSourceFile, __func__).textStream()
             << "A project import is running; the preset is not imported";
         return false;
     }
@@ -791,7 +791,7 @@ bool ImportManager::startProjectImport(std::shared_ptr<info::ProjectInfo const> 
     if (!project)
         return false;
     if (m_run) {
-        P7::LogWrapper(P7::Warning, QStringLiteral("Data"), __LINE__, kSourceFile, __func__).textStream()
+        P7::LogWrapper(P7::Warning, vz::log::Channel::Data, __LINE__, kSourceFile, __func__).textStream()
             << "An import is running already; the project at " << project->filePath << " is not imported";
         return false;
     }
@@ -827,7 +827,7 @@ bool ImportManager::startProjectImport(std::shared_ptr<info::ProjectInfo const> 
     if (readable && project->presets.count(kGlobalIndex) && !collection->globalBox())
         readable = false;
     if (!readable) {
-        P7::LogWrapper(P7::Error, QStringLiteral("Data"), __LINE__, kSourceFile, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Data, __LINE__, kSourceFile, __func__).textStream()
             << "Unable to import the project file at path" << project->filePath;
         if (done)
             done(false);
@@ -862,7 +862,7 @@ void ImportManager::importMicrophones(info::ProjectInfo const& project)
 {
     WriteBatch const batch;
     if (!project.hasMicrophones) {
-        P7::LogWrapper(P7::Info, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
+        P7::LogWrapper(P7::Info, vz::log::Channel::Data, __LINE__, kSourceFile, __func__).textStream()
             << "Skip importing microphones";
         return;
     }
@@ -898,7 +898,7 @@ void ImportManager::importAudioPlaylist(info::ProjectInfo const& project)
 {
     WriteBatch const batch;
     if (!project.hasAudioPlaylist) {
-        P7::LogWrapper(P7::Info, QStringLiteral("Import"), __LINE__, kSourceFile, __func__).textStream()
+        P7::LogWrapper(P7::Info, vz::log::Channel::Data, __LINE__, kSourceFile, __func__).textStream()
             << "Skip importing audio playlist";
         return;
     }

@@ -14,7 +14,7 @@ namespace core::data_storing::import {
 namespace {
 
 QString const cameraExplorerPrefix = QStringLiteral("vz/camera_explorer/");
-QString const moduleName = QStringLiteral("Import");
+constexpr vz::log::Channel moduleName = vz::log::Channel::Data;
 
 // The crop values of the layers' playlists are no longer carried over: a box with layers is reported as not
 // fully imported. True for a box without layers.

@@ -91,12 +91,12 @@ public:
 
 Explorer::Explorer() : d(std::make_unique<Impl>(this))
 {
-    VZ_LOG(P7::Debug, "camera") << "core::media::camera::Explorer::Explorer()";
+    VZ_LOG(P7::Debug, vz::log::Channel::Camera) << "core::media::camera::Explorer::Explorer()";
 }
 
 Explorer::~Explorer()
 {
-    VZ_LOG(P7::Debug, "camera") << "core::media::camera::Explorer::~Explorer()";
+    VZ_LOG(P7::Debug, vz::log::Channel::Camera) << "core::media::camera::Explorer::~Explorer()";
 }
 
 void Explorer::initialize()

@@ -348,7 +348,7 @@ void Hub::connect(CameraFormatInfo cameraFormat, unsigned int maxFps, std::chron
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         if (d->session) {
-            VZ_LOG(P7::Error, "camera") << "Camera is already started. (" << d->cameraName << ")";
+            VZ_LOG(P7::Error, vz::log::Channel::Camera) << "Camera is already started. (" << d->cameraName << ")";
             return;
         }
         preview = d->previewMode;
@@ -360,8 +360,8 @@ void Hub::connect(CameraFormatInfo cameraFormat, unsigned int maxFps, std::chron
         session->setSyntheticVideoDelay(delay);
         session->setPreviewMode(preview);
     } catch (std::exception const& failure) {
-        VZ_LOG(P7::Error, "camera") << "Camera session could not be created: " << d->cameraName << ": "
-                                    << failure.what();
+        VZ_LOG(P7::Error, vz::log::Channel::Camera)
+            << "Camera session could not be created: " << d->cameraName << ": " << failure.what();
         session.reset();
         onConnectionFailed(Error::Unknown);
         return;
@@ -370,7 +370,7 @@ void Hub::connect(CameraFormatInfo cameraFormat, unsigned int maxFps, std::chron
         std::lock_guard<std::mutex> lock(d->mutex);
         d->session = session;
     }
-    VZ_LOG(P7::Info, "camera") << "Camera session was created: " << d->cameraName;
+    VZ_LOG(P7::Info, vz::log::Channel::Camera) << "Camera session was created: " << d->cameraName;
 }
 
 void Hub::disconnect()
@@ -385,7 +385,7 @@ void Hub::disconnect()
     // Outside the mutex: the destructor stops capture and waits for the session's threads, which may be calling
     // into the hub.
     session.reset();
-    VZ_LOG(P7::Info, "camera") << "Camera session was destroyed: " << d->cameraName;
+    VZ_LOG(P7::Info, vz::log::Channel::Camera) << "Camera session was destroyed: " << d->cameraName;
     emit disconnected();
 }
 

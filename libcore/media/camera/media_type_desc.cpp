@@ -111,7 +111,7 @@ void MediaTypeDesc::setFrameRate(double fps)
         }
     }
     if (!chosen) {
-        VZ_LOG(P7::Info, "camera") << "No frame rate selected";
+        VZ_LOG(P7::Info, vz::log::Channel::Camera) << "No frame rate selected";
         return;
     }
     selectedFps = chosen->maxFrameRate;
@@ -204,9 +204,9 @@ void orderTypesByPerformanceRespectingFrameRate(std::vector<MediaTypeDesc>& type
         });
         runStart = runEnd;
     }
-    VZ_LOG(P7::Info, "camera") << "SORTED:";
+    VZ_LOG(P7::Info, vz::log::Channel::Camera) << "SORTED:";
     for (MediaTypeDesc const& type : types)
-        VZ_LOG(P7::Info, "camera") << type.description();
+        VZ_LOG(P7::Info, vz::log::Channel::Camera) << type.description();
 }
 
 } // namespace core::media::camera

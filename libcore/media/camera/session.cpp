@@ -38,7 +38,7 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kMaximalSyntheticVideoDelay = 2000ms;
 constexpr std::int32_t kPreviewFpsLimit = 5;
 constexpr std::int32_t kNoFpsLimit = -1;
-constexpr char kModule[] = "camera";
+constexpr vz::log::Channel kModule = vz::log::Channel::Camera;
 
 void logFailure(char const* where, std::exception const* error)
 {

@@ -68,9 +68,9 @@ struct AsyncDecoder::Impl
         try {
             decoder->decompress(entry.data, entry.size, entry.timestamp);
         } catch (std::exception const& failure) {
-            VZ_LOG(P7::Error, "") << "Decoder failed: " << failure.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Media) << "Decoder failed: " << failure.what();
         } catch (...) {
-            VZ_LOG(P7::Error, "") << "Decoder failed";
+            VZ_LOG(P7::Error, vz::log::Channel::Media) << "Decoder failed";
         }
         if (!takesOwnership) {
             std::free(entry.data);
@@ -115,7 +115,7 @@ void AsyncDecoder::decompress(unsigned char const* data, unsigned int size, unsi
     // buffer is still a buffer the decoder can be handed.
     auto* const copy = static_cast<unsigned char*>(std::malloc(size ? size : 1));
     if (!copy) {
-        VZ_LOG(P7::Error, "") << "No memory for a buffer of " << size << " bytes to decode";
+        VZ_LOG(P7::Error, vz::log::Channel::Media) << "No memory for a buffer of " << size << " bytes to decode";
         return;
     }
     if (data && size) {

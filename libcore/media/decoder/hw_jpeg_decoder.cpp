@@ -31,7 +31,7 @@ namespace {
 
 namespace pm = platform::media;
 
-char const kModule[] = "jpeg_decoder";
+constexpr vz::log::Channel kModule = vz::log::Channel::Camera;
 
 namespace jpeg_error {
 // The picture does not decode.

@@ -19,7 +19,7 @@
 namespace core::media::ip_camera {
 
 namespace {
-constexpr char kModule[] = "IP-Cam HTTP";
+constexpr vz::log::Channel kModule = vz::log::Channel::IpCamera;
 } // namespace
 
 struct HttpStream::Impl

@@ -32,8 +32,8 @@
 namespace core::media::ip_camera {
 
 namespace {
-constexpr char kHubModule[] = "IP-camera hub";
-constexpr char kStreamModule[] = "ip-cam";
+constexpr vz::log::Channel kHubModule = vz::log::Channel::IpCamera;
+constexpr vz::log::Channel kStreamModule = vz::log::Channel::IpCamera;
 std::atomic<long long> g_watchdogTickMs{1000};
 } // namespace
 

@@ -105,8 +105,8 @@ void ONVIFHTTPRequest::onTransferFinished()
         processReply(document, tag);
         return;
     }
-    VZ_LOG(P7::Debug, "ip-cam") << "ONVIF request to " << m_transferUrl.toString(QUrl::RemoveUserInfo)
-                                << " failed: " << failure;
+    VZ_LOG(P7::Debug, vz::log::Channel::IpCamera)
+        << "ONVIF request to " << m_transferUrl.toString(QUrl::RemoveUserInfo) << " failed: " << failure;
     if (m_retryCount < m_maximumRetries) {
         ++m_retryCount;
         m_retryTimer.start(m_retryInterval);
@@ -125,8 +125,9 @@ void ONVIFHTTPRequest::processReply(QDomDocument const& document, QString const&
             return;
         QUrl const mediaServiceUrl(xaddr.text().trimmed(), QUrl::TolerantMode);
         if (!onSameHost(mediaServiceUrl, m_deviceServiceUrl)) {
-            VZ_LOG(P7::Warning, "ip-cam") << "ONVIF device " << m_deviceServiceUrl.toString(QUrl::RemoveUserInfo)
-                                          << " names a media service elsewhere; not followed";
+            VZ_LOG(P7::Warning, vz::log::Channel::IpCamera)
+                << "ONVIF device " << m_deviceServiceUrl.toString(QUrl::RemoveUserInfo)
+                << " names a media service elsewhere; not followed";
             return;
         }
         m_mediaServiceUrl = mediaServiceUrl;

@@ -19,7 +19,7 @@ namespace {
 
 using platform::av::RtspClient;
 
-constexpr char logModule[] = "ip-cam";
+constexpr vz::log::Channel logModule = vz::log::Channel::IpCamera;
 // Over UDP, a stream that has delivered nothing this long after `initialized` is opened again over TCP.
 constexpr auto udpSilenceLimit = std::chrono::seconds(10);
 

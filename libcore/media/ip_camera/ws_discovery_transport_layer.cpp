@@ -20,7 +20,7 @@ WSDiscoveryTransportLayer::WSDiscoveryTransportLayer(QObject* parent) : QObject(
             auto socket = QSharedPointer<QUdpSocket>::create();
             // A socket that cannot be bound would send from whatever address the system picks; the others do.
             if (!socket->bind(address, 0)) {
-                VZ_LOG(P7::Debug, "ip-cam")
+                VZ_LOG(P7::Debug, vz::log::Channel::IpCamera)
                     << "WS-Discovery cannot bind to " << address.toString() << ": " << socket->errorString();
                 continue;
             }
@@ -92,8 +92,9 @@ void WSDiscoveryTransportLayer::sendCurrentMessage()
     for (auto const& socket : m_sockets) {
         // A failing address does not keep the others from sending.
         if (socket->writeDatagram(datagram) < 0)
-            VZ_LOG(P7::Debug, "ip-cam") << "WS-Discovery send from " << socket->localAddress().toString()
-                                        << " failed: " << socket->errorString();
+            VZ_LOG(P7::Debug, vz::log::Channel::IpCamera)
+                << "WS-Discovery send from " << socket->localAddress().toString()
+                << " failed: " << socket->errorString();
     }
     m_lastSendTime = QDateTime::currentDateTimeUtc();
     scheduleMessageRetransmission(message);

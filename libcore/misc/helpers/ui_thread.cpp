@@ -56,10 +56,10 @@ public:
         try {
             static_cast<FuncEvent*>(event)->run();
         } catch (std::exception const& e) {
-            P7::LogWrapper(P7::Error, "misc", __LINE__, __FILE__, __func__).textStream()
+            P7::LogWrapper(P7::Error, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
                 << "An exception in a function run on the UI thread: " << e.what();
         } catch (...) {
-            P7::LogWrapper(P7::Error, "misc", __LINE__, __FILE__, __func__).textStream()
+            P7::LogWrapper(P7::Error, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
                 << "An exception in a function run on the UI thread.";
         }
         return true;
@@ -143,10 +143,10 @@ void runInUIThreadSync(std::function<void()> function)
             try {
                 job->done.set_exception(std::current_exception());
             } catch (std::exception const& e) {
-                P7::LogWrapper(P7::Error, "misc", __LINE__, __FILE__, __func__).textStream()
+                P7::LogWrapper(P7::Error, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
                     << "An exception during promise.set_exception: " << e.what();
             } catch (...) {
-                P7::LogWrapper(P7::Error, "misc", __LINE__, __FILE__, __func__).textStream()
+                P7::LogWrapper(P7::Error, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream()
                     << "An exception during promise.set_exception.";
             }
         }

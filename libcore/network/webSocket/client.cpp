@@ -27,7 +27,7 @@ namespace core::network::web_socket {
 
 namespace {
 
-QString const kModule = QStringLiteral("WebSocket Client");
+constexpr vz::log::Channel kModule = vz::log::Channel::Network;
 QString const kAuthorization = QStringLiteral("authorization");
 constexpr int kHeartbeatMs = 20000;
 // How long an opened socket may take to become ready (handshake and authorization reply). A peer that accepts the

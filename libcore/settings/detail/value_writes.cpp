@@ -23,7 +23,7 @@ std::unique_ptr<QSettings> nativeSettings()
 
 void logRefused(P7::SourceLocation const& where, QString const& key)
 {
-    VZ_LOG_AT(P7::Error, "Settings", where)
+    VZ_LOG_AT(P7::Error, vz::log::Channel::Settings, where)
         << "The value \"" << key << "\" could not be stored; it keeps its old value";
 }
 

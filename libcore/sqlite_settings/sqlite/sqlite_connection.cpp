@@ -67,7 +67,7 @@ struct SQLiteConnection::Impl final : sqlite_common::IStatementCalls
         return it == names.end() ? QStringLiteral("Unknown API function") : it->second;
     }
 
-    QString moduleName() const
+    vz::log::Channel moduleName() const
     {
         std::lock_guard<std::mutex> lock(moduleNameMutex);
         return logModuleName;
@@ -189,7 +189,7 @@ struct SQLiteConnection::Impl final : sqlite_common::IStatementCalls
     std::atomic<bool> errorSeen{false};
     std::atomic<bool> errorReported{false};
     mutable std::mutex moduleNameMutex;
-    QString logModuleName = QStringLiteral("SQLite Connection");
+    vz::log::Channel logModuleName = vz::log::Channel::Settings;
     // Statements that are prepared and not yet finalised, on this or an earlier handle of the connection.
     std::atomic<int> liveStatements{0};
 };
@@ -318,7 +318,7 @@ SQLiteConnection::SQLiteConnection() : d(std::make_shared<Impl>())
 
 SQLiteConnection::~SQLiteConnection() = default;
 
-void SQLiteConnection::setLogModuleName(QString const& name)
+void SQLiteConnection::setLogModuleName(vz::log::Channel name)
 {
     std::lock_guard<std::mutex> lock(d->moduleNameMutex);
     d->logModuleName = name;

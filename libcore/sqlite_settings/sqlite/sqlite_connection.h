@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libcore/log/channel.h"
 #include "libcore/sqlite_settings/common/integrity.h"
 
 #include <QString>
@@ -68,7 +69,7 @@ public:
     SQLiteConnection(SQLiteConnection const&) = delete;
     SQLiteConnection& operator=(SQLiteConnection const&) = delete;
 
-    void setLogModuleName(QString const& name);
+    void setLogModuleName(vz::log::Channel name);
 
     // Creates the file when it is missing; true when the connection is open afterwards.
     bool open(QString const& path);

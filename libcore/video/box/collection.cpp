@@ -553,7 +553,7 @@ int Collection::createBoxAtIndex(std::size_t index)
     // Indexes come from outside callers (the remote control, preset import); an exception here would end in the
     // event loop.
     if (index >= kSlotCount) {
-        VZ_LOG(P7::Error, QStringLiteral("box_collection"))
+        VZ_LOG(P7::Error, vz::log::Channel::Video)
             << "No box created at index " << qlonglong(index) << ": slots run from 0 to " << (kSlotCount - 1);
         return -1;
     }

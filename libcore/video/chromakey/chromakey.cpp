@@ -107,7 +107,7 @@ struct Chromakey::Impl
     }
     static void logMissingSettings()
     {
-        VZ_LOG(P7::Error, QStringLiteral("Chromakey")) << "Required algorithm settings pointer is invalid";
+        VZ_LOG(P7::Error, vz::log::Channel::Effects) << "Required algorithm settings pointer is invalid";
     }
 
     void changeAlgorithm(AlgorithmType type, bool save, bool force)
@@ -142,11 +142,11 @@ struct Chromakey::Impl
             return;
         // Only the link is recorded here; the values are written by the settings object's own setters.
         if (!object->save(false)) {
-            VZ_LOG(P7::Error, QStringLiteral("Chromakey")) << "Failure to save chromakey algorithm";
+            VZ_LOG(P7::Error, vz::log::Channel::Effects) << "Failure to save chromakey algorithm";
             return;
         }
         if (!owner->setObjectID(algorithmSettingsKey, object->ID(), false))
-            VZ_LOG(P7::Error, QStringLiteral("Chromakey")) << "Failure to save chromakey algorithm object's ID";
+            VZ_LOG(P7::Error, vz::log::Channel::Effects) << "Failure to save chromakey algorithm object's ID";
     }
 
     void changeSetupMode(SetupMode mode, bool save)

@@ -27,7 +27,7 @@ namespace core::video::effects {
 
 namespace {
 
-QString const logModule = QStringLiteral("video_effects");
+constexpr vz::log::Channel logModule = vz::log::Channel::Effects;
 // Where Debian's libdlib-data puts the landmark model.
 QString const defaultSystemModelPath = QStringLiteral("/usr/share/dlib/shape_predictor_68_face_landmarks.dat");
 int const maxGroupDepth = GroupEffectFile::kMaxDepth;

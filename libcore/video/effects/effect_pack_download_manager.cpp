@@ -131,7 +131,7 @@ std::shared_ptr<IProgress> EffectPackDownloadManager::Impl::download(int packId,
         return {};
     QUrl const store = storeOrigin();
     if (!isStoreAddress(url, store)) {
-        VZ_LOG(P7::Warning, QStringLiteral("video_effects"))
+        VZ_LOG(P7::Warning, vz::log::Channel::Effects)
             << "An effect pack download from " << originText(url) << " was refused: packs come from "
             << originText(store) << " only";
         return {};
@@ -179,9 +179,9 @@ void EffectPackDownloadManager::Impl::downloadingFinished()
     try {
         finishTransfer();
     } catch (std::exception const& error) {
-        VZ_LOG(P7::Error, QStringLiteral("video_effects")) << "Ending an effect pack download failed: " << error.what();
+        VZ_LOG(P7::Error, vz::log::Channel::Effects) << "Ending an effect pack download failed: " << error.what();
     } catch (...) {
-        VZ_LOG(P7::Error, QStringLiteral("video_effects")) << "Ending an effect pack download failed";
+        VZ_LOG(P7::Error, vz::log::Channel::Effects) << "Ending an effect pack download failed";
     }
 }
 
@@ -259,7 +259,7 @@ void EffectPackDownloadManager::Impl::unpack(core::network::Reply const* reply, 
             if (parser.parseData())
                 id = Explorer::instance()->addEffectPack(parser.packData());
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Warning, QStringLiteral("video_effects"))
+            VZ_LOG(P7::Warning, vz::log::Channel::Effects)
                 << "A downloaded effect pack could not be read: " << error.what();
             id = -1;
         }
@@ -277,7 +277,7 @@ void EffectPackDownloadManager::Impl::unpack(core::network::Reply const* reply, 
         emit record.progress->finished(id >= 0);
         emit q->downloadingFinished(id, record.url);
     } catch (...) {
-        VZ_LOG(P7::Error, QStringLiteral("video_effects")) << "Storing a downloaded effect pack failed";
+        VZ_LOG(P7::Error, vz::log::Channel::Effects) << "Storing a downloaded effect pack failed";
     }
 }
 
@@ -298,7 +298,7 @@ std::shared_ptr<IProgress> EffectPackDownloadManager::download(int packId)
     try {
         address = Explorer::instance()->effectPackInfo(packId).downloadUrl;
     } catch (std::exception const& error) {
-        VZ_LOG(P7::Warning, QStringLiteral("video_effects")) << "No effect pack can be downloaded: " << error.what();
+        VZ_LOG(P7::Warning, vz::log::Channel::Effects) << "No effect pack can be downloaded: " << error.what();
         return {};
     }
     return d->download(packId, address);

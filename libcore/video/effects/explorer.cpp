@@ -139,10 +139,10 @@ void Explorer::Impl::startUp()
 #endif
     QString const cascades = misc::openCvCascadesFolder();
     if (!misc::saveResource(QStringLiteral(":/opencv/eye_8.xml"), cascades + QStringLiteral("eye.xml")))
-        VZ_LOG(P7::Warning, "video_effects") << "The eye cascade could not be copied to " << cascades;
+        VZ_LOG(P7::Warning, vz::log::Channel::Effects) << "The eye cascade could not be copied to " << cascades;
     if (!misc::saveResource(QStringLiteral(":/opencv/haarcascade_frontalface_alt.xml"),
                             cascades + QStringLiteral("face.xml")))
-        VZ_LOG(P7::Warning, "video_effects") << "The face cascade could not be copied to " << cascades;
+        VZ_LOG(P7::Warning, vz::log::Channel::Effects) << "The face cascade could not be copied to " << cascades;
 
     syncEffects(misc::filesInFolder(misc::effectPackFolder(), true, false));
 }
@@ -153,7 +153,7 @@ Explorer::Impl::~Impl()
     pool.waitForDone(-1);
     acquireJobEdge();
     misc::removeFileOrDirectory(misc::openCvCascadesFolder());
-    VZ_LOG(P7::Debug, QString()) << "Explorer destructed";
+    VZ_LOG(P7::Debug, vz::log::Channel::Effects) << "Explorer destructed";
 }
 
 bool Explorer::Impl::effectsDisabled() const
@@ -221,7 +221,7 @@ void Explorer::renameEffect(EffectHash const& hash, QString const& newName)
         } else {
             newPath = QDir::fromNativeSeparators(misc::generateUniquePath(file.absolutePath(), base, suffix));
             if (!QFile::rename(QDir::fromNativeSeparators(oldPath), newPath)) {
-                VZ_LOG(P7::Warning, "video_effects")
+                VZ_LOG(P7::Warning, vz::log::Channel::Effects)
                     << "The effect file " << oldPath << " could not be renamed to " << newPath;
                 return;
             }

@@ -117,7 +117,7 @@ public:
         try {
             m_job();
         } catch (...) {
-            VZ_LOG(P7::Error, "video_effects") << "A job of the effect catalogue failed";
+            VZ_LOG(P7::Error, vz::log::Channel::Effects) << "A job of the effect catalogue failed";
         }
         misc::tsan::release(&jobEdge);
     }
@@ -202,7 +202,7 @@ int Explorer::Impl::createEffectPack(QString const& name)
 
 void Explorer::Impl::syncEffects(QStringList const& builtInPacks)
 {
-    VZ_LOG(P7::Trace, "video_effects") << "Start synchronous effect";
+    VZ_LOG(P7::Trace, vz::log::Channel::Effects) << "Start synchronous effect";
 
     QStringList const listed = misc::filesInFolder(misc::videoEffectFolder(), true, false);
     QSet<QString> const files(listed.begin(), listed.end());
@@ -225,10 +225,10 @@ void Explorer::Impl::syncEffects(QStringList const& builtInPacks)
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
             paths.insert(it.key(), it.value());
     }
-    VZ_LOG(P7::Trace, "video_effects") << "Loaded effect from storage: " << found.size();
+    VZ_LOG(P7::Trace, vz::log::Channel::Effects) << "Loaded effect from storage: " << found.size();
     for (EffectHash const& hash : missing)
         storage->deleteEffect(hash);
-    VZ_LOG(P7::Trace, "video_effects") << "Removed effects from storage: " << missing.size();
+    VZ_LOG(P7::Trace, vz::log::Channel::Effects) << "Removed effects from storage: " << missing.size();
 
     // The built-in packs are queued only now that the records have been walked: a pack job storing an effect
     // between the folder listing and the walk would have its fresh record taken for one whose file is missing.
@@ -243,14 +243,15 @@ void Explorer::Impl::syncEffects(QStringList const& builtInPacks)
         // Describing a picture turns it into a new package beside it, and the picture stays: taken at every start,
         // it would add another copy of the same effect each time.
         if (extensionType(QFileInfo(path).suffix()) != Unsupported) {
-            VZ_LOG(P7::Trace, "video_effects") << "Picture " << path << " is not an effect file; left as it is";
+            VZ_LOG(P7::Trace, vz::log::Channel::Effects)
+                << "Picture " << path << " is not an effect file; left as it is";
             continue;
         }
         ++newFiles;
         asyncLoadEffect(new InfoLoader(path), {false, -1, false, false, false});
     }
-    VZ_LOG(P7::Trace, "video_effects") << "New files found: " << newFiles;
-    VZ_LOG(P7::Trace, "video_effects") << "All not added effect files started to add";
+    VZ_LOG(P7::Trace, vz::log::Channel::Effects) << "New files found: " << newFiles;
+    VZ_LOG(P7::Trace, vz::log::Channel::Effects) << "All not added effect files started to add";
 }
 
 // ---- description jobs -------------------------------------------------------------------------------------------
@@ -262,14 +263,16 @@ void Explorer::Impl::asyncLoadEffect(InfoLoader* loader, LoadFlags flags)
         try {
             onInfoLoaded(loaded, flags);
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "video_effects") << "Adding the effect " << loaded.path << " failed: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Effects)
+                << "Adding the effect " << loaded.path << " failed: " << error.what();
         }
     });
     loader->setFailCallback([this](QString const& path) {
         try {
             onInfoFailed(path);
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "video_effects") << "Reporting the effect " << path << " failed: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Effects)
+                << "Reporting the effect " << path << " failed: " << error.what();
         }
     });
     loader->setAutoDelete(false);
@@ -302,7 +305,8 @@ void Explorer::Impl::onInfoLoaded(Info const& loaded, LoadFlags flags)
 
     Info target = targetInfo(loaded);
     if (target.path.isEmpty()) {
-        VZ_LOG(P7::Error, "video_effects") << "No place inside the effects folder for the effect " << loaded.name;
+        VZ_LOG(P7::Error, vz::log::Channel::Effects)
+            << "No place inside the effects folder for the effect " << loaded.name;
         return;
     }
     target.effectPackId = flags.packGiven ? flags.packId : choosePack(loaded);
@@ -328,13 +332,14 @@ void Explorer::Impl::onInfoLoaded(Info const& loaded, LoadFlags flags)
         if (outcome == Placed::NameTaken && attempt < placeAttempts)
             target.path = targetInfo(loaded).path;
         if (outcome == Placed::Failed || attempt >= placeAttempts || target.path.isEmpty()) {
-            VZ_LOG(P7::Error, "video_effects") << "The effect file " << target.path << " could not be written";
+            VZ_LOG(P7::Error, vz::log::Channel::Effects)
+                << "The effect file " << target.path << " could not be written";
             return;
         }
     }
 
     if (!storage->addEffect(target) && !storage->setEffectPath(target.hash, target.path)) {
-        VZ_LOG(P7::Error, "video_effects") << "The effect " << target.path << " could not be stored";
+        VZ_LOG(P7::Error, vz::log::Channel::Effects) << "The effect " << target.path << " could not be stored";
         if (placedHere)
             QFile::remove(target.path);
         return;
@@ -387,7 +392,8 @@ bool Explorer::Impl::publishAdd(EffectHash const& hash, QString const& path, boo
         if (remains)
             remaining = found.value();
     }
-    VZ_LOG(P7::Debug, "video_effects") << "The effect " << path << " was edited while it was added; the add gives way";
+    VZ_LOG(P7::Debug, vz::log::Channel::Effects)
+        << "The effect " << path << " was edited while it was added; the add gives way";
     if (placedHere && path != remaining)
         QFile::remove(path);
     if (remains)
@@ -399,7 +405,7 @@ bool Explorer::Impl::publishAdd(EffectHash const& hash, QString const& path, boo
 
 void Explorer::Impl::onInfoFailed(QString const& path)
 {
-    VZ_LOG(P7::Debug, "video_effects") << "Effect " << path << " is not supported.";
+    VZ_LOG(P7::Debug, vz::log::Channel::Effects) << "Effect " << path << " is not supported.";
     // Files the catalogue found in its own folder are only logged; the user handed over the others.
     if (!path.isEmpty() && cleanAbsolute(path).startsWith(cleanAbsolute(misc::effectFolder()) + QLatin1Char('/')))
         return;

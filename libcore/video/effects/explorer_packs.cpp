@@ -103,7 +103,8 @@ int Explorer::addEffectPack(EffectPackData const& data)
     bool created = false;
     int const id = d->findOrCreatePack(data, &created);
     if (id < 0) {
-        VZ_LOG(P7::Error, "video_effects") << "The effect pack " << data.name << " could be neither found nor created";
+        VZ_LOG(P7::Error, vz::log::Channel::Effects)
+            << "The effect pack " << data.name << " could be neither found nor created";
         return -1;
     }
     EffectPackData content = data;
@@ -130,7 +131,7 @@ void Explorer::Impl::runPackJob(QString const& path, bool notify, bool onlyWhenN
     // A pack the user gave that cannot be read is reported like an effect file that cannot be: a log line and
     // unsupportedEffectAdding, which the user interface turns into a message. A built-in pack is only logged.
     auto const refuse = [this, path, notify](QString const& why) {
-        VZ_LOG(P7::Warning, "video_effects") << "Effect pack " << path << " is not supported: " << why;
+        VZ_LOG(P7::Warning, vz::log::Channel::Effects) << "Effect pack " << path << " is not supported: " << why;
         if (notify)
             emit explorer->unsupportedEffectAdding(path);
     };
@@ -152,7 +153,8 @@ void Explorer::Impl::runPackJob(QString const& path, bool notify, bool onlyWhenN
         bool created = false;
         int const id = findOrCreatePack(description, &created);
         if (id < 0) {
-            VZ_LOG(P7::Error, "video_effects") << "The effect pack " << path << " could be neither found nor created";
+            VZ_LOG(P7::Error, vz::log::Channel::Effects)
+                << "The effect pack " << path << " could be neither found nor created";
             return;
         }
         parser.parseData();
@@ -216,7 +218,7 @@ void Explorer::Impl::addPackData(EffectPackData const& data, bool created, bool 
     // The mark keeps a built-in pack from being added again at later starts. A pack with an effect that could not
     // be stored stays unmarked, so that the next start tries that effect again.
     if (!allStored) {
-        VZ_LOG(P7::Warning, "video_effects")
+        VZ_LOG(P7::Warning, vz::log::Channel::Effects)
             << "Not every effect of the pack " << data.name << " was stored; it is tried again at the next start";
         return;
     }
@@ -247,7 +249,8 @@ bool Explorer::Impl::addPackEffect(Info record, QByteArray const& bytes, bool no
         bool holdsEffect = false;
         record.path = packEffectPath(record, &holdsEffect);
         if (record.path.isEmpty()) {
-            VZ_LOG(P7::Error, "video_effects") << "No place inside the effects folder for the effect " << record.name;
+            VZ_LOG(P7::Error, vz::log::Channel::Effects)
+                << "No place inside the effects folder for the effect " << record.name;
             return false;
         }
         // A file under the name that holds the effect already is taken as it is.
@@ -260,13 +263,14 @@ bool Explorer::Impl::addPackEffect(Info record, QByteArray const& bytes, bool no
         }
         // Someone else placed a file under the name meanwhile: the next free one.
         if (outcome == Placed::Failed || attempt >= placeAttempts) {
-            VZ_LOG(P7::Error, "video_effects") << "The effect file " << record.path << " could not be written";
+            VZ_LOG(P7::Error, vz::log::Channel::Effects)
+                << "The effect file " << record.path << " could not be written";
             return false;
         }
     }
 
     if (!storage->addEffect(record) && !storage->setEffectPath(record.hash, record.path)) {
-        VZ_LOG(P7::Error, "video_effects") << "The effect " << record.path << " could not be stored";
+        VZ_LOG(P7::Error, vz::log::Channel::Effects) << "The effect " << record.path << " could not be stored";
         if (placedHere)
             QFile::remove(record.path);
         return false;

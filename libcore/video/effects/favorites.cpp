@@ -60,7 +60,7 @@ void writeStored(QSettings& settings, QList<EffectHash> const& list, char const*
     // The platform settings keep a change in memory when the file cannot be written; without this the favourite
     // would silently be gone at the next start.
     if (!settings.isWritable() || settings.status() != QSettings::NoError) {
-        VZ_LOG(P7::Error, QStringLiteral("video_effects"))
+        VZ_LOG(P7::Error, vz::log::Channel::Effects)
             << "The favourite effects could not be stored after " << what << " (" << settings.fileName() << ")";
     }
 }

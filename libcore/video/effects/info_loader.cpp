@@ -305,7 +305,7 @@ void InfoLoader::load()
         d->info = d->describe();
         described = true;
     } catch (std::exception const& error) {
-        VZ_LOG(P7::Error, QString()) << QString::fromUtf8(error.what());
+        VZ_LOG(P7::Error, vz::log::Channel::Effects) << QString::fromUtf8(error.what());
     }
     // The callbacks are the catalogue's; whatever they throw must not reach the pool's thread.
     try {
@@ -314,9 +314,10 @@ void InfoLoader::load()
         else if (!described && d->onFailure)
             d->onFailure(d->path);
     } catch (std::exception const& error) {
-        VZ_LOG(P7::Error, QString()) << "An effect loader's callback failed: " << QString::fromUtf8(error.what());
+        VZ_LOG(P7::Error, vz::log::Channel::Effects)
+            << "An effect loader's callback failed: " << QString::fromUtf8(error.what());
     } catch (...) {
-        VZ_LOG(P7::Error, QString()) << "An effect loader's callback failed";
+        VZ_LOG(P7::Error, vz::log::Channel::Effects) << "An effect loader's callback failed";
     }
 }
 

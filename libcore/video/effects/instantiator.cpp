@@ -70,7 +70,7 @@ std::unique_ptr<AbstractEffect> instantiateByFormat(QString const& path, QByteAr
 std::unique_ptr<AbstractEffect> instantiate(QString const& path, QByteArray const& data)
 {
     if (!QFileInfo(path).isFile()) {
-        VZ_LOG(P7::Warning, "Effects") << "There is no such file " << path;
+        VZ_LOG(P7::Warning, vz::log::Channel::Effects) << "There is no such file " << path;
         return nullptr;
     }
     std::unique_ptr<AbstractEffect> effect = instantiateByFormat(path, data);
@@ -114,7 +114,7 @@ public:
         try {
             effect = QSharedPointer<AbstractEffect>(instantiate(m_path, m_data).release());
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Warning, "Effects") << error.what();
+            VZ_LOG(P7::Warning, vz::log::Channel::Effects) << error.what();
             effect = QSharedPointer<AbstractEffect>(new DummyEffect());
         } catch (...) {
             effect = QSharedPointer<AbstractEffect>(new DummyEffect());

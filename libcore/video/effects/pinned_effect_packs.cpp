@@ -95,7 +95,7 @@ bool PinnedEffectPacks::saveToSettings(bool save)
 void PinnedEffectPacks::saveLocked(char const* what)
 {
     if (!saveToSettings(true)) {
-        VZ_LOG(P7::Error, QStringLiteral("video_effects"))
+        VZ_LOG(P7::Error, vz::log::Channel::Effects)
             << "The pinned effect packs could not be stored after " << what
             << "; the change holds until the program ends unless a later change is stored";
     }

@@ -29,7 +29,7 @@ IStack::~IStack() = default;
 
 namespace {
 
-QString const moduleName = QStringLiteral("video_effects");
+constexpr vz::log::Channel moduleName = vz::log::Channel::Effects;
 QString const instancesKey = QStringLiteral("effect_insts");
 QString const visibleKey = QStringLiteral("visible");
 QString const hashKey = QStringLiteral("effect_hash");

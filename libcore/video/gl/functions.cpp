@@ -16,7 +16,7 @@ namespace core::gl {
 
 namespace {
 
-QString const functionsLogModule = QStringLiteral("GL");
+constexpr vz::log::Channel functionsLogModule = vz::log::Channel::Gl;
 
 } // namespace
 
@@ -30,7 +30,7 @@ struct Functions::Impl
     int vendor = VendorUnknown;
     bool isDesktop = true;
     bool infoLogged = false;
-    QString logModule = functionsLogModule;
+    vz::log::Channel logModule = functionsLogModule;
 
     void initDesktopGL()
     {

@@ -57,20 +57,21 @@ OffscreenContext::~OffscreenContext()
 bool OffscreenContext::create(QOpenGLContext* share)
 {
     OpenGLInfo const info = openglInfo();
-    VZ_LOG(P7::Info, QString()) << "Creating OpenGL context (" << info.major << "," << info.minor << ")";
+    VZ_LOG(P7::Info, vz::log::Channel::Gl) << "Creating OpenGL context (" << info.major << "," << info.minor << ")";
     bool const firstIsEs = info.renderableType == QSurfaceFormat::OpenGLES;
     if (createVersion(share, info.major, info.minor, firstIsEs)) {
-        VZ_LOG(P7::Info, QString()) << "OpenGL context created";
+        VZ_LOG(P7::Info, vz::log::Channel::Gl) << "OpenGL context created";
         return true;
     }
     if (!(firstIsEs && info.major == 3 && info.minor == 0)) {
-        VZ_LOG(P7::Error, QString()) << "Failed to create OpenGL context, trying fallback to (" << 3 << "," << 0 << ")";
+        VZ_LOG(P7::Error, vz::log::Channel::Gl)
+            << "Failed to create OpenGL context, trying fallback to (" << 3 << "," << 0 << ")";
         if (createVersion(share, 3, 0, true)) {
-            VZ_LOG(P7::Info, QString()) << "OpenGL context created";
+            VZ_LOG(P7::Info, vz::log::Channel::Gl) << "OpenGL context created";
             return true;
         }
     }
-    VZ_LOG(P7::Error, QString()) << "OpenGL context creation failed";
+    VZ_LOG(P7::Error, vz::log::Channel::Gl) << "OpenGL context creation failed";
     return false;
 }
 

@@ -22,7 +22,7 @@ Texture::~Texture()
     if (m_textureId != 0) {
         Functions* functions = glFuncs();
         if (!functions) {
-            VZ_LOG(P7::Error, QStringLiteral("GL")) << "Error: unable to delete texture (without context)";
+            VZ_LOG(P7::Error, vz::log::Channel::Gl) << "Error: unable to delete texture (without context)";
         } else {
             functions->glDeleteTextures(1, &m_textureId);
             m_textureId = 0;

@@ -45,9 +45,9 @@ int clearErrors(Functions* functions)
     return taken;
 }
 
-QString logName()
+vz::log::Channel logName()
 {
-    return QStringLiteral("OpenGL");
+    return vz::log::Channel::Gl;
 }
 
 int getFormatPixelSize(unsigned format)

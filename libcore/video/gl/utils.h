@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/log/channel.h"
+
 #include <QString>
 
 namespace core::gl {
@@ -12,8 +14,8 @@ class Functions;
 bool checkError(Functions* functions);
 // Reads and drops every error still pending, logging each as a warning; the number dropped (0 for a null table).
 int clearErrors(Functions* functions);
-// The log module of the OpenGL error probes.
-QString logName();
+// The log channel of the OpenGL error probes.
+vz::log::Channel logName();
 // Bytes per pixel of a pixel data format; 4 for a format it does not know.
 int getFormatPixelSize(unsigned format);
 // GL_UNSIGNED_INT_8_8_8_8_REV for 4-byte formats, else GL_UNSIGNED_BYTE.

@@ -34,10 +34,10 @@ bool headerWithinLimits(QString const& path)
     QSize const claimed = reader.size();
     if (!claimed.isValid() || withinLimits(claimed))
         return true;
-    VZ_LOG(P7::Error, QString()) << "The picture " << path << " is not opened: its size of " << claimed.width() << "x"
-                                 << claimed.height() << " passes the limit of "
-                                 << OverlayResourceManager::maxPictureSide << " pixels a side or "
-                                 << OverlayResourceManager::maxPicturePixels << " pixels";
+    VZ_LOG(P7::Error, vz::log::Channel::Video)
+        << "The picture " << path << " is not opened: its size of " << claimed.width() << "x" << claimed.height()
+        << " passes the limit of " << OverlayResourceManager::maxPictureSide << " pixels a side or "
+        << OverlayResourceManager::maxPicturePixels << " pixels";
     return false;
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 QString const kItemsKey = QStringLiteral("source_info_array");
 QString const kCommonDurationKey = QStringLiteral("playlist_common_duration_secs");
-QString const kLogModule = QStringLiteral("Playlist");
+constexpr vz::log::Channel kLogModule = vz::log::Channel::Playlist;
 
 } // namespace
 

@@ -48,7 +48,7 @@ public:
         busy = true;
         if (!conversion.start(current.presentationPath, current.destinationPath)) {
             // The conversion is only ever started from here, after the last one ended.
-            VZ_LOG(P7::Error, QString()) << "The presentation conversion could not be started";
+            VZ_LOG(P7::Error, vz::log::Channel::Playlist) << "The presentation conversion could not be started";
             finishCurrent(UnknownError);
         }
     }
@@ -57,7 +57,7 @@ public:
     {
         Error const error = errorOf(result.status);
         if (error != NoError)
-            VZ_LOG(P7::Error, QString()) << "Presentation conversion failed " << result.details;
+            VZ_LOG(P7::Error, vz::log::Channel::Playlist) << "Presentation conversion failed " << result.details;
         finishCurrent(error);
     }
 

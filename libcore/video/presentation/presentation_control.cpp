@@ -198,7 +198,8 @@ public:
         } catch (std::exception const& failure) {
             if (!uploadFailureLogged) {
                 uploadFailureLogged = true;
-                VZ_LOG(P7::Error, QString()) << "A slide of \"" << path << "\" cannot be uploaded: " << failure.what();
+                VZ_LOG(P7::Error, vz::log::Channel::Playlist)
+                    << "A slide of \"" << path << "\" cannot be uploaded: " << failure.what();
             }
         }
         return {};

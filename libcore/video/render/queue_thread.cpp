@@ -31,7 +31,7 @@ namespace core::video::render {
 
 namespace {
 
-constexpr char logModule[] = "Queue Thread";
+constexpr vz::log::Channel logModule = vz::log::Channel::Video;
 constexpr unsigned int glCullFace = 0x0B44;
 constexpr int pendingUploadsPollMs = 2;
 constexpr auto fullConverterPause = std::chrono::milliseconds(1);

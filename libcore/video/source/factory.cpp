@@ -36,8 +36,9 @@ namespace {
 // A kind the program has but that cannot be shown yet: the layer shows noise, and the log says why.
 QSharedPointer<Source> noKindYet(ICore* core, info::Info const& info, int id)
 {
-    VZ_LOG(P7::Warning, "Playlist") << "No source of the kind \"" << info.typeName() << "\" can be made yet; \""
-                                    << info.name() << "\" (id " << id << ") is shown as none";
+    VZ_LOG(P7::Warning, vz::log::Channel::Playlist)
+        << "No source of the kind \"" << info.typeName() << "\" can be made yet; \"" << info.name() << "\" (id " << id
+        << ") is shown as none";
     return QSharedPointer<Source>(new None(core, id));
 }
 
@@ -48,8 +49,9 @@ QSharedPointer<Source> makeKind(ICore* core, QSharedPointer<info::Info> const& i
 {
     QSharedPointer<KindInfo> const own = info.dynamicCast<KindInfo>();
     if (!own) {
-        VZ_LOG(P7::Error, "Playlist") << "The descriptor \"" << info->name() << "\" of the kind \"" << info->typeName()
-                                      << "\" is not of its kind's class; \"none\" is shown instead";
+        VZ_LOG(P7::Error, vz::log::Channel::Playlist)
+            << "The descriptor \"" << info->name() << "\" of the kind \"" << info->typeName()
+            << "\" is not of its kind's class; \"none\" is shown instead";
         return QSharedPointer<Source>(new None(core, id));
     }
     return QSharedPointer<Source>(new Kind(core, own, id));

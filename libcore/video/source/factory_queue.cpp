@@ -59,11 +59,13 @@ struct FactoryQueue::Impl
         try {
             if (QSharedPointer<Source> source = factory(core, info, id))
                 return source;
-            VZ_LOG(P7::Error, "Playlist") << "No source was made for " << describe(info, id);
+            VZ_LOG(P7::Error, vz::log::Channel::Playlist) << "No source was made for " << describe(info, id);
         } catch (std::exception const& e) {
-            VZ_LOG(P7::Error, "Playlist") << "The source " << describe(info, id) << " could not be made: " << e.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Playlist)
+                << "The source " << describe(info, id) << " could not be made: " << e.what();
         } catch (...) {
-            VZ_LOG(P7::Error, "Playlist") << "The source " << describe(info, id) << " could not be made";
+            VZ_LOG(P7::Error, vz::log::Channel::Playlist)
+                << "The source " << describe(info, id) << " could not be made";
         }
         if (!info)
             return QSharedPointer<Source>(new None(core, id));
@@ -159,9 +161,9 @@ void FactoryQueue::onTimerTick()
         source = std::move(d->creating);
     } else if (d->clock() - d->createdAt >= kCreationTimeoutMs) {
         QSharedPointer<Source> const stuck = std::move(d->creating);
-        VZ_LOG(P7::Warning, "Playlist") << "The source " << describe(stuck->info(), stuck->id())
-                                        << " was still loading after " << kCreationTimeoutMs
-                                        << " ms and is given up as failed";
+        VZ_LOG(P7::Warning, vz::log::Channel::Playlist)
+            << "The source " << describe(stuck->info(), stuck->id()) << " was still loading after "
+            << kCreationTimeoutMs << " ms and is given up as failed";
         source = QSharedPointer<Source>(new Unavailable(d->core, stuck->info(), stuck->id()));
     } else {
         return;

@@ -179,12 +179,12 @@ void Image::onImageLoaded()
 
     QString const file = d->info ? d->info->file() : QString();
     if (result.tooLarge) {
-        VZ_LOG(P7::Error, "Playlist") << "The image \"" << file << "\" is refused: a frame of "
-                                      << result.refusedSize.width() << " x " << result.refusedSize.height()
-                                      << " pixels would pass the limit of " << d->limits.maxSide << " pixels a side or "
-                                      << d->limits.maxDecodedBytes << " bytes of decoded frames";
+        VZ_LOG(P7::Error, vz::log::Channel::Playlist)
+            << "The image \"" << file << "\" is refused: a frame of " << result.refusedSize.width() << " x "
+            << result.refusedSize.height() << " pixels would pass the limit of " << d->limits.maxSide
+            << " pixels a side or " << d->limits.maxDecodedBytes << " bytes of decoded frames";
     } else if (result.frames.empty()) {
-        VZ_LOG(P7::Error, "Playlist") << "The image \"" << file << "\" cannot be read";
+        VZ_LOG(P7::Error, vz::log::Channel::Playlist) << "The image \"" << file << "\" cannot be read";
     }
 
     QMutexLocker lock(&d->mutex);
@@ -280,8 +280,9 @@ std::shared_ptr<media::IVideoSample> Image::uploadImage(QImage const& picture) c
     }
     if (!d->uploadFailureLogged) {
         d->uploadFailureLogged = true;
-        VZ_LOG(P7::Error, "Playlist") << "A frame of the image \"" << (d->info ? d->info->file() : QString())
-                                      << "\" cannot be uploaded: " << problem;
+        VZ_LOG(P7::Error, vz::log::Channel::Playlist)
+            << "A frame of the image \"" << (d->info ? d->info->file() : QString())
+            << "\" cannot be uploaded: " << problem;
     }
     return {};
 }

@@ -49,7 +49,8 @@ ClientPointer connectClient(media::ip_camera::Description const& description, IC
         return media::ip_camera::connectToCamera(description, core);
     } catch (std::exception const& failure) {
         // No connector (the engine root is not up, or is going): the layer shows the camera as failed.
-        VZ_LOG(P7::Error, "ip-cam") << "No IP-camera client for \"" << description.name << "\": " << failure.what();
+        VZ_LOG(P7::Error, vz::log::Channel::IpCamera)
+            << "No IP-camera client for \"" << description.name << "\": " << failure.what();
         return {};
     }
 }

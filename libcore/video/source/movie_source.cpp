@@ -48,13 +48,13 @@ struct Movie::Impl : public CroppableSourceImpl
         : CroppableSourceImpl(info ? info->cropInfo() : nullptr), owner(source),
           movie(std::make_shared<media::movie::Movie>(core, info ? info->file() : QString()))
     {
-        VZ_LOG(P7::Debug, QString()) << "core::video::source::Movie::Movie()";
+        VZ_LOG(P7::Debug, vz::log::Channel::Playlist) << "core::video::source::Movie::Movie()";
         callback = std::make_shared<media::movie::MovieCallback>(core, movie);
     }
 
     ~Impl() override
     {
-        VZ_LOG(P7::Debug, QString()) << "core::video::source::Movie::~Movie()";
+        VZ_LOG(P7::Debug, vz::log::Channel::Playlist) << "core::video::source::Movie::~Movie()";
         callback.reset();
         movie.reset();
     }

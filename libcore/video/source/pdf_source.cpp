@@ -53,8 +53,8 @@ Pdf::Pdf(ICore* core, QSharedPointer<info::PdfInfo> const& info, int id)
     if (factory && info)
         d->client = factory->createDocumentClient(info->path());
     else
-        VZ_LOG(P7::Error, "Playlist") << "The PDF document \"" << (info ? info->path() : QString())
-                                      << "\" cannot be opened: the video engine has no PDF factory";
+        VZ_LOG(P7::Error, vz::log::Channel::Playlist) << "The PDF document \"" << (info ? info->path() : QString())
+                                                      << "\" cannot be opened: the video engine has no PDF factory";
 }
 
 Pdf::~Pdf() = default;

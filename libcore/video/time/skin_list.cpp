@@ -73,7 +73,8 @@ QImage makeSkinThumbnail(QString const& skin, QColor const& color)
         painter.end();
         return image;
     } catch (std::runtime_error const& error) {
-        VZ_LOG(P7::Warning, "time") << "No thumbnail of the clock skin " << skin << ": " << error.what();
+        VZ_LOG(P7::Warning, vz::log::Channel::Video)
+            << "No thumbnail of the clock skin " << skin << ": " << error.what();
         return {};
     }
 }

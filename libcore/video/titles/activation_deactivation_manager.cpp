@@ -14,7 +14,7 @@ namespace core::video::lower_third {
 
 namespace {
 
-QString const logModule = QStringLiteral("Titles");
+constexpr vz::log::Channel logModule = vz::log::Channel::Titles;
 
 class QtActivationTimer final : public IActivationTimer
 {

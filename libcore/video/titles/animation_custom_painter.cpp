@@ -198,7 +198,7 @@ std::shared_ptr<QSvgRenderer> AnimationCustomPainter::makeFrameRenderer(QByteArr
 {
     std::shared_ptr<QSvgRenderer> renderer(new QSvgRenderer(), [](QSvgRenderer* object) { object->deleteLater(); });
     if (!renderer->load(data))
-        VZ_LOG(P7::Error, "Titles") << errorText;
+        VZ_LOG(P7::Error, vz::log::Channel::Titles) << errorText;
     // A title is edited on whichever thread asks (the panel, a hotkey, the activation manager), and that thread may end
     // before the frames are dropped: a renderer left in it would wait for a deleteLater() that no event loop ever
     // serves, and keep the ended thread's Qt data with it. The application's thread, whose loop runs as long as the

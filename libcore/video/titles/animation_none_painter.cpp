@@ -40,7 +40,7 @@ void AnimationNonePainter::updateLowerThird(MetaInfo const& metaInfo, AnimationF
     AnimationPainterAbstract::processSvgPlaceholders(m_title, m_title.generalSvgFile);
     m_svgLoaded = m_renderer->load(m_title.generalSvgFile.data);
     if (!m_svgLoaded)
-        VZ_LOG(P7::Error, "Titles") << "Can not load bytes of SVG file";
+        VZ_LOG(P7::Error, vz::log::Channel::Titles) << "Can not load bytes of SVG file";
 }
 
 void AnimationNonePainter::drawLowerThird(QImage* image)

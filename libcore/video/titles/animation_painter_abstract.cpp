@@ -112,7 +112,7 @@ void AnimationPainterAbstract::initLowerThird(MetaInfo const& metaInfo, Animatio
     processSvgPlaceholders(m_title, m_title.generalSvgFile);
     m_restingImage = QImage();
     if (!m_renderer->load(m_title.generalSvgFile.data))
-        VZ_LOG(P7::Error, "Titles") << "Can not load bytes of SVG file";
+        VZ_LOG(P7::Error, vz::log::Channel::Titles) << "Can not load bytes of SVG file";
     // A title that is animating or hidden is not drawn at rest, which is where the drawn height is written; it
     // must not report the height its package stored until then.
     refreshDrawnHeight();

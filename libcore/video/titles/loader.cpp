@@ -21,7 +21,7 @@ namespace core::video::lower_third {
 
 namespace {
 
-QString const loaderLogModule = QStringLiteral("Titles");
+constexpr vz::log::Channel loaderLogModule = vz::log::Channel::Titles;
 QString const metaInfoName = QStringLiteral("meta-info.json");
 // The description, the general SVG and the frames, and room for the odd file a package maker adds.
 constexpr int maxTitlePackageEntries = maxAnimationFrames + 64;

@@ -24,7 +24,7 @@ namespace core::video::lower_third {
 
 namespace {
 
-QString const modelLogModule = QStringLiteral("Titles");
+constexpr vz::log::Channel modelLogModule = vz::log::Channel::Titles;
 QString const lastActivatedKey = QStringLiteral("last-activated-title-id");
 QString const titlesField = QStringLiteral("titles");
 

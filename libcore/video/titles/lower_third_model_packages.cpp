@@ -24,7 +24,7 @@ namespace core::video::lower_third {
 
 namespace {
 
-QString const logModule = QStringLiteral("Titles");
+constexpr vz::log::Channel logModule = vz::log::Channel::Titles;
 QString const packageSuffix = QStringLiteral(".vzlt2");
 
 // The user folder that packages are written into; false, logged, while it is not set up (no built-in folder).

@@ -11,7 +11,7 @@ namespace core::video::lower_third {
 
 namespace {
 
-QString const moduleName = QStringLiteral("Titles");
+constexpr vz::log::Channel moduleName = vz::log::Channel::Titles;
 QString const defaultFontFamily = QStringLiteral("Roboto");
 constexpr int defaultFontWeight = 50;
 

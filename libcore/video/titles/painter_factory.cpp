@@ -71,8 +71,9 @@ std::shared_ptr<IPainter> PainterFactory::createPainter(MetaInfo const& metaInfo
     IPainter* painter = newPainter(metaInfo, animationFiles, m_clock);
     if (!painter) {
         // The stored type is taken as it was stored; without a painter the title could neither show nor leave.
-        VZ_LOG(P7::Error, "Titles") << "Unknown animation type " << static_cast<int>(metaInfo.animationType)
-                                    << " of the title " << metaInfo.id << ", it is shown without animation";
+        VZ_LOG(P7::Error, vz::log::Channel::Titles)
+            << "Unknown animation type " << static_cast<int>(metaInfo.animationType) << " of the title " << metaInfo.id
+            << ", it is shown without animation";
         MetaInfo plain = metaInfo;
         plain.animationType = AnimationType::None;
         painter = new AnimationNonePainter(plain, animationFiles);

@@ -19,7 +19,7 @@ namespace core::video::lower_third {
 
 namespace {
 
-QString const saverLogModule = QStringLiteral("Titles");
+constexpr vz::log::Channel saverLogModule = vz::log::Channel::Titles;
 
 // The bytes a package holds for the picture: with its placeholders when it had any.
 QByteArray const& storedBytes(SvgFile const& file)

@@ -14,7 +14,7 @@ namespace core::video::lower_third {
 
 namespace {
 
-QString const thumbnailLogModule = QStringLiteral("Titles");
+constexpr vz::log::Channel thumbnailLogModule = vz::log::Channel::Titles;
 
 } // namespace
 

@@ -127,7 +127,7 @@ void reportOncePerRenderer(std::shared_ptr<QSvgRenderer> const& renderer, QStrin
         }
     }
     if (first)
-        VZ_LOG(P7::Warning, "Titles") << "The title of \"" << path << "\" is not drawn: " << problem;
+        VZ_LOG(P7::Warning, vz::log::Channel::Titles) << "The title of \"" << path << "\" is not drawn: " << problem;
 }
 
 // The width that decides whether a text scrolls: measured without a device, as the ticker's step is.

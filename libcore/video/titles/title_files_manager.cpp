@@ -20,7 +20,7 @@ namespace core::video::lower_third {
 
 namespace {
 
-QString const logModule = QStringLiteral("Titles");
+constexpr vz::log::Channel logModule = vz::log::Channel::Titles;
 QString const userDataFolderName = QStringLiteral("UserData");
 QString const packageSuffix = QStringLiteral(".vzlt2");
 

@@ -115,7 +115,7 @@ bool FavouriteBackgrounds::storeChanges()
         }
         bool const stored = setValue(setting_fields::ids, list);
         if (!stored)
-            VZ_LOG(P7::Warning, QStringLiteral("virtual_background")) << "The favourite backgrounds were not stored.";
+            VZ_LOG(P7::Warning, vz::log::Channel::Effects) << "The favourite backgrounds were not stored.";
         std::lock_guard<std::mutex> locker(m_mutex);
         if (!stored || version == m_version) {
             m_storing = false;

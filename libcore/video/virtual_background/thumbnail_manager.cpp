@@ -30,8 +30,8 @@ QString const kThumbnailNameEnding = QStringLiteral("_thumbnail");
 
 void logLoadingException(QString const& text)
 {
-    P7::LogWrapper(P7::Error, QStringLiteral("virtual_background"), __LINE__,
-                   "libcore/video/virtual_background/thumbnail_manager", "logLoadingException")
+    P7::LogWrapper(P7::Error, vz::log::Channel::Effects, __LINE__, "libcore/video/virtual_background/thumbnail_manager",
+                   "logLoadingException")
             .textStream()
         << text;
 }

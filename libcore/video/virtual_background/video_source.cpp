@@ -26,7 +26,7 @@ namespace core::video::virtual_background {
 
 namespace {
 
-QString const logModule = QStringLiteral("virtual_background");
+constexpr vz::log::Channel logModule = vz::log::Channel::Effects;
 
 enum class Kind
 {

@@ -26,7 +26,7 @@ QString const modeKey = QStringLiteral("virtual_background_mode");
 QString const backgroundKey = QStringLiteral("virtual_background_bg_image_filepath");
 QString const blurredKey = QStringLiteral("background_image_blurred");
 QString const enabledKey = QStringLiteral("virtual_background_enabled");
-QString const logModule = QStringLiteral("virtual_background");
+constexpr vz::log::Channel logModule = vz::log::Channel::Effects;
 
 // How much a still background is blurred when its blur is on: 26 pixels at 1920.
 double const blurredBackgroundPower = 0.028;

@@ -368,7 +368,7 @@ TEST(EngineRootPower, LogsSuspendAndResumeAndPassesTheStateToTheVideoEngine)
         if (record.text.find("operation") != std::string::npos) {
             lines.push_back(record.text);
             EXPECT_EQ(record.level, "WARNING");
-            EXPECT_EQ(record.module, "");
+            EXPECT_EQ(record.module, "app");
         }
     EXPECT_EQ(lines, (std::vector<std::string>{"Suspending operation", "Resuming operation"}));
     ASSERT_EQ(engine.count(), 2);

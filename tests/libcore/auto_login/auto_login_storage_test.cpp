@@ -214,7 +214,7 @@ TEST_F(AutoLoginFiles, MissingFoldersAreCreatedAndAFailureIsLogged)
         if (record.text == expected) {
             found = true;
             EXPECT_EQ(record.level, "ERROR");
-            EXPECT_EQ(record.module, "");
+            EXPECT_EQ(record.module, "settings");
         }
     }
     EXPECT_TRUE(found);

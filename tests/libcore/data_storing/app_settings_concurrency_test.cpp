@@ -29,7 +29,7 @@ TEST(StoreConcurrency, ThreadsShareOneStoreWithoutLosingAWrite)
     std::vector<int> objectOf(writers, -1);
     int batchObject = -1;
     {
-        AppSettings store(path, QStringLiteral("App Settings"));
+        AppSettings store(path, vz::log::Channel::Settings);
         batchObject = store.createAndAppendObject(0, QStringLiteral("batches"));
         ASSERT_GT(batchObject, 0);
 
@@ -70,7 +70,7 @@ TEST(StoreConcurrency, ThreadsShareOneStoreWithoutLosingAWrite)
         EXPECT_EQ(failures.load(), 0);
     }
 
-    AppSettings store(path, QStringLiteral("App Settings"));
+    AppSettings store(path, vz::log::Channel::Settings);
     QVector<int> listed = store.getObjectsID(0, QStringLiteral("threads"));
     ASSERT_EQ(listed.size(), writers) << "one index per append, no gap";
     std::vector<int> sortedListed(listed.begin(), listed.end());
@@ -91,7 +91,7 @@ TEST(StoreConcurrency, ThreadsShareOneStoreWithoutLosingAWrite)
 TEST(StoreConcurrency, OnlyTheThreadThatBeganTheTransactionNestsInIt)
 {
     test_support::TempFolder folder;
-    AppSettings store(QString::fromStdString((folder.path() / "settings").string()), QStringLiteral("App Settings"));
+    AppSettings store(QString::fromStdString((folder.path() / "settings").string()), vz::log::Channel::Settings);
     int const object = store.createAndAppendObject(0, QStringLiteral("video"));
     auto const onAnotherThread = [](auto&& call) {
         bool result = false;

@@ -40,7 +40,7 @@ QString batchName(int round, int step, int k)
 // down the pipe only once the store has reported it committed.
 [[noreturn]] void writeUntilKilled(QString const& path, int round, int reportFd)
 {
-    AppSettings store(path, QStringLiteral("App Settings"));
+    AppSettings store(path, vz::log::Channel::Settings);
     QVector<int> const objects = store.getObjectsID(0, QStringLiteral("crash"));
     int const object = objects.isEmpty() ? store.createAndAppendObject(0, QStringLiteral("crash")) : objects.front();
     if (object < 0)
@@ -121,7 +121,7 @@ TEST(StoreCrash, AKilledWriterLosesNothingItHadCommitted)
         EXPECT_EQ(test_support::sqlite3Cli(file, "PRAGMA integrity_check;"), "ok\n");
     }
 
-    AppSettings store(path, QStringLiteral("App Settings"));
+    AppSettings store(path, vz::log::Channel::Settings);
     QVector<int> const objects = store.getObjectsID(0, QStringLiteral("crash"));
     ASSERT_EQ(objects.size(), 1);
     auto const values = store.getValues(objects.front());

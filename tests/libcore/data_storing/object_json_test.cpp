@@ -42,7 +42,7 @@ protected:
     void reopen()
     {
         store_.reset();
-        store_ = std::make_unique<AppSettings>(path_, QStringLiteral("json test"));
+        store_ = std::make_unique<AppSettings>(path_, vz::log::Channel::Settings);
     }
 
     AppSettings& store() { return *store_; }
@@ -330,7 +330,7 @@ TEST(ObjectJsonBrokenStore, EveryFunctionFailsQuietly)
     // A folder that cannot be created: its parent is a regular file.
     std::ofstream(folder.path() / "file") << "x";
     AppSettings store(QString::fromStdString((folder.path() / "file" / "settings").string()),
-                      QStringLiteral("json test"));
+                      vz::log::Channel::Settings);
 
     EXPECT_EQ(subobjectID(store, 0, {QStringLiteral("a")}), -1);
     EXPECT_EQ(importFromJson(store, "{\"values\":{\"v\":\"AAAAAgAAAAAF\"}}"), -1);

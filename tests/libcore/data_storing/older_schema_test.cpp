@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char moduleName[] = "App Settings";
+constexpr vz::log::Channel moduleName = vz::log::Channel::Settings;
 constexpr char oldID[] = "ID_FROM_VERSION_1";
 
 constexpr char hierarchyTable[] = "CREATE TABLE hierarchy_table(object_id INTEGER, parent_id INTEGER);";
@@ -124,7 +124,7 @@ protected:
     static bool hasRecord(std::vector<LogRecord> const& all, std::string const& level, std::string const& text)
     {
         return std::any_of(all.begin(), all.end(), [&](LogRecord const& r) {
-            return r.level == level && r.text == text && r.module == moduleName;
+            return r.level == level && r.text == text && r.module == vz::log::channelName(moduleName);
         });
     }
     static std::size_t errorReports(std::vector<LogRecord> const& all)

@@ -24,7 +24,7 @@ namespace test_support {
 class StoreTest : public ::testing::Test
 {
 protected:
-    static constexpr char moduleName[] = "App Settings";
+    static constexpr vz::log::Channel moduleName = vz::log::Channel::Settings;
 
     void SetUp() override
     {
@@ -64,7 +64,7 @@ protected:
     static bool hasRecord(std::vector<LogRecord> const& all, std::string const& level, std::string const& text)
     {
         return std::any_of(all.begin(), all.end(), [&](LogRecord const& r) {
-            return r.level == level && r.text == text && r.module == moduleName;
+            return r.level == level && r.text == text && r.module == vz::log::channelName(moduleName);
         });
     }
 

@@ -34,7 +34,7 @@ namespace {
 // Logs on behalf of its caller, the way the tree's helpers do.
 void logOnBehalf(P7::SourceLocation const& where, QString const& text)
 {
-    VZ_LOG_AT(P7::Error, "im", where) << "refused: " << text;
+    VZ_LOG_AT(P7::Error, vz::log::Channel::WebApi, where) << "refused: " << text;
 }
 
 // Hands its caller's position on to another helper, as a helper that sorts out an exception first does.
@@ -77,16 +77,16 @@ TEST(CallerPosition, RecordsNameTheLineAndFunctionOfTheCall)
     std::vector<Expected> expected;
     auto const records = test_support::recordsLoggedBy([&] {
         expected.push_back({"direct", __LINE__ + 1, "operator()", "camera", "WARNING"});
-        VZ_LOG(P7::Warning, "camera") << "direct";
+        VZ_LOG(P7::Warning, vz::log::Channel::Camera) << "direct";
 
-        expected.push_back({"refused: from the test", __LINE__ + 1, "operator()", "im", "ERROR"});
+        expected.push_back({"refused: from the test", __LINE__ + 1, "operator()", "web-api", "ERROR"});
         logOnBehalf(VZ_HERE, QStringLiteral("from the test"));
 
-        expected.push_back({"refused: forwarded twice", __LINE__ + 1, "operator()", "im", "ERROR"});
+        expected.push_back({"refused: forwarded twice", __LINE__ + 1, "operator()", "web-api", "ERROR"});
         logForwarded(VZ_HERE, QStringLiteral("twice"));
 
         int const line = refuseInANamedFunction();
-        expected.push_back({"refused: named", line, "refuseInANamedFunction", "im", "ERROR"});
+        expected.push_back({"refused: named", line, "refuseInANamedFunction", "web-api", "ERROR"});
     });
 
     ASSERT_EQ(records.size(), expected.size());

@@ -47,7 +47,7 @@ P7::Logger::Options options(char const* folder)
 void logBuffered(char const* folder)
 {
     P7::Logger::registerThread("UI");
-    P7::LogWrapper(P7::Info, "helper", __LINE__, __FILE__, __func__).textStream() << bufferedText;
+    P7::LogWrapper(P7::Info, vz::log::Channel::Log, __LINE__, __FILE__, __func__).textStream() << bufferedText;
     if (test_support::countText(test_support::readRecords(folder), bufferedText) != 0)
         std::_Exit(2);
 }
@@ -81,7 +81,7 @@ void onAbortBeforeTheLogger(int)
     // Runs after the logger's handler has flushed and handed SIGABRT back to this earlier action. The record
     // made here stays in memory unless the next signal flushes once more, which it must not.
     say("previous handler ran\n");
-    P7::LogWrapper(P7::Info, "helper").textStream() << "logged between the signals";
+    P7::LogWrapper(P7::Info, vz::log::Channel::Log).textStream() << "logged between the signals";
     raise(SIGSEGV);
 }
 
@@ -125,7 +125,7 @@ int termWithHandler(int argc, char** argv, char const* folder)
     int const code = app.exec();
     done = true;
     catcher.join();
-    P7::LogWrapper(P7::Info, "helper").textStream() << "event loop ended with " << code;
+    P7::LogWrapper(P7::Info, vz::log::Channel::Log).textStream() << "event loop ended with " << code;
     return ranOnUiThread ? code : 3;
 }
 

@@ -54,7 +54,7 @@ TEST_F(LoggerConcurrency, ThreadsLogAndNameThemselvesWhileFilesRoll)
                         else
                             P7::Logger::registerThread(QString("NDI Receive: %1 %2").arg(t).arg(phase));
                     }
-                    P7::LogWrapper wrapper(P7::Info, QString("module %1").arg(i % 7), static_cast<unsigned short>(i),
+                    P7::LogWrapper wrapper(P7::Info, vz::log::allChannels[i % 7], static_cast<unsigned short>(i),
                                            "thread.cpp", "run");
                     if (i % 10 == 0) {
                         wrapper.textStream() << "head " << t << ' ' << i;
@@ -85,7 +85,7 @@ TEST_F(LoggerConcurrency, ThreadsLogAndNameThemselvesWhileFilesRoll)
             EXPECT_EQ(record.thread.find("NDI"), std::string::npos) << record.text;
         else
             EXPECT_EQ(record.thread, "NDI Receive: " + std::to_string(t) + " " + std::to_string(phase)) << record.text;
-        EXPECT_EQ(record.module, "module " + std::to_string(i % 7));
+        EXPECT_EQ(record.module, vz::log::channelName(vz::log::allChannels[i % 7]));
         EXPECT_EQ(record.position, head ? "" : "thread.cpp:" + std::to_string(i));
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(threadCount * perThread + threadCount * perThread / 10));
@@ -106,7 +106,7 @@ TEST_F(LoggerConcurrency, LoggingRacesTheLoggersEnd)
             started.fetch_add(1);
             for (int i = 0; !stop.load(); ++i) {
                 P7::Logger::registerThread(QString("racer %1").arg(t));
-                P7::LogWrapper(P7::Debug, "race").textStream() << "racer " << t << " record " << i;
+                P7::LogWrapper(P7::Debug, vz::log::Channel::Ndi).textStream() << "racer " << t << " record " << i;
                 logged.fetch_add(1);
             }
         });
@@ -129,6 +129,6 @@ TEST_F(LoggerConcurrency, LoggingRacesTheLoggersEnd)
         int i = -1;
         ASSERT_EQ(std::sscanf(record.text.c_str(), "racer %d record %d", &t, &i), 2) << record.text;
         EXPECT_EQ(record.thread, "racer " + std::to_string(t));
-        EXPECT_EQ(record.module, "race");
+        EXPECT_EQ(record.module, "ndi");
     }
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,11 +85,11 @@ TEST_F(LoggerTest, WritesRecordsWithLevelModuleThreadPositionAndText)
     {
         P7::Logger logger(options());
         P7::Logger::registerThread("UI");
-        P7::LogWrapper(P7::Warning, "camera", 42, "ui/camera.cpp", "open").textStream()
+        P7::LogWrapper(P7::Warning, vz::log::Channel::Camera, 42, "ui/camera.cpp", "open").textStream()
             << "opened " << 5 << ' ' << QString::fromUtf8("Grüße ✓") << " " << 1.5;
-        P7::LogWrapper(P7::Info, "").textStream() << "without module";
-        P7::Logger::log(P7::Critical, "direct", "Video Driver", 7, "f.cpp", "fn");
-        P7::Logger::log(P7::Critical, "", "Video Driver", 7, "f.cpp", "fn");
+        P7::LogWrapper(P7::Info, vz::log::Channel::App).textStream() << "without position";
+        P7::Logger::log(P7::Critical, "direct", vz::log::Channel::VirtualCamera, 7, "f.cpp", "fn");
+        P7::Logger::log(P7::Critical, "", vz::log::Channel::VirtualCamera, 7, "f.cpp", "fn");
         P7::Logger::unregisterThread();
     }
     ASSERT_EQ(test_support::logFiles(temp_.path(), "Vezmora_").size(), 1u);
@@ -101,13 +102,13 @@ TEST_F(LoggerTest, WritesRecordsWithLevelModuleThreadPositionAndText)
     EXPECT_EQ(all[0].function, "open");
     EXPECT_EQ(all[0].text, "opened 5 Grüße ✓ 1.5") << "one record, in UTF-8";
 
-    EXPECT_EQ(all[1].module, "");
+    EXPECT_EQ(all[1].module, "app");
     EXPECT_EQ(all[1].position, "");
     EXPECT_EQ(all[1].function, "");
-    EXPECT_EQ(all[1].text, "without module");
+    EXPECT_EQ(all[1].text, "without position");
 
     EXPECT_EQ(all[2].level, "CRITICAL");
-    EXPECT_EQ(all[2].module, "Video Driver");
+    EXPECT_EQ(all[2].module, "virtual-camera");
     EXPECT_EQ(all[2].text, "direct");
 }
 
@@ -116,18 +117,18 @@ TEST_F(LoggerTest, WrapperSendsWhatWasStreamedSinceTheLastSend)
     {
         P7::Logger logger(options());
         {
-            P7::LogWrapper untouched(P7::Error, "im", 1, "a.cpp", "f");
+            P7::LogWrapper untouched(P7::Error, vz::log::Channel::WebApi, 1, "a.cpp", "f");
         }
-        P7::LogWrapper(P7::Error, "im", 2, "a.cpp", "f").textStream() << "";
+        P7::LogWrapper(P7::Error, vz::log::Channel::WebApi, 2, "a.cpp", "f").textStream() << "";
         {
-            P7::LogWrapper wrapper(P7::Debug, "RTMP", 10, "rtmp.cpp", "connect");
+            P7::LogWrapper wrapper(P7::Debug, vz::log::Channel::Streaming, 10, "rtmp.cpp", "connect");
             wrapper.textStream() << "first part";
             wrapper.flush();
             wrapper.flush();
             wrapper.textStream() << "second part";
         }
         {
-            P7::LogWrapper wrapper(P7::Debug, "RTMP", 11, "rtmp.cpp", "connect");
+            P7::LogWrapper wrapper(P7::Debug, vz::log::Channel::Streaming, 11, "rtmp.cpp", "connect");
             wrapper.textStream() << "flushed only";
             wrapper.flush();
         }
@@ -137,7 +138,7 @@ TEST_F(LoggerTest, WrapperSendsWhatWasStreamedSinceTheLastSend)
     EXPECT_EQ(all[0].text, "first part");
     EXPECT_EQ(all[0].position, "") << "a flushed record has no source position";
     EXPECT_EQ(all[0].function, "");
-    EXPECT_EQ(all[0].module, "RTMP");
+    EXPECT_EQ(all[0].module, "streaming");
     EXPECT_EQ(all[1].text, "second part");
     EXPECT_EQ(all[1].position, "rtmp.cpp:10");
     EXPECT_EQ(all[1].function, "connect");
@@ -149,7 +150,7 @@ TEST_F(LoggerTest, HandsEveryLevelOnUnchanged)
     {
         P7::Logger logger(options());
         for (P7::TraceLevel level : {P7::Trace, P7::Debug, P7::Info, P7::Warning, P7::Error, P7::Critical})
-            P7::LogWrapper(level, "web_api").textStream() << "level";
+            P7::LogWrapper(level, vz::log::Channel::WebApi).textStream() << "level";
     }
     std::vector<std::string> levels;
     for (auto const& record : records())
@@ -162,7 +163,7 @@ TEST_F(LoggerTest, OptionsGivenToTheLoggerWinOverTheDefaults)
     {
         P7::Logger logger(options({{"/P7.Name", "Custom"}, {"/P7.Roll", "1kb"}, {"/P7.Files", "2"}}));
         for (int i = 0; i < 100; ++i)
-            P7::LogWrapper(P7::Info, "camera").textStream() << "record " << i;
+            P7::LogWrapper(P7::Info, vz::log::Channel::Camera).textStream() << "record " << i;
     }
     EXPECT_EQ(P7::Logger::getConfig()["/P7.Name"], "Custom");
     EXPECT_EQ(P7::Logger::getConfig()["/P7.Sink"], "FileBin");
@@ -178,14 +179,14 @@ TEST_F(LoggerTest, OptionsGivenToTheLoggerWinOverTheDefaults)
 
 TEST_F(LoggerTest, DropsRecordsBeforeTheLoggerExistsAndAfterItIsGone)
 {
-    P7::LogWrapper(P7::Info, "camera", 1, "a.cpp", "f").textStream() << "too early";
+    P7::LogWrapper(P7::Info, vz::log::Channel::Camera, 1, "a.cpp", "f").textStream() << "too early";
     P7::Logger::registerThread("early");
     P7::Logger::unregisterThread();
     {
         P7::Logger logger(options());
-        P7::LogWrapper(P7::Info, "camera").textStream() << "in time";
+        P7::LogWrapper(P7::Info, vz::log::Channel::Camera).textStream() << "in time";
     }
-    P7::LogWrapper(P7::Info, "camera").textStream() << "too late";
+    P7::LogWrapper(P7::Info, vz::log::Channel::Camera).textStream() << "too late";
     P7::Logger::registerThread("late");
 
     auto const all = records();
@@ -203,7 +204,7 @@ TEST_F(LoggerTest, AFailedClientPrintsOneErrorLineAndLoggingGoesOn)
         P7::Logger logger({{"/P7.Dir", folder.string()}});
         P7::Logger::registerThread("UI");
         for (int i = 0; i < 1000; ++i)
-            P7::LogWrapper(P7::Error, "camera", 3, "a.cpp", "f").textStream() << "dropped " << i;
+            P7::LogWrapper(P7::Error, vz::log::Channel::Camera, 3, "a.cpp", "f").textStream() << "dropped " << i;
         P7::Logger::unregisterThread();
     }
     EXPECT_THAT(messages, ElementsAre("Error P7::Logger _GeneralLogClient initialization"));
@@ -216,12 +217,12 @@ TEST_F(LoggerTest, NamesThreadsUntilTheyUnregister)
         P7::Logger logger(options());
         std::thread([] {
             P7::Logger::registerThread("Video Core");
-            P7::LogWrapper(P7::Info, "").textStream() << "named";
+            P7::LogWrapper(P7::Info, vz::log::Channel::Video).textStream() << "named";
             P7::Logger::unregisterThread();
-            P7::LogWrapper(P7::Info, "").textStream() << "unnamed";
+            P7::LogWrapper(P7::Info, vz::log::Channel::Video).textStream() << "unnamed";
         }).join();
         P7::Logger::registerThread("UI");
-        P7::LogWrapper(P7::Info, "").textStream() << "ui";
+        P7::LogWrapper(P7::Info, vz::log::Channel::Video).textStream() << "ui";
     }
     auto const all = records();
     ASSERT_EQ(all.size(), 3u);
@@ -229,4 +230,24 @@ TEST_F(LoggerTest, NamesThreadsUntilTheyUnregister)
     EXPECT_THAT(all[1].thread, ::testing::MatchesRegex("[0-9]+"));
     EXPECT_NE(all[1].thread, std::to_string(::gettid()));
     EXPECT_EQ(all[2].thread, "UI");
+}
+
+TEST_F(LoggerTest, EachChannelIsWrittenUnderASpellingOfItsOwn)
+{
+    {
+        P7::Logger logger(options());
+        for (vz::log::Channel channel : vz::log::allChannels)
+            P7::LogWrapper(P7::Info, channel).textStream() << "channel " << static_cast<int>(channel);
+    }
+    auto const all = records();
+    ASSERT_EQ(all.size(), vz::log::allChannels.size());
+    std::set<std::string> spellings;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::string const expected = vz::log::channelName(vz::log::allChannels[i]);
+        EXPECT_EQ(all[i].text, "channel " + std::to_string(i));
+        EXPECT_EQ(all[i].module, expected);
+        // One search finds one area: lower-case words joined by '-', and no two channels alike.
+        EXPECT_THAT(expected, ::testing::MatchesRegex("[a-z]+(-[a-z]+)*")) << i;
+        EXPECT_TRUE(spellings.insert(expected).second) << expected << " is the spelling of two channels";
+    }
 }

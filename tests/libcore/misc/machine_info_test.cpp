@@ -160,7 +160,7 @@ TEST(MachineInfoTest, ASystemWithoutHardwareRecordsIsLoggedOnce)
     ASSERT_EQ(test_support::countText(records, "Failure to get system profiler result"), 1u);
     for (test_support::LogRecord const& record : records) {
         if (record.text == "Failure to get system profiler result") {
-            EXPECT_EQ(record.module, "");
+            EXPECT_EQ(record.module, "app");
             EXPECT_NE(record.level.find("ERROR"), std::string::npos) << record.level;
         }
     }

@@ -278,7 +278,7 @@ TEST(StorageLocation, AnExportFolderThatCannotBeMadeIsLoggedAndStillReturned)
     auto const records = test_support::readRecords(logs);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].level, "WARNING");
-    EXPECT_EQ(records[0].module, "STORAGE");
+    EXPECT_EQ(records[0].module, "app");
     EXPECT_EQ(records[0].text, "Can't create path: " + (blocked + "/Vezmora").toStdString());
 }
 

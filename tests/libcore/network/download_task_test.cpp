@@ -284,7 +284,7 @@ TEST_F(Download, AFailedDownloadIsReportedAndLogged)
         auto const found = std::find_if(records.begin(), records.end(), [&](auto const& r) { return r.text == line; });
         ASSERT_NE(found, records.end()) << line;
         EXPECT_EQ(found->level, "ERROR");
-        EXPECT_EQ(found->module, "");
+        EXPECT_EQ(found->module, "network");
     }
 }
 

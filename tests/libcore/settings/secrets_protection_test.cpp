@@ -261,7 +261,7 @@ TEST_F(Secrets, BadKeyFileIsRefusedLoggedAndLeftAlone)
     auto const records = test_support::readRecords(logFolder.path());
     for (Case const& c : cases) {
         auto const count = std::count_if(records.begin(), records.end(), [&](auto const& r) {
-            return r.module == "Settings" && r.text.find(c.logged) != std::string::npos &&
+            return r.module == "settings" && r.text.find(c.logged) != std::string::npos &&
                    r.text.find("secrets are not protected") != std::string::npos;
         });
         // A broken key file is logged once, not at every use.

@@ -227,7 +227,7 @@ TEST_P(DamagedFile, IsCopiedAsideAndReplacedByANewDatabase)
     EXPECT_EQ(cli(file(), "SELECT count(*) FROM meta_settings_table;"), "1");
     auto const problems = state_db_test::ofFunction(records, "integrityCheck");
     ASSERT_FALSE(problems.empty());
-    EXPECT_EQ(problems[0].module, "State Storage");
+    EXPECT_EQ(problems[0].module, "settings");
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderCopies, DamagedFile, ::testing::Values(0, 1, 2));

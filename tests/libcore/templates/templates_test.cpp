@@ -141,7 +141,7 @@ TEST(TemplateDiscovery, LeavesADamagedPackageOutAndLogsItsPath)
     auto const logged = std::find_if(records.begin(), records.end(),
                                      [&](test_support::LogRecord const& record) { return record.text == wanted; });
     ASSERT_NE(logged, records.end()) << "no record \"" << wanted << "\"";
-    EXPECT_EQ(logged->module, "Templates");
+    EXPECT_EQ(logged->module, "data");
     EXPECT_EQ(logged->level, "ERROR");
 }
 

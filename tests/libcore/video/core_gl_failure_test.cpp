@@ -50,7 +50,7 @@ TEST(VideoCoreOpenGLFailure, FallsBackToSoftwareWhenNoContextCanBeMade)
             if (record.text.rfind("Video core: ", 0) == 0)
                 lines.push_back(record.text);
             // The engine's own records and its OpenGL layer's; the settings store's are not this test's.
-            if (record.module.empty() || record.module == "GL") {
+            if (record.module == "video" || record.module == "gl") {
                 EXPECT_NE(record.level, "ERROR") << record.text;
                 EXPECT_NE(record.level, "WARNING") << record.text;
             }

@@ -80,7 +80,7 @@ void expectNothingAboveInfo(std::vector<test_support::LogRecord> const& records)
 {
     for (auto const& record : records) {
         // The engine's own records and its OpenGL layer's; the settings store's are not this test's.
-        if (record.module.empty() || record.module == "GL") {
+        if (record.module == "video" || record.module == "gl") {
             EXPECT_NE(record.level, "ERROR") << record.text;
             EXPECT_NE(record.level, "WARNING") << record.text;
         }

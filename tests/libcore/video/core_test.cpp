@@ -208,10 +208,10 @@ TEST(VideoCoreBackEnd, WithoutOpenGLEveryRenderTypeEndsInTheSoftwareBackEndWithO
         EXPECT_EQ(choiceLines, c.lines);
         for (auto const& record : records) {
             if (record.text.rfind("Video core: render type", 0) == 0) {
-                EXPECT_EQ(record.module, "") << record.text;
+                EXPECT_EQ(record.module, "video") << record.text;
             }
             // The engine's own records and its OpenGL layer's; the settings store's are not this test's.
-            if (record.module.empty() || record.module == "GL") {
+            if (record.module == "video" || record.module == "gl") {
                 EXPECT_NE(record.level, "ERROR") << record.text;
                 EXPECT_NE(record.level, "WARNING") << record.text;
             }

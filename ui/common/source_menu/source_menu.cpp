@@ -458,9 +458,9 @@ public:
         try {
             action();
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "ui") << "source menu: " << what << " failed: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "source menu: " << what << " failed: " << error.what();
         } catch (...) {
-            VZ_LOG(P7::Error, "ui") << "source menu: " << what << " failed";
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "source menu: " << what << " failed";
         }
     }
 

@@ -53,10 +53,10 @@ struct SvgIcon::Impl
                 // Older built-in icons need no theme; they come from the process-wide store either way.
                 renderer = cachedSvgIconRenderer(path);
             else
-                VZ_LOG(P7::Warning, QString()) << "icon '" << path << "' asked for while there is no theme";
+                VZ_LOG(P7::Warning, vz::log::Channel::Ui) << "icon '" << path << "' asked for while there is no theme";
         } catch (SvgIconLoadError const& error) {
             // The reader has said what is wrong with the file; the icon stays empty and draws nothing.
-            VZ_LOG(P7::Error, QString()) << "icon '" << path << "' cannot be shown: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "icon '" << path << "' cannot be shown: " << error.what();
             renderer = nullptr;
             return;
         }

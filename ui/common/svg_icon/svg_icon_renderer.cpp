@@ -140,12 +140,12 @@ SvgIconRenderer::SvgIconRenderer(QString const& path) : d(std::make_unique<Impl>
     d->path = path;
     QFile file(path);
     if (!file.exists()) {
-        VZ_LOG(P7::Error, QString()) << "icon with path '" << path << "' not found";
+        VZ_LOG(P7::Error, vz::log::Channel::Ui) << "icon with path '" << path << "' not found";
         throw SvgIconLoadError(SvgIconLoadError::Reason::notFound, path,
                                QStringLiteral("icon with path '%1' not found").arg(path).toStdString());
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        VZ_LOG(P7::Error, QString()) << "can't open icon with path '" << path << "'";
+        VZ_LOG(P7::Error, vz::log::Channel::Ui) << "can't open icon with path '" << path << "'";
         throw SvgIconLoadError(SvgIconLoadError::Reason::unreadable, path,
                                QStringLiteral("can't open icon with path '%1'").arg(path).toStdString());
     }

@@ -131,7 +131,8 @@ bool ThemeLoader::load()
         return false;
     QFile file(d->path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        VZ_LOG(P7::Error, QString()) << "theme file '" << d->path << "' cannot be read: " << file.errorString();
+        VZ_LOG(P7::Error, vz::log::Channel::Ui)
+            << "theme file '" << d->path << "' cannot be read: " << file.errorString();
         return false;
     }
     QByteArray const content = file.readAll();
@@ -139,12 +140,12 @@ bool ThemeLoader::load()
     QJsonParseError parseError;
     QJsonDocument const document = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        VZ_LOG(P7::Error, QString()) << "theme file '" << d->path << "' is not valid JSON at offset "
-                                     << parseError.offset << ": " << parseError.errorString();
+        VZ_LOG(P7::Error, vz::log::Channel::Ui) << "theme file '" << d->path << "' is not valid JSON at offset "
+                                                << parseError.offset << ": " << parseError.errorString();
         return false;
     }
     if (!document.isObject()) {
-        VZ_LOG(P7::Error, QString()) << "theme file '" << d->path << "' does not hold a JSON object";
+        VZ_LOG(P7::Error, vz::log::Channel::Ui) << "theme file '" << d->path << "' does not hold a JSON object";
         return false;
     }
 

@@ -26,8 +26,8 @@ ThemeManager::ThemeManager() : d(std::make_unique<Impl>())
         // Every themed paint reads the current theme; a saved path that names no usable file must not leave the
         // interface without one.
         QString const fallback = standardThemePath(StandardTheme::night);
-        VZ_LOG(P7::Warning, QString()) << "theme '" << d->settings.themePath() << "' cannot be loaded, using '"
-                                       << fallback << "'";
+        VZ_LOG(P7::Warning, vz::log::Channel::Ui)
+            << "theme '" << d->settings.themePath() << "' cannot be loaded, using '" << fallback << "'";
         load(fallback);
     }
 

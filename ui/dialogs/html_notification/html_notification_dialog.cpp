@@ -20,7 +20,7 @@ namespace ui::dialogs {
 
 namespace {
 
-QString const logModule = QStringLiteral("html_notification");
+constexpr vz::log::Channel logModule = vz::log::Channel::Ui;
 
 // Scheme, host and port: what a page's script may reach of another page.
 struct Origin

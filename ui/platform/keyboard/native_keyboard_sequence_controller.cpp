@@ -188,7 +188,8 @@ bool NativeKeyboardSequenceController::registerGlobalHotkey(QKeySequence const& 
     if ((key & keyMask) == 0 || !d->keyboard)
         return false;
     if (!d->keyboard->grab(key)) {
-        VZ_LOG(P7::Warning, "shortcuts") << "could not grab " << sequence.toString() << " as " << Impl::nameOf(id);
+        VZ_LOG(P7::Warning, vz::log::Channel::Ui)
+            << "could not grab " << sequence.toString() << " as " << Impl::nameOf(id);
         return false;
     }
     d->hotkeys[id] = {sequence, key};

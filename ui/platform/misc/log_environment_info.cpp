@@ -18,7 +18,7 @@ constexpr char const* kFunction = "logEnvironmentInfo";
 
 void logLine(unsigned short line, QString const& text, QString const& value)
 {
-    P7::LogWrapper(P7::Info, QStringLiteral("Platform"), line, kSourceFile, kFunction).textStream() << text << value;
+    P7::LogWrapper(P7::Info, vz::log::Channel::Platform, line, kSourceFile, kFunction).textStream() << text << value;
 }
 
 } // namespace

@@ -66,8 +66,7 @@ public:
         auto const found = shown.find(id);
         // The server tells every client of every notification's actions: the ids not ours belong to others.
         if (found == shown.end()) {
-            VZ_LOG(P7::Debug, QStringLiteral("notifications"))
-                << "An action of notification " << id << " that is not ours";
+            VZ_LOG(P7::Debug, vz::log::Channel::Ui) << "An action of notification " << id << " that is not ours";
             keepEarly({id, false, action});
             return;
         }

@@ -100,9 +100,9 @@ public:
                     box->setPipMode(choice.type);
             }
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "presets") << "could not change the scene's layout: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not change the scene's layout: " << error.what();
         } catch (...) {
-            VZ_LOG(P7::Error, "presets") << "could not change the scene's layout";
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not change the scene's layout";
         }
         closeHostingMenu();
     }

@@ -49,9 +49,9 @@ public:
         try {
             createSources(content, items);
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "presets") << "could not add the chosen sources: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not add the chosen sources: " << error.what();
         } catch (...) {
-            VZ_LOG(P7::Error, "presets") << "could not add the chosen sources";
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not add the chosen sources";
         }
     }
 
@@ -62,9 +62,9 @@ public:
         try {
             box->createPlaylist();
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "presets") << "could not add a playlist layer: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not add a playlist layer: " << error.what();
         } catch (...) {
-            VZ_LOG(P7::Error, "presets") << "could not add a playlist layer";
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not add a playlist layer";
         }
     }
 

@@ -55,7 +55,7 @@ template <class F> void rowGuarded(char const* what, F&& work)
     try {
         work();
     } catch (std::exception const& error) {
-        VZ_LOG(P7::Error, QString()) << what << " failed: " << error.what();
+        VZ_LOG(P7::Error, vz::log::Channel::Ui) << what << " failed: " << error.what();
     }
 }
 

@@ -342,9 +342,9 @@ public:
             collection->transTo(neighbour);
             collection->removeBoxByID(own);
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "presets") << "could not clear or delete the preset: " << error.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not clear or delete the preset: " << error.what();
         } catch (...) {
-            VZ_LOG(P7::Error, "presets") << "could not clear or delete the preset";
+            VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not clear or delete the preset";
         }
     }
 

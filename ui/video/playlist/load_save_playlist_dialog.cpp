@@ -22,7 +22,7 @@ QString const filter = QStringLiteral("Playlist (*.mpl4)");
 // The user chose the file and expects it to be used: a failure is told, not only logged.
 void warn(QString const& title, QString const& path, QString const& reason)
 {
-    VZ_LOG(P7::Warning, QString()) << title << " '" << path << "': " << reason;
+    VZ_LOG(P7::Warning, vz::log::Channel::Ui) << title << " '" << path << "': " << reason;
     QString const text =
         QStringLiteral("%1<br><br>%2").arg(QDir::toNativeSeparators(path).toHtmlEscaped(), reason.toHtmlEscaped());
     ui::dialogs::WarningDialog dialog(title, text);

@@ -132,15 +132,15 @@ struct Driver::Impl
             if (!failure.isEmpty()) {
                 ++failedAttempts;
                 if (failure != saidFailure) {
-                    VZ_LOG(P7::Error, "") << failure;
-                    VZ_LOG(P7::Info, "") << "Reconnecting to audio driver.";
+                    VZ_LOG(P7::Error, vz::log::Channel::Audio) << failure;
+                    VZ_LOG(P7::Info, vz::log::Channel::Audio) << "Reconnecting to audio driver.";
                     saidFailure = failure;
                 }
             }
             if (stop || pause(kRetryPause))
                 return;
             if (wasLinked)
-                VZ_LOG(P7::Info, "") << "Reconnecting to audio driver.";
+                VZ_LOG(P7::Info, vz::log::Channel::Audio) << "Reconnecting to audio driver.";
         }
     }
 
@@ -177,7 +177,8 @@ struct Driver::Impl
         control.clear();
         discardQueued();
         if (failedAttempts > 0) {
-            VZ_LOG(P7::Info, "") << "The audio device is reached after " << failedAttempts << " failed attempts";
+            VZ_LOG(P7::Info, vz::log::Channel::Audio)
+                << "The audio device is reached after " << failedAttempts << " failed attempts";
             failedAttempts = 0;
             saidFailure.clear();
         }
@@ -372,7 +373,7 @@ struct Driver::Impl
                 std::uint16_t const length = link::readU16(received.data() + at + 2);
                 if (length < link::kHeaderSize) {
                     // No length to skip it by: the stream cannot be read on.
-                    VZ_LOG(P7::Warning, "")
+                    VZ_LOG(P7::Warning, vz::log::Channel::Audio)
                         << "The audio device sent a message of length " << length << "; dropping the connection";
                     return false;
                 }
@@ -393,7 +394,7 @@ struct Driver::Impl
             // Without a result the answer says nothing: taken as a refusal like any result but 0.
             bool const accepted = size >= 4 && link::readU32(body) == link::kAuthAccepted;
             if (!accepted) {
-                VZ_LOG(P7::Error, "") << "Error: the audio device refused the connection";
+                VZ_LOG(P7::Error, vz::log::Channel::Audio) << "Error: the audio device refused the connection";
                 return false;
             }
             state = Authorised;

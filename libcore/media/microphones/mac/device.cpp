@@ -92,13 +92,14 @@ void Device::Impl::open()
         if (!receiver.isOpen()) {
             receiver.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         }
-        VZ_LOG(P7::Info, "Audio") << "Creating audio input for device '" << deviceName
-                                  << "' with format: " << formatText(format);
+        VZ_LOG(P7::Info, vz::log::Channel::Audio)
+            << "Creating audio input for device '" << deviceName << "' with format: " << formatText(format);
         listener.data = [this](char const* data, std::size_t size) { receiver.write(data, qint64(size)); };
         audioInput = std::make_unique<platform::audio::CaptureStream>(sourceOf(deviceName), captureFormatOf(format),
                                                                       std::move(listener));
     } catch (std::exception const& e) {
-        VZ_LOG(P7::Error, "Audio") << "The audio input for device '" << deviceName << "' failed: " << e.what();
+        VZ_LOG(P7::Error, vz::log::Channel::Audio)
+            << "The audio input for device '" << deviceName << "' failed: " << e.what();
         fail(platform::audio::StreamFailed);
     }
 }
@@ -122,7 +123,8 @@ void Device::Impl::started()
 
 void Device::Impl::fail(int code)
 {
-    VZ_LOG(P7::Warning, "Audio") << "The audio input for device '" << deviceName << "' failed with code " << code;
+    VZ_LOG(P7::Warning, vz::log::Channel::Audio)
+        << "The audio input for device '" << deviceName << "' failed with code " << code;
     QMutexLocker locker(&mutex);
     state = Failed;
     error = code;

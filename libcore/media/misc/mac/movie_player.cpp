@@ -34,7 +34,7 @@ namespace core::media::misc::mac {
 
 namespace {
 
-char const* const logModule = "YouTube Source";
+constexpr vz::log::Channel logModule = vz::log::Channel::Media;
 
 // How far the reading thread decodes ahead of the clock: at most this many pictures, and, once a picture is
 // buffered, at most this much sound.

@@ -91,7 +91,8 @@ VideoReader::VideoReader(QString const& path, unsigned int position, bool gpu) :
         if (d->error != 0) {
             // A reader is opened at every loop of a movie, so only a failure is logged.
             if (!isOwnFailure(d->error)) {
-                VZ_LOG(P7::Warning, "media") << "The movie " << path << " cannot be decoded (error " << d->error << ")";
+                VZ_LOG(P7::Warning, vz::log::Channel::Media)
+                    << "The movie " << path << " cannot be decoded (error " << d->error << ")";
             }
             d->decoder.reset();
             return;

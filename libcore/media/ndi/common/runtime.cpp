@@ -63,20 +63,21 @@ platform::ndi::Runtime const* load(QString const& path)
     void* const library = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         char const* const reason = dlerror();
-        VZ_LOG(P7::Warning, "NDI") << "No NDI runtime at " << path << ": " << (reason ? reason : "unknown reason");
+        VZ_LOG(P7::Warning, vz::log::Channel::Ndi)
+            << "No NDI runtime at " << path << ": " << (reason ? reason : "unknown reason");
         return nullptr;
     }
     using Entry = platform::ndi::Runtime const* (*)(std::uint32_t);
     auto const entry = reinterpret_cast<Entry>(dlsym(library, "vz_ndi_runtime"));
     platform::ndi::Runtime const* const table = entry ? entry(platform::ndi::RuntimeVersion) : nullptr;
     if (!table || table->version != platform::ndi::RuntimeVersion || !isComplete(*table)) {
-        VZ_LOG(P7::Warning, "NDI") << "The library " << path << " serves no NDI runtime of version "
-                                   << platform::ndi::RuntimeVersion;
+        VZ_LOG(P7::Warning, vz::log::Channel::Ndi)
+            << "The library " << path << " serves no NDI runtime of version " << platform::ndi::RuntimeVersion;
         // Nothing of it is in use yet, so it can go.
         dlclose(library);
         return nullptr;
     }
-    VZ_LOG(P7::Info, "NDI") << "NDI runtime loaded from " << path;
+    VZ_LOG(P7::Info, vz::log::Channel::Ndi) << "NDI runtime loaded from " << path;
     return table;
 }
 

@@ -23,7 +23,7 @@ Finder::Finder() : d(std::make_unique<Impl>())
         d->find = d->runtime->NDIlib_find_create_v2(&settings);
     }
     if (!d->find)
-        VZ_LOG(P7::Error, QString()) << "Failed to initialize NDI find";
+        VZ_LOG(P7::Error, vz::log::Channel::Ndi) << "Failed to initialize NDI find";
 }
 
 Finder::~Finder()

@@ -11,7 +11,7 @@ Libary::Libary() : m_runtime(runtime())
 {
     m_initialized = m_runtime && m_runtime->NDIlib_initialize();
     if (!m_initialized)
-        VZ_LOG(P7::Error, QString()) << "Failed to initialize NDI libary";
+        VZ_LOG(P7::Error, vz::log::Channel::Ndi) << "Failed to initialize NDI libary";
 }
 
 Libary::~Libary()

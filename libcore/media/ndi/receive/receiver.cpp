@@ -106,7 +106,7 @@ Receiver::Impl::Impl(Receiver* receiver, video::ICore* engine, QString const& na
     : owner(receiver), core(engine), sourceName(name)
 {
     renderType = core ? int(core->renderType()) : 0;
-    VZ_LOG(P7::Info, "NDI") << "New source name: " << name;
+    VZ_LOG(P7::Info, vz::log::Channel::Ndi) << "New source name: " << name;
 
     runtime = ndi::runtime();
     QByteArray const utf8 = name.toUtf8();
@@ -118,12 +118,12 @@ Receiver::Impl::Impl(Receiver* receiver, video::ICore* engine, QString const& na
         runtimeReceiver = runtime->NDIlib_recv_create_v3(&settings);
     }
     if (!runtimeReceiver) {
-        VZ_LOG(P7::Error, QString()) << "Failed to initialize NDI receiver";
+        VZ_LOG(P7::Error, vz::log::Channel::Ndi) << "Failed to initialize NDI receiver";
         return;
     }
     frameSync = runtime->NDIlib_framesync_create(runtimeReceiver);
     if (!frameSync) {
-        VZ_LOG(P7::Error, QString()) << "Failed to initialize NDI frame sync";
+        VZ_LOG(P7::Error, vz::log::Channel::Ndi) << "Failed to initialize NDI frame sync";
         return;
     }
     state = 1;
@@ -241,7 +241,7 @@ void Receiver::Impl::captureFrame()
     try {
         handed = handleFrame(frame);
     } catch (std::exception const& e) {
-        VZ_LOG(P7::Error, "NDI") << "NDI frame dropped: " << e.what();
+        VZ_LOG(P7::Error, vz::log::Channel::Ndi) << "NDI frame dropped: " << e.what();
     }
     state = handed ? 2 : 1;
     std::lock_guard<std::mutex> lock(syncMutex);
@@ -254,7 +254,7 @@ bool Receiver::Impl::handleFrame(platform::ndi::VideoFrame const& frame)
         return false;
     Layout layout;
     if (!layoutOf(frame.fourCC, layout)) {
-        VZ_LOG(P7::Error, QString()) << "Unsupported pixel format:" << frame.fourCC;
+        VZ_LOG(P7::Error, vz::log::Channel::Ndi) << "Unsupported pixel format:" << frame.fourCC;
         return false;
     }
     preparePool();
@@ -316,12 +316,12 @@ std::shared_ptr<RawFrameSample> Receiver::Impl::makeUploadFrame(platform::ndi::V
             framePool = platform::media::PixelBufferPool::create(layout.bufferFormat, width, height);
         pixels = platform::media::Ref<PixelBuffer>::adopt(framePool->createPixelBuffer());
     } catch (std::exception const& e) {
-        VZ_LOG(P7::Error, QString()) << "NDI error: can't create CVPixelBuffer. Status: " << -1 << " (" << e.what()
-                                     << ")";
+        VZ_LOG(P7::Error, vz::log::Channel::Ndi)
+            << "NDI error: can't create CVPixelBuffer. Status: " << -1 << " (" << e.what() << ")";
         return {};
     }
     if (!pixels->lockBaseAddress(PixelBuffer::LockMode::ReadWrite)) {
-        VZ_LOG(P7::Error, QString()) << "NDI error: can't create CVPixelBuffer. Status: " << -2;
+        VZ_LOG(P7::Error, vz::log::Channel::Ndi) << "NDI error: can't create CVPixelBuffer. Status: " << -2;
         return {};
     }
     std::uint8_t const* source = frame.data;
@@ -371,8 +371,8 @@ std::shared_ptr<RawFrameSample> Receiver::Impl::makeUploadFrame(platform::ndi::V
             platform::media::SampleBuffer::createForPixelBuffer(pixels.get(),
                                                                 platform::media::MediaTime::make(0, 1000)));
     } catch (std::exception const& e) {
-        VZ_LOG(P7::Error, QString()) << "NDI error: can't create CMSampleBufferRef. Status: " << -1 << " (" << e.what()
-                                     << ")";
+        VZ_LOG(P7::Error, vz::log::Channel::Ndi)
+            << "NDI error: can't create CMSampleBufferRef. Status: " << -1 << " (" << e.what() << ")";
         return {};
     }
     auto wrapper = std::make_shared<CMSampleBufferWrapper>(buffer.get());

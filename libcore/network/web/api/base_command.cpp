@@ -153,8 +153,8 @@ BaseCommand::BaseCommand(CommandType type) : d(std::make_unique<Impl>())
         disconnect(d->reply.get(), nullptr, this, nullptr);
         d->reply->abort();
         d->error = NetworkError;
-        VZ_LOG(P7::Error, "web_api") << "Network reply error: no whole answer within " << d->deadlineMs
-                                     << " ms for request type: " << int(d->type);
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Network reply error: no whole answer within " << d->deadlineMs
+                                                    << " ms for request type: " << int(d->type);
         d->running = false;
         emit finished();
     });
@@ -183,7 +183,7 @@ bool BaseCommand::start(core::network::Manager* manager)
         bool const configured = !core::urls::webAPI().isEmpty();
         QTimer::singleShot(0, this, [this, configured] {
             d->error = NetworkError;
-            VZ_LOG(configured ? P7::Error : P7::Debug, "web_api")
+            VZ_LOG(configured ? P7::Error : P7::Debug, vz::log::Channel::WebApi)
                 << "Network reply error: no web API address for request type: " << int(d->type);
             d->running = false;
             emit finished();
@@ -285,7 +285,7 @@ void BaseCommand::parseServerAnswer(QByteArray const& body)
     if (outcome != Success) {
         d->error = outcome;
         // The answer is traced with its secrets masked: failed answers may echo tokens back.
-        VZ_LOG(P7::Trace, "web_api") << "Error parsing reply: '" << maskedForLog(body) << "'";
+        VZ_LOG(P7::Trace, vz::log::Channel::WebApi) << "Error parsing reply: '" << maskedForLog(body) << "'";
         parseErrorData(root.value(QStringLiteral("result")));
         return;
     }
@@ -323,7 +323,7 @@ QByteArray BaseCommand::requestPostData() const
 {
     // The command's part is made once, for the record and for the body.
     QJsonObject const body = generateRequestBody();
-    VZ_LOG(P7::Info, "WebAPI")
+    VZ_LOG(P7::Info, vz::log::Channel::WebApi)
         << "Send command type: "
         << body.value(QStringLiteral("command")).toObject().value(QStringLiteral("type")).toString();
     return serializeEnvelope(envelopeOf(body));
@@ -344,8 +344,8 @@ void BaseCommand::onReplyFinished()
     d->deadline.stop();
     if (d->reply->error() != 0) {
         d->error = NetworkError;
-        VZ_LOG(P7::Error, "web_api") << "Network reply error: " << int(d->reply->error())
-                                     << " for request type: " << int(d->type);
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi)
+            << "Network reply error: " << int(d->reply->error()) << " for request type: " << int(d->type);
     } else {
         parseServerAnswer(d->reply->loadedData());
     }

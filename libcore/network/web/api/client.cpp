@@ -97,7 +97,7 @@ struct Client::Impl : public core::AppSettingsObject
     {
         if (auto secret = core::settings::storedSecret(getValue(key, QString())))
             return *secret;
-        VZ_LOG(P7::Error, QString()) << "A stored web API token cannot be read: " << key;
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "A stored web API token cannot be read: " << key;
         return QString();
     }
 
@@ -110,7 +110,7 @@ struct Client::Impl : public core::AppSettingsObject
         QByteArray const protectedValue = core::settings::protectSecret(value);
         // Never the clear text: a token that cannot be protected is not kept across runs.
         if (protectedValue.isEmpty()) {
-            VZ_LOG(P7::Error, QString()) << "A web API token cannot be stored protected: " << key;
+            VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "A web API token cannot be stored protected: " << key;
             deleteValue(key);
             return;
         }
@@ -189,7 +189,7 @@ struct Client::Impl : public core::AppSettingsObject
                 return false;
             pushOwn(new LogoutCommand(accessToken));
         }
-        VZ_LOG(P7::Info, QString()) << "Auto-login with stored credentials";
+        VZ_LOG(P7::Info, vz::log::Channel::WebApi) << "Auto-login with stored credentials";
         pushOwn(new LoginCommand(credentials.account, credentials.password));
         return true;
     }
@@ -201,7 +201,7 @@ struct Client::Impl : public core::AppSettingsObject
         QString const token = core::auto_login::Storage().loadSharedAuthToken();
         if (token.isEmpty())
             return;
-        VZ_LOG(P7::Info, QString()) << "Auto-login with shared token";
+        VZ_LOG(P7::Info, vz::log::Channel::WebApi) << "Auto-login with shared token";
         pushOwn(new LoginCommand(token));
     }
 
@@ -354,9 +354,9 @@ void Client::onCommandFinished()
         return;
     }
     if (error == AccessDenied) {
-        VZ_LOG(P7::Error, QString()) << "Web API Access Denied reply for command type " << int(type);
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Web API Access Denied reply for command type " << int(type);
         if (command->suberror() == NotAuthorized) {
-            VZ_LOG(P7::Info, QString()) << "Unauthorize";
+            VZ_LOG(P7::Info, vz::log::Channel::WebApi) << "Unauthorize";
             d->signOut();
         }
     }

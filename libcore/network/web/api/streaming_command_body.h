@@ -27,7 +27,7 @@ template <typename Word> QString webWord(Word&& word)
     try {
         return word();
     } catch (std::logic_error const& e) {
-        VZ_LOG(P7::Error, "web_api") << e.what();
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << e.what();
         return QLatin1String("");
     }
 }

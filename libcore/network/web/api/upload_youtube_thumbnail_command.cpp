@@ -40,7 +40,7 @@ QString UploadYoutubeThumbnailCommand::requestContentType() const
 
 QByteArray UploadYoutubeThumbnailCommand::requestPostData() const
 {
-    VZ_LOG(P7::Info, "WebAPI") << "Send the YouTube thumbnail: " << m_thumbnail.size() << " bytes";
+    VZ_LOG(P7::Info, vz::log::Channel::WebApi) << "Send the YouTube thumbnail: " << m_thumbnail.size() << " bytes";
     return m_thumbnail;
 }
 

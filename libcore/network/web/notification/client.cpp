@@ -83,8 +83,8 @@ void Client::HMAC::loadFromSettings()
     if (core::settings::isProtectedSecret(stored)) {
         std::optional<QString> const secret = core::settings::unprotectSecret(stored);
         if (!secret) {
-            VZ_LOG(P7::Error, QString()) << "PushNotification: the stored token record cannot be read ("
-                                         << stored.size() << " bytes); a new one will be asked for";
+            VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "PushNotification: the stored token record cannot be read ("
+                                                        << stored.size() << " bytes); a new one will be asked for";
             return;
         }
         base64 = secret->toLatin1();
@@ -92,8 +92,8 @@ void Client::HMAC::loadFromSettings()
     auto const decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     QJsonDocument const document = decoded ? QJsonDocument::fromJson(*decoded) : QJsonDocument();
     if (!document.isObject()) {
-        VZ_LOG(P7::Error, QString()) << "PushNotification: the stored token record is damaged (" << stored.size()
-                                     << " bytes); a new one will be asked for";
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "PushNotification: the stored token record is damaged ("
+                                                    << stored.size() << " bytes); a new one will be asked for";
         return;
     }
     m_record = document.object();
@@ -109,7 +109,7 @@ bool Client::HMAC::saveToSettings(bool full)
     QByteArray const protectedValue = core::settings::protectSecret(QString::fromLatin1(json.toBase64()));
     // Never the clear record: one that cannot be protected is not kept across runs.
     if (protectedValue.isEmpty()) {
-        VZ_LOG(P7::Error, QString()) << "PushNotification: the token record cannot be stored protected";
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "PushNotification: the token record cannot be stored protected";
         deleteValue(settings_fields::data);
         return false;
     }
@@ -228,12 +228,14 @@ Client::Impl::Impl(Client* owner, api::Client* webClient)
     connect(socket, &QWebSocket::textMessageReceived, this, &Impl::onWebSocketTextMessage, Qt::QueuedConnection);
     // Certificate errors are not ignored: the handshake fails and counts as a lost attempt.
     connect(socket, &QWebSocket::sslErrors, this, [](QList<QSslError> const& errors) {
-        VZ_LOG(P7::Error, QString()) << "PushNotification: " << errors.size() << " TLS errors, connection refused";
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi)
+            << "PushNotification: " << errors.size() << " TLS errors, connection refused";
     });
     // Binary frames mean nothing to this client; they are not read.
     handshakeDeadline.setSingleShot(true);
     connect(&handshakeDeadline, &QTimer::timeout, this, [this] {
-        VZ_LOG(P7::Error, QString()) << "PushNotification: no handshake within " << kHandshakeDeadlineMs / 1000 << " s";
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi)
+            << "PushNotification: no handshake within " << kHandshakeDeadlineMs / 1000 << " s";
         // The socket reports the end as an error or a disconnection, which counts the loss.
         socket->abort();
     });
@@ -309,7 +311,8 @@ void Client::Impl::requestHMACImmediately(bool immediately)
     // later as after a failure, so that a site set meanwhile is used, and says so once.
     if (core::urls::webAPI().isEmpty()) {
         if (!notConfiguredSaid) {
-            VZ_LOG(P7::Debug, QString()) << "PushNotification: no web site is set, push notifications are off";
+            VZ_LOG(P7::Debug, vz::log::Channel::WebApi)
+                << "PushNotification: no web site is set, push notifications are off";
             notConfiguredSaid = true;
         }
         lastRequestFailed = true;
@@ -329,7 +332,7 @@ void Client::Impl::requestHMACImmediately(bool immediately)
 
 void Client::Impl::requestHMACError()
 {
-    VZ_LOG(P7::Error, QString()) << "PushNotification: Request HMAC fail";
+    VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "PushNotification: Request HMAC fail";
     lastRequestFailed = true;
     requestHMAC(false);
 }
@@ -397,8 +400,9 @@ void Client::Impl::connectToNotificationServerImmediately()
         return;
     }
     if (!isAcceptableSocketAddress(url)) {
-        VZ_LOG(P7::Error, QString()) << "PushNotification: the push service address is refused (scheme \""
-                                     << url.scheme() << "\", host \"" << url.host() << "\")";
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi)
+            << "PushNotification: the push service address is refused (scheme \"" << url.scheme() << "\", host \""
+            << url.host() << "\")";
         // Counted like a connection that failed, so that a record that keeps pointing elsewhere is replaced.
         lossCounted = true;
         countLoss();
@@ -434,7 +438,7 @@ void Client::Impl::onWebSocketDisconnected()
 
 void Client::Impl::onWebSocketError(QAbstractSocket::SocketError code)
 {
-    VZ_LOG(P7::Error, QString()) << "PushNotification: WebSocket error " << int(code);
+    VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "PushNotification: WebSocket error " << int(code);
     onLoss();
 }
 
@@ -498,14 +502,16 @@ void Client::Impl::onWebSocketTextMessage(QString const& text)
             return;
         QString const url = urlValue.toString();
         if (!isWebPage(url)) {
-            VZ_LOG(P7::Warning, QString()) << "PushNotification: ID: " << id << " html page dropped, scheme \""
-                                           << QUrl(url).scheme() << "\" is not a web page's";
+            VZ_LOG(P7::Warning, vz::log::Channel::WebApi)
+                << "PushNotification: ID: " << id << " html page dropped, scheme \"" << QUrl(url).scheme()
+                << "\" is not a web page's";
             return;
         }
         int const width = core::misc::helpers::findGETParameter(url, QStringLiteral("width")).toInt();
         int const height = core::misc::helpers::findGETParameter(url, QStringLiteral("height")).toInt();
-        VZ_LOG(P7::Debug, QString()) << "PushNotification: ID: " << id << " html-> url: " << loggable(QUrl(url))
-                                     << " width: " << width << " height: " << height;
+        VZ_LOG(P7::Debug, vz::log::Channel::WebApi)
+            << "PushNotification: ID: " << id << " html-> url: " << loggable(QUrl(url)) << " width: " << width
+            << " height: " << height;
         emit owner->htmlNotification(url, jsonText(message.value(QStringLiteral("data"))), QSize(width, height));
     } else if (type == QLatin1String("system")) {
         qDebug() << "PushNotification:" << id << "system";

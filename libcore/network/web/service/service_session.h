@@ -33,7 +33,7 @@ struct ServiceProfile
     QString serviceId;   // the web API's and the push notification's name: "youtube"
     QString displayName; // the name of the server entry
     QString guid;        // the uid of the server entry
-    QString logModule;
+    vz::log::Channel logModule = vz::log::Channel::WebApi;
     // YouTube and Facebook begin their lines with a tag ("[ YOUTUBE ] ") and log progress at Debug; Twitch logs
     // plain lines, its progress and its lookup failures at Trace.
     QString logTag;

@@ -299,7 +299,7 @@ void Settings::autosetup(QImage const& image)
     if (!found.screenFound) {
         // A frame without a screen (a black first frame of a camera, say) would give filters that key dark pixels
         // partly; the settings stay as they are, so that the key asks again with a later frame.
-        P7::LogWrapper(P7::Info, QStringLiteral("HSL"), __LINE__, logFile, __func__).textStream()
+        P7::LogWrapper(P7::Info, vz::log::Channel::Effects, __LINE__, logFile, __func__).textStream()
             << "Automatic set-up found no key colour in the frame";
         return;
     }
@@ -320,7 +320,7 @@ void Settings::autosetup(QImage const& image)
         });
     } catch (std::exception const& error) {
         // Only without an application object, where there is no UI thread to apply the result on.
-        P7::LogWrapper(P7::Error, QStringLiteral("HSL"), __LINE__, logFile, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Effects, __LINE__, logFile, __func__).textStream()
             << "Automatic set-up not applied: " << error.what();
     }
 }
@@ -330,7 +330,7 @@ void Settings::setAutosetupFilters(Filter const& hue, Filter const& saturation, 
     d->lastAutosetup = {hue, saturation, luminance};
     TransactionGuard transaction;
     if (!transaction.isOpen()) {
-        P7::LogWrapper(P7::Error, QStringLiteral("HSL"), __LINE__, logFile, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Effects, __LINE__, logFile, __func__).textStream()
             << "Failure to save autosetup filters (A transaction has not open)";
         return;
     }
@@ -338,7 +338,7 @@ void Settings::setAutosetupFilters(Filter const& hue, Filter const& saturation, 
                          setValue(autosetupSaturationKey, QVariant::fromValue(saturation)) &&
                          setValue(autosetupLuminanceKey, QVariant::fromValue(luminance));
     if (!written || !transaction.commit()) {
-        P7::LogWrapper(P7::Error, QStringLiteral("HSL"), __LINE__, logFile, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Effects, __LINE__, logFile, __func__).textStream()
             << "Failure to save autosetup filters";
     }
 }

@@ -371,7 +371,7 @@ FaceDescription FaceDetector::detect(QImage const* frame)
             d->needDetection = true;
     } catch (std::exception const& error) {
         // The video thread must go on drawing: an OpenCV failure on one frame costs that frame's face only.
-        VZ_LOG(P7::Debug, "video_effects") << "Classic face detection failed: " << error.what();
+        VZ_LOG(P7::Debug, vz::log::Channel::Effects) << "Classic face detection failed: " << error.what();
         d->needDetection = true;
         return FaceDescription();
     }

@@ -67,7 +67,7 @@ struct FaceEffectContext::Impl
             try {
                 classic = std::make_unique<FaceDetector>();
             } catch (std::exception const&) {
-                VZ_LOG(P7::Debug, QString()) << "Creating FaceDetector is failed";
+                VZ_LOG(P7::Debug, vz::log::Channel::Effects) << "Creating FaceDetector is failed";
             }
         }
         return classic.get();

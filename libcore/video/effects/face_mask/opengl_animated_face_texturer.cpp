@@ -449,7 +449,7 @@ void OpenGLAnimatedFaceTexturer::Impl::reportDrawFailure(std::string const& what
     if (m_drawFailureLogged)
         return;
     m_drawFailureLogged = true;
-    VZ_LOG(P7::Warning, "video_effects") << what.c_str();
+    VZ_LOG(P7::Warning, vz::log::Channel::Effects) << what.c_str();
 }
 
 OpenGLAnimatedFaceTexturer::OpenGLAnimatedFaceTexturer(std::vector<std::uint32_t> const& indices,

@@ -65,7 +65,7 @@ QString readName(QIODevice& device, std::int64_t fileSize, std::uint64_t offset)
 
 void logInvalidOffset(std::uint64_t offset)
 {
-    VZ_LOG(P7::Debug, QString()) << "Invalid offset: " << static_cast<qulonglong>(offset);
+    VZ_LOG(P7::Debug, vz::log::Channel::Effects) << "Invalid offset: " << static_cast<qulonglong>(offset);
 }
 
 QString utf16Text(char const* bytes, int size, bool* terminated)

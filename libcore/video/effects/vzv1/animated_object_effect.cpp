@@ -165,7 +165,7 @@ void AnimatedObjectEffect::draw(QImage* image, VideoBoxEffectContext*)
                                       bottom != d->firstBottom);
             if (!d->frameFailureLogged) {
                 d->frameFailureLogged = true;
-                VZ_LOG(P7::Error, "video_effects") << "vzv1 animation frame failed: " << error.what();
+                VZ_LOG(P7::Error, vz::log::Channel::Effects) << "vzv1 animation frame failed: " << error.what();
             }
         }
     }

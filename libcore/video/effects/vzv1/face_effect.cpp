@@ -98,7 +98,7 @@ struct FaceEffect::Impl
             widthFactor = 2.0, offsetFactor = 0.0;
             break;
         }
-        VZ_LOG(P7::Debug, "Effects") << "It is simple face effect. " << type;
+        VZ_LOG(P7::Debug, vz::log::Channel::Effects) << "It is simple face effect. " << type;
     }
 
     void step()
@@ -114,7 +114,7 @@ struct FaceEffect::Impl
             accessoryImage = QImage();
             if (!frameFailureLogged) {
                 frameFailureLogged = true;
-                VZ_LOG(P7::Error, "video_effects") << "vzv1 face accessory frame failed: " << error.what();
+                VZ_LOG(P7::Error, vz::log::Channel::Effects) << "vzv1 face accessory frame failed: " << error.what();
             }
         }
     }

@@ -97,7 +97,7 @@ struct Reader::Impl
 
 Reader::Reader(QString const& path)
 {
-    VZ_LOG(P7::Debug, "video_effects") << "Opening vzv1 effect " << path;
+    VZ_LOG(P7::Debug, vz::log::Channel::Effects) << "Opening vzv1 effect " << path;
     d = std::make_unique<Impl>(readPackageFile(path));
 }
 

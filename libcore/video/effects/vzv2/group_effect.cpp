@@ -118,8 +118,8 @@ GroupEffect::GroupEffect(EffectHash const& hash, QString const& path, QByteArray
             // The general entry, not this format's: a member may be of any format.
             effect = effects::instantiate(info.path, memberSettings);
         } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, "video_effects") << "Can not init hash: " << item.hash.serialize().toHex()
-                                               << " what: " << QString::fromUtf8(error.what());
+            VZ_LOG(P7::Error, vz::log::Channel::Effects) << "Can not init hash: " << item.hash.serialize().toHex()
+                                                         << " what: " << QString::fromUtf8(error.what());
         }
         // Null also for a file the catalogue still lists but that is gone from the disk (instantiate logged it).
         if (!effect) {

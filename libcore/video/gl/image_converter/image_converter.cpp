@@ -51,7 +51,7 @@ Quad quad(bool flipped)
 
 void logError(QString const& text)
 {
-    VZ_LOG(P7::Error, "") << text;
+    VZ_LOG(P7::Error, vz::log::Channel::Gl) << text;
 }
 
 // Adds one stage of the program from its resource file with the GLSL version of the context put in.

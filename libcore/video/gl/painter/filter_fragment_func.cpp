@@ -151,7 +151,7 @@ QOpenGLShader* FilterFragmentCompiler::compile(QVector<FilterFragmentFunc*> cons
     if (!m_shader)
         m_shader = std::make_unique<QOpenGLShader>(QOpenGLShader::Fragment);
     if (!m_shader->compileSourceCode(text)) {
-        P7::LogWrapper(P7::Error, QString(), __LINE__, __FILE__, __func__).textStream()
+        P7::LogWrapper(P7::Error, vz::log::Channel::Gl, __LINE__, __FILE__, __func__).textStream()
             << "GL Shader Compile error: " << m_shader->log();
         return nullptr;
     }

@@ -23,7 +23,7 @@ QString const kNoiseMainPath = QStringLiteral(":/shaders/filters/main_noise.fsh"
 
 void logBuildError(QString const& text)
 {
-    P7::LogWrapper(P7::Error, QString(), __LINE__, __FILE__, "initProgram").textStream() << text;
+    P7::LogWrapper(P7::Error, vz::log::Channel::Gl, __LINE__, __FILE__, "initProgram").textStream() << text;
 }
 
 } // namespace

@@ -120,15 +120,15 @@ bool TransitionType::createProgram()
     Shader::correctShaderVersionIfNeed(m_functions, vertex);
     Shader::correctShaderVersionIfNeed(m_functions, fragment);
     if (!m_program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex)) {
-        VZ_LOG(P7::Error, "") << "GL Transition: vertex shader failed: " << m_program->log();
+        VZ_LOG(P7::Error, vz::log::Channel::Gl) << "GL Transition: vertex shader failed: " << m_program->log();
         return false;
     }
     if (!m_program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
-        VZ_LOG(P7::Error, "") << "GL Transition: fragment shader failed: " << m_program->log();
+        VZ_LOG(P7::Error, vz::log::Channel::Gl) << "GL Transition: fragment shader failed: " << m_program->log();
         return false;
     }
     if (!m_program->link()) {
-        VZ_LOG(P7::Error, "") << "GL Transition: link program failed: " << m_program->log();
+        VZ_LOG(P7::Error, vz::log::Channel::Gl) << "GL Transition: link program failed: " << m_program->log();
         return false;
     }
     return true;

@@ -65,11 +65,11 @@ int handleLastError(int code, char const* prefix)
     };
     for (auto const& entry : texts) {
         if (entry.code == code) {
-            VZ_LOG(code == 0 ? P7::Info : P7::Error, QString()) << prefix << entry.text;
+            VZ_LOG(code == 0 ? P7::Info : P7::Error, vz::log::Channel::Media) << prefix << entry.text;
             return errorFromLibrary(code);
         }
     }
-    VZ_LOG(P7::Error, QString()) << prefix << " Unknown error type: " << code;
+    VZ_LOG(P7::Error, vz::log::Channel::Media) << prefix << " Unknown error type: " << code;
     return errorFromLibrary(code);
 }
 
@@ -162,7 +162,8 @@ public:
             try {
                 renderContext = engine->createContext(0);
             } catch (std::exception const& failure) {
-                VZ_LOG(P7::Error, QString()) << "No render context for the PDF document: " << failure.what();
+                VZ_LOG(P7::Error, vz::log::Channel::Media)
+                    << "No render context for the PDF document: " << failure.what();
             }
             if (renderContext)
                 renderContext->moveToThread(this);
@@ -268,9 +269,9 @@ public:
         try {
             work();
         } catch (std::exception const& failure) {
-            VZ_LOG(P7::Error, QString()) << "PDF render thread: " << what << ": " << failure.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Media) << "PDF render thread: " << what << ": " << failure.what();
         } catch (...) {
-            VZ_LOG(P7::Error, QString()) << "PDF render thread: " << what;
+            VZ_LOG(P7::Error, vz::log::Channel::Media) << "PDF render thread: " << what;
         }
     }
 
@@ -311,7 +312,7 @@ public:
             pixels =
                 platform::media::PixelBuffer::create(platform::media::pixel_format::BGRA, view.width(), view.height());
         } catch (std::exception const& failure) {
-            VZ_LOG(P7::Error, QString()) << "Can't create CVPixelBuffer. Status: " << failure.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Media) << "Can't create CVPixelBuffer. Status: " << failure.what();
             return;
         }
         auto const pixelsRef = platform::media::Ref<platform::media::PixelBuffer>::adopt(pixels);
@@ -325,7 +326,7 @@ public:
             frame = std::make_shared<media::RawFrameSample>();
             frame->setNativeSample(wrapper);
         } catch (std::exception const& failure) {
-            VZ_LOG(P7::Error, QString()) << "Can't create CMSampleBufferRef. Status: " << failure.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Media) << "Can't create CMSampleBufferRef. Status: " << failure.what();
             return;
         }
 
@@ -380,7 +381,7 @@ public:
                 converter.reset(
                     render::getImageConverter(renderContext.get(), format, media::YUVColorSpace::Default, this));
             if (!converter) {
-                VZ_LOG(P7::Error, QString()) << "No metal converter for image format " << int(format);
+                VZ_LOG(P7::Error, vz::log::Channel::Media) << "No metal converter for image format " << int(format);
                 return;
             }
             converter->init();
@@ -390,7 +391,7 @@ public:
         try {
             converter->run(frame, target);
         } catch (std::exception const& failure) {
-            VZ_LOG(P7::Error, QString()) << "The PDF frame could not be converted: " << failure.what();
+            VZ_LOG(P7::Error, vz::log::Channel::Media) << "The PDF frame could not be converted: " << failure.what();
         }
     }
 };

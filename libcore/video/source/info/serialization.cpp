@@ -152,7 +152,7 @@ std::unique_ptr<Info> readHead(QDataStream& stream, Type type)
     switch (type) {
     case Type::Blank: {
         QColor const color = readColor(stream);
-        VZ_LOG(P7::Debug, "Playlist") << "Blank colour read: " << color.name(QColor::HexArgb);
+        VZ_LOG(P7::Debug, vz::log::Channel::Playlist) << "Blank colour read: " << color.name(QColor::HexArgb);
         return std::make_unique<BlankInfo>(color);
     }
     case Type::Camera:

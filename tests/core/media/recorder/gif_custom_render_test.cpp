@@ -396,7 +396,7 @@ TEST_F(GifRecording, AFileThatCannotBeWrittenFailsOnceAndIsLogged)
         EXPECT_EQ(stops.load(), 1) << c.what;
         int logged = 0;
         for (auto const& record : records) {
-            if (record.module == "GIF" && record.text == "Unable to write GIF frame: 5") {
+            if (record.module == "recording" && record.text == "Unable to write GIF frame: 5") {
                 EXPECT_EQ(record.level, "ERROR") << c.what;
                 ++logged;
             }

@@ -184,7 +184,7 @@ std::string driverText(std::vector<test_support::LogRecord> const& records)
 {
     std::string text;
     for (auto const& record : records)
-        if (record.module == "SysExt")
+        if (record.module == "virtual-camera")
             text += record.text + "\n";
     return text;
 }

@@ -58,7 +58,7 @@ std::vector<std::uint8_t> forcedSize(std::uint32_t width, std::uint32_t height, 
 std::size_t countDriverLines(std::vector<test_support::LogRecord> const& records, std::string const& part)
 {
     return std::size_t(std::count_if(records.begin(), records.end(), [&](test_support::LogRecord const& record) {
-        return record.module == "SysExt" && record.text.find(part) != std::string::npos;
+        return record.module == "virtual-camera" && record.text.find(part) != std::string::npos;
     }));
 }
 

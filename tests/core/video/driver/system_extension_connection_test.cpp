@@ -60,7 +60,7 @@ std::vector<std::uint8_t> forceRecord(std::uint32_t width, std::uint32_t height,
 bool logged(std::vector<test_support::LogRecord> const& records, std::string const& text)
 {
     for (auto const& record : records) {
-        if (record.module == "SysExt" && record.text == text)
+        if (record.module == "virtual-camera" && record.text == text)
             return true;
     }
     return false;

@@ -84,7 +84,7 @@ TEST(AudioDeviceMonitorOnServer, TellsEveryDeviceChangeWithFalseAndEveryNewDefau
     bool sawList = false;
     bool sawDefault = false;
     for (test_support::LogRecord const& record : records) {
-        if (record.module != "AudioDeviceMonitor")
+        if (record.module != "audio")
             continue;
         sawList = sawList || record.text == "Audio devices list changed";
         sawDefault = sawDefault || record.text == "Default audio output device changed. Name: Test Headphones Two";

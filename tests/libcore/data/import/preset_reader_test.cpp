@@ -165,7 +165,7 @@ TEST_F(PresetReader, PackagesThatCannotBeRead)
             test_support::recordsLoggedBy([&] { loaded = core::data::loadPreset(file, preset); });
         EXPECT_FALSE(loaded);
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].module, "Data");
+        EXPECT_EQ(records[0].module, "data");
         EXPECT_EQ(records[0].text.rfind("Unable to read the preset file at path " + file.toStdString(), 0), 0u);
     }
 

@@ -618,7 +618,7 @@ TEST(ImportManagerMedia, VirtualBackgroundFilesAreExtractedOnlyWhenPictureOrMovi
             << c.path.toStdString();
         std::size_t vbRecords = 0;
         for (auto const& record : records)
-            vbRecords += record.module == "VB" ? 1 : 0;
+            vbRecords += record.module == "data" ? 1 : 0;
         EXPECT_EQ(vbRecords, c.logged ? 1u : 0u) << c.path.toStdString();
         if (c.logged)
             EXPECT_EQ(test_support::countText(records, c.logged), 1u);

@@ -381,7 +381,7 @@ public:
     {
         std::vector<test_support::LogRecord> records;
         for (auto const& record : test_support::readRecords(logs()))
-            if (record.module == "Import")
+            if (record.module == "data")
                 records.push_back(record);
         return records;
     }

@@ -306,7 +306,7 @@ TEST_F(CameraSessionTest, CompatibilityReport)
     EXPECT_EQ(reports[0][2].colorSpace, PixelFormat::NV12);
 }
 
-// The log lines of the format choice, module "camera", level 2.
+// The log lines of the format choice, channel "camera", level 2.
 TEST_F(CameraSessionTest, FormatChoiceLogLines)
 {
     addCamera("Logged Camera", {deviceFormat(V4L2_PIX_FMT_NV12, 1280, 720, {{1, 60}}),

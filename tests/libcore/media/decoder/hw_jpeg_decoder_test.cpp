@@ -314,7 +314,7 @@ TEST(HwJpegDecoderLayoutTest, LaterPicturesTakeTheFirstLayoutAndOneSoftwareSessi
     int software = 0;
     int hardware = 0;
     for (auto const& record : records) {
-        if (record.module == "jpeg_decoder") {
+        if (record.module == "camera") {
             software += record.text == "Create decoder [software]" ? 1 : 0;
             hardware += record.text == "Create decoder [hardware]" ? 1 : 0;
         }
@@ -386,7 +386,7 @@ TEST_F(HwJpegDecoderTest, BadPicturesAreReportedAndLogged)
     bool initLogged = false;
     bool tooLarge = false;
     for (auto const& record : records) {
-        if (record.module == "jpeg_decoder") {
+        if (record.module == "camera") {
             logged += record.text.find("MJPEG Decoder: failed to decode frame") == 0 ? 1 : 0;
             tooLarge = tooLarge || record.text.find("60000 x 60000 picture is too large") != std::string::npos;
             initLogged = initLogged || record.text == "Init HW Jpeg Decoder";

@@ -139,7 +139,7 @@ TEST(ImageReaderTest, FailuresGiveANullImageAndAnErrorRecord)
     ASSERT_EQ(records.size(), expected.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].text, expected[i]);
-        EXPECT_EQ(records[i].module, "");
+        EXPECT_EQ(records[i].module, "media");
         EXPECT_NE(records[i].level.find("ERROR"), std::string::npos) << records[i].level;
     }
 }

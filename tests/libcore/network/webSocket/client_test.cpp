@@ -276,7 +276,7 @@ TEST_F(MessagingSocket, AuthorizesWithTheCookiePingsAndPassesMessagesUpWithoutLo
     EXPECT_NE(log.find("Send: authorization"), std::string::npos) << log;
     EXPECT_NE(log.find("Send: channel_message"), std::string::npos);
     EXPECT_NE(log.find("Message received: channel_message"), std::string::npos);
-    EXPECT_NE(log.find("WebSocket Client"), std::string::npos);
+    EXPECT_NE(log.find("\tnetwork\t"), std::string::npos);
 }
 
 TEST_F(MessagingSocket, SwitchedOffAsksNothingOpensNothingAndArmsNoTimer)

@@ -103,7 +103,7 @@ TEST_F(Busy, ACallWaitsAboutFourSecondsOnceThenLaterCallsFailAtOnce)
     EXPECT_EQ(handler.size(), 5u);
     EXPECT_EQ(handler.size(), records.size());
     for (auto const& record : handler) {
-        EXPECT_EQ(record.module, "SQLite Connection");
+        EXPECT_EQ(record.module, "settings");
         EXPECT_EQ(record.level, "ERROR");
     }
     EXPECT_EQ(takeSQLiteErrors(), 1);

@@ -358,7 +358,7 @@ TEST_F(Connection, IntegrityCheckReportsEveryProblemOfADamagedFile)
     ASSERT_NE(trimmed(outside.output), "ok") << "the fixture is not damaged";
 
     SQLiteConnection connection;
-    connection.setLogModuleName(QStringLiteral("Checked Module"));
+    connection.setLogModuleName(vz::log::Channel::Data);
     Integrity verdict = Integrity::Sound;
     std::string const text = test_support::textLoggedBy([&] {
         ASSERT_TRUE(connection.open(path()));
@@ -383,7 +383,7 @@ TEST_F(Connection, IntegrityCheckReportsEveryProblemOfADamagedFile)
     EXPECT_GE(problems.size(), 2u);
     for (auto const& record : problems) {
         EXPECT_EQ(record.text.rfind("[Integrity Check] ", 0), 0u) << record.text;
-        EXPECT_EQ(record.module, "Checked Module");
+        EXPECT_EQ(record.module, "data");
         EXPECT_EQ(record.level, "ERROR");
     }
     EXPECT_EQ(state_db_test::countStartingWith(records, "[Integrity Check] *** in database main ***"), 2u);
@@ -403,7 +403,7 @@ TEST_F(Connection, AFileThatIsNoDatabaseIsDamagedAndHasNoUserVersion)
     EXPECT_EQ(connection.userVersion(), -1);
     ASSERT_EQ(state_db_test::ofFunction(records, "loadUserVersion").size(), 1u);
     EXPECT_EQ(state_db_test::ofFunction(records, "loadUserVersion")[0].text, "Can not load user version");
-    EXPECT_EQ(state_db_test::ofFunction(records, "loadUserVersion")[0].module, "SQLite Connection");
+    EXPECT_EQ(state_db_test::ofFunction(records, "loadUserVersion")[0].module, "settings");
     EXPECT_EQ(takeSQLiteErrors(), 1);
     EXPECT_EQ(test_support::fileBytes(file()), std::string(8192, 'n'));
 }

@@ -210,7 +210,7 @@ TEST_F(InfoLoaderTest, LoaderOfBytes)
         EXPECT_TRUE(outcome.failedPath->isEmpty());
         ASSERT_EQ(outcome.log.size(), 1u);
         EXPECT_EQ(outcome.log[0].level, "ERROR");
-        EXPECT_EQ(outcome.log[0].module, "");
+        EXPECT_EQ(outcome.log[0].module, "effects");
         EXPECT_NE(outcome.log[0].text.find(testCase.logged), std::string::npos) << outcome.log[0].text;
         EXPECT_EQ(loader.info().name, QString()); // no record is stored
     }

@@ -90,11 +90,11 @@ TEST(OffscreenContextTest, CreationLogsItsStepsAndTheTableItsGlInformationOnce)
 
     auto const creating = withText(records, "Creating OpenGL context (3,3)");
     ASSERT_EQ(creating.size(), 1u);
-    EXPECT_EQ(creating[0].module, "");
+    EXPECT_EQ(creating[0].module, "gl");
     EXPECT_EQ(creating[0].level, "INFO");
     auto const created = withText(records, "OpenGL context created");
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(created[0].module, "");
+    EXPECT_EQ(created[0].module, "gl");
     EXPECT_TRUE(withText(records, "Failed to create OpenGL context, trying fallback to (3,0)").empty());
     EXPECT_EQ(withText(records, "Desktop funcs found [OK]").size(), 1u);
 
@@ -105,7 +105,7 @@ TEST(OffscreenContextTest, CreationLogsItsStepsAndTheTableItsGlInformationOnce)
     for (auto const& name : names) {
         auto const found = startingWith(records, name);
         ASSERT_EQ(found.size(), 1u) << name;
-        EXPECT_EQ(found[0].module, "GL") << name;
+        EXPECT_EQ(found[0].module, "gl") << name;
         EXPECT_GT(found[0].text.size(), name.size()) << name;
         std::size_t const at = indexOf(records, name);
         EXPECT_GE(at, previous) << name;

@@ -125,7 +125,7 @@ TEST(GlUtilsTest, Names)
     core::gl::Functions table(nullptr);
     for (auto const& c : statuses)
         EXPECT_EQ(table.frameBufferStatusToString(c.value), QString::fromLatin1(c.name));
-    EXPECT_EQ(core::gl::logName(), QStringLiteral("OpenGL"));
+    EXPECT_EQ(core::gl::logName(), vz::log::Channel::Gl);
 }
 
 TEST_F(GlContextTest, CheckErrorLogsTheCodeOfAFailedCall)
@@ -142,7 +142,7 @@ TEST_F(GlContextTest, CheckErrorLogsTheCodeOfAFailedCall)
     EXPECT_FALSE(second); // glGetError clears the code it reports
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].text, "Error code: 1280"); // GL_INVALID_ENUM
-    EXPECT_EQ(records[0].module, "OpenGL");
+    EXPECT_EQ(records[0].module, "gl");
     EXPECT_EQ(records[0].level, "ERROR");
 }
 

@@ -50,7 +50,7 @@ std::vector<LogRecord> errorsOf(std::vector<LogRecord> const& records)
 {
     std::vector<LogRecord> errors;
     for (LogRecord const& record : records) {
-        if (record.module == "OpenGL")
+        if (record.module == "gl")
             errors.push_back(record);
     }
     return errors;
@@ -59,7 +59,7 @@ std::vector<LogRecord> errorsOf(std::vector<LogRecord> const& records)
 bool hasRecord(std::vector<LogRecord> const& records, std::string const& text)
 {
     for (LogRecord const& record : records) {
-        if (record.text == text && record.module == "OpenGL")
+        if (record.text == text && record.module == "gl")
             return true;
     }
     return false;
@@ -239,7 +239,7 @@ TEST(GlShaderWithoutTable, EveryStepFailsWithTheContextText)
     for (LogRecord const& record : records) {
         EXPECT_EQ(record.text, "OpenglShaderProgram: Can't obtain OpenGL context!");
         EXPECT_EQ(record.level, "ERROR");
-        EXPECT_EQ(record.module, "OpenGL");
+        EXPECT_EQ(record.module, "gl");
     }
 }
 
@@ -410,7 +410,7 @@ TEST_F(GlShaderUniformsTest, SamplersGetTheUnitOfTheirRegisteredTexture)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].text, "OpenglShaderProgram: Uniform location not found. vz_absent");
     EXPECT_EQ(records[0].level, "ERROR");
-    EXPECT_EQ(records[0].module, "OpenGL");
+    EXPECT_EQ(records[0].module, "gl");
 
     shader.bindTextureUnit(11, 3);
     shader.bindTextureUnit(12, 5);

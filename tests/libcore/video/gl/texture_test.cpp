@@ -148,7 +148,7 @@ TEST_F(GlContextTest, ATextureDestroyedWhereNoContextIsRegisteredStaysAlive)
     });
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].text, "Error: unable to delete texture (without context)");
-    EXPECT_EQ(records[0].module, "GL");
+    EXPECT_EQ(records[0].module, "gl");
     EXPECT_EQ(records[0].level, "ERROR");
     EXPECT_TRUE(qt()->glIsTexture(id));
 

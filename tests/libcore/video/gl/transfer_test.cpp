@@ -283,7 +283,7 @@ TEST_F(TextureUploaderTest, BufferThatCannotBeMappedFailsAndLeavesTheTextureAlon
     bool logged = false;
     for (auto const& record : records)
         logged =
-            logged || (record.text == "Unable to map PBO!" && record.module == "OpenGL" && record.function == "upload");
+            logged || (record.text == "Unable to map PBO!" && record.module == "gl" && record.function == "upload");
     EXPECT_TRUE(logged) << test_support::countText(records, "Unable to map PBO!") << " records with the text";
     takeErrors();
     EXPECT_TRUE(sameBytes(readBack(texture), before));
@@ -404,7 +404,7 @@ TEST_F(PBOImageUploaderTest, RefusesOtherImagesAndTextures)
     ASSERT_EQ(test_support::countText(records, "PBOImageUploader: image format not tested/implemented"), 1u);
     for (auto const& record : records) {
         if (record.text == "PBOImageUploader: image format not tested/implemented") {
-            EXPECT_EQ(record.module, "OpenGL");
+            EXPECT_EQ(record.module, "gl");
             EXPECT_EQ(record.function, "upload");
         }
     }

@@ -131,7 +131,7 @@ TEST(PdfDocumentOpening, BadFilesGiveStateOneAndTheirErrorWithALogLine)
         EXPECT_EQ(document->documentHeight(), 0);
         bool found = false;
         for (auto const& record : records)
-            found = found || (record.text == c.line && record.module.empty());
+            found = found || (record.text == c.line && record.module == "media");
         EXPECT_TRUE(found) << "no log line \"" << c.line << "\"";
         // A failed document never starts its thread, and a frame never comes.
         document->startRender();

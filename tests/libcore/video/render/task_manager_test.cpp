@@ -266,7 +266,7 @@ TEST(TaskManagerTest, LogsAFrameWithoutConverterOnTheNamedThreadAndGoesOn)
     ASSERT_EQ(missing.size(), 2u);
     for (auto const& record : missing) {
         EXPECT_EQ(record.level, "ERROR");
-        EXPECT_EQ(record.module, "Queue Thread");
+        EXPECT_EQ(record.module, "video");
         EXPECT_EQ(record.thread, "Task queue thread");
     }
 }

@@ -222,7 +222,7 @@ TEST_F(QueueTest, ASourceThatNeverReportsIsGivenUpAndTheNextRequestIsServed)
     EXPECT_FALSE(timer()->isActive());
 
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].module, "Playlist");
+    EXPECT_EQ(records[0].module, "playlist");
     EXPECT_NE(records[0].text.find("\"Hung\""), std::string::npos) << records[0].text;
     EXPECT_NE(records[0].text.find("10000 ms"), std::string::npos) << records[0].text;
 

@@ -224,10 +224,11 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
     for (Type type : info::kAllTypes)
         EXPECT_TRUE(typesSeen.count(int(type))) << int(type);
 
-    // One line of the playlist for each kind that cannot be made yet, naming it, and none for the others.
+    // One line of the playlist for each kind that cannot be made yet, naming it, and none for the others; the
+    // debug lines of the sources made are not this test's.
     std::vector<test_support::LogRecord> playlist;
     for (auto const& record : records) {
-        if (record.module == "Playlist")
+        if (record.module == "playlist" && record.level != "DEBUG")
             playlist.push_back(record);
     }
     ASSERT_EQ(playlist.size(), expectedInLog.size());

@@ -338,7 +338,7 @@ TEST(ThemeSvgFailures, MissingUnreadableAndInvalidFilesDrawNothing)
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].text, c.logged[i]);
             EXPECT_EQ(records[i].level, "ERROR");
-            EXPECT_EQ(records[i].module, "");
+            EXPECT_EQ(records[i].module, "ui");
         }
         EXPECT_EQ(renderer->size(), QSize(-1, -1));
         EXPECT_EQ(renderer->size(), QSize(-1, -1));

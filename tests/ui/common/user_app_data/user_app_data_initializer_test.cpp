@@ -256,7 +256,7 @@ TEST_F(UserAppDataTest, AnUnreadableSharedMarkerLogsOneErrorAndCopiesNothing)
             test_support::recordsLoggedBy([&] { EXPECT_FALSE(UserAppDataInitializer().needCopyFromCommon()); });
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].level, "ERROR");
-        EXPECT_EQ(records[0].module, "");
+        EXPECT_EQ(records[0].module, "app");
         EXPECT_EQ(records[0].text, "Failure to read version.meta from common app data folder. Common data folder may "
                                    "be malformed.");
         EXPECT_FALSE(QFileInfo::exists(user + "/Backgrounds"));

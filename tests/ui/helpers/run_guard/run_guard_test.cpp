@@ -182,7 +182,7 @@ TEST_F(RunGuardTest, ALockThatCannotBeTakenIsAnErrorNotARunningCopy)
             << guard.errorString().toStdString();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].level, "ERROR");
-        EXPECT_EQ(records[0].module, "run_guard");
+        EXPECT_EQ(records[0].module, "app");
         EXPECT_EQ(records[0].function, "acquire");
 
         ::chmod(folder.toUtf8(), 0700);

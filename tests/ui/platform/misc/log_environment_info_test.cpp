@@ -60,7 +60,7 @@ TEST(LogEnvironmentInfo, WritesSixPlatformRecordsInOrderWithTheirValues)
     // MachineInfo may log an error of its own on a machine without a hardware record; only ours count.
     std::vector<LogRecord> platform;
     for (auto const& record : records)
-        if (record.module == "Platform")
+        if (record.module == "platform")
             platform.push_back(record);
     ASSERT_EQ(platform.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -91,11 +91,11 @@ SvgRenderer::SvgRenderer(QString const& path, std::shared_ptr<ColorMap> colorMap
 
     QFile file(path);
     if (!file.exists())
-        VZ_LOG(P7::Error, QString()) << "icon with path '" << path << "' not found";
+        VZ_LOG(P7::Error, vz::log::Channel::Ui) << "icon with path '" << path << "' not found";
     if (file.open(QIODevice::ReadOnly))
         d->contents = file.readAll();
     else
-        VZ_LOG(P7::Error, QString()) << "can't open icon with path '" << path << "'";
+        VZ_LOG(P7::Error, vz::log::Channel::Ui) << "can't open icon with path '" << path << "'";
 
     // Only a flag: the work waits for the next paint of the icons that are actually drawn.
     Impl* const impl = d.get();

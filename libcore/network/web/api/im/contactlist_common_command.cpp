@@ -103,8 +103,8 @@ void ContactlistCommonCommand::parseReplyData(QJsonValue const& data)
     if (!im.isEmpty())
         contact->setChannel(im.value(QStringLiteral("channel")).toString());
     d->contact = std::move(contact);
-    VZ_LOG(P7::Info, "im") << "Contact operation " << d->operation << ": contact id " << d->contact->id()
-                           << ", revision " << d->revision;
+    VZ_LOG(P7::Info, vz::log::Channel::WebApi)
+        << "Contact operation " << d->operation << ": contact id " << d->contact->id() << ", revision " << d->revision;
 }
 
 void ContactlistCommonCommand::parseErrorData(QJsonValue const& result)

@@ -79,11 +79,12 @@ void GetContactlistCommand::parseReplyData(QJsonValue const& data)
         else
             lastMessageIds.remove(contact->id());
         // Ids only: names and e-mail addresses are the user's contacts' own and stay out of the log.
-        VZ_LOG(P7::Info, "im") << "*** id: " << contact->id() << " user id: " << contact->userId()
-                               << " status: " << object.value(QStringLiteral("status")).toString()
-                               << " im channel id: " << contact->channel();
+        VZ_LOG(P7::Info, vz::log::Channel::WebApi) << "*** id: " << contact->id() << " user id: " << contact->userId()
+                                                   << " status: " << object.value(QStringLiteral("status")).toString()
+                                                   << " im channel id: " << contact->channel();
     }
-    VZ_LOG(P7::Info, "im") << "Contact list: " << list.size() << " entries, " << contacts.size() << " contacts";
+    VZ_LOG(P7::Info, vz::log::Channel::WebApi)
+        << "Contact list: " << list.size() << " entries, " << contacts.size() << " contacts";
 
     d->myContact = std::move(myContact);
     d->contacts = std::move(contacts);

@@ -122,8 +122,8 @@ void MessagesGetCommand::parseReplyData(QJsonValue const& data)
     }
     d->messages = std::move(messages);
     // The count and the channel only: the texts are the user's conversation.
-    VZ_LOG(P7::Info, "im") << (d->isNew ? "New messages: " : "Message history: ") << d->messages.size()
-                           << " for channel " << d->channel;
+    VZ_LOG(P7::Info, vz::log::Channel::WebApi)
+        << (d->isNew ? "New messages: " : "Message history: ") << d->messages.size() << " for channel " << d->channel;
 }
 
 } // namespace core::network::web::api::im

@@ -60,7 +60,8 @@ void SendMessageCommand::parseReplyData(QJsonValue const& data)
         d->message->setId(id.toString());
     if (answer.contains(QStringLiteral("time")))
         d->message->setTime(answer::utcTime(answer.value(QStringLiteral("time"))));
-    VZ_LOG(P7::Info, "im") << "Message sent to channel " << d->message->channel() << ": id " << d->message->idText();
+    VZ_LOG(P7::Info, vz::log::Channel::WebApi)
+        << "Message sent to channel " << d->message->channel() << ": id " << d->message->idText();
 }
 
 } // namespace core::network::web::api::im

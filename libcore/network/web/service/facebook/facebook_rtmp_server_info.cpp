@@ -23,7 +23,7 @@ detail::ServiceProfile facebookProfile()
     profile.serviceId = QStringLiteral("facebook");
     profile.displayName = QStringLiteral("Facebook Live Stream");
     profile.guid = QStringLiteral("{32A75B1B-B78F-483E-A1EB-C9BE841BCD29}");
-    profile.logModule = QStringLiteral("Web API");
+    profile.logModule = vz::log::Channel::WebApi;
     profile.logTag = QStringLiteral("[ FACEBOOK ] ");
     profile.logServiceWord = QStringLiteral("Facebook");
     profile.refusedTokenType = Error::TokenRequestFailed;

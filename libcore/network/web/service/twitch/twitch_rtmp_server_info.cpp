@@ -21,7 +21,7 @@ detail::ServiceProfile twitchProfile()
     profile.serviceId = QStringLiteral("twitch");
     profile.displayName = QStringLiteral("Twitch live stream");
     profile.guid = QStringLiteral("{AAC24F3D-218E-480C-B74C-465FCC20C6E8}");
-    profile.logModule = QStringLiteral("Twitch");
+    profile.logModule = vz::log::Channel::WebApi;
     profile.plainLog = true;
     profile.refusedTokenType = Error::OtherError;
     profile.storeOnlyChangedToken = true;

@@ -27,7 +27,7 @@ detail::ServiceProfile youtubeProfile()
     profile.serviceId = QStringLiteral("youtube");
     profile.displayName = QStringLiteral("Youtube Live Stream");
     profile.guid = QStringLiteral("{F054BCD7-E5B7-4379-AD06-CACEB2EBB04E}");
-    profile.logModule = QStringLiteral("Web API");
+    profile.logModule = vz::log::Channel::WebApi;
     profile.logTag = QStringLiteral("[ YOUTUBE ] ");
     profile.logServiceWord = QStringLiteral("Youtube");
     profile.refusedTokenType = Error::TokenRequestFailed;
@@ -112,12 +112,12 @@ void YoutubeRtmpServerInfo::Impl::onGetYoutubeStreamInfoCompleted(api::GetYoutub
 void YoutubeRtmpServerInfo::Impl::uploadVideoThumbnail(QString const& videoId, QString const& path)
 {
     if (videoId.isEmpty()) {
-        VZ_LOG(P7::Error, QString()) << "Stream video id is empty";
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Stream video id is empty";
         return;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        VZ_LOG(P7::Error, QString()) << "Unable to read youtube thumbnail image: " << path;
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Unable to read youtube thumbnail image: " << path;
         return;
     }
     // The web API wants the token in the upload's address; the command never logs that address.
@@ -132,9 +132,9 @@ void YoutubeRtmpServerInfo::Impl::onUploadVideoThumbnailCompleted(api::UploadYou
 {
     disconnect(command, nullptr, this, nullptr);
     if (command->error() != api::Success)
-        VZ_LOG(P7::Error, QStringLiteral("YouTube")) << "Can't upload youtube thumbnail: " << int(command->error());
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Can't upload youtube thumbnail: " << int(command->error());
     else
-        VZ_LOG(P7::Info, QStringLiteral("YouTube")) << "Video thumbnail uploaded";
+        VZ_LOG(P7::Info, vz::log::Channel::WebApi) << "Video thumbnail uploaded";
 }
 
 void YoutubeRtmpServerInfo::Impl::onGetYouTubeVideoCategoriesCommandFinished(
@@ -143,7 +143,7 @@ void YoutubeRtmpServerInfo::Impl::onGetYouTubeVideoCategoriesCommandFinished(
     disconnect(command, nullptr, this, nullptr);
     bool const success = command->error() == api::Success;
     if (!success)
-        VZ_LOG(P7::Error, QStringLiteral("YouTube")) << "Can't get video categories: " << int(command->error());
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Can't get video categories: " << int(command->error());
     else
         videoCategories = command->categories();
     emit self->videoCategoriesRequestComplete(success);

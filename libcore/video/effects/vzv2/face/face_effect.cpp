@@ -105,7 +105,8 @@ void FaceEffect::draw(QImage* image, VideoBoxEffectContext* context)
         drawAtEyes(image, faces->getFaceDescription());
     } catch (std::exception const& error) {
         if (!d->failureLogged.exchange(true))
-            VZ_LOG(P7::Warning, "video_effects") << "A face effect could not follow the face: " << error.what();
+            VZ_LOG(P7::Warning, vz::log::Channel::Effects)
+                << "A face effect could not follow the face: " << error.what();
     }
 }
 

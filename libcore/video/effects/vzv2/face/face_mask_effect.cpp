@@ -92,7 +92,8 @@ void FaceMaskEffect::Impl::loadMask(Json::Value const& faceMaskData, QString con
     maskImage = fm::getMaskImage(faceMaskData, path);
     pivots = fm::extractMaskPivots(faceMaskData);
     if (int(pivots.size()) < pivotsCount) {
-        VZ_LOG(P7::Debug, "default") << "Too few pivots (" << int(pivots.size()) << ", need " << pivotsCount << ")";
+        VZ_LOG(P7::Debug, vz::log::Channel::Effects)
+            << "Too few pivots (" << int(pivots.size()) << ", need " << pivotsCount << ")";
         throw std::runtime_error("Too few pivots");
     }
     for (fm::TPoint<double> const& pivot : pivots)
@@ -194,7 +195,7 @@ void FaceMaskEffect::Impl::reportDrawFailure(char const* what)
     if (drawFailureLogged)
         return;
     drawFailureLogged = true;
-    VZ_LOG(P7::Warning, "video_effects") << "A face mask was not drawn on a frame: " << what;
+    VZ_LOG(P7::Warning, vz::log::Channel::Effects) << "A face mask was not drawn on a frame: " << what;
 }
 
 FaceMaskEffect::FaceMaskEffect(EffectHash const& hash, QString const& path)
@@ -245,7 +246,8 @@ FaceMaskEffect::~FaceMaskEffect()
     } else if (d->openGLRenderer && !QOpenGLContext::currentContext()) {
         // Drawn by a thread that gave no thread context, and destroyed where no OpenGL context is current: deleting
         // the OpenGL objects here would call into a context that is gone. Left, as a dropped job leaves it.
-        VZ_LOG(P7::Debug, "video_effects") << "A face mask's renderer is left: no OpenGL context to release it on";
+        VZ_LOG(P7::Debug, vz::log::Channel::Effects)
+            << "A face mask's renderer is left: no OpenGL context to release it on";
         core::misc::leak_check::leftOnPurpose(d->texturer.release());
     }
 }

@@ -65,7 +65,7 @@ struct GIFAnimation::Impl
         timer.start();
         int const count = movie->frameCount();
         if (count > maxCachedFrames) {
-            VZ_LOG(P7::Warning, "video_effects") << "GIF is too big to cache, frame count: " << count;
+            VZ_LOG(P7::Warning, vz::log::Channel::Effects) << "GIF is too big to cache, frame count: " << count;
             cached = false;
         } else {
             movie->setCacheMode(QMovie::CacheAll);

@@ -71,7 +71,7 @@ TEST_P(RtspStreamHostile, FailsCleanlyWithBoundedMemory)
     });
     std::size_t ipCamRecords = 0;
     for (auto const& record : records) {
-        ipCamRecords += record.module == "ip-cam" ? 1 : 0;
+        ipCamRecords += record.module == "ip-camera" ? 1 : 0;
     }
     EXPECT_LT(ipCamRecords, 200u);
     if (std::string(GetParam().scenario) == "endless-picture") {

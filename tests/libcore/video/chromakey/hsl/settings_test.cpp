@@ -287,7 +287,7 @@ TEST(HslSettingsAutosetup, AFailedSaveOfTheResultIsLoggedAndTheFiltersStillApply
     Filter const hue{0.3, 0.1, 0.05, 0.05};
     std::string const text = test_support::textLoggedBy([&] { settings->setAutosetupFilters(hue, hue, hue); });
     EXPECT_NE(text.find("Failure to save autosetup filters (A transaction has not open)"), std::string::npos) << text;
-    EXPECT_NE(text.find("HSL"), std::string::npos);
+    EXPECT_NE(text.find("\teffects\t"), std::string::npos);
     EXPECT_TRUE(settings->adjustByLastAutosetup());
     EXPECT_EQ(settings->luminanceFilter(), hue);
 }

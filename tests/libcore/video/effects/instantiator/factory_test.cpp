@@ -66,7 +66,7 @@ private:
     {
         std::vector<std::string> texts;
         for (auto const& record : records) {
-            if (record.module != "Effects")
+            if (record.module != "effects")
                 continue;
             std::string text = record.text;
             for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))

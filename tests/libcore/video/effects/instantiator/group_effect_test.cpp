@@ -153,7 +153,7 @@ TEST_F(GroupEffectTest, MembersComeFromTheCatalogueInFileOrder)
     expectRectNear(opened.members[1]->rect(), places[0]);
     expectRectNear(opened.members[2]->rect(), given);
     for (auto const& record : records)
-        EXPECT_NE(record.module, "video_effects") << record.text;
+        EXPECT_NE(record.module, "effects") << record.text;
 }
 
 // Members are built like any effect file, so a group holds effects of the older formats and other groups; a nested
@@ -209,7 +209,7 @@ TEST_F(GroupEffectTest, AMemberThatFailsToBuildIsLeftOutAndLogged)
     ASSERT_NE(report.find("Error while creating as vzv2: Did not find effect images"), std::string::npos) << report;
     std::vector<test_support::LogRecord> lines;
     for (auto const& record : records)
-        if (record.module == "video_effects")
+        if (record.module == "effects")
             lines.push_back(record);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, "ERROR");

@@ -83,7 +83,7 @@ TEST(Instantiate, AMissingFileIsNullWithOneWarningAndNoReport)
     ASSERT_EQ(mentioning.size(), 1u);
     EXPECT_EQ(mentioning[0].text, "There is no such file " + missing.toStdString());
     EXPECT_EQ(mentioning[0].level, "WARNING");
-    EXPECT_EQ(mentioning[0].module, "Effects");
+    EXPECT_EQ(mentioning[0].module, "effects");
     EXPECT_EQ(mentioning[0].function, "instantiate");
     EXPECT_NE(mentioning[0].position.find("libcore/video/effects/instantiator"), std::string::npos)
         << mentioning[0].position;

@@ -212,7 +212,7 @@ TEST_F(StackEditing, RemovalsTellWhichItemWentAndABadIndexIsLogged)
     });
     std::vector<std::string> errors;
     for (auto const& record : records) {
-        if (record.module != "video_effects")
+        if (record.module != "effects")
             continue;
         EXPECT_EQ(record.function, "remove_nl");
         EXPECT_NE(record.position.find("libcore/video/effects/stack"), std::string::npos) << record.position;
@@ -439,7 +439,7 @@ TEST_F(StackDrawing, AnEffectThatThrowsIsLoggedOnceAndTheOthersStillDraw)
 
     std::vector<std::string> failures;
     for (auto const& record : records)
-        if (record.module == "video_effects")
+        if (record.module == "effects")
             failures.push_back(record.text);
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_NE(failures[0].find(standard->hash().toHexString().toStdString()), std::string::npos) << failures[0];

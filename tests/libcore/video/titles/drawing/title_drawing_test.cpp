@@ -385,7 +385,7 @@ TEST(TitleDrawingFaults, PictureWithoutAreaOrUnreadableIsReportedOncePerRenderer
     int noArea = 0;
     int notRead = 0;
     for (auto const& record : records) {
-        if (record.module != "Titles")
+        if (record.module != "titles")
             continue;
         noArea += record.text.find("no area") != std::string::npos;
         notRead += record.text.find("could not be read") != std::string::npos;

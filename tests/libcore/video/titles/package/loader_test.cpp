@@ -311,7 +311,7 @@ TEST(TitlePackageLoader, ReadsTheDescriptionWithItsFixes)
         for (std::string const& part : c.logged)
             EXPECT_FALSE(recordsWith(records, part).empty()) << part << " not in\n" << allTexts(records);
         for (auto const& record : records)
-            EXPECT_EQ(record.module, "Titles");
+            EXPECT_EQ(record.module, "titles");
         if (c.loads) {
             EXPECT_EQ(loader.getMetaInfo().vzlt2Path, path);
             EXPECT_EQ(loader.getGeneralSvgFile().name, "general.svg");

@@ -125,7 +125,7 @@ TEST(TitleThumbnail, SvgsWithoutASaneSizeGiveANullImageAndOneLine)
         ASSERT_EQ(records.size(), 1u) << allTexts(records);
         EXPECT_NE(records[0].text.find(c.logged), std::string::npos) << records[0].text;
         EXPECT_EQ(records[0].level, "ERROR");
-        EXPECT_EQ(records[0].module, "Titles");
+        EXPECT_EQ(records[0].module, "titles");
     }
 }
 

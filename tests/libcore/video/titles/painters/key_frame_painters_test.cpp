@@ -592,7 +592,7 @@ TEST(KeyFramePainters, APictureThatDoesNotLoadIsLoggedAndItsFramesStay)
         for (test_support::LogRecord const& record : records) {
             if (record.text == broken_case.message) {
                 ++logged;
-                EXPECT_EQ(record.module, "Titles");
+                EXPECT_EQ(record.module, "titles");
                 EXPECT_EQ(record.level, "ERROR");
             }
         }

@@ -349,7 +349,7 @@ TEST_F(PainterBase, AnSvgThatDoesNotLoadIsLoggedAndThePainterStillPlays)
     ASSERT_EQ(test_support::countText(records, "Can not load bytes of SVG file"), 1u);
     for (auto const& record : records)
         if (record.text == "Can not load bytes of SVG file") {
-            EXPECT_EQ(record.module, "Titles");
+            EXPECT_EQ(record.module, "titles");
             EXPECT_EQ(record.level, "ERROR");
         }
 

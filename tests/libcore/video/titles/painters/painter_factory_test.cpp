@@ -82,7 +82,7 @@ TEST(PainterFactory, AnUnknownStoredTypeGetsThePlainPainterAndALogLine)
         EXPECT_EQ(painter->getType(), 0);
         EXPECT_EQ(painter->getLowerThirdId(), 6);
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].module, "Titles");
+        EXPECT_EQ(records[0].module, "titles");
         EXPECT_NE(records[0].text.find("Unknown animation type " + std::to_string(type)), std::string::npos)
             << records[0].text;
         // It draws, and its exit ends, so the title can leave the air again.

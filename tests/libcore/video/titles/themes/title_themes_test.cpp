@@ -329,7 +329,7 @@ TEST_F(TitleThemesTest, FailedImportsChangeNoTitleLeaveNoFileAndSayWhy)
     for (auto const& record : records) {
         if (record.text.rfind("An error occurred when importing title file ", 0) == 0) {
             ++importErrors;
-            EXPECT_EQ(record.module, "Titles");
+            EXPECT_EQ(record.module, "titles");
         }
     }
     EXPECT_EQ(importErrors, 2);

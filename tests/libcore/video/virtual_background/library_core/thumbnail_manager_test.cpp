@@ -196,7 +196,7 @@ TEST_F(Thumbnails, AResourceClipIsCopiedOutForItsFrameAndAReaderFailureIsLogged)
         if (record.function != "logLoadingException")
             continue;
         ++found;
-        EXPECT_EQ(record.module, "virtual_background");
+        EXPECT_EQ(record.module, "effects");
         EXPECT_EQ(record.text.rfind("Exception during thumbnail loading: ", 0), 0u) << record.text;
         EXPECT_GT(record.text.size(), std::string("Exception during thumbnail loading: ").size());
     }
