@@ -76,8 +76,9 @@ public:
     // framesPerPacket of them into one packet, handed to packet before the call returns. A packet is stamped with
     // the time of the sound it decodes to: counted back from timestampMs by the frames that waited from earlier
     // calls and by the codec's delay, so that an encoder's first two packets lie before its first sound, and each
-    // packet of a call lies a packet after the one before. 0 on success, else the codec library's error code (the
-    // encoder not open, no sound given, a failure to encode, after which the packet's frames are lost).
+    // packet of a call lies a packet after the one before. No frames are no failure. 0 on success, else the codec
+    // library's error code: the encoder not open, frames without their bytes, or a failure to encode, after which
+    // that packet's frames are lost and the rest wait.
     int encode(float const* interleaved, std::size_t frames, std::int64_t timestampMs, PacketHandler const& packet);
     // Frames waiting for a packet.
     std::size_t waitingFrames() const;

@@ -105,6 +105,7 @@ public:
     static constexpr int maximalWaitingFrames = 2;
     // The most pictures the encoder itself holds before it gives the first one out.
     static constexpr int maximalFrameDelay = 24;
+    // The longest time between two key frames.
     static constexpr std::int64_t keyFrameDistanceMs = 2000;
 
     H264Encoder(OutputHandler output, FailureHandler failure);
