@@ -1,12 +1,12 @@
 #include "camera_extension/device_source.h"
 
-#include "camera_extension/frame_converter.h"
 #include "camera_extension/log.h"
 #include "camera_extension/pixel_buffer.h"
 #include "camera_extension/repeating_timer.h"
 #include "camera_extension/sample_buffer.h"
 #include "camera_extension/stream_source.h"
 #include "camera_extension/waiting_frame_generator.h"
+#include "platform/capture/frame_converter.h"
 
 #include <QUuid>
 
@@ -15,6 +15,21 @@
 #include <stdexcept>
 
 namespace camera_extension {
+
+namespace {
+
+platform::capture::FrameConverter::Picture pictureOf(PixelBuffer const& buffer)
+{
+    platform::capture::FrameConverter::Picture picture;
+    picture.data = buffer.baseAddress();
+    picture.width = buffer.width();
+    picture.height = buffer.height();
+    picture.bytesPerRow = buffer.bytesPerRow();
+    picture.format = buffer.pixelFormat();
+    return picture;
+}
+
+} // namespace
 
 namespace {
 
@@ -98,7 +113,6 @@ DeviceSource::DeviceSource(std::string localizedName, Options const& options)
 
     forceResolution(loaded);
     _waitingFrameGenerator = std::make_unique<WaitingFrameGenerator>(options.waitingFramePath);
-    _frameConverter = std::make_unique<FrameConverter>();
 }
 
 DeviceSource::~DeviceSource()
@@ -448,7 +462,7 @@ void DeviceSource::onSinkSample(SinkClient const& client, std::shared_ptr<SinkFr
             if (!buffer) {
                 made = false;
             } else {
-                _frameConverter->convertFromPixelBuffer(*received, *buffer);
+                platform::capture::FrameConverter::convertPicture(pictureOf(*received), pictureOf(*buffer));
                 if (!description) {
                     logError("can't create sample buffer %d", kSampleBufferRequiredParameterMissing);
                     made = false;

@@ -17,7 +17,6 @@
 
 namespace camera_extension {
 
-class FrameConverter;
 class PixelBufferPool;
 class RepeatingTimer;
 class StreamSource;
@@ -133,7 +132,6 @@ private:
     std::size_t const _bufferAuxAttributes = 5; // the pool's allocation threshold
     std::vector<std::int32_t> _clientPids;
     std::unique_ptr<WaitingFrameGenerator> _waitingFrameGenerator;
-    std::unique_ptr<FrameConverter> _frameConverter;
     Resolution _resolution;
     Resolution _forcedResolution;
     StreamFormatPtr _videoStreamFormat;

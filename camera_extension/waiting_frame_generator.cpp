@@ -2,6 +2,7 @@
 
 #include "camera_extension/log.h"
 #include "camera_extension/pixel_buffer.h"
+#include "platform/capture/frame_converter.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -12,6 +13,17 @@
 namespace camera_extension {
 
 namespace {
+
+platform::capture::FrameConverter::Picture pictureOf(FrameDescription const& description)
+{
+    platform::capture::FrameConverter::Picture picture;
+    picture.data = description.buffer;
+    picture.width = int(description.width);
+    picture.height = int(description.height);
+    picture.bytesPerRow = std::size_t(description.bytesPerRow);
+    picture.format = description.pixelFormatType;
+    return picture;
+}
 
 constexpr std::uint32_t kStripeRows = 4;
 // B 0x88, G 0xFF, R 0xFF, A 0xFF: light yellow-white, four pixels at a time.
@@ -48,7 +60,7 @@ void WaitingFrameGenerator::convertWaitingFrameToBGRA(QImage const& image)
 
     _waitingFrameBuffer.assign(bytesPerRow * height, 0);
     FrameDescription source;
-    // convertFrom writes only to the destination; the cast lets the decoded image stay unshared.
+    // The conversion writes only to the destination; the cast lets the decoded image stay unshared.
     source.buffer = const_cast<std::uint8_t*>(rgba.constBits());
     source.width = width;
     source.height = height;
@@ -58,7 +70,7 @@ void WaitingFrameGenerator::convertWaitingFrameToBGRA(QImage const& image)
     _waitingFrameDesc = source;
     _waitingFrameDesc.buffer = _waitingFrameBuffer.data();
     _waitingFrameDesc.pixelFormatType = kPixelFormatBGRA;
-    _frameConverter.convertFrom(source, _waitingFrameDesc);
+    platform::capture::FrameConverter::convertPicture(pictureOf(source), pictureOf(_waitingFrameDesc));
 }
 
 void WaitingFrameGenerator::runToPixelBuffer(PixelBuffer& buffer)
@@ -86,7 +98,7 @@ void WaitingFrameGenerator::runToBuffer(std::uint8_t* buffer, std::uint64_t widt
         destination.height = height;
         destination.bytesPerRow = bytesPerRow;
         destination.pixelFormatType = kPixelFormatBGRA;
-        _frameConverter.convertFrom(_waitingFrameDesc, destination);
+        platform::capture::FrameConverter::convertPicture(pictureOf(_waitingFrameDesc), pictureOf(destination));
     }
 
     std::uint32_t row = 0;

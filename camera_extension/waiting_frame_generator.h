@@ -1,6 +1,5 @@
 #pragma once
 
-#include "camera_extension/frame_converter.h"
 #include "camera_extension/frame_description.h"
 
 #include <QString>
@@ -34,7 +33,6 @@ private:
 
     std::uint32_t _whiteStripeStartRow = 0;
     bool _whiteStripeIsAscending = false;
-    FrameConverter _frameConverter;
     FrameDescription _waitingFrameDesc;
     std::vector<std::uint8_t> _waitingFrameBuffer;
     std::uint64_t _prevWidth = 0;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,16 @@ enum class AACBitrateType : unsigned int
     LongTermAverage = 1,
     VariableConstrained = 2,
     Variable = 3,
+};
+
+// What the AAC encoding of a broadcast is opened with.
+struct AACEncoderOptions
+{
+    AACBitrateType bitrateType = AACBitrateType::Constant;
+    // Bits per second (the broadcaster's options take kbit/s), for every type but Variable.
+    std::uint32_t bitRate = 0;
+    // 0 to 127, for Variable only.
+    std::uint32_t vbrQuality = 0;
 };
 
 } // namespace core::media::encoder

@@ -7,6 +7,8 @@
 #include <libyuv.h>
 #include <turbojpeg.h>
 
+#include <cmath>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -219,6 +221,64 @@ media::Ref<media::SampleBuffer> FrameConverter::convert(media::SampleBuffer* sou
     } catch (std::exception const&) {
         return {};
     }
+}
+
+bool FrameConverter::convertPicture(Picture const& source, Picture const& destination)
+{
+    if (!destination.data || destination.width < 1 || destination.height < 1 ||
+        destination.bytesPerRow < std::size_t(destination.width) * 4 || source.data == destination.data) {
+        return false;
+    }
+    std::size_t const destinationBytes = destination.bytesPerRow * std::size_t(destination.height);
+    bool const readable =
+        source.data && source.width > 0 && source.height > 0 && source.bytesPerRow >= std::size_t(source.width) * 4;
+    if (readable && source.width == destination.width && source.height == destination.height &&
+        source.bytesPerRow == destination.bytesPerRow) {
+        if (source.format == destination.format) {
+            std::memcpy(destination.data, source.data, destinationBytes);
+            return true;
+        }
+        if (source.format == rgbaFormat && destination.format == pf::BGRA) {
+            // libyuv names by the 32-bit word: its "ABGR" lies in memory as R G B A, its "ARGB" as B G R A.
+            return libyuv::ABGRToARGB(source.data, int(source.bytesPerRow), destination.data,
+                                      int(destination.bytesPerRow), source.width, source.height) == 0;
+        }
+    }
+    std::memset(destination.data, 0, destinationBytes);
+    if (!readable || source.format != pf::BGRA || destination.format != pf::BGRA) {
+        return false;
+    }
+    Rect const fitted = fitSourceSize(source.width, source.height, destination.width, destination.height);
+    if (fitted.width < 1 || fitted.height < 1) {
+        return true;
+    }
+    std::uint8_t* const corner =
+        destination.data + std::size_t(fitted.y) * destination.bytesPerRow + std::size_t(fitted.x) * 4;
+    // Each pixel is one of the source's, not a blend: the cheapest scaling for every frame of a mismatched size,
+    // and a picture's own colours (a test card, a key colour) stay exact.
+    libyuv::ARGBScale(source.data, int(source.bytesPerRow), source.width, source.height, corner,
+                      int(destination.bytesPerRow), fitted.width, fitted.height, libyuv::kFilterNone);
+    return true;
+}
+
+FrameConverter::Rect FrameConverter::fitSourceSize(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+{
+    double const sw = sourceWidth;
+    double const sh = sourceHeight;
+    double const tw = targetWidth;
+    double const th = targetHeight;
+    double w = sw * th / sh;
+    if (std::isnan(w) || w > tw) {
+        w = tw;
+    }
+    double const h = w * sh / sw;
+    double const x = (tw - w) / 2;
+    double const y = (th - h) / 2;
+    // An empty source has no aspect ratio to keep: nothing is drawn.
+    if (!std::isfinite(h) || !std::isfinite(x) || !std::isfinite(y)) {
+        return {};
+    }
+    return {int(std::trunc(x)), int(std::trunc(y)), int(std::trunc(w)), int(std::trunc(h))};
 }
 
 } // namespace platform::capture

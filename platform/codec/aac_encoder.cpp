@@ -9,7 +9,9 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace platform::codec {
 
@@ -34,6 +36,8 @@ struct AacEncoder::Impl
 {
     int send(float const* interleaved);
     int receive(std::vector<std::uint8_t>& out);
+    // One packet of framesPerPacket frames into out; a packet the encoder still holds leaves out empty.
+    int encodePacket(float const* interleaved, std::vector<std::uint8_t>& out);
 
     platform::av::ffmpeg::CodecContextPtr context;
     platform::av::ffmpeg::FramePtr frame;
@@ -43,6 +47,9 @@ struct AacEncoder::Impl
     unsigned int bitRate = 0;
     int vbrQuality = -1;
     std::int64_t nextPts = 0;
+    // Interleaved frames waiting for a packet, and the packet last made.
+    std::vector<float> waiting;
+    std::vector<std::uint8_t> output;
 };
 
 AacEncoder::AacEncoder() : d(std::make_unique<Impl>()) {}
@@ -126,6 +133,8 @@ AacOpenResult AacEncoder::open(AacSettings const& settings)
     d->context = std::move(context);
     d->frame = std::move(frame);
     d->packet = std::move(packet);
+    d->waiting.reserve(std::size_t(framesPerPacket) * channels);
+    d->output.reserve(maximumPacketSize());
 
     // The encoder gives its first packet only once it has seen the packet after it; a packet of silence up front
     // makes every later packet of sound come out at once.
@@ -147,20 +156,75 @@ bool AacEncoder::isOpen() const
     return d->context != nullptr;
 }
 
-int AacEncoder::encode(float const* interleaved, std::vector<std::uint8_t>& packet)
+int AacEncoder::encode(float const* interleaved, std::size_t frames, std::int64_t timestampMs,
+                       PacketHandler const& packet)
 {
-    packet.clear();
-    if (!d->context) {
+    if (!d->context || (frames != 0 && !interleaved)) {
         return AVERROR(EINVAL);
     }
-    if (!interleaved) {
-        return AVERROR(EINVAL);
+    // Of the frames waiting and those given, only the newest second is kept.
+    std::size_t const keptInput = std::min<std::size_t>(frames, bufferFrames);
+    std::size_t const skippedInput = frames - keptInput;
+    std::size_t const waiting = waitingFrames();
+    std::size_t const keptWaiting = std::min<std::size_t>(waiting, bufferFrames - keptInput);
+    d->waiting.erase(d->waiting.begin(), d->waiting.begin() + std::ptrdiff_t((waiting - keptWaiting) * channels));
+    // Where the oldest kept frame lies from the first frame given: frames that waited count back, and a burst
+    // beyond the second has lost its head.
+    std::int64_t offsetFrames = std::int64_t(skippedInput) - std::int64_t(keptWaiting);
+    float const* input = frames != 0 ? interleaved + skippedInput * channels : nullptr;
+    std::size_t inputFrames = keptInput;
+    int status = 0;
+    while (waitingFrames() + inputFrames >= framesPerPacket) {
+        std::size_t const packetValues = std::size_t(framesPerPacket) * channels;
+        bool const fromWaiting = !d->waiting.empty();
+        float const* frame = input;
+        if (!fromWaiting) {
+            // A whole packet of the caller's sound is encoded where it lies.
+            input += packetValues;
+            inputFrames -= framesPerPacket;
+        } else {
+            // The waiting frames, topped up from the caller's (after a failure more than a packet may wait).
+            std::size_t const taken = framesPerPacket - std::min<std::size_t>(waitingFrames(), framesPerPacket);
+            d->waiting.insert(d->waiting.end(), input, input + taken * channels);
+            input += taken * channels;
+            inputFrames -= taken;
+            frame = d->waiting.data();
+        }
+        status = d->encodePacket(frame, d->output);
+        if (fromWaiting) {
+            d->waiting.erase(d->waiting.begin(), d->waiting.begin() + std::ptrdiff_t(packetValues));
+        }
+        if (status != 0) {
+            break;
+        }
+        std::int64_t const packetOffset = offsetFrames;
+        offsetFrames += framesPerPacket;
+        if (!d->output.empty() && packet) {
+            // A packet decodes to the sound fed two packets before it (the codec's priming): it is stamped with the
+            // time of that sound, so that a player plays it with the pictures of the same moment.
+            std::int64_t const soundOffset = packetOffset - std::int64_t(decoderDelayFrames);
+            packet(d->output.data(), d->output.size(), timestampMs + soundOffset * 1000 / std::int64_t(sampleRate));
+        }
     }
-    int status = d->send(interleaved);
+    if (inputFrames != 0) {
+        d->waiting.insert(d->waiting.end(), input, input + inputFrames * channels);
+    }
+    return status;
+}
+
+std::size_t AacEncoder::waitingFrames() const
+{
+    return d->waiting.size() / channels;
+}
+
+int AacEncoder::Impl::encodePacket(float const* interleaved, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    int status = send(interleaved);
     if (status < 0) {
         return status;
     }
-    status = d->receive(packet);
+    status = receive(out);
     // The encoder holding the frames for a later packet is no failure; nothing comes out this time.
     return status == AVERROR(EAGAIN) ? 0 : status;
 }

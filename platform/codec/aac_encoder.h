@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +41,11 @@ struct AacOpenResult
     bool opened() const { return formatStatus == 0 && createStatus == 0; }
 };
 
-// An AAC-LC encoder of 44100 Hz stereo: each packet of framesPerPacket frames of interleaved float sound in gives
-// one raw AAC packet (no ADTS header) out at once. The encoder looks one packet ahead, so it is started with a
-// packet of silence: decoded sound lags the packets' own frames by two packets, about 46 ms, the usual priming of
-// AAC. Used by one thread at a time.
+// An AAC-LC encoder of 44100 Hz stereo: interleaved float sound in, raw AAC packets (no ADTS header) of
+// framesPerPacket frames each out. Sound is gathered until it fills a packet, and each packet comes out at once:
+// the encoder looks one packet ahead, so it is started with a packet of silence, and decoded sound lags the frames
+// of the packet that carries it by two packets, about 46 ms, the usual priming of AAC. Used by one thread at a
+// time.
 class AacEncoder
 {
 public:
@@ -53,6 +56,11 @@ public:
     // How far decoded sound lags the frames of the packet that carries it: the codec's priming and the packet of
     // silence it is started with.
     static constexpr unsigned int decoderDelayFrames = 2 * framesPerPacket;
+    // The most frames that wait for a packet: one second. Of a longer burst only its newest second is kept.
+    static constexpr unsigned int bufferFrames = sampleRate;
+
+    // One packet's bytes (valid during the call) and the time, in milliseconds, of the sound it decodes to.
+    using PacketHandler = std::function<void(std::uint8_t const* data, std::size_t size, std::int64_t timestampMs)>;
 
     AacEncoder();
     ~AacEncoder();
@@ -64,9 +72,16 @@ public:
     AacOpenResult open(AacSettings const& settings);
     bool isOpen() const;
 
-    // Encodes framesPerPacket interleaved frames into packet (replacing what it held). 0 on success, else the
-    // codec library's error code (the encoder not open among them); packet is then empty.
-    int encode(float const* interleaved, std::vector<std::uint8_t>& packet);
+    // Adds frames of interleaved sound whose first frame lies at timestampMs to those waiting, and encodes every
+    // framesPerPacket of them into one packet, handed to packet before the call returns. A packet is stamped with
+    // the time of the sound it decodes to: counted back from timestampMs by the frames that waited from earlier
+    // calls and by the codec's delay, so that an encoder's first two packets lie before its first sound, and each
+    // packet of a call lies a packet after the one before. No frames are no failure. 0 on success, else the codec
+    // library's error code: the encoder not open, frames without their bytes, or a failure to encode, after which
+    // that packet's frames are lost and the rest wait.
+    int encode(float const* interleaved, std::size_t frames, std::int64_t timestampMs, PacketHandler const& packet);
+    // Frames waiting for a packet.
+    std::size_t waitingFrames() const;
 
     // The largest packet the encoder can give, in bytes.
     unsigned int maximumPacketSize() const;

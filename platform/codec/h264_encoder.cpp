@@ -103,6 +103,8 @@ struct H264Encoder::Impl
     {}
 
     void run();
+    // Queue lock held.
+    bool decideKeyFrame(std::int64_t timestampMs);
     void encodeOne(H264Picture& picture);
     void drain();
     void deliver(AVPacket const& packet);
@@ -138,6 +140,13 @@ struct H264Encoder::Impl
     mutable std::mutex lock;
     std::condition_variable wake;
     std::deque<H264Picture> waiting;
+    // The key-frame rule's state: encode() asks for key frames by it, and the output raises the last key frame's
+    // time to that of each key frame that comes out.
+    unsigned int frameRate = 0;
+    int framesSinceForcedKeyFrame = 0;
+    std::int64_t lastKeyFrameTimeMs = 0;
+    std::int64_t lastFrameTimeMs = 0;
+    bool hadFrame = false;
     bool coding = false;
     bool stopping = false;
     bool opened = false;
@@ -212,7 +221,7 @@ H264OpenResult H264Encoder::open(std::string const& encoderName, H264Settings co
     refuse(setOption(context.get(), "bf", std::int64_t(0)), H264Property::AllowFrameReordering);
     // Not a real-time session: the fast preset and a short look-ahead, not the zero-latency tuning.
     refuse(setOption(priv, "preset", "veryfast"), H264Property::RealTime);
-    // The caller asks for every key frame by its own rule (by time and at 2 x frame rate frames); the encoder's own
+    // encode() asks for every key frame by the rule (by time and at 2 x frame rate frames); the encoder's own
     // interval only backs that up, so it lies beyond the rule: x264 places its own ones a few pictures early.
     // With a frame rate of 0 every picture is a key frame, and a one-picture interval says so.
     refuse(setOption(context.get(), "g", std::int64_t(settings.frameRate != 0 ? 4 * settings.frameRate : 1)),
@@ -264,6 +273,7 @@ H264OpenResult H264Encoder::open(std::string const& encoderName, H264Settings co
     d->height = settings.height;
     {
         std::lock_guard<std::mutex> guard(d->lock);
+        d->frameRate = settings.frameRate;
         d->opened = true;
     }
     d->thread = std::thread([this] { d->run(); });
@@ -290,6 +300,9 @@ H264Encoder::Queued H264Encoder::encode(H264Picture picture)
         if (!d->opened || d->stopping) {
             return Queued::Refused;
         }
+        // Decided for every picture handed in, also one dropped below, so that the rule counts what the caller
+        // handed in; a dropped key frame moves on with the heir.
+        picture.forceKeyFrame = d->decideKeyFrame(picture.timestampMs) || picture.forceKeyFrame;
         if (int(d->waiting.size()) >= maximalWaitingFrames) {
             // The picture stays current rather than late; a key frame asked of the dropped one moves on.
             picture.forceKeyFrame = picture.forceKeyFrame || d->waiting.front().forceKeyFrame;
@@ -334,6 +347,28 @@ void H264Encoder::Impl::run()
         std::lock_guard<std::mutex> guard(lock);
         coding = false;
     }
+}
+
+bool H264Encoder::Impl::decideKeyFrame(std::int64_t timestampMs)
+{
+    ++framesSinceForcedKeyFrame;
+    bool force = false;
+    if (hadFrame) {
+        // The picture after this one is expected as far ahead as this one came after the last: if that one would
+        // be too far from the last key frame, this one is made the key frame.
+        std::int64_t const next = timestampMs + (timestampMs - lastFrameTimeMs);
+        force = next - lastKeyFrameTimeMs >= keyFrameDistanceMs;
+    }
+    if (!force && framesSinceForcedKeyFrame >= int(2 * frameRate)) {
+        force = true;
+    }
+    hadFrame = true;
+    lastFrameTimeMs = timestampMs;
+    if (force) {
+        framesSinceForcedKeyFrame = 0;
+        lastKeyFrameTimeMs = std::max(lastKeyFrameTimeMs, timestampMs);
+    }
+    return force;
 }
 
 void H264Encoder::Impl::encodeOne(H264Picture& picture)
@@ -392,6 +427,11 @@ void H264Encoder::Impl::deliver(AVPacket const& encoded)
     }
     std::vector<NalUnit> const units = splitAnnexB(encoded.data, std::size_t(encoded.size));
     bool const key = std::any_of(units.begin(), units.end(), [](NalUnit const& unit) { return unit.type() == nalIdr; });
+    if (key) {
+        // The encoder's own key frames (its interval, its first picture) count for the rule as well.
+        std::lock_guard<std::mutex> guard(lock);
+        lastKeyFrameTimeMs = std::max(lastKeyFrameTimeMs, timestamp);
+    }
     H264AccessUnit unit;
     unit.timestampMs = timestamp;
     unit.keyFrame = key;

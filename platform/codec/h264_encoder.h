@@ -9,14 +9,14 @@
 namespace platform::codec {
 
 // What an H.264 stream for a live broadcast is made with: profile High at an automatic level, CABAC, no frame
-// reordering (so decode and presentation order are one), a key frame at least every keyFrameInterval frames.
+// reordering (so decode and presentation order are one), key frames by the rule of H264Encoder.
 struct H264Settings
 {
     int width = 0;
     int height = 0;
     // Average bits per second; 0 lets the encoder pick the rate for a constant quality.
     unsigned int bitRate = 0;
-    // Frames per second; 0 when unknown (the rate control then assumes 30).
+    // Frames per second; 0 when unknown (the rate control then assumes 30, and every picture is a key frame).
     unsigned int frameRate = 0;
 };
 
@@ -52,7 +52,8 @@ struct H264OpenResult
 };
 
 // One picture to encode: rows of width x 4 bytes B, G, R, X at stride bytes apart. owner keeps the bytes valid
-// until the picture has been encoded; nothing is copied before that.
+// until the picture has been encoded; nothing is copied before that. forceKeyFrame asks for a key frame beyond
+// those of the encoder's own rule.
 struct H264Picture
 {
     std::uint8_t const* bgra = nullptr;
@@ -85,6 +86,12 @@ enum class H264Failure
 // maximalWaitingFrames pictures wait, and one more makes room by dropping the oldest waiting one (a key frame that
 // was asked of a dropped picture is asked of the next). Output and failures are reported on the encoder's thread.
 //
+// Key frames (IDR pictures) come at most keyFrameDistanceMs apart, so that a viewer joining a broadcast waits at
+// most that long for a whole picture, and at most every 2 x frame rate pictures: a picture is made a key frame
+// when the next one, expected as far after it as it came after the one before, would lie keyFrameDistanceMs or
+// more after the last key frame, or when 2 x frame rate pictures have been handed in since the last key frame
+// the rule asked for. Times are the pictures' own timestampMs.
+//
 // Threads: open() and the destructor on the owner's thread, encode() on one producer thread at a time, the
 // handlers on the encoder's thread. The queue lock is never held while coding or while a handler runs. The
 // destructor stops the thread: waiting pictures and those inside the encoder are dropped, and no handler runs once
@@ -98,6 +105,8 @@ public:
     static constexpr int maximalWaitingFrames = 2;
     // The most pictures the encoder itself holds before it gives the first one out.
     static constexpr int maximalFrameDelay = 24;
+    // The longest time between two key frames.
+    static constexpr std::int64_t keyFrameDistanceMs = 2000;
 
     H264Encoder(OutputHandler output, FailureHandler failure);
     ~H264Encoder();
@@ -118,6 +127,7 @@ public:
         // Not taken: the encoder is not open, or the picture is not of its size.
         Refused,
     };
+    // Decides by the key-frame rule whether the picture is to be a key frame, and queues it.
     Queued encode(H264Picture picture);
 
     // Pictures waiting or being coded, for tests and statistics.

@@ -1,7 +1,6 @@
 #include "core/media/rtmp/broadcast_manager.h"
 
 #include "core/core/core.h"
-#include "core/media/encoder/aac_encoder.h"
 #include "core/media/rtmp/broadcast_stream.h"
 #include "core/media/rtmp/broadcaster.h"
 #include "libcore/log/log_wrapper.h"

@@ -1,7 +1,5 @@
 #include "core/media/rtmp/broadcaster.h"
 
-#include "core/media/encoder/aac_encoder.h"
-#include "core/media/encoder/h264_encoder.h"
 #include "core/media/rtmp/packet.h"
 #include "core/media/rtmp/packet_factory.h"
 #include "core/media/rtmp/packet_pool.h"
@@ -10,9 +8,12 @@
 #include "core/media/rtmp/stream.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/log/logger.h"
+#include "libcore/media/image_sample.h"
 #include "libcore/media/sample.h"
 #include "libcore/misc/tsan_annotations.h"
 #include "libcore/settings/rtmp_server_info.h"
+#include "platform/codec/aac_encoder.h"
+#include "platform/codec/h264_encoder.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -115,9 +118,53 @@ bool isSequenceHeader(network::rtmp::Packet const& packet)
     return packet.size() >= 2 && packet[0] == 0x17 && packet[1] == 0x00;
 }
 
+// The H.264 encoder of the codec library this program is built with.
+char const* const kVideoEncoderName = "libx264";
+
+char const* propertyName(platform::codec::H264Property property)
+{
+    using platform::codec::H264Property;
+    switch (property) {
+    case H264Property::AllowFrameReordering:
+        return "no frame reordering";
+    case H264Property::RealTime:
+        return "the preset";
+    case H264Property::MaxKeyFrameInterval:
+        return "the key-frame interval";
+    case H264Property::MaxKeyFrameIntervalDuration:
+        return "IDR key frames";
+    case H264Property::MaxFrameDelayCount:
+        return "the look-ahead";
+    case H264Property::ExpectedFrameRate:
+        return "the frame rate";
+    case H264Property::AverageBitRate:
+        return "the bit rate";
+    case H264Property::ProfileLevel:
+        return "the profile";
+    case H264Property::EntropyMode:
+        return "CABAC";
+    }
+    return "a setting";
+}
+
+platform::codec::AacRateControl rateControlOf(core::media::encoder::AACBitrateType type)
+{
+    using core::media::encoder::AACBitrateType;
+    switch (type) {
+    case AACBitrateType::LongTermAverage:
+        return platform::codec::AacRateControl::LongTermAverage;
+    case AACBitrateType::VariableConstrained:
+        return platform::codec::AacRateControl::VariableConstrained;
+    case AACBitrateType::Variable:
+        return platform::codec::AacRateControl::Variable;
+    default:
+        return platform::codec::AacRateControl::Constant;
+    }
+}
+
 } // namespace
 
-class Broadcaster::Impl : public QThread, public core::media::encoder::Callback
+class Broadcaster::Impl : public QThread, public SampleReceiver
 {
 public:
     explicit Impl(Broadcaster* owner);
@@ -129,9 +176,9 @@ public:
                     core::media::encoder::AACEncoderOptions const& audio);
     void setPauseStreaming(bool pause);
 
-    // From the encoders and the stealer, on their threads.
+    // From the stealer and the encoders, on their threads.
     void onSample(core::media::Sample* sample) override;
-    void onError() override;
+    void onError();
 
     bool event(QEvent* event) override;
 
@@ -179,7 +226,13 @@ private:
     void stopGrabbing();
     void resetTimeline();
     void endPause();
+    void openVideoEncoder();
+    void openAudioEncoder();
+    void encodeVideo(core::media::Sample const& sample);
     void encodeAudio(core::media::Sample* sample);
+    // The encoders' output, as samples for the thread.
+    void onEncodedVideo(platform::codec::H264AccessUnit const& unit);
+    void onEncodedAudio(std::uint8_t const* data, std::size_t size, std::int64_t timestampMs);
     void post(std::shared_ptr<core::media::Sample> sample);
     void reportQueueLength();
     // Qt's event queue hands the event over under a lock of its own, which ThreadSanitizer cannot see.
@@ -215,8 +268,9 @@ private:
     std::vector<std::weak_ptr<Stream>> streams;
 
     Options options;
-    std::unique_ptr<core::media::encoder::H264Encoder> h264;
-    std::unique_ptr<core::media::encoder::AACEncoder> aac;
+    // The H.264 encoder's thread delivers into onSample; its end waits for that thread.
+    std::unique_ptr<platform::codec::H264Encoder> h264;
+    std::unique_ptr<platform::codec::AacEncoder> aac;
     std::int64_t videoBase = -1;
     std::int64_t pauseStart = -1;
 };
@@ -420,18 +474,64 @@ void Broadcaster::Impl::startGrabbing()
             return;
     }
     h264.reset();
-    h264 = std::make_unique<core::media::encoder::H264Encoder>(this, static_cast<unsigned int>(options.width),
-                                                               static_cast<unsigned int>(options.height),
-                                                               options.videoBitrate * 1000, options.fps);
-    core::media::encoder::AACEncoderOptions audio = options.audio;
-    audio.bitRate = options.audio.bitRate * 1000;
+    openVideoEncoder();
     aac.reset();
-    aac = std::make_unique<core::media::encoder::AACEncoder>(this, audio);
+    openAudioEncoder();
     if (!factory)
         factory = QSharedPointer<PacketFactory>::create(pool);
     grabbing = true;
     if (paused.exchange(false))
         endPause();
+}
+
+void Broadcaster::Impl::openVideoEncoder()
+{
+    h264 = std::make_unique<platform::codec::H264Encoder>(
+        [this](platform::codec::H264AccessUnit&& unit) { onEncodedVideo(unit); },
+        [](platform::codec::H264Failure failure) {
+            VZ_LOG(P7::Warning, kModule) << (failure == platform::codec::H264Failure::Encode
+                                                 ? "H.264 encoder: a frame was refused"
+                                                 : "H.264 encoder: no output for a frame");
+        });
+    platform::codec::H264Settings settings;
+    settings.width = options.width;
+    settings.height = options.height;
+    settings.bitRate = options.videoBitrate <= UINT_MAX / 1000 ? options.videoBitrate * 1000 : UINT_MAX;
+    settings.frameRate = options.fps;
+    VZ_LOG(P7::Info, kModule) << "Opening H.264 encoder " << kVideoEncoderName << " for " << settings.width << "x"
+                              << settings.height;
+    platform::codec::H264OpenResult const result = h264->open(kVideoEncoderName, settings);
+    if (result.outcome == platform::codec::H264OpenResult::Opened) {
+        for (platform::codec::H264Property property : result.refused)
+            VZ_LOG(P7::Warning, kModule) << "H.264 encoder: runs without " << propertyName(property);
+        return;
+    }
+    if (result.outcome == platform::codec::H264OpenResult::EncoderNotFound)
+        VZ_LOG(P7::Error, kModule) << "H.264 encoder: no encoder " << kVideoEncoderName;
+    else
+        VZ_LOG(P7::Error, kModule) << "H.264 encoder: cannot open, status: " << result.status << " ("
+                                   << QString::fromStdString(platform::codec::H264Encoder::errorText(result.status))
+                                   << ")";
+    // No pictures without an encoder: the broadcast ends.
+    onError();
+}
+
+void Broadcaster::Impl::openAudioEncoder()
+{
+    platform::codec::AacSettings settings;
+    settings.rateControl = rateControlOf(options.audio.bitrateType);
+    settings.bitRate = options.audio.bitRate <= UINT_MAX / 1000 ? options.audio.bitRate * 1000 : UINT_MAX;
+    settings.vbrQuality = options.audio.vbrQuality;
+    aac = std::make_unique<platform::codec::AacEncoder>();
+    platform::codec::AacOpenResult const result = aac->open(settings);
+    if (!result.opened()) {
+        // The broadcast goes on without sound, as it always has.
+        VZ_LOG(P7::Error, kModule) << "AAC encoder: cannot open, status: "
+                                   << (result.formatStatus != 0 ? result.formatStatus : result.createStatus);
+        return;
+    }
+    if (result.rateStatus != 0)
+        VZ_LOG(P7::Warning, kModule) << "AAC encoder: the rate was refused, the encoder runs at its default";
 }
 
 void Broadcaster::Impl::stopGrabbing()
@@ -521,7 +621,7 @@ void Broadcaster::Impl::onSample(core::media::Sample* raw)
         if (videoBase == -1)
             videoBase = timestamp;
         sample->timestamp = std::chrono::milliseconds(timestamp - videoBase + timeOffset.load());
-        h264->compress(sample.get());
+        encodeVideo(*sample);
         return;
     }
     case core::media::SampleType::EncodedAudio:
@@ -552,7 +652,56 @@ void Broadcaster::Impl::encodeAudio(core::media::Sample* sample)
     // Sound and pictures are stamped by the same clock, so both are counted from the first picture: counted from
     // its own first block, the sound would run ahead of the pictures by up to a frame.
     sample->timestamp = std::chrono::milliseconds(timestamp - videoBase + timeOffset.load());
-    aac->compress(sample);
+    if (!aac->isOpen())
+        return;
+    // Whole frames only; the bytes are interleaved float stereo.
+    std::size_t const frames = std::size_t(sample->length() / (sizeof(float) * platform::codec::AacEncoder::channels));
+    int const status = aac->encode(reinterpret_cast<float const*>(sample->data()), frames, sample->timestamp.count(),
+                                   [this](std::uint8_t const* data, std::size_t size, std::int64_t packetTime) {
+                                       onEncodedAudio(data, size, packetTime);
+                                   });
+    if (status != 0)
+        VZ_LOG(P7::Warning, kModule) << "AAC encoder error: " << status;
+}
+
+void Broadcaster::Impl::encodeVideo(core::media::Sample const& sample)
+{
+    // The stealer's frames are 32-bit images (B, G, R, A in memory), kept, not copied, until the encoder has
+    // taken their pixels.
+    if (!sample.image)
+        return;
+    QImage const& image = sample.image->image();
+    if (image.depth() != 32)
+        return;
+    platform::codec::H264Picture picture;
+    picture.bgra = image.constBits();
+    picture.stride = image.bytesPerLine();
+    picture.width = image.width();
+    picture.height = image.height();
+    picture.owner = sample.image;
+    picture.timestampMs = sample.timestamp.count();
+    if (h264->encode(std::move(picture)) == platform::codec::H264Encoder::Queued::DroppedOldest)
+        VZ_LOG(P7::Debug, kModule) << "H.264 encoder: the oldest waiting frame was dropped";
+}
+
+void Broadcaster::Impl::onEncodedVideo(platform::codec::H264AccessUnit const& unit)
+{
+    auto* sample = new core::media::Sample(std::uint64_t(unit.annexB.size()));
+    std::memcpy(sample->data(), unit.annexB.data(), unit.annexB.size());
+    sample->type = core::media::SampleType::EncodedVideo;
+    sample->timestamp = std::chrono::milliseconds(unit.timestampMs);
+    sample->duration = std::chrono::milliseconds(0);
+    onSample(sample);
+}
+
+void Broadcaster::Impl::onEncodedAudio(std::uint8_t const* data, std::size_t size, std::int64_t timestampMs)
+{
+    auto* sample = new core::media::Sample(std::uint64_t(size));
+    std::memcpy(sample->data(), data, size);
+    sample->type = core::media::SampleType::EncodedAudio;
+    sample->timestamp = std::chrono::milliseconds(timestampMs);
+    sample->duration = std::chrono::milliseconds(0);
+    onSample(sample);
 }
 
 void Broadcaster::Impl::post(std::shared_ptr<core::media::Sample> sample)

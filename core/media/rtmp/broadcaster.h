@@ -1,22 +1,21 @@
 #pragma once
 
+#include "libcore/settings/encoder.h"
+
 #include <QObject>
 
 #include <memory>
 
 class QSize;
 
-namespace core::media::encoder {
-struct AACEncoderOptions;
-}
-
 namespace core::media::rtmp {
 
 class SampleStealer;
 class ServerInfo;
 
-// Everything between the composed picture and the RTMP servers: the two encoders, the packet factory and one
-// network stream per connected server, and a thread of its own on which packets are built and written.
+// Everything between the composed picture and the RTMP servers: the two encoders (the codec layer's H.264 and AAC
+// encoders), the packet factory and one network stream per connected server, and a thread of its own on which
+// packets are built and written.
 //
 // Threads: the public operations run on the UI thread, connecting to a server too (it blocks until the server
 // answered or the connection timed out). Raw frames and sound arrive from the video and audio threads through the
@@ -25,7 +24,8 @@ class ServerInfo;
 // built or written on the video or audio thread.
 //
 // Lock order: the encoder lock may be held while the streams lock is taken, never the other way round (encoded
-// samples are delivered from inside the encoders' compress, under the encoder lock). Neither is held across a
+// sound is delivered from inside the AAC encoder's call, under the encoder lock; encoded pictures come from the
+// H.264 encoder's thread, which the encoder lock waits for when it stops that encoder). Neither is held across a
 // network write: the thread writes from a snapshot of the connected servers taken when the sample was posted.
 class Broadcaster : public QObject
 {

@@ -4,8 +4,8 @@ vz_add_library(vz_broadcasting
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/broadcaster.h ${CMAKE_CURRENT_LIST_DIR}/broadcaster.cpp
             ${CMAKE_CURRENT_LIST_DIR}/sample_stealer.h ${CMAKE_CURRENT_LIST_DIR}/sample_stealer.cpp
             ${CMAKE_CURRENT_LIST_DIR}/rtmp_log.h ${CMAKE_CURRENT_LIST_DIR}/rtmp_log.cpp
-    PUBLIC Qt5::Core vz_rtmp vz_media_encoders vz_sample_sender
-    PRIVATE vz_settings vz_log PkgConfig::VZ_LIBRTMP)
+    PUBLIC Qt5::Core vz_rtmp vz_sample_sender
+    PRIVATE vz_settings vz_log vz_platform_codec_encoders PkgConfig::VZ_LIBRTMP)
 # The manager reaches the settings and the video engine through the engine root, which in turn creates it.
 vz_add_library(vz_broadcast_manager
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/broadcast_manager.h ${CMAKE_CURRENT_LIST_DIR}/broadcast_manager.cpp

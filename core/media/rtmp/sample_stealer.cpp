@@ -1,6 +1,5 @@
 #include "core/media/rtmp/sample_stealer.h"
 
-#include "core/media/encoder/i_encoder.h"
 #include "core/media/rtmp/broadcaster.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/media/sample.h"
@@ -11,14 +10,13 @@ namespace core::media::rtmp {
 
 struct SampleStealer::Impl
 {
-    core::media::encoder::Callback* callback = nullptr;
+    SampleReceiver* receiver = nullptr;
     Broadcaster* broadcaster = nullptr;
 };
 
-SampleStealer::SampleStealer(core::media::encoder::Callback* callback, Broadcaster* broadcaster)
-    : d(std::make_unique<Impl>())
+SampleStealer::SampleStealer(SampleReceiver* receiver, Broadcaster* broadcaster) : d(std::make_unique<Impl>())
 {
-    d->callback = callback;
+    d->receiver = receiver;
     d->broadcaster = broadcaster;
 }
 
@@ -41,9 +39,9 @@ bool SampleStealer::canChangeVideoFrameSize() const
 
 void SampleStealer::pushVideoFrame(std::shared_ptr<core::media::ImageSample> const& frame)
 {
-    if (!frame || !d->callback)
+    if (!frame || !d->receiver)
         return;
-    d->callback->onSample(new core::media::Sample(frame));
+    d->receiver->onSample(new core::media::Sample(frame));
 }
 
 bool SampleStealer::canReceiveNextAudioFrame() const
@@ -53,14 +51,14 @@ bool SampleStealer::canReceiveNextAudioFrame() const
 
 void SampleStealer::pushAudioFrame(float const* samples, std::uint32_t frameCount, std::chrono::milliseconds timestamp)
 {
-    if (!samples || !d->callback)
+    if (!samples || !d->receiver)
         return;
     std::uint32_t const values = frameCount * 2u;
     auto* sample = new core::media::Sample(static_cast<std::uint64_t>(values) * sizeof(float));
     sample->type = core::media::SampleType::Audio;
     sample->timestamp = timestamp;
     std::memcpy(sample->data(), samples, static_cast<std::size_t>(values) * sizeof(float));
-    d->callback->onSample(sample);
+    d->receiver->onSample(sample);
 }
 
 } // namespace core::media::rtmp

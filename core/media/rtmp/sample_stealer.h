@@ -6,13 +6,23 @@
 
 #include <memory>
 
-namespace core::media::encoder {
-class Callback;
+namespace core::media {
+class Sample;
 }
 
 namespace core::media::rtmp {
 
 class Broadcaster;
+
+// Where the stealer's samples go, on the video and audio threads that push them.
+class SampleReceiver
+{
+public:
+    virtual ~SampleReceiver() = default;
+
+    // One raw frame or block of sound; the receiver owns it from here on.
+    virtual void onSample(core::media::Sample* sample) = 0;
+};
 
 // The broadcast's frame consumer: each composed frame and each block of mixed sound becomes a sample for the
 // broadcaster. It takes them only while the broadcaster is grabbing and not paused, so a pause, or a queue that
@@ -22,7 +32,7 @@ class SampleStealer : public QObject, public core::ISampleStealer
 {
 public:
     // Neither is owned; the broadcaster owns the stealer and outlives it.
-    SampleStealer(core::media::encoder::Callback* callback, Broadcaster* broadcaster);
+    SampleStealer(SampleReceiver* receiver, Broadcaster* broadcaster);
     ~SampleStealer() override;
 
     core::media::PixelFormat requiredVideoFormat() const override;

@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace media = platform::media;
 namespace pf = platform::media::pixel_format;
@@ -158,4 +160,155 @@ TEST(FrameConverterPool, RunsOutInsteadOfGrowingAndRefillsOnRelease)
     FrameConverter other(32, 16, 1);
     EXPECT_FALSE(other.convert(odd.get()));
     EXPECT_TRUE(other.convert(sample.get())) << "the refused frame gave its buffer back";
+}
+
+namespace {
+
+constexpr std::uint32_t bgra(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a)
+{
+    return std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16 | std::uint32_t(a) << 24;
+}
+
+// A picture in memory of its own, its bytes 0xEE until set.
+struct OwnPicture
+{
+    std::vector<std::uint8_t> bytes;
+    FrameConverter::Picture picture;
+
+    OwnPicture(media::FourCC format, int width, int height, std::size_t bytesPerRow = 0)
+    {
+        picture.width = width;
+        picture.height = height;
+        picture.bytesPerRow = bytesPerRow ? bytesPerRow : std::size_t(width) * 4;
+        picture.format = format;
+        bytes.assign(picture.bytesPerRow * std::size_t(height), 0xEE);
+        picture.data = bytes.data();
+    }
+    void fill(std::uint32_t value)
+    {
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                std::memcpy(bytes.data() + std::size_t(y) * picture.bytesPerRow + std::size_t(x) * 4, &value, 4);
+    }
+    std::uint32_t at(int x, int y) const
+    {
+        std::uint32_t value = 0;
+        std::memcpy(&value, bytes.data() + std::size_t(y) * picture.bytesPerRow + std::size_t(x) * 4, 4);
+        return value;
+    }
+};
+
+struct FitCase
+{
+    char const* name;
+    int sourceWidth;
+    int sourceHeight;
+    int targetWidth;
+    int targetHeight;
+    FrameConverter::Rect expected;
+};
+
+class PictureFitting : public testing::TestWithParam<FitCase>
+{
+};
+
+} // namespace
+
+TEST_P(PictureFitting, CentresTheSourceInWholePixels)
+{
+    FitCase const& c = GetParam();
+    FrameConverter::Rect const fitted =
+        FrameConverter::fitSourceSize(c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight);
+    EXPECT_TRUE(fitted == c.expected) << fitted.x << "," << fitted.y << " " << fitted.width << "x" << fitted.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureFitting,
+                         testing::Values(FitCase{"Letterbox", 1280, 720, 640, 480, {0, 60, 640, 360}},
+                                         FitCase{"Pillarbox", 640, 480, 1280, 720, {160, 0, 960, 720}},
+                                         FitCase{"SameSize", 640, 480, 640, 480, {0, 0, 640, 480}},
+                                         // 1365.33 wide, truncated.
+                                         FitCase{"Truncated", 1920, 1080, 1366, 768, {0, 0, 1365, 768}},
+                                         // 405 wide, x 437.5.
+                                         FitCase{"PortraitIntoLandscape", 720, 1280, 1280, 720, {437, 0, 405, 720}},
+                                         FitCase{"NarrowerThanAPixel", 1, 1000, 100, 100, {49, 0, 0, 100}},
+                                         FitCase{"NothingToFit", 0, 0, 640, 480, {}}),
+                         [](testing::TestParamInfo<FitCase> const& info) { return std::string(info.param.name); });
+
+TEST(PictureConversion, CopiesOrSwizzlesPicturesOfTheSameSize)
+{
+    OwnPicture source(pf::BGRA, 3, 2, 16);
+    source.fill(bgra(1, 2, 3, 4));
+    OwnPicture copy(pf::BGRA, 3, 2, 16);
+    ASSERT_TRUE(FrameConverter::convertPicture(source.picture, copy.picture));
+    EXPECT_EQ(copy.bytes, source.bytes) << "the padding goes along with a plain copy";
+
+    OwnPicture rgba(FrameConverter::rgbaFormat, 3, 2);
+    std::uint8_t const pixel[4] = {0x10, 0x20, 0x30, 0x40}; // R, G, B, A
+    for (int i = 0; i < 6; ++i)
+        std::memcpy(rgba.bytes.data() + i * 4, pixel, 4);
+    OwnPicture swapped(pf::BGRA, 3, 2);
+    ASSERT_TRUE(FrameConverter::convertPicture(rgba.picture, swapped.picture));
+    EXPECT_EQ(swapped.at(0, 0), bgra(0x30, 0x20, 0x10, 0x40));
+    EXPECT_EQ(swapped.at(2, 1), bgra(0x30, 0x20, 0x10, 0x40));
+
+    EXPECT_FALSE(FrameConverter::convertPicture(source.picture, source.picture)) << "one buffer on both sides";
+    EXPECT_EQ(source.at(2, 1), bgra(1, 2, 3, 4)) << "and that buffer left alone";
+}
+
+TEST(PictureConversion, FitsOnBlackAndRefusesOtherLayoutsAfterClearing)
+{
+    OwnPicture source(pf::BGRA, 1280, 720);
+    source.fill(bgra(0x20, 0x40, 0xC0, 0xFF));
+    OwnPicture target(pf::BGRA, 640, 480, 2624);
+    ASSERT_TRUE(FrameConverter::convertPicture(source.picture, target.picture));
+    EXPECT_EQ(target.at(320, 0), 0u);
+    EXPECT_EQ(target.at(320, 59), 0u);
+    EXPECT_EQ(target.at(0, 60), bgra(0x20, 0x40, 0xC0, 0xFF));
+    EXPECT_EQ(target.at(639, 419), bgra(0x20, 0x40, 0xC0, 0xFF));
+    EXPECT_EQ(target.at(320, 420), 0u);
+    EXPECT_EQ(target.at(639, 479), 0u);
+
+    // Pillarbox into rows padded to 64 bytes, as the extension's pools make them.
+    OwnPicture narrow(pf::BGRA, 200, 100);
+    narrow.fill(bgra(0x11, 0x22, 0x33, 0xFF));
+    OwnPicture square(pf::BGRA, 100, 100, 448);
+    ASSERT_TRUE(FrameConverter::convertPicture(narrow.picture, square.picture));
+    EXPECT_EQ(square.at(50, 10), 0u) << "bars above a 100 x 50 picture at y 25";
+    EXPECT_EQ(square.at(50, 50), bgra(0x11, 0x22, 0x33, 0xFF));
+    EXPECT_EQ(square.at(0, 25), bgra(0x11, 0x22, 0x33, 0xFF));
+    EXPECT_EQ(square.at(99, 74), bgra(0x11, 0x22, 0x33, 0xFF));
+    EXPECT_EQ(square.at(99, 75), 0u);
+
+    // A swizzle is only done at equal size and stride; anything else in RGBA is not drawn.
+    OwnPicture rgba(FrameConverter::rgbaFormat, 64, 48);
+    rgba.fill(0xFFFFFFFF);
+    OwnPicture other(pf::BGRA, 32, 24);
+    EXPECT_FALSE(FrameConverter::convertPicture(rgba.picture, other.picture));
+    EXPECT_EQ(other.bytes, std::vector<std::uint8_t>(other.bytes.size(), 0)) << "cleared all the same";
+
+    // No source to read: black.
+    OwnPicture cleared(pf::BGRA, 32, 24);
+    EXPECT_FALSE(FrameConverter::convertPicture(FrameConverter::Picture{}, cleared.picture));
+    EXPECT_EQ(cleared.bytes, std::vector<std::uint8_t>(cleared.bytes.size(), 0));
+}
+
+TEST(PictureConversion, ScalesByPickingSourcePixelsNeverBlendingThem)
+{
+    // Columns of alternating colours, shrunk and grown: every pixel drawn is one of the two.
+    std::uint32_t const colours[2] = {bgra(3, 3, 3, 0xFF), bgra(0xF0, 0x80, 0x10, 0xFF)};
+    OwnPicture source(pf::BGRA, 64, 36);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x)
+            std::memcpy(source.bytes.data() + std::size_t(y) * source.picture.bytesPerRow + std::size_t(x) * 4,
+                        &colours[x % 2], 4);
+    for (auto const& size : {std::pair<int, int>{40, 30}, std::pair<int, int>{150, 100}}) {
+        OwnPicture target(pf::BGRA, size.first, size.second);
+        ASSERT_TRUE(FrameConverter::convertPicture(source.picture, target.picture));
+        FrameConverter::Rect const fitted = FrameConverter::fitSourceSize(64, 36, size.first, size.second);
+        for (int y = fitted.y; y < fitted.y + fitted.height; ++y)
+            for (int x = fitted.x; x < fitted.x + fitted.width; ++x)
+                ASSERT_TRUE(target.at(x, y) == colours[0] || target.at(x, y) == colours[1])
+                    << size.first << "x" << size.second << " at " << x << "," << y << ": " << std::hex
+                    << target.at(x, y);
+    }
 }

@@ -180,9 +180,12 @@ TEST(CodecH264Encoder, RefusesPicturesItCannotTakeAndASecondOpen)
 TEST(CodecAacEncoder, GivesAPacketForEveryPacketOfSoundFromTheFirst)
 {
     AacEncoder encoder;
-    std::vector<std::uint8_t> packet;
+    std::vector<std::vector<std::uint8_t>> packets;
+    auto keep = [&packets](std::uint8_t const* data, std::size_t size, std::int64_t) {
+        packets.emplace_back(data, data + size);
+    };
     std::vector<float> sound(2 * AacEncoder::framesPerPacket);
-    EXPECT_NE(encoder.encode(sound.data(), packet), 0) << "encoded before it was opened";
+    EXPECT_NE(encoder.encode(sound.data(), AacEncoder::framesPerPacket, 0, keep), 0) << "encoded before it was opened";
     platform::codec::AacSettings settings;
     settings.bitRate = 128000;
     platform::codec::AacOpenResult const result = encoder.open(settings);
@@ -196,10 +199,9 @@ TEST(CodecAacEncoder, GivesAPacketForEveryPacketOfSoundFromTheFirst)
             sound[2 * f] = value;
             sound[2 * f + 1] = -value;
         }
-        ASSERT_EQ(encoder.encode(sound.data(), packet), 0);
-        EXPECT_FALSE(packet.empty()) << "packet " << i;
-        EXPECT_LE(packet.size(), encoder.maximumPacketSize());
+        ASSERT_EQ(encoder.encode(sound.data(), AacEncoder::framesPerPacket, i * 23, keep), 0);
+        ASSERT_EQ(packets.size(), std::size_t(i + 1)) << "packet " << i;
+        EXPECT_FALSE(packets.back().empty()) << "packet " << i;
+        EXPECT_LE(packets.back().size(), encoder.maximumPacketSize());
     }
-    EXPECT_NE(encoder.encode(nullptr, packet), 0);
-    EXPECT_TRUE(packet.empty());
 }

@@ -2,10 +2,10 @@
 // recordings by ffprobe and ffmpeg; a server that joins late; a pause; servers that fail; and what the log shows.
 
 #include "core/core/sample_sender.h"
-#include "core/media/encoder/aac_encoder.h"
 #include "core/media/rtmp/broadcaster.h"
 #include "core/media/rtmp/sample_stealer.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/settings/encoder.h"
 #include "libcore/settings/rtmp_server_info.h"
 #include "tests/core/media/rtmp/pattern_feed.h"
 #include "tests/support/eventually.h"

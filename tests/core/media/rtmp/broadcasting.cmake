@@ -1,7 +1,7 @@
 # The broadcaster against nginx's RTMP module, read back from its recordings by ffprobe and ffmpeg.
 vz_add_test(rtmp_broadcaster_test LOCK media-pace CONCURRENCY TIMEOUT 120
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/broadcaster_test.cpp ${CMAKE_CURRENT_LIST_DIR}/pattern_feed.h
-    LIBS vz_broadcasting vz_rtmp vz_media_encoders vz_sample_sender vz_settings vz_media vz_log vz_test_support
+    LIBS vz_broadcasting vz_rtmp vz_sample_sender vz_settings vz_media vz_log vz_test_support
          Qt5::Core Qt5::Gui)
 # The manager of a real engine root, against nginx and a proxy that can stop reading.
 vz_add_test(rtmp_broadcast_manager_test LOCK media-pace TIMEOUT 150

@@ -1,10 +1,7 @@
-#include "tests/core/media/encoder/encoder_fixtures.h"
+#include "tests/platform/codec/encoder_fixtures.h"
 
-#include "libcore/media/image_sample.h"
-#include "libcore/media/sample.h"
 #include "tests/support/ffmpeg_frames.h"
 
-#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -14,72 +11,90 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 namespace encoder_tests {
 
-RecordingCallback::~RecordingCallback() = default;
-
-void RecordingCallback::onSample(core::media::Sample* sample)
+platform::codec::H264Encoder::OutputHandler RecordedUnits::output()
 {
-    std::shared_ptr<core::media::Sample> kept(sample);
-    if (beforeSample) {
-        beforeSample();
-    }
-    {
+    return [this](platform::codec::H264AccessUnit&& unit) {
+        if (beforeUnit) {
+            beforeUnit();
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_units.push_back(std::move(unit));
+        }
+        m_arrived.notify_all();
+    };
+}
+
+platform::codec::H264Encoder::FailureHandler RecordedUnits::failure()
+{
+    return [this](platform::codec::H264Failure) {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_samples.push_back(std::move(kept));
-    }
-    m_arrived.notify_all();
+        ++m_failures;
+    };
 }
 
-void RecordingCallback::onError()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    ++m_errors;
-}
-
-bool RecordingCallback::waitForSamples(std::size_t count, int timeoutMs)
+bool RecordedUnits::waitForUnits(std::size_t count, int timeoutMs)
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    return m_arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_samples.size() >= count; });
+    return m_arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_units.size() >= count; });
 }
 
-std::size_t RecordingCallback::sampleCount() const
+std::size_t RecordedUnits::unitCount() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_samples.size();
+    return m_units.size();
 }
 
-int RecordingCallback::errorCount() const
+int RecordedUnits::failureCount() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_errors;
+    return m_failures;
 }
 
-std::vector<std::shared_ptr<core::media::Sample>> RecordingCallback::samples() const
+std::vector<platform::codec::H264AccessUnit> RecordedUnits::units() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_samples;
+    return m_units;
 }
 
-std::shared_ptr<core::media::ImageSample> movingFrame(int width, int height, int index)
+std::unique_ptr<platform::codec::H264Encoder> openH264(RecordedUnits& recorder, int width, int height,
+                                                       unsigned int bitRate, unsigned int frameRate)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    auto encoder = std::make_unique<platform::codec::H264Encoder>(recorder.output(), recorder.failure());
+    platform::codec::H264Settings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.bitRate = bitRate;
+    settings.frameRate = frameRate;
+    platform::codec::H264OpenResult const result = encoder->open("libx264", settings);
+    EXPECT_EQ(result.outcome, platform::codec::H264OpenResult::Opened);
+    EXPECT_TRUE(result.refused.empty());
+    return encoder;
+}
+
+platform::codec::H264Picture movingPicture(int width, int height, int index, std::int64_t timestampMs)
+{
+    auto pixels = std::make_shared<std::vector<std::uint32_t>>(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        std::uint32_t* row = pixels->data() + std::size_t(y) * std::size_t(width);
         for (int x = 0; x < width; ++x) {
             int const u = (x + 3 * index) & 0xff;
             int const v = (y + 2 * index) & 0xff;
             row[x] = 0xff000000u | std::uint32_t(u) << 16 | std::uint32_t(v) << 8 | std::uint32_t((u ^ v) & 0xff);
         }
     }
-    return std::make_shared<core::media::ImageSample>(image);
-}
-
-std::unique_ptr<core::media::Sample> videoSample(int width, int height, int index, std::int64_t timestampMs)
-{
-    auto sample = std::make_unique<core::media::Sample>(movingFrame(width, height, index));
-    sample->timestamp = std::chrono::milliseconds(timestampMs);
-    return sample;
+    platform::codec::H264Picture picture;
+    picture.bgra = reinterpret_cast<std::uint8_t const*>(pixels->data());
+    picture.stride = width * 4;
+    picture.width = width;
+    picture.height = height;
+    picture.owner = std::move(pixels);
+    picture.timestampMs = timestampMs;
+    return picture;
 }
 
 std::vector<float> tone(double frequency, std::size_t first, std::size_t frames, float amplitude)
@@ -93,15 +108,17 @@ std::vector<float> tone(double frequency, std::size_t first, std::size_t frames,
     return samples;
 }
 
-std::unique_ptr<core::media::Sample> audioSample(std::vector<float> const& interleaved, std::int64_t timestampMs)
+platform::codec::AacEncoder::PacketHandler keepPackets(std::vector<AacPacket>& packets)
 {
-    auto sample = std::make_unique<core::media::Sample>(std::uint64_t(interleaved.size() * sizeof(float)));
-    if (!interleaved.empty()) {
-        std::memcpy(sample->data(), interleaved.data(), interleaved.size() * sizeof(float));
-    }
-    sample->type = core::media::SampleType::Audio;
-    sample->timestamp = std::chrono::milliseconds(timestampMs);
-    return sample;
+    return [&packets](std::uint8_t const* data, std::size_t size, std::int64_t timestampMs) {
+        packets.push_back(AacPacket{std::vector<std::uint8_t>(data, data + size), timestampMs});
+    };
+}
+
+int encodeSound(platform::codec::AacEncoder& encoder, std::vector<float> const& interleaved, std::int64_t timestampMs,
+                std::vector<AacPacket>& packets)
+{
+    return encoder.encode(interleaved.data(), interleaved.size() / 2, timestampMs, keepPackets(packets));
 }
 
 bool nalTypesOfAnnexB(std::uint8_t const* data, std::size_t size, std::vector<int>& types)
@@ -135,18 +152,13 @@ bool nalTypesOfAnnexB(std::uint8_t const* data, std::size_t size, std::vector<in
     return true;
 }
 
-bool isKeyFrame(core::media::Sample const& sample)
+bool hasIdr(platform::codec::H264AccessUnit const& unit)
 {
     std::vector<int> types;
-    if (!nalTypesOfAnnexB(sample.data(), std::size_t(sample.length()), types)) {
+    if (!nalTypesOfAnnexB(unit.annexB.data(), unit.annexB.size(), types)) {
         return false;
     }
-    for (int type : types) {
-        if (type == 5) {
-            return true;
-        }
-    }
-    return false;
+    return std::find(types.begin(), types.end(), 5) != types.end();
 }
 
 QByteArray adtsPacket(std::uint8_t const* data, std::size_t size)
@@ -214,13 +226,6 @@ TracedStream traceH264(QString const& path)
         }
     }
     return stream;
-}
-
-std::size_t countContaining(std::vector<test_support::LogRecord> const& records, std::string const& text)
-{
-    return std::size_t(std::count_if(records.begin(), records.end(), [&](test_support::LogRecord const& record) {
-        return record.text.find(text) != std::string::npos;
-    }));
 }
 
 double zeroCrossingFrequency(std::vector<float> const& interleaved, unsigned int channel, unsigned int rate)
