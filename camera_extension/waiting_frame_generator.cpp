@@ -61,12 +61,13 @@ void WaitingFrameGenerator::convertWaitingFrameToBGRA(QImage const& image)
     _frameConverter.convertFrom(source, _waitingFrameDesc);
 }
 
-void WaitingFrameGenerator::runToPixelBuffer(PixelBuffer& buffer)
+void WaitingFrameGenerator::runToPixelBuffer(media::PixelBuffer& buffer)
 {
     if (buffer.pixelFormat() != kPixelFormatBGRA) {
         logError("Unsupported pixel format");
         return;
     }
+    PixelBufferLock const lock(buffer);
     runToBuffer(buffer.baseAddress(), std::uint64_t(buffer.width()), std::uint64_t(buffer.height()),
                 buffer.bytesPerRow());
 }

@@ -10,6 +10,7 @@
 
 using namespace camera_extension;
 using extension_test::bgra;
+using extension_test::makePicture;
 
 namespace {
 
@@ -113,11 +114,16 @@ TEST(FrameConverter, LetterboxesOnBlackAndRefusesOtherFormatsAfterClearing)
 TEST(FrameConverter, ConvertsBetweenPixelBuffers)
 {
     FrameConverter const converter;
-    PixelBuffer source(kPixelFormatBGRA, 200, 100);
+    auto const sourcePicture = makePicture(kPixelFormatBGRA, 200, 100);
+    auto const targetPicture = makePicture(kPixelFormatBGRA, 100, 100);
+    ASSERT_TRUE(sourcePicture && targetPicture);
+    PixelBufferLock const sourceLock(*sourcePicture.get());
+    PixelBufferLock const targetLock(*targetPicture.get());
+    PixelBuffer const source(*sourcePicture.get());
+    PixelBuffer const target(*targetPicture.get());
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x)
             std::memcpy(source.baseAddress() + y * source.bytesPerRow() + x * 4, "\x11\x22\x33\xFF", 4);
-    PixelBuffer target(kPixelFormatBGRA, 100, 100);
     ASSERT_TRUE(converter.convertFromPixelBuffer(source, target));
     FrameDescription const d = converter.frameDescriptionFromPixelBuffer(target);
     EXPECT_EQ(d.bytesPerRow % 64, 0u);
