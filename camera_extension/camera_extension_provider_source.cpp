@@ -260,9 +260,10 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     bool sendSampleBuffer(SampleBuffer const& sample, bool, std::int64_t hostTimeInNanoseconds) override
     {
         auto current = currentNode();
-        if (!current || !sample.imageBuffer)
+        if (!current || !sample.pixelBuffer())
             return false;
-        PixelBuffer const& image = *sample.imageBuffer;
+        media::PixelBuffer& image = *sample.pixelBuffer();
+        PixelBufferLock const lock(image);
         return current->pushFrame(image.baseAddress(), image.width(), image.height(), image.bytesPerRow(),
                                   hostTimeInNanoseconds);
     }

@@ -18,7 +18,7 @@ namespace camera_extension {
 
 namespace {
 
-platform::capture::FrameConverter::Picture pictureOf(PixelBuffer const& buffer)
+platform::capture::FrameConverter::Picture pictureOf(media::PixelBuffer const& buffer)
 {
     platform::capture::FrameConverter::Picture picture;
     picture.data = buffer.baseAddress();
@@ -302,7 +302,7 @@ void DeviceSource::setResolution(int width, int height)
         logError("Unable to create CMVideoFormatDescription");
         return;
     }
-    auto pool = PixelBufferPool::create(description->mediaSubtype, width, height);
+    auto pool = createPixelBufferPool(description->mediaSubtype, width, height);
     if (!pool) {
         logError("Unable to create CVPixelBufferPool");
         return;
@@ -380,27 +380,26 @@ void DeviceSource::tick()
         pool = _bufferPool;
         description = _videoDescription;
     }
-    std::shared_ptr<PixelBuffer> buffer;
-    int const result = pool ? pool->createPixelBuffer(_bufferAuxAttributes, buffer) : PixelBufferPool::kInvalidPool;
+    Ref<media::PixelBuffer> buffer;
+    int const result = createPixelBuffer(pool.get(), _bufferAuxAttributes, buffer);
     if (result != 0)
         logError("Out of pixel buffers %d", result);
     if (!buffer)
         return;
 
-    _waitingFrameGenerator->runToPixelBuffer(*buffer);
+    _waitingFrameGenerator->runToPixelBuffer(*buffer.get());
 
-    SampleBuffer sample;
-    sample.imageBuffer = std::move(buffer);
-    sample.formatDescription = description;
-    sample.presentationTimeNanoseconds = hostTimeNanoseconds();
+    std::int64_t const presentationTime = hostTimeNanoseconds();
     int const sampleResult = description ? 0 : kSampleBufferRequiredParameterMissing;
     // The sink may have started while the picture was drawn: its first frame must not be followed by this one.
     if (_sinkStarted)
         return;
-    if (sampleResult == 0)
-        _streamSource->sendSampleBuffer(sample, false, sample.presentationTimeNanoseconds);
-    logDebug("video time %.3f now %.3f err %d", double(sample.presentationTimeNanoseconds) / 1e9, double(now) / 1e9,
-             sampleResult);
+    if (sampleResult == 0) {
+        auto const sample =
+            Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(buffer.get(), hostTime(presentationTime)));
+        _streamSource->sendSampleBuffer(*sample.get(), false, presentationTime);
+    }
+    logDebug("video time %.3f now %.3f err %d", double(presentationTime) / 1e9, double(now) / 1e9, sampleResult);
 }
 
 void DeviceSource::startStreamingSinkForClient(SinkClient const& client)
@@ -443,40 +442,40 @@ void DeviceSource::onSinkSample(SinkClient const& client, std::shared_ptr<SinkFr
             pool = _bufferPool;
             description = _videoDescription;
         }
-        // The main program's buffer, read in place; only the source stream's node copies it on.
-        auto const received =
-            std::make_shared<PixelBuffer>(sample->pixelFormat, sample->width, sample->height, sample->bytesPerRow,
-                                          const_cast<std::uint8_t*>(sample->data));
-        SampleBuffer output;
-        bool made = true;
-        if (sample->width == target.width && sample->height == target.height) {
-            output.imageBuffer = received;
-            output.formatDescription = description;
-            output.presentationTimeNanoseconds = sample->presentationTimeNanoseconds;
+        // The main program's buffer, read in place; only the source stream's node copies it on. The picture keeps
+        // the frame, and so its mapping, for as long as it lives.
+        Ref<media::PixelBuffer> const received =
+            wrapPixelBuffer(sample->pixelFormat, sample->width, sample->height, sample->bytesPerRow,
+                            const_cast<std::uint8_t*>(sample->data), sample);
+        Ref<SampleBuffer> output;
+        if (!received) {
+            logError("unusable frame %dx%d, %zu bytes a row", sample->width, sample->height, sample->bytesPerRow);
+        } else if (sample->width == target.width && sample->height == target.height) {
+            output = Ref<SampleBuffer>::adopt(
+                SampleBuffer::createForPixelBuffer(received.get(), hostTime(sample->presentationTimeNanoseconds)));
         } else {
-            std::shared_ptr<PixelBuffer> buffer;
-            int const result =
-                pool ? pool->createPixelBuffer(_bufferAuxAttributes, buffer) : PixelBufferPool::kInvalidPool;
+            Ref<media::PixelBuffer> buffer;
+            int const result = createPixelBuffer(pool.get(), _bufferAuxAttributes, buffer);
             if (result != 0)
                 logError("out of pixel buffers %d", result);
-            if (!buffer) {
-                made = false;
-            } else {
-                platform::capture::FrameConverter::convertPicture(pictureOf(*received), pictureOf(*buffer));
+            if (buffer) {
+                {
+                    PixelBufferLock const from(*received.get());
+                    PixelBufferLock const to(*buffer.get());
+                    platform::capture::FrameConverter::convertPicture(pictureOf(*received.get()), pictureOf(*buffer.get()));
+                }
                 if (!description) {
                     logError("can't create sample buffer %d", kSampleBufferRequiredParameterMissing);
-                    made = false;
                 } else {
-                    output.imageBuffer = std::move(buffer);
-                    output.formatDescription = description;
-                    output.presentationTimeNanoseconds = sample->presentationTimeNanoseconds;
+                    output = Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(
+                        buffer.get(), hostTime(sample->presentationTimeNanoseconds)));
                 }
             }
         }
         ScheduledOutput const scheduled{sequenceNumber, hostTimeNanoseconds()};
-        if (made && _streamingCounter != 0)
-            _streamSource->sendSampleBuffer(output, false, output.presentationTimeNanoseconds);
-        output = SampleBuffer();
+        if (output && _streamingCounter != 0)
+            _streamSource->sendSampleBuffer(*output.get(), false, sample->presentationTimeNanoseconds);
+        output = {};
         // Also a frame that could not be sent goes back, or the main program's one-frame queue would stay full.
         if (_streamSink)
             _streamSink->notifyScheduledOutputChanged(scheduled);

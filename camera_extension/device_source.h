@@ -1,6 +1,8 @@
 #pragma once
 
 #include "camera_extension/device_client_info.h"
+#include "camera_extension/pixel_buffer.h"
+#include "camera_extension/sample_buffer.h"
 #include "camera_extension/settings.h"
 #include "camera_extension/sink_stream.h"
 #include "camera_extension/stream_format_factory.h"
@@ -17,11 +19,9 @@
 
 namespace camera_extension {
 
-class PixelBufferPool;
 class RepeatingTimer;
 class StreamSource;
 class WaitingFrameGenerator;
-struct VideoDescription;
 
 // The names of the device properties, as the link to the main program names them.
 constexpr char kPropertyTransportType[] = "transportType";

@@ -1,63 +1,65 @@
 #pragma once
 
 #include "camera_extension/frame_description.h"
+#include "platform/media/media_object.h"
+#include "platform/media/pixel_buffer.h"
+#include "platform/media/pixel_buffer_pool.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+// The extension's pictures are the platform's pixel buffers: the waiting picture and resized frames come from a pool
+// of heap blocks, and the main program's frames are its shared memory mapped here and read in place. Their memory is
+// reached between lockBaseAddress and unlockBaseAddress only.
 namespace camera_extension {
 
-// One picture with memory of its own. Rows are padded to 64 bytes, as the shared-memory buffers of the main
-// program are.
-class PixelBuffer
+namespace media = platform::media;
+using platform::media::PixelBufferPool;
+using platform::media::Ref;
+
+// Rows padded to 64 bytes, as the main program's shared-memory frames are.
+constexpr std::size_t kFrameRowAlignment = 64;
+
+// kCVReturnWouldExceedAllocationThreshold and kCVReturnInvalidPool, the codes the media framework answers with.
+constexpr int kWouldExceedAllocationThreshold = -6689;
+constexpr int kInvalidPool = -6690;
+
+// A pool of 'BGRA' (or another known layout) pictures with 64-byte rows; null for a size below 1 x 1 or an unknown
+// layout.
+std::shared_ptr<PixelBufferPool> createPixelBufferPool(std::uint32_t pixelFormat, int width, int height);
+
+// 0 and a buffer, or an error code and null: kWouldExceedAllocationThreshold while allocationThreshold buffers of the
+// pool are out (0: no bound), so that a consumer that stops giving them back costs frames, not memory; kInvalidPool
+// for a null pool or when no memory can be had.
+int createPixelBuffer(PixelBufferPool* pool, std::size_t allocationThreshold, Ref<media::PixelBuffer>& buffer);
+
+// A picture over memory that somebody else keeps (a mapped frame of the sink), nothing copied; `keeper` is held for
+// as long as the picture lives. Null for a size below 1 x 1, an unknown layout or rows shorter than the width.
+Ref<media::PixelBuffer> wrapPixelBuffer(std::uint32_t pixelFormat, int width, int height, std::size_t bytesPerRow,
+                                        std::uint8_t* memory, std::shared_ptr<void const> keeper);
+
+// Holds a read-write lock on a picture for the scope: baseAddress() is the memory meanwhile. locked() is false when
+// the memory could not be reached.
+class PixelBufferLock
 {
 public:
-    PixelBuffer(std::uint32_t pixelFormat, int width, int height);
-    // A picture over memory that the caller keeps alive (a mapped frame of the sink): nothing is copied.
-    PixelBuffer(std::uint32_t pixelFormat, int width, int height, std::size_t bytesPerRow, std::uint8_t* memory);
-    ~PixelBuffer();
-    PixelBuffer(PixelBuffer const&) = delete;
-    PixelBuffer& operator=(PixelBuffer const&) = delete;
+    explicit PixelBufferLock(media::PixelBuffer& buffer)
+        : buffer_(buffer), locked_(buffer.lockBaseAddress(media::PixelBuffer::LockMode::ReadWrite))
+    {}
+    ~PixelBufferLock()
+    {
+        if (locked_)
+            buffer_.unlockBaseAddress(media::PixelBuffer::LockMode::ReadWrite);
+    }
+    PixelBufferLock(PixelBufferLock const&) = delete;
+    PixelBufferLock& operator=(PixelBufferLock const&) = delete;
 
-    std::uint32_t pixelFormat() const { return format_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    std::size_t bytesPerRow() const { return bytesPerRow_; }
-    std::uint8_t* baseAddress() const { return memory_; }
-
-private:
-    std::uint32_t format_;
-    int width_;
-    int height_;
-    std::size_t bytesPerRow_;
-    std::uint8_t* memory_;
-    bool owned_;
-};
-
-// Pixel buffers of one format and size, reused once their last holder lets go. At most `allocationThreshold`
-// buffers are out at once, so a consumer that stops giving them back costs frames, not memory.
-class PixelBufferPool
-{
-public:
-    // kCVReturnWouldExceedAllocationThreshold, the code the media framework answers with.
-    static constexpr int kWouldExceedAllocationThreshold = -6689;
-    static constexpr int kInvalidPool = -6690;
-
-    // Null for a size below 1 x 1.
-    static std::shared_ptr<PixelBufferPool> create(std::uint32_t pixelFormat, int width, int height);
-    ~PixelBufferPool();
-
-    // 0 and a buffer, or an error code and null.
-    int createPixelBuffer(std::size_t allocationThreshold, std::shared_ptr<PixelBuffer>& buffer);
-
-    int width() const;
-    int height() const;
+    bool locked() const { return locked_; }
 
 private:
-    struct Shared;
-    explicit PixelBufferPool(std::shared_ptr<Shared> shared);
-    std::shared_ptr<Shared> shared_;
+    media::PixelBuffer& buffer_;
+    bool locked_;
 };
 
 } // namespace camera_extension

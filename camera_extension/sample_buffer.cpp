@@ -15,6 +15,17 @@ std::shared_ptr<VideoDescription const> createVideoDescription(std::uint32_t med
     return description;
 }
 
+platform::media::MediaTime hostTime(std::int64_t nanoseconds)
+{
+    return platform::media::MediaTime::make(nanoseconds, 1000000000);
+}
+
+std::int64_t hostTimeNanoseconds(platform::media::MediaTime const& time)
+{
+    platform::media::MediaTime const converted = platform::media::convertScale(time, 1000000000);
+    return converted.isValid() ? converted.value : 0;
+}
+
 std::int64_t hostTimeNanoseconds()
 {
     timespec now = {};

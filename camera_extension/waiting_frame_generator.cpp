@@ -73,12 +73,13 @@ void WaitingFrameGenerator::convertWaitingFrameToBGRA(QImage const& image)
     platform::capture::FrameConverter::convertPicture(pictureOf(source), pictureOf(_waitingFrameDesc));
 }
 
-void WaitingFrameGenerator::runToPixelBuffer(PixelBuffer& buffer)
+void WaitingFrameGenerator::runToPixelBuffer(media::PixelBuffer& buffer)
 {
     if (buffer.pixelFormat() != kPixelFormatBGRA) {
         logError("Unsupported pixel format");
         return;
     }
+    PixelBufferLock const lock(buffer);
     runToBuffer(buffer.baseAddress(), std::uint64_t(buffer.width()), std::uint64_t(buffer.height()),
                 buffer.bytesPerRow());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera_extension/frame_description.h"
+#include "camera_extension/pixel_buffer.h"
 
 #include <QString>
 
@@ -10,8 +11,6 @@
 class QImage;
 
 namespace camera_extension {
-
-class PixelBuffer;
 
 // Draws the picture the clients see while the main program sends nothing: the bundled "WaitingFrame" picture
 // fitted to the output size, with a light stripe that moves one row per frame down and up again, so that a client
@@ -24,7 +23,7 @@ public:
 
     explicit WaitingFrameGenerator(QString const& picturePath = kDefaultPicturePath);
 
-    void runToPixelBuffer(PixelBuffer& buffer);
+    void runToPixelBuffer(media::PixelBuffer& buffer);
     void runToBuffer(std::uint8_t* buffer, std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerRow);
 
 private:

@@ -2,6 +2,8 @@
 
 #include "platform/cmio/protocol.h"
 #include "platform/cmio/runtime_folder.h"
+#include "platform/media/media_time.h"
+#include "platform/media/pixel_buffer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -37,7 +39,7 @@ struct SimpleQueue::Impl
     ObjectId stream = 0;
     std::function<void()> altered;
     // The sample the extension has not consumed yet.
-    std::shared_ptr<SampleBuffer> held;
+    media::Ref<media::SampleBuffer> held;
     std::uint64_t heldSequence = 0;
     // Cleared when the client goes or a newer queue replaces this one.
     bool attached = true;
@@ -142,10 +144,10 @@ struct ClientConnection::Link
         sinkStarted = false;
         if (queue) {
             queue->attached = false;
-            if (queue->held && queue->held->imageBuffer())
+            if (queue->held && queue->held->pixelBuffer())
                 // The extension may still be reading it.
-                queue->held->imageBuffer()->discardOnRelease();
-            queue->held.reset();
+                queue->held->pixelBuffer()->discardOnRelease();
+            queue->held = {};
             queue = nullptr;
         }
         changed.notify_all();
@@ -171,7 +173,7 @@ struct ClientConnection::Link
         reader.u64(); // the buffer: the sequence number alone names the queued sample
         if (!reader.complete() || !queue || !queue->held || queue->heldSequence != sequence)
             return;
-        queue->held.reset();
+        queue->held = {};
         queueAltered();
     }
 
@@ -192,7 +194,7 @@ struct ClientConnection::Link
         if (queue) {
             queue->refusal = answer;
             if (queue->held && queue->heldSequence == frame.sequence)
-                queue->held.reset();
+                queue->held = {};
             queueAltered();
         }
         return status::ok;
@@ -745,8 +747,8 @@ SimpleQueue::~SimpleQueue()
     Guard guard(*d->link);
     if (d->link->queue == d.get())
         d->link->queue = nullptr;
-    if (d->held && d->held->imageBuffer())
-        d->held->imageBuffer()->discardOnRelease();
+    if (d->held && d->held->pixelBuffer())
+        d->held->pixelBuffer()->discardOnRelease();
 }
 
 std::size_t SimpleQueue::capacity() const
@@ -770,7 +772,7 @@ std::size_t SimpleQueue::count()
     return d->held ? 1 : 0;
 }
 
-int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
+int SimpleQueue::enqueue(media::Ref<media::SampleBuffer>& sample)
 {
     Guard guard(*d->link);
     ClientConnection::Link& link = *d->link;
@@ -783,10 +785,12 @@ int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
         return status::queueFull;
     if (!link.sinkStarted)
         return status::notStarted;
-    if (!sample || !sample->imageBuffer() || !sample->formatDescription())
+    if (!sample || !sample->pixelBuffer())
         return status::invalidArgument;
-    PixelBuffer& image = *sample->imageBuffer();
-    if (image.pixelFormat() != pixelFormatBGRA)
+    media::PixelBuffer& image = *sample->pixelBuffer();
+    // The extension maps the buffer's memory by its descriptor and knows it by its id afterwards.
+    if (image.pixelFormat() != pixelFormatBGRA || image.descriptor() < 0 || image.memoryId() == 0 ||
+        unsigned(image.width()) > protocol::maxFrameDimension || unsigned(image.height()) > protocol::maxFrameDimension)
         return status::invalidArgument;
 
     result = link.forgetFreedBuffers();
@@ -795,12 +799,12 @@ int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
 
     protocol::FrameMessage frame;
     frame.stream = d->stream;
-    bool const firstUse = link.known.count(image.id()) == 0;
+    bool const firstUse = link.known.count(image.memoryId()) == 0;
     frame.flags = firstUse ? protocol::frameFlagDescriptor : 0;
-    frame.bufferId = image.id();
+    frame.bufferId = image.memoryId();
     frame.sequence = link.nextSequence++;
-    auto const& pts = sample->timing().presentationTime;
-    frame.presentationTime = pts.valid ? pts.nanoseconds : hostTimeNanoseconds();
+    media::MediaTime const pts = media::convertScale(sample->presentationTimeStamp(), 1000000000);
+    frame.presentationTime = pts.isValid() ? pts.value : hostTimeNanoseconds();
     frame.pixelFormat = image.pixelFormat();
     frame.width = std::uint32_t(image.width());
     frame.height = std::uint32_t(image.height());
@@ -815,15 +819,15 @@ int SimpleQueue::enqueue(std::shared_ptr<SampleBuffer>& sample)
     if (result != status::ok)
         return result;
     // Recorded before the send: its answer may be taken in by another thread as soon as it is out.
-    link.pendingFrames[id] = {frame.sequence, image.id(), firstUse};
-    link.known[image.id()] = image.lifeToken();
+    link.pendingFrames[id] = {frame.sequence, image.memoryId(), firstUse};
+    link.known[image.memoryId()] = image.lifeToken();
     d->held = sample;
     d->heldSequence = frame.sequence;
     result = link.flush(guard.lock);
     // A failed send closed the connection, which dropped the sample from the queue: it stays the caller's.
     if (result != status::ok)
         return result;
-    sample.reset();
+    sample = {};
     if (d->attached && d->altered)
         link.notices.push_back(d->altered);
     return status::ok;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/cmio/buffers.h"
 #include "platform/cmio/types.h"
+#include "platform/media/media_object.h"
+#include "platform/media/sample_buffer.h"
 
 #include <cstdint>
 #include <functional>
@@ -87,7 +88,9 @@ private:
 };
 
 // The sink's queue: it holds one sample until the extension has consumed it. A sample buffer handed over is the
-// queue's from then on; its pixel buffer goes back to its pool when the extension is done with it.
+// queue's from then on; its pixel buffer goes back to its pool when the extension is done with it. The sink carries
+// 'BGRA' pixel buffers in shared memory only (a PixelBufferPool of Storage::SharedMemory), so that the extension
+// maps the very memory the frame was written into.
 class SimpleQueue
 {
 public:
@@ -99,9 +102,10 @@ public:
     // On success takes the sample (sample is null afterwards) and sends it, without waiting for the extension's
     // answer. On failure leaves it to the caller: status::queueFull while the previous sample is not consumed,
     // status::peerGone when the extension is gone, status::notStarted when the sink is not started,
-    // status::invalidArgument for a sample the sink cannot carry. When the extension later refuses the sample,
+    // status::invalidArgument for a sample the sink cannot carry (no pixel buffer, another format than 'BGRA', a side
+    // above protocol::maxFrameDimension, memory no other process can map). When the extension later refuses the sample,
     // its place is given back (queueAltered runs) and takeRefusal() tells why.
-    int enqueue(std::shared_ptr<SampleBuffer>& sample);
+    int enqueue(media::Ref<media::SampleBuffer>& sample);
     // The status the extension refused the last refused sample with (status::notStarted when it no longer runs
     // the sink for this connection, also when it said so unasked), once; status::ok when none was refused since the
     // last call.

@@ -11,8 +11,6 @@ namespace platform::media {
 
 namespace {
 
-constexpr std::size_t kRowAlignment = 16;
-
 struct Plane
 {
     std::size_t offset = 0;
@@ -107,9 +105,12 @@ PixelBuffer::PixelBuffer(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 PixelBuffer::~PixelBuffer() = default;
 
 std::size_t PixelBuffer::standardLayout(FourCC format, int width, int height, std::vector<PlaneLayout>* planes,
-                                        std::size_t* usedBytes)
+                                        std::size_t* usedBytes, std::size_t rowAlignment)
 {
     checkSizeAndFormat(format, width, height);
+    if (rowAlignment == 0) {
+        throw std::invalid_argument("A pixel buffer's rows cannot be aligned to 0 bytes.");
+    }
     planes->clear();
     std::size_t total = 0;
     for (std::size_t index = 0; index < layoutPlaneCount(format); ++index) {
@@ -117,7 +118,7 @@ std::size_t PixelBuffer::standardLayout(FourCC format, int width, int height, st
         PlaneLayout plane;
         plane.offset = total;
         std::size_t planeBytes = 0;
-        if (!roundUp(geometry.minBytesPerRow, kRowAlignment, &plane.bytesPerRow) ||
+        if (!roundUp(geometry.minBytesPerRow, rowAlignment, &plane.bytesPerRow) ||
             __builtin_mul_overflow(plane.bytesPerRow, std::size_t(geometry.height), &planeBytes) ||
             __builtin_add_overflow(total, planeBytes, &total)) {
             throw tooLarge(format, width, height);
@@ -313,6 +314,28 @@ std::size_t PixelBuffer::bytesPerRowOfPlane(std::size_t plane) const
 {
     Plane const* p = d->planeAt(plane);
     return p ? p->bytesPerRow : 0;
+}
+
+int PixelBuffer::descriptor() const
+{
+    return d->lent.descriptor;
+}
+
+std::uint64_t PixelBuffer::memoryId() const
+{
+    return d->lent.id;
+}
+
+std::weak_ptr<void> PixelBuffer::lifeToken() const
+{
+    return d->lent.lifeToken;
+}
+
+void PixelBuffer::discardOnRelease()
+{
+    if (d->lent.discard) {
+        d->lent.discard();
+    }
 }
 
 } // namespace platform::media

@@ -25,7 +25,8 @@ public:
         std::size_t bytesPerRow = 0;
     };
 
-    // Memory lent by a producer, such as a mapped capture buffer or a decoder's frame.
+    // Memory lent by a producer, such as a mapped capture buffer, a decoder's frame, a pool's block on the heap or
+    // in shared memory, or a peer's frame mapped into this process.
     struct Memory
     {
         std::uint8_t* data = nullptr;
@@ -37,6 +38,16 @@ public:
         std::function<bool()> lock;
         // Runs when the last lock goes.
         std::function<void()> unlock;
+        // The file the memory is mapped from (a sealed memfd a peer may map as well), kept open by the owner for as
+        // long as the memory lives; -1 for memory no other process can reach.
+        int descriptor = -1;
+        // An identifier of the memory unique in this process and kept while it is lent again and again (a pool's
+        // block); 0 when it has none.
+        std::uint64_t id = 0;
+        // Alive as long as the memory is, lent or waiting in a pool, so a peer that maps it can be told to let go.
+        std::weak_ptr<void> lifeToken;
+        // Asked to drop the memory when it comes back rather than lend it again (a peer may still read it).
+        std::function<void()> discard;
     };
 
     enum class LockMode
@@ -51,12 +62,14 @@ public:
     static PixelBuffer* create(FourCC format, int width, int height);
     // The alignment of the memory create() allocates, and of the size it allocates.
     static constexpr std::size_t kBlockAlignment = 64;
+    // The row alignment create() gives.
+    static constexpr std::size_t kRowAlignment = 16;
     // The layout create() gives a buffer of that format and size, and the bytes its memory takes (rounded up to
     // kBlockAlignment), so that memory kept for such buffers can be lent to createWithMemory. usedBytes, when
-    // given, gets where the last plane ends: the memory such a buffer reports. Throws std::invalid_argument as
-    // create() does.
+    // given, gets where the last plane ends: the memory such a buffer reports. Rows are padded to rowAlignment
+    // bytes. Throws std::invalid_argument as create() does, and for a row alignment of 0.
     static std::size_t standardLayout(FourCC format, int width, int height, std::vector<PlaneLayout>* planes,
-                                      std::size_t* usedBytes = nullptr);
+                                      std::size_t* usedBytes = nullptr, std::size_t rowAlignment = kRowAlignment);
     // A buffer over lent memory, nothing copied: one layout entry per plane (one for a packed layout), in
     // ascending order of offset. Throws std::invalid_argument, leaving the memory to the caller, for a size below
     // 1 x 1, an unknown layout, null or empty memory, a missing or extra plane, a row stride below the bytes a row
@@ -88,6 +101,14 @@ public:
     int widthOfPlane(std::size_t plane) const;
     int heightOfPlane(std::size_t plane) const;
     std::size_t bytesPerRowOfPlane(std::size_t plane) const;
+
+    // What the memory says of itself (see Memory): -1, 0 and an expired token for memory of the buffer's own.
+    int descriptor() const;
+    std::uint64_t memoryId() const;
+    std::weak_ptr<void> lifeToken() const;
+    // The memory may still be read by a peer: its owner drops it when this buffer goes rather than lend it again.
+    // Does nothing for memory whose owner cannot be asked.
+    void discardOnRelease();
 
 private:
     struct Impl;

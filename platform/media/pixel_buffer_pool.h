@@ -12,13 +12,32 @@ namespace platform::media {
 // in its memory only for the first few. A block is zeroed once, when it is allocated; a block lent again holds
 // the last frame written into it, so the pool serves producers that write every pixel of a frame. Buffers may be
 // made and let go on any thread, and may outlive the pool, whose blocks are then freed as they come back.
+//
+// The blocks live on the heap, or each in a sealed memfd of its own, which another process can map to read the very
+// memory written here (the camera link's frames). A block keeps its memory id, descriptor and life token for as
+// long as it lives, lent or waiting, so a peer that mapped it once knows it again by its id.
 class PixelBufferPool
 {
 public:
-    // At most maximalFreeBuffers blocks wait in the pool; one more coming back is freed. Throws
-    // std::invalid_argument as PixelBuffer::create does for the format and size.
+    enum class Storage
+    {
+        Heap,
+        // A memfd per block, sealed against growing and shrinking, so that a peer's mapping never runs past its end.
+        SharedMemory,
+    };
+
+    struct Options
+    {
+        Storage storage = Storage::Heap;
+        // At most this many blocks wait in the pool; one more coming back is freed.
+        std::size_t maximalFreeBuffers = 4;
+        std::size_t rowAlignment = PixelBuffer::kRowAlignment;
+    };
+
+    // Throws std::invalid_argument as PixelBuffer::standardLayout does for the format, size and row alignment.
     static std::shared_ptr<PixelBufferPool> create(FourCC format, int width, int height,
                                                    std::size_t maximalFreeBuffers = 4);
+    static std::shared_ptr<PixelBufferPool> create(FourCC format, int width, int height, Options const& options);
     ~PixelBufferPool();
 
     PixelBufferPool(PixelBufferPool const&) = delete;
@@ -27,10 +46,15 @@ public:
     FourCC pixelFormat() const;
     int width() const;
     int height() const;
+    // The row stride of the first plane of every buffer of the pool.
+    std::size_t bytesPerRow() const;
 
-    // A buffer in the layout PixelBuffer::create gives, over a block from the pool or a new zeroed one; the caller
-    // owns the one reference. Throws std::runtime_error when no memory can be had.
+    // A buffer in the pool's layout over a block from the pool or a new zeroed one; the caller owns the one
+    // reference. Throws std::runtime_error when no memory can be had.
     PixelBuffer* createPixelBuffer();
+    // The same, but null when allocationThreshold buffers of the pool are already out (0: no bound), so that a
+    // consumer that stops giving buffers back costs frames, not memory.
+    PixelBuffer* createPixelBuffer(std::size_t allocationThreshold);
     // The blocks waiting to be lent.
     std::size_t freeBufferCount() const;
     // The blocks of the pool's buffers that are alive, lent or waiting.
@@ -38,6 +62,7 @@ public:
 
 private:
     struct State;
+    struct Block;
     explicit PixelBufferPool(std::shared_ptr<State> state);
     std::shared_ptr<State> d;
 };

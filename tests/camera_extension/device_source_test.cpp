@@ -360,14 +360,15 @@ TEST_F(DeviceSourceTest, ClientsAreListedWithTheRateTheirFramesReachThem)
         device->streamSource().setOutput(&readers);
         ASSERT_TRUE(device->setFrameRate(60));
         ASSERT_TRUE(device->onClientConnected(321));
-        SampleBuffer frame;
-        frame.imageBuffer = std::make_shared<PixelBuffer>(kPixelFormatBGRA, 64, 36);
+        auto const pixels = Ref<media::PixelBuffer>::adopt(media::PixelBuffer::create(kPixelFormatBGRA, 64, 36));
         // A second of frames at 30 a second, paced by the clock as the main program sends them.
         auto next = std::chrono::steady_clock::now();
         for (int i = 0; i <= 30; ++i) {
             std::this_thread::sleep_until(next);
-            frame.presentationTimeNanoseconds = hostTimeNanoseconds();
-            device->streamSource().sendSampleBuffer(frame, false, frame.presentationTimeNanoseconds);
+            std::int64_t const now = hostTimeNanoseconds();
+            auto const frame =
+                Ref<SampleBuffer>::adopt(SampleBuffer::createForPixelBuffer(pixels.get(), hostTime(now)));
+            device->streamSource().sendSampleBuffer(*frame.get(), false, now);
             next += std::chrono::microseconds(33333);
         }
         double const fps = decodeClientsInfo(device->clientsInfo())[0].fps;

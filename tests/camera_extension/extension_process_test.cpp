@@ -3,12 +3,12 @@
 
 #include "camera_extension/device_client_info.h"
 
-#include "platform/cmio/buffers.h"
 #include "platform/cmio/client.h"
 #include "platform/cmio/protocol.h"
 #include "platform/cmio/runtime_folder.h"
 #include "platform/cmio/server.h"
 #include "platform/cmio/types.h"
+#include "tests/platform/cmio/frame_pool.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/pipewire_stack.h"
 #include "tests/support/raw_video_reader.h"
@@ -437,16 +437,9 @@ TEST(CameraExtensionProgram, OnlyTheConnectionThatStartedTheSinkFeedsIt)
     // The owner's frames are still taken (each consumed, so that the next one is accepted).
     std::shared_ptr<platform::cmio::SimpleQueue> queue;
     ASSERT_EQ(owner->copyBufferQueue(Server::sinkStreamId, {}, &queue), status::ok);
-    std::shared_ptr<platform::cmio::PixelBufferPool> pool;
-    ASSERT_EQ(platform::cmio::PixelBufferPool::create(platform::cmio::pixelFormatBGRA, 64, 36, &pool), status::ok);
-    std::shared_ptr<platform::cmio::FormatDescription const> format;
-    ASSERT_EQ(platform::cmio::createVideoFormatDescription(platform::cmio::pixelFormatBGRA, 64, 36, &format),
-              status::ok);
+    auto const pool = cmio_test::makeFramePool(64, 36);
     auto const sendFrame = [&] {
-        std::shared_ptr<platform::cmio::PixelBuffer> pixels;
-        EXPECT_EQ(pool->createPixelBuffer(&pixels), status::ok);
-        std::shared_ptr<platform::cmio::SampleBuffer> sample;
-        EXPECT_EQ(platform::cmio::createSampleBufferForImageBuffer(pixels, true, format, {}, &sample), status::ok);
+        auto sample = cmio_test::makeSampleOf(*pool, platform::cmio::hostTimeNanoseconds());
         if (queue->enqueue(sample) != status::ok)
             return false;
         return waitUntil([&] { return queue->count() == 0; });
@@ -721,15 +714,12 @@ public:
     {
         EXPECT_EQ(connection.copyBufferQueue(Server::sinkStreamId, {}, &queue_), status::ok);
         EXPECT_EQ(connection.startStream(Server::deviceId, Server::sinkStreamId), status::ok);
-        EXPECT_EQ(platform::cmio::PixelBufferPool::create(platform::cmio::pixelFormatBGRA, width, height, &pool_),
-                  status::ok);
-        EXPECT_EQ(
-            platform::cmio::createVideoFormatDescription(platform::cmio::pixelFormatBGRA, width, height, &format_),
-            status::ok);
+        pool_ = cmio_test::makeFramePool(width, height);
         thread_ = std::thread([this, width, height, b, g, r] {
             while (!stop_) {
-                std::shared_ptr<platform::cmio::PixelBuffer> pixels;
-                if (pool_->createPixelBuffer(&pixels) == status::ok && pixels->lockBaseAddress() == status::ok) {
+                cmio_test::pm::Ref<cmio_test::pm::PixelBuffer> pixels;
+                auto sample = cmio_test::makeSampleOf(*pool_, platform::cmio::hostTimeNanoseconds(), &pixels);
+                if (pixels->lockBaseAddress(cmio_test::pm::PixelBuffer::LockMode::ReadWrite)) {
                     // The first row pixel by pixel, the others copies of it: a frame every 10 ms pixel by pixel
                     // took a processor's tenth of the test.
                     std::uint8_t* const first = pixels->baseAddress();
@@ -741,16 +731,10 @@ public:
                     }
                     for (int y = 1; y < height; ++y)
                         std::memcpy(first + std::size_t(y) * pixels->bytesPerRow(), first, std::size_t(width) * 4);
-                    pixels->unlockBaseAddress();
-                    platform::cmio::SampleTiming timing;
-                    timing.presentationTime =
-                        platform::cmio::Time::fromNanoseconds(platform::cmio::hostTimeNanoseconds());
-                    std::shared_ptr<platform::cmio::SampleBuffer> sample;
-                    if (platform::cmio::createSampleBufferForImageBuffer(pixels, true, format_, timing, &sample) ==
-                        status::ok) {
-                        if (queue_->enqueue(sample) == status::ok)
-                            ++sent_;
-                    }
+                    pixels->unlockBaseAddress(cmio_test::pm::PixelBuffer::LockMode::ReadWrite);
+                    pixels = {};
+                    if (queue_->enqueue(sample) == status::ok)
+                        ++sent_;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -765,8 +749,7 @@ public:
 
 private:
     std::shared_ptr<platform::cmio::SimpleQueue> queue_;
-    std::shared_ptr<platform::cmio::PixelBufferPool> pool_;
-    std::shared_ptr<platform::cmio::FormatDescription const> format_;
+    std::shared_ptr<cmio_test::pm::PixelBufferPool> pool_;
     std::atomic<bool> stop_{false};
     std::atomic<int> sent_{0};
     std::thread thread_;

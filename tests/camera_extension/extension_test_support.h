@@ -21,6 +21,16 @@
 
 namespace extension_test {
 
+// A picture as the extension's pools make them (64-byte rows, zeroed), held by the caller alone.
+inline camera_extension::Ref<camera_extension::media::PixelBuffer> makePicture(std::uint32_t pixelFormat, int width,
+                                                                               int height)
+{
+    auto const pool = camera_extension::createPixelBufferPool(pixelFormat, width, height);
+    camera_extension::Ref<camera_extension::media::PixelBuffer> picture;
+    camera_extension::createPixelBuffer(pool.get(), 0, picture);
+    return picture;
+}
+
 // Collects every record the extension logs while it lives, of every level.
 class LogCollector
 {
@@ -121,11 +131,12 @@ public:
                 return false;
         }
         SentFrame frame;
-        auto const& image = *sample.imageBuffer;
+        auto& image = *sample.pixelBuffer();
+        camera_extension::PixelBufferLock const lock(image);
         frame.width = image.width();
         frame.height = image.height();
         frame.hostTime = hostTimeInNanoseconds;
-        frame.presentationTime = sample.presentationTimeNanoseconds;
+        frame.presentationTime = camera_extension::hostTimeNanoseconds(sample.presentationTimeStamp());
         frame.sourcePointer = image.baseAddress();
         frame.bytes.resize(std::size_t(frame.width) * frame.height * 4);
         for (int y = 0; y < frame.height; ++y)

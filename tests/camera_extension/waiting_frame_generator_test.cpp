@@ -14,6 +14,7 @@ using namespace camera_extension;
 using extension_test::bgra;
 using extension_test::kStripe;
 using extension_test::LogCollector;
+using extension_test::makePicture;
 
 namespace {
 
@@ -113,8 +114,12 @@ TEST(WaitingFrameGenerator, BundledPictureIsFittedWithRedAndBlueInPlace)
     EXPECT_EQ(log.count("Unable to read waiting frame"), 0);
 
     // 640 x 360 into 640 x 480: 60 rows of black above and below.
-    PixelBuffer buffer(kPixelFormatBGRA, 640, 480);
+    auto const picture = makePicture(kPixelFormatBGRA, 640, 480);
+    ASSERT_TRUE(picture);
+    media::PixelBuffer& buffer = *picture.get();
     generator.runToPixelBuffer(buffer);
+    EXPECT_FALSE(buffer.isLocked()) << "the generator lets go of the lock it took";
+    PixelBufferLock const lock(buffer);
     std::vector<std::uint8_t> bytes(buffer.baseAddress(), buffer.baseAddress() + buffer.bytesPerRow() * 480);
     QRgb const corner = original.pixel(5, 5);
     EXPECT_EQ(pixelAt(bytes, buffer.bytesPerRow(), 5, 65),
@@ -144,7 +149,11 @@ TEST(WaitingFrameGenerator, OnlyBgraPixelBuffersAreDrawnInto)
 {
     LogCollector log;
     WaitingFrameGenerator generator(QStringLiteral(":/no/such/picture.png"));
-    PixelBuffer buffer(kPixelFormatRGBA, 16, 16);
+    // Another 32-bit layout, which the picture is not converted into.
+    auto const picture = makePicture(platform::media::pixel_format::ABGR, 16, 16);
+    ASSERT_TRUE(picture);
+    media::PixelBuffer& buffer = *picture.get();
+    PixelBufferLock const lock(buffer);
     std::memset(buffer.baseAddress(), 0x55, buffer.bytesPerRow() * 16);
     generator.runToPixelBuffer(buffer);
     EXPECT_EQ(log.count("Unsupported pixel format"), 1);

@@ -4,10 +4,12 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/process.h"
-#include "platform/cmio/buffers.h"
 #include "platform/cmio/client.h"
 #include "platform/cmio/little_endian.h"
 #include "platform/cmio/other_producer.h"
+#include "platform/cmio/protocol.h"
+#include "platform/media/pixel_buffer_pool.h"
+#include "platform/media/sample_buffer.h"
 
 #include <QTextStream>
 
@@ -24,6 +26,12 @@ namespace core::video::driver {
 namespace {
 
 namespace cmio = platform::cmio;
+namespace pm = platform::media;
+
+// The extension's own mappings and the frame header count rows of whole 64-byte lines.
+constexpr std::size_t kFrameRowAlignment = 64;
+// More than the link ever has out at once (the one queued frame, the one being written, one on its way back).
+constexpr std::size_t kFreeFrameBuffers = 4;
 
 constexpr vz::log::Channel kModule = vz::log::Channel::VirtualCamera;
 
@@ -110,8 +118,7 @@ struct SystemExtensionConnection::Impl
     bool sinkStarted = false;
     cmio::ObjectId deviceId = 0;
     cmio::ObjectId sinkStreamId = 0;
-    std::shared_ptr<cmio::FormatDescription const> formatDescription;
-    std::shared_ptr<cmio::PixelBufferPool> pixelBufferPool;
+    std::shared_ptr<pm::PixelBufferPool> pixelBufferPool;
     std::shared_ptr<cmio::SimpleQueue> queue;
     // The link to the extension, opened by start().
     std::unique_ptr<cmio::ClientConnection> client;
@@ -208,53 +215,45 @@ struct SystemExtensionConnection::Impl
     {
         int const width = frame.width();
         int const height = frame.height();
-        if (!formatDescription || formatDescription->width != width || formatDescription->height != height) {
-            formatDescription.reset();
+        if (!pixelBufferPool || pixelBufferPool->width() != width || pixelBufferPool->height() != height) {
             pixelBufferPool.reset();
-            int result = cmio::createVideoFormatDescription(cmio::pixelFormatBGRA, width, height, &formatDescription);
-            if (result == cmio::status::ok)
-                result = cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, width, height, &pixelBufferPool);
-            if (result != cmio::status::ok) {
-                VZ_LOG(P7::Info, kModule) << "Error creating pixel buffer pool: " << result;
-                formatDescription.reset();
-                pixelBufferPool.reset();
-                return result;
+            if (width < 1 || height < 1 || unsigned(width) > cmio::protocol::maxFrameDimension ||
+                unsigned(height) > cmio::protocol::maxFrameDimension) {
+                VZ_LOG(P7::Info, kModule) << "Error creating pixel buffer pool: frame of " << width << " x " << height;
+                return cmio::status::invalidArgument;
             }
+            pm::PixelBufferPool::Options options;
+            options.storage = pm::PixelBufferPool::Storage::SharedMemory;
+            options.maximalFreeBuffers = kFreeFrameBuffers;
+            options.rowAlignment = kFrameRowAlignment;
+            pixelBufferPool = pm::PixelBufferPool::create(cmio::pixelFormatBGRA, width, height, options);
         }
 
-        std::shared_ptr<cmio::PixelBuffer> pixelBuffer;
-        int result = pixelBufferPool->createPixelBuffer(&pixelBuffer);
-        if (result != cmio::status::ok) {
-            VZ_LOG(P7::Info, kModule) << "Error getting pixel buffer: " << result;
-            return result;
+        pm::Ref<pm::PixelBuffer> pixelBuffer;
+        try {
+            pixelBuffer = pm::Ref<pm::PixelBuffer>::adopt(pixelBufferPool->createPixelBuffer());
+        } catch (std::exception const& error) {
+            VZ_LOG(P7::Info, kModule) << "Error getting pixel buffer: " << error.what();
+            return cmio::status::allocationFailed;
         }
 
         // The only copy of the frame on its way to the extension; the buffer's rows may be longer than the
         // frame's, so they are copied one by one.
-        pixelBuffer->lockBaseAddress();
+        pixelBuffer->lockBaseAddress(pm::PixelBuffer::LockMode::ReadWrite);
         std::uint8_t* target = pixelBuffer->baseAddress();
         std::size_t const targetStride = pixelBuffer->bytesPerRow();
         std::size_t const rowBytes = std::size_t(width) * 4;
         for (int row = 0; row < height; ++row)
             std::memcpy(target + targetStride * std::size_t(row), frame.constScanLine(row), rowBytes);
-        pixelBuffer->unlockBaseAddress();
+        pixelBuffer->unlockBaseAddress(pm::PixelBuffer::LockMode::ReadWrite);
 
-        cmio::SampleTiming timing;
-        timing.presentationTime = cmio::Time::fromNanoseconds(cmio::hostTimeNanoseconds());
-        timing.duration = cmio::Time::invalid();
-        timing.decodeTime = cmio::Time::invalid();
-
-        std::shared_ptr<cmio::SampleBuffer> sample;
-        result = cmio::createSampleBufferForImageBuffer(pixelBuffer, true, formatDescription, timing, &sample);
-        if (result != cmio::status::ok) {
-            VZ_LOG(P7::Info, kModule) << "Error while creating sample pixel buffer: " << result;
-            return result;
-        }
+        auto sample = pm::Ref<pm::SampleBuffer>::adopt(pm::SampleBuffer::createForPixelBuffer(
+            pixelBuffer.get(), pm::MediaTime::make(cmio::hostTimeNanoseconds(), 1000000000)));
         // From a successful enqueue on the sample is the queue's; a refused one is released here.
-        result = queue->enqueue(sample);
+        int const result = queue->enqueue(sample);
         if (result != cmio::status::ok) {
             VZ_LOG(P7::Info, kModule) << "Error while enqueueing sample pixel buffer: " << result;
-            sample.reset();
+            sample = {};
         }
         return result;
     }
@@ -349,7 +348,6 @@ void SystemExtensionConnection::stop()
         d->sinkStarted = false;
     }
     d->queue.reset();
-    d->formatDescription.reset();
     d->pixelBufferPool.reset();
 }
 

@@ -1,9 +1,9 @@
 // The main program's half of the camera link on its own: frames sent without waiting for their answer, late
 // answers and refusals taken in with the next messages, and the extension's notifications of changed properties.
 
+#include "frame_pool.h"
 #include "recording_handler.h"
 
-#include "platform/cmio/buffers.h"
 #include "platform/cmio/client.h"
 #include "platform/cmio/protocol.h"
 #include "platform/cmio/runtime_folder.h"
@@ -41,18 +41,9 @@ namespace client_link_test {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::shared_ptr<cmio::SampleBuffer> makeSample(cmio::PixelBufferPool& pool)
+pm::Ref<pm::SampleBuffer> makeSample(pm::PixelBufferPool& pool)
 {
-    std::shared_ptr<cmio::PixelBuffer> pixels;
-    EXPECT_EQ(pool.createPixelBuffer(&pixels), cmio::status::ok);
-    std::shared_ptr<cmio::FormatDescription const> format;
-    EXPECT_EQ(cmio::createVideoFormatDescription(cmio::pixelFormatBGRA, pool.width(), pool.height(), &format),
-              cmio::status::ok);
-    cmio::SampleTiming timing;
-    timing.presentationTime = cmio::Time::fromNanoseconds(1000);
-    std::shared_ptr<cmio::SampleBuffer> sample;
-    EXPECT_EQ(cmio::createSampleBufferForImageBuffer(pixels, true, format, timing, &sample), cmio::status::ok);
-    return sample;
+    return makeSampleOf(pool, 1000);
 }
 
 std::vector<std::uint8_t> replyWith(std::uint16_t type, std::uint32_t id, int result)
@@ -204,6 +195,50 @@ protected:
     cmio::ClientConnection client;
 };
 
+struct UnsendableCase
+{
+    char const* name;
+    pm::FourCC format;
+    int width;
+    int height;
+    bool sharedMemory;
+};
+
+// The sink carries only what the extension can map and show: 'BGRA' in shared memory of a size the frame header
+// allows. Anything else is refused here, nothing put on the socket, and stays the caller's; memory of the process
+// alone would go out without a descriptor for the extension to map.
+TEST_F(ScriptedExtension, FramesTheSinkCannotCarryAreRefusedBeforeTheSocket)
+{
+    std::shared_ptr<cmio::SimpleQueue> queue;
+    ASSERT_EQ(client.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
+    ASSERT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
+    int const tooLarge = int(protocol::maxFrameDimension) + 1;
+    for (UnsendableCase const& c : {UnsendableCase{"heap memory", cmio::pixelFormatBGRA, 16, 16, false},
+                                    UnsendableCase{"another layout", pm::pixel_format::UYVY, 16, 16, true},
+                                    UnsendableCase{"too wide", cmio::pixelFormatBGRA, tooLarge, 1, true},
+                                    UnsendableCase{"too high", cmio::pixelFormatBGRA, 1, tooLarge, true}}) {
+        SCOPED_TRACE(c.name);
+        pm::PixelBufferPool::Options options;
+        options.storage =
+            c.sharedMemory ? pm::PixelBufferPool::Storage::SharedMemory : pm::PixelBufferPool::Storage::Heap;
+        options.rowAlignment = 64;
+        auto const pool = pm::PixelBufferPool::create(c.format, c.width, c.height, options);
+        auto sample = makeSampleOf(*pool, 1000);
+        EXPECT_EQ(queue->enqueue(sample), cmio::status::invalidArgument);
+        EXPECT_TRUE(sample) << "still the caller's";
+        EXPECT_EQ(queue->count(), 0u);
+    }
+    pm::Ref<pm::SampleBuffer> none;
+    EXPECT_EQ(queue->enqueue(none), cmio::status::invalidArgument);
+
+    // A frame it can carry still goes, and is the first the extension sees.
+    auto const pool = makeFramePool(16, 16);
+    auto sample = makeSample(*pool);
+    ASSERT_EQ(queue->enqueue(sample), cmio::status::ok);
+    ASSERT_TRUE(waitFrames(1));
+    EXPECT_EQ(frames().size(), 1u);
+}
+
 TEST_F(ScriptedExtension, AFrameIsNotWaitedForAndItsLateRefusalGivesThePlaceBack)
 {
     std::shared_ptr<cmio::SimpleQueue> queue;
@@ -211,8 +246,7 @@ TEST_F(ScriptedExtension, AFrameIsNotWaitedForAndItsLateRefusalGivesThePlaceBack
     ASSERT_EQ(client.copyBufferQueue(
                   cmio::Server::sinkStreamId, [&] { ++altered; }, &queue),
               cmio::status::ok);
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(16, 16);
 
     auto early = makeSample(*pool);
     EXPECT_EQ(queue->enqueue(early), cmio::status::notStarted) << "refused here before the sink is started";
@@ -220,7 +254,7 @@ TEST_F(ScriptedExtension, AFrameIsNotWaitedForAndItsLateRefusalGivesThePlaceBack
 
     // The extension never answers the frame: the call returns at once all the same.
     auto first = makeSample(*pool);
-    std::uint64_t const buffer = first->imageBuffer()->id();
+    std::uint64_t const buffer = first->pixelBuffer()->memoryId();
     auto const start = Clock::now();
     ASSERT_EQ(queue->enqueue(first), cmio::status::ok);
     EXPECT_LT(Clock::now() - start, 50ms);
@@ -228,7 +262,7 @@ TEST_F(ScriptedExtension, AFrameIsNotWaitedForAndItsLateRefusalGivesThePlaceBack
     EXPECT_EQ(queue->count(), 1u);
     auto second = makeSample(*pool);
     EXPECT_EQ(queue->enqueue(second), cmio::status::queueFull);
-    second.reset();
+    second = {};
 
     // The answer comes late: the sink was not started after all.
     send(replyWith(protocol::enqueueFrame, frames()[0].requestId, cmio::status::notStarted));
@@ -241,7 +275,7 @@ TEST_F(ScriptedExtension, AFrameIsNotWaitedForAndItsLateRefusalGivesThePlaceBack
 
     // Started again, the same buffer goes with its descriptor once more: the extension never kept it.
     ASSERT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
-    ASSERT_EQ(third->imageBuffer()->id(), buffer);
+    ASSERT_EQ(third->pixelBuffer()->memoryId(), buffer);
     ASSERT_EQ(queue->enqueue(third), cmio::status::ok);
     ASSERT_TRUE(waitFrames(2));
     auto const sent = frames();
@@ -320,8 +354,7 @@ TEST_F(ScriptedExtension, ASendStuckOnAStalledExtensionHoldsUpNoOtherCall)
                   cmio::Server::sinkStreamId, [] {}, &queue),
               cmio::status::ok);
     ASSERT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(16, 16);
     {
         std::lock_guard<std::mutex> lock(mutex);
         stalled = true;
@@ -380,7 +413,7 @@ TEST_F(ScriptedExtension, ASendStuckOnAStalledExtensionHoldsUpNoOtherCall)
         EXPECT_LT(took.count(), 100) << "held up by the stuck send";
     }
     EXPECT_EQ(frameResult, cmio::status::ok) << "the frame waits behind the stuck send";
-    EXPECT_EQ(frame, nullptr) << "the queue took the frame";
+    EXPECT_FALSE(frame) << "the queue took the frame";
 
     stuck.thread.join();
     EXPECT_EQ(stuckResult, cmio::status::timedOut);

@@ -1,6 +1,6 @@
+#include "frame_pool.h"
 #include "recording_handler.h"
 
-#include "platform/cmio/buffers.h"
 #include "platform/cmio/client.h"
 #include "platform/cmio/protocol.h"
 #include "platform/cmio/runtime_folder.h"
@@ -59,24 +59,17 @@ std::vector<std::uint32_t> readIds(cmio::ClientConnection& client, cmio::ObjectI
 }
 
 // A frame whose every visible byte tells its row and column, so that a row landing at the wrong offset shows.
-std::shared_ptr<cmio::SampleBuffer> makeFrame(cmio::PixelBufferPool& pool, std::uint8_t seed, std::int64_t pts = 1234)
+pm::Ref<pm::SampleBuffer> makeFrame(pm::PixelBufferPool& pool, std::uint8_t seed, std::int64_t pts = 1234)
 {
-    std::shared_ptr<cmio::PixelBuffer> pixels;
-    EXPECT_EQ(pool.createPixelBuffer(&pixels), cmio::status::ok);
-    pixels->lockBaseAddress();
+    pm::Ref<pm::PixelBuffer> pixels;
+    auto sample = makeSampleOf(pool, pts, &pixels);
+    pixels->lockBaseAddress(pm::PixelBuffer::LockMode::ReadWrite);
     for (int row = 0; row < pixels->height(); ++row) {
         std::uint8_t* line = pixels->baseAddress() + pixels->bytesPerRow() * std::size_t(row);
         for (int byte = 0; byte < pixels->width() * 4; ++byte)
             line[byte] = std::uint8_t(seed + row * 7 + byte);
     }
-    pixels->unlockBaseAddress();
-    std::shared_ptr<cmio::FormatDescription const> format;
-    EXPECT_EQ(cmio::createVideoFormatDescription(cmio::pixelFormatBGRA, pool.width(), pool.height(), &format),
-              cmio::status::ok);
-    cmio::SampleTiming timing;
-    timing.presentationTime = cmio::Time::fromNanoseconds(pts);
-    std::shared_ptr<cmio::SampleBuffer> sample;
-    EXPECT_EQ(cmio::createSampleBufferForImageBuffer(pixels, true, format, timing, &sample), cmio::status::ok);
+    pixels->unlockBaseAddress(pm::PixelBuffer::LockMode::ReadWrite);
     return sample;
 }
 
@@ -238,13 +231,12 @@ TEST_F(CmioLink, PropertyCallsAnswerWithTheirStatus)
 TEST_F(CmioLink, FrameArrivesAtTheBuffersOwnStride)
 {
     auto queue = startSink();
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 1278, 3, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(1278, 3);
     auto frame = makeFrame(*pool, 11, 987654321);
-    EXPECT_EQ(frame->imageBuffer()->bytesPerRow(), 5120u) << "1278 * 4 rounded up to 64";
+    EXPECT_EQ(frame->pixelBuffer()->bytesPerRow(), 5120u) << "1278 * 4 rounded up to 64";
 
     ASSERT_EQ(queue->enqueue(frame), cmio::status::ok);
-    EXPECT_EQ(frame, nullptr) << "the queue owns an enqueued sample";
+    EXPECT_FALSE(frame) << "the queue owns an enqueued sample";
     ASSERT_TRUE(handler.waitFor([&] { return handler.samples.size() == 1; }));
 
     auto guard = handler.lock();
@@ -261,15 +253,14 @@ TEST_F(CmioLink, FrameArrivesAtTheBuffersOwnStride)
 TEST_F(CmioLink, FullQueueRefusesUntilTheExtensionConsumed)
 {
     auto queue = startSink();
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 64, 8, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(64, 8);
 
     auto first = makeFrame(*pool, 1);
     ASSERT_EQ(queue->enqueue(first), cmio::status::ok);
     ASSERT_TRUE(handler.waitFor([&] { return handler.samples.size() == 1; }));
     auto second = makeFrame(*pool, 2);
     EXPECT_EQ(queue->enqueue(second), cmio::status::queueFull);
-    ASSERT_NE(second, nullptr) << "a refused sample stays the caller's";
+    ASSERT_TRUE(second) << "a refused sample stays the caller's";
     EXPECT_EQ(queue->count(), 1u);
 
     std::shared_ptr<cmio::SinkSample> consumed;
@@ -291,8 +282,7 @@ TEST_F(CmioLink, PooledBufferIsMappedOnceAndReused)
 {
     handler.completeAtOnce = true;
     auto queue = startSink();
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 32, 4, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(32, 4);
     for (int i = 0; i < 6; ++i) {
         auto frame = makeFrame(*pool, std::uint8_t(i));
         ASSERT_EQ(queue->enqueue(frame), cmio::status::ok) << i;
@@ -312,11 +302,10 @@ TEST_F(CmioLink, SinkTakesFramesOnlyWhileStarted)
 {
     std::shared_ptr<cmio::SimpleQueue> queue;
     ASSERT_EQ(client.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(16, 16);
     auto frame = makeFrame(*pool, 0);
     EXPECT_EQ(queue->enqueue(frame), cmio::status::notStarted);
-    EXPECT_NE(frame, nullptr);
+    EXPECT_TRUE(frame);
 
     std::shared_ptr<cmio::SimpleQueue> sourceQueue;
     EXPECT_EQ(client.copyBufferQueue(cmio::Server::sourceStreamId, {}, &sourceQueue), cmio::status::illegalOperation);
@@ -361,8 +350,7 @@ TEST_F(CmioLink, TheHandlerKnowsThePeerByTheKernelsWordAndMayEndItsSink)
         handler.completeAtOnce = true;
     }
     auto queue = startSink();
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(16, 16);
     auto frame = makeFrame(*pool, 1);
     ASSERT_EQ(queue->enqueue(frame), cmio::status::ok);
     ASSERT_TRUE(waitForEmptyQueue(*queue));
@@ -400,8 +388,7 @@ TEST_F(CmioLink, ClosingTheConnectionStopsItsSink)
     ASSERT_EQ(link->startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
     link.reset();
     ASSERT_TRUE(handler.waitFor([&] { return handler.count("disconnect") == 1; }));
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(16, 16);
     auto frame = makeFrame(*pool, 0);
     EXPECT_EQ(queue->enqueue(frame), cmio::status::peerGone) << "the queue of a closed connection is gone";
 
@@ -413,8 +400,7 @@ TEST_F(CmioLink, ClosingTheConnectionStopsItsSink)
 TEST_F(CmioLink, CallsFailOnceTheExtensionIsGone)
 {
     auto queue = startSink();
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(16, 16);
     auto frame = makeFrame(*pool, 5);
     ASSERT_EQ(queue->enqueue(frame), cmio::status::ok);
     ASSERT_TRUE(handler.waitFor([&] { return handler.samples.size() == 1; }));
@@ -991,8 +977,7 @@ TEST_F(CmioRogueExtension, AnUnansweredFrameKeepsItsPlaceAndItsBufferIsNeverPool
             return std::vector<std::uint8_t>();
         return reply(type, id, payload);
     });
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 16, 16, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(16, 16);
     {
         cmio::ClientConnection client;
         ASSERT_EQ(client.connect(bundleId), cmio::status::ok);
@@ -1005,7 +990,7 @@ TEST_F(CmioRogueExtension, AnUnansweredFrameKeepsItsPlaceAndItsBufferIsNeverPool
         EXPECT_EQ(queue->enqueue(first), cmio::status::ok);
         auto second = makeFrame(*pool, 2);
         EXPECT_EQ(queue->enqueue(second), cmio::status::queueFull);
-        second.reset();
+        second = {};
         EXPECT_EQ(pool->bufferCount(), 2u) << "the first in the queue, the refused one pooled again";
     }
     // The connection closed with the first frame unanswered: its buffer is dropped, never handed out again.
@@ -1024,8 +1009,7 @@ TEST_F(CmioLink, NoDescriptorOrMappingIsLeft)
         ASSERT_EQ(link.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
         // A size change between frames: a new pool, whose old buffers the extension is told to forget.
         for (int size : {16, 16, 40, 40}) {
-            std::shared_ptr<cmio::PixelBufferPool> pool;
-            ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, size, size, &pool), cmio::status::ok);
+            std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(size, size);
             auto frame = makeFrame(*pool, 3);
             ASSERT_EQ(queue->enqueue(frame), cmio::status::ok);
             ASSERT_TRUE(waitForEmptyQueue(*queue));
@@ -1069,14 +1053,14 @@ TEST(CmioProcesses, FrameCrossesIntoAnotherProcess)
     std::shared_ptr<cmio::SimpleQueue> queue;
     ASSERT_EQ(client.copyBufferQueue(cmio::Server::sinkStreamId, {}, &queue), cmio::status::ok);
     ASSERT_EQ(client.startStream(cmio::Server::deviceId, cmio::Server::sinkStreamId), cmio::status::ok);
-    std::shared_ptr<cmio::PixelBufferPool> pool;
-    ASSERT_EQ(cmio::PixelBufferPool::create(cmio::pixelFormatBGRA, 1278, 5, &pool), cmio::status::ok);
+    std::shared_ptr<pm::PixelBufferPool> const pool = makeFramePool(1278, 5);
     for (std::uint8_t seed : {40, 41}) {
         auto frame = makeFrame(*pool, seed, 5555);
-        std::uint64_t const expected = fnv(
-            frame->imageBuffer()->lockBaseAddress() == cmio::status::ok ? frame->imageBuffer()->baseAddress() : nullptr,
-            5120, 1278, 5);
-        frame->imageBuffer()->unlockBaseAddress();
+        std::uint64_t const expected = fnv(frame->pixelBuffer()->lockBaseAddress(pm::PixelBuffer::LockMode::ReadOnly)
+                                               ? frame->pixelBuffer()->baseAddress()
+                                               : nullptr,
+                                           5120, 1278, 5);
+        frame->pixelBuffer()->unlockBaseAddress(pm::PixelBuffer::LockMode::ReadOnly);
         ASSERT_EQ(queue->enqueue(frame), cmio::status::ok);
         ASSERT_TRUE(waitForEmptyQueue(*queue));
         // The child's record of the last frame: width, height, bytes per row, pts, hash of the visible bytes.

@@ -1,8 +1,14 @@
 #include "platform/media/pixel_buffer.h"
 #include "platform/media/pixel_buffer_pool.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +21,7 @@
 using platform::media::FourCC;
 using platform::media::PixelBuffer;
 using platform::media::PixelBufferPool;
+using platform::media::PlaneGeometry;
 using platform::media::Ref;
 namespace pixel_format = platform::media::pixel_format;
 
@@ -251,6 +258,221 @@ TEST(PixelBufferPoolLifetime, PoolsOfOtherSizesShareNoBlocks)
     EXPECT_EQ(small->freeBufferCount(), 1u);
 }
 
+struct StorageCase
+{
+    char const* name;
+    PixelBufferPool::Storage storage;
+    FourCC format;
+    int width;
+    int height;
+    std::size_t rowAlignment;
+};
+
+std::ostream& operator<<(std::ostream& out, StorageCase const& c)
+{
+    return out << c.name;
+}
+
+PixelBufferPool::Options optionsOf(StorageCase const& c)
+{
+    PixelBufferPool::Options options;
+    options.storage = c.storage;
+    options.rowAlignment = c.rowAlignment;
+    return options;
+}
+
+std::vector<StorageCase> const kStorages = {
+    {"heap BGRA 64-byte rows", PixelBufferPool::Storage::Heap, pixel_format::BGRA, 1278, 3, 64},
+    {"shared BGRA 64-byte rows", PixelBufferPool::Storage::SharedMemory, pixel_format::BGRA, 1278, 3, 64},
+    {"shared BGRA 16-byte rows", PixelBufferPool::Storage::SharedMemory, pixel_format::BGRA, 5, 2, 16},
+    {"shared NV12 odd size", PixelBufferPool::Storage::SharedMemory, pixel_format::NV12, 5, 3, 64},
+    {"heap UYVY 1-byte rows", PixelBufferPool::Storage::Heap, pixel_format::UYVY, 5, 3, 1},
+};
+
+class PixelBufferPoolStorage : public testing::TestWithParam<StorageCase>
+{
+};
+
+// Every plane's rows are padded to the pool's alignment, the memory starts zeroed, and a block keeps its id and
+// descriptor while it is lent again and again: a peer that mapped it once knows it by its id.
+TEST_P(PixelBufferPoolStorage, RowsFollowTheAlignmentAndBlocksKeepWhoTheyAre)
+{
+    StorageCase const& c = GetParam();
+    std::shared_ptr<PixelBufferPool> const pool = PixelBufferPool::create(c.format, c.width, c.height, optionsOf(c));
+    Ref<PixelBuffer> first = take(*pool);
+    std::size_t const planes = std::max<std::size_t>(1, first->planeCount());
+    for (std::size_t plane = 0; plane < planes; ++plane) {
+        PlaneGeometry geometry;
+        ASSERT_TRUE(platform::media::planeGeometry(c.format, c.width, c.height, plane, &geometry));
+        std::size_t const stride = first->planeCount() == 0 ? first->bytesPerRow() : first->bytesPerRowOfPlane(plane);
+        EXPECT_EQ(stride, (geometry.minBytesPerRow + c.rowAlignment - 1) / c.rowAlignment * c.rowAlignment)
+            << "plane " << plane;
+    }
+    EXPECT_EQ(pool->bytesPerRow(), first->bytesPerRow());
+    EXPECT_TRUE(allZero(*first.get()));
+    bool const shared = c.storage == PixelBufferPool::Storage::SharedMemory;
+    EXPECT_EQ(first->descriptor() >= 0, shared);
+    EXPECT_NE(first->memoryId(), 0u);
+    Ref<PixelBuffer> const second = take(*pool);
+    EXPECT_NE(second->memoryId(), first->memoryId());
+    if (shared)
+        EXPECT_NE(second->descriptor(), first->descriptor());
+
+    std::uint64_t const id = first->memoryId();
+    int const descriptor = first->descriptor();
+    fill(*first.get(), 0x3c);
+    first = Ref<PixelBuffer>();
+    Ref<PixelBuffer> const again = take(*pool);
+    EXPECT_EQ(again->memoryId(), id);
+    EXPECT_EQ(again->descriptor(), descriptor);
+    EXPECT_EQ(firstDifference(*again.get(), 0x3c), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, PixelBufferPoolStorage, testing::ValuesIn(kStorages),
+                         [](testing::TestParamInfo<StorageCase> const& info) { return testName(info.param.name); });
+
+// A shared block is a sealed memfd: another mapping of it, as the peer makes, sees the very bytes written through
+// the buffer, and the file can neither shrink under the peer's mapping nor grow.
+TEST(PixelBufferPoolSharedMemory, APeerMappingSeesTheBytesAndTheFileIsSealed)
+{
+    PixelBufferPool::Options options;
+    options.storage = PixelBufferPool::Storage::SharedMemory;
+    options.rowAlignment = 64;
+    std::shared_ptr<PixelBufferPool> const pool = PixelBufferPool::create(pixel_format::BGRA, 1278, 3, options);
+    Ref<PixelBuffer> const buffer = take(*pool);
+    int const fd = buffer->descriptor();
+    ASSERT_GE(fd, 0);
+    struct stat status = {};
+    ASSERT_EQ(::fstat(fd, &status), 0);
+    EXPECT_EQ(std::size_t(status.st_size), buffer->dataSize());
+    EXPECT_EQ(buffer->dataSize(), 5120u * 3) << "1278 * 4 rounded up to 64, three rows";
+    int const seals = ::fcntl(fd, F_GET_SEALS);
+    EXPECT_EQ(seals & (F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL), F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+    EXPECT_NE(::ftruncate(fd, status.st_size / 2), 0);
+
+    void* const peer = ::mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    ASSERT_NE(peer, MAP_FAILED);
+    fill(*buffer.get(), 0x42);
+    auto const* const bytes = static_cast<std::uint8_t const*>(peer);
+    long mismatch = -1;
+    for (std::size_t index = 0; index < buffer->dataSize() && mismatch < 0; ++index)
+        if (bytes[index] != std::uint8_t(0x42 + index * 7))
+            mismatch = long(index);
+    EXPECT_EQ(mismatch, -1);
+    ::munmap(peer, std::size_t(status.st_size));
+}
+
+// A holder that says a peer may still read the memory makes its block go when the buffer goes, instead of being
+// lent again to a producer that would write over it; the block's life token, which the peer's side watches,
+// expires then. A block not discarded stays alive, token and all, while it waits in the pool, and goes with the pool.
+TEST_P(PixelBufferPoolStorage, DiscardedBlocksAreNeverLentAgain)
+{
+    StorageCase const& c = GetParam();
+    std::shared_ptr<PixelBufferPool> pool = PixelBufferPool::create(c.format, c.width, c.height, optionsOf(c));
+    Ref<PixelBuffer> discarded = take(*pool);
+    Ref<PixelBuffer> kept = take(*pool);
+    std::weak_ptr<void> const discardedToken = discarded->lifeToken();
+    std::weak_ptr<void> const keptToken = kept->lifeToken();
+    std::uint64_t const discardedId = discarded->memoryId();
+    EXPECT_FALSE(discardedToken.expired());
+
+    discarded->discardOnRelease();
+    EXPECT_FALSE(discardedToken.expired()) << "alive while the buffer is";
+    discarded = Ref<PixelBuffer>();
+    EXPECT_TRUE(discardedToken.expired());
+    EXPECT_EQ(pool->freeBufferCount(), 0u);
+    EXPECT_EQ(pool->bufferCount(), 1u);
+
+    kept = Ref<PixelBuffer>();
+    EXPECT_FALSE(keptToken.expired()) << "waiting in the pool";
+    EXPECT_EQ(pool->freeBufferCount(), 1u);
+    Ref<PixelBuffer> const next = take(*pool);
+    Ref<PixelBuffer> const fresh = take(*pool);
+    EXPECT_NE(next->memoryId(), discardedId);
+    EXPECT_NE(fresh->memoryId(), discardedId);
+    EXPECT_TRUE(allZero(*fresh.get())) << "a new block, not the discarded one";
+
+    std::weak_ptr<void> const nextToken = next->lifeToken();
+    pool.reset();
+    EXPECT_FALSE(nextToken.expired()) << "held past the pool";
+}
+
+// Memory of a buffer's own, or lent by a producer that gives no identity, has none: no descriptor, no id, no token,
+// and a discard request does nothing.
+TEST(PixelBufferPoolSharedMemory, OwnMemoryHasNoIdentity)
+{
+    Ref<PixelBuffer> const own = Ref<PixelBuffer>::adopt(PixelBuffer::create(pixel_format::BGRA, 4, 4));
+    EXPECT_EQ(own->descriptor(), -1);
+    EXPECT_EQ(own->memoryId(), 0u);
+    EXPECT_TRUE(own->lifeToken().expired());
+    own->discardOnRelease();
+    EXPECT_TRUE(own->lockBaseAddress(LockMode::ReadOnly));
+    own->unlockBaseAddress(LockMode::ReadOnly);
+}
+
+struct ThresholdCase
+{
+    char const* name;
+    std::size_t threshold;
+    // Taken and let go before the counted run, so that blocks wait in the pool.
+    int warmUp;
+    int taken;
+    int expectedMade;
+};
+
+std::ostream& operator<<(std::ostream& out, ThresholdCase const& c)
+{
+    return out << c.name;
+}
+
+class PixelBufferPoolThreshold : public testing::TestWithParam<ThresholdCase>
+{
+};
+
+// At most the threshold of buffers are out at once: one more is refused with null, and counts no block, until one
+// comes back. Blocks waiting in the pool are not out.
+TEST_P(PixelBufferPoolThreshold, RefusesBuffersBeyondTheThreshold)
+{
+    ThresholdCase const& c = GetParam();
+    std::shared_ptr<PixelBufferPool> const pool = PixelBufferPool::create(pixel_format::BGRA, 8, 8, 8);
+    {
+        std::vector<Ref<PixelBuffer>> warm;
+        for (int index = 0; index < c.warmUp; ++index)
+            warm.push_back(take(*pool));
+    }
+    std::vector<Ref<PixelBuffer>> held;
+    int made = 0;
+    for (int index = 0; index < c.taken; ++index) {
+        Ref<PixelBuffer> buffer = Ref<PixelBuffer>::adopt(pool->createPixelBuffer(c.threshold));
+        if (buffer) {
+            ++made;
+            held.push_back(std::move(buffer));
+        }
+    }
+    EXPECT_EQ(made, c.expectedMade);
+    EXPECT_EQ(pool->bufferCount(), std::max<std::size_t>(std::size_t(made), std::size_t(c.warmUp)));
+    if (made < c.taken) {
+        held.pop_back();
+        Ref<PixelBuffer> const after = Ref<PixelBuffer>::adopt(pool->createPixelBuffer(c.threshold));
+        EXPECT_TRUE(after) << "one came back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, PixelBufferPoolThreshold,
+                         testing::Values(ThresholdCase{"no bound", 0, 0, 6, 6},
+                                         ThresholdCase{"two of five", 2, 0, 5, 2}, ThresholdCase{"one", 1, 0, 3, 1},
+                                         ThresholdCase{"waiting blocks are not out", 2, 3, 4, 2},
+                                         ThresholdCase{"below the bound", 5, 0, 4, 4}),
+                         [](testing::TestParamInfo<ThresholdCase> const& info) { return testName(info.param.name); });
+
+// A row alignment of 0 has no meaning and is refused with the pool.
+TEST(PixelBufferPoolRejectsAlignment, ZeroRowAlignment)
+{
+    PixelBufferPool::Options options;
+    options.rowAlignment = 0;
+    EXPECT_THROW(PixelBufferPool::create(pixel_format::BGRA, 4, 4, options), std::invalid_argument);
+}
+
 struct BadPoolCase
 {
     char const* name;
@@ -288,11 +510,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PixelBufferPoolRejects,
 // PixelBuffer::create does, and counts no block for the failed ones.
 TEST(PixelBufferPoolRejectsMemory, NoMemoryFailsTheBufferAndCountsNoBlock)
 {
-    std::shared_ptr<PixelBufferPool> const pool = PixelBufferPool::create(pixel_format::BGRA, 1 << 30, 1 << 30);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_THROW(pool->createPixelBuffer(), std::runtime_error);
-        EXPECT_EQ(pool->bufferCount(), 0u);
-        EXPECT_EQ(pool->freeBufferCount(), 0u);
+    for (auto const storage : {PixelBufferPool::Storage::Heap, PixelBufferPool::Storage::SharedMemory}) {
+        SCOPED_TRACE(storage == PixelBufferPool::Storage::Heap ? "heap" : "shared memory");
+        PixelBufferPool::Options options;
+        options.storage = storage;
+        std::shared_ptr<PixelBufferPool> const pool =
+            PixelBufferPool::create(pixel_format::BGRA, 1 << 30, 1 << 30, options);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_THROW(pool->createPixelBuffer(), std::runtime_error);
+            EXPECT_EQ(pool->bufferCount(), 0u);
+            EXPECT_EQ(pool->freeBufferCount(), 0u);
+        }
     }
 }
 
