@@ -70,18 +70,18 @@ TEST_F(LiteLayout, EditingAnotherSceneShowsTheEditBoxOverADisabledPreview)
     ASSERT_NE(second, nullptr);
     collection()->editBoxWithID(second->id());
     settle();
-    EXPECT_TRUE(content->editBox()->isVisible());
+    EXPECT_TRUE(content->editor()->isVisible());
     EXPECT_TRUE(content->liveRendererWidget()->isVisible());
     EXPECT_FALSE(content->liveRendererWidget()->isEnabled());
 
     core()->settings()->video()->setLiveRendererMode(core::video::LiveRendererMode::OpenGL);
     settle();
-    EXPECT_FALSE(content->editBox()->isVisible());
+    EXPECT_FALSE(content->editor()->isVisible());
     EXPECT_TRUE(content->liveRendererWidget()->isEnabled());
 
     collection()->editBoxWithID(collection()->liveBoxID());
     settle();
-    EXPECT_FALSE(content->editBox()->isVisible());
+    EXPECT_FALSE(content->editor()->isVisible());
     EXPECT_TRUE(content->liveRendererWidget()->isEnabled());
 }
 
