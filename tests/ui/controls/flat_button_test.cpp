@@ -67,7 +67,10 @@ protected:
     std::shared_ptr<ui::common::theme::Theme> theme() const { return application->themeManager()->currentTheme(); }
 
     static ui::controls::PlainText* labelOf(FlatButton& button) { return button.findChild<ui::controls::PlainText*>(); }
-    static ui::controls::SvgIconWidget* iconOf(FlatButton& button) { return button.findChild<ui::controls::SvgIconWidget*>(); }
+    static ui::controls::SvgIconWidget* iconOf(FlatButton& button)
+    {
+        return button.findChild<ui::controls::SvgIconWidget*>();
+    }
 };
 
 // Every themed style's tables as read from the theme, the frame flag, the alignment and the cursor each style

@@ -37,7 +37,8 @@ bool paintOpenLook(TabButton& button, ContextButton const& arrow)
 struct ComboTabButtonIcon::Impl
 {
     Impl(ComboTabButtonIcon* button, QString const& iconName, bool arrowOnly)
-        : button(button), icon(new SvgIconWidget(iconName, nullptr)), arrow(new ContextButton(nullptr)), arrowOnly(arrowOnly)
+        : button(button), icon(new SvgIconWidget(iconName, nullptr)), arrow(new ContextButton(nullptr)),
+          arrowOnly(arrowOnly)
     {}
 
     ComboTabButtonIcon* button;

@@ -2,8 +2,8 @@
 #include "tests/ui/common/dialog_fixture.h"
 #include "tests/ui/dialogs/about/about_test_support.h"
 #include "ui/common/dialog_buttons.h"
-#include "ui/controls/iconed_button.h"
 #include "ui/containers/scrolling/scroll_area.h"
+#include "ui/controls/iconed_button.h"
 #include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/after_update_dialog.h"
 
