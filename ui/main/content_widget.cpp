@@ -196,6 +196,14 @@ public:
     ui::video::SplittingManager* splittingManager = nullptr;
     ui::settings::MainWidgetSettings* panelSettings = nullptr;
     core::settings::Video* videoSettings = nullptr;
+    // The regular layout's parts, null in the lite one.
+    LeftPanel* leftPanel = nullptr;
+    TabSelector* tabSelector = nullptr;
+    TopToolBar* topToolBar = nullptr;
+    // The lite layout's parts, null in the regular one; the video panel is also null when left out.
+    ui::video::TopBar* topBar = nullptr;
+    ui::video::LiteBottomBar* bottomBar = nullptr;
+    ui::video::VideoPanel* videoPanel = nullptr;
 };
 
 class ContentWidget::RegularImpl : public ContentWidget::Impl
@@ -342,9 +350,6 @@ public:
         splittingManager->lockBottomPart(!shown, false);
     }
 
-    LeftPanel* leftPanel = nullptr;
-    TabSelector* tabSelector = nullptr;
-    TopToolBar* topToolBar = nullptr;
     QPointer<ui::video::EditBoxRenderer> editBoxRenderer;
     // A colour for the gaps and the filler below the scenes panel, following the theme.
     ui::controls::SimpleColoredWidget* fillerStrip = nullptr;
@@ -510,9 +515,6 @@ public:
         bottomBar->setVisibilityScenePanel(shown);
     }
 
-    ui::video::TopBar* topBar = nullptr;
-    ui::video::LiteBottomBar* bottomBar = nullptr;
-    ui::video::VideoPanel* videoPanel = nullptr;
     QPointer<QWidget> bottomPart;
     PropertiesWidgetLite* propertiesWidget = nullptr;
 };
@@ -572,38 +574,32 @@ QWidget* ContentWidget::scenesPanel() const
 
 LeftPanel* ContentWidget::leftPanel() const
 {
-    auto const* const regular = dynamic_cast<RegularImpl const*>(d);
-    return regular ? regular->leftPanel : nullptr;
+    return d->leftPanel;
 }
 
 TabSelector* ContentWidget::tabSelector() const
 {
-    auto const* const regular = dynamic_cast<RegularImpl const*>(d);
-    return regular ? regular->tabSelector : nullptr;
+    return d->tabSelector;
 }
 
 TopToolBar* ContentWidget::topToolBar() const
 {
-    auto const* const regular = dynamic_cast<RegularImpl const*>(d);
-    return regular ? regular->topToolBar : nullptr;
+    return d->topToolBar;
 }
 
 QWidget* ContentWidget::topBar() const
 {
-    auto const* const lite = dynamic_cast<LiteImpl const*>(d);
-    return lite ? lite->topBar : nullptr;
+    return d->topBar;
 }
 
 QWidget* ContentWidget::bottomBar() const
 {
-    auto const* const lite = dynamic_cast<LiteImpl const*>(d);
-    return lite ? lite->bottomBar : nullptr;
+    return d->bottomBar;
 }
 
 QWidget* ContentWidget::videoPanel() const
 {
-    auto const* const lite = dynamic_cast<LiteImpl const*>(d);
-    return lite ? lite->videoPanel : nullptr;
+    return d->videoPanel;
 }
 
 void ContentWidget::paintEvent(QPaintEvent* event)

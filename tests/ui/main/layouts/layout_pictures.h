@@ -9,9 +9,9 @@
 #include "ui/common/contrast.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/svg_icon_widget.h"
+#include "ui/main/content_widget.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
-#include "ui/main/content_widget.h"
 #include "ui/main/scenes_widget.h"
 
 #include <QImage>

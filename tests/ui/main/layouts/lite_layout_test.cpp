@@ -100,6 +100,18 @@ TEST_F(LiteLayout, TheBottomBarTogglesTheScenesPanel)
     }
 }
 
+// The lite layout has the top and bottom bars around the live cell, and none of the regular layout's parts.
+TEST_F(LiteLayout, HasItsOwnPartsOnly)
+{
+    EXPECT_EQ(content->contentLayout(), ui::main::ContentLayout::lite);
+    for (QWidget* const part : {content->topBar(), content->bottomBar(), content->liveRendererWidget(),
+                                content->editor(), content->scenesPanel()})
+        EXPECT_NE(part, nullptr);
+    EXPECT_EQ(content->leftPanel(), nullptr);
+    EXPECT_EQ(content->tabSelector(), nullptr);
+    EXPECT_EQ(content->topToolBar(), nullptr);
+}
+
 // The lite layout has no settings page: asking for one changes nothing.
 TEST_F(LiteLayout, IgnoresSettingsPageRequests)
 {

@@ -3,9 +3,9 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "ui/common/app_settings/app_settings_object.h"
+#include "ui/main/content_widget.h"
 #include "ui/main/left_panel.h"
 #include "ui/main/main_widget.h"
-#include "ui/main/content_widget.h"
 #include "ui/main/settings_widget.h"
 #include "ui/settings/view_id.h"
 

@@ -15,9 +15,9 @@
 #include "ui/controls/tabs/tab_label.h"
 #include "ui/controls/widget_splitter.h"
 #include "ui/main/content_parts.h"
+#include "ui/main/content_widget.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
-#include "ui/main/content_widget.h"
 #include "ui/main/scenes_widget.h"
 #include "ui/main/settings_widget.h"
 #include "ui/main/tab_selector.h"
@@ -80,10 +80,7 @@ protected:
         settle();
     }
 
-    bool editorShown() const
-    {
-        return content->editor()->isVisible() && !content->liveRendererWidget()->isVisible();
-    }
+    bool editorShown() const { return content->editor()->isVisible() && !content->liveRendererWidget()->isVisible(); }
 
     std::unique_ptr<ContentWidget> content;
 };
@@ -166,6 +163,20 @@ TEST_F(RegularLayout, HidingTheScenesPanelGivesTheLiveViewItsRoom)
 
 // The tab selector and the left panel follow each other, and a settings page asked for opens the Settings tab at
 // that view, also when another view was shown before.
+// The regular layout has the left column and the tool bar around the live cell, and none of the lite layout's bars.
+TEST_F(RegularLayout, HasItsOwnPartsOnly)
+{
+    EXPECT_EQ(content->contentLayout(), ContentLayout::regular);
+    for (QWidget* const part :
+         {static_cast<QWidget*>(content->leftPanel()), static_cast<QWidget*>(content->tabSelector()),
+          static_cast<QWidget*>(content->topToolBar()), content->liveRendererWidget(), content->editor(),
+          content->scenesPanel()})
+        EXPECT_NE(part, nullptr);
+    EXPECT_EQ(content->topBar(), nullptr);
+    EXPECT_EQ(content->bottomBar(), nullptr);
+    EXPECT_EQ(content->videoPanel(), nullptr);
+}
+
 TEST_F(RegularLayout, TabsStayInStepAndSettingsOpenAtTheView)
 {
     for (TabId const tab : {TabId::Templates, TabId::Settings, TabId::Scenes}) {
