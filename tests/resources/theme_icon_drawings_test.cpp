@@ -2,7 +2,6 @@
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/common/theme/color_map.h"
 #include "ui/common/theme/svg/svg_factory.h"
-#include "ui/common/theme/svg/svg_icon_renderer.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_loader.h"
 #include "ui/controls/slider_icons/slider_icons.h"
@@ -70,7 +69,7 @@ QStringList builtInKeys()
     return QJsonDocument::fromJson(file.readAll()).object().value("icons").toObject().keys();
 }
 
-QImage drawn(ui::common::ISvgIconRenderer const& icon, State const& state, QSize size)
+QImage drawn(ui::common::SvgIconRenderer const& icon, State const& state, QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

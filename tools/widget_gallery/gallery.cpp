@@ -14,7 +14,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/radio_button.h"
 #include "ui/controls/slider.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/tabs/tab_button.h"
 #include "ui/controls/text_edit.h"
 #include "ui/controls/text_iconed_button.h"
@@ -271,7 +271,7 @@ private:
                 measure(
                     QStringLiteral("text"), false, [&] { combo->setCurrentIndex(-1); },
                     [&] { combo->setCurrentIndex(index); });
-        } else if (dynamic_cast<SvgIcon*>(widget)) {
+        } else if (dynamic_cast<SvgIconWidget*>(widget)) {
             withoutPainting(widget, QStringLiteral("icon"), false);
         } else if (auto* const label = qobject_cast<QLabel*>(widget)) {
             if (!label->pixmap(Qt::ReturnByValue).isNull())

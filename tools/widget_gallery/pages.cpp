@@ -37,7 +37,7 @@
 #include "ui/controls/slider.h"
 #include "ui/controls/slider_with_buttons.h"
 #include "ui/controls/spinner_animation.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/switcher.h"
 #include "ui/controls/tabs/searchable_tab_bar.h"
 #include "ui/controls/tabs/tab_bar.h"
@@ -219,7 +219,7 @@ QWidget* anchor()
 // What a popup, a balloon or a tool tip points at, as in the program: a help mark.
 QWidget* helpAnchor()
 {
-    auto* const widget = new SvgIcon(QStringLiteral("common_help"), nullptr);
+    auto* const widget = new SvgIconWidget(QStringLiteral("common_help"), nullptr);
     widget->setFixedSize(dp(20), dp(20));
     return widget;
 }

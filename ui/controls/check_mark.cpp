@@ -4,7 +4,7 @@
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/helpers/animation/color.h"
 
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ class CheckMark::Impl : public QObject
 {
 public:
     explicit Impl(CheckMark* owner)
-        : owner(owner), icon(new ui::controls::SvgIcon(QStringLiteral("common_check_mark"), owner))
+        : owner(owner), icon(new ui::controls::SvgIconWidget(QStringLiteral("common_check_mark"), owner))
     {
         icon->hide();
     }
@@ -52,7 +52,7 @@ public:
     }
 
     CheckMark* owner;
-    ui::controls::SvgIcon* icon;
+    ui::controls::SvgIconWidget* icon;
     ui::helpers::animation::Color frameColor{QColor()};
 };
 

@@ -6,7 +6,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/popup.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/fonts.h"
 
 #include <QHBoxLayout>
@@ -96,7 +96,7 @@ struct DarkTooltipIcon::Impl
     QWidget* owner = nullptr;
     Qt::Edge edge = Qt::BottomEdge;
     Popup* popup = nullptr;
-    SvgIcon* icon = nullptr;
+    SvgIconWidget* icon = nullptr;
     QVector<DarkTooltipItem> items;
     int popupOffset = ui::common::types::DPIY(8);
 };
@@ -105,7 +105,7 @@ DarkTooltipIcon::DarkTooltipIcon(Qt::Edge edge) : QWidget(nullptr), d(std::make_
 {
     d->owner = this;
     d->edge = edge;
-    d->icon = new SvgIcon(helpGlyph(), this);
+    d->icon = new SvgIconWidget(helpGlyph(), this);
     auto* const layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->icon);

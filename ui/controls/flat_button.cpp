@@ -7,7 +7,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/button_look.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/tooltip/tooltip.h"
 #include "ui/fonts.h"
 #include "ui/helpers/animation/color.h"
@@ -291,7 +291,7 @@ public:
     std::shared_ptr<ui::common::theme::Theme> theme;
     FlatButton* button;
     PlainText* label = nullptr;
-    SvgIcon* icon = nullptr;
+    SvgIconWidget* icon = nullptr;
     QBoxLayout* layout = nullptr;
     double roundedRadius = ui::common::types::DPIX(6);
     Qt::Alignment alignment = Qt::AlignCenter;
@@ -340,7 +340,7 @@ FlatButton::FlatButton(QString const& iconPath, int spacing, QString const& text
     d->applyStyle(style);
     d->jumpToState();
 
-    d->icon = new SvgIcon(iconPath, theme, this);
+    d->icon = new SvgIconWidget(iconPath, theme, this);
     d->icon->setHidden(iconPath.isEmpty());
 
     d->label = new PlainText(this);

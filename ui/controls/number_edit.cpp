@@ -5,7 +5,7 @@
 #include "ui/common/theme_access.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QIntValidator>
 #include <QLocale>
@@ -121,7 +121,7 @@ public:
 
     NumberEdit* q;
     NumberEditValidator* validator;
-    QPointer<SvgIcon> prefixIcon;
+    QPointer<SvgIconWidget> prefixIcon;
     QPointer<PlainText> prefixText;
     QColor prefixTextColor;
     QPointer<PlainText> postfixText;
@@ -286,7 +286,7 @@ void NumberEdit::setPrefixIcon(QString const& path)
         d->prefixIcon->setPath(path);
         return;
     }
-    d->prefixIcon = new SvgIcon(path, d);
+    d->prefixIcon = new SvgIconWidget(path, d);
     d->setPrefixWidget(d->prefixIcon);
     // The field deletes the prefix text it replaced.
     d->prefixText = nullptr;

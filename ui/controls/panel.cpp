@@ -6,7 +6,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/fonts.h"
 
 #include <QCursor>
@@ -38,7 +38,7 @@ struct Panel::Impl
         text->setTextColor(panelTextColor());
         text->setFont(fonts::regularPx(int(12_dpy)));
         if (iconPath)
-            icon = new SvgIcon(*iconPath, owner);
+            icon = new SvgIconWidget(*iconPath, owner);
 
         editButton = new IconedButton(QStringLiteral("common_edit_hover"), owner);
         editButton->hide();
@@ -52,7 +52,7 @@ struct Panel::Impl
         infoText->setTextColor(panelTextColor());
         infoText->setFont(fonts::regularPx(int(11_dpy)));
         infoText->hide();
-        infoIcon = new SvgIcon(owner);
+        infoIcon = new SvgIconWidget(owner);
         infoIcon->hide();
 
         layOut();
@@ -132,14 +132,14 @@ struct Panel::Impl
 
     Panel* const owner;
     PlainText* text = nullptr;
-    SvgIcon* icon = nullptr;
+    SvgIconWidget* icon = nullptr;
     IconedButton* editButton = nullptr;
     IconedButton* deleteButton = nullptr;
     bool editEnabled = false;
     bool deleteEnabled = false;
     bool infoEnabled = false;
     PlainText* infoText = nullptr;
-    SvgIcon* infoIcon = nullptr;
+    SvgIconWidget* infoIcon = nullptr;
     QHBoxLayout* layout = nullptr;
     // The ground the row was made with, kept where the theme's icons read on it.
     common::ColorTable ownGround;

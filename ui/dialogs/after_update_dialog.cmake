@@ -5,5 +5,5 @@ vz_add_library(vz_ui_after_update_dialog
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/after_update_dialog.h ${CMAKE_CURRENT_SOURCE_DIR}/after_update_dialog.cpp
         ${vz_ui_after_update_resources}
     PUBLIC Qt5::Core Qt5::Widgets vz_ui_dialogs
-    PRIVATE vz_ui_buttons vz_ui_iconed_button vz_ui_controls vz_ui_lists vz_ui_common vz_ui_types vz_ui_fonts
+    PRIVATE vz_ui_buttons vz_ui_iconed_button vz_ui_controls vz_ui_scrolling vz_ui_common vz_ui_types vz_ui_fonts
         vz_urls vz_misc)

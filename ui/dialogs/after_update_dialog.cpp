@@ -5,12 +5,12 @@
 #include "ui/common/color_table.h"
 #include "ui/common/dialog_buttons.h"
 #include "ui/common/types/dpi.h"
+#include "ui/containers/scrolling/scroll_area.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/scroll_area.h"
 #include "ui/controls/separator.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/fonts.h"
 
 #include <QByteArray>
@@ -54,7 +54,7 @@ struct AfterUpdateDialog::Impl
     controls::IconedButton* closeButton = nullptr;
     controls::PlainText* title = nullptr;
     controls::PlainText* subtitle = nullptr;
-    controls::ScrollArea* changes = nullptr;
+    containers::scrolling::ScrollArea* changes = nullptr;
     controls::FlatButton* seePreviousButton = nullptr;
     common::DialogButtons* buttons = nullptr;
 };
@@ -81,7 +81,7 @@ AfterUpdateDialog::Impl::Impl(AfterUpdateDialog* dialog, QByteArray const& chang
     subtitle->setText(QCoreApplication::translate("AfterUpdateDialog", "See what's new in version %1")
                           .arg(core::misc::applicationVersion()));
 
-    changes = new controls::ScrollArea(dialog);
+    changes = containers::scrolling::ScrollArea::createWithStyledBar(dialog);
     fillChanges(changesJson);
 
     createSeePrevChangesButton();
@@ -186,7 +186,7 @@ QLayout* AfterUpdateDialog::Impl::createChangesItem(QString const& iconPath, QSt
     grid->setHorizontalSpacing(12_dpx);
     grid->setVerticalSpacing(6_dpx);
 
-    grid->addWidget(new controls::SvgIcon(iconPath, dialog), 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(new controls::SvgIconWidget(iconPath, dialog), 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     auto* const heading = new controls::PlainText(dialog);
     heading->setFont(ui::fonts::bold(9));
     heading->setTextColor(QColor(QStringLiteral("#9A9A9A")));

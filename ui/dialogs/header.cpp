@@ -7,7 +7,7 @@
 #include "ui/controls/flat_button.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -55,7 +55,7 @@ public:
 
     QWidget* owner;
     QHBoxLayout* titleLayout = nullptr;
-    ui::controls::SvgIcon* icon = nullptr;
+    ui::controls::SvgIconWidget* icon = nullptr;
     ui::controls::IconedButton* backButton = nullptr;
     ui::controls::PlainText* text = nullptr;
     ui::controls::FlatButton* helpButton = nullptr;
@@ -132,7 +132,7 @@ void Header::addIcon(QString const& iconName)
 {
     if (d->icon)
         return;
-    d->icon = new ui::controls::SvgIcon(iconName, nullptr);
+    d->icon = new ui::controls::SvgIconWidget(iconName, nullptr);
     d->titleLayout->addWidget(d->icon, 0, Qt::AlignVCenter);
 }
 

@@ -4,7 +4,7 @@
 #include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/label_colour.h"
 #include "ui/helpers/widget_impl_base.h"
 
@@ -41,7 +41,7 @@ public:
         closeButton->setContentsMargins(8_dpx, 10_dpy, 10_dpx, 8_dpy);
         // Escape is the keyboard's way out; the focus starts on "Save", the accent choice.
         closeButton->setFocusPolicy(Qt::NoFocus);
-        icon = new ui::controls::SvgIcon(QStringLiteral("dialogs/warning"), nullptr);
+        icon = new ui::controls::SvgIconWidget(QStringLiteral("dialogs/warning"), nullptr);
         questionLabel = new QLabel;
         questionLabel->setWordWrap(true);
         questionLabel->setAlignment(Qt::AlignCenter);
@@ -118,7 +118,7 @@ public:
 
     NewProjectDialog* owner;
     ui::controls::FlatButton* closeButton = nullptr;
-    ui::controls::SvgIcon* icon = nullptr;
+    ui::controls::SvgIconWidget* icon = nullptr;
     QLabel* questionLabel = nullptr;
     ui::controls::FlatButton* saveButton = nullptr;
     ui::controls::FlatButton* dontSaveButton = nullptr;

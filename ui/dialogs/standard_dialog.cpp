@@ -5,7 +5,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/flat_button.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/label_colour.h"
 #include "ui/helpers/widget_impl_base.h"
 
@@ -45,7 +45,7 @@ public:
         closeButton->setFixedSize(30_dpx, 30_dpy);
         // Escape is the keyboard's way out; with the focus on the cross, Return would close instead of accept.
         closeButton->setFocusPolicy(Qt::NoFocus);
-        icon = new ui::controls::SvgIcon(iconName, nullptr);
+        icon = new ui::controls::SvgIconWidget(iconName, nullptr);
         titleLabel = createLabel();
         titleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         titleLabel->setTextFormat(Qt::PlainText);
@@ -121,7 +121,7 @@ public:
 
     StandardDialog* owner;
     ui::controls::FlatButton* closeButton = nullptr;
-    ui::controls::SvgIcon* icon = nullptr;
+    ui::controls::SvgIconWidget* icon = nullptr;
     QLabel* titleLabel = nullptr;
     QLabel* messageLabel = nullptr;
     QString message;

@@ -3,8 +3,7 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "ui/application.h"
-#include "ui/main/lite_content_widget.h"
-#include "ui/main/regular_content_widget.h"
+#include "ui/main/content_widget.h"
 
 #include <QString>
 
@@ -54,7 +53,7 @@ ILayoutFactory* ILayoutFactory::getLayoutFactory(core::feature::InterfaceLayoutT
 
 ui::main::IMainContent* RegularLayoutFactory::createMainWidget() const
 {
-    return new ui::main::RegularContentWidget(applicationCore(), nullptr);
+    return new ui::main::ContentWidget(ui::main::ContentLayout::regular, applicationCore(), nullptr);
 }
 
 QString RegularLayoutFactory::settingsField() const
@@ -64,7 +63,7 @@ QString RegularLayoutFactory::settingsField() const
 
 ui::main::IMainContent* LiteLayoutFactory::createMainWidget() const
 {
-    return new ui::main::LiteContentWidget(applicationCore(), nullptr);
+    return new ui::main::ContentWidget(ui::main::ContentLayout::lite, applicationCore(), nullptr);
 }
 
 QString LiteLayoutFactory::settingsField() const

@@ -8,7 +8,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/helpers/dpi.h"
 
 #include <QCoreApplication>
@@ -35,7 +35,7 @@ struct InfoPanelWidget::Impl
     QString fps;
     QString cpu;
     QString ram;
-    std::array<ui::controls::SvgIcon*, 3> dots{};
+    std::array<ui::controls::SvgIconWidget*, 3> dots{};
     std::array<ui::controls::PlainText*, 3> labels{};
     bool shown = false;
 };
@@ -51,7 +51,7 @@ InfoPanelWidget::InfoPanelWidget(std::shared_ptr<ui::common::theme::Theme> theme
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     for (std::size_t i = 0; i < d->dots.size(); ++i) {
-        d->dots[i] = new ui::controls::SvgIcon(dotIconPath, d->theme, this);
+        d->dots[i] = new ui::controls::SvgIconWidget(dotIconPath, d->theme, this);
         d->labels[i] = new ui::controls::PlainText(this);
         layout->addSpacing(i == 0 ? int(8_dpx) : int(16_dpx));
         layout->addWidget(d->dots[i], 0, Qt::AlignVCenter);
@@ -117,7 +117,7 @@ void InfoPanelWidget::draw(QPainter* painter, QRect const& rect)
     for (std::size_t i = 0; i < d->dots.size(); ++i) {
         if (i > 0)
             left += int(16_dpx);
-        if (ui::common::SvgIcon* const icon = d->dots[i]->getCommonSvgIcon())
+        if (ui::common::SvgIcon* const icon = d->dots[i]->icon())
             icon->draw(painter, QRect(QPoint(left, iconTop), iconSize));
         left += iconSize.width() + int(8_dpx);
         QSize const labelSize = d->labels[i]->sizeHint();

@@ -1,6 +1,6 @@
-# The two interface layouts and what they are built of: the layout factories, the regular and lite content
-# widgets with the top tool bar, the main widget that holds one of them and the interface state's lifetime, the
-# left panel with its tab selector and pages, the scenes page with its presenter, the empty-scene prompt with its
+# The two interface layouts and what they are built of: the layout factories, the content widget in its regular
+# and lite layouts with the top tool bar, the main widget that holds it and the interface state's lifetime, the left
+# panel with its tab selector and pages, the scenes page with its presenter, the empty-scene prompt with its
 # detector, and the stand-ins of the parts still to come.
 vz_add_library(vz_ui_main_layouts
     SOURCES ${PROJECT_SOURCE_DIR}/ui/layout_factory/layout_factory.h
@@ -8,8 +8,7 @@ vz_add_library(vz_ui_main_layouts
         ${CMAKE_CURRENT_SOURCE_DIR}/main_content.h
         ${CMAKE_CURRENT_SOURCE_DIR}/content_parts.h ${CMAKE_CURRENT_SOURCE_DIR}/content_parts.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/top_tool_bar.h ${CMAKE_CURRENT_SOURCE_DIR}/top_tool_bar.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/regular_content_widget.h ${CMAKE_CURRENT_SOURCE_DIR}/regular_content_widget.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/lite_content_widget.h ${CMAKE_CURRENT_SOURCE_DIR}/lite_content_widget.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/content_widget.h ${CMAKE_CURRENT_SOURCE_DIR}/content_widget.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/main_widget.h ${CMAKE_CURRENT_SOURCE_DIR}/main_widget.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/tab_selector.h ${CMAKE_CURRENT_SOURCE_DIR}/tab_selector.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/left_panel.h ${CMAKE_CURRENT_SOURCE_DIR}/left_panel.cpp

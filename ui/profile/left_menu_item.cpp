@@ -2,7 +2,7 @@
 
 #include "ui/common/types/dpi.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/fonts.h"
 
 #include <QGridLayout>
@@ -17,7 +17,7 @@ struct LeftMenuItem::Private
     LeftMenuItem* widget = nullptr;
     bool selected = false;
     bool hovered = false;
-    ui::controls::SvgIcon* icon = nullptr;
+    ui::controls::SvgIconWidget* icon = nullptr;
     ui::controls::PlainText* label = nullptr;
 };
 
@@ -41,7 +41,7 @@ LeftMenuItem::LeftMenuItem(QString const& iconPath, QString const& text, QWidget
     iconBox->setFixedSize(int(DPIX(22)), int(DPIY(22)));
     auto* const iconLayout = new QGridLayout(iconBox);
     iconLayout->setContentsMargins(0, 0, 0, 0);
-    d->icon = new ui::controls::SvgIcon(iconPath, iconBox);
+    d->icon = new ui::controls::SvgIconWidget(iconPath, iconBox);
     iconLayout->addWidget(d->icon, 0, 0, Qt::AlignCenter);
 
     auto* const row = new QHBoxLayout();

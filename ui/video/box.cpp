@@ -16,7 +16,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/iconed_button.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/helpers/drag_and_drop.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/shortcuts/shortcut.h"
@@ -146,7 +146,7 @@ public:
     ui::controls::IconedButton* muteButton = nullptr;
     ui::controls::FlatButton* clearButton = nullptr;
     ui::controls::IconedButton* moreButton = nullptr;
-    ui::controls::SvgIcon* gradient = nullptr;
+    ui::controls::SvgIconWidget* gradient = nullptr;
     std::shared_ptr<ui::common::theme::Theme> darkTheme;
     bool pressed = false;
     QPoint pressPoint;
@@ -531,7 +531,7 @@ Box::Box(int index, core::video::box::ICollection* collection, QWidget* parent)
     d->transButton->setContentsMargins(DPIX(8), 0, DPIX(8), 0);
     connect(d->transButton, &ui::controls::BaseButton::clicked, d, &Impl::onTransButtonClicked);
 
-    d->gradient = new ui::controls::SvgIcon(QStringLiteral("tools/presets/gradient_156_32"), d->darkTheme, this);
+    d->gradient = new ui::controls::SvgIconWidget(QStringLiteral("tools/presets/gradient_156_32"), d->darkTheme, this);
 
     ui::common::ColorTable const transparent{QColor(Qt::transparent)};
     d->muteButton = new ui::controls::IconedButton(QStringLiteral("tools/presets/volume_accent"), d->darkTheme, this);

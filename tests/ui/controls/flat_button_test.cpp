@@ -10,7 +10,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/tooltip/tooltip.h"
 #include "ui/fonts.h"
 
@@ -67,7 +67,10 @@ protected:
     std::shared_ptr<ui::common::theme::Theme> theme() const { return application->themeManager()->currentTheme(); }
 
     static ui::controls::PlainText* labelOf(FlatButton& button) { return button.findChild<ui::controls::PlainText*>(); }
-    static ui::controls::SvgIcon* iconOf(FlatButton& button) { return button.findChild<ui::controls::SvgIcon*>(); }
+    static ui::controls::SvgIconWidget* iconOf(FlatButton& button)
+    {
+        return button.findChild<ui::controls::SvgIconWidget*>();
+    }
 };
 
 // Every themed style's tables as read from the theme, the frame flag, the alignment and the cursor each style
@@ -326,7 +329,7 @@ TEST_F(FlatButtonTest, TheLayoutFollowsTextIconAlignmentAndOrientation)
     button.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     button.resize(200, 40);
     showTopLevel(&button);
-    ui::controls::SvgIcon* const icon = iconOf(button);
+    ui::controls::SvgIconWidget* const icon = iconOf(button);
     ui::controls::PlainText* const label = labelOf(button);
     ASSERT_TRUE(icon && label);
     EXPECT_EQ(icon->x(), 0) << "Custom has no margins";
@@ -373,7 +376,7 @@ TEST_F(FlatButtonTest, SetSpacingSetsTheGapBetweenIconAndText)
     FlatButton button(QStringLiteral("draw_tools/add_item"), 0, QStringLiteral("Add"), nullptr, FlatButton::Custom);
     button.resize(200, 40);
     showTopLevel(&button);
-    ui::controls::SvgIcon* const icon = iconOf(button);
+    ui::controls::SvgIconWidget* const icon = iconOf(button);
     ui::controls::PlainText* const label = labelOf(button);
     ASSERT_TRUE(icon && label);
     auto const gap = [&] {

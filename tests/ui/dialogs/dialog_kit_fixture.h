@@ -8,7 +8,7 @@
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/flat_button.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,10 +50,10 @@ inline ui::controls::FlatButton* textlessButton(QWidget& dialog)
 
 // The dialog's own icon, not one inside its buttons. The icon widget has no meta-object of its own, so a search by
 // type would match every widget.
-inline ui::controls::SvgIcon* ownIcon(QWidget& dialog)
+inline ui::controls::SvgIconWidget* ownIcon(QWidget& dialog)
 {
     for (QWidget* const child : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (auto* const icon = dynamic_cast<ui::controls::SvgIcon*>(child))
+        if (auto* const icon = dynamic_cast<ui::controls::SvgIconWidget*>(child))
             return icon;
     return nullptr;
 }

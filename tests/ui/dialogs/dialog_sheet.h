@@ -84,14 +84,14 @@ protected:
         }
         // The message functions' dialogs as the program shows them, with the icons the build names.
         keepShown(QStringLiteral("standard_new_version"), [&](ui::dialogs::StandardDialog& dialog) {
-            ui::controls::SvgIcon* const icon = ownIcon(dialog);
+            ui::controls::SvgIconWidget* const icon = ownIcon(dialog);
             ASSERT_NE(icon, nullptr);
             EXPECT_EQ(icon->availableStateCount(), 2) << "the logo of the build's feature set";
             EXPECT_EQ(icon->size(), ui::helpers::considerDpi(QSize(60, 60))) << "sixty points";
         });
         ui::dialogs::misc::showNewVersionDialog(QStringLiteral("99.0"), false);
         keepShown(QStringLiteral("extension_error"), [&](ui::dialogs::StandardDialog& dialog) {
-            ui::controls::SvgIcon* const icon = ownIcon(dialog);
+            ui::controls::SvgIconWidget* const icon = ownIcon(dialog);
             ASSERT_NE(icon, nullptr);
             EXPECT_EQ(icon->availableStateCount(), 1) << "the cog resource loaded";
             EXPECT_EQ(icon->size(), ui::helpers::considerDpi(QSize(24, 24)));

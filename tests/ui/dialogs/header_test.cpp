@@ -3,7 +3,7 @@
 #include "ui/common/contrast.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/header.h"
 
 #include <QSignalSpy>
@@ -44,20 +44,20 @@ TEST_F(DialogHeader, OptionalPiecesComeAndGoAsAsked)
     Header header;
     header.show();
 
-    auto const before = header.findChildren<ui::controls::SvgIcon*>();
+    auto const before = header.findChildren<ui::controls::SvgIconWidget*>();
     header.addIcon(QStringLiteral("dialogs/warning"));
-    QList<ui::controls::SvgIcon*> added;
-    for (auto* const icon : header.findChildren<ui::controls::SvgIcon*>())
+    QList<ui::controls::SvgIconWidget*> added;
+    for (auto* const icon : header.findChildren<ui::controls::SvgIconWidget*>())
         if (!before.contains(icon))
             added.append(icon);
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added[0]->parentWidget(), &header) << "the icon became the header's child";
     header.addIcon(QStringLiteral("dialogs/delete"));
-    EXPECT_EQ(header.findChildren<ui::controls::SvgIcon*>().size(), before.size() + 1)
+    EXPECT_EQ(header.findChildren<ui::controls::SvgIconWidget*>().size(), before.size() + 1)
         << "a second addIcon keeps the first icon";
-    EXPECT_TRUE(header.findChildren<ui::controls::SvgIcon*>().contains(added[0]));
+    EXPECT_TRUE(header.findChildren<ui::controls::SvgIconWidget*>().contains(added[0]));
     header.removeIcon();
-    EXPECT_EQ(header.findChildren<ui::controls::SvgIcon*>().size(), before.size());
+    EXPECT_EQ(header.findChildren<ui::controls::SvgIconWidget*>().size(), before.size());
     header.removeIcon(); // nothing left to remove
 
     header.addHelpButton(QString());
@@ -133,7 +133,7 @@ TEST_F(DialogHeader, TheHelpLinkShowsItsIconInBothThemes)
         SCOPED_TRACE(theme.name);
         loadTheme(theme);
         advance(1000);
-        ui::controls::SvgIcon* const icon = ownIcon(*help);
+        ui::controls::SvgIconWidget* const icon = ownIcon(*help);
         ASSERT_NE(icon, nullptr);
         ASSERT_TRUE(icon->isVisible());
         QColor const ground = application->themeManager()->currentTheme()->backgroundLight();

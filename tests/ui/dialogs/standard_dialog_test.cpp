@@ -259,7 +259,7 @@ TEST_F(MessageDialogs, TheExtensionErrorLinksToTheHelpPage)
         for (QLabel* label : dialog.findChildren<QLabel*>())
             if (label->text().contains(QStringLiteral("<a href")))
                 message = label->text();
-        if (ui::controls::SvgIcon* const icon = ownIcon(dialog)) {
+        if (ui::controls::SvgIconWidget* const icon = ownIcon(dialog)) {
             iconStates = icon->availableStateCount();
             QImage const shot = picture(*icon);
             // The cog is the program's accent blue, the same in both themes.

@@ -64,7 +64,7 @@ struct SvgIcon::Impl
     }
 
     std::shared_ptr<theme::Theme> theme;
-    ISvgIconRenderer* renderer = nullptr;
+    SvgIconRenderer* renderer = nullptr;
     bool rendererShared = false;
     helpers::animation::State state;
     SVGIconAnimationType animationType = SVGIconAnimationType::StaggeredFade;

@@ -2,6 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "ui/common/state.h"
+#include "ui/common/theme/svg/svg_visual_icon.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -75,13 +76,18 @@ SvgIconLoadError::SvgIconLoadError(Reason reason, QString const& path, std::stri
 
 struct SvgIconRenderer::Impl
 {
+    // A built-in icon: its file, design size and a substate per visual state of every logical state.
     QSize size{-1, -1};
     QString path;
     std::vector<QSharedPointer<SubstateDesc>> substates;
     double rotation = 0.0;
+    // A theme icon: a visual icon per logical state.
+    std::vector<std::shared_ptr<theme::SvgVisualIcon>> visualIcons;
+    bool themed = false;
 
     void read(QByteArray const& contents);
     SubstateDesc& substateOf(State const& state) const;
+    theme::SvgVisualIcon* visualIconOf(State const& state) const;
 };
 
 void SvgIconRenderer::Impl::read(QByteArray const& contents)
@@ -135,6 +141,23 @@ SubstateDesc& SvgIconRenderer::Impl::substateOf(State const& state) const
     return *substates[index];
 }
 
+theme::SvgVisualIcon* SvgIconRenderer::Impl::visualIconOf(State const& state) const
+{
+    if (state.id() < 0 || state.id() >= static_cast<int>(visualIcons.size()))
+        return nullptr;
+    theme::SvgVisualIcon* const icon = visualIcons[static_cast<std::size_t>(state.id())].get();
+    if (icon)
+        icon->setVisualState(state.visualState());
+    return icon;
+}
+
+SvgIconRenderer::SvgIconRenderer(std::vector<std::shared_ptr<theme::SvgVisualIcon>> visualIcons)
+    : d(std::make_unique<Impl>())
+{
+    d->visualIcons = std::move(visualIcons);
+    d->themed = true;
+}
+
 SvgIconRenderer::SvgIconRenderer(QString const& path) : d(std::make_unique<Impl>())
 {
     d->path = path;
@@ -161,12 +184,18 @@ QString const& SvgIconRenderer::path() const
 
 int SvgIconRenderer::availableStateCount() const
 {
+    if (d->themed)
+        return static_cast<int>(d->visualIcons.size());
     return static_cast<int>(d->substates.size()) / visualStateCount;
 }
 
 QSize SvgIconRenderer::size() const
 {
-    return d->size;
+    if (!d->themed)
+        return d->size;
+    if (d->visualIcons.empty() || !d->visualIcons.front())
+        return QSize(-1, -1);
+    return d->visualIcons.front()->size();
 }
 
 void SvgIconRenderer::setRotation(double degrees)
@@ -176,6 +205,11 @@ void SvgIconRenderer::setRotation(double degrees)
 
 void SvgIconRenderer::render(QPainter* painter, QRect const& rect, State const& state) const
 {
+    if (d->themed) {
+        if (theme::SvgVisualIcon* const icon = d->visualIconOf(state))
+            icon->render(painter, rect);
+        return;
+    }
     SubstateDesc& substate = d->substateOf(state);
     int const ratio = iconPixelRatio();
     int const w = rect.width();
@@ -206,6 +240,11 @@ void SvgIconRenderer::render(QPainter* painter, QRect const& rect, State const& 
 
 void SvgIconRenderer::renderF(QPainter* painter, QRectF const& rect, State const& state) const
 {
+    if (d->themed) {
+        if (theme::SvgVisualIcon* const icon = d->visualIconOf(state))
+            icon->renderF(painter, rect);
+        return;
+    }
     d->substateOf(state).renderer.render(painter, rect);
 }
 

@@ -4,7 +4,6 @@
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/common/theme/color_map.h"
 #include "ui/common/theme/svg/svg_factory.h"
-#include "ui/common/theme/svg/svg_icon_renderer.h"
 
 namespace ui::common::theme {
 
@@ -199,7 +198,7 @@ QFont Theme::textFont() const
     return d->textFont;
 }
 
-ISvgIconRenderer* Theme::createIconRenderer(QString const& path) const
+SvgIconRenderer* Theme::createIconRenderer(QString const& path) const
 {
     if (path.startsWith(QLatin1Char(':')))
         return cachedSvgIconRenderer(path);

@@ -9,7 +9,7 @@
 
 namespace ui::common {
 class ColorTable;
-class ISvgIconRenderer;
+class SvgIconRenderer;
 } // namespace ui::common
 
 namespace ui::common::theme {
@@ -80,7 +80,7 @@ public:
     // A text beginning with ":" is the resource path of an older built-in icon: its renderer is the shared one of
     // the process-wide store, never deleted by the caller, and a file that cannot be used throws SvgIconLoadError.
     // Any other text is a key of the icon table and gives a new renderer that the caller owns.
-    ISvgIconRenderer* createIconRenderer(QString const& path) const;
+    SvgIconRenderer* createIconRenderer(QString const& path) const;
 
 private:
     struct Impl;

@@ -1,7 +1,7 @@
 #include "ui/containers/drag_and_drop/drag_starter.h"
 
 #include "ui/containers/drag_and_drop/icons.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QResizeEvent>
 
@@ -11,7 +11,7 @@ DragStarter::DragStarter(QWidget* parent) : QWidget(parent)
 {
     registerDragAndDropIcons();
     // The grip's picture takes no mouse events, so a press on it reaches the grip and the item around it.
-    m_icon = new ui::controls::SvgIcon(dragStarterIconPath(), this);
+    m_icon = new ui::controls::SvgIconWidget(dragStarterIconPath(), this);
     setCursor(Qt::OpenHandCursor);
 }
 

@@ -3,10 +3,12 @@
 #include "ui/common/color_table.h"
 #include "ui/common/types/dpi.h"
 #include "ui/containers/scrolling/scroll_bar.h"
+#include "ui/controls/scroll.h"
 #include "ui/helpers/animation/number.h"
 
 #include <QBoxLayout>
 #include <QDragMoveEvent>
+#include <QMargins>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QSignalBlocker>
@@ -95,6 +97,7 @@ public:
 
     void updateBar()
     {
+        updateStyledBar();
         if (!bar)
             return;
         if (!content) {
@@ -116,8 +119,35 @@ public:
         }
     }
 
+    // The styled bar follows the content as a QScrollBar: a page is the view, the range what lies beyond it. Its
+    // own signals are held back, so that only the user's moves come back as scrolls.
+    void updateStyledBar()
+    {
+        if (!styledBar)
+            return;
+        if (!content) {
+            styledBar->hide();
+            return;
+        }
+        int const view = viewLength();
+        int const length = along(content->size());
+        QSignalBlocker const blocker(styledBar.data());
+        styledBar->setPageStep(view);
+        styledBar->setRange(0, std::max(0, length - view));
+        styledBar->setSliderPosition(viewedPos);
+        styledBar->setVisible(length > view);
+    }
+
+    void styledBarMoved(int position)
+    {
+        cancelAutoScrolling();
+        applyPosition(clampToRange(position));
+    }
+
     void updateScrollBarGeometry()
     {
+        if (styledBar)
+            styledBar->setGeometry(area->width() - styledBar->width(), 0, styledBar->width(), area->height());
         if (!bar)
             return;
         int const t = bar->currentThickness();
@@ -277,6 +307,9 @@ public:
     QWidget* const viewport;
     QPointer<QWidget> content;
     QPointer<ScrollBar> bar;
+    QPointer<ui::controls::Scroll> styledBar;
+    // Every wheel turn stays with the area, also one it cannot follow at its ends.
+    bool keepsWheel = false;
     bool scrollBarHiddable = false;
     int scrollPadding;
     QPoint dragCursorPos;
@@ -347,6 +380,27 @@ ScrollArea* ScrollArea::createHorizontalDefault(QWidget* parent)
     return new ScrollArea(Qt::Horizontal, parent);
 }
 
+ScrollArea* ScrollArea::createWithStyledBar(QWidget* parent)
+{
+    ScrollArea* const area = createDefault(parent);
+    area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    area->deleteScrollBar();
+    auto* const bar = new ui::controls::Scroll(Qt::Vertical, area);
+    bar->setFixedWidth(int(ui::common::types::DPIX(8)));
+    int const side = int(ui::common::types::DPIX(2));
+    int const end = int(ui::common::types::DPIX(5));
+    bar->setContentsMargins(side, end, side, end);
+    bar->hide();
+    bar->raise();
+    area->d->styledBar = bar;
+    connect(bar, &QScrollBar::valueChanged, area->d, &Impl::styledBarMoved, Qt::DirectConnection);
+    area->setScrollingSpeedMultiplier(0.1);
+    area->d->keepsWheel = true;
+    area->setStretchingWidget(true);
+    area->d->updateScrollBarGeometry();
+    return area;
+}
+
 void ScrollArea::setWidget(QWidget* widget)
 {
     QWidget* const previous = d->content;
@@ -373,6 +427,11 @@ void ScrollArea::setWidget(QWidget* widget)
     d->updateBar();
     widgetSetted();
     connect(widget, &QObject::destroyed, d, &Impl::widgetDestroyed, Qt::UniqueConnection);
+}
+
+QWidget* ScrollArea::widget() const
+{
+    return d->content;
 }
 
 QSize ScrollArea::sizeHint() const
@@ -515,18 +574,26 @@ void ScrollArea::setSliderRounded(bool rounded)
         d->bar->setRounded(rounded);
 }
 
+void ScrollArea::setScrollBarMargins(QMargins const& margins)
+{
+    if (d->styledBar)
+        d->styledBar->setContentsMargins(margins);
+}
+
 void ScrollArea::deleteScrollBar()
 {
     delete d->bar.data();
     d->bar = nullptr;
+    delete d->styledBar.data();
+    d->styledBar = nullptr;
 }
 
 void ScrollArea::wheelEvent(QWheelEvent* event)
 {
     int const step = int(-d->scrollingSpeedMultiplier * event->angleDelta().y());
     int const target = d->clampToRange(d->viewedPos + step);
-    // An area at its end lets the wheel pass on to its parent.
-    event->setAccepted(target != d->viewedPos);
+    // An area at its end lets the wheel pass on to its parent, unless it keeps every turn.
+    event->setAccepted(target != d->viewedPos || d->keepsWheel);
     if (target != d->viewedPos) {
         d->viewedPos = target;
         d->placeContent();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QColor;
+class QMargins;
 class QRect;
 
 namespace ui::common {
@@ -14,6 +15,7 @@ namespace ui::containers::scrolling {
 // The program's scroll container: one content widget scrolled along one axis by the wheel, by a thin bar laid over
 // the content, by animated scrolls that bring a child or a rectangle into view, and by the edges while something
 // is dragged over it. Along its axis the area takes whatever room its parent gives; across it, the content's hints.
+// The bar is the area's own drawn one, or, in an area made by createWithStyledBar(), the library's QScrollBar.
 class ScrollArea : public QWidget
 {
     Q_OBJECT
@@ -26,9 +28,15 @@ public:
     // Its bar is two points thick and grows to four under the pointer.
     static ScrollArea* createWithThinSlider(QWidget* parent);
     static ScrollArea* createHorizontalDefault(QWidget* parent);
+    // A vertical area whose content fills the view, under the library's QScrollBar-based bar (ui::controls::Scroll):
+    // eight points wide over the right edge, shown while there is something to scroll, clicked, paged and dragged
+    // as the current style does it. A standard wheel notch of 120 scrolls 12 pixels, and the area keeps every turn
+    // from its parent, also at its ends.
+    static ScrollArea* createWithStyledBar(QWidget* parent);
 
     // Deletes the previous content and takes the widget in at the start; null leaves the area empty.
     void setWidget(QWidget* widget);
+    QWidget* widget() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -63,6 +71,8 @@ public:
     void setBackgroundHidable(bool hidable);
     void setSliderColors(ui::common::ColorTable const& colors);
     void setSliderRounded(bool rounded);
+    // The styled bar's contents margins, which narrow its drawn handle; ignored by the area's own bar.
+    void setScrollBarMargins(QMargins const& margins);
     // For an area that shows its position some other way; the bar setters are then ignored.
     void deleteScrollBar();
 

@@ -6,7 +6,7 @@
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -61,10 +61,10 @@ public:
     QColor highlightColor;
     PlainText* text;
     PlainText* rightText = nullptr;
-    SvgIcon* leftIcon = nullptr;
+    SvgIconWidget* leftIcon = nullptr;
     int leftStateId = -1;
     QLabel* leftPicture = nullptr;
-    SvgIcon* rightIcon = nullptr;
+    SvgIconWidget* rightIcon = nullptr;
     int rightStateId = -1;
     QLabel* rightPicture = nullptr;
     QHBoxLayout* leftColumn = nullptr;
@@ -148,8 +148,8 @@ void TextAction::Frame::complete()
         return;
     completed = true;
 
-    leftIcon = new SvgIcon(this);
-    rightIcon = new SvgIcon(this);
+    leftIcon = new SvgIconWidget(this);
+    rightIcon = new SvgIconWidget(this);
     leftIcon->setObjectName(QStringLiteral("leftIcon"));
     rightIcon->setObjectName(QStringLiteral("rightIcon"));
     leftIcon->setFixedSize(DPIX(16), DPIY(16));

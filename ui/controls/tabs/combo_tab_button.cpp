@@ -7,7 +7,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -37,11 +37,12 @@ bool paintOpenLook(TabButton& button, ContextButton const& arrow)
 struct ComboTabButtonIcon::Impl
 {
     Impl(ComboTabButtonIcon* button, QString const& iconName, bool arrowOnly)
-        : button(button), icon(new SvgIcon(iconName, nullptr)), arrow(new ContextButton(nullptr)), arrowOnly(arrowOnly)
+        : button(button), icon(new SvgIconWidget(iconName, nullptr)), arrow(new ContextButton(nullptr)),
+          arrowOnly(arrowOnly)
     {}
 
     ComboTabButtonIcon* button;
-    SvgIcon* icon;
+    SvgIconWidget* icon;
     ContextButton* arrow;
     bool const arrowOnly;
 };

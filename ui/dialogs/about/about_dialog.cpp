@@ -16,7 +16,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/separator.h"
 #include "ui/controls/simple_colored_widget.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/about/support_id.h"
 #include "ui/dialogs/header.h"
 
@@ -69,7 +69,7 @@ public:
     // Plain coloured areas whose colour follows the theme.
     controls::SimpleColoredWidget* body = nullptr;
     controls::SimpleColoredWidget* footer = nullptr;
-    controls::SvgIcon* logo = nullptr;
+    controls::SvgIconWidget* logo = nullptr;
     controls::PlainText* supportIdCaption = nullptr;
     SupportId* supportId = nullptr;
     controls::PlainText* versionText = nullptr;
@@ -107,7 +107,7 @@ Dialog::Impl::Impl(Dialog* dialog) : dialog(dialog)
     QString suffix;
     if (auto const features = core::feature::manager()->uiFeatureManager())
         suffix = features->applicationIconNameSuffix();
-    logo = new controls::SvgIcon(QStringLiteral("vezmora_logo_large") + suffix, dialog);
+    logo = new controls::SvgIconWidget(QStringLiteral("vezmora_logo_large") + suffix, dialog);
     logo->setFixedSize(80_dpx, 80_dpy);
 
     versionText = new controls::PlainText(dialog);

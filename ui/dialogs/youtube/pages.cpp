@@ -5,7 +5,7 @@
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/waiting_animation.h"
 #include "ui/helpers/dpi.h"
 
@@ -109,7 +109,7 @@ void LoadingWidget::updateTheme()
 ErrorWidget::ErrorWidget(QWidget* parent, int spacing) : QWidget(parent)
 {
     registerImages();
-    m_icon = new ui::controls::SvgIcon(QStringLiteral(":images/dialogs/youtube/fail"), this);
+    m_icon = new ui::controls::SvgIconWidget(QStringLiteral(":images/dialogs/youtube/fail"), this);
     m_failed = centredLabel(QCoreApplication::translate("YoutubeDialog", "Failed to load YouTube video."), this);
     m_hint = centredLabel(
         QCoreApplication::translate("YoutubeDialog", "Please check that URL is correct and try again."), this);

@@ -4,7 +4,7 @@
 
 namespace ui::controls {
 class PlainText;
-class SvgIcon;
+class SvgIconWidget;
 class WaitingAnimation;
 } // namespace ui::controls
 
@@ -54,7 +54,7 @@ public:
 private:
     void updateTheme();
 
-    ui::controls::SvgIcon* m_icon = nullptr;
+    ui::controls::SvgIconWidget* m_icon = nullptr;
     ui::controls::PlainText* m_failed = nullptr;
     ui::controls::PlainText* m_hint = nullptr;
 };

@@ -10,7 +10,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/helpers/connections.h"
 
 #include <QCoreApplication>
@@ -36,7 +36,7 @@ TitleController::TitleController(Option option)
     m_playPause = new ui::controls::IconedButton(QStringLiteral("common_play_pause"));
     connect(m_playPause, &ui::controls::BaseButton::clicked, this, [this] { onPlayPauseClicked(); });
     if (option != WithoutSourceIcon)
-        m_sourceIcon = new ui::controls::SvgIcon(QStringLiteral("tools/presets/sources"), m_view);
+        m_sourceIcon = new ui::controls::SvgIconWidget(QStringLiteral("tools/presets/sources"), m_view);
     m_name = new ui::controls::PlainText(m_view);
     m_name->setElidedText(true);
 

@@ -19,7 +19,7 @@ class ILayer;
 namespace ui::controls {
 class IconedButton;
 class PlainText;
-class SvgIcon;
+class SvgIconWidget;
 } // namespace ui::controls
 
 namespace ui::tools::presets {
@@ -63,7 +63,7 @@ private:
     LayerInfoChangeNotifier m_notifier;
     bool m_highlighted = false;
     QPointer<QWidget> m_view;
-    ui::controls::SvgIcon* m_sourceIcon = nullptr;
+    ui::controls::SvgIconWidget* m_sourceIcon = nullptr;
     ui::controls::IconedButton* m_playPause = nullptr;
     ui::controls::PlainText* m_name = nullptr;
     std::vector<QMetaObject::Connection> m_layerConnections;

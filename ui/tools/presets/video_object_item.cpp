@@ -8,7 +8,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/helpers/connections.h"
 #include "ui/tools/presets/layer_buttons.h"
 #include "ui/tools/presets/layer_row_body.h"
@@ -92,7 +92,7 @@ public:
 
     void createWidgets()
     {
-        icon = new ui::controls::SvgIcon(placeholderIcon, this);
+        icon = new ui::controls::SvgIconWidget(placeholderIcon, this);
         icon->setState(ui::common::State(placeholderIconState, ui::common::VisualState::normal));
         icon->setObjectName(QStringLiteral("objectIcon"));
 
@@ -195,7 +195,7 @@ public:
 
 public:
     VideoObjectItem* const owner;
-    ui::controls::SvgIcon* icon = nullptr;
+    ui::controls::SvgIconWidget* icon = nullptr;
     ui::controls::PlainText* nameLabel = nullptr;
     PropertiesButton* propertiesButton = nullptr;
     ui::controls::IconedButton* deleteButton = nullptr;

@@ -14,7 +14,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/slider.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/source_properties_dialog.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/drag_and_drop.h"
@@ -71,7 +71,7 @@ public:
         if (core::video::player::Player* const current = player())
             info = current->playlist()->item(itemId);
 
-        icon = new ui::controls::SvgIcon(sourceIcons, row);
+        icon = new ui::controls::SvgIconWidget(sourceIcons, row);
         icon->setObjectName(QStringLiteral("itemIcon"));
         icon->setState(ui::common::State(sourceIconIndex(info), ui::common::VisualState::normal));
 
@@ -321,7 +321,7 @@ public:
     QColor dotColor;
 
     QVBoxLayout* outer = nullptr;
-    ui::controls::SvgIcon* icon = nullptr;
+    ui::controls::SvgIconWidget* icon = nullptr;
     ui::controls::PlainText* nameLabel = nullptr;
     ui::controls::PlainText* timeLabel = nullptr;
     ui::controls::Slider* slider = nullptr;

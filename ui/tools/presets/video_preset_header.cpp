@@ -14,7 +14,7 @@
 #include "ui/controls/menu/action.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/language_change_notifier.h"
@@ -72,7 +72,7 @@ public:
             connect(addSourceButton, &ui::controls::BaseButton::clicked, this, &Impl::onAddSourceButtonClicked,
                     Qt::QueuedConnection);
         }
-        muteIndicator = new ui::controls::SvgIcon(QStringLiteral("audio_muted"), header);
+        muteIndicator = new ui::controls::SvgIconWidget(QStringLiteral("audio_muted"), header);
         muteIndicator->setObjectName(QStringLiteral("presetMuted"));
         // Drawn at the size of the row's other icons.
         muteIndicator->setFixedSize(ui::helpers::considerDpi(QSize(16, 16)));
@@ -86,7 +86,7 @@ public:
                 Qt::QueuedConnection);
 
         if (config.type == VideoPresetType::Preview) {
-            previewBadge = new ui::controls::SvgIcon(QStringLiteral("tools/presets/preview_preset"), header);
+            previewBadge = new ui::controls::SvgIconWidget(QStringLiteral("tools/presets/preview_preset"), header);
             previewBadge->setObjectName(QStringLiteral("presetPreviewBadge"));
         }
 
@@ -357,8 +357,8 @@ public:
     ui::controls::IconedButton* visibilityButton = nullptr;
     ui::controls::IconedButton* contextButton = nullptr;
     ui::controls::IconedButton* addSourceButton = nullptr;
-    ui::controls::SvgIcon* muteIndicator = nullptr;
-    ui::controls::SvgIcon* previewBadge = nullptr;
+    ui::controls::SvgIconWidget* muteIndicator = nullptr;
+    ui::controls::SvgIconWidget* previewBadge = nullptr;
     Config const config;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/common/theme/color_map.h"
 #include "ui/common/theme/svg/svg_factory.h"
-#include "ui/common/theme/svg/svg_icon_renderer.h"
 #include "ui/common/theme/svg/svg_renderer.h"
 #include "ui/common/theme/svg/svg_visual_icon.h"
 
@@ -30,11 +30,11 @@
 VZ_USE_TEST_MAIN(gui_application);
 
 using ui::common::State;
+using ui::common::SvgIconRenderer;
 using ui::common::VisualState;
 using ui::common::theme::ColorMap;
 using ui::common::theme::IconStatePaths;
 using ui::common::theme::SvgFactory;
-using ui::common::theme::SvgIconRenderer;
 using ui::common::theme::SvgRenderer;
 
 namespace {

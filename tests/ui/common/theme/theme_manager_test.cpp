@@ -342,12 +342,12 @@ TEST(Themes, OlderIconsAreSharedAndThemeIconsOwned)
 {
     ui::common::initSvgIconRendererChacher();
     auto const theme = builtInTheme(StandardTheme::night);
-    ui::common::ISvgIconRenderer* const first = theme->createIconRenderer(QStringLiteral(":/images/im/close"));
+    ui::common::SvgIconRenderer* const first = theme->createIconRenderer(QStringLiteral(":/images/im/close"));
     EXPECT_EQ(theme->createIconRenderer(QStringLiteral(":/images/im/close")), first);
     EXPECT_NE(first, nullptr);
 
-    std::unique_ptr<ui::common::ISvgIconRenderer> const a(theme->createIconRenderer(QStringLiteral("common_play")));
-    std::unique_ptr<ui::common::ISvgIconRenderer> const b(theme->createIconRenderer(QStringLiteral("common_play")));
+    std::unique_ptr<ui::common::SvgIconRenderer> const a(theme->createIconRenderer(QStringLiteral("common_play")));
+    std::unique_ptr<ui::common::SvgIconRenderer> const b(theme->createIconRenderer(QStringLiteral("common_play")));
     EXPECT_NE(a.get(), b.get());
     EXPECT_GT(a->availableStateCount(), 0);
 
@@ -368,7 +368,7 @@ protected:
 };
 
 // The colour at the centre of an icon drawn now: the crossing of the cross the test icon "common_play" draws.
-QColor centreOf(ui::common::ISvgIconRenderer const& icon)
+QColor centreOf(ui::common::SvgIconRenderer const& icon)
 {
     QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -395,9 +395,9 @@ TEST_F(ThemeManagerTest, SwitchingRecoloursTheSharedMapFirstThenAnnouncesAndSave
     ThemeManager manager;
     auto const night = manager.currentTheme();
     auto const fixed = manager.vezmoraDarkTheme();
-    std::unique_ptr<ui::common::ISvgIconRenderer> const nightIcon(
+    std::unique_ptr<ui::common::SvgIconRenderer> const nightIcon(
         night->createIconRenderer(QStringLiteral("common_play")));
-    std::unique_ptr<ui::common::ISvgIconRenderer> const fixedIcon(
+    std::unique_ptr<ui::common::SvgIconRenderer> const fixedIcon(
         fixed->createIconRenderer(QStringLiteral("common_play")));
     ASSERT_EQ(centreOf(*nightIcon), QColor("#D5D5D5"));
 

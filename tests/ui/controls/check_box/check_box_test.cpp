@@ -16,7 +16,7 @@
 #include "ui/controls/check_box.h"
 #include "ui/controls/check_mark.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/switcher.h"
 
 #include <QApplication>
@@ -92,7 +92,7 @@ TEST_P(CheckBoxStyleTest, SetCheckedShowsTheValueWithoutAClick)
         auto* const mark = test_support::descendantOfType<CheckMark>(&box);
         ASSERT_NE(mark, nullptr);
         EXPECT_EQ(mark->activatedStateId(), 1);
-        auto* const icon = test_support::descendantOfType<ui::controls::SvgIcon>(mark);
+        auto* const icon = test_support::descendantOfType<ui::controls::SvgIconWidget>(mark);
         ASSERT_NE(icon, nullptr);
         EXPECT_TRUE(icon->isVisibleTo(mark));
     } else {

@@ -7,7 +7,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
@@ -28,11 +28,11 @@ using ui::controls::PlainText;
 
 // The row's own icons, in the order it made them. The icon widget declares no meta-object of its own, so
 // findChildren() would take any widget for one.
-QList<ui::controls::SvgIcon*> panelIcons(Panel* panel)
+QList<ui::controls::SvgIconWidget*> panelIcons(Panel* panel)
 {
-    QList<ui::controls::SvgIcon*> icons;
+    QList<ui::controls::SvgIconWidget*> icons;
     for (QObject* const child : panel->children())
-        if (auto* const icon = dynamic_cast<ui::controls::SvgIcon*>(child))
+        if (auto* const icon = dynamic_cast<ui::controls::SvgIconWidget*>(child))
             icons.append(icon);
     return icons;
 }
@@ -108,7 +108,7 @@ protected:
     IconedButton* remove = nullptr;
     PlainText* title = nullptr;
     PlainText* info = nullptr;
-    ui::controls::SvgIcon* infoIcon = nullptr;
+    ui::controls::SvgIconWidget* infoIcon = nullptr;
 };
 
 TEST_F(PanelTest, IsAWhiteRoundedRowWithItsTitle)
@@ -144,7 +144,7 @@ TEST_F(PanelTest, WithALeadingIconKeepsTheFramesLook)
     show(row);
     auto const icons = panelIcons(panel);
     ASSERT_EQ(icons.size(), 2) << "the leading icon and the info icon";
-    ui::controls::SvgIcon* const leading = icons.front();
+    ui::controls::SvgIconWidget* const leading = icons.front();
     EXPECT_TRUE(leading->isVisible());
     EXPECT_EQ(leading->geometry().left(), 16);
     EXPECT_GE(title->geometry().left(), leading->geometry().right() + 1 + 8) << "8 points after the icon";

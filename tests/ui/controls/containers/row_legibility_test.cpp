@@ -9,7 +9,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -93,11 +93,11 @@ TEST_P(RowLegibility, PanelTextsAndIconsReadOnTheRow)
             Reading const reading = read(resting, part);
             EXPECT_GE(reading.ratio, 4.5) << what << ": " << reading;
         }
-        QList<ui::controls::SvgIcon*> icons;
+        QList<ui::controls::SvgIconWidget*> icons;
         for (QObject* const child : panel->children())
-            if (auto* const icon = dynamic_cast<ui::controls::SvgIcon*>(child); icon && icon->isVisible())
+            if (auto* const icon = dynamic_cast<ui::controls::SvgIconWidget*>(child); icon && icon->isVisible())
                 icons.append(icon);
-        for (ui::controls::SvgIcon* const icon : icons) {
+        for (ui::controls::SvgIconWidget* const icon : icons) {
             Reading const reading = read(resting, icon);
             EXPECT_GE(reading.ratio, 3.0) << "icon: " << reading;
         }

@@ -7,7 +7,7 @@
 #include "ui/controls/dark_tooltip_icon.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/popup.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -80,7 +80,7 @@ protected:
 // The glyph is the accent help icon; the popup is a dark, rounded tool-tip window with an arrow.
 TEST_F(DarkTooltipIconTest, HelpGlyphAndPopupSetUp)
 {
-    auto* const glyph = icon->findChild<ui::controls::SvgIcon*>();
+    auto* const glyph = icon->findChild<ui::controls::SvgIconWidget*>();
     ASSERT_NE(glyph, nullptr);
     EXPECT_GT(glyph->availableStateCount(), 0) << "the help glyph loads";
     EXPECT_TRUE(popup->isArrowEnabled());
@@ -175,7 +175,7 @@ TEST_P(DarkTooltipIconLegibility, GlyphAndParagraphsReadOnTheirGrounds)
 {
     QImage const resting = test_support::widgetPicture(window);
     test_support::keepPicture(resting, QStringLiteral("dark_tooltip_icon_%1").arg(GetParam()));
-    auto* const glyph = icon->findChild<ui::controls::SvgIcon*>();
+    auto* const glyph = icon->findChild<ui::controls::SvgIconWidget*>();
     test_support::Reading const glyphReading = test_support::readWidget(resting, &window, glyph);
     EXPECT_GE(glyphReading.ratio, 3.0) << "help glyph: " << glyphReading;
 

@@ -2,8 +2,8 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/controls/lists/lists_test_support.h"
 #include "tests/ui/themed_widgets.h"
+#include "ui/containers/scrolling/scroll_area.h"
 #include "ui/controls/scroll.h"
-#include "ui/controls/scroll_area.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -20,7 +20,7 @@ VZ_USE_TEST_MAIN(lists_widgets);
 
 namespace {
 
-using ui::controls::ScrollArea;
+using ui::containers::scrolling::ScrollArea;
 
 // Content of a chosen size hint, optionally with a height for its width, painted in bands so that pictures show
 // where it is scrolled to.
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-// An area 200 by 150 in a window. At 72 DPI a design point is a pixel.
+// The scroll area with the lists' styled bar, 200 by 150 in a window. At 72 DPI a design point is a pixel.
 class ScrollAreaTest : public test_support::ThemedWidgets
 {
 protected:
@@ -62,7 +62,7 @@ protected:
         ThemedWidgets::SetUp();
         host = std::make_unique<lists_test::WheelHost>();
         host->resize(220, 170);
-        area = new ScrollArea(host.get());
+        area = ScrollArea::createWithStyledBar(host.get());
         area->setGeometry(10, 10, 200, 150);
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
@@ -82,8 +82,7 @@ protected:
     ScrollArea* area = nullptr;
 };
 
-// A content shorter than the view fills its height when its policy lets it grow, and keeps its own otherwise; it
-// always takes the view's width, within its own bounds.
+// A content shorter than the view fills it, within its own bounds.
 TEST_F(ScrollAreaTest, ShortContentTakesTheViewAsItsPolicyAllows)
 {
     struct Case
@@ -96,8 +95,7 @@ TEST_F(ScrollAreaTest, ShortContentTakesTheViewAsItsPolicyAllows)
     Case const cases[] = {
         {"preferred grows", QSizePolicy::Preferred, QWIDGETSIZE_MAX, QSize(200, 150)},
         {"expanding grows", QSizePolicy::Expanding, QWIDGETSIZE_MAX, QSize(200, 150)},
-        {"fixed keeps its hint", QSizePolicy::Fixed, QWIDGETSIZE_MAX, QSize(200, 50)},
-        {"maximum keeps its hint", QSizePolicy::Maximum, QWIDGETSIZE_MAX, QSize(200, 50)},
+        {"fixed grows", QSizePolicy::Fixed, QWIDGETSIZE_MAX, QSize(200, 150)},
         {"a maximum width bounds it", QSizePolicy::Preferred, 120, QSize(120, 150)},
     };
     for (Case const& c : cases) {
@@ -188,8 +186,9 @@ TEST_F(ScrollAreaTest, ReplacingTheContentDeletesItAndGoesBackToTheTop)
     area->setWidget(first);
     wheel(-240);
     EXPECT_EQ(first->y(), -24);
+    // The same content again is kept, back at the top.
     area->setWidget(first);
-    EXPECT_EQ(first->y(), -24);
+    EXPECT_EQ(first->y(), 0);
 
     QPointer<QWidget> const old = first;
     auto* const second = new ScrollAreaTestContent(QSize(80, 500));
@@ -201,9 +200,7 @@ TEST_F(ScrollAreaTest, ReplacingTheContentDeletesItAndGoesBackToTheTop)
     EXPECT_EQ(bar()->sliderPosition(), 0);
     EXPECT_TRUE(second->isVisible());
 
-    // The hint is the content's, with the area's own margins.
-    area->setContentsMargins(3, 4, 5, 6);
-    EXPECT_EQ(area->sizeHint(), QSize(80 + 8, 500 + 10));
+    EXPECT_EQ(area->sizeHint(), QSize(80, 500));
 
     // Clearing deletes the content and takes the bar away.
     QPointer<QWidget> const gone = second;

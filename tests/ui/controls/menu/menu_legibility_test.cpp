@@ -9,7 +9,7 @@
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -109,9 +109,9 @@ TEST_P(MenuLegibility, EveryEnabledRowReadsOnItsGroundHoveredOrNot)
     }
     Reading const shortcut = readPart(resting, part<ui::controls::PlainText>(copy, "rightText"));
     EXPECT_GE(shortcut.ratio, 4.5) << "shortcut: " << shortcut;
-    Reading const check = readPart(resting, part<ui::controls::SvgIcon>(mirrored, "leftIcon"));
+    Reading const check = readPart(resting, part<ui::controls::SvgIconWidget>(mirrored, "leftIcon"));
     EXPECT_GE(check.ratio, 3.0) << "check mark: " << check;
-    Reading const arrow = readPart(resting, part<ui::controls::SvgIcon>(arrangeEntry, "rightIcon"));
+    Reading const arrow = readPart(resting, part<ui::controls::SvgIconWidget>(arrangeEntry, "rightIcon"));
     EXPECT_GE(arrow.ratio, 3.0) << "sub-menu arrow: " << arrow;
 
     for (TextAction* const entry : {copy, mirrored}) {
@@ -172,7 +172,7 @@ TEST_P(MenuLegibility, IconsOfTheHoveredRowReadOnTheHighlight)
                              Case{cameras, "rightIcon", "sub_menu_arrow"}}) {
         SCOPED_TRACE(item.what);
         QImage const hovered = pictureHovering(item.entry, QStringLiteral("hover_") + QLatin1String(item.what));
-        auto* const icon = part<ui::controls::SvgIcon>(item.entry, item.icon);
+        auto* const icon = part<ui::controls::SvgIconWidget>(item.entry, item.icon);
         ASSERT_TRUE(icon && icon->isVisible());
         Reading const reading = readPart(hovered, icon);
         EXPECT_EQ(reading.ground, rowGround(hovered, item.entry)) << "the icon lies on the highlight";

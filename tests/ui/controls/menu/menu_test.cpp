@@ -11,7 +11,7 @@
 #include "ui/controls/menu/separator_action.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -52,8 +52,8 @@ struct Row
         : frame(polished(static_cast<QWidgetAction*>(action)->defaultWidget())),
           leftPicture(frame->findChild<QLabel*>(QStringLiteral("leftPicture"))),
           rightPicture(frame->findChild<QLabel*>(QStringLiteral("rightPicture"))),
-          leftIcon(frame->findChild<ui::controls::SvgIcon*>(QStringLiteral("leftIcon"))),
-          rightIcon(frame->findChild<ui::controls::SvgIcon*>(QStringLiteral("rightIcon"))),
+          leftIcon(frame->findChild<ui::controls::SvgIconWidget*>(QStringLiteral("leftIcon"))),
+          rightIcon(frame->findChild<ui::controls::SvgIconWidget*>(QStringLiteral("rightIcon"))),
           text(frame->findChild<ui::controls::PlainText*>(QStringLiteral("text"))),
           rightText(frame->findChild<ui::controls::PlainText*>(QStringLiteral("rightText")))
     {}
@@ -71,8 +71,8 @@ struct Row
     QWidget* frame;
     QLabel* leftPicture;
     QLabel* rightPicture;
-    ui::controls::SvgIcon* leftIcon;
-    ui::controls::SvgIcon* rightIcon;
+    ui::controls::SvgIconWidget* leftIcon;
+    ui::controls::SvgIconWidget* rightIcon;
     ui::controls::PlainText* text;
     ui::controls::PlainText* rightText;
 };
@@ -511,7 +511,7 @@ TEST_F(MenuTest, RowsMadeWhenTheirMenuFirstShowsMatchRowsMadeAtOnce)
     fill(late, false);
     QAction* const first = static_cast<QMenu*>(late.qMenu())->actions().front();
     QWidget* const row = static_cast<QWidgetAction*>(first)->defaultWidget();
-    EXPECT_EQ(row->findChild<ui::controls::SvgIcon*>(QStringLiteral("leftIcon")), nullptr);
+    EXPECT_EQ(row->findChild<ui::controls::SvgIconWidget*>(QStringLiteral("leftIcon")), nullptr);
     auto* const text = row->findChild<ui::controls::PlainText*>(QStringLiteral("text"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("Add new"));
@@ -525,7 +525,7 @@ TEST_F(MenuTest, RowsMadeWhenTheirMenuFirstShowsMatchRowsMadeAtOnce)
             menu, [&](QMenu* window) { pictures[i] = test_support::widgetPicture(*window); },
             [&] { menu.exec(QPoint(200, 100)); });
     }
-    EXPECT_NE(row->findChild<ui::controls::SvgIcon*>(QStringLiteral("leftIcon")), nullptr);
+    EXPECT_NE(row->findChild<ui::controls::SvgIconWidget*>(QStringLiteral("leftIcon")), nullptr);
     ASSERT_FALSE(pictures[0].isNull());
     EXPECT_EQ(pictures[0].size(), pictures[1].size());
     EXPECT_TRUE(pictures[0] == pictures[1]);

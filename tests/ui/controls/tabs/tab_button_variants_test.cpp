@@ -3,7 +3,7 @@
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/tabs/combo_tab_button.h"
 #include "ui/controls/tabs/context_button.h"
 #include "ui/controls/tabs/rotate_tab_button.h"
@@ -262,7 +262,7 @@ TEST_F(ComboInBarTest, HoverOverTheButtonMovesTheArrowUnlessOnlyTheArrowOpens)
 
 TEST_F(ComboInBarTest, IconFollowsTheButtonLookAndKeepsItsOwnId)
 {
-    auto* const icon = test_support::descendantOfType<ui::controls::SvgIcon>(plain);
+    auto* const icon = test_support::descendantOfType<ui::controls::SvgIconWidget>(plain);
     ASSERT_NE(icon, nullptr);
     plain->setIconState(State(1, VisualState::normal));
     plain->setVisualState(VisualState::hover);

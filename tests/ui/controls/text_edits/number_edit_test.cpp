@@ -9,7 +9,7 @@
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/number_edit.h"
 #include "ui/controls/plain_text.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QClipboard>
 #include <QLocale>
@@ -34,7 +34,7 @@ using ui::common::VisualState;
 using ui::controls::NumberEdit;
 using ui::controls::NumberEditMode;
 using ui::controls::PlainText;
-using ui::controls::SvgIcon;
+using ui::controls::SvgIconWidget;
 
 QString const numberEditIconPath = QStringLiteral(":images/controls/drop_down_button/arrow");
 
@@ -279,7 +279,7 @@ TEST_F(NumberEditTest, WheelStepsTheValueWithinTheRange)
 TEST_F(NumberEditTest, PrefixIconAndPrefixTextReplaceEachOther)
 {
     edit->setPrefixIcon(numberEditIconPath);
-    QPointer<SvgIcon> const icon = test_support::descendantOfType<SvgIcon>(edit);
+    QPointer<SvgIconWidget> const icon = test_support::descendantOfType<SvgIconWidget>(edit);
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->state().visualState(), VisualState::normal);
     sendEnter(edit->lineEdit());
@@ -293,7 +293,7 @@ TEST_F(NumberEditTest, PrefixIconAndPrefixTextReplaceEachOther)
     EXPECT_EQ(icon->state().visualState(), VisualState::normal);
 
     edit->setPrefixIcon(numberEditIconPath);
-    EXPECT_EQ(descendantsOfType<SvgIcon>(edit).size(), 1u) << "a second icon only changes the path";
+    EXPECT_EQ(descendantsOfType<SvgIconWidget>(edit).size(), 1u) << "a second icon only changes the path";
 
     edit->setPrefixTextColors(QColor(QStringLiteral("#336699")));
     edit->setPrefixText(QStringLiteral("W"));

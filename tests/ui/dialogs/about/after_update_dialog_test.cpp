@@ -2,9 +2,9 @@
 #include "tests/ui/common/dialog_fixture.h"
 #include "tests/ui/dialogs/about/about_test_support.h"
 #include "ui/common/dialog_buttons.h"
+#include "ui/containers/scrolling/scroll_area.h"
 #include "ui/controls/iconed_button.h"
-#include "ui/controls/scroll_area.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/after_update_dialog.h"
 
 #include <QLayout>
@@ -25,7 +25,7 @@ using ui::dialogs::AfterUpdateDialog;
 // The texts of the changes list from top to bottom, or "(no list)" when the list has no content at all.
 QStringList listedTexts(AfterUpdateDialog& dialog)
 {
-    auto* const area = dialog.findChild<ui::controls::ScrollArea*>();
+    auto* const area = dialog.findChild<ui::containers::scrolling::ScrollArea*>();
     if (!area || !area->widget())
         return {QStringLiteral("(no list)")};
     QWidget* const list = area->widget();

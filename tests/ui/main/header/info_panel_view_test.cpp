@@ -6,7 +6,7 @@
 #include "ui/common/state.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/helpers/mac/cocoa_flat_button.h"
 #include "ui/helpers/mac/cocoa_tooltiped_view.h"
 #include "ui/main/info_panel_view.h"

@@ -8,11 +8,10 @@
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "ui/common/contrast.h"
 #include "ui/controls/flat_button.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
+#include "ui/main/content_widget.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
-#include "ui/main/lite_content_widget.h"
-#include "ui/main/regular_content_widget.h"
 #include "ui/main/scenes_widget.h"
 
 #include <QImage>
@@ -29,7 +28,7 @@ protected:
             test_support::useTheme(*application, theme);
             QString const tag = theme + QLatin1Char('_') + scale;
             {
-                ui::main::RegularContentWidget regular(core());
+                ui::main::ContentWidget regular(ui::main::ContentLayout::regular, core());
                 regular.resize(regular.minimumSize());
                 regular.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&regular));
@@ -44,14 +43,14 @@ protected:
                 test_support::keepWidgetPicture(*prompt, QStringLiteral("empty_scene_prompt_") + tag);
                 // The star reads on the accent fill: it is drawn in the colour of icons on the accent, not in the
                 // plain icon colour, which is dark grey on the blue fill in the day theme.
-                auto* const star = prompt->templateButton()->findChild<ui::controls::SvgIcon*>();
+                auto* const star = prompt->templateButton()->findChild<ui::controls::SvgIconWidget*>();
                 ASSERT_NE(star, nullptr);
                 test_support::Reading const reading =
                     test_support::readWidget(test_support::widgetPicture(*prompt), prompt, star);
                 EXPECT_GE(reading.ratio, ui::common::iconContrast) << reading;
             }
             {
-                ui::main::LiteContentWidget lite(core());
+                ui::main::ContentWidget lite(ui::main::ContentLayout::lite, core());
                 lite.resize(lite.minimumSizeHint().expandedTo(lite.minimumSize()));
                 lite.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&lite));

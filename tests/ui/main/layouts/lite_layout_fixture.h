@@ -2,7 +2,7 @@
 
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "ui/common/theme/theme_manager.h"
-#include "ui/main/lite_content_widget.h"
+#include "ui/main/content_widget.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        content = std::make_unique<ui::main::LiteContentWidget>(core());
+        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::lite, core());
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
         settle();
@@ -27,12 +27,12 @@ protected:
         LayoutsTest::TearDown();
     }
 
-    std::unique_ptr<ui::main::LiteContentWidget> content;
+    std::unique_ptr<ui::main::ContentWidget> content;
 };
 
 // The video panel holds only the record, snapshot and streaming buttons: the lite layout makes it unless all three
 // are hidden; without it the bottom row holds the bar alone, and a theme switch skips the missing panel.
-inline void expectVideoPanel(ui::main::LiteContentWidget& content, bool wanted)
+inline void expectVideoPanel(ui::main::ContentWidget& content, bool wanted)
 {
     EXPECT_EQ(content.videoPanel() != nullptr, wanted) << qgetenv("VZ_TEST_HIDDEN_FEATURES").constData();
     EXPECT_TRUE(content.bottomBar()->isVisible());

@@ -70,18 +70,18 @@ TEST_F(LiteLayout, EditingAnotherSceneShowsTheEditBoxOverADisabledPreview)
     ASSERT_NE(second, nullptr);
     collection()->editBoxWithID(second->id());
     settle();
-    EXPECT_TRUE(content->editBox()->isVisible());
+    EXPECT_TRUE(content->editor()->isVisible());
     EXPECT_TRUE(content->liveRendererWidget()->isVisible());
     EXPECT_FALSE(content->liveRendererWidget()->isEnabled());
 
     core()->settings()->video()->setLiveRendererMode(core::video::LiveRendererMode::OpenGL);
     settle();
-    EXPECT_FALSE(content->editBox()->isVisible());
+    EXPECT_FALSE(content->editor()->isVisible());
     EXPECT_TRUE(content->liveRendererWidget()->isEnabled());
 
     collection()->editBoxWithID(collection()->liveBoxID());
     settle();
-    EXPECT_FALSE(content->editBox()->isVisible());
+    EXPECT_FALSE(content->editor()->isVisible());
     EXPECT_TRUE(content->liveRendererWidget()->isEnabled());
 }
 
@@ -98,6 +98,18 @@ TEST_F(LiteLayout, TheBottomBarTogglesTheScenesPanel)
         EXPECT_EQ(panels->scenePanelShown(), shown);
         EXPECT_EQ(content->scenesPanel()->isVisible(), shown);
     }
+}
+
+// The lite layout has the top and bottom bars around the live cell, and none of the regular layout's parts.
+TEST_F(LiteLayout, HasItsOwnPartsOnly)
+{
+    EXPECT_EQ(content->contentLayout(), ui::main::ContentLayout::lite);
+    for (QWidget* const part : {content->topBar(), content->bottomBar(), content->liveRendererWidget(),
+                                content->editor(), content->scenesPanel()})
+        EXPECT_NE(part, nullptr);
+    EXPECT_EQ(content->leftPanel(), nullptr);
+    EXPECT_EQ(content->tabSelector(), nullptr);
+    EXPECT_EQ(content->topToolBar(), nullptr);
 }
 
 // The lite layout has no settings page: asking for one changes nothing.

@@ -9,7 +9,7 @@
 #include "ui/controls/moving_splitter.h"
 #include "ui/controls/plain_text.h"
 #include "ui/main/content_parts.h"
-#include "ui/main/regular_content_widget.h"
+#include "ui/main/content_widget.h"
 #include "ui/video/box_border.h"
 #include "ui/video/box_renderer.h"
 
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         startInterface(Rendering::AsWhileShown);
-        content = std::make_unique<ui::main::RegularContentWidget>(core());
+        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::regular, core());
         content->resize(1467, 870);
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
@@ -97,7 +97,7 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<ui::main::RegularContentWidget> content;
+    std::unique_ptr<ui::main::ContentWidget> content;
     QObject frameCounter;
     int frames = 0;
 };

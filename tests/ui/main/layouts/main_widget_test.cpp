@@ -3,9 +3,9 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "ui/common/app_settings/app_settings_object.h"
+#include "ui/main/content_widget.h"
 #include "ui/main/left_panel.h"
 #include "ui/main/main_widget.h"
-#include "ui/main/regular_content_widget.h"
 #include "ui/main/settings_widget.h"
 #include "ui/settings/view_id.h"
 
@@ -91,7 +91,9 @@ TEST_F(MainWidgetState, StoresTheContentUnderTheLayoutsFieldAndLoadsItBack)
     {
         MainWidget widget(core(), nullptr);
         ASSERT_NE(widget.content(), nullptr);
-        ASSERT_NE(dynamic_cast<ui::main::RegularContentWidget*>(widget.content()), nullptr);
+        auto* const content = dynamic_cast<ui::main::ContentWidget*>(widget.content());
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->contentLayout(), ui::main::ContentLayout::regular);
         ASSERT_TRUE(widget.save(true));
         ASSERT_TRUE(window.setObjectID(QStringLiteral("main_widget"), widget.ID(), false));
         contentId = widget.content()->ID();
@@ -133,7 +135,7 @@ TEST_F(MainWidgetState, OpensTheSettingsPageInTheLeftPanel)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     widget.openSettingsPage(ui::settings::ViewId::hotkeys);
     settle(450);
-    auto* const content = dynamic_cast<ui::main::RegularContentWidget*>(widget.content());
+    auto* const content = dynamic_cast<ui::main::ContentWidget*>(widget.content());
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->leftPanel()->selectedTabId(), ui::main::TabId::Settings);
     EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::hotkeys);

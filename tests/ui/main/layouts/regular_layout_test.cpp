@@ -15,9 +15,9 @@
 #include "ui/controls/tabs/tab_label.h"
 #include "ui/controls/widget_splitter.h"
 #include "ui/main/content_parts.h"
+#include "ui/main/content_widget.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
-#include "ui/main/regular_content_widget.h"
 #include "ui/main/scenes_widget.h"
 #include "ui/main/settings_widget.h"
 #include "ui/main/tab_selector.h"
@@ -38,7 +38,8 @@ VZ_USE_TEST_MAIN(interface_application);
 namespace {
 
 using layouts_fixture::LayoutsTest;
-using ui::main::RegularContentWidget;
+using ui::main::ContentLayout;
+using ui::main::ContentWidget;
 using ui::main::TabId;
 using Placeholder = ui::main::content_parts::Placeholder;
 
@@ -48,7 +49,7 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        content = std::make_unique<RegularContentWidget>(core());
+        content = std::make_unique<ContentWidget>(ContentLayout::regular, core());
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
         settle();
@@ -79,12 +80,9 @@ protected:
         settle();
     }
 
-    bool editorShown() const
-    {
-        return content->editBoxRenderer()->isVisible() && !content->liveRendererWidget()->isVisible();
-    }
+    bool editorShown() const { return content->editor()->isVisible() && !content->liveRendererWidget()->isVisible(); }
 
-    std::unique_ptr<RegularContentWidget> content;
+    std::unique_ptr<ContentWidget> content;
 };
 
 // At 72 DPI a design point is a pixel. The content has no fixed minimum of its own: it shrinks to what must stay in
@@ -106,7 +104,7 @@ TEST_F(RegularLayout, ShrinksToWhatMustStayInSightAndKeepsItsColumnWidths)
     EXPECT_EQ(content->topToolBar()->height(), 46);
     EXPECT_EQ(content->topToolBar()->x(), 301);
     EXPECT_EQ(content->liveRendererWidget()->minimumHeight(), 150);
-    EXPECT_EQ(content->editBoxRenderer()->minimumHeight(), 150);
+    EXPECT_EQ(content->editor()->minimumHeight(), 150);
     EXPECT_EQ(content->scenesPanel()->minimumHeight(), 106);
     EXPECT_GE(content->liveRendererWidget()->mapTo(content.get(), QPoint()).x(), 301);
 }
@@ -165,6 +163,20 @@ TEST_F(RegularLayout, HidingTheScenesPanelGivesTheLiveViewItsRoom)
 
 // The tab selector and the left panel follow each other, and a settings page asked for opens the Settings tab at
 // that view, also when another view was shown before.
+// The regular layout has the left column and the tool bar around the live cell, and none of the lite layout's bars.
+TEST_F(RegularLayout, HasItsOwnPartsOnly)
+{
+    EXPECT_EQ(content->contentLayout(), ContentLayout::regular);
+    for (QWidget* const part :
+         {static_cast<QWidget*>(content->leftPanel()), static_cast<QWidget*>(content->tabSelector()),
+          static_cast<QWidget*>(content->topToolBar()), content->liveRendererWidget(), content->editor(),
+          content->scenesPanel()})
+        EXPECT_NE(part, nullptr);
+    EXPECT_EQ(content->topBar(), nullptr);
+    EXPECT_EQ(content->bottomBar(), nullptr);
+    EXPECT_EQ(content->videoPanel(), nullptr);
+}
+
 TEST_F(RegularLayout, TabsStayInStepAndSettingsOpenAtTheView)
 {
     for (TabId const tab : {TabId::Templates, TabId::Settings, TabId::Scenes}) {
@@ -352,7 +364,7 @@ TEST_F(RegularLayout, TheScenesPageKeepsItsSplit)
     EXPECT_FALSE(ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
 
     content.reset();
-    content = std::make_unique<RegularContentWidget>(core());
+    content = std::make_unique<ContentWidget>(ContentLayout::regular, core());
     content->resize(1067, 600);
     content->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));

@@ -1,6 +1,6 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/main/window/window_fixture.h"
-#include "ui/main/lite_content_widget.h"
+#include "ui/main/content_widget.h"
 #include "ui/main/main_widget.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,9 @@ class LiteWindowOutputButtonsHidden : public WindowTest
 TEST_F(LiteWindowOutputButtonsHidden, HasNoVideoPanel)
 {
     build();
-    auto* const content = dynamic_cast<ui::main::LiteContentWidget*>(window->widget()->content());
+    auto* const content = dynamic_cast<ui::main::ContentWidget*>(window->widget()->content());
     ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->contentLayout(), ui::main::ContentLayout::lite);
     showAndSettle();
     EXPECT_EQ(content->videoPanel(), nullptr) << qgetenv("VZ_TEST_HIDDEN_FEATURES").constData();
     EXPECT_TRUE(content->bottomBar()->isVisible());

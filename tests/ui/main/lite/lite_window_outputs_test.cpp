@@ -20,7 +20,7 @@
 #include "tests/ui/video/panel/x_pointer.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/tabs/context_button.h"
-#include "ui/main/lite_content_widget.h"
+#include "ui/main/content_widget.h"
 #include "ui/main/main_widget.h"
 
 #include <QDir>
@@ -92,9 +92,9 @@ protected:
         QTest::qWait(300);
     }
 
-    ui::main::LiteContentWidget* content() const
+    ui::main::ContentWidget* content() const
     {
-        return dynamic_cast<ui::main::LiteContentWidget*>(window->widget()->content());
+        return dynamic_cast<ui::main::ContentWidget*>(window->widget()->content());
     }
     QWidget* panel() const { return content()->videoPanel(); }
 

@@ -13,8 +13,8 @@
 #include "ui/helpers/mac/cocoa_flat_button.h"
 #include "ui/helpers/mac/cocoa_svg_view.h"
 #include "ui/helpers/mac/cocoa_tooltiped_view.h"
+#include "ui/main/content_widget.h"
 #include "ui/main/info_panel_view.h"
-#include "ui/main/lite_content_widget.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/main_widget.h"
 #include "ui/main/window_header.h"
@@ -43,9 +43,9 @@ QString const geometryKey = QStringLiteral("ui/main_window/geometry");
 class LiteWindowTest : public WindowTest
 {
 protected:
-    ui::main::LiteContentWidget* content() const
+    ui::main::ContentWidget* content() const
     {
-        return dynamic_cast<ui::main::LiteContentWidget*>(window->widget()->content());
+        return dynamic_cast<ui::main::ContentWidget*>(window->widget()->content());
     }
     ui::main::WindowHeader* header() const { return child<ui::main::WindowHeader>(); }
 

@@ -13,7 +13,7 @@
 #include "tests/ui/video/panel/x_pointer.h"
 #include "ui/common/state.h"
 #include "ui/common/theme/theme_manager.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/tabs/combo_tab_button.h"
 #include "ui/video/lite_bottom_bar.h"
 
@@ -103,7 +103,7 @@ protected:
 
     int microphoneIconState() const
     {
-        auto* const icon = microphoneButton()->findChild<ui::controls::SvgIcon*>();
+        auto* const icon = microphoneButton()->findChild<ui::controls::SvgIconWidget*>();
         return icon ? icon->state().id() : -1;
     }
 

@@ -1,8 +1,8 @@
 #include "ui/common/theme/svg/svg_factory.h"
 
 #include "ui/common/state.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/common/theme/color_map.h"
-#include "ui/common/theme/svg/svg_icon_renderer.h"
 #include "ui/common/theme/svg/svg_renderer.h"
 #include "ui/common/theme/svg/svg_visual_icon.h"
 

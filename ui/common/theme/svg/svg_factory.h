@@ -7,13 +7,13 @@
 #include <memory>
 
 namespace ui::common {
+class SvgIconRenderer;
 enum class VisualState : int;
-}
+} // namespace ui::common
 
 namespace ui::common::theme {
 
 class ColorMap;
-class SvgIconRenderer;
 class SvgRenderer;
 class SvgVisualIcon;
 

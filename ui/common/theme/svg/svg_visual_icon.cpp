@@ -39,8 +39,6 @@ void SvgVisualIcon::setVisualState(VisualState visualState)
     d->visualState = visualState;
 }
 
-void SvgVisualIcon::setRotation(double) {}
-
 void SvgVisualIcon::render(QPainter* painter, QRect const& rect)
 {
     if (SvgRenderer* const renderer = d->current())

@@ -31,8 +31,6 @@ public:
     QSize size() const;
     VisualState visualState() const;
     void setVisualState(VisualState visualState);
-    // Theme icons do not rotate; kept so that every icon kind takes the same calls.
-    void setRotation(double degrees);
     // The current visual state's renderer draws; nothing is drawn when there is none for it.
     void render(QPainter* painter, QRect const& rect);
     void renderF(QPainter* painter, QRectF const& rect);

@@ -8,7 +8,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/line_edit/line_edit.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/tools/presets/types_layer_panel.h"
@@ -67,7 +67,7 @@ protected:
     IconedButton* menuButton() const { return part<IconedButton>("presetMenu"); }
     IconedButton* addSourceButton() const { return part<IconedButton>("presetAddSource"); }
     IconedButton* visibilityButton() const { return part<IconedButton>("presetVisibility"); }
-    ui::controls::SvgIcon* muteMark() const { return part<ui::controls::SvgIcon>("presetMuted"); }
+    ui::controls::SvgIconWidget* muteMark() const { return part<ui::controls::SvgIconWidget>("presetMuted"); }
 
     // Opens the header's menu with the real pointer (the preset hovered, as its owner reports it), runs the step
     // while it is open and returns once it has closed.
@@ -133,7 +133,7 @@ TEST_F(PresetHeader, PartsFollowTheConfigurationAndTheHover)
     EXPECT_EQ(addSourceButton()->size(), ui::helpers::considerDpi(QSize(30, 30)));
     EXPECT_FALSE(menuButton()->isVisible());
     EXPECT_FALSE(visibilityButton()->isVisible()) << "only the global scene has one";
-    EXPECT_EQ(part<ui::controls::SvgIcon>("presetPreviewBadge"), nullptr);
+    EXPECT_EQ(part<ui::controls::SvgIconWidget>("presetPreviewBadge"), nullptr);
 
     QPoint const addSourceAt = addSourceButton()->pos();
     header->setHovered(true);
@@ -145,7 +145,7 @@ TEST_F(PresetHeader, PartsFollowTheConfigurationAndTheHover)
     header.reset();
     show(box, {VideoPresetType::Preview, false});
     EXPECT_EQ(addSourceButton(), nullptr);
-    EXPECT_NE(part<ui::controls::SvgIcon>("presetPreviewBadge"), nullptr);
+    EXPECT_NE(part<ui::controls::SvgIconWidget>("presetPreviewBadge"), nullptr);
 }
 
 // The row's ground and the name's font follow a switch of the theme while the header is shown.

@@ -4,7 +4,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/presets/items/items_fixture.h"
 #include "ui/controls/base_button.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/tools/presets/video_object_item.h"
 
 VZ_USE_TEST_MAIN(interface_application);
@@ -57,9 +57,9 @@ protected:
     QImage referenceIcon(char const* name, QWidget* item)
     {
         QWidget* const shownIcon = named<QWidget>(item, "objectIcon");
-        ui::controls::SvgIcon reference(QString::fromLatin1(name), nullptr);
+        ui::controls::SvgIconWidget reference(QString::fromLatin1(name), nullptr);
         reference.resize(shownIcon->size());
-        auto const* const row = dynamic_cast<ui::controls::SvgIcon*>(shownIcon);
+        auto const* const row = dynamic_cast<ui::controls::SvgIconWidget*>(shownIcon);
         reference.setState(row ? row->state() : ui::common::State());
         return test_support::paintedAlone(reference);
     }

@@ -4,7 +4,7 @@
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/controls/iconed_button.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/tooltip/tooltip.h"
 #include "ui/tools/presets/title_controller.h"
 
@@ -45,9 +45,9 @@ protected:
         return *rows.back();
     }
 
-    static ui::controls::SvgIcon* icon(TitleController const& row)
+    static ui::controls::SvgIconWidget* icon(TitleController const& row)
     {
-        return test_support::descendantOfType<ui::controls::SvgIcon>(row.view());
+        return test_support::descendantOfType<ui::controls::SvgIconWidget>(row.view());
     }
     static ui::controls::IconedButton* button(TitleController const& row)
     {

@@ -1,4 +1,4 @@
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon.h"
@@ -8,10 +8,11 @@
 
 namespace ui::controls {
 
-class SvgIcon::Impl : public QObject
+class SvgIconWidget::Impl : public QObject
 {
 public:
-    Impl(SvgIcon* owner, std::shared_ptr<ui::common::theme::Theme> theme) : owner(owner), theme(std::move(theme)) {}
+    Impl(SvgIconWidget* owner, std::shared_ptr<ui::common::theme::Theme> theme) : owner(owner), theme(std::move(theme))
+    {}
 
     void makeIcon(QString const& path, ui::common::SVGIconAnimationType type)
     {
@@ -20,14 +21,14 @@ public:
         connect(icon.get(), &ui::common::SvgIcon::repaintNeeded, owner, qOverload<>(&QWidget::update));
     }
 
-    SvgIcon* const owner;
+    SvgIconWidget* const owner;
     std::unique_ptr<ui::common::SvgIcon> icon;
     std::shared_ptr<ui::common::theme::Theme> const theme;
     // Kept for an icon set later when the type is chosen while there is none.
     ui::common::SVGIconAnimationType animationType = ui::common::SVGIconAnimationType::StaggeredFade;
 };
 
-SvgIcon::SvgIcon(QString const& path, std::shared_ptr<ui::common::theme::Theme> theme, QWidget* parent)
+SvgIconWidget::SvgIconWidget(QString const& path, std::shared_ptr<ui::common::theme::Theme> theme, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Impl>(this, std::move(theme)))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -37,13 +38,13 @@ SvgIcon::SvgIcon(QString const& path, std::shared_ptr<ui::common::theme::Theme> 
         d->makeIcon(path, d->animationType);
 }
 
-SvgIcon::SvgIcon(QString const& path, QWidget* parent) : SvgIcon(path, {}, parent) {}
+SvgIconWidget::SvgIconWidget(QString const& path, QWidget* parent) : SvgIconWidget(path, {}, parent) {}
 
-SvgIcon::SvgIcon(QWidget* parent) : SvgIcon(QString(), {}, parent) {}
+SvgIconWidget::SvgIconWidget(QWidget* parent) : SvgIconWidget(QString(), {}, parent) {}
 
-SvgIcon::~SvgIcon() = default;
+SvgIconWidget::~SvgIconWidget() = default;
 
-void SvgIcon::setPath(QString const& path)
+void SvgIconWidget::setPath(QString const& path)
 {
     ui::common::SVGIconAnimationType const type = d->icon ? d->icon->svgAnimationType() : d->animationType;
     d->icon.reset();
@@ -54,12 +55,12 @@ void SvgIcon::setPath(QString const& path)
     update();
 }
 
-ui::common::State SvgIcon::state() const
+ui::common::State SvgIconWidget::state() const
 {
     return d->icon ? d->icon->state() : ui::common::State();
 }
 
-void SvgIcon::setState(ui::common::State const& state)
+void SvgIconWidget::setState(ui::common::State const& state)
 {
     if (!d->icon)
         return;
@@ -67,42 +68,42 @@ void SvgIcon::setState(ui::common::State const& state)
     update();
 }
 
-void SvgIcon::transToState(ui::common::State const& state)
+void SvgIconWidget::transToState(ui::common::State const& state)
 {
     if (d->icon)
         d->icon->transToState(state);
 }
 
-int SvgIcon::availableStateCount() const
+int SvgIconWidget::availableStateCount() const
 {
     return d->icon ? d->icon->availableStateCount() : 0;
 }
 
-void SvgIcon::finishAnimation()
+void SvgIconWidget::finishAnimation()
 {
     if (d->icon)
         d->icon->finishAnimation();
 }
 
-void SvgIcon::setRotation(double degrees)
+void SvgIconWidget::setRotation(double degrees)
 {
     if (d->icon)
         d->icon->setRotation(degrees);
 }
 
-void SvgIcon::setSvgAnimationType(ui::common::SVGIconAnimationType type)
+void SvgIconWidget::setSvgAnimationType(ui::common::SVGIconAnimationType type)
 {
     d->animationType = type;
     if (d->icon)
         d->icon->setSvgAnimationType(type);
 }
 
-ui::common::SvgIcon* SvgIcon::getCommonSvgIcon() const
+ui::common::SvgIcon* SvgIconWidget::icon() const
 {
     return d->icon.get();
 }
 
-QSize SvgIcon::sizeHint() const
+QSize SvgIconWidget::sizeHint() const
 {
     QSize const size =
         d->icon ? d->icon->recomendedSize() : QSize(int(ui::common::types::DPIX(16)), int(ui::common::types::DPIY(16)));
@@ -110,12 +111,12 @@ QSize SvgIcon::sizeHint() const
     return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
-QSize SvgIcon::minimumSizeHint() const
+QSize SvgIconWidget::minimumSizeHint() const
 {
     return sizeHint();
 }
 
-void SvgIcon::paintEvent(QPaintEvent*)
+void SvgIconWidget::paintEvent(QPaintEvent*)
 {
     if (!d->icon)
         return;

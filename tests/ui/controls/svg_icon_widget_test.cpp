@@ -5,7 +5,7 @@
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon.h"
 #include "ui/controls/separator.h"
-#include "ui/controls/svg_icon.h"
+#include "ui/controls/svg_icon_widget.h"
 
 #include <QApplication>
 #include <QImage>
@@ -37,11 +37,11 @@ using SvgIconWidgetTest = test_support::ThemedWidgets;
 
 TEST_F(SvgIconWidgetTest, WithoutAnIconItAsksForSixteenPointsAndPaintsNothing)
 {
-    ui::controls::SvgIcon empty;
+    ui::controls::SvgIconWidget empty;
     EXPECT_EQ(empty.sizeHint(), QSize(16, 16));
     EXPECT_EQ(empty.state(), State());
     EXPECT_EQ(empty.availableStateCount(), 0);
-    EXPECT_EQ(empty.getCommonSvgIcon(), nullptr);
+    EXPECT_EQ(empty.icon(), nullptr);
     empty.setState(State(1, VisualState::hover)); // nothing to do, no crash
     empty.resize(16, 16);
     EXPECT_EQ(paintedPixels(test_support::paintedAlone(empty)), 0);
@@ -55,10 +55,10 @@ TEST_F(SvgIconWidgetTest, WithoutAnIconItAsksForSixteenPointsAndPaintsNothing)
 
 TEST_F(SvgIconWidgetTest, ShowsTheThemeIconAndKeepsItsAnimationTypeAcrossPaths)
 {
-    ui::controls::SvgIcon icon(QStringLiteral("menu_check"), nullptr);
-    ASSERT_NE(icon.getCommonSvgIcon(), nullptr);
+    ui::controls::SvgIconWidget icon(QStringLiteral("menu_check"), nullptr);
+    ASSERT_NE(icon.icon(), nullptr);
     EXPECT_GT(icon.availableStateCount(), 0);
-    EXPECT_EQ(icon.sizeHint(), icon.getCommonSvgIcon()->recomendedSize());
+    EXPECT_EQ(icon.sizeHint(), icon.icon()->recomendedSize());
     icon.resize(icon.sizeHint());
     QImage const picture = test_support::paintedAlone(icon);
     EXPECT_GT(paintedPixels(picture), 0);
@@ -66,11 +66,11 @@ TEST_F(SvgIconWidgetTest, ShowsTheThemeIconAndKeepsItsAnimationTypeAcrossPaths)
 
     icon.setSvgAnimationType(SVGIconAnimationType::CrossFade);
     icon.setPath(QStringLiteral("pin"));
-    ASSERT_NE(icon.getCommonSvgIcon(), nullptr);
-    EXPECT_EQ(icon.getCommonSvgIcon()->svgAnimationType(), SVGIconAnimationType::CrossFade);
+    ASSERT_NE(icon.icon(), nullptr);
+    EXPECT_EQ(icon.icon()->svgAnimationType(), SVGIconAnimationType::CrossFade);
 
     icon.setPath(QString());
-    EXPECT_EQ(icon.getCommonSvgIcon(), nullptr);
+    EXPECT_EQ(icon.icon(), nullptr);
     EXPECT_EQ(icon.state(), State());
 }
 
@@ -78,7 +78,7 @@ TEST_F(SvgIconWidgetTest, RemovingTheIconDoesNotRepaintAndATypeChosenWithoutIcon
 {
     QWidget window;
     window.resize(40, 40);
-    auto* const icon = new ui::controls::SvgIcon(QStringLiteral("menu_check"), &window);
+    auto* const icon = new ui::controls::SvgIconWidget(QStringLiteral("menu_check"), &window);
     icon->resize(icon->sizeHint());
     showTopLevel(&window);
     test_support::PaintCounter paints(icon);
@@ -86,7 +86,7 @@ TEST_F(SvgIconWidgetTest, RemovingTheIconDoesNotRepaintAndATypeChosenWithoutIcon
     icon->setPath(QString());
     QApplication::processEvents();
     EXPECT_EQ(paints.paints, 0);
-    EXPECT_EQ(icon->getCommonSvgIcon(), nullptr);
+    EXPECT_EQ(icon->icon(), nullptr);
 
     // Without an icon the type waits for the next one.
     icon->setSvgAnimationType(SVGIconAnimationType::CrossFade);
@@ -94,8 +94,8 @@ TEST_F(SvgIconWidgetTest, RemovingTheIconDoesNotRepaintAndATypeChosenWithoutIcon
     icon->transToState(State(0, VisualState::hover));
     icon->finishAnimation();
     icon->setPath(QStringLiteral("pin"));
-    ASSERT_NE(icon->getCommonSvgIcon(), nullptr);
-    EXPECT_EQ(icon->getCommonSvgIcon()->svgAnimationType(), SVGIconAnimationType::CrossFade);
+    ASSERT_NE(icon->icon(), nullptr);
+    EXPECT_EQ(icon->icon()->svgAnimationType(), SVGIconAnimationType::CrossFade);
     QApplication::processEvents();
     EXPECT_GE(paints.paints, 1) << "a new icon is shown at once";
 
@@ -104,7 +104,7 @@ TEST_F(SvgIconWidgetTest, RemovingTheIconDoesNotRepaintAndATypeChosenWithoutIcon
     icon->finishAnimation();
     EXPECT_EQ(icon->state(), State(0, VisualState::hover));
     icon->setState(State(0, VisualState::pressed));
-    EXPECT_EQ(icon->getCommonSvgIcon()->state(), State(0, VisualState::pressed));
+    EXPECT_EQ(icon->icon()->state(), State(0, VisualState::pressed));
 }
 
 TEST(SeparatorTest, TheContentsMarginsMakeTheLine)

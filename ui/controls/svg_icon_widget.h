@@ -15,15 +15,15 @@ class Theme;
 
 namespace ui::controls {
 
-// A small widget showing one state-dependent icon of the theme. It takes no mouse input, so clicks reach the
-// widget beneath it.
-class SvgIcon : public QWidget
+// A small widget showing one icon (ui::common::SvgIcon) at its recommended size, in the state set on it. It takes
+// no mouse input, so clicks reach the widget beneath it.
+class SvgIconWidget : public QWidget
 {
 public:
-    SvgIcon(QString const& path, std::shared_ptr<ui::common::theme::Theme> theme, QWidget* parent);
-    SvgIcon(QString const& path, QWidget* parent);
-    explicit SvgIcon(QWidget* parent = nullptr);
-    ~SvgIcon() override;
+    SvgIconWidget(QString const& path, std::shared_ptr<ui::common::theme::Theme> theme, QWidget* parent);
+    SvgIconWidget(QString const& path, QWidget* parent);
+    explicit SvgIconWidget(QWidget* parent = nullptr);
+    ~SvgIconWidget() override;
 
     // An empty path removes the icon; the animation type carries over to the new icon.
     void setPath(QString const& path);
@@ -35,7 +35,8 @@ public:
     void finishAnimation();
     void setRotation(double degrees);
     void setSvgAnimationType(ui::common::SVGIconAnimationType type);
-    ui::common::SvgIcon* getCommonSvgIcon() const;
+    // The icon shown; null while the widget has none.
+    ui::common::SvgIcon* icon() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
