@@ -1,6 +1,18 @@
-# Common settings every target of the tree shares: the repository root as include root, C++17 and warnings.
+# Common settings every target of the tree shares: the include root, C++17 and warnings. The include root is the
+# repository's root, or with VZ_LAYERED_INCLUDES the folder of the target's layer (cmake/layers.cmake), where a
+# higher layer's header is not found. The layers in VZ_LAYERED_INCLUDES_OPEN still include from the whole tree: their
+# upward includes (scripts/check-layers lists them) are not all gone yet.
+option(VZ_LAYERED_INCLUDES "Give each target only its own layer and the layers below it as include root" OFF)
+set(VZ_LAYERED_INCLUDES_OPEN "services;media;video;outputs" CACHE STRING
+    "Layers whose targets still include from the whole tree under VZ_LAYERED_INCLUDES")
 add_library(vz_base INTERFACE)
-target_include_directories(vz_base INTERFACE ${PROJECT_SOURCE_DIR})
+if(VZ_LAYERED_INCLUDES)
+    include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+    vz_use_layered_includes(vz_base MAP ${PROJECT_SOURCE_DIR}/cmake/layers.txt ROOT ${PROJECT_SOURCE_DIR}
+                            OPEN ${VZ_LAYERED_INCLUDES_OPEN})
+else()
+    target_include_directories(vz_base INTERFACE ${PROJECT_SOURCE_DIR})
+endif()
 target_compile_features(vz_base INTERFACE cxx_std_17)
 target_compile_options(vz_base INTERFACE -Wall -Wextra -Wno-unused-parameter)
 target_compile_definitions(vz_base INTERFACE VZ_VERSION_STRING="${PROJECT_VERSION}")
