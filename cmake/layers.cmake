@@ -15,7 +15,10 @@
 # A quoted include is looked up beside the including file first. For a header reached through a layer's folder that
 # is the linked folder, so its neighbours are those of the layer too. A source file itself is compiled from the
 # source tree, though: what it includes beside itself is not limited (the tree has no "../" includes;
-# scripts/check-layers checks those).
+# scripts/check-layers checks those). moc's output, included at the end of a source, names its header by its path in
+# the source tree: by then the header is already included, and clang knows the file by its identity, not its path.
+# The precompiled headers (cmake/library_pch.h, tests/support/test_pch.h) hold only Qt's and the standard headers, so
+# that the one compiled under the platform layer's root serves the libraries of every layer.
 #
 # vz_use_layered_includes(<interface target> MAP <file> ROOT <source folder> [OPEN <layer>...])
 # Reads the map, makes the layers' folders under ${PROJECT_BINARY_DIR}/layers, and gives <interface target> (the
