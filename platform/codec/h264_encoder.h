@@ -18,6 +18,20 @@ struct H264Settings
     unsigned int bitRate = 0;
     // Frames per second; 0 when unknown (the rate control then assumes 30, and every picture is a key frame).
     unsigned int frameRate = 0;
+
+    // What a movie file needs beyond a broadcast:
+    // Pictures are coded on the caller's thread inside encode(), none is dropped, and the handlers run before
+    // encode() and flush() return; otherwise the encoder's own thread codes them, as described at H264Encoder.
+    bool callerThread = false;
+    // The encoder's clock counts the pictures' own milliseconds rather than pictures at the frame rate, so that the
+    // rate control spends bits by how long each picture is shown.
+    bool millisecondTimeBase = false;
+    // Key frames at most this many pictures apart, placed by the encoder alone (at scene cuts too) in place of the
+    // broadcast rule; 0 for the rule.
+    unsigned int keyFrameInterval = 0;
+    // False when a container carries the parameter sets once (from parameterSets()): key frames then come without
+    // them.
+    bool parameterSetsInKeyFrames = true;
 };
 
 // The settings the encoder is opened with, one per property a caller may want to report as not taken.
@@ -66,7 +80,7 @@ struct H264Picture
 };
 
 // One encoded picture: an Annex B access unit with four-byte start codes, the sequence and picture parameter sets
-// first in every key frame (an IDR picture).
+// first in every key frame (an IDR picture) unless the settings leave them to the container.
 struct H264AccessUnit
 {
     std::vector<std::uint8_t> annexB;
@@ -118,6 +132,9 @@ public:
     // a further call changes nothing and reports OpenFailed.
     H264OpenResult open(std::string const& encoderName, H264Settings const& settings);
     bool isOpen() const;
+    // The sequence and picture parameter sets the stream is coded with, Annex B with four-byte start codes, for a
+    // container's header; empty until open.
+    std::vector<std::uint8_t> parameterSets() const;
 
     enum class Queued
     {
@@ -129,6 +146,11 @@ public:
     };
     // Decides by the key-frame rule whether the picture is to be a key frame, and queues it.
     Queued encode(H264Picture picture);
+
+    // Codes what the encoder still holds and hands it out, on the caller's thread; for an encoder opened with
+    // callerThread only (false otherwise, and on a failure, which the failure handler is told of). Nothing can be
+    // encoded afterwards.
+    bool flush();
 
     // Pictures waiting or being coded, for tests and statistics.
     int pendingFrames() const;
