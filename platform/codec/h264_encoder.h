@@ -9,7 +9,8 @@
 namespace platform::codec {
 
 // What an H.264 stream for a live broadcast is made with: profile High at an automatic level, CABAC, no frame
-// reordering (so decode and presentation order are one), key frames by the rule of H264Encoder.
+// reordering (so decode and presentation order are one), key frames by the rule of H264Encoder. Pictures are
+// converted with the BT.601 matrix in video range, and the stream is tagged so (primaries and transfer BT.709's).
 struct H264Settings
 {
     int width = 0;
@@ -107,9 +108,9 @@ enum class H264Failure
 // the rule asked for. Times are the pictures' own timestampMs.
 //
 // Threads: open() and the destructor on the owner's thread, encode() on one producer thread at a time, the
-// handlers on the encoder's thread. The queue lock is never held while coding or while a handler runs. The
-// destructor stops the thread: waiting pictures and those inside the encoder are dropped, and no handler runs once
-// it has returned.
+// handlers on the encoder's thread (on the producer's, inside encode() and flush(), with callerThread). The queue lock
+// is never held while coding or while a handler runs. The destructor stops the thread: waiting pictures and those
+// inside the encoder are dropped, and no handler runs once it has returned.
 class H264Encoder
 {
 public:
