@@ -1,16 +1,15 @@
 #include "platform/av/movie_writer.h"
 
 #include "platform/av/ffmpeg_support.h"
+#include "platform/codec/aac_encoder.h"
+#include "platform/codec/h264_encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
-#include <libavutil/opt.h>
 }
-
-#include <libyuv/convert.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +17,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace platform::av {
@@ -28,15 +29,15 @@ namespace {
 
 AVRational const milliseconds{1, 1000};
 // The players' usual rate; only the encoder's rate control reads it, the frames carry their own times.
-AVRational const nominalFrameRate{30, 1};
-constexpr int keyFrameInterval = 30;
+constexpr unsigned int nominalFrameRate = 30;
+constexpr unsigned int keyFrameInterval = 30;
+// Sound is handed to the AAC encoder in pieces well under the second it keeps waiting.
+constexpr std::uint32_t audioPieceFrames = 16384;
 // A fragment is written at the latest after this much picture, so a crash costs about this much and the encoder's
 // few frames of delay, whatever the key frames do.
 constexpr char const* maxFragmentMicroseconds = "250000";
 constexpr int ioBufferSize = 64 * 1024;
 
-using ffmpeg::CodecContextPtr;
-using ffmpeg::FramePtr;
 using ffmpeg::PacketPtr;
 
 // The file is written through our own descriptor, opened with O_EXCL: a file that appears at the path between any
@@ -97,6 +98,28 @@ int systemErrorOf(int averror)
     return averror < 0 && averror > -4096 ? -averror : 0;
 }
 
+bool setExtradata(AVCodecParameters* parameters, std::vector<std::uint8_t> const& bytes)
+{
+    if (bytes.empty()) {
+        return false;
+    }
+    parameters->extradata = static_cast<std::uint8_t*>(av_mallocz(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!parameters->extradata) {
+        return false;
+    }
+    std::memcpy(parameters->extradata, bytes.data(), bytes.size());
+    parameters->extradata_size = static_cast<int>(bytes.size());
+    return true;
+}
+
+// The writer's sound quality (0.1 to 2) on the encoder's scale.
+unsigned int vbrQualityOf(double quality)
+{
+    double const scaled = (quality - 0.1) / 1.9 * double(platform::codec::AacEncoder::maximalVbrQuality);
+    return static_cast<unsigned int>(
+        std::lround(std::clamp(scaled, 0.0, double(platform::codec::AacEncoder::maximalVbrQuality))));
+}
+
 } // namespace
 
 struct MovieWriter::Impl
@@ -119,12 +142,12 @@ struct MovieWriter::Impl
     AVFormatContext* format = nullptr;
     bool headerWritten = false;
 
-    CodecContextPtr video;
-    CodecContextPtr audio;
+    // Both code on this writer's thread, inside its calls: what they give out is written before the call returns.
+    std::unique_ptr<platform::codec::H264Encoder> video;
+    std::unique_ptr<platform::codec::AacEncoder> audio;
+    AVRational audioTimeBase{1, 1};
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
-    FramePtr videoFrame;
-    FramePtr audioFrame;
     PacketPtr packet;
     // The last encoded picture, until the next one tells how long it lasts.
     PacketPtr heldVideo;
@@ -133,10 +156,7 @@ struct MovieWriter::Impl
     // The AAC encoder puts its priming samples ahead of the first sound, which players play as they are: the
     // pictures go that much later, so that they meet the sound they were recorded with.
     std::int64_t videoDelayMs = 0;
-    // Interleaved samples waiting for a whole encoder frame.
-    std::vector<float> pendingAudio;
     std::uint64_t audioFramesTaken = 0;
-    std::int64_t audioFramesEncoded = 0;
 
     void fail(Status s, std::string text, int code = 0)
     {
@@ -158,11 +178,10 @@ struct MovieWriter::Impl
     bool open();
     bool openVideo();
     bool openAudio();
-    bool drain(AVCodecContext* codec, AVStream* stream);
+    void writeVideoUnit(platform::codec::H264AccessUnit&& unit);
+    void writeAudioPacket(platform::codec::AacPacket const& encoded);
     bool writeHeldVideo(std::int64_t duration);
-    bool write(AVCodecContext* codec, AVStream* stream, AVPacket* encoded);
-    bool encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
-    bool encodeAudioFrames(bool last);
+    bool write(AVRational timeBase, AVStream* stream, AVPacket* encoded);
     void cutToWholeFragments();
     void close();
 };
@@ -248,149 +267,159 @@ bool MovieWriter::Impl::open()
 
 bool MovieWriter::Impl::openVideo()
 {
-    AVCodec const* codec = avcodec_find_encoder_by_name("libx264");
-    if (!codec) {
+    video = std::make_unique<platform::codec::H264Encoder>(
+        [this](platform::codec::H264AccessUnit&& unit) { writeVideoUnit(std::move(unit)); },
+        [this](platform::codec::H264Failure) { fail(Status::Failed, "encoding failed"); });
+    platform::codec::H264Settings h264;
+    h264.width = settings.width;
+    h264.height = settings.height;
+    h264.bitRate = static_cast<unsigned int>(
+        std::min<std::int64_t>(settings.videoBitRate, std::numeric_limits<unsigned int>::max()));
+    h264.frameRate = nominalFrameRate;
+    // A frame is in the file as soon as it is encoded; the muxer's clock is the frames' own milliseconds; the
+    // movie's header holds the parameter sets.
+    h264.callerThread = true;
+    h264.millisecondTimeBase = true;
+    h264.keyFrameInterval = keyFrameInterval;
+    h264.parameterSetsInKeyFrames = false;
+    platform::codec::H264OpenResult const opened = video->open("libx264", h264);
+    if (opened.outcome == platform::codec::H264OpenResult::EncoderNotFound) {
         fail(Status::Failed, "no H.264 encoder");
         return false;
     }
-    ffmpeg::routeLog();
-    video.reset(avcodec_alloc_context3(codec));
-    if (!video) {
-        return false;
-    }
-    video->width = settings.width;
-    video->height = settings.height;
-    video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->time_base = milliseconds;
-    video->framerate = nominalFrameRate;
-    video->bit_rate = settings.videoBitRate;
-    video->gop_size = keyFrameInterval;
-    // No reordering: a frame is in the file as soon as it is encoded, and decode order is presentation order.
-    video->max_b_frames = 0;
-    // Frame threads each hold a frame back; a few are plenty at the sizes the engine composes.
-    video->thread_count = 4;
-    video->color_primaries = AVCOL_PRI_BT709;
-    video->color_trc = AVCOL_TRC_BT709;
-    video->colorspace = AVCOL_SPC_BT709;
-    video->color_range = AVCOL_RANGE_MPEG;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) {
-        video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    av_opt_set(video->priv_data, "preset", "veryfast", 0);
-    av_opt_set(video->priv_data, "profile", "high", 0);
-    // A short look-ahead keeps the encoder's delay, and so what a crash can cost, to a few frames.
-    av_opt_set(video->priv_data, "x264-params", "rc-lookahead=10:sync-lookahead=0:log=-1", 0);
-    int const result = avcodec_open2(video.get(), codec, nullptr);
-    if (result < 0) {
-        fail(Status::Failed, "cannot open the H.264 encoder: " + ffmpeg::errorText(result));
+    if (opened.outcome != platform::codec::H264OpenResult::Opened) {
+        fail(Status::Failed,
+             "cannot open the H.264 encoder: " + platform::codec::H264Encoder::errorText(opened.status));
         return false;
     }
     videoStream = avformat_new_stream(format, nullptr);
-    if (!videoStream || avcodec_parameters_from_context(videoStream->codecpar, video.get()) < 0) {
+    if (!videoStream) {
+        return false;
+    }
+    AVCodecParameters* const parameters = videoStream->codecpar;
+    parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+    parameters->codec_id = AV_CODEC_ID_H264;
+    parameters->format = AV_PIX_FMT_YUV420P;
+    parameters->width = settings.width;
+    parameters->height = settings.height;
+    parameters->bit_rate = settings.videoBitRate;
+    // The encoder converts with libyuv's BT.601 matrix in video range, and says so in the stream; the container says
+    // the same. The pictures are sRGB, whose primaries and transfer are BT.709's.
+    parameters->color_primaries = AVCOL_PRI_BT709;
+    parameters->color_trc = AVCOL_TRC_BT709;
+    parameters->color_space = AVCOL_SPC_SMPTE170M;
+    parameters->color_range = AVCOL_RANGE_MPEG;
+    if (!setExtradata(parameters, video->parameterSets())) {
+        fail(Status::Failed, "the H.264 encoder gave no parameter sets");
         return false;
     }
     videoStream->time_base = milliseconds;
-    videoFrame.reset(av_frame_alloc());
-    if (!videoFrame) {
-        return false;
-    }
-    videoFrame->format = video->pix_fmt;
-    videoFrame->width = video->width;
-    videoFrame->height = video->height;
-    if (av_frame_get_buffer(videoFrame.get(), 0) < 0) {
-        return false;
-    }
     return true;
 }
 
 bool MovieWriter::Impl::openAudio()
 {
-    AVCodec const* codec = avcodec_find_encoder_by_name("aac");
-    if (!codec) {
+    audio = std::make_unique<platform::codec::AacEncoder>();
+    platform::codec::AacSettings aac;
+    if (settings.audioQuality > 0.0) {
+        aac.rateControl = platform::codec::AacRateControl::Variable;
+        aac.vbrQuality = vbrQualityOf(settings.audioQuality);
+    } else {
+        aac.rateControl = platform::codec::AacRateControl::Constant;
+        aac.bitRate = static_cast<unsigned int>(
+            std::min<std::int64_t>(std::max<std::int64_t>(settings.audioBitRate, 0), std::numeric_limits<int>::max()));
+    }
+    aac.sampleRate = static_cast<unsigned int>(settings.sampleRate);
+    aac.channels = static_cast<unsigned int>(settings.channels);
+    // The movie's sound starts with the codec's priming alone; its last packets come from flush().
+    aac.primeWithSilence = false;
+    platform::codec::AacOpenResult const opened = audio->open(aac);
+    if (opened.formatStatus != 0) {
         fail(Status::Failed, "no AAC encoder");
         return false;
     }
-    audio.reset(avcodec_alloc_context3(codec));
-    if (!audio) {
-        return false;
-    }
-    audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    audio->sample_rate = settings.sampleRate;
-    av_channel_layout_default(&audio->ch_layout, settings.channels);
-    audio->time_base = AVRational{1, settings.sampleRate};
-    audio->profile = FF_PROFILE_AAC_LOW;
-    if (settings.audioQuality > 0.0) {
-        audio->flags |= AV_CODEC_FLAG_QSCALE;
-        audio->global_quality = static_cast<int>(settings.audioQuality * FF_QP2LAMBDA + 0.5);
-    } else {
-        audio->bit_rate = settings.audioBitRate;
-    }
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) {
-        audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    int const result = avcodec_open2(audio.get(), codec, nullptr);
-    if (result < 0) {
-        fail(Status::Failed, "cannot open the AAC encoder: " + ffmpeg::errorText(result));
+    if (!opened.opened()) {
+        fail(Status::Failed,
+             "cannot open the AAC encoder: " + platform::codec::AacEncoder::errorText(opened.createStatus));
         return false;
     }
     audioStream = avformat_new_stream(format, nullptr);
-    if (!audioStream || avcodec_parameters_from_context(audioStream->codecpar, audio.get()) < 0) {
+    if (!audioStream) {
         return false;
     }
-    audioStream->time_base = audio->time_base;
+    AVCodecParameters* const parameters = audioStream->codecpar;
+    parameters->codec_type = AVMEDIA_TYPE_AUDIO;
+    parameters->codec_id = AV_CODEC_ID_AAC;
+    parameters->format = AV_SAMPLE_FMT_FLTP;
+    parameters->sample_rate = settings.sampleRate;
+    av_channel_layout_default(&parameters->ch_layout, settings.channels);
+    parameters->bit_rate = audio->bitRate();
+    parameters->profile = FF_PROFILE_AAC_LOW;
+    parameters->frame_size = static_cast<int>(platform::codec::AacEncoder::framesPerPacket);
+    parameters->initial_padding = static_cast<int>(audio->primingFrames());
+    if (!setExtradata(parameters, audio->audioSpecificConfig())) {
+        fail(Status::Failed, "the AAC encoder gave no configuration");
+        return false;
+    }
+    audioTimeBase = AVRational{1, settings.sampleRate};
+    audioStream->time_base = audioTimeBase;
     videoDelayMs =
-        (static_cast<std::int64_t>(audio->initial_padding) * 1000 + settings.sampleRate / 2) / settings.sampleRate;
-    audioFrame.reset(av_frame_alloc());
-    if (!audioFrame) {
-        return false;
-    }
-    audioFrame->format = audio->sample_fmt;
-    audioFrame->nb_samples = audio->frame_size;
-    if (av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout) < 0 ||
-        av_frame_get_buffer(audioFrame.get(), 0) < 0) {
-        return false;
-    }
+        (static_cast<std::int64_t>(audio->primingFrames()) * 1000 + settings.sampleRate / 2) / settings.sampleRate;
     return true;
 }
 
-bool MovieWriter::Impl::drain(AVCodecContext* codec, AVStream* stream)
+void MovieWriter::Impl::writeVideoUnit(platform::codec::H264AccessUnit&& unit)
 {
-    for (;;) {
-        int result = avcodec_receive_packet(codec, packet.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            return true;
-        }
-        if (result < 0) {
-            fail(Status::Failed, "encoding failed: " + ffmpeg::errorText(result));
-            return false;
-        }
-        if (codec == audio.get()) {
-            packet->pts += codec->initial_padding;
-            packet->dts += codec->initial_padding;
-            if (!write(codec, stream, packet.get())) {
-                return false;
-            }
-            continue;
-        }
-        // A picture is written once the next one is there: its length is the time to the next, which the muxer
-        // takes as the length of a fragment's last picture. A nominal length there would make the next fragment
-        // start before that picture ends when pictures come closer together than the frame rate.
-        if (heldVideo->data && !writeHeldVideo(packet->dts - heldVideo->dts)) {
-            return false;
-        }
-        av_packet_move_ref(heldVideo.get(), packet.get());
+    if (status != Status::Ok) {
+        return;
     }
+    if (av_new_packet(packet.get(), static_cast<int>(unit.annexB.size())) < 0) {
+        fail(Status::Failed, "out of memory");
+        return;
+    }
+    std::memcpy(packet->data, unit.annexB.data(), unit.annexB.size());
+    // No reordering: decode order is presentation order.
+    packet->pts = unit.timestampMs;
+    packet->dts = unit.timestampMs;
+    if (unit.keyFrame) {
+        packet->flags |= AV_PKT_FLAG_KEY;
+    }
+    // A picture is written once the next one is there: its length is the time to the next, which the muxer
+    // takes as the length of a fragment's last picture. A nominal length there would make the next fragment
+    // start before that picture ends when pictures come closer together than the frame rate.
+    if (heldVideo->data && !writeHeldVideo(packet->dts - heldVideo->dts)) {
+        av_packet_unref(packet.get());
+        return;
+    }
+    av_packet_move_ref(heldVideo.get(), packet.get());
+}
+
+void MovieWriter::Impl::writeAudioPacket(platform::codec::AacPacket const& encoded)
+{
+    if (status != Status::Ok) {
+        return;
+    }
+    if (av_new_packet(packet.get(), static_cast<int>(encoded.size)) < 0) {
+        fail(Status::Failed, "out of memory");
+        return;
+    }
+    std::memcpy(packet->data, encoded.data, encoded.size);
+    packet->pts = encoded.position;
+    packet->dts = encoded.position;
+    packet->duration = encoded.frames;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    write(audioTimeBase, audioStream, packet.get());
 }
 
 bool MovieWriter::Impl::writeHeldVideo(std::int64_t duration)
 {
     heldVideo->duration = std::max<std::int64_t>(duration, 1);
-    return write(video.get(), videoStream, heldVideo.get());
+    return write(milliseconds, videoStream, heldVideo.get());
 }
 
-bool MovieWriter::Impl::write(AVCodecContext* codec, AVStream* stream, AVPacket* encoded)
+bool MovieWriter::Impl::write(AVRational timeBase, AVStream* stream, AVPacket* encoded)
 {
-    av_packet_rescale_ts(encoded, codec->time_base, stream->time_base);
+    av_packet_rescale_ts(encoded, timeBase, stream->time_base);
     encoded->stream_index = stream->index;
     int const result = av_interleaved_write_frame(format, encoded);
     av_packet_unref(encoded);
@@ -399,48 +428,6 @@ bool MovieWriter::Impl::write(AVCodecContext* codec, AVStream* stream, AVPacket*
         return false;
     }
     return flushWhole("writing failed");
-}
-
-bool MovieWriter::Impl::encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
-{
-    int const result = avcodec_send_frame(codec, frame);
-    if (result < 0 && !(frame == nullptr && result == AVERROR_EOF)) {
-        fail(Status::Failed, "encoding failed: " + ffmpeg::errorText(result));
-        return false;
-    }
-    return drain(codec, stream);
-}
-
-bool MovieWriter::Impl::encodeAudioFrames(bool last)
-{
-    int const channels = settings.channels;
-    std::size_t const frameSize = static_cast<std::size_t>(audio->frame_size);
-    std::size_t offset = 0;
-    std::size_t const available = pendingAudio.size() / static_cast<std::size_t>(channels);
-    while (available - offset >= frameSize || (last && available > offset)) {
-        std::size_t const count = std::min(frameSize, available - offset);
-        if (av_frame_make_writable(audioFrame.get()) < 0) {
-            fail(Status::Failed, "out of memory");
-            return false;
-        }
-        audioFrame->nb_samples = static_cast<int>(count);
-        float const* source = pendingAudio.data() + offset * static_cast<std::size_t>(channels);
-        for (int c = 0; c < channels; ++c) {
-            float* plane = reinterpret_cast<float*>(audioFrame->data[c]);
-            for (std::size_t i = 0; i < count; ++i) {
-                plane[i] = source[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
-            }
-        }
-        audioFrame->pts = audioFramesEncoded;
-        audioFramesEncoded += static_cast<std::int64_t>(count);
-        offset += count;
-        if (!encode(audio.get(), audioStream, audioFrame.get())) {
-            return false;
-        }
-    }
-    pendingAudio.erase(pendingAudio.begin(),
-                       pendingAudio.begin() + static_cast<std::ptrdiff_t>(offset * static_cast<std::size_t>(channels)));
-    return true;
 }
 
 // After a failure the file may end in part of a fragment, which players and decoders report as damage: the file
@@ -524,18 +511,19 @@ bool MovieWriter::writeVideo(std::uint8_t const* bgra, int stride, std::int64_t 
     if (d->status != Status::Ok || d->finished || !bgra) {
         return false;
     }
-    if (av_frame_make_writable(d->videoFrame.get()) < 0) {
-        d->fail(Status::Failed, "out of memory");
-        return false;
-    }
-    AVFrame* frame = d->videoFrame.get();
-    // libyuv's "ARGB" is the word order; in memory that is B, G, R, A.
-    libyuv::ARGBToI420(bgra, stride, frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
-                       frame->data[2], frame->linesize[2], d->settings.width, d->settings.height);
     timeMs = std::max(timeMs, d->lastVideoMs + 1);
     d->lastVideoMs = timeMs;
-    frame->pts = timeMs + d->videoDelayMs;
-    return d->encode(d->video.get(), d->videoStream, frame);
+    platform::codec::H264Picture picture;
+    picture.bgra = bgra;
+    picture.stride = stride;
+    picture.width = d->settings.width;
+    picture.height = d->settings.height;
+    picture.timestampMs = timeMs + d->videoDelayMs;
+    // Coded, and what comes out written, before this returns: the pixels need not outlive the call.
+    if (d->video->encode(std::move(picture)) == platform::codec::H264Encoder::Queued::Refused) {
+        d->fail(Status::Failed, "the frame was refused");
+    }
+    return d->status == Status::Ok;
 }
 
 bool MovieWriter::writeAudio(float const* samples, std::uint32_t frames)
@@ -549,10 +537,20 @@ bool MovieWriter::writeAudio(float const* samples, std::uint32_t frames)
     if (!samples) {
         return false;
     }
-    d->pendingAudio.insert(d->pendingAudio.end(), samples,
-                           samples + static_cast<std::size_t>(frames) * static_cast<std::size_t>(d->settings.channels));
     d->audioFramesTaken += frames;
-    return d->encodeAudioFrames(false);
+    auto const handler = [this](platform::codec::AacPacket const& encoded) { d->writeAudioPacket(encoded); };
+    std::size_t const channels = static_cast<std::size_t>(d->settings.channels);
+    for (std::uint32_t done = 0; done < frames && d->status == Status::Ok;) {
+        std::uint32_t const piece = std::min(frames - done, audioPieceFrames);
+        // The encoder's own times are not used: the sound lies where its count of samples puts it.
+        int const result =
+            d->audio->encodeForContainer(samples + static_cast<std::size_t>(done) * channels, piece, 0, handler);
+        if (result != 0) {
+            d->fail(Status::Failed, "encoding failed: " + platform::codec::AacEncoder::errorText(result));
+        }
+        done += piece;
+    }
+    return d->status == Status::Ok;
 }
 
 bool MovieWriter::finish()
@@ -563,14 +561,19 @@ bool MovieWriter::finish()
     d->finished = true;
     bool ok = d->status == Status::Ok;
     if (ok && d->audio) {
-        ok = d->encodeAudioFrames(true) && d->encode(d->audio.get(), d->audioStream, nullptr);
+        int const result =
+            d->audio->flush([this](platform::codec::AacPacket const& encoded) { d->writeAudioPacket(encoded); });
+        if (result != 0) {
+            d->fail(Status::Failed, "encoding failed: " + platform::codec::AacEncoder::errorText(result));
+        }
+        ok = d->status == Status::Ok;
     }
     if (ok) {
-        ok = d->encode(d->video.get(), d->videoStream, nullptr);
+        ok = d->video->flush() && d->status == Status::Ok;
     }
     // The last picture lasts a nominal frame.
     if (ok && d->heldVideo->data) {
-        ok = d->writeHeldVideo(av_rescale_q(1, av_inv_q(nominalFrameRate), d->video->time_base));
+        ok = d->writeHeldVideo(av_rescale_q(1, AVRational{1, int(nominalFrameRate)}, milliseconds));
     }
     if (ok && d->headerWritten) {
         int const result = av_write_trailer(d->format);

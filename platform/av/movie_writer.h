@@ -6,8 +6,9 @@
 
 namespace platform::av {
 
-// What a movie file holds: H.264 (High profile, a key frame at least every 30 frames) from BGRA frames and,
-// optionally, AAC-LC from interleaved float sound.
+// What a movie file holds: H.264 (High profile, a key frame at least every 30 frames) from BGRA frames, converted
+// with the BT.601 matrix in video range and tagged so, and, optionally, AAC-LC from interleaved float sound; both
+// from the encoders of platform/codec.
 struct MovieSettings
 {
     int width = 640;

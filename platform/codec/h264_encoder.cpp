@@ -105,8 +105,9 @@ struct H264Encoder::Impl
     void run();
     // Queue lock held.
     bool decideKeyFrame(std::int64_t timestampMs);
-    void encodeOne(H264Picture& picture);
-    void drain();
+    // False when the encoder failed (the failure handler has been told).
+    bool encodeOne(H264Picture& picture);
+    bool drain();
     void deliver(AVPacket const& packet);
 
     template <typename Call> void callHandler(Call&& call)
@@ -131,6 +132,9 @@ struct H264Encoder::Impl
     std::vector<NalUnit> parameterSets;
     int width = 0;
     int height = 0;
+    bool callerThread = false;
+    bool millisecondTimeBase = false;
+    bool parameterSetsInKeyFrames = true;
     std::int64_t nextPts = 0;
     // The caller's times of the pictures inside the encoder, by their pts; no reordering, so the oldest comes out
     // first.
@@ -143,6 +147,9 @@ struct H264Encoder::Impl
     // The key-frame rule's state: encode() asks for key frames by it, and the output raises the last key frame's
     // time to that of each key frame that comes out.
     unsigned int frameRate = 0;
+    bool keyFrameRule = true;
+    // Set once flush() has begun.
+    bool flushed = false;
     int framesSinceForcedKeyFrame = 0;
     std::int64_t lastKeyFrameTimeMs = 0;
     std::int64_t lastFrameTimeMs = 0;
@@ -204,10 +211,13 @@ H264OpenResult H264Encoder::open(std::string const& encoderName, H264Settings co
     context->width = settings.width;
     context->height = settings.height;
     context->pix_fmt = AV_PIX_FMT_YUV420P;
-    context->time_base = AVRational{1, int(rate)};
-    // The BGRA conversion is libyuv's BT.601 in video range; the stream says so, for the decoders.
+    context->time_base = settings.millisecondTimeBase ? AVRational{1, 1000} : AVRational{1, int(rate)};
+    // The BGRA conversion is libyuv's BT.601 in video range; the stream says so, for the decoders. The pictures
+    // themselves are sRGB, whose primaries and transfer are BT.709's.
     context->colorspace = AVCOL_SPC_SMPTE170M;
     context->color_range = AVCOL_RANGE_MPEG;
+    context->color_primaries = AVCOL_PRI_BT709;
+    context->color_trc = AVCOL_TRC_BT709;
     // Parameter sets come out once, in the extra data, and go in front of every key frame from there.
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     context->thread_count = encoderThreads;
@@ -221,14 +231,20 @@ H264OpenResult H264Encoder::open(std::string const& encoderName, H264Settings co
     refuse(setOption(context.get(), "bf", std::int64_t(0)), H264Property::AllowFrameReordering);
     // Not a real-time session: the fast preset and a short look-ahead, not the zero-latency tuning.
     refuse(setOption(priv, "preset", "veryfast"), H264Property::RealTime);
-    // encode() asks for every key frame by the rule (by time and at 2 x frame rate frames); the encoder's own
-    // interval only backs that up, so it lies beyond the rule: x264 places its own ones a few pictures early.
-    // With a frame rate of 0 every picture is a key frame, and a one-picture interval says so.
-    refuse(setOption(context.get(), "g", std::int64_t(settings.frameRate != 0 ? 4 * settings.frameRate : 1)),
-           H264Property::MaxKeyFrameInterval);
-    // Key frames come from the interval and from the caller alone, not from scene cuts, so that their spacing and
-    // the bit rate they cost are what the caller planned.
-    refuse(setOption(priv, "sc_threshold", std::int64_t(0)), H264Property::MaxKeyFrameInterval);
+    if (settings.keyFrameInterval != 0) {
+        // The encoder's own interval, and its scene cuts, place every key frame.
+        refuse(setOption(context.get(), "g", std::int64_t(settings.keyFrameInterval)),
+               H264Property::MaxKeyFrameInterval);
+    } else {
+        // encode() asks for every key frame by the rule (by time and at 2 x frame rate frames); the encoder's own
+        // interval only backs that up, so it lies beyond the rule: x264 places its own ones a few pictures early.
+        // With a frame rate of 0 every picture is a key frame, and a one-picture interval says so.
+        refuse(setOption(context.get(), "g", std::int64_t(settings.frameRate != 0 ? 4 * settings.frameRate : 1)),
+               H264Property::MaxKeyFrameInterval);
+        // Key frames come from the interval and from the caller alone, not from scene cuts, so that their spacing
+        // and the bit rate they cost are what the caller planned.
+        refuse(setOption(priv, "sc_threshold", std::int64_t(0)), H264Property::MaxKeyFrameInterval);
+    }
     // A key frame asked for is an IDR picture, so that a viewer can start there.
     refuse(setOption(priv, "forced-idr", std::int64_t(1)), H264Property::MaxKeyFrameIntervalDuration);
     // (Also: x264's own messages only from warnings up; its statistics at the end are no news for the log.)
@@ -271,12 +287,18 @@ H264OpenResult H264Encoder::open(std::string const& encoderName, H264Settings co
     d->parameterSets = std::move(sets);
     d->width = settings.width;
     d->height = settings.height;
+    d->callerThread = settings.callerThread;
+    d->millisecondTimeBase = settings.millisecondTimeBase;
+    d->parameterSetsInKeyFrames = settings.parameterSetsInKeyFrames;
     {
         std::lock_guard<std::mutex> guard(d->lock);
         d->frameRate = settings.frameRate;
+        d->keyFrameRule = settings.keyFrameInterval == 0;
         d->opened = true;
     }
-    d->thread = std::thread([this] { d->run(); });
+    if (!d->callerThread) {
+        d->thread = std::thread([this] { d->run(); });
+    }
     result.outcome = H264OpenResult::Opened;
     return result;
 }
@@ -287,11 +309,41 @@ bool H264Encoder::isOpen() const
     return d->opened;
 }
 
+std::vector<std::uint8_t> H264Encoder::parameterSets() const
+{
+    // Set by open() before it reports the encoder open, and never changed.
+    if (!isOpen()) {
+        return {};
+    }
+    std::vector<std::uint8_t> sets;
+    for (NalUnit const& set : d->parameterSets) {
+        appendUnit(sets, set.data, set.size);
+    }
+    return sets;
+}
+
 H264Encoder::Queued H264Encoder::encode(H264Picture picture)
 {
     if (!picture.bgra || picture.width != d->width || picture.height != d->height ||
         picture.stride < picture.width * 4) {
         return Queued::Refused;
+    }
+    if (d->callerThread) {
+        {
+            std::lock_guard<std::mutex> guard(d->lock);
+            if (!d->opened || d->stopping || d->flushed) {
+                return Queued::Refused;
+            }
+            if (d->keyFrameRule) {
+                picture.forceKeyFrame = d->decideKeyFrame(picture.timestampMs) || picture.forceKeyFrame;
+            }
+            d->coding = true;
+        }
+        // Coded here, outside the lock; the handlers run before this returns.
+        d->encodeOne(picture);
+        std::lock_guard<std::mutex> guard(d->lock);
+        d->coding = false;
+        return Queued::Accepted;
     }
     Queued queued = Queued::Accepted;
     H264Picture dropped;
@@ -302,7 +354,9 @@ H264Encoder::Queued H264Encoder::encode(H264Picture picture)
         }
         // Decided for every picture handed in, also one dropped below, so that the rule counts what the caller
         // handed in; a dropped key frame moves on with the heir.
-        picture.forceKeyFrame = d->decideKeyFrame(picture.timestampMs) || picture.forceKeyFrame;
+        if (d->keyFrameRule) {
+            picture.forceKeyFrame = d->decideKeyFrame(picture.timestampMs) || picture.forceKeyFrame;
+        }
         if (int(d->waiting.size()) >= maximalWaitingFrames) {
             // The picture stays current rather than late; a key frame asked of the dropped one moves on.
             picture.forceKeyFrame = picture.forceKeyFrame || d->waiting.front().forceKeyFrame;
@@ -315,6 +369,23 @@ H264Encoder::Queued H264Encoder::encode(H264Picture picture)
     d->wake.notify_one();
     // The dropped picture's pixels are let go here, outside the lock.
     return queued;
+}
+
+bool H264Encoder::flush()
+{
+    {
+        std::lock_guard<std::mutex> guard(d->lock);
+        if (!d->opened || !d->callerThread || d->flushed) {
+            return false;
+        }
+        d->flushed = true;
+    }
+    int const status = avcodec_send_frame(d->context.get(), nullptr);
+    if (status < 0 && status != AVERROR_EOF) {
+        d->callHandler([&] { d->failure(H264Failure::Encode); });
+        return false;
+    }
+    return d->drain();
 }
 
 int H264Encoder::pendingFrames() const
@@ -371,7 +442,7 @@ bool H264Encoder::Impl::decideKeyFrame(std::int64_t timestampMs)
     return force;
 }
 
-void H264Encoder::Impl::encodeOne(H264Picture& picture)
+bool H264Encoder::Impl::encodeOne(H264Picture& picture)
 {
     int status = av_frame_make_writable(frame.get());
     if (status >= 0) {
@@ -385,30 +456,32 @@ void H264Encoder::Impl::encodeOne(H264Picture& picture)
     picture.bgra = nullptr;
     if (status < 0) {
         callHandler([&] { failure(H264Failure::Encode); });
-        return;
+        return false;
     }
-    frame->pts = nextPts++;
+    // On a millisecond clock a picture is coded at its own time, kept just past the one before.
+    frame->pts = millisecondTimeBase ? std::max(picture.timestampMs, nextPts) : nextPts;
+    nextPts = frame->pts + 1;
     frame->pict_type = picture.forceKeyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     times.emplace_back(frame->pts, picture.timestampMs);
     status = avcodec_send_frame(context.get(), frame.get());
     if (status < 0) {
         times.pop_back();
         callHandler([&] { failure(H264Failure::Encode); });
-        return;
+        return false;
     }
-    drain();
+    return drain();
 }
 
-void H264Encoder::Impl::drain()
+bool H264Encoder::Impl::drain()
 {
     for (;;) {
         int const status = avcodec_receive_packet(context.get(), packet.get());
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) {
-            return;
+            return true;
         }
         if (status < 0) {
             callHandler([&] { failure(H264Failure::Output); });
-            return;
+            return false;
         }
         deliver(*packet);
         av_packet_unref(packet.get());
@@ -436,7 +509,7 @@ void H264Encoder::Impl::deliver(AVPacket const& encoded)
     unit.timestampMs = timestamp;
     unit.keyFrame = key;
     unit.annexB.reserve(std::size_t(encoded.size) + 64);
-    if (key) {
+    if (key && parameterSetsInKeyFrames) {
         for (NalUnit const& set : parameterSets) {
             appendUnit(unit.annexB, set.data, set.size);
         }

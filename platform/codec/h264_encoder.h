@@ -9,7 +9,8 @@
 namespace platform::codec {
 
 // What an H.264 stream for a live broadcast is made with: profile High at an automatic level, CABAC, no frame
-// reordering (so decode and presentation order are one), key frames by the rule of H264Encoder.
+// reordering (so decode and presentation order are one), key frames by the rule of H264Encoder. Pictures are
+// converted with the BT.601 matrix in video range, and the stream is tagged so (primaries and transfer BT.709's).
 struct H264Settings
 {
     int width = 0;
@@ -18,6 +19,20 @@ struct H264Settings
     unsigned int bitRate = 0;
     // Frames per second; 0 when unknown (the rate control then assumes 30, and every picture is a key frame).
     unsigned int frameRate = 0;
+
+    // What a movie file needs beyond a broadcast:
+    // Pictures are coded on the caller's thread inside encode(), none is dropped, and the handlers run before
+    // encode() and flush() return; otherwise the encoder's own thread codes them, as described at H264Encoder.
+    bool callerThread = false;
+    // The encoder's clock counts the pictures' own milliseconds rather than pictures at the frame rate, so that the
+    // rate control spends bits by how long each picture is shown.
+    bool millisecondTimeBase = false;
+    // Key frames at most this many pictures apart, placed by the encoder alone (at scene cuts too) in place of the
+    // broadcast rule; 0 for the rule.
+    unsigned int keyFrameInterval = 0;
+    // False when a container carries the parameter sets once (from parameterSets()): key frames then come without
+    // them.
+    bool parameterSetsInKeyFrames = true;
 };
 
 // The settings the encoder is opened with, one per property a caller may want to report as not taken.
@@ -66,7 +81,7 @@ struct H264Picture
 };
 
 // One encoded picture: an Annex B access unit with four-byte start codes, the sequence and picture parameter sets
-// first in every key frame (an IDR picture).
+// first in every key frame (an IDR picture) unless the settings leave them to the container.
 struct H264AccessUnit
 {
     std::vector<std::uint8_t> annexB;
@@ -93,9 +108,9 @@ enum class H264Failure
 // the rule asked for. Times are the pictures' own timestampMs.
 //
 // Threads: open() and the destructor on the owner's thread, encode() on one producer thread at a time, the
-// handlers on the encoder's thread. The queue lock is never held while coding or while a handler runs. The
-// destructor stops the thread: waiting pictures and those inside the encoder are dropped, and no handler runs once
-// it has returned.
+// handlers on the encoder's thread (on the producer's, inside encode() and flush(), with callerThread). The queue lock
+// is never held while coding or while a handler runs. The destructor stops the thread: waiting pictures and those
+// inside the encoder are dropped, and no handler runs once it has returned.
 class H264Encoder
 {
 public:
@@ -118,6 +133,9 @@ public:
     // a further call changes nothing and reports OpenFailed.
     H264OpenResult open(std::string const& encoderName, H264Settings const& settings);
     bool isOpen() const;
+    // The sequence and picture parameter sets the stream is coded with, Annex B with four-byte start codes, for a
+    // container's header; empty until open.
+    std::vector<std::uint8_t> parameterSets() const;
 
     enum class Queued
     {
@@ -129,6 +147,11 @@ public:
     };
     // Decides by the key-frame rule whether the picture is to be a key frame, and queues it.
     Queued encode(H264Picture picture);
+
+    // Codes what the encoder still holds and hands it out, on the caller's thread; for an encoder opened with
+    // callerThread only (false otherwise, and on a failure, which the failure handler is told of). Nothing can be
+    // encoded afterwards.
+    bool flush();
 
     // Pictures waiting or being coded, for tests and statistics.
     int pendingFrames() const;

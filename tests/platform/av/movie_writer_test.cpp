@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 
 #include <unistd.h>
 
@@ -192,6 +195,73 @@ TEST(PlatformMovieWriter, RefusesPathsThatNameNoFile)
     EXPECT_EQ(writer.status(), MovieWriter::Status::Failed);
     EXPECT_FALSE(writer.errorText().empty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(oddPath)));
+}
+
+// The colour of a picture as a player shows it: the first picture decoded by ffmpeg, which converts to RGB by the
+// matrix the stream is tagged with, as its centre pixel's R, G, B.
+std::vector<int> shownColour(QString const& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                             QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                             QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                             QStringLiteral("-")});
+    bool const done = ffmpeg.waitForFinished(30000);
+    if (!done) {
+        ffmpeg.kill();
+        ffmpeg.waitForFinished();
+        return {};
+    }
+    QByteArray const rgb = ffmpeg.readAllStandardOutput();
+    std::size_t const centre = (static_cast<std::size_t>(height / 2) * width + width / 2) * 3;
+    if (ffmpeg.exitCode() != 0 || static_cast<std::size_t>(rgb.size()) < centre + 3) {
+        return {};
+    }
+    return {static_cast<std::uint8_t>(rgb[static_cast<int>(centre)]),
+            static_cast<std::uint8_t>(rgb[static_cast<int>(centre + 1)]),
+            static_cast<std::uint8_t>(rgb[static_cast<int>(centre + 2)])};
+}
+
+// A picture of one colour comes back as that colour from a player that honours the stream's colour tags: the
+// matrix the frames are converted with and the one the stream names are the same.
+TEST(PlatformMovieWriter, ColoursComeBackAsTheyWentIn)
+{
+    struct Colour
+    {
+        char const* name;
+        int r, g, b;
+    } const colours[] = {
+        {"orange", 230, 120, 30}, {"teal", 20, 150, 140},  {"red", 200, 30, 40},
+        {"blue", 40, 60, 210},    {"grey", 128, 128, 128},
+    };
+    test_support::TempFolder folder;
+    MovieSettings settings = smallMovie();
+    settings.audio = false;
+    for (Colour const& colour : colours) {
+        SCOPED_TRACE(colour.name);
+        QString const path = QString::fromStdString(folder.str() + "/" + colour.name + ".mp4");
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(width) * height * 4);
+        for (std::size_t i = 0; i < frame.size(); i += 4) {
+            frame[i] = static_cast<std::uint8_t>(colour.b);
+            frame[i + 1] = static_cast<std::uint8_t>(colour.g);
+            frame[i + 2] = static_cast<std::uint8_t>(colour.r);
+            frame[i + 3] = 255;
+        }
+        {
+            MovieWriter writer(path.toStdString(), settings);
+            ASSERT_EQ(writer.status(), MovieWriter::Status::Ok) << writer.errorText();
+            for (int i = 0; i < 5; ++i) {
+                ASSERT_TRUE(writer.writeVideo(frame.data(), width * 4, i * 1000 / fps)) << writer.errorText();
+            }
+            ASSERT_TRUE(writer.finish()) << writer.errorText();
+        }
+        std::vector<int> const shown = shownColour(path);
+        ASSERT_EQ(shown.size(), 3u) << "ffmpeg could not decode the movie";
+        EXPECT_NEAR(shown[0], colour.r, 4);
+        EXPECT_NEAR(shown[1], colour.g, 4);
+        EXPECT_NEAR(shown[2], colour.b, 4);
+    }
 }
 
 // A writer that goes without its end, as in a crash: the fragments written so far play.

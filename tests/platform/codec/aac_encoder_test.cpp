@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -333,4 +334,113 @@ TEST(AACEncoderInput, NoSoundIsNoFailureAndFramesWithoutBytesOrAnEncoderAreRefus
     // Without a handler the packets are made and let go.
     EXPECT_EQ(encoder.encode(sound.data(), 1024, 46, {}), 0);
     EXPECT_EQ(encoder.waitingFrames(), 0u);
+}
+
+namespace {
+
+struct ContainerCase
+{
+    char const* name;
+    unsigned int sampleRate;
+    unsigned int channels;
+    // The sampling frequency index of the AudioSpecificConfig.
+    int frequencyIndex;
+};
+
+class AACEncoderForContainer : public ::testing::TestWithParam<ContainerCase>
+{
+};
+
+// Interleaved sound of any channel count: a tone on every channel.
+std::vector<float> toneOf(unsigned int channels, unsigned int rate, std::size_t first, std::size_t frames)
+{
+    std::vector<float> sound(frames * channels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        float const value = 0.5f * float(std::sin(2.0 * M_PI * 1000.0 * double(first + i) / double(rate)));
+        for (unsigned int c = 0; c < channels; ++c) {
+            sound[i * channels + c] = value;
+        }
+    }
+    return sound;
+}
+
+} // namespace
+
+// Without the packet of silence and with flush() at the end, the packets lie end to end from 0 and hold the codec's
+// priming and every frame given, the last one short; each is stamped with the time of the sound it carries.
+TEST_P(AACEncoderForContainer, PacketsLieEndToEndAndHoldThePrimingAndEverySoundFrame)
+{
+    ContainerCase const& c = GetParam();
+    AacSettings settings = constantRate(64000 * c.channels);
+    settings.sampleRate = c.sampleRate;
+    settings.channels = c.channels;
+    settings.primeWithSilence = false;
+    AacEncoder encoder;
+    ASSERT_TRUE(encoder.open(settings).opened());
+    EXPECT_EQ(encoder.primingFrames(), 1024u);
+    std::vector<std::uint8_t> const config = encoder.audioSpecificConfig();
+    ASSERT_GE(config.size(), 2u);
+    EXPECT_EQ(config[0] >> 3, 2) << "AAC-LC";
+    EXPECT_EQ(((config[0] & 7) << 1) | (config[1] >> 7), c.frequencyIndex);
+    EXPECT_EQ((config[1] >> 3) & 15, int(c.channels));
+
+    std::vector<platform::codec::AacPacket> packets;
+    auto const keep = [&packets](platform::codec::AacPacket const& packet) {
+        EXPECT_GT(packet.size, 0u);
+        packets.push_back(packet);
+        packets.back().data = nullptr;
+    };
+    std::size_t const frames = 10000;
+    std::size_t const block = c.sampleRate / 100;
+    std::int64_t const startMs = 500;
+    for (std::size_t first = 0; first < frames; first += block) {
+        std::size_t const count = std::min(block, frames - first);
+        std::vector<float> const sound = toneOf(c.channels, c.sampleRate, first, count);
+        ASSERT_EQ(
+            encoder.encodeForContainer(sound.data(), count, startMs + std::int64_t(first * 1000 / c.sampleRate), keep),
+            0);
+    }
+    ASSERT_EQ(encoder.flush(keep), 0);
+    EXPECT_NE(encoder.flush(keep), 0) << "flushed twice";
+    std::vector<float> const more = toneOf(c.channels, c.sampleRate, 0, 1024);
+    EXPECT_NE(encoder.encodeForContainer(more.data(), 1024, 0, keep), 0) << "encoded after the end";
+
+    ASSERT_EQ(packets.size(), (frames + 1024 + 1023) / 1024);
+    std::int64_t position = 0;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        EXPECT_EQ(packets[i].position, position) << "packet " << i;
+        EXPECT_EQ(packets[i].frames, i + 1 < packets.size() ? 1024 : std::int64_t(frames + 1024) % 1024)
+            << "packet " << i;
+        std::int64_t const soundMs = startMs + (packets[i].position - 1024) * 1000 / std::int64_t(c.sampleRate);
+        EXPECT_NEAR(double(packets[i].timestampMs), double(soundMs), 2.0) << "packet " << i;
+        position += packets[i].frames;
+    }
+    EXPECT_EQ(position, std::int64_t(frames + 1024));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AACEncoderForContainer,
+                         ::testing::Values(ContainerCase{"Stereo44100", 44100, 2, 4},
+                                           ContainerCase{"Mono48000", 48000, 1, 3},
+                                           ContainerCase{"SixChannels32000", 32000, 6, 5}),
+                         [](::testing::TestParamInfo<ContainerCase> const& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(AACEncoderForContainer, RefusesChannelCountsAndRatesItCannotCode)
+{
+    struct Case
+    {
+        char const* name;
+        unsigned int sampleRate;
+        unsigned int channels;
+    } const cases[] = {{"NoChannels", 44100, 0}, {"NineChannels", 44100, 9}, {"NoRate", 0, 2}};
+    for (Case const& c : cases) {
+        AacSettings settings = constantRate(128000);
+        settings.sampleRate = c.sampleRate;
+        settings.channels = c.channels;
+        AacEncoder encoder;
+        EXPECT_FALSE(encoder.open(settings).opened()) << c.name;
+        EXPECT_FALSE(encoder.isOpen()) << c.name;
+        EXPECT_TRUE(encoder.audioSpecificConfig().empty()) << c.name;
+    }
 }

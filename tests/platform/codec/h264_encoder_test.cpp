@@ -2,6 +2,7 @@
 // picture, High profile, CABAC, no B slices), the key-frame rule, a producer that never waits for the coding, the
 // bit rate, and sizes it cannot code.
 
+#include "platform/av/ffmpeg_support.h"
 #include "platform/codec/h264_encoder.h"
 #include "tests/platform/codec/encoder_fixtures.h"
 #include "tests/support/ffmpeg_frames.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -355,4 +358,146 @@ TEST(H264EncoderBitRate, TheAverageFollowsTheBitRateAndZeroLeavesItToTheEncoder)
     EXPECT_LT(high, 800000 * 1.5);
     // Without a bit rate the encoder keeps a quality, which noise makes far dearer than either.
     EXPECT_GT(unset, high * 1.5);
+}
+
+namespace {
+
+// An encoder as a movie file wants it: coded on the caller's thread on a millisecond clock, a key frame at least
+// every 30 pictures, the parameter sets left to the container.
+platform::codec::H264Settings containerSettings()
+{
+    platform::codec::H264Settings settings;
+    settings.width = 320;
+    settings.height = 240;
+    settings.bitRate = 300000;
+    settings.frameRate = 30;
+    settings.callerThread = true;
+    settings.millisecondTimeBase = true;
+    settings.keyFrameInterval = 30;
+    settings.parameterSetsInKeyFrames = false;
+    return settings;
+}
+
+} // namespace
+
+TEST(H264EncoderForContainer, CodesOnTheCallersThreadKeepsEveryPictureAndLeavesTheParameterSetsToTheContainer)
+{
+    RecordedUnits recorder;
+    std::vector<std::thread::id> outputThreads;
+    H264Encoder encoder(
+        [&](H264AccessUnit&& unit) {
+            outputThreads.push_back(std::this_thread::get_id());
+            recorder.output()(std::move(unit));
+        },
+        recorder.failure());
+    ASSERT_EQ(encoder.open("libx264", containerSettings()).outcome, platform::codec::H264OpenResult::Opened);
+    std::vector<int> setTypes;
+    std::vector<std::uint8_t> const sets = encoder.parameterSets();
+    ASSERT_TRUE(encoder_tests::nalTypesOfAnnexB(sets.data(), sets.size(), setTypes));
+    EXPECT_EQ(setTypes, (std::vector<int>{7, 8}));
+
+    // As fast as the loop goes, at uneven times: nothing waits in a queue, so nothing is dropped.
+    int const frames = 100;
+    std::vector<std::int64_t> times;
+    for (int i = 0; i < frames; ++i) {
+        times.push_back(std::int64_t(i) * 33 + (i % 3) * 5);
+        EXPECT_EQ(encoder.encode(encoder_tests::movingPicture(320, 240, i, times.back())),
+                  H264Encoder::Queued::Accepted);
+    }
+    EXPECT_GT(recorder.unitCount(), std::size_t(frames) - kEncoderDelay) << "output waited for the end";
+    EXPECT_TRUE(encoder.flush());
+    EXPECT_EQ(encoder.encode(encoder_tests::movingPicture(320, 240, 0, 5000)), H264Encoder::Queued::Refused);
+    EXPECT_FALSE(encoder.flush()) << "flushed twice";
+
+    EXPECT_EQ(recorder.failureCount(), 0);
+    std::vector<H264AccessUnit> const units = recorder.units();
+    ASSERT_EQ(units.size(), std::size_t(frames));
+    for (std::thread::id const& id : outputThreads) {
+        EXPECT_EQ(id, std::this_thread::get_id());
+    }
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString(folder.str()) + "/stream.h264";
+    QFile dump(path);
+    ASSERT_TRUE(dump.open(QIODevice::WriteOnly));
+    dump.write(reinterpret_cast<char const*>(sets.data()), qint64(sets.size()));
+    int lastKey = -1;
+    for (int i = 0; i < frames; ++i) {
+        H264AccessUnit const& unit = units[std::size_t(i)];
+        EXPECT_EQ(unit.timestampMs, times[std::size_t(i)]) << "unit " << i;
+        std::vector<int> types;
+        ASSERT_TRUE(encoder_tests::nalTypesOfAnnexB(unit.annexB.data(), unit.annexB.size(), types));
+        EXPECT_EQ(std::count(types.begin(), types.end(), 7) + std::count(types.begin(), types.end(), 8), 0)
+            << "parameter sets in unit " << i;
+        if (unit.keyFrame) {
+            EXPECT_LE(i - lastKey, 30) << "unit " << i;
+            lastKey = i;
+        }
+        dump.write(reinterpret_cast<char const*>(unit.annexB.data()), qint64(unit.annexB.size()));
+    }
+    EXPECT_TRUE(units.front().keyFrame);
+    EXPECT_GE(lastKey, frames - 30);
+    dump.close();
+    // The parameter sets once ahead of the stream are all a decoder needs.
+    encoder_tests::TracedStream const traced = encoder_tests::traceH264(path);
+    ASSERT_EQ(traced.units.size(), std::size_t(frames));
+    std::vector<int> const& first = traced.units.front().nalTypes;
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(std::vector<int>(first.begin(), first.begin() + 2), (std::vector<int>{7, 8}));
+    EXPECT_TRUE(traced.units.front().key);
+}
+
+namespace {
+
+// What the codec library says on this thread while it lives (the caller-thread encoder codes here).
+class CodecMessages
+{
+public:
+    CodecMessages() { platform::av::ffmpeg::setThreadLogHook(&CodecMessages::keep, this); }
+    ~CodecMessages() { platform::av::ffmpeg::setThreadLogHook(nullptr, nullptr); }
+    std::string text;
+
+private:
+    static void keep(void* user, void*, int level, char const* format, va_list arguments)
+    {
+        if (level <= AV_LOG_WARNING) {
+            char line[1024];
+            std::vsnprintf(line, sizeof line, format, arguments);
+            static_cast<CodecMessages*>(user)->text += line;
+        }
+    }
+};
+
+} // namespace
+
+// On the millisecond clock a picture whose time is not after the one before is coded just past it, which the
+// encoder's rate control needs (it warns of times that go back), and still comes out with its own time.
+TEST(H264EncoderForContainer, ATimeNotAfterTheOneBeforeIsCodedAndKeepsItsOwnTime)
+{
+    RecordedUnits recorder;
+    H264Encoder encoder(recorder.output(), recorder.failure());
+    ASSERT_EQ(encoder.open("libx264", containerSettings()).outcome, platform::codec::H264OpenResult::Opened);
+    std::vector<std::int64_t> const times = {0, 33, 33, 20, 66, 100};
+    {
+        CodecMessages messages;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            EXPECT_EQ(encoder.encode(encoder_tests::movingPicture(320, 240, int(i), times[i])),
+                      H264Encoder::Queued::Accepted);
+        }
+        EXPECT_TRUE(encoder.flush());
+        EXPECT_EQ(messages.text, "");
+    }
+    EXPECT_EQ(recorder.failureCount(), 0);
+    std::vector<H264AccessUnit> const units = recorder.units();
+    ASSERT_EQ(units.size(), times.size());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        EXPECT_EQ(units[i].timestampMs, times[i]) << "unit " << i;
+    }
+}
+
+TEST(H264EncoderForContainer, AnEncoderWithItsOwnThreadHasNothingToFlush)
+{
+    RecordedUnits recorder;
+    auto const encoder = encoder_tests::openH264(recorder, 320, 240, 300000, 30);
+    EXPECT_FALSE(encoder->flush());
+    EXPECT_EQ(encoder->encode(encoder_tests::movingPicture(320, 240, 0, 0)), H264Encoder::Queued::Accepted);
 }
