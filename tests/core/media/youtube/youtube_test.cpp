@@ -1,4 +1,4 @@
-#include "core/media/youtube/youtube.h"
+#include "libcore/media/youtube/youtube.h"
 
 #include "libcore/media/audio_frame.h"
 #include "libcore/media/frame.h"

@@ -1,4 +1,4 @@
-#include "core/media/youtube/youtube.h"
+#include "libcore/media/youtube/youtube.h"
 
 #include "libcore/media/misc/mac/movie_player.h"
 #include "tests/core/media/youtube/web_video_servers.h"
