@@ -443,6 +443,29 @@ TEST_F(ServiceTest, TheYoutubeLookupSendsTheStreamSettingsAndNoLowLatencyAt4K)
     youtube->resetToDefault();
 }
 
+// The low-latency choice follows the frame size of the host that runs the lookup, whatever the engine renders.
+TEST_F(ServiceTest, TheYoutubeLookupTakesTheFrameSizeFromItsHost)
+{
+    rtmp()->getYoutubeSettings()->setLowLatency(true);
+    script({ingest(Kind::Youtube)});
+    rtmp()->setYoutubeToken(kToken);
+    service::YoutubeRtmpServerInfo service(root());
+    QSignalSpy finished(&service, &service::BaseRtmpServerInfo::finished);
+
+    for (QSize const size : {QSize(1920, 1080), QSize(3840, 2160)}) {
+        TestHost host(root(), size);
+        int const before = finished.count();
+        service.requestServerInfo(&host);
+        ASSERT_TRUE(waitFor(finished, before + 1));
+        EXPECT_EQ(service.error().type, Error::None);
+    }
+    auto const lookups = requests("get_stream_info");
+    ASSERT_EQ(lookups.size(), 2u);
+    EXPECT_EQ(data(lookups[0]).value("low_latency"), QJsonValue(true));
+    EXPECT_EQ(data(lookups[1]).value("low_latency"), QJsonValue(false));
+    rtmp()->getYoutubeSettings()->resetToDefault();
+}
+
 // After a successful lookup the thumbnail goes up, as its bytes, to the address the web API names; what cannot be
 // sent is logged and changes nothing else.
 TEST_F(ServiceTest, TheYoutubeThumbnailIsUploadedAfterTheLookupAndItsFailuresOnlyLog)
