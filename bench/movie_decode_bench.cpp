@@ -20,10 +20,10 @@
 #include "libcore/media/misc/mac/video_track.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
+#include "libcore/settings/types/render_type.h"
 #include "libcore/video/core.h"
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/render/i_context.h"
-#include "libcore/video/render_type.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -16,6 +16,7 @@
 #include "libcore/media/pixel_format.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -24,7 +25,6 @@
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
-#include "libcore/video/resolution.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/source.h"
 

@@ -1,7 +1,7 @@
 #include "core/core/core.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "libcore/audio/i_core.h"
-#include "libcore/data_storing/import/imports.h"
+#include "libcore/data/legacy_import/imports.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"

@@ -209,7 +209,7 @@ void Core::Impl::initialize()
 
     webSocketClient = std::make_unique<network::web_socket::Client>(webClient.get());
 
-    broadcastManager = std::make_unique<media::rtmp::BroadcastManager>(owner);
+    broadcastManager = std::make_unique<media::rtmp::BroadcastManager>(settings->rtmp(), videoCore.get(), owner);
     sampleSender.registerStealer(broadcastManager->getSampleStealer());
 
     ndiBroadcaster = std::make_unique<media::ndi::Broadcaster>(videoCore.get(), audioCore.get());
@@ -462,6 +462,11 @@ network::web::api::Client* Core::webClient()
 network::web::notification::Client* Core::notificationClient()
 {
     return d->notificationClient.get();
+}
+
+QSize Core::streamFrameSize() const
+{
+    return d->videoCore ? d->videoCore->frameSize() : QSize();
 }
 
 video::Recorder* Core::recorder() const

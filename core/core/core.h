@@ -2,6 +2,7 @@
 
 #include "core/virtual_device/virtual_device.h"
 #include "libcore/misc/power_management.h"
+#include "libcore/network/web/service/i_service_host.h"
 
 #include <QObject>
 
@@ -85,7 +86,7 @@ class ICore;
 // through its accessors.
 //
 // UI thread only; the services' signals from other threads reach it queued.
-class Core : public QObject
+class Core : public QObject, public network::web::service::IServiceHost
 {
     Q_OBJECT
 
@@ -120,8 +121,10 @@ public:
     // The web service: the web API client (the account's sign-in and every command), the push-notification
     // socket, the messaging socket and the phone-pairing invite token. With the web site of the settings empty,
     // as by default, none of them sends anything.
-    network::web::api::Client* webClient();
-    network::web::notification::Client* notificationClient();
+    network::web::api::Client* webClient() override;
+    network::web::notification::Client* notificationClient() override;
+    // The video engine's output frame size, for the streaming services' ingest lookups.
+    QSize streamFrameSize() const override;
     network::web_socket::Client* webSocketClient() const;
     // Recording: start, pause and stop, the state and the recorded time; the finished files reach the gallery.
     video::Recorder* recorder() const;

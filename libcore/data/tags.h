@@ -8,11 +8,11 @@
 #include "libcore/audio/effects/equalizer.h"
 #include "libcore/audio/sources/i_player.h"
 #include "libcore/info/records.h"
+#include "libcore/settings/types/source_type.h"
 #include "libcore/video/chromakey/algorithm_type.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/player/i_player.h"
 #include "libcore/video/portrait_matting/model_type.h"
-#include "libcore/video/source/info/type.h"
 #include "libcore/video/text/draw_text.h"
 #include "libcore/video/time/format.h"
 #include "libcore/video/transition/type.h"
@@ -286,4 +286,3 @@ std::string timeDateRoleToString(core::video::time::DateRole role);
 core::video::time::DateRole stringToTimeDateRole(std::string const& name);
 
 } // namespace core::data::tags
-

@@ -1,9 +1,9 @@
 #include "libcore/settings/audio.h"
 
-#include "libcore/audio/device_monitor.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/settings/audio_p.h"
 #include "libcore/settings/detail/value_change.h"
+#include "libcore/settings/devices/device_monitor.h"
 
 #include <QTextStream>
 

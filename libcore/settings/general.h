@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libcore/misc/language/language.h"
-#include "libcore/video/render_type.h"
+#include "libcore/settings/types/render_type.h"
 
 #include <QObject>
 #include <QString>

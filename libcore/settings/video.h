@@ -1,8 +1,8 @@
 #pragma once
 
-#include "libcore/video/live_renderer_mode.h"
-#include "libcore/video/resolution.h"
-#include "libcore/video/source/info/type.h"
+#include "libcore/settings/types/live_renderer_mode.h"
+#include "libcore/settings/types/resolution.h"
+#include "libcore/settings/types/source_type.h"
 
 #include <QList>
 #include <QObject>

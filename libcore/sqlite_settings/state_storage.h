@@ -1,7 +1,7 @@
 #pragma once
 
-#include "libcore/video/effects/effect_hash.h"
-#include "libcore/video/effects/info.h"
+#include "libcore/settings/types/effect_hash.h"
+#include "libcore/settings/types/effect_info.h"
 
 #include <QByteArray>
 #include <QMetaType>

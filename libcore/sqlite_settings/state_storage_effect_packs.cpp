@@ -1,9 +1,9 @@
 // Effect packs (effect_pack_table) and the marks of packs installed once (mark_history).
 
 #include "libcore/misc/urls.h"
+#include "libcore/settings/types/effect_pack_info.h"
 #include "libcore/sqlite_settings/state_storage.h"
 #include "libcore/sqlite_settings/state_storage_p.h"
-#include "libcore/video/effects/effect_pack_info.h"
 
 #include <QList>
 

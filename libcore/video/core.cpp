@@ -11,6 +11,7 @@
 #include "libcore/misc/thread_context.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/box/collection.h"
 #include "libcore/video/fps_timestamp_generator.h"
@@ -30,7 +31,6 @@
 #include "libcore/video/render/cpu_engine.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/task_manager.h"
-#include "libcore/video/resolution.h"
 #include "libcore/video/titles/title_files_manager.h"
 #include "libcore/video/virtual_background/instance_register.h"
 

@@ -2,8 +2,8 @@
 
 #include "libcore/audio/live_source.h"
 #include "libcore/data_storing/app_settings_object.h"
+#include "libcore/settings/types/render_type.h"
 #include "libcore/video/i_core.h"
-#include "libcore/video/render_type.h"
 
 #include <QString>
 

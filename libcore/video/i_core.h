@@ -1,8 +1,8 @@
 #pragma once
 
 #include "libcore/misc/power_management.h"
+#include "libcore/settings/types/render_type.h"
 #include "libcore/video/overlay_clock.h"
-#include "libcore/video/render_type.h"
 
 #include <QImage>
 #include <QObject>

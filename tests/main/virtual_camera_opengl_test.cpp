@@ -7,7 +7,7 @@
 // chooses OpenGL again.
 
 #include "libcore/settings/general.h"
-#include "libcore/video/render_type.h"
+#include "libcore/settings/types/render_type.h"
 #include "platform/capture/synthetic_camera.h"
 #include "tests/main/programs_on_pipewire.h"
 #include "tests/support/log_reader.h"

@@ -5,8 +5,8 @@
 // what their code under test asks. Header only: it is built on the engine interface, which the support library does
 // not link; the tests that use it link the video library themselves.
 
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/i_core.h"
-#include "libcore/video/resolution.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,10 +1,10 @@
 #include "ui/helpers/crop.h"
 
+#include "libcore/settings/types/source_type.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/info.h"
-#include "libcore/video/source/info/type.h"
 #include "libcore/video/source/source.h"
 #include "ui/dialogs/source_properties_dialog.h"
 

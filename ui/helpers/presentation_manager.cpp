@@ -2,6 +2,7 @@
 
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/urls.h"
+#include "libcore/settings/types/source_type.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
@@ -9,7 +10,6 @@
 #include "libcore/video/presentation/presentation_control.h"
 #include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/source/info/presentation_info.h"
-#include "libcore/video/source/info/type.h"
 #include "ui/dialogs/warning_dialog.h"
 #include "ui/helpers/file_dialog.h"
 #include "ui/helpers/file_filters.h"

@@ -1,6 +1,5 @@
 #include "core/media/rtmp/broadcast_manager.h"
 
-#include "core/core/core.h"
 #include "core/media/rtmp/broadcast_stream.h"
 #include "core/media/rtmp/broadcaster.h"
 #include "libcore/log/log_wrapper.h"
@@ -8,7 +7,6 @@
 #include "libcore/settings/encoder.h"
 #include "libcore/settings/rtmp.h"
 #include "libcore/settings/rtmp_server_info.h"
-#include "libcore/settings/settings.h"
 #include "libcore/video/i_core.h"
 
 #include <QSize>
@@ -29,7 +27,8 @@ constexpr vz::log::Channel kManagerModule = vz::log::Channel::Streaming;
 class BroadcastManager::Impl : public QObject
 {
 public:
-    Impl(BroadcastManager* owner, core::Core* core);
+    Impl(BroadcastManager* owner, core::settings::Rtmp* settings, core::video::ICore* video,
+         core::network::web::service::IServiceHost* host);
     ~Impl() override;
 
     void addServer(ServerInfo const& info);
@@ -47,7 +46,8 @@ public:
     BroadcastStream* findStream(ServerInfo const& info) const;
 
     BroadcastManager* const owner;
-    core::Core* const core;
+    core::settings::Rtmp* const settings;
+    core::video::ICore* const video;
     std::vector<BroadcastStream*> streams;
     // Streams taken out of the list; they live on until the manager goes.
     std::vector<std::unique_ptr<BroadcastStream>> removed;
@@ -57,13 +57,16 @@ public:
     std::map<RTMPServiceLogicWrapper::ServiceType, std::unique_ptr<RTMPServiceLogicWrapper>> services;
 
 private:
-    core::settings::Rtmp* rtmpSettings() const { return core->settings()->rtmp(); }
+    core::settings::Rtmp* rtmpSettings() const { return settings; }
 };
 
-BroadcastManager::Impl::Impl(BroadcastManager* owner, core::Core* core) : owner(owner), core(core)
+BroadcastManager::Impl::Impl(BroadcastManager* owner, core::settings::Rtmp* settings, core::video::ICore* video,
+                             core::network::web::service::IServiceHost* host)
+    : owner(owner), settings(settings), video(video)
 {
-    if (!core)
-        throw std::runtime_error("Core is null");
+    if (!settings || !video || !host)
+        throw std::invalid_argument(
+            "The broadcast manager needs the RTMP settings, the video engine and a service host");
     qRegisterMetaType<ServerInfo>("core::media::rtmp::ServerInfo");
     qRegisterMetaType<BroadcastingStatus>("core::media::rtmp::BroadcastingStatus");
 
@@ -97,12 +100,12 @@ BroadcastManager::Impl::Impl(BroadcastManager* owner, core::Core* core) : owner(
     connect(encoder, &core::settings::Encoder::presetChanged, this, refresh);
     connect(encoder, &core::settings::Encoder::audioBitrateChanged, this, refresh);
     connect(encoder, &core::settings::Encoder::useRecommendedVideoBitratesChanged, this, refresh);
-    connect(core->videoCore(), &core::video::ICore::frameSizeChanged, this, refresh);
-    connect(core->videoCore(), &core::video::ICore::fpsUpdated, this, refresh);
+    connect(video, &core::video::ICore::frameSizeChanged, this, refresh);
+    connect(video, &core::video::ICore::fpsUpdated, this, refresh);
 
     for (auto const type :
          {RTMPServiceLogicWrapper::YouTube, RTMPServiceLogicWrapper::Facebook, RTMPServiceLogicWrapper::Twitch})
-        services[type] = std::make_unique<RTMPServiceLogicWrapper>(type, core);
+        services[type] = std::make_unique<RTMPServiceLogicWrapper>(type, host, owner);
 }
 
 BroadcastManager::Impl::~Impl()
@@ -162,8 +165,8 @@ void BroadcastManager::Impl::updateStreams()
 
 void BroadcastManager::Impl::updateEncoderOptions()
 {
-    QSize const size = core->videoCore()->frameSize();
-    unsigned int const fps = core->videoCore()->fps();
+    QSize const size = video->frameSize();
+    unsigned int const fps = video->fps();
     core::settings::Encoder* encoder = rtmpSettings()->getEncoderSettings();
     unsigned int const videoBitrate = encoder->videoBitrate();
     core::media::encoder::AACEncoderOptions audio{};
@@ -282,7 +285,10 @@ void BroadcastManager::Impl::onBroadcastingQueueLengthChanged(unsigned long long
     emit owner->broadcastQueueStateChanged(status);
 }
 
-BroadcastManager::BroadcastManager(core::Core* core) : d(std::make_unique<Impl>(this, core)) {}
+BroadcastManager::BroadcastManager(core::settings::Rtmp* settings, core::video::ICore* video,
+                                   core::network::web::service::IServiceHost* services)
+    : d(std::make_unique<Impl>(this, settings, video, services))
+{}
 
 BroadcastManager::~BroadcastManager() = default;
 

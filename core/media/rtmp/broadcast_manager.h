@@ -8,8 +8,16 @@
 #include <cstdint>
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::settings {
+class Rtmp;
+}
+
+namespace core::video {
+class ICore;
+}
+
+namespace core::network::web::service {
+class IServiceHost;
 }
 
 namespace core::media::rtmp {
@@ -41,8 +49,11 @@ class BroadcastManager : public QObject
     Q_OBJECT
 
 public:
-    // Throws std::runtime_error "Core is null" for a null engine root.
-    explicit BroadcastManager(core::Core* core);
+    // The RTMP settings give the server list and the encoder options, the video engine the frame size and rate;
+    // the service host runs the streaming services' ingest lookups. All three must outlive the manager. Throws
+    // std::invalid_argument when any of them is null.
+    BroadcastManager(core::settings::Rtmp* settings, core::video::ICore* video,
+                     core::network::web::service::IServiceHost* services);
     ~BroadcastManager() override;
 
     IBroadcastStreamState state() const;

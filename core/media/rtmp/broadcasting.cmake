@@ -6,9 +6,10 @@ vz_add_library(vz_broadcasting
             ${CMAKE_CURRENT_LIST_DIR}/rtmp_log.h ${CMAKE_CURRENT_LIST_DIR}/rtmp_log.cpp
     PUBLIC Qt5::Core vz_rtmp vz_sample_sender
     PRIVATE vz_settings vz_log vz_platform_codec_encoders PkgConfig::VZ_LIBRTMP)
-# The manager reaches the settings and the video engine through the engine root, which in turn creates it.
+# The engine root creates the manager and hands it the RTMP settings, the video engine and the host of the
+# streaming services' lookups.
 vz_add_library(vz_broadcast_manager
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/broadcast_manager.h ${CMAKE_CURRENT_LIST_DIR}/broadcast_manager.cpp
             ${CMAKE_CURRENT_LIST_DIR}/rtmp_service_logic_wrapper.h ${CMAKE_CURRENT_LIST_DIR}/rtmp_service_logic_wrapper.cpp
     PUBLIC Qt5::Core vz_broadcasting
-    PRIVATE vz_core_root vz_settings vz_metrics vz_log vz_video_core vz_web_service)
+    PRIVATE vz_settings vz_metrics vz_log vz_video vz_web_service)

@@ -1,6 +1,5 @@
 #include "core/media/rtmp/rtmp_service_logic_wrapper.h"
 
-#include "core/core/core.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "core/media/rtmp/broadcast_stream.h"
 #include "libcore/network/web/service/base_rtmp_server_info.h"
@@ -22,7 +21,8 @@ using core::network::web::service::BaseRtmpServerInfo;
 class RTMPServiceLogicWrapper::Impl : public QObject
 {
 public:
-    Impl(RTMPServiceLogicWrapper* owner, ServiceType type, core::Core* core);
+    Impl(RTMPServiceLogicWrapper* owner, ServiceType type, core::network::web::service::IServiceHost* host,
+         BroadcastManager* broadcast);
 
     void createService();
     IBroadcastStream* findStream() const;
@@ -36,11 +36,12 @@ public:
     void synchronizeStream();
     void streamStateChanged(IBroadcastStreamState state);
     void setStreamActive(bool active);
-    BroadcastManager* manager() const { return core->broadcaster(); }
+    BroadcastManager* manager() const { return broadcast; }
 
     RTMPServiceLogicWrapper* const owner;
     ServiceType const serviceType;
-    core::Core* const core;
+    core::network::web::service::IServiceHost* const host;
+    BroadcastManager* const broadcast;
     std::unique_ptr<BaseRtmpServerInfo> service;
     bool streamActive = false;
     std::uint8_t requestStatus = 0;
@@ -49,8 +50,9 @@ public:
     QPointer<IBroadcastStream> followed;
 };
 
-RTMPServiceLogicWrapper::Impl::Impl(RTMPServiceLogicWrapper* owner, ServiceType type, core::Core* core)
-    : owner(owner), serviceType(type), core(core)
+RTMPServiceLogicWrapper::Impl::Impl(RTMPServiceLogicWrapper* owner, ServiceType type,
+                                    core::network::web::service::IServiceHost* host, BroadcastManager* broadcast)
+    : owner(owner), serviceType(type), host(host), broadcast(broadcast)
 {
     createService();
 }
@@ -60,7 +62,7 @@ void RTMPServiceLogicWrapper::Impl::createService()
     std::unique_ptr<BaseRtmpServerInfo> made;
     switch (serviceType) {
     case YouTube:
-        made = std::make_unique<core::network::web::service::YoutubeRtmpServerInfo>(core);
+        made = std::make_unique<core::network::web::service::YoutubeRtmpServerInfo>(host);
         break;
     case Facebook:
         made = std::make_unique<core::network::web::service::FacebookRtmpServerInfo>();
@@ -212,11 +214,12 @@ void RTMPServiceLogicWrapper::Impl::streamStateChanged(IBroadcastStreamState sta
     }
 }
 
-RTMPServiceLogicWrapper::RTMPServiceLogicWrapper(ServiceType type, core::Core* core)
-    : d(std::make_unique<Impl>(this, type, core))
+RTMPServiceLogicWrapper::RTMPServiceLogicWrapper(ServiceType type, core::network::web::service::IServiceHost* host,
+                                                 BroadcastManager* manager)
+    : d(std::make_unique<Impl>(this, type, host, manager))
 {
     qRegisterMetaType<core::network::web::service::Error>("core::network::web::service::Error");
-    // The broadcast manager makes its wrappers while it is being built, before the engine root hands it out: the
+    // The broadcast manager makes its wrappers while it is being built, before it can list its streams: the
     // stream list is followed from the next turn of the event loop on.
     QPointer<Impl> impl(d.get());
     QTimer::singleShot(0, [impl]() {
@@ -236,7 +239,7 @@ void RTMPServiceLogicWrapper::login()
         return;
     d->requestStatus = 1;
     d->updateStatus();
-    d->service->login(d->core);
+    d->service->login(d->host);
 }
 
 void RTMPServiceLogicWrapper::requestServerInfo()
@@ -245,7 +248,7 @@ void RTMPServiceLogicWrapper::requestServerInfo()
         return;
     d->requestStatus = 1;
     d->updateStatus();
-    d->service->requestServerInfo(d->core);
+    d->service->requestServerInfo(d->host);
 }
 
 void RTMPServiceLogicWrapper::activateStream()
@@ -258,7 +261,7 @@ void RTMPServiceLogicWrapper::activateStream()
         broadcast->removeServer(d->service->serverInfo());
     d->requestStatus = 1;
     d->updateStatus();
-    d->service->requestServerInfo(d->core);
+    d->service->requestServerInfo(d->host);
 }
 
 void RTMPServiceLogicWrapper::deactivateStream()

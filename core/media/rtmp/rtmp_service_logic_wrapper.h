@@ -5,17 +5,16 @@
 #include <cstdint>
 #include <memory>
 
-namespace core {
-class Core;
-}
-
 namespace core::network::web::service {
 class BaseRtmpServerInfo;
+class IServiceHost;
 class SpecificRTMPServerData;
 struct Error;
 } // namespace core::network::web::service
 
 namespace core::media::rtmp {
+
+class BroadcastManager;
 
 // One streaming service (YouTube, Facebook, Twitch) tied to the broadcast manager: it signs the user in on
 // request, looks the ingest up afresh whenever streaming is to start, lists the answer with the manager and opens
@@ -45,8 +44,10 @@ public:
     };
     Q_ENUM(Status)
 
+    // The host runs the service's lookups; the manager is the one that owns the wrapper. Both must outlive it.
     // Throws std::logic_error "Unknown service type" for any other type.
-    RTMPServiceLogicWrapper(ServiceType type, core::Core* core);
+    RTMPServiceLogicWrapper(ServiceType type, core::network::web::service::IServiceHost* host,
+                            BroadcastManager* manager);
     ~RTMPServiceLogicWrapper() override;
 
     // Both do nothing while the service's stream is connecting, live or disconnecting.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libcore/api/commands/base_command.h"
-#include "libcore/video/resolution.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/transition/type.h"
 
 #include <QString>
@@ -79,8 +79,7 @@ class Login : public BaseCommand
 public:
     Login(QString account, QString password)
         : BaseCommand(CommandType::Login), m_account(std::move(account)), m_password(std::move(password))
-    {
-    }
+    {}
     QString account() const { return m_account; }
     // No accessor for the password: the answer never repeats it.
     void execute(core::Core* core) override;
@@ -103,8 +102,7 @@ public:
     // path is the folder the still goes into.
     SaveImage(std::uint64_t index, QString path)
         : BaseCommand(CommandType::SaveImage), m_index(index), m_path(std::move(path))
-    {
-    }
+    {}
     std::uint64_t index() const { return m_index; }
     QString path() const { return m_path; }
     void execute(core::Core* core) override;
@@ -120,8 +118,7 @@ public:
     // type 18 stands for a name the protocol does not know.
     SetTransitionType(core::video::transition::Type type, std::chrono::milliseconds duration)
         : BaseCommand(CommandType::SetTransitionType), m_type(type), m_duration(duration)
-    {
-    }
+    {}
     core::video::transition::Type transitionType() const { return m_type; }
     std::chrono::milliseconds duration() const { return m_duration; }
     void execute(core::Core* core) override;
@@ -136,8 +133,7 @@ class SetVideoResolution : public BaseCommand
 public:
     explicit SetVideoResolution(core::video::resolution::Type resolution)
         : BaseCommand(CommandType::SetVideoResolution), m_resolution(resolution)
-    {
-    }
+    {}
     core::video::resolution::Type resolution() const { return m_resolution; }
     void execute(core::Core* core) override;
 

@@ -4,13 +4,13 @@
 #include "libcore/api/lookups.h"
 #include "libcore/api/results/general_result.h"
 #include "libcore/api/results/results.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
-#include "libcore/video/resolution.h"
 #include "libcore/video/source/info/info.h"
 
 #include <QRectF>

@@ -9,8 +9,8 @@
 #include "libcore/api/json/source_names.h"
 #include "libcore/api/results/results.h"
 #include "libcore/misc/colors.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/pip/pip.h"
-#include "libcore/video/resolution.h"
 #include "libcore/video/source/info/info.h"
 
 #include <json/json.h>

@@ -9,8 +9,8 @@
 #include "libcore/api/commands/source_commands.h"
 #include "libcore/api/json/parser_p.h"
 #include "libcore/misc/colors.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/pip/pip.h"
-#include "libcore/video/resolution.h"
 
 #include <QByteArray>
 #include <QMetaType>

@@ -4,12 +4,12 @@
 #include "libcore/misc/window/window_info.h"
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/settings.h"
+#include "libcore/settings/types/source_type.h"
 #include "libcore/video/source/info/application_info.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/movie_info.h"
-#include "libcore/video/source/info/type.h"
 #include "libcore/video/source/info/youtube_info.h"
 
 #include <QUrl>

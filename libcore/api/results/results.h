@@ -1,8 +1,8 @@
 #pragma once
 
 #include "libcore/api/results/general_result.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/pip/type.h"
-#include "libcore/video/resolution.h"
 
 #include <QRect>
 #include <QStringList>
@@ -23,8 +23,7 @@ public:
     // The web client's status: 0 signed in, 1 signed out, 2 a sign-in waiting.
     AuthorizationState(QSharedPointer<core::api::commands::BaseCommand> command, int status)
         : GeneralResult(std::move(command), QString()), m_status(status)
-    {
-    }
+    {}
     int status() const { return m_status; }
 
 private:
@@ -36,8 +35,7 @@ class ApplicationSources : public GeneralResult
 public:
     ApplicationSources(QSharedPointer<core::api::commands::BaseCommand> command, QVector<QString> names)
         : GeneralResult(std::move(command), QString()), m_names(std::move(names))
-    {
-    }
+    {}
     QVector<QString> getApplicationSources() const { return m_names; }
 
 private:
@@ -49,8 +47,7 @@ class AvailableWebcams : public GeneralResult
 public:
     AvailableWebcams(QSharedPointer<core::api::commands::BaseCommand> command, QStringList names)
         : GeneralResult(std::move(command), QString()), m_names(std::move(names))
-    {
-    }
+    {}
     QStringList getAvailableCameras() const { return m_names; }
 
 private:
@@ -62,8 +59,7 @@ class CurrentResolution : public GeneralResult
 public:
     CurrentResolution(QSharedPointer<core::api::commands::BaseCommand> command, core::video::resolution::Type type)
         : GeneralResult(std::move(command), QString()), m_type(type)
-    {
-    }
+    {}
     core::video::resolution::Type getCurrentResolution() const { return m_type; }
 
 private:
@@ -75,8 +71,7 @@ class LivePreset : public GeneralResult
 public:
     LivePreset(QSharedPointer<core::api::commands::BaseCommand> command, unsigned long index)
         : GeneralResult(std::move(command), QString()), m_index(index)
-    {
-    }
+    {}
     unsigned long livePreset() const { return m_index; }
 
 private:
@@ -94,16 +89,11 @@ public:
         QVector<QSharedPointer<core::video::source::info::Info>> sources;
     };
 
-    PresetState(QSharedPointer<core::api::commands::BaseCommand> command, std::int32_t index, QString name,
-                bool live, core::video::pip::Type pipType, QVector<LayerInfo> layerInfos)
-        : GeneralResult(std::move(command), QString())
-        , m_index(index)
-        , m_name(std::move(name))
-        , m_live(live)
-        , m_pipType(pipType)
-        , m_layerInfos(std::move(layerInfos))
-    {
-    }
+    PresetState(QSharedPointer<core::api::commands::BaseCommand> command, std::int32_t index, QString name, bool live,
+                core::video::pip::Type pipType, QVector<LayerInfo> layerInfos)
+        : GeneralResult(std::move(command), QString()), m_index(index), m_name(std::move(name)), m_live(live),
+          m_pipType(pipType), m_layerInfos(std::move(layerInfos))
+    {}
     std::int32_t index() const { return m_index; }
     QString name() const { return m_name; }
     bool isLive() const { return m_live; }
@@ -123,8 +113,7 @@ class SavedImage : public GeneralResult
 public:
     SavedImage(QSharedPointer<core::api::commands::BaseCommand> command, std::int32_t index, QString path)
         : GeneralResult(std::move(command), QString()), m_index(index), m_path(std::move(path))
-    {
-    }
+    {}
     std::int32_t index() const { return m_index; }
     QString path() const { return m_path; }
 
@@ -138,8 +127,7 @@ class UiState : public GeneralResult
 public:
     UiState(QSharedPointer<core::api::commands::BaseCommand> command, bool hidden)
         : GeneralResult(std::move(command), QString()), m_hidden(hidden)
-    {
-    }
+    {}
     bool isHidden() const { return m_hidden; }
 
 private:
@@ -152,8 +140,7 @@ public:
     VideoResolutions(QSharedPointer<core::api::commands::BaseCommand> command,
                      QVector<core::video::resolution::Type> types)
         : GeneralResult(std::move(command), QString()), m_types(std::move(types))
-    {
-    }
+    {}
     QVector<core::video::resolution::Type> resolutions() const { return m_types; }
 
 private:

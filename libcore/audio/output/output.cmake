@@ -1,6 +1,3 @@
-# The device monitor hears of device changes from the sound server layer, which the output plays through as well.
-target_link_libraries(vz_audio_devices PRIVATE vz_platform_audio vz_log)
-
 # The playback output: one stream played on the chosen (or the default) device, on a thread of its own.
 vz_add_library(vz_audio_output
     SOURCES output/output.h output/output.cpp output/io_device.h output/io_device.cpp

@@ -1,10 +1,10 @@
 #include "libcore/audio/output/output.h"
 
-#include "libcore/audio/device_monitor.h"
 #include "libcore/audio/i_stream.h"
 #include "libcore/audio/output/io_device.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/tsan_annotations.h"
+#include "libcore/settings/devices/device_monitor.h"
 
 #include "libcore/settings/audio.h"
 #include "libcore/settings/settings.h"

@@ -6,10 +6,10 @@
 #include "libcore/media/desktop/x11/window_capturer.h"
 #include "libcore/settings/desktop.h"
 #include "libcore/settings/settings.h"
+#include "libcore/settings/types/render_type.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/i_core.h"
-#include "libcore/video/render_type.h"
-#include "libcore/video/resolution.h"
 
 #include <QHash>
 #include <QList>

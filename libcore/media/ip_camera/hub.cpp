@@ -6,20 +6,19 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/ip_camera/http_stream.h"
-#include "libcore/media/ip_camera/rtsp_stream.h"
 #include "libcore/media/ip_camera/hub_client.h"
+#include "libcore/media/ip_camera/rtsp_stream.h"
 #include "libcore/media/video_sample_pool.h"
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/settings.h"
+#include "libcore/settings/types/render_type.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
 #include "libcore/video/render/i_upload_frame.h"
 #include "libcore/video/render/task_manager.h"
-#include "libcore/video/render_type.h"
 #include "libcore/video/source/info/crop_info.h"
 #include "platform/media/sample_buffer.h"
-
 
 #include <QObject>
 #include <QTextStream>

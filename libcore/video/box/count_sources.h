@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/source/info/type.h"
+#include "libcore/settings/types/source_type.h"
 
 namespace core::video {
 class ICore;

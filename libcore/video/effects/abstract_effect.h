@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libcore/misc/cursor.h"
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/engine_type.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "libcore/network/network_files_downloader.h"
-#include "libcore/video/effects/effect_hash.h"
-#include "libcore/video/effects/info.h"
+#include "libcore/settings/types/effect_hash.h"
+#include "libcore/settings/types/effect_info.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/effects/effect_pack_info.h"
+#include "libcore/settings/types/effect_pack_info.h"
 
 #include <QByteArray>
 #include <QObject>

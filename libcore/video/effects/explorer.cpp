@@ -6,8 +6,8 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/settings/types/effect_pack_info.h"
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/video/effects/effect_pack_info.h"
 
 #ifdef VZ_EXPLORER_FACE_CASCADES
 #include "libcore/video/effects/face/classic_face_cascades.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "libcore/video/effects/effect_hash.h"
-#include "libcore/video/effects/effect_pack_info.h"
-#include "libcore/video/effects/info.h"
+#include "libcore/settings/types/effect_hash.h"
+#include "libcore/settings/types/effect_info.h"
+#include "libcore/settings/types/effect_pack_info.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 
 #include <QObject>
 #include <QSharedPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/effects/info.h"
+#include "libcore/settings/types/effect_info.h"
 
 #include <QByteArray>
 #include <QObject>

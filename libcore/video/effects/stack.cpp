@@ -5,11 +5,11 @@
 #include "libcore/misc/cursor.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/settings/types/effect_info.h"
 #include "libcore/video/effects/abstract_effect.h"
 #include "libcore/video/effects/dependency_resolver.h"
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/effects/group_effect_file.h"
-#include "libcore/video/effects/info.h"
 #include "libcore/video/effects/instantiator.h"
 #include "libcore/video/i_core.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libcore/data_storing/app_settings_object.h"
-#include "libcore/video/source/info/type.h"
+#include "libcore/settings/types/source_type.h"
 
 #include <QObject>
 #include <QSharedPointer>

@@ -1,8 +1,8 @@
 #include "libcore/video/player/playlist_serializer.h"
 
+#include "libcore/settings/types/source_type.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/serialization.h"
-#include "libcore/video/source/info/type.h"
 
 #include <QByteArray>
 #include <QDataStream>

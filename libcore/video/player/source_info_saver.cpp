@@ -1,5 +1,6 @@
 #include "libcore/video/player/source_info_saver.h"
 
+#include "libcore/settings/types/source_type.h"
 #include "libcore/video/source/info/application_info.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/camera_info.h"
@@ -16,7 +17,6 @@
 #include "libcore/video/source/info/pocket_stage_info.h"
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/screen_info.h"
-#include "libcore/video/source/info/type.h"
 #include "libcore/video/source/info/youtube_info.h"
 
 #include <QColor>

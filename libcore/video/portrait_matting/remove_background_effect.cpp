@@ -5,13 +5,13 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/media/video_sample_pool.h"
+#include "libcore/settings/types/render_type.h"
 #include "libcore/video/i_core.h"
 #include "libcore/video/portrait_matting/effect.h"
 #include "libcore/video/render/back_end_objects.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_factory.h"
 #include "libcore/video/render/task_manager.h"
-#include "libcore/video/render_type.h"
 
 #include <QImage>
 

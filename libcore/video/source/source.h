@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/source/info/type.h"
+#include "libcore/settings/types/source_type.h"
 
 #include <QObject>
 #include <QRect>
@@ -91,8 +91,9 @@ public:
     void drawMessage(QPainter* painter, QRectF const& rect, QString const& text) const;
     // Draws the crop (fractions of the frame) of a frame into the target, and says the crop's size in the frame's
     // pixels; either the painter or the size may be null.
-    static void drawCroppedFrame(IPainter* painter, QRectF const& target, std::shared_ptr<media::IVideoSample> const& frame,
-                                 QRectF const& crop, QSizeF* sourceSize, QRect* paintedRect);
+    static void drawCroppedFrame(IPainter* painter, QRectF const& target,
+                                 std::shared_ptr<media::IVideoSample> const& frame, QRectF const& crop,
+                                 QSizeF* sourceSize, QRect* paintedRect);
     // The usage action that measures the source's life; null for the None kind.
     QSharedPointer<metrics::Action> metricsAction() const;
 

@@ -1,11 +1,11 @@
 #include "libcore/video/source/youtube_source.h"
 
-#include "core/media/youtube/youtube.h"
-#include "core/media/youtube/youtube_quality.h"
 #include "libcore/audio/helpers.h"
 #include "libcore/media/audio_frame.h"
 #include "libcore/media/frame.h"
 #include "libcore/media/i_video_sample.h"
+#include "libcore/media/youtube/youtube.h"
+#include "libcore/media/youtube/youtube_quality.h"
 #include "libcore/misc/tsan_annotations.h"
 #include "libcore/video/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"

@@ -1,5 +1,5 @@
-#include "libcore/audio/device_monitor.h"
 #include "libcore/settings/audio.h"
+#include "libcore/settings/devices/device_monitor.h"
 #include "tests/support/child_process.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"

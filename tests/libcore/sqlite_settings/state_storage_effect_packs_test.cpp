@@ -2,10 +2,10 @@
 // failures forced from outside by triggers and rows that the tool writes into the same file.
 
 #include "libcore/misc/urls.h"
+#include "libcore/settings/types/effect_hash.h"
+#include "libcore/settings/types/effect_info.h"
+#include "libcore/settings/types/effect_pack_info.h"
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/video/effects/effect_hash.h"
-#include "libcore/video/effects/effect_pack_info.h"
-#include "libcore/video/effects/info.h"
 
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/temp_folder.h"

@@ -1,9 +1,9 @@
 // The effect catalogue of the state database: rows written through core::StateStorage are read back by the
 // program and by the sqlite3 tool, and the rows of a writer handle stay in one transaction until it goes.
 
+#include "libcore/settings/types/effect_hash.h"
+#include "libcore/settings/types/effect_info.h"
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/video/effects/effect_hash.h"
-#include "libcore/video/effects/info.h"
 
 #include "tests/support/child_process.h"
 #include "tests/support/sqlite_cli.h"

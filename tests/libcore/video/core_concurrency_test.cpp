@@ -1,6 +1,6 @@
 #include "libcore/video/core.h"
 
-#include "libcore/video/resolution.h"
+#include "libcore/settings/types/resolution.h"
 #include "tests/libcore/video/core_test_support.h"
 #include "tests/support/test_main.h"
 

@@ -2,6 +2,7 @@
 
 #include "libcore/media/i_video_sample.h"
 #include "libcore/misc/thread_context.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/gl/renderer_probe.h"
 #include "libcore/video/layer/i_tool_selection.h"
@@ -10,7 +11,6 @@
 #include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/render/i_context.h"
 #include "libcore/video/render/i_engine.h"
-#include "libcore/video/resolution.h"
 #include "tests/libcore/video/core_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/log_capture.h"

@@ -1,5 +1,5 @@
-#include "libcore/video/live_renderer_mode.h"
-#include "libcore/video/resolution.h"
+#include "libcore/settings/types/live_renderer_mode.h"
+#include "libcore/settings/types/resolution.h"
 
 #include <gtest/gtest.h>
 

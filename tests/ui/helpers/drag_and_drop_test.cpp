@@ -1,9 +1,9 @@
+#include "libcore/settings/types/source_type.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/info/presentation_info.h"
-#include "libcore/video/source/info/type.h"
 #include "tests/support/test_main.h"
 #include "ui/helpers/drag_and_drop.h"
 

@@ -26,14 +26,14 @@ QString BaseRtmpServerInfo::serviceName() const
     return d->serviceName;
 }
 
-void BaseRtmpServerInfo::login(core::Core* core)
+void BaseRtmpServerInfo::login(IServiceHost* host)
 {
-    startLogin(core);
+    startLogin(host);
 }
 
-void BaseRtmpServerInfo::requestServerInfo(core::Core* core)
+void BaseRtmpServerInfo::requestServerInfo(IServiceHost* host)
 {
-    startRequestServerInfo(core);
+    startRequestServerInfo(host);
 }
 
 void BaseRtmpServerInfo::setError(Error const& error)

@@ -8,11 +8,9 @@
 
 #include <memory>
 
-namespace core {
-class Core;
-}
-
 namespace core::network::web::service {
+
+class IServiceHost;
 
 // The ingest lookup of one streaming service: where, and under which key, the program may publish the user's live
 // stream on that service, handed out as a server entry the broadcast manager opens like a custom RTMP server.
@@ -20,8 +18,8 @@ namespace core::network::web::service {
 // default browser, and the push-notification socket tells when that is done. A token kept in the RTMP settings
 // lets later lookups skip the browser.
 //
-// Calling order: login() or requestServerInfo(); wait for finished(); then read error() (None is success),
-// serverInfo(), specificData() and isNewConnection().
+// Calling order: login() or requestServerInfo() with the host that runs the lookup (it must outlive the lookup);
+// wait for finished(); then read error() (None is success), serverInfo(), specificData() and isNewConnection().
 //
 // UI thread only: the command answers and the push notifications arrive there too. No locks.
 class BaseRtmpServerInfo : public QObject
@@ -34,8 +32,8 @@ public:
 
     QString serviceName() const;
 
-    void login(core::Core* core);
-    void requestServerInfo(core::Core* core);
+    void login(IServiceHost* host);
+    void requestServerInfo(IServiceHost* host);
 
     void setError(Error const& error);
     void resetError();
@@ -64,8 +62,8 @@ signals:
     void tokenChanged();
 
 protected:
-    virtual void startLogin(core::Core* core) = 0;
-    virtual void startRequestServerInfo(core::Core* core) = 0;
+    virtual void startLogin(IServiceHost* host) = 0;
+    virtual void startRequestServerInfo(IServiceHost* host) = 0;
 
 private:
     struct Impl;

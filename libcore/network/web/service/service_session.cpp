@@ -1,9 +1,9 @@
 #include "libcore/network/web/service/service_session.h"
 
-#include "core/core/core.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/get_streaming_tokens_command.h"
 #include "libcore/network/web/notification/client.h"
+#include "libcore/network/web/service/i_service_host.h"
 #include "libcore/settings/rtmp.h"
 #include "libcore/settings/settings.h"
 
@@ -34,8 +34,8 @@ bool hasBlankOrControl(QString const& text)
 
 } // namespace
 
-ServiceSession::ServiceSession(BaseRtmpServerInfo* owner, ServiceProfile profile, core::Core* root)
-    : core(root), m_profile(std::move(profile)), m_owner(owner)
+ServiceSession::ServiceSession(BaseRtmpServerInfo* owner, ServiceProfile profile, IServiceHost* root)
+    : host(root), m_profile(std::move(profile)), m_owner(owner)
 {
     core::settings::Rtmp* const settings = rtmpSettings();
     token = (settings->*m_profile.tokenGetter)();
@@ -62,7 +62,7 @@ void ServiceSession::clearToken(bool onlyWhenHeld)
 
 bool ServiceSession::push(api::BaseCommand* command)
 {
-    api::Client* const client = core ? core->webClient() : nullptr;
+    api::Client* const client = host ? host->webClient() : nullptr;
     if (client && client->pushCommand(command))
         return true;
     VZ_LOG(P7::Error, m_profile.logModule) << m_profile.logTag << "The web API client did not take the request";
@@ -126,7 +126,7 @@ void ServiceSession::onGetStreamingTokensCompleted(api::GetStreamingTokensComman
 void ServiceSession::redirectToBrowser()
 {
     QString const page = m_profile.signInPage();
-    if (page.isEmpty() || !core || !core->notificationClient()) {
+    if (page.isEmpty() || !host || !host->notificationClient()) {
         VZ_LOG(P7::Error, m_profile.logModule) << m_profile.logTag << "No sign-in page to open";
         finish(Error{Error::OtherError, {}, {}});
         return;
@@ -135,7 +135,7 @@ void ServiceSession::redirectToBrowser()
     QString const url = page.arg(QString::fromLatin1(QUrl::toPercentEncoding(loginToken)));
     m_owner->setNewConnection(true);
 
-    core::network::web::notification::Client* const push = core->notificationClient();
+    core::network::web::notification::Client* const push = host->notificationClient();
     dropNotification();
     m_notification = connect(push, &core::network::web::notification::Client::serviceNotification, this,
                              &ServiceSession::onNotificationReceived);

@@ -13,10 +13,6 @@
 #include <QObject>
 #include <QString>
 
-namespace core {
-class Core;
-}
-
 namespace core::settings {
 class Rtmp;
 }
@@ -58,8 +54,8 @@ class ServiceSession : public QObject
     Q_OBJECT
 
 public:
-    // core may be null (Facebook and Twitch get theirs with the first start operation).
-    ServiceSession(BaseRtmpServerInfo* owner, ServiceProfile profile, core::Core* core);
+    // host may be null (Facebook and Twitch get theirs with the first start operation).
+    ServiceSession(BaseRtmpServerInfo* owner, ServiceProfile profile, IServiceHost* host);
     ~ServiceSession() override;
 
     ServiceProfile const& profile() const { return m_profile; }
@@ -74,8 +70,8 @@ public:
     // Stops waiting for the push notification of a sign-in.
     void dropNotification();
 
-    // Hands the command to the web API client of the engine root. A command that cannot be sent (no root, no
-    // client, or the client refused it) is deleted later and false comes back; the caller reports the failure.
+    // Hands the command to the web API client of the host. A command that cannot be sent (no host, no client,
+    // or the client refused it) is deleted later and false comes back; the caller reports the failure.
     bool push(core::network::web::api::BaseCommand* command);
 
     // Stores the error and emits finished() from the next turn of the event loop, so that a caller that connects
@@ -100,7 +96,7 @@ public:
 
     P7::TraceLevel progressLevel() const { return m_profile.plainLog ? P7::Trace : P7::Debug; }
 
-    core::Core* core = nullptr;
+    IServiceHost* host = nullptr;
     QString loginToken;
     QString token;
 

@@ -1,6 +1,6 @@
 #include "libcore/video/effects/vze/instantiate.h"
 
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/vze/face_effect.h"
 #include "libcore/video/effects/vze/info.h"
 #include "libcore/video/effects/vze/object_effect.h"

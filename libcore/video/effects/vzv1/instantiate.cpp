@@ -1,6 +1,6 @@
 #include "libcore/video/effects/vzv1/instantiate.h"
 
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/vzv1/border_effect.h"
 #include "libcore/video/effects/vzv1/face_effect.h"
 #include "libcore/video/effects/vzv1/info.h"

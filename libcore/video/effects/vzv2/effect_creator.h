@@ -1,7 +1,7 @@
 #pragma once
 
+#include "libcore/settings/types/effect_info.h"
 #include "libcore/video/effects/engine_type.h"
-#include "libcore/video/effects/info.h"
 
 #include <QByteArray>
 #include <QDate>

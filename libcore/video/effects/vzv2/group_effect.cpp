@@ -1,9 +1,9 @@
 #include "libcore/video/effects/vzv2/group_effect.h"
 
 #include "libcore/log/log_wrapper.h"
+#include "libcore/settings/types/effect_info.h"
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/effects/group_effect_file.h"
-#include "libcore/video/effects/info.h"
 #include "libcore/video/effects/instantiator.h"
 
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "libcore/video/effects/vzv2/instantiate.h"
 
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/vzv2/face/face_effect.h"
 #include "libcore/video/effects/vzv2/group_effect.h"
 #include "libcore/video/effects/vzv2/info.h"

@@ -10,9 +10,9 @@
 #include "libcore/settings/rtmp.h"
 #include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/i_core.h"
-#include "libcore/video/resolution.h"
 #include "tests/core/media/rtmp/pattern_feed.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
@@ -29,6 +29,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
@@ -114,6 +115,25 @@ TEST_F(BroadcastManagerTest, KeepsOneStreamPerEntryFromTheSettingsAndFromCallers
     rtmp()->setServers({});
     EXPECT_TRUE(manager.streams().isEmpty());
     EXPECT_EQ(listChanged.count(), 0);
+}
+
+// The engine root hands in the settings, the video engine and itself as the host of the services' lookups; a
+// manager without any one of them is refused before it connects to anything.
+TEST_F(BroadcastManagerTest, IsRefusedWithoutItsSettingsVideoEngineOrServiceHost)
+{
+    core::settings::Rtmp* const settings = rtmp();
+    core::video::ICore* const video = root.video();
+    core::network::web::service::IServiceHost* const host = root.root.get();
+    struct Case
+    {
+        char const* missing;
+        core::settings::Rtmp* settings;
+        core::video::ICore* video;
+        core::network::web::service::IServiceHost* host;
+    };
+    for (Case const& c : {Case{"settings", nullptr, video, host}, Case{"video engine", settings, nullptr, host},
+                          Case{"service host", settings, video, nullptr}})
+        EXPECT_THROW(BroadcastManager(c.settings, c.video, c.host), std::invalid_argument) << c.missing;
 }
 
 TEST_F(BroadcastManagerTest, AnOpenedStreamGoesLiveLocksTheSettingsAndClosesAgain)

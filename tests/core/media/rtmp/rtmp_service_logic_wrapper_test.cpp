@@ -7,9 +7,9 @@
 #include "core/media/rtmp/broadcast_stream.h"
 #include "core/media/rtmp/rtmp_service_logic_wrapper.h"
 #include "core/media/rtmp/sample_stealer.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/i_core.h"
-#include "libcore/video/resolution.h"
 #include "tests/core/media/rtmp/pattern_feed.h"
 #include "tests/libcore/network/web/service/service_fixture.h"
 #include "tests/support/log_capture.h"
@@ -187,7 +187,7 @@ TEST_F(ServiceWrapperTest, ASignInWithATokenHeldEndsIdleAndCallsThatMustDoNothin
     EXPECT_FALSE(tokenState.back().front().toBool());
     EXPECT_NE(youtube->service(), before);
 
-    EXPECT_THROW(RTMPServiceLogicWrapper(static_cast<RTMPServiceLogicWrapper::ServiceType>(3), root()),
+    EXPECT_THROW(RTMPServiceLogicWrapper(static_cast<RTMPServiceLogicWrapper::ServiceType>(3), root(), manager()),
                  std::logic_error);
     EXPECT_EQ(manager()->rtmpService(static_cast<RTMPServiceLogicWrapper::ServiceType>(3)), nullptr);
 }

@@ -3,6 +3,7 @@
 
 #include "libcore/api/commands/layer_commands.h"
 #include "libcore/api/results/general_result.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/i_core.h"
@@ -11,7 +12,6 @@
 #include "libcore/video/pip/type.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
-#include "libcore/video/resolution.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "tests/libcore/api/command_test_support.h"

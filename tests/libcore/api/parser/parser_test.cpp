@@ -6,8 +6,8 @@
 #include "libcore/api/commands/source_commands.h"
 #include "libcore/api/json/parser.h"
 #include "libcore/misc/colors.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/pip/pip.h"
-#include "libcore/video/resolution.h"
 #include "tests/libcore/api/parser/parser_harness.h"
 #include "tests/support/test_main.h"
 

@@ -4,7 +4,7 @@
 #include "libcore/api/commands/preset_commands.h"
 #include "libcore/api/results/general_result.h"
 #include "libcore/api/results/results.h"
-#include "libcore/video/resolution.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/transition/transition.h"
 #include "tests/libcore/api/preset/preset_test_root.h"

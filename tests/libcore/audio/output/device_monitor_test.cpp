@@ -1,6 +1,6 @@
 // The device monitor fed by a real sound server: what it tells, on which thread, and what it logs.
 
-#include "libcore/audio/device_monitor.h"
+#include "libcore/settings/devices/device_monitor.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pulse_stack.h"

@@ -6,7 +6,7 @@
 #include "libcore/media/camera/connection_clock.h"
 #include "libcore/media/camera/resolution_adviser.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/video/render_type.h"
+#include "libcore/settings/types/render_type.h"
 #include "tests/libcore/media/camera/camera_hub_test_support.h"
 #include "tests/support/test_main.h"
 

@@ -1,4 +1,4 @@
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 
 #include "tests/support/child_process.h"
 #include "tests/support/sqlite_cli.h"

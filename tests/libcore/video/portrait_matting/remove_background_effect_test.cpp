@@ -2,9 +2,9 @@
 // matting engine ever arrives in this build, so every picture must come back exactly as it went in.
 
 #include "libcore/media/image_sample.h"
+#include "libcore/settings/types/render_type.h"
 #include "libcore/video/portrait_matting/remove_background_effect.h"
 #include "libcore/video/render/cpu_context.h"
-#include "libcore/video/render_type.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"

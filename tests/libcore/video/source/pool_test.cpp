@@ -1,7 +1,7 @@
 #include "libcore/video/source/pool.h"
 
+#include "libcore/settings/types/source_type.h"
 #include "libcore/video/layer_transform.h"
-#include "libcore/video/source/info/type.h"
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
 

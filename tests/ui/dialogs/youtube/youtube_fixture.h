@@ -3,7 +3,7 @@
 // The web video dialog over a main window on the offscreen screen, against the test's web-video resolver (which
 // checks the program's signed form) and nginx serving the thumbnails the answers point at.
 
-#include "tests/core/media/youtube/web_video_servers.h"
+#include "tests/libcore/media/youtube/web_video_servers.h"
 #include "tests/support/pointer.h"
 #include "tests/ui/dialogs/dialog_kit_fixture.h"
 #include "ui/common/dialog_buttons.h"

@@ -1,7 +1,7 @@
 #include "core/core/core.h"
 #include "libcore/settings/settings.h"
+#include "libcore/settings/types/live_renderer_mode.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/live_renderer_mode.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/layouts/lite_layout_fixture.h"
 #include "ui/settings/main_widget_settings.h"

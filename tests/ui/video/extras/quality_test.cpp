@@ -2,9 +2,9 @@
 // the enabled resolutions with their marks, and a choice changes the engine. The full-screen button's face.
 
 #include "libcore/settings/settings.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/i_core.h"
-#include "libcore/video/resolution.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/legibility.h"

@@ -1,4 +1,5 @@
 #include "libcore/settings/settings.h"
+#include "libcore/settings/types/source_type.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/effects/explorer.h"
@@ -8,7 +9,6 @@
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/movie_info.h"
-#include "libcore/video/source/info/type.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"

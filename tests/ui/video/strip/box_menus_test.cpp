@@ -1,6 +1,6 @@
 #include "libcore/misc/colors.h"
+#include "libcore/settings/types/source_type.h"
 #include "libcore/video/object_controller.h"
-#include "libcore/video/source/info/type.h"
 #include "libcore/video/transition/transition.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/menu_pointer.h"

@@ -42,9 +42,9 @@ class FacebookRtmpServerInfo::Impl : public detail::ServiceSession
 public:
     explicit Impl(FacebookRtmpServerInfo* owner) : ServiceSession(owner, facebookProfile(), nullptr) {}
 
-    void start(core::Core* root)
+    void start(IServiceHost* root)
     {
-        core = root;
+        host = root;
         dropNotification();
         if (hasToken()) {
             owner()->setNewConnection(false);
@@ -115,14 +115,14 @@ QString FacebookRtmpServerInfo::guid() const
     return d->profile().guid;
 }
 
-void FacebookRtmpServerInfo::startLogin(core::Core* core)
+void FacebookRtmpServerInfo::startLogin(IServiceHost* host)
 {
-    d->start(core);
+    d->start(host);
 }
 
-void FacebookRtmpServerInfo::startRequestServerInfo(core::Core* core)
+void FacebookRtmpServerInfo::startRequestServerInfo(IServiceHost* host)
 {
-    d->start(core);
+    d->start(host);
 }
 
 } // namespace core::network::web::service

@@ -25,9 +25,9 @@ public:
     QString guid() const override;
 
 protected:
-    void startLogin(core::Core* core) override;
+    void startLogin(IServiceHost* host) override;
     // The same as startLogin.
-    void startRequestServerInfo(core::Core* core) override;
+    void startRequestServerInfo(IServiceHost* host) override;
 
 private:
     class Impl;

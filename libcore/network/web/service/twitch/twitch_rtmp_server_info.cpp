@@ -45,9 +45,9 @@ class TwitchRtmpServerInfo::Impl : public detail::ServiceSession
 public:
     explicit Impl(TwitchRtmpServerInfo* owner) : ServiceSession(owner, twitchProfile(), nullptr) {}
 
-    void start(core::Core* root)
+    void start(IServiceHost* root)
     {
-        core = root;
+        host = root;
         dropNotification();
         if (hasToken())
             getTwitchStreamInfo();
@@ -138,14 +138,14 @@ QMap<QString, QString> TwitchRtmpServerInfo::serverList() const
     return d->serverList;
 }
 
-void TwitchRtmpServerInfo::startLogin(core::Core* core)
+void TwitchRtmpServerInfo::startLogin(IServiceHost* host)
 {
-    d->start(core);
+    d->start(host);
 }
 
-void TwitchRtmpServerInfo::startRequestServerInfo(core::Core* core)
+void TwitchRtmpServerInfo::startRequestServerInfo(IServiceHost* host)
 {
-    d->start(core);
+    d->start(host);
 }
 
 } // namespace core::network::web::service

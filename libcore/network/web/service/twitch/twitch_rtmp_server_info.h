@@ -33,9 +33,9 @@ public:
     QMap<QString, QString> serverList() const;
 
 protected:
-    void startLogin(core::Core* core) override;
+    void startLogin(IServiceHost* host) override;
     // The same as startLogin.
-    void startRequestServerInfo(core::Core* core) override;
+    void startRequestServerInfo(IServiceHost* host) override;
 
 private:
     class Impl;

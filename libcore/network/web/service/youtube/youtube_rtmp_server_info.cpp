@@ -1,15 +1,14 @@
 #include "libcore/network/web/service/youtube/youtube_rtmp_server_info.h"
 
-#include "core/core/core.h"
 #include "libcore/misc/urls.h"
 #include "libcore/network/web/api/get_youtube_stream_info_command.h"
 #include "libcore/network/web/api/get_youtube_video_categories_command.h"
 #include "libcore/network/web/api/upload_youtube_thumbnail_command.h"
+#include "libcore/network/web/service/i_service_host.h"
 #include "libcore/network/web/service/service_session.h"
 #include "libcore/settings/rtmp.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/streaming_youtube.h"
-#include "libcore/video/i_core.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -49,7 +48,8 @@ core::settings::rtmp::Youtube* youtubeSettings()
 class YoutubeRtmpServerInfo::Impl : public detail::ServiceSession
 {
 public:
-    Impl(YoutubeRtmpServerInfo* owner, core::Core* core) : ServiceSession(owner, youtubeProfile(), core), self(owner) {}
+    Impl(YoutubeRtmpServerInfo* owner, IServiceHost* host) : ServiceSession(owner, youtubeProfile(), host), self(owner)
+    {}
 
     void getYoutubeStreamInfo();
     void onGetYoutubeStreamInfoCompleted(api::GetYoutubeStreamInfoCommand* command);
@@ -78,7 +78,7 @@ void YoutubeRtmpServerInfo::Impl::getYoutubeStreamInfo()
     command->setPrivacy(settings->privacy());
     command->setMadeForKids(settings->madeForKids());
     command->setVideoCategoryId(settings->videoCategoryId());
-    QSize const frame = core && core->videoCore() ? core->videoCore()->frameSize() : QSize();
+    QSize const frame = host ? host->streamFrameSize() : QSize();
     command->setLowLatency(settings->isLowLatency() && allowsLowLatency(frame));
     command->setDVREnabled(settings->isDVREnabled());
     command->setAllowEmbedding(settings->isEmbeddingAllowed());
@@ -149,8 +149,8 @@ void YoutubeRtmpServerInfo::Impl::onGetYouTubeVideoCategoriesCommandFinished(
     emit self->videoCategoriesRequestComplete(success);
 }
 
-YoutubeRtmpServerInfo::YoutubeRtmpServerInfo(core::Core* core)
-    : BaseRtmpServerInfo(QStringLiteral("Youtube")), d(std::make_unique<Impl>(this, core))
+YoutubeRtmpServerInfo::YoutubeRtmpServerInfo(IServiceHost* host)
+    : BaseRtmpServerInfo(QStringLiteral("Youtube")), d(std::make_unique<Impl>(this, host))
 {}
 
 YoutubeRtmpServerInfo::~YoutubeRtmpServerInfo() = default;
@@ -190,9 +190,9 @@ bool YoutubeRtmpServerInfo::allowsLowLatency(QSize const& frameSize)
     return frameSize.width() < 3840 && frameSize.height() < 2160;
 }
 
-void YoutubeRtmpServerInfo::startLogin(core::Core* core)
+void YoutubeRtmpServerInfo::startLogin(IServiceHost* host)
 {
-    d->core = core;
+    d->host = host;
     d->dropNotification();
     if (!d->hasToken()) {
         d->getStreamingTokens();
@@ -203,9 +203,9 @@ void YoutubeRtmpServerInfo::startLogin(core::Core* core)
     d->finishLater(Error());
 }
 
-void YoutubeRtmpServerInfo::startRequestServerInfo(core::Core* core)
+void YoutubeRtmpServerInfo::startRequestServerInfo(IServiceHost* host)
 {
-    d->core = core;
+    d->host = host;
     if (!d->hasToken()) {
         VZ_LOG(P7::Error, d->profile().logModule) << d->profile().logTag << "Get Youtube server info error: no token";
         d->finishLater(Error{Error::OtherError, {}, {}});

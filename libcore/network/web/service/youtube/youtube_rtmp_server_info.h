@@ -20,7 +20,7 @@ class YoutubeRtmpServerInfo : public BaseRtmpServerInfo
     Q_OBJECT
 
 public:
-    explicit YoutubeRtmpServerInfo(core::Core* core);
+    explicit YoutubeRtmpServerInfo(IServiceHost* host);
     ~YoutubeRtmpServerInfo() override;
 
     bool hasToken() const override;
@@ -42,10 +42,10 @@ signals:
 protected:
     // With a token held there is nothing to sign in to: finished() comes from the next turn of the event loop,
     // with no error and no new connection.
-    void startLogin(core::Core* core) override;
+    void startLogin(IServiceHost* host) override;
     // Without a token no lookup can be made: finished() comes from the next turn of the event loop with
     // OtherError.
-    void startRequestServerInfo(core::Core* core) override;
+    void startRequestServerInfo(IServiceHost* host) override;
 
 private:
     class Impl;

@@ -1,6 +1,6 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/network/http.h"
-#include "libcore/video/render_type.h"
+#include "libcore/settings/types/render_type.h"
 #include "tests/libcore/media/ip_camera/hub/hub_fixture.h"
 #include "tests/support/test_main.h"
 

@@ -5,8 +5,8 @@
 #include "libcore/network/web/api/command_queue.h"
 #include "libcore/settings/streaming_twitch.h"
 #include "libcore/settings/streaming_youtube.h"
+#include "libcore/settings/types/resolution.h"
 #include "libcore/video/i_core.h"
-#include "libcore/video/resolution.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 
@@ -441,6 +441,29 @@ TEST_F(ServiceTest, TheYoutubeLookupSendsTheStreamSettingsAndNoLowLatencyAt4K)
     EXPECT_EQ(sent.value("allow_embedding"), QJsonValue(false));
     EXPECT_EQ(data(lookups[1]).value("low_latency"), QJsonValue(false));
     youtube->resetToDefault();
+}
+
+// The low-latency choice follows the frame size of the host that runs the lookup, whatever the engine renders.
+TEST_F(ServiceTest, TheYoutubeLookupTakesTheFrameSizeFromItsHost)
+{
+    rtmp()->getYoutubeSettings()->setLowLatency(true);
+    script({ingest(Kind::Youtube)});
+    rtmp()->setYoutubeToken(kToken);
+    service::YoutubeRtmpServerInfo service(root());
+    QSignalSpy finished(&service, &service::BaseRtmpServerInfo::finished);
+
+    for (QSize const size : {QSize(1920, 1080), QSize(3840, 2160)}) {
+        TestHost host(root(), size);
+        int const before = finished.count();
+        service.requestServerInfo(&host);
+        ASSERT_TRUE(waitFor(finished, before + 1));
+        EXPECT_EQ(service.error().type, Error::None);
+    }
+    auto const lookups = requests("get_stream_info");
+    ASSERT_EQ(lookups.size(), 2u);
+    EXPECT_EQ(data(lookups[0]).value("low_latency"), QJsonValue(true));
+    EXPECT_EQ(data(lookups[1]).value("low_latency"), QJsonValue(false));
+    rtmp()->getYoutubeSettings()->resetToDefault();
 }
 
 // After a successful lookup the thumbnail goes up, as its bytes, to the address the web API names; what cannot be

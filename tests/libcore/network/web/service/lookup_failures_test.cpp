@@ -292,5 +292,35 @@ TEST_F(ServiceTest, TheLoginTokenStaysOneValueOfTheSignInPage)
     EXPECT_EQ(query.queryItemValue("token", QUrl::FullyDecoded), odd);
 }
 
+class HostWithoutClients : public ServiceTest, public ::testing::WithParamInterface<ServiceCase>
+{
+};
+
+// A host with no web API client: the sign-in and the lookup each finish once with OtherError, and neither reaches
+// the web API. The host handed to the request is the one used, not the engine root YouTube was built with.
+TEST_P(HostWithoutClients, FinishesTheSignInAndTheLookupWithAnErrorAndSendsNothing)
+{
+    ServiceCase const& c = GetParam();
+    TestHost host(nullptr, QSize(1280, 720));
+    std::unique_ptr<service::BaseRtmpServerInfo> const service = make(c.kind);
+    QSignalSpy finished(service.get(), &service::BaseRtmpServerInfo::finished);
+
+    service->login(&host);
+    ASSERT_TRUE(waitFor(finished));
+    EXPECT_EQ(service->error().type, Error::OtherError);
+
+    (rtmp()->*c.setToken)(kToken);
+    service->requestServerInfo(&host);
+    ASSERT_TRUE(waitFor(finished, 2));
+    EXPECT_EQ(service->error().type, Error::OtherError);
+    EXPECT_TRUE(browser_.pages.isEmpty());
+    EXPECT_TRUE(requests("get_streaming_tokens").empty());
+    EXPECT_TRUE(requests("get_stream_info").empty());
+    EXPECT_EQ(finished.count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, HostWithoutClients, ::testing::ValuesIn(services()),
+                         [](auto const& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace service_test

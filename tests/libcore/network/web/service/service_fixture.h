@@ -9,6 +9,7 @@
 #include "libcore/network/web/delay_filter.h"
 #include "libcore/network/web/service/base_rtmp_server_info.h"
 #include "libcore/network/web/service/facebook/facebook_rtmp_server_info.h"
+#include "libcore/network/web/service/i_service_host.h"
 #include "libcore/network/web/service/twitch/twitch_rtmp_server_info.h"
 #include "libcore/network/web/service/youtube/youtube_rtmp_server_info.h"
 #include "libcore/settings/rtmp.h"
@@ -95,6 +96,25 @@ inline core::settings::Rtmp* rtmp()
 {
     return core::settings::globalSettings()->rtmp();
 }
+
+// A host of a test's own in place of the engine root: the root's web API and push clients, or none without a
+// root, and the frame size the test gives it.
+class TestHost : public service::IServiceHost
+{
+public:
+    TestHost(core::Core* root, QSize frameSize) : m_root(root), m_frameSize(frameSize) {}
+
+    core::network::web::api::Client* webClient() override { return m_root ? m_root->webClient() : nullptr; }
+    core::network::web::notification::Client* notificationClient() override
+    {
+        return m_root ? m_root->notificationClient() : nullptr;
+    }
+    QSize streamFrameSize() const override { return m_frameSize; }
+
+private:
+    core::Core* const m_root;
+    QSize const m_frameSize;
+};
 
 // The level of the first record of a captured log whose text holds `text`; empty when there is none.
 inline std::string levelOf(std::string const& log, std::string const& text)

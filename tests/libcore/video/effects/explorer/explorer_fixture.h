@@ -6,8 +6,8 @@
 
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/explorer.h"
 #include "tests/libcore/video/effects/package_fixtures.h"
 #include "tests/support/sqlite_cli.h"

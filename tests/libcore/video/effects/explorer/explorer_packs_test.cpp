@@ -3,7 +3,7 @@
 
 #include "tests/libcore/video/effects/explorer/explorer_fixture.h"
 
-#include "libcore/video/effects/effect_pack_info.h"
+#include "libcore/settings/types/effect_pack_info.h"
 #include "libcore/video/effects/info_loader.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"

@@ -4,7 +4,7 @@
 
 #include "tests/libcore/video/effects/explorer/explorer_fixture.h"
 
-#include "libcore/video/effects/effect_pack_info.h"
+#include "libcore/settings/types/effect_pack_info.h"
 #include "libcore/video/effects/info_loader.h"
 
 #include <QFile>

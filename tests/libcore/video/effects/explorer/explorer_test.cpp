@@ -4,8 +4,8 @@
 #include "tests/libcore/video/effects/explorer/explorer_fixture.h"
 
 #include "libcore/feature/feature_manager.h"
-#include "libcore/video/effects/effect_pack_info.h"
-#include "libcore/video/effects/info.h"
+#include "libcore/settings/types/effect_info.h"
+#include "libcore/settings/types/effect_pack_info.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 

@@ -1,8 +1,8 @@
 // One entry from an effect file to its live effect: the vzv2 kinds each become their class, the older formats go
 // through their own readers, and a file nobody takes is refused with every reader's reason.
 
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/abstract_effect.h"
-#include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/instantiator.h"
 #include "libcore/video/effects/vzv2/instantiate.h"
 #include "tests/libcore/video/effects/instantiator/instantiator_fixtures.h"

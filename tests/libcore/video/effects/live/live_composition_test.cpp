@@ -1,9 +1,9 @@
 #include "tests/libcore/video/effects/live/live_scene.h"
 
 #include "libcore/media/image_sample.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/box/box.h"
 #include "libcore/video/effects/abstract_effect.h"
-#include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/effects/face/face_effect_context.h"
 #include "libcore/video/effects/face/shape_predictor_capsule.h"

@@ -1,6 +1,6 @@
 #include "tests/libcore/video/effects/vze_effects/vze_effect_fixtures.h"
 
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/vze/object_effect.h"
 
 #include <QDataStream>

@@ -1,7 +1,7 @@
 #include "tests/libcore/video/effects/vze_effects/vze_effect_fixtures.h"
 
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/abstract_effect.h"
-#include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/vze/instantiate.h"
 
 #include <QFile>

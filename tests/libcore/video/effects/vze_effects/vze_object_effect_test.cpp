@@ -1,7 +1,7 @@
 #include "tests/libcore/video/effects/vze_effects/vze_effect_fixtures.h"
 
 #include "libcore/misc/cursor.h"
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/vze/object_effect.h"
 #include "tests/support/pictures.h"
 

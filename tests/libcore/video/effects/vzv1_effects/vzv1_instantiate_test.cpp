@@ -1,4 +1,4 @@
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/vzv1/border_effect.h"
 #include "libcore/video/effects/vzv1/face_effect.h"
 #include "libcore/video/effects/vzv1/instantiate.h"

@@ -1,6 +1,6 @@
 #include "tests/libcore/video/effects/vzv2_face/vzv2_face_fixtures.h"
 
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/face/face_description.h"
 #include "libcore/video/effects/face/face_effect_context.h"
 #include "libcore/video/effects/face/shape_predictor_capsule.h"

@@ -6,7 +6,7 @@
 #include "tests/libcore/video/effects/vzv2_face_mask/face_mask_fixtures.h"
 
 #include "libcore/misc/thread_context.h"
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/face/face_effect_context.h"
 #include "libcore/video/effects/face/shape_predictor_capsule.h"
 #include "libcore/video/effects/face_mask/shared_gl_buffer_keeper.h"

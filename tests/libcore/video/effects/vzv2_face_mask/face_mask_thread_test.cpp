@@ -5,7 +5,7 @@
 #include "tests/libcore/video/effects/vzv2_face_mask/face_mask_fixtures.h"
 
 #include "libcore/misc/thread_context.h"
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/effects/video_box_effect_context.h"
 #include "libcore/video/effects/vzv2/face/face_mask_effect.h"
 

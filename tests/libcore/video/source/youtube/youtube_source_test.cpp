@@ -6,7 +6,7 @@
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 #include "libcore/video/source/movie_source.h"
-#include "tests/core/media/youtube/web_video_servers.h"
+#include "tests/libcore/media/youtube/web_video_servers.h"
 #include "tests/platform/av/audio_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"

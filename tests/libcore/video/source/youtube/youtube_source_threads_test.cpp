@@ -2,7 +2,7 @@
 
 #include "libcore/video/helpers/painter.h"
 #include "libcore/video/source/info/youtube_info.h"
-#include "tests/core/media/youtube/web_video_servers.h"
+#include "tests/libcore/media/youtube/web_video_servers.h"
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 

@@ -5,7 +5,7 @@
 
 #include "libcore/video/presentation/presentation_control.h"
 #include "libcore/video/source/presentation_source.h"
-#include "tests/core/media/youtube/web_video_servers.h"
+#include "tests/libcore/media/youtube/web_video_servers.h"
 #include "tests/platform/av/movie_fixtures.h"
 #include "tests/support/presentation_fixtures.h"
 #include "tests/support/shared_fixture.h"

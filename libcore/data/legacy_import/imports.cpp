@@ -1,6 +1,6 @@
-#include "libcore/data_storing/import/imports.h"
+#include "libcore/data/legacy_import/imports.h"
 
-#include "libcore/data_storing/import/legacy_settings.h"
+#include "libcore/data/legacy_import/legacy_settings.h"
 #include "libcore/log/log_wrapper.h"
 
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "libcore/video/effects/info.h"
+#include "libcore/settings/types/effect_info.h"
 
 #include <QDataStream>
 

@@ -1,15 +1,15 @@
 // Carries the effect catalogue, the favourites and the boxes' effect stacks of older versions from the "vz/"
 // settings into the state database, group effect files and the keys the effects engine reads now.
 
-#include "libcore/data_storing/import/imports.h"
+#include "libcore/data/legacy_import/imports.h"
 
-#include "libcore/data_storing/import/legacy_settings.h"
+#include "libcore/data/legacy_import/legacy_settings.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/settings/types/effect_hash.h"
+#include "libcore/settings/types/effect_info.h"
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/group_effect_file.h"
-#include "libcore/video/effects/info.h"
 #include "libcore/video/effects/info_loader.h"
 
 #include <QDataStream>

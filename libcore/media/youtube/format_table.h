@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/media/youtube/youtube_quality.h"
+#include "libcore/media/youtube/youtube_quality.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "core/media/youtube/youtube.h"
+#include "libcore/media/youtube/youtube.h"
 
-#include "core/media/youtube/format_table.h"
-#include "core/media/youtube/youtube_impl.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/frame.h"
 #include "libcore/media/misc/mac/movie_player.h"
 #include "libcore/media/pixel_format.h"
+#include "libcore/media/youtube/format_table.h"
+#include "libcore/media/youtube/youtube_impl.h"
 #include "libcore/misc/youtube_stream_config.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
-#include "core/media/youtube/youtube.h"
+#include "libcore/media/youtube/youtube.h"
 
 #include "libcore/media/misc/mac/movie_player.h"
-#include "tests/core/media/youtube/web_video_servers.h"
+#include "tests/libcore/media/youtube/web_video_servers.h"
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 

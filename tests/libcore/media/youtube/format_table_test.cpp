@@ -1,4 +1,4 @@
-#include "core/media/youtube/format_table.h"
+#include "libcore/media/youtube/format_table.h"
 
 #include <gtest/gtest.h>
 

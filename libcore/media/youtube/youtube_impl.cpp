@@ -1,4 +1,4 @@
-#include "core/media/youtube/youtube_impl.h"
+#include "libcore/media/youtube/youtube_impl.h"
 
 #include "libcore/media/frame.h"
 #include "libcore/media/misc/mac/movie_player.h"

@@ -1,4 +1,4 @@
-#include "libcore/video/source/info/type.h"
+#include "libcore/settings/types/source_type.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "tests/core/media/youtube/web_video_servers.h"
+#include "tests/libcore/media/youtube/web_video_servers.h"
 
 #include "libcore/misc/build_values.h"
 #include "tests/platform/av/movie_fixtures.h"

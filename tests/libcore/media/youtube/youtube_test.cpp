@@ -1,11 +1,11 @@
-#include "core/media/youtube/youtube.h"
+#include "libcore/media/youtube/youtube.h"
 
 #include "libcore/media/audio_frame.h"
 #include "libcore/media/frame.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/misc/mac/movie_player.h"
 #include "libcore/network/timeouts.h"
-#include "tests/core/media/youtube/web_video_servers.h"
+#include "tests/libcore/media/youtube/web_video_servers.h"
 #include "tests/platform/av/audio_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"

@@ -1,4 +1,4 @@
-#include "libcore/video/resolution.h"
+#include "libcore/settings/types/resolution.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "libcore/data_storing/import/legacy_settings.h"
+#include "libcore/data/legacy_import/legacy_settings.h"
 
+#include "libcore/settings/types/effect_hash.h"
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/video/effects/effect_hash.h"
 
 #include <QString>
 #include <QVariant>

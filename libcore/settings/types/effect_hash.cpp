@@ -1,4 +1,4 @@
-#include "libcore/video/effects/effect_hash.h"
+#include "libcore/settings/types/effect_hash.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "libcore/audio/device_monitor.h"
+#include "libcore/settings/devices/device_monitor.h"
 
 #include "libcore/log/log_wrapper.h"
 #include "platform/audio/devices.h"

@@ -1,4 +1,4 @@
-#include "libcore/video/live_renderer_mode.h"
+#include "libcore/settings/types/live_renderer_mode.h"
 
 namespace core::video {
 

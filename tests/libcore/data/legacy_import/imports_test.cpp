@@ -4,14 +4,14 @@
 // is then read back from outside: the state database through the sqlite3 tool and the state database class, the
 // settings file through QSettings, the group effect files through their reader, the log through its files.
 
-#include "libcore/data_storing/import/imports.h"
+#include "libcore/data/legacy_import/imports.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/log/logger.h"
 #include "libcore/misc/zip_writer.h"
+#include "libcore/settings/types/effect_hash.h"
+#include "libcore/settings/types/effect_info.h"
 #include "libcore/sqlite_settings/state_storage.h"
-#include "libcore/video/effects/effect_hash.h"
 #include "libcore/video/effects/group_effect_file.h"
-#include "libcore/video/effects/info.h"
 
 #include "tests/support/child_process.h"
 #include "tests/support/log_reader.h"
