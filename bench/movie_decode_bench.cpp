@@ -22,7 +22,7 @@
 #include "libcore/settings/settings.h"
 #include "libcore/video/core.h"
 #include "libcore/video/gl/context_registry.h"
-#include "libcore/video/render/i_context.h"
+#include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/render_type.h"
 
 #include <QCoreApplication>

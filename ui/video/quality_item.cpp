@@ -2,7 +2,7 @@
 
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/resolution.h"
 #include "ui/application.h"
 #include "ui/controls/menu/menu.h"

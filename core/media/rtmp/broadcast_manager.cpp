@@ -9,7 +9,7 @@
 #include "libcore/settings/rtmp.h"
 #include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 
 #include <QSize>
 

@@ -7,7 +7,7 @@
 #include "libcore/settings/desktop.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/render_type.h"
 #include "libcore/video/resolution.h"
 

@@ -5,7 +5,7 @@
 #include "libcore/media/frame.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/movie/movie.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/render_type.h"
 
 #include <algorithm>

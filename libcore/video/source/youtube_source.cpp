@@ -7,7 +7,7 @@
 #include "libcore/media/frame.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/misc/tsan_annotations.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"
 #include "libcore/video/source/info/youtube_info.h"
 

@@ -5,15 +5,15 @@
 // where a test needs one.
 // Standard locks throughout, which ThreadSanitizer sees (Qt's are hidden in a library built without it).
 
-#include "libcore/media/i_sample_stealer.h"
 #include "core/core/sample_sender.h"
+#include "libcore/media/i_sample_stealer.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/core.h"
-#include "libcore/video/i_custom_video_render.h"
+#include "libcore/video/interfaces/i_custom_video_render.h"
 #include "libcore/video/render_type.h"
 
 #include <QCoreApplication>

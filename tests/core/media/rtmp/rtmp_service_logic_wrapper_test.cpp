@@ -8,7 +8,7 @@
 #include "core/media/rtmp/rtmp_service_logic_wrapper.h"
 #include "core/media/rtmp/sample_stealer.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/resolution.h"
 #include "tests/core/media/rtmp/pattern_feed.h"
 #include "tests/libcore/network/web/service/service_fixture.h"

@@ -3,8 +3,8 @@
 // A video engine for the capture manager's tests: a real software render context, a render type and resolution
 // the test sets, and the resolution signal the manager follows.
 
+#include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/render/cpu_engine.h"
-#include "libcore/video/render/i_context.h"
 #include "libcore/video/resolution.h"
 #include "tests/support/neutral_core.h"
 

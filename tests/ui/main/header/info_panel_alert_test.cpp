@@ -11,7 +11,7 @@
 #include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/resolution.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/helpers/mac/cocoa_tooltiped_view.h"

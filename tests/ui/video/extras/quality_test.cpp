@@ -3,7 +3,7 @@
 
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/resolution.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"

@@ -9,7 +9,7 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/gl/texture.h"
-#include "libcore/video/render/i_context.h"
+#include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/render_type.h"
 #include "tests/libcore/video/core_test_support.h"
 #include "tests/libcore/video/gl/gl_transfer_environment.h"

@@ -5,7 +5,7 @@
 #include "libcore/network/web/api/command_queue.h"
 #include "libcore/settings/streaming_twitch.h"
 #include "libcore/settings/streaming_youtube.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/resolution.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
