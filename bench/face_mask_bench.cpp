@@ -34,8 +34,8 @@
 #include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/video_thread_gl_context.h"
-#include "libcore/video/render/back_end_objects.h"
-#include "libcore/video/render/i_factory.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "tests/libcore/video/effects/live/live_scene.h"
 #include "tests/support/temp_folder.h"
 

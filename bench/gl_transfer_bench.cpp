@@ -15,7 +15,7 @@
 #include "libcore/video/gl/transfer/pbo_image_downloader.h"
 #include "libcore/video/gl/transfer/pbo_image_uploader.h"
 #include "libcore/video/gl/transfer/texture_uploader.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 
 #include "bench/frame_baseline.h"
 #include "bench/gl_bench_main.h"

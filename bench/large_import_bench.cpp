@@ -19,7 +19,7 @@
 #include "libcore/video/box/box.h"
 #include "libcore/video/box/collection.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/source/info/image_info.h"
 #include "tests/support/engine_root.h"
 

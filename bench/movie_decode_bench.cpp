@@ -23,7 +23,7 @@
 #include "libcore/settings/types/render_type.h"
 #include "libcore/video/core.h"
 #include "libcore/video/gl/context_registry.h"
-#include "libcore/video/render/i_context.h"
+#include "libcore/video/interfaces/render/i_context.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

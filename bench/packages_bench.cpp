@@ -16,7 +16,7 @@
 #include "libcore/info/records.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/movie_info.h"
 #include "tests/support/engine_root.h"

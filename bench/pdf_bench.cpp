@@ -11,9 +11,9 @@
 //     QT_QPA_PLATFORM=offscreen vz_pdf_bench [repetitions, default 15]
 
 #include "libcore/media/i_video_sample.h"
+#include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/pdf/pdfium/document.h"
 #include "libcore/video/render/cpu_engine.h"
-#include "libcore/video/render/i_context.h"
 #include "platform/pdf/document.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/pdf_fixtures.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libcore/media/i_video_sample.h"
-#include "libcore/video/render/i_upload_frame.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
 
 #include <QImage>
 

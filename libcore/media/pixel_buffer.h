@@ -2,7 +2,7 @@
 
 #include "libcore/media/pixel_format.h"
 #include "libcore/media/ref_object.h"
-#include "libcore/video/render/i_upload_frame.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libcore/media/i_video_sample.h"
-#include "libcore/video/render/i_resource.h"
+#include "libcore/video/interfaces/render/i_resource.h"
 
 namespace core::media {
 

@@ -5,7 +5,7 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format_qimage.h"
 #include "libcore/media/raw_frame_sample.h"
-#include "libcore/video/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 
 #include <QImage>
 #include <QTextStream>

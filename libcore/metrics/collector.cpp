@@ -14,7 +14,7 @@
 #include "libcore/network/http.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 
 #include <json/value.h>
 #include <json/writer.h>

@@ -3,7 +3,7 @@
 #include "libcore/metrics/virtual_background_metrics.h"
 
 #include "core/core/core.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/virtual_background/instance_register.h"
 
 namespace core::metrics {

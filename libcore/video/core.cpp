@@ -23,13 +23,13 @@
 #include "libcore/video/gl/renderer_probe.h"
 #include "libcore/video/gl/video_thread_gl_context.h"
 #include "libcore/video/helpers/camera_resolution_adviser.h"
-#include "libcore/video/i_custom_video_render.h"
+#include "libcore/video/interfaces/i_custom_video_render.h"
+#include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/layer/tool_selection.h"
 #include "libcore/video/metal/render_engine.h"
 #include "libcore/video/pdf/factory.h"
 #include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/render/cpu_engine.h"
-#include "libcore/video/render/i_context.h"
 #include "libcore/video/render/task_manager.h"
 #include "libcore/video/titles/title_files_manager.h"
 #include "libcore/video/virtual_background/instance_register.h"
@@ -805,7 +805,7 @@ render::IContext* Core::uiContext() const
     return d->uiContext.get();
 }
 
-render::TaskManager* Core::taskManager()
+render::ITaskManager* Core::taskManager()
 {
     return d->taskManager.get();
 }

@@ -3,7 +3,7 @@
 #include "libcore/audio/live_source.h"
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/settings/types/render_type.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 
 #include <QString>
 
@@ -105,7 +105,7 @@ public:
     RenderType renderType() const override;
     render::IEngine* renderEngine() const override;
     render::IContext* uiContext() const override;
-    render::TaskManager* taskManager() override;
+    render::ITaskManager* taskManager() override;
     portrait_matting::Settings* portraitMattingSettings() const override;
     portrait_matting::IEngineProvider* portraitMattingEngineProvider() const override;
     portrait_matting::SharedEngineProviderInitializer* portraitMattingProviderInitializer() const override;

@@ -1,4 +1,4 @@
-#include "libcore/video/overlay_clock.h"
+#include "libcore/video/interfaces/overlay_clock.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

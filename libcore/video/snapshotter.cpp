@@ -5,7 +5,7 @@
 #include "libcore/misc/tsan_annotations.h"
 #include "libcore/settings/snapshots.h"
 #include "libcore/video/gallery/explorer.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 
 #include <QDir>
 #include <QFile>

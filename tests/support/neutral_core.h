@@ -6,7 +6,7 @@
 // not link; the tests that use it link the video library themselves.
 
 #include "libcore/settings/types/resolution.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 
 #include <QImage>
 #include <QSize>
@@ -33,7 +33,7 @@ public:
     core::video::RenderType renderType() const override { return core::video::RenderType::Software; }
     core::video::render::IEngine* renderEngine() const override { return nullptr; }
     core::video::render::IContext* uiContext() const override { return nullptr; }
-    core::video::render::TaskManager* taskManager() override { return nullptr; }
+    core::video::render::ITaskManager* taskManager() override { return nullptr; }
     core::video::portrait_matting::Settings* portraitMattingSettings() const override { return nullptr; }
     core::video::portrait_matting::IEngineProvider* portraitMattingEngineProvider() const override { return nullptr; }
     core::video::portrait_matting::SharedEngineProviderInitializer* portraitMattingProviderInitializer() const override
@@ -71,16 +71,16 @@ public:
 class GlNeutralCore : public NeutralCore
 {
 public:
-    GlNeutralCore(core::video::render::IContext* context, core::video::render::TaskManager* manager)
+    GlNeutralCore(core::video::render::IContext* context, core::video::render::ITaskManager* manager)
         : m_context(context), m_manager(manager)
     {}
     core::video::RenderType renderType() const override { return core::video::RenderType::OpenGL; }
     core::video::render::IContext* uiContext() const override { return m_context; }
-    core::video::render::TaskManager* taskManager() override { return m_manager; }
+    core::video::render::ITaskManager* taskManager() override { return m_manager; }
 
 private:
     core::video::render::IContext* m_context;
-    core::video::render::TaskManager* m_manager;
+    core::video::render::ITaskManager* m_manager;
 };
 
 } // namespace test_support

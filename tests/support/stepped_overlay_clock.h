@@ -4,7 +4,7 @@
 // advance() fires every timer that falls due on the way, in time order, each at its due time, and delivers what
 // their firing posted. Timers belong to the test's thread; the time itself may be read from any thread.
 
-#include "libcore/video/overlay_clock.h"
+#include "libcore/video/interfaces/overlay_clock.h"
 
 #include <QCoreApplication>
 #include <QMutex>

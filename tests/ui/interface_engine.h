@@ -7,7 +7,7 @@
 // the destructor when a test returns early.
 
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/support/engine_root.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"

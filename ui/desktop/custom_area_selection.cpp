@@ -1,7 +1,7 @@
 #include "ui/desktop/custom_area_selection.h"
 
+#include "libcore/media/desktop/screen_capture.h"
 #include "libcore/misc/machine_info.h"
-#include "libcore/video/helpers/screen_capture.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -3,7 +3,7 @@
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/urls.h"
 #include "libcore/settings/types/source_type.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"

@@ -1,7 +1,7 @@
 #include "ui/helpers/video_box_watcher.h"
 
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/object_controller.h"
 
 namespace ui::helpers {

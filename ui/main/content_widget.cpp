@@ -5,7 +5,7 @@
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"

@@ -5,7 +5,7 @@
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/sources/i_player.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_tool_selection.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/object_controller.h"

@@ -3,7 +3,7 @@
 #include "core/core/core.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/object_controller.h"
 #include "ui/main/empty_state_detector.h"
 #include "ui/main/scenes_view.h"

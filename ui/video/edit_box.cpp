@@ -1,7 +1,7 @@
 #include "ui/video/edit_box.h"
 
 #include "core/core/core.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/dpi.h"
 #include "ui/video/edit_box_controls.h"

@@ -2,7 +2,7 @@
 
 #include "core/core/core.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/common/color_table.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"

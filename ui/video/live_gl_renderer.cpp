@@ -11,7 +11,7 @@
 #include "libcore/video/gl/texture.h"
 #include "libcore/video/gl/transfer/pbo_image_uploader.h"
 #include "libcore/video/gl/utils.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/helpers/dpi.h"
 #include "ui/video/live_controls.h"
 #include "ui/video/live_geometry.h"

@@ -6,7 +6,7 @@
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/helpers/scaled_image.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/helpers/dpi.h"
 #include "ui/video/live_controls.h"
 #include "ui/video/live_geometry.h"

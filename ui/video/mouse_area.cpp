@@ -4,7 +4,7 @@
 #include "libcore/misc/cursor.h"
 #include "libcore/misc/geometry.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "ui/application.h"
 #include "ui/helpers/dpi.h"

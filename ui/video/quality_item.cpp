@@ -3,7 +3,7 @@
 #include "libcore/settings/settings.h"
 #include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/application.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"

@@ -4,7 +4,7 @@
 #include "core/media/recorder/state.h"
 #include "core/video/recorder/recorder.h"
 #include "libcore/media/pixel_format.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"

@@ -3,7 +3,7 @@
 #include "core/core/core.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/common/theme/theme.h"
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/helpers/widget_impl_base.h"

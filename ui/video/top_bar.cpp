@@ -7,7 +7,7 @@
 #include "libcore/video/blur/i_blur.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/layer/i_tool_selection.h"
 #include "libcore/video/object_controller.h"

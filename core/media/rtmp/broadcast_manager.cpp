@@ -7,7 +7,8 @@
 #include "libcore/settings/encoder.h"
 #include "libcore/settings/rtmp.h"
 #include "libcore/settings/rtmp_server_info.h"
-#include "libcore/video/i_core.h"
+#include "libcore/settings/settings.h"
+#include "libcore/video/interfaces/i_core.h"
 
 #include <QSize>
 

@@ -5,7 +5,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "platform/video_daemon/daemon_port.h"
 
 #include <QDebug>

@@ -5,7 +5,7 @@
 #include "libcore/feature/feature_video_device.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "platform/cmio/types.h"
 
 #include <QTextStream>

@@ -5,7 +5,7 @@
 #include "libcore/api/results/general_result.h"
 #include "libcore/settings/types/resolution.h"
 #include "libcore/video/box/i_box.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/pip/type.h"

@@ -5,7 +5,7 @@
 #include "libcore/network/web/api/client.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/pip/pip.h"
 #include "libcore/video/player/player.h"

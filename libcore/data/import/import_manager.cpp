@@ -31,7 +31,7 @@
 #include "libcore/video/effects/instantiator.h"
 #include "libcore/video/effects/stack.h"
 #include "libcore/video/effects/vzv2/group_effect.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"

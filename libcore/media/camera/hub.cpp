@@ -10,13 +10,13 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/media/video_sample_pool.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
-#include "libcore/video/render/i_resource.h"
-#include "libcore/video/render/i_upload_frame.h"
-#include "libcore/video/render/task_manager.h"
-#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_resource.h"
+#include "libcore/video/interfaces/render/i_task_manager.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
+#include "libcore/video/interfaces/whole_frame_crop.h"
 
 #include <QHash>
 #include <QSettings>
@@ -132,7 +132,7 @@ public:
     CameraFormatInfo requestedFormat;
     CameraFormatInfo actualFormat;
     std::vector<CameraCompatibilityInfo> compatibilities;
-    QRectF croppedRect = video::source::info::CropInfo::defaultCroppedRect;
+    QRectF croppedRect = video::source::info::wholeFrameCrop;
     bool croppedAtHubLevel = false;
 
     // Guards the error, the connection state and its start, the task queue, the pools and the video core pointer
@@ -207,7 +207,7 @@ public:
     void loadSettings()
     {
         syntheticDelay = std::chrono::milliseconds(settings.value(kDelayKey, 0).toInt());
-        croppedRect = settings.value(kCroppedRectKey, video::source::info::CropInfo::defaultCroppedRect).toRectF();
+        croppedRect = settings.value(kCroppedRectKey, video::source::info::wholeFrameCrop).toRectF();
         croppedAtHubLevel = settings.value(kSameCropKey, false).toBool();
         requestedFormat.colorSpace = core::media::formatFromString(settings.value(kColorSpaceKey).toString());
         requestedFormat.fps = settings.value(kFpsKey).toDouble();
@@ -224,7 +224,7 @@ Hub::Hub(video::ICore* core, QString const& cameraName, QString const& settingsP
     qRegisterMetaType<CameraFormatInfo>("core::media::camera::CameraFormatInfo");
 
     video::render::IContext* const context = core ? core->uiContext() : nullptr;
-    video::render::TaskManager* const tasks = core ? core->taskManager() : nullptr;
+    video::render::ITaskManager* const tasks = core ? core->taskManager() : nullptr;
     std::shared_ptr<video::render::IFactory> const factory = context ? context->factory() : nullptr;
     // A GPU context without a task thread cannot convert: such a hub keeps the frames as they come.
     d->gpuPipeline = context && context->isGpuAccelerated() && tasks && factory;
@@ -508,7 +508,7 @@ bool Hub::isCroppedAtHubLevel() const
 
 QRectF Hub::defaultCroppedRect()
 {
-    return video::source::info::CropInfo::defaultCroppedRect;
+    return video::source::info::wholeFrameCrop;
 }
 
 void Hub::setCameraFormatInfo(CameraFormatInfo const& format)
@@ -533,7 +533,7 @@ void Hub::setResolutionAdviser(std::shared_ptr<ResolutionAdviser> adviser)
 
 void Hub::stop()
 {
-    video::render::TaskManager* tasks = nullptr;
+    video::render::ITaskManager* tasks = nullptr;
     long queueId = -1;
     std::shared_ptr<IVideoSamplePool> pool;
     std::shared_ptr<IVideoSample> sample;
@@ -639,7 +639,7 @@ void Hub::onVideoFrame(std::shared_ptr<IVideoSample> const& frame)
         target->resize(size);
     target->m_startTime = frame->startTime();
     target->setEndTime(frame->endTime());
-    if (video::render::TaskManager* const tasks = d->core->taskManager())
+    if (video::render::ITaskManager* const tasks = d->core->taskManager())
         tasks->uploadFrame(upload, target, static_cast<unsigned long>(d->taskQueueId));
 }
 

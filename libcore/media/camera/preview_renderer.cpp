@@ -5,10 +5,10 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
-#include "libcore/video/i_painter.h"
-#include "libcore/video/render/back_end_objects.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
+#include "libcore/video/interfaces/i_painter.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 
 #include <QImage>
 #include <QPainter>

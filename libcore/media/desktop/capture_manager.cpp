@@ -9,7 +9,7 @@
 #include "libcore/settings/types/render_type.h"
 #include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 
 #include <QHash>
 #include <QList>

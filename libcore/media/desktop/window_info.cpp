@@ -1,6 +1,6 @@
 #include "libcore/media/desktop/window_info.h"
 
-#include "libcore/video/helpers/screen_capture.h"
+#include "libcore/media/desktop/screen_capture.h"
 #include "platform/screen/window_capture.h"
 
 #include <cstdint>

@@ -12,12 +12,12 @@
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/types/render_type.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
-#include "libcore/video/render/i_upload_frame.h"
-#include "libcore/video/render/task_manager.h"
-#include "libcore/video/source/info/crop_info.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_task_manager.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
+#include "libcore/video/interfaces/whole_frame_crop.h"
 #include "platform/media/sample_buffer.h"
 
 #include <QObject>
@@ -67,7 +67,7 @@ struct Hub::Impl : public QObject, public Callback, public decoder::Callback, pu
     std::unique_ptr<decoder::IDecoder> decoders[2];
     QTimer* watchdog = nullptr;
     std::atomic<int> idleTicks{0};
-    video::render::TaskManager* tasks = nullptr;
+    video::render::ITaskManager* tasks = nullptr;
     video::RenderType renderType = video::RenderType::Software;
     long queueId = -1;
     std::shared_ptr<VideoSamplePool> pool;
@@ -269,7 +269,7 @@ unsigned long Hub::framePoolSize() const
 
 QRectF Hub::defaultCroppedRect()
 {
-    return video::source::info::CropInfo::defaultCroppedRect;
+    return video::source::info::wholeFrameCrop;
 }
 
 unsigned long Hub::framePoolSize(int bufferTimeMs, std::uint32_t fps, video::RenderType renderType)

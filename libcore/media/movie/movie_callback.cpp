@@ -6,7 +6,7 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/movie/movie.h"
 #include "libcore/settings/types/render_type.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 
 #include <algorithm>
 #include <atomic>

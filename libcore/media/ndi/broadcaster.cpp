@@ -6,8 +6,8 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/ndi/common/runtime.h"
 #include "libcore/misc/version.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/i_custom_video_render.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/i_custom_video_render.h"
 #include "platform/ndi/runtime_api.h"
 
 #include <QByteArray>

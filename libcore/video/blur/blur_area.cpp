@@ -2,10 +2,10 @@
 
 #include "libcore/media/i_video_sample.h"
 #include "libcore/misc/cursor.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/paint/blur.h"
-#include "libcore/video/render/back_end_objects.h"
-#include "libcore/video/render/i_factory.h"
 
 #include <QDataStream>
 #include <QMetaType>

@@ -11,7 +11,7 @@
 #include "libcore/video/box/renderer/box_renderer.h"
 #include "libcore/video/effects/stack.h"
 #include "libcore/video/effects/video_box_effect_context.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/mouse/mouse.h"

@@ -5,11 +5,11 @@
 #include "libcore/media/texture_sample.h"
 #include "libcore/misc/geometry.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
-#include "libcore/video/render/back_end_objects.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
 
 #include <QColor>
 #include <QImage>

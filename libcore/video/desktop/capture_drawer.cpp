@@ -3,8 +3,8 @@
 #include "libcore/media/desktop/i_capture_client.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/misc/geometry.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/i_painter.h"
 
 #include <QObject>
 #include <QSize>

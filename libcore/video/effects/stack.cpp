@@ -11,7 +11,7 @@
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/effects/group_effect_file.h"
 #include "libcore/video/effects/instantiator.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 
 #include <QDate>
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/gl/context_registry.h"
-#include "libcore/video/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/render/i_engine.h"
+#include "libcore/video/interfaces/render/i_engine.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/layer_transform.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "libcore/video/metal/render_engine.h"
 
-#include "libcore/video/render/i_engine.h"
+#include "libcore/video/interfaces/render/i_engine.h"
 
 namespace core::video::metal {
 

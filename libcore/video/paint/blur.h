@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
 
 #include <QRectF>
 

@@ -2,7 +2,7 @@
 
 #include "libcore/misc/cursor.h"
 #include "libcore/misc/geometry.h"
-#include "libcore/video/overlay_clock.h"
+#include "libcore/video/interfaces/overlay_clock.h"
 #include "libcore/video/paint/commands.h"
 #include "libcore/video/paint/overlay_resource_manager.h"
 #include "libcore/video/paint/paint_tool_settings.h"

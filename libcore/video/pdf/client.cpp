@@ -1,7 +1,7 @@
 #include "libcore/video/pdf/client.h"
 
 #include "libcore/media/i_video_sample.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/pdf/notifier.h"
 
 #include <QSize>

@@ -8,7 +8,7 @@
 #include "libcore/misc/helpers/action_guard.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/helpers/deferred_canvas.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/layout/layout.h"
 #include "libcore/video/layout/layout_factory.h"

@@ -6,11 +6,12 @@
 #include "libcore/media/pixel_format.h"
 #include "libcore/media/video_sample_pool.h"
 #include "libcore/settings/types/render_type.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_task_manager.h"
 #include "libcore/video/portrait_matting/effect.h"
-#include "libcore/video/render/back_end_objects.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
 #include "libcore/video/render/task_manager.h"
 
 #include <QImage>
@@ -113,7 +114,7 @@ struct RemoveBackgroundEffect::Impl : public QObject, public media::IVideoSample
     render::IContext* const context;
     RenderType const renderType;
     unsigned long queueId = noQueue;
-    render::TaskManager* const taskManager;
+    render::ITaskManager* const taskManager;
     Effect effect;
     std::mutex downloaderMutex;
     std::unique_ptr<render::IImageDownloader> downloader;

@@ -4,10 +4,10 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/tsan_annotations.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/presentation/presentation_converter.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "libcore/video/render/converter_format.h"
+#include "libcore/video/interfaces/render/converter_format.h"
 
 #include <utility>
 

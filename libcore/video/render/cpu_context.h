@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/render/i_context.h"
+#include "libcore/video/interfaces/render/i_context.h"
 
 namespace core::video::render {
 

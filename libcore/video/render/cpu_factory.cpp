@@ -1,8 +1,8 @@
 #include "libcore/video/render/cpu_factory.h"
 
 #include "libcore/media/image_sample.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
 #include "libcore/video/paint/blur.h"
-#include "libcore/video/render/back_end_objects.h"
 #include "libcore/video/render/cpu_image_converter.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 
 namespace core::video::render {
 

@@ -2,8 +2,8 @@
 
 #include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
 #include "libcore/video/render/cpu_color_converters.h"
-#include "libcore/video/render/i_upload_frame.h"
 
 #include <QImage>
 

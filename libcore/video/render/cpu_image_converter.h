@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/render/i_converter.h"
+#include "libcore/video/interfaces/render/i_converter.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "libcore/video/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/pixel_buffer_factory.h"
 #include "libcore/media/video_sample_pool.h"
-#include "libcore/video/render/i_context.h"
+#include "libcore/video/interfaces/render/i_context.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 #include "libcore/video/render/task_manager.h"
 
-#include "libcore/video/render/i_resource.h"
-#include "libcore/video/render/i_upload_frame.h"
+#include "libcore/video/interfaces/render/i_resource.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
 #include "libcore/video/render/queue_thread.h"
 #include "libcore/video/render/tasks.h"
 

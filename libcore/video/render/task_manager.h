@@ -1,30 +1,16 @@
 #pragma once
 
-#include <QSharedPointer>
+#include "libcore/video/interfaces/render/i_task_manager.h"
 
 #include <memory>
-
-namespace core::media {
-class IVideoSample;
-class IVideoSampleCallback;
-} // namespace core::media
 
 namespace core::video::render {
 
 class IEngine;
-class IResource;
-class ITask;
-class IUploadFrame;
 
-// The front of the render task thread, through which producers have their frames uploaded and converted on the
-// GPU back-ends without touching the GPU themselves. Every producer prepares a queue of its own and gets its
-// converted samples, and the notices of its flushes, through its callback on the render task thread. Every
-// operation may be called from any thread, also from inside a callback (destroying the TaskManager excepted).
-//
-// After removeQueueAsync() returns true nothing reaches the queue's callback any more, so the producer may destroy
-// the callback object at once. removeQueueAsync() and clearQueueTasks() wait for a delivery to that queue in
-// progress: the caller must not hold a lock that its callback takes.
-class TaskManager
+// The render task thread of the GPU back-ends (see ITaskManager); destroying it is the one operation that must not
+// be called from inside a callback.
+class TaskManager final : public ITaskManager
 {
 public:
     // Starts the render task thread ("Task Manager Thread") on a context of its own that it asks the engine for,
@@ -32,29 +18,19 @@ public:
     // fails). The engine must outlive the TaskManager.
     explicit TaskManager(IEngine* engine);
     // Stops the thread after its current task; what is still queued is dropped on the render task thread.
-    ~TaskManager();
+    ~TaskManager() override;
 
     TaskManager(TaskManager const&) = delete;
     TaskManager& operator=(TaskManager const&) = delete;
 
-    // A new queue delivering to callback (which may be null), holding at most maxSize conversions (0: six);
-    // the id is the lowest one free.
-    unsigned long prepareQueue(media::IVideoSampleCallback* callback, unsigned long maxSize = 0);
-    // Queues the conversion of the frame into the target sample; false when it was not queued: no frame, a
-    // full queue, no such queue, or a thread that does not serve.
+    unsigned long prepareQueue(media::IVideoSampleCallback* callback, unsigned long maxSize = 0) override;
     bool uploadFrame(std::shared_ptr<IUploadFrame> const& frame, std::shared_ptr<media::IVideoSample> const& target,
-                     unsigned long queueId);
-    bool pushTask(QSharedPointer<ITask> const& task, unsigned long queueId);
-    // Drops the reference on the render task thread, in queue order, so that the resource is destroyed there when
-    // it was the last one. false for an empty pointer; false also when it could not be queued, and then the
-    // reference is handed back in resource.
-    bool releaseResourceAsync(std::shared_ptr<IResource>&& resource, unsigned long queueId);
-    // The callback's onQueueCompleted() follows once every task queued before has been carried out.
-    bool completeQueue(unsigned long queueId);
-    // The results of everything queued before the call are dropped; the tasks are still carried out.
-    void clearQueueTasks(unsigned long queueId);
-    // false for an id without a queue.
-    bool removeQueueAsync(unsigned long queueId);
+                     unsigned long queueId) override;
+    bool pushTask(QSharedPointer<ITask> const& task, unsigned long queueId) override;
+    bool releaseResourceAsync(std::shared_ptr<IResource>&& resource, unsigned long queueId) override;
+    bool completeQueue(unsigned long queueId) override;
+    void clearQueueTasks(unsigned long queueId) override;
+    bool removeQueueAsync(unsigned long queueId) override;
 
 private:
     struct Impl;

@@ -1,8 +1,8 @@
 #include "libcore/video/render/tasks.h"
 
 #include "libcore/media/i_video_sample.h"
-#include "libcore/video/render/i_resource.h"
-#include "libcore/video/render/i_upload_frame.h"
+#include "libcore/video/interfaces/render/i_resource.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include "libcore/media/camera/camera.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/pixel_format.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"
 #include "libcore/video/source/info/camera_info.h"
 

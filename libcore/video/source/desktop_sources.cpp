@@ -2,10 +2,10 @@
 
 #include "libcore/media/desktop/capture_manager.h"
 #include "libcore/media/desktop/i_capture_client.h"
+#include "libcore/media/desktop/screen_capture.h"
 #include "libcore/media/desktop/window_info.h"
 #include "libcore/video/desktop/capture_drawer.h"
-#include "libcore/video/helpers/screen_capture.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/source/croppable_source_impl.h"
 #include "libcore/video/source/info/application_info.h"
 #include "libcore/video/source/info/cursor_area_info.h"

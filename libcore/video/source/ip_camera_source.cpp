@@ -5,7 +5,7 @@
 #include "libcore/media/ip_camera/connector.h"
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/settings.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/info/ip_camera_info.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "libcore/media/movie/movie.h"
 #include "libcore/media/movie/movie_callback.h"
 #include "libcore/video/helpers/loading_animation.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"
 #include "libcore/video/source/info/movie_info.h"
 

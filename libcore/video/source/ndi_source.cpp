@@ -3,7 +3,7 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/ndi/find/explorer.h"
 #include "libcore/media/ndi/receive/receiver_client.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"
 #include "libcore/video/source/info/ndi_source_info.h"
 

@@ -1,6 +1,6 @@
 #include "libcore/video/source/none_source.h"
 
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/crop_info.h"
 #include "libcore/video/source/info/info.h"

@@ -2,8 +2,8 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/i_video_sample.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/pdf/client.h"
 #include "libcore/video/pdf/factory.h"

@@ -1,8 +1,8 @@
 #include "libcore/video/source/presentation_source.h"
 
 #include "libcore/media/i_video_sample.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/presentation/presentation_control.h"
 #include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/source/info/presentation_info.h"

@@ -3,7 +3,7 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/metrics/action.h"
 #include "libcore/misc/geometry.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/crop_info.h"
 #include "libcore/video/source/info/info.h"
@@ -127,8 +127,9 @@ void Source::setActive(bool active)
     emit activeChanged(active);
 }
 
-void Source::drawCroppedFrame(IPainter* painter, QRectF const& target, std::shared_ptr<media::IVideoSample> const& frame,
-                              QRectF const& crop, QSizeF* sourceSize, QRect* paintedRect)
+void Source::drawCroppedFrame(IPainter* painter, QRectF const& target,
+                              std::shared_ptr<media::IVideoSample> const& frame, QRectF const& crop, QSizeF* sourceSize,
+                              QRect* paintedRect)
 {
     QRectF const region = misc::relativePositionToGlobal(crop, frame->rectF());
     if (sourceSize)

@@ -1,6 +1,6 @@
 #include "libcore/video/source/unavailable_source.h"
 
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/none_info.h"
 

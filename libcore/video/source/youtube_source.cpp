@@ -7,7 +7,7 @@
 #include "libcore/media/youtube/youtube.h"
 #include "libcore/media/youtube/youtube_quality.h"
 #include "libcore/misc/tsan_annotations.h"
-#include "libcore/video/i_painter.h"
+#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/croppable_source_impl.h"
 #include "libcore/video/source/info/youtube_info.h"
 

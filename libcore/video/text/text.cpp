@@ -3,8 +3,8 @@
 #include "libcore/metrics/action.h"
 #include "libcore/misc/cursor.h"
 #include "libcore/misc/geometry.h"
+#include "libcore/video/interfaces/overlay_clock.h"
 #include "libcore/video/mouse/portion.h"
-#include "libcore/video/overlay_clock.h"
 
 #include <QImage>
 #include <QPaintDevice>

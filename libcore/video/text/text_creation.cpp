@@ -2,7 +2,7 @@
 
 #include "libcore/misc/cursor.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/objects/i_object_item.h"
 

@@ -1,6 +1,6 @@
 #include "libcore/video/time/clock.h"
 
-#include "libcore/video/overlay_clock.h"
+#include "libcore/video/interfaces/overlay_clock.h"
 #include "libcore/video/time/dial.h"
 #include "libcore/video/time/legacy_display_values.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "libcore/data_storing/app_settings_object.h"
+#include "libcore/video/interfaces/overlay_clock.h"
 #include "libcore/video/mouse/handler.h"
-#include "libcore/video/overlay_clock.h"
 #include "libcore/video/time/dial.h"
 #include "libcore/video/time/legacy_display_values.h"
 

@@ -3,9 +3,9 @@
 #include "libcore/audio/helpers.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/video/helpers/band_pool.h"
-#include "libcore/video/render/back_end_objects.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/transition/drawing.h"
 
 #include <QColor>

@@ -7,10 +7,10 @@
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/image_reader.h"
 #include "libcore/misc/storage_location.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/paint/blur.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
 
 #include <QByteArray>
 #include <QFile>

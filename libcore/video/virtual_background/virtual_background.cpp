@@ -1,7 +1,7 @@
 #include "libcore/video/virtual_background/virtual_background.h"
 
 #include "libcore/video/chromakey/chromakey.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/portrait_matting/effect.h"
 #include "libcore/video/virtual_background/instance_register.h"
 #include "libcore/video/virtual_background/video_source.h"

@@ -6,7 +6,7 @@
 #include "libcore/api/commands/base_command.h"
 #include "libcore/api/results/general_result.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/support/engine_root.h"
 
 #include <QList>
@@ -49,8 +49,8 @@ inline core::video::box::ICollection* sharedCollection()
 
 // The command's one result; null (and a failed expectation) when it answered otherwise than once, before execute
 // returned, with a result naming it.
-inline QSharedPointer<core::api::results::GeneralResult> runOnce(
-    QSharedPointer<core::api::commands::BaseCommand> const& command, core::Core* core)
+inline QSharedPointer<core::api::results::GeneralResult>
+runOnce(QSharedPointer<core::api::commands::BaseCommand> const& command, core::Core* core)
 {
     QList<QSharedPointer<core::api::results::GeneralResult>> results;
     QObject::connect(command.data(), &core::api::commands::BaseCommand::result,

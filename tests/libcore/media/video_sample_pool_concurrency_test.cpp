@@ -5,7 +5,7 @@
 
 #include "libcore/media/video_sample_pool.h"
 
-#include "libcore/video/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "tests/libcore/media/media_test_helpers.h"
 
 #include <QImage>

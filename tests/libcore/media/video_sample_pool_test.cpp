@@ -3,9 +3,9 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_buffer.h"
 #include "libcore/media/raw_frame_sample.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/render/cpu_engine.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
 #include "tests/libcore/media/media_test_helpers.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "libcore/video/core.h"
 
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_engine.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_engine.h"
 #include "tests/libcore/video/core_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"

@@ -14,7 +14,7 @@
 #include "libcore/settings/types/render_type.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/core.h"
-#include "libcore/video/i_custom_video_render.h"
+#include "libcore/video/interfaces/i_custom_video_render.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "libcore/video/helpers/screen_capture.h"
+#include "libcore/media/desktop/screen_capture.h"
 
 #include "tests/support/x_test_display.h"
 

@@ -7,7 +7,7 @@
 #include "tests/support/pictures.h"
 #include "tests/ui/desktop/custom_area_selection_fixture.h"
 
-#include "libcore/video/helpers/screen_capture.h"
+#include "libcore/media/desktop/screen_capture.h"
 
 namespace area_selection_test {
 

@@ -2,7 +2,7 @@
 #include "tests/support/x_test_display.h"
 #include "tests/ui/desktop/custom_area_selection_fixture.h"
 
-#include "libcore/video/helpers/screen_capture.h"
+#include "libcore/media/desktop/screen_capture.h"
 
 namespace {
 

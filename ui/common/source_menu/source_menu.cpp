@@ -17,7 +17,7 @@
 #include "libcore/settings/types/source_type.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"

@@ -3,7 +3,7 @@
 #include "core/core/core.h"
 #include "libcore/metrics/action.h"
 #include "libcore/video/box/i_box.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/layer/i_tool_selection.h"
 #include "libcore/video/pip/type.h"

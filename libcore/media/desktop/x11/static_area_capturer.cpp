@@ -7,12 +7,12 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
 #include "libcore/media/video_sample_pool.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/i_painter.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
-#include "libcore/video/render/task_manager.h"
-#include "libcore/video/render/type.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/i_painter.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_task_manager.h"
+#include "libcore/video/interfaces/render/type.h"
 
 #include <QMap>
 #include <mutex>
@@ -121,7 +121,7 @@ public:
     video::render::IContext* const context;
     DisplayCapturer capturer;
     unsigned long queueId = noQueue;
-    video::render::TaskManager* taskManager = nullptr;
+    video::render::ITaskManager* taskManager = nullptr;
     std::shared_ptr<VideoSamplePool> pool;
     SampleCallback callback;
     std::atomic<bool> hasCallback{false};

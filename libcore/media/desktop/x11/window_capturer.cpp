@@ -1,16 +1,16 @@
 #include "libcore/media/desktop/x11/window_capturer.h"
 
+#include "libcore/media/desktop/screen_capture.h"
 #include "libcore/media/desktop/window_info.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/video_sample_pool.h"
-#include "libcore/video/helpers/screen_capture.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
-#include "libcore/video/render/i_resource.h"
-#include "libcore/video/render/task_manager.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_resource.h"
+#include "libcore/video/interfaces/render/i_task_manager.h"
 #include "platform/screen/window_capture.h"
 
 #include <QImage>
@@ -45,7 +45,7 @@ public:
     video::render::Type contextType = video::render::Type::Software;
     unsigned long queueId = 0;
     bool queuePrepared = false;
-    video::render::TaskManager* taskManager = nullptr;
+    video::render::ITaskManager* taskManager = nullptr;
     std::shared_ptr<VideoSamplePool> pool;
 
     // Standard primitives rather than Qt's, so that ThreadSanitizer sees every hand-over.
@@ -67,7 +67,7 @@ public:
         video::render::IContext* const context = core ? core->uiContext() : nullptr;
         if (context)
             contextType = context->type();
-        video::render::TaskManager* const manager = core ? core->taskManager() : nullptr;
+        video::render::ITaskManager* const manager = core ? core->taskManager() : nullptr;
         // A GPU context needs the render task thread to upload the pictures; without one they stay CPU images,
         // which every back-end can draw.
         if (context && context->isGpuAccelerated() && manager && context->factory()) {

@@ -6,12 +6,12 @@
 #include "libcore/media/pixel_format.h"
 #include "libcore/media/video_sample_pool.h"
 #include "libcore/misc/read_write_lockers.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
-#include "libcore/video/render/i_resource.h"
-#include "libcore/video/render/i_upload_frame.h"
-#include "libcore/video/render/task_manager.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_resource.h"
+#include "libcore/video/interfaces/render/i_task_manager.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
 
 #include <QDebug>
 #include <QReadWriteLock>
@@ -380,7 +380,7 @@ AsyncVideoReader::~AsyncVideoReader()
         m_thread.join();
     }
     if (d->queueId >= 0) {
-        video::render::TaskManager* const tasks = d->core->taskManager();
+        video::render::ITaskManager* const tasks = d->core->taskManager();
         auto const id = static_cast<unsigned long>(d->queueId);
         // The thread is gone, so no upload starts any more. The queue goes first, without the lock: removing it
         // waits for a delivery in progress, which takes the lock. The textures are then let go of on the render

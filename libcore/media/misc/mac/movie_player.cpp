@@ -12,10 +12,10 @@
 #include "libcore/media/video_sample_pool.h"
 #include "libcore/network/i_proxy_settings.h"
 #include "libcore/network/timeouts.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
-#include "libcore/video/render/task_manager.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_task_manager.h"
 #include "platform/av/media_decoder.h"
 #include "platform/media/sample_buffer.h"
 
@@ -331,7 +331,7 @@ MoviePlayer::Impl::Impl(MoviePlayer* owner, QString const& url, unsigned positio
       lastTapTime(position), core(core)
 {
     video::render::IContext* const context = core ? core->uiContext() : nullptr;
-    video::render::TaskManager* const tasks = core ? core->taskManager() : nullptr;
+    video::render::ITaskManager* const tasks = core ? core->taskManager() : nullptr;
     std::shared_ptr<video::render::IFactory> const factory = context ? context->factory() : nullptr;
     if (context && context->isGpuAccelerated() && tasks && factory) {
         pool = factory->createSamplePool(VideoSampleType::Texture, gpuPoolSize);
@@ -406,7 +406,7 @@ void MoviePlayer::Impl::teardown()
             itemThread.join();
     }
     if (queueId >= 0 && core) {
-        if (video::render::TaskManager* const tasks = core->taskManager()) {
+        if (video::render::ITaskManager* const tasks = core->taskManager()) {
             unsigned long const id = static_cast<unsigned long>(queueId);
             std::shared_ptr<video::render::IResource> resource = std::move(pool);
             if (resource)
@@ -497,7 +497,7 @@ void MoviePlayer::Impl::onPlayerFinishedPlaying()
         queuePicture(last, std::max<std::int64_t>(duration, last->startTimestamp().count()));
     if (gpu()) {
         if (!stopped && core)
-            if (video::render::TaskManager* const tasks = core->taskManager())
+            if (video::render::ITaskManager* const tasks = core->taskManager())
                 tasks->completeQueue(static_cast<unsigned long>(queueId));
     } else {
         markEnded();
@@ -689,7 +689,7 @@ void MoviePlayer::Impl::queuePicture(std::shared_ptr<CMSampleBufferWrapper> cons
         target->resize(picture->size());
     target->m_startTime = picture->startTimestamp();
     target->setEndTime(picture->endTimestamp());
-    if (video::render::TaskManager* const tasks = core->taskManager())
+    if (video::render::ITaskManager* const tasks = core->taskManager())
         tasks->uploadFrame(upload, target, static_cast<unsigned long>(queueId));
 }
 
@@ -832,7 +832,7 @@ void MoviePlayer::Impl::setPosition(unsigned ms)
         videoBuffering = true;
     }
     if (gpu() && core) {
-        if (video::render::TaskManager* const tasks = core->taskManager())
+        if (video::render::ITaskManager* const tasks = core->taskManager())
             tasks->clearQueueTasks(static_cast<unsigned long>(queueId));
         clearPictureQueue();
     }

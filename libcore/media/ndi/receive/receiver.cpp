@@ -12,12 +12,12 @@
 #include "libcore/media/video_sample_pool.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_converter.h"
-#include "libcore/video/render/i_engine.h"
-#include "libcore/video/render/i_factory.h"
-#include "libcore/video/render/task_manager.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_converter.h"
+#include "libcore/video/interfaces/render/i_engine.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_task_manager.h"
 #include "platform/media/media_time.h"
 #include "platform/media/pixel_buffer.h"
 #include "platform/media/pixel_buffer_pool.h"
@@ -270,7 +270,7 @@ bool Receiver::Impl::handleFrame(platform::ndi::VideoFrame const& frame)
     std::shared_ptr<video::render::IUploadFrame> const uploadFrame = upload;
 
     if (renderType == int(video::RenderType::OpenGL)) {
-        video::render::TaskManager* const tasks = core ? core->taskManager() : nullptr;
+        video::render::ITaskManager* const tasks = core ? core->taskManager() : nullptr;
         return tasks && uploadQueueId >= 0 && tasks->uploadFrame(uploadFrame, target, (unsigned long)uploadQueueId);
     }
     PixelFormat const format = upload->format();

@@ -8,11 +8,11 @@
 #include "libcore/video/box/renderer/stages.h"
 #include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/helpers/deferred_canvas.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/pip/pip.h"
-#include "libcore/video/render/back_end_objects.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
 
 #include <QPainter>
 

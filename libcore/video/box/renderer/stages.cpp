@@ -3,8 +3,8 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/video/blur/blur_area.h"
 #include "libcore/video/effects/video_box_effect_context.h"
+#include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/objects/object_list.h"
-#include "libcore/video/render/i_context.h"
 
 namespace core::video::box::renderer {
 

@@ -12,7 +12,7 @@
 #include "libcore/video/gl/texture.h"
 #include "libcore/video/gl/transfer/texture_uploader.h"
 #include "libcore/video/gl/utils.h"
-#include "libcore/video/render/i_upload_frame.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
 
 #include <QColor>
 #include <QOpenGLContext>

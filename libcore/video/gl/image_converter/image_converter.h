@@ -2,7 +2,7 @@
 
 #include "libcore/media/pixel_format.h"
 #include "libcore/media/plane.h"
-#include "libcore/video/render/i_converter.h"
+#include "libcore/video/interfaces/render/i_converter.h"
 
 #include <memory>
 

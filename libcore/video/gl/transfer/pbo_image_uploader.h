@@ -1,7 +1,7 @@
 #pragma once
 
 #include "libcore/video/gl/transfer/texture_uploader.h"
-#include "libcore/video/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/video/interfaces/whole_frame_crop.h"
+
 #include <QObject>
 #include <QRectF>
 
@@ -11,7 +13,7 @@ class CropInfo : public QObject
     Q_OBJECT
 
 public:
-    static constexpr QRectF defaultCroppedRect{0, 0, 1, 1};
+    static constexpr QRectF defaultCroppedRect = wholeFrameCrop;
 
     CropInfo();
     ~CropInfo() override;

@@ -12,7 +12,7 @@
 #include "libcore/settings/settings.h"
 #include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/core/media/rtmp/pattern_feed.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"

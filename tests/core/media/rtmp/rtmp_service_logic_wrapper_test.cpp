@@ -9,7 +9,7 @@
 #include "core/media/rtmp/sample_stealer.h"
 #include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/core/media/rtmp/pattern_feed.h"
 #include "tests/libcore/network/web/service/service_fixture.h"
 #include "tests/support/log_capture.h"

@@ -14,7 +14,7 @@
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/pip/type.h"
@@ -286,16 +286,18 @@ protected:
         layer->player()->play();
         // The still is of the last finished picture, so wait until one in the new colour is finished; the first
         // pictures of a fresh engine can be slow to come on a loaded machine.
-        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
-            if (box->previewSize().isEmpty())
-                return false;
-            QImage probe(16, 9, QImage::Format_ARGB32_Premultiplied);
-            probe.fill(Qt::black);
-            QPainter painter(&probe);
-            box->drawPreview(&painter, QRectF(0, 0, 16, 9));
-            painter.end();
-            return nearColour(probe.pixel(8, 4));
-        }, 20000));
+        ASSERT_TRUE(test_support::eventuallyRunningEvents(
+            [&] {
+                if (box->previewSize().isEmpty())
+                    return false;
+                QImage probe(16, 9, QImage::Format_ARGB32_Premultiplied);
+                probe.fill(Qt::black);
+                QPainter painter(&probe);
+                box->drawPreview(&painter, QRectF(0, 0, 16, 9));
+                painter.end();
+                return nearColour(probe.pixel(8, 4));
+            },
+            20000));
     }
 
     static bool nearColour(QRgb pixel)
@@ -399,7 +401,6 @@ TEST(Reports, TheCamerasAreListedWithRepeatedNamesNumbered)
 class WindowList : public ::testing::Test
 {
 protected:
-
     xcb_window_t appWindow(std::string const& className, std::string const& title, int x0)
     {
         xcb_window_t const w = x.createWindow(x0, 20, 60, 40, 0x808080);

@@ -10,7 +10,7 @@
 #include "libcore/misc/storage_location.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"

@@ -8,7 +8,7 @@
 #include "libcore/misc/storage_location.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/source/info/image_info.h"
 #include "tests/support/eventually.h"
 #include "tests/support/sqlite_cli.h"

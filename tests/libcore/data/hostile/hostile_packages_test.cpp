@@ -9,7 +9,7 @@
 #include "libcore/info/records.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/libcore/data/hostile/hostile_fixtures.h"
 #include "tests/support/hostile_archives.h"
 #include "tests/support/log_capture.h"

@@ -22,7 +22,7 @@
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/effects/i_stack.h"
 #include "libcore/video/effects/stack.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/objects/i_object_item.h"
 #include "libcore/video/objects/object_items.h"

@@ -27,7 +27,7 @@
 #include "libcore/video/core.h"
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/effects/stack.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"

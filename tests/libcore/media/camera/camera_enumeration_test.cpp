@@ -2,7 +2,7 @@
 
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/feature_video_device.h"
-#include "libcore/video/driver/device_unique_id.h"
+#include "libcore/media/camera/device_unique_id.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/synthetic_camera.h"
 #include "tests/libcore/media/camera/camera_session_fixture.h"

@@ -8,8 +8,8 @@
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/camera/hub.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/render/cpu_engine.h"
-#include "libcore/video/render/i_context.h"
 #include "tests/support/neutral_core.h"
 
 #include <QCoreApplication>

@@ -9,9 +9,9 @@
 #include "libcore/media/i_native_sample.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/video_sample_pool.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/render/cpu_engine.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
 #include "platform/capture/capture_device.h"
 #include "platform/capture/synthetic_camera.h"
 

@@ -4,8 +4,8 @@
 // the test sets, and the resolution signal the manager follows.
 
 #include "libcore/settings/types/resolution.h"
+#include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/render/cpu_engine.h"
-#include "libcore/video/render/i_context.h"
 #include "tests/support/neutral_core.h"
 
 #include <atomic>

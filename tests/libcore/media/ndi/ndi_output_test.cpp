@@ -6,7 +6,7 @@
 #include "libcore/media/ndi/broadcaster.h"
 #include "libcore/media/ndi/common/runtime.h"
 #include "libcore/misc/version.h"
-#include "libcore/video/i_custom_video_render.h"
+#include "libcore/video/interfaces/i_custom_video_render.h"
 #include "platform/ndi/tools/counter_pattern.h"
 #include "tests/libcore/media/ndi/ndi_test_support.h"
 #include "tests/support/eventually.h"
@@ -149,7 +149,8 @@ TEST(NdiOutputViewers, OneViewerPerReceiverProcessWithTheProductMetadata)
         EXPECT_NE(first.waitForLine("frame").find(" BGRX 320x180"), std::string::npos) << first.log();
         // The feeding thread counts a frame once render() has returned, which on a loaded machine can come after
         // the receiver has printed it.
-        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return thread.sent() > 0; }, 5000)) << "frames went out";
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return thread.sent() > 0; }, 5000))
+            << "frames went out";
         {
             ndi_test::Peer second({"receive", "--name", name});
             EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return output.connectionsCount() == 2; }, 8000))

@@ -3,7 +3,7 @@
 #include "libcore/audio/i_custom_audio_render.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/ndi/common/runtime.h"
-#include "libcore/video/i_custom_video_render.h"
+#include "libcore/video/interfaces/i_custom_video_render.h"
 #include "tests/support/eventually.h"
 #include "tests/support/netns.h"
 #include "tests/support/test_main.h"

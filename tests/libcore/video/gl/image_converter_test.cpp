@@ -6,7 +6,7 @@
 #include "libcore/video/gl/fence.h"
 #include "libcore/video/gl/image_converter/image_converter.h"
 #include "libcore/video/gl/render_engine.h"
-#include "libcore/video/render/i_upload_frame.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
 #include "libcore/video/render/task_manager.h"
 
 #include "tests/libcore/video/gl/gl_transfer_environment.h"
@@ -17,10 +17,10 @@
 #include "tests/support/test_main.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QSet>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
+#include <QSet>
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "libcore/video/gl/transfer/pbo_image_downloader.h"
 #include "libcore/video/gl/transfer/pbo_image_uploader.h"
 #include "libcore/video/gl/transfer/pixel_downloader.h"
-#include "libcore/video/i_painter.h"
-#include "libcore/video/render/back_end_objects.h"
-#include "libcore/video/render/i_resource.h"
+#include "libcore/video/interfaces/i_painter.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/i_resource.h"
 #include "libcore/video/render/task_manager.h"
 
 #include "tests/libcore/video/gl/gl_transfer_environment.h"

@@ -4,8 +4,8 @@
 // converters), an output frame size the test sets, and PDF fixtures written into a temporary folder.
 
 #include "libcore/media/image_sample.h"
+#include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/render/cpu_engine.h"
-#include "libcore/video/render/i_context.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/temp_folder.h"

@@ -4,8 +4,8 @@
 
 #include "libcore/media/image_sample.h"
 #include "libcore/video/gl/render_engine.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/portrait_matting/remove_background_effect.h"
-#include "libcore/video/render/i_factory.h"
 #include "libcore/video/render/task_manager.h"
 #include "tests/libcore/video/gl/gl_transfer_environment.h"
 #include "tests/support/neutral_core.h"

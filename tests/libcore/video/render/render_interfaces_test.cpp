@@ -5,10 +5,10 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_buffer.h"
 #include "libcore/media/raw_frame_sample.h"
-#include "libcore/video/render/converter_format.h"
+#include "libcore/video/interfaces/render/converter_format.h"
+#include "libcore/video/interfaces/render/i_converter.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/render/cpu_context.h"
-#include "libcore/video/render/i_converter.h"
-#include "libcore/video/render/i_factory.h"
 
 #include <gtest/gtest.h>
 

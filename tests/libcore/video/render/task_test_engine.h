@@ -7,12 +7,12 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_converter.h"
-#include "libcore/video/render/i_engine.h"
-#include "libcore/video/render/i_factory.h"
-#include "libcore/video/render/i_resource.h"
-#include "libcore/video/render/i_upload_frame.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_converter.h"
+#include "libcore/video/interfaces/render/i_engine.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_resource.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
 
 #include <QImage>
 #include <QString>

@@ -5,8 +5,8 @@
 // so that the software painter shows what the GPU would.
 
 #include "libcore/media/image_sample.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/source.h"
 #include "tests/support/neutral_core.h"

@@ -1,9 +1,9 @@
 #include "libcore/video/transition/engine.h"
 
 #include "libcore/media/image_sample.h"
-#include "libcore/video/render/back_end_objects.h"
-#include "libcore/video/render/i_context.h"
-#include "libcore/video/render/i_factory.h"
+#include "libcore/video/interfaces/render/back_end_objects.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/transition/drawing.h"
 #include "tests/libcore/video/transition/transition_test_helpers.h"
 #include "tests/support/test_main.h"

@@ -12,7 +12,7 @@
 #include "libcore/settings/settings.h"
 #include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/helpers/mac/cocoa_tooltiped_view.h"
 #include "ui/main/info_panel_presenter.h"

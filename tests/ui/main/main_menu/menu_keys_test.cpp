@@ -12,7 +12,7 @@
 #include "libcore/settings/settings.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/pip/type.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/main/main_menu.h"

@@ -6,7 +6,7 @@
 
 #include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/support/engine_root.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"

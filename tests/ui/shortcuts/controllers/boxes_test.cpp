@@ -3,7 +3,7 @@
 #include "libcore/video/box_selection.h"
 #include "libcore/video/effects/dummy_effect.h"
 #include "libcore/video/effects/stack.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/objects/object_items.h"

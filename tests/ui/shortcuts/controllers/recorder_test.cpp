@@ -3,7 +3,7 @@
 #include "libcore/metrics/action_storage.h"
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/settings.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/support/movie_probe.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"

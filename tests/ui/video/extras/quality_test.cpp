@@ -4,7 +4,7 @@
 #include "libcore/settings/settings.h"
 #include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/legibility.h"

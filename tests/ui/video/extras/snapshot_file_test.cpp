@@ -3,7 +3,7 @@
 
 #include "libcore/settings/settings.h"
 #include "libcore/settings/snapshots.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/snapshotter.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"

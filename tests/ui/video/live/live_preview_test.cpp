@@ -1,6 +1,6 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/helpers/pure_noise.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/player/player.h"

@@ -6,7 +6,7 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/shortcuts/controllers/video/boxes.h"
 #include "ui/shortcuts/controllers/video/sample_recorder.h"
 #include "ui/shortcuts/shortcut.h"

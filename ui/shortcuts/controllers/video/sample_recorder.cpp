@@ -2,7 +2,7 @@
 
 #include "core/video/recorder/recorder.h"
 #include "libcore/metrics/action.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/shortcuts/shortcut.h"
 
 namespace ui::shortcuts::controllers::video {

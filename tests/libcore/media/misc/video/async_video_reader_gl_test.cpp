@@ -10,7 +10,7 @@
 #include "libcore/media/texture_sample.h"
 #include "libcore/settings/types/render_type.h"
 #include "libcore/video/gl/texture.h"
-#include "libcore/video/render/i_context.h"
+#include "libcore/video/interfaces/render/i_context.h"
 #include "tests/libcore/video/core_test_support.h"
 #include "tests/libcore/video/gl/gl_transfer_environment.h"
 #include "tests/platform/av/movie_fixtures.h"

@@ -6,7 +6,7 @@
 #include "libcore/settings/streaming_twitch.h"
 #include "libcore/settings/streaming_youtube.h"
 #include "libcore/settings/types/resolution.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/core/core.h"
 #include "libcore/metrics/action_storage.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_tool_selection.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/source/info/blank_info.h"

@@ -1,5 +1,5 @@
 #include "libcore/media/image_sample.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "platform/capture/synthetic_camera.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/presets/header/header_fixture.h"

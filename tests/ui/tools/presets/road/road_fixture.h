@@ -11,7 +11,7 @@
 #include "libcore/misc/window/window_info.h"
 #include "libcore/settings/desktop.h"
 #include "libcore/settings/settings.h"
-#include "libcore/video/i_core.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "platform/capture/synthetic_camera.h"
 #include "tests/support/background_process.h"
 #include "tests/support/pdf_fixtures.h"

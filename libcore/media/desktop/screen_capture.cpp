@@ -1,4 +1,4 @@
-#include "libcore/video/helpers/screen_capture.h"
+#include "libcore/media/desktop/screen_capture.h"
 
 #include "platform/screen/capture.h"
 #include "platform/screen/display.h"

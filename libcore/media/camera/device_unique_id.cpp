@@ -1,4 +1,4 @@
-#include "libcore/video/driver/device_unique_id.h"
+#include "libcore/media/camera/device_unique_id.h"
 
 namespace core::video::driver {
 

@@ -2,10 +2,9 @@
 
 // Objects a back-end's factory makes whose operations the back-ends define for themselves.
 
-#include "libcore/video/transition/type.h"
-
 #include <QRectF>
 
+#include <cstdint>
 #include <list>
 #include <memory>
 
@@ -20,6 +19,10 @@ struct Palette;
 
 namespace core::video::chromakey {
 class IChromakey;
+}
+
+namespace core::video::transition {
+enum class Type : std::int32_t;
 }
 
 namespace core::media {

@@ -2,7 +2,7 @@
 
 #include "libcore/misc/power_management.h"
 #include "libcore/settings/types/render_type.h"
-#include "libcore/video/overlay_clock.h"
+#include "libcore/video/interfaces/overlay_clock.h"
 
 #include <QImage>
 #include <QObject>
@@ -33,7 +33,7 @@ enum class Type : std::int32_t;
 namespace render {
 class IContext;
 class IEngine;
-class TaskManager;
+class ITaskManager;
 } // namespace render
 
 namespace portrait_matting {
@@ -107,7 +107,7 @@ public:
     // The render context shared with the user interface.
     virtual render::IContext* uiContext() const = 0;
     // Null on the software back-end.
-    virtual render::TaskManager* taskManager() = 0;
+    virtual render::ITaskManager* taskManager() = 0;
     virtual portrait_matting::Settings* portraitMattingSettings() const = 0;
     // Handed to every new layer's matting effect; null where the engine has no matting.
     virtual portrait_matting::IEngineProvider* portraitMattingEngineProvider() const = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/render/type.h"
+#include "libcore/video/interfaces/render/type.h"
 
 #include <memory>
 

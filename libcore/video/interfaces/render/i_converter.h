@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libcore/video/render/converter_format.h"
+#include "libcore/video/interfaces/render/converter_format.h"
 
 #include <memory>
 
