@@ -2,6 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/identity.h"
+#include "libcore/misc/tsan_annotations.h"
 #include "libcore/misc/zip_reader.h"
 #include "libcore/network/http_only_access_manager.h"
 #include "libcore/network/reply.h"
@@ -15,9 +16,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRunnable>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -25,7 +28,6 @@
 #include <climits>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace core::network {
@@ -223,6 +225,11 @@ int saveFile(SaveJob const& job) noexcept
     return CannotSave;
 }
 
+} // namespace
+
+namespace {
+// What orders a save job with the thread that started it, for ThreadSanitizer.
+char saveEdge = 0;
 } // namespace
 
 // How a worker finds its downloader once the save is done: under the mutex, and only while one is left. A move
@@ -581,21 +588,23 @@ void NetworkFilesDownloader::fileDownloaded()
     SaveJob job{item.address, item.folder, item.kind, item.limits, bodyPath};
     item.bodyFile.reset();
     d->saving = true;
-    try {
-        std::thread([link = d->link, job = std::move(job)]() {
-            int const result = saveFile(job);
-            std::lock_guard<std::mutex> lock(link->mutex);
-            if (NetworkFilesDownloader* const owner = link->owner) {
-                owner->d->lastError = result;
-                link->resultPending = true;
-                emit owner->fileSaved();
-            }
-        }).detach();
-    } catch (std::exception const& e) {
-        logError(VZ_HERE, QStringLiteral("No thread to save a download: %1").arg(QString::fromUtf8(e.what())));
-        QFile::remove(bodyPath);
-        finishIncorrectly(CannotSave);
-    }
+    // Qt's global pool, which the application waits for as it ends: a save never runs past the program's end.
+    QRunnable* const save = QRunnable::create([link = d->link, job = std::move(job)]() {
+        misc::tsan::acquire(&saveEdge);
+        int const result = saveFile(job);
+        std::lock_guard<std::mutex> lock(link->mutex);
+        if (NetworkFilesDownloader* const owner = link->owner) {
+            owner->d->lastError = result;
+            link->resultPending = true;
+            // Only queued under the mutex, which keeps the owner alive meanwhile (its destruction clears the owner
+            // under it first, and drops the queued call with the object): the signal is emitted on the
+            // downloader's thread with no lock held, so a receiver never runs inside this lock.
+            QMetaObject::invokeMethod(owner, "fileSaved", Qt::QueuedConnection);
+        }
+    });
+    // The pool hands the job over under locks ThreadSanitizer cannot see.
+    misc::tsan::release(&saveEdge);
+    QThreadPool::globalInstance()->start(save);
 }
 
 void NetworkFilesDownloader::fileFinished()

@@ -21,10 +21,10 @@ enum class ArchiveType : int
 // A queue of files to fetch into folders, optionally unpacking ZIP archives there. Items are fetched one after the
 // other, the last one pushed first. A body is written as it arrives to a temporary file in the destination folder,
 // so a download holds little more than the reply's small read buffer in memory whatever its size; once it is whole
-// the file is moved into place (or the archive unpacked from it) on a worker thread of its own while this object
-// waits for fileSaved() on its thread. A failed or refused download leaves no temporary file behind, and a file
-// of the same name that was there stays as it was. The object must stay alive until one of its two end signals has
-// been emitted.
+// the file is moved into place (or the archive unpacked from it) on a thread of Qt's global pool (which the
+// application waits for as it ends) while this object goes on; fileSaved() then comes on this object's thread. A failed
+// or refused download leaves no temporary file behind, and a file of the same name that was there stays as it was. The
+// object must stay alive until one of its two end signals has been emitted.
 //
 // lastError() after a run:
 //   0 no error

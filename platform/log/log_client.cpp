@@ -91,14 +91,11 @@ FileClient* FileClient::create(ClientOptions const& options, std::string* error)
         return nullptr;
     }
 
+    // No other thread knows the client yet: the file work needs no lock.
     auto* client = new FileClient(options);
-    bool opened = false;
-    {
-        Locked guard(*client);
-        opened = client->openNextFile(error);
-        if (opened)
-            client->removeOldFiles();
-    }
+    bool const opened = client->openNextFile(error);
+    if (opened)
+        client->removeOldFiles();
     if (!opened) {
         delete client;
         return nullptr;
@@ -131,7 +128,9 @@ FileClient* FileClient::create(ClientOptions const& options, std::string* error)
     return client;
 }
 
-FileClient::FileClient(ClientOptions const& options) : m_options(options), m_buffer(new char[bufferCapacity]) {}
+FileClient::FileClient(ClientOptions const& options)
+    : m_options(options), m_buffer(new char[bufferCapacity]), m_spare(new char[bufferCapacity])
+{}
 
 FileClient::~FileClient()
 {
@@ -143,10 +142,8 @@ FileClient::~FileClient()
     if (m_flusher.joinable())
         m_flusher.join();
 
-    {
-        Locked guard(*this);
-        flushLocked();
-    }
+    // The flusher has ended: this thread is the file's only writer now.
+    flushOnce();
 
     if (m_slot >= 0) {
         liveClients[m_slot].store(nullptr);
@@ -185,29 +182,56 @@ void FileClient::append(std::string_view records)
 {
     if (records.empty())
         return;
-    bool wakeFlusher = false;
+    bool wake = false;
+    bool urgent = false;
     {
-        Locked guard(*this);
-        if (records.size() > bufferCapacity - m_used.load(std::memory_order_relaxed))
-            flushLocked();
-        if (records.size() > bufferCapacity) {
-            // Too big for the buffer: straight to the file, behind what was buffered before it.
-            std::size_t done = 0;
-            while (done < records.size())
-                done += writeRun(records.data() + done, records.size() - done);
-            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_owner.store(currentThreadId(), std::memory_order_relaxed);
+        // Waiting releases the mutex, so the owner is cleared meanwhile: a signal handler on this thread must not
+        // take the buffer for its own then.
+        auto waitUntil = [this, &lock](auto const& ready) {
+            while (!ready()) {
+                m_owner.store(0, std::memory_order_relaxed);
+                wakeFlusher(true);
+                m_spaceFreed.wait(lock);
+                m_owner.store(currentThreadId(), std::memory_order_relaxed);
+            }
+        };
+        // What a signal handler wrote out already is space again. m_used first: a handler that reads between the
+        // two stores then sees nothing pending.
+        if (m_used.load(std::memory_order_relaxed) > 0 &&
+            m_used.load(std::memory_order_relaxed) == m_written.load(std::memory_order_relaxed)) {
+            m_used.store(0, std::memory_order_release);
+            m_written.store(0, std::memory_order_release);
         }
-        std::size_t const used = m_used.load(std::memory_order_relaxed);
-        wakeFlusher = used == m_written.load(std::memory_order_relaxed);
-        std::memcpy(m_buffer.get() + used, records.data(), records.size());
-        // Published only once the bytes are complete, so that a signal handler never writes half a record.
-        m_used.store(used + records.size(), std::memory_order_release);
+        if (records.size() > bufferCapacity) {
+            // Too big for the buffer: handed to the flusher whole, once what was buffered before it has been
+            // taken, so that it lands behind that and ahead of what comes after it.
+            waitUntil([this] { return m_used.load(std::memory_order_relaxed) == 0 && m_oversized.empty(); });
+            m_oversized.assign(records.data(), records.size());
+            wake = urgent = true;
+        } else {
+            waitUntil(
+                [this, &records] { return records.size() <= bufferCapacity - m_used.load(std::memory_order_relaxed); });
+            std::size_t const used = m_used.load(std::memory_order_relaxed);
+            wake = used == m_written.load(std::memory_order_relaxed);
+            std::memcpy(m_buffer.get() + used, records.data(), records.size());
+            // Published only once the bytes are complete, so that a signal handler never writes half a record.
+            m_used.store(used + records.size(), std::memory_order_release);
+        }
+        m_owner.store(0, std::memory_order_relaxed);
     }
-    if (wakeFlusher) {
-        std::lock_guard<std::mutex> guard(m_wakeMutex);
-        m_pending = true;
-        m_wake.notify_one();
-    }
+    if (wake)
+        wakeFlusher(urgent);
+}
+
+void FileClient::wakeFlusher(bool now)
+{
+    std::lock_guard<std::mutex> guard(m_wakeMutex);
+    m_pending = true;
+    if (now)
+        m_urgent = true;
+    m_wake.notify_one();
 }
 
 void FileClient::runFlusher()
@@ -217,41 +241,59 @@ void FileClient::runFlusher()
         m_wake.wait(lock, [this] { return m_pending || m_stopping; });
         if (m_stopping)
             return;
-        // Whatever arrives during the delay goes out in the same write.
-        m_wake.wait_for(lock, m_options.flushDelay, [this] { return m_stopping; });
+        // Whatever arrives during the delay goes out in the same write; a full buffer goes at once.
+        m_wake.wait_for(lock, m_options.flushDelay, [this] { return m_stopping || m_urgent; });
         if (m_stopping)
             return;
         m_pending = false;
+        m_urgent = false;
         lock.unlock();
-        {
-            Locked guard(*this);
-            flushLocked();
-        }
+        flushOnce();
         lock.lock();
     }
 }
 
-void FileClient::flushLocked()
+void FileClient::flushOnce()
 {
-    std::size_t const used = m_used.load(std::memory_order_relaxed);
-    for (;;) {
-        std::size_t written = m_written.load(std::memory_order_acquire);
-        if (written >= used)
-            break;
-        std::size_t const n = writeRun(m_buffer.get() + written, used - written);
-        // A signal handler on this thread may have written the rest meanwhile; it then moved m_written on.
-        m_written.compare_exchange_strong(written, written + n);
+    std::string oversized;
+    std::size_t used = 0;
+    std::size_t written = 0;
+    {
+        Locked guard(*this);
+        used = m_used.load(std::memory_order_relaxed);
+        // A signal handler may have written the start of the buffer already.
+        written = m_written.load(std::memory_order_relaxed);
+        oversized.swap(m_oversized);
+        if (used > written || !oversized.empty()) {
+            std::swap(m_buffer, m_spare);
+            m_outBusy.store(true, std::memory_order_release);
+        }
+        m_used.store(0, std::memory_order_release);
+        m_written.store(0, std::memory_order_release);
+        m_spaceFreed.notify_all();
     }
-    // m_used first: a handler that reads between the two stores then sees nothing pending.
-    m_used.store(0, std::memory_order_release);
-    m_written.store(0, std::memory_order_release);
+    if (!m_outBusy.load(std::memory_order_relaxed))
+        return;
+    if (!oversized.empty())
+        writeOut(oversized.data(), oversized.size());
+    if (used > written)
+        writeOut(m_spare.get() + written, used - written);
+    m_outBusy.store(false, std::memory_order_release);
+}
+
+void FileClient::writeOut(char const* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size)
+        done += writeRun(data + done, size - done);
 }
 
 std::size_t FileClient::writeRun(char const* data, std::size_t size)
 {
     std::size_t const first = recordSize(data, size);
+    std::uint64_t const fileSize = m_fileSize.load(std::memory_order_relaxed);
     bool canRoll = true;
-    if (m_fileSize > 0 && m_fileSize + first > m_options.rollBytes) {
+    if (fileSize > 0 && fileSize + first > m_options.rollBytes) {
         canRoll = openNextFile(nullptr);
         if (canRoll)
             removeOldFiles();
@@ -264,13 +306,13 @@ std::size_t FileClient::writeRun(char const* data, std::size_t size)
     } else {
         while (take < size) {
             std::size_t const next = recordSize(data + take, size - take);
-            if (m_fileSize + take + next > m_options.rollBytes)
+            if (m_fileSize.load(std::memory_order_relaxed) + take + next > m_options.rollBytes)
                 break;
             take += next;
         }
     }
     writeAll(m_fd.load(std::memory_order_relaxed), data, take);
-    m_fileSize += take;
+    m_fileSize.fetch_add(take, std::memory_order_relaxed);
     return take;
 }
 
@@ -298,7 +340,7 @@ bool FileClient::openNextFile(std::string* error)
         if (previous >= 0)
             ::close(previous);
         m_path = path;
-        m_fileSize = 0;
+        m_fileSize.store(0, std::memory_order_relaxed);
         return true;
     }
     if (error)
@@ -375,14 +417,28 @@ void FileClient::flushFromSignal() noexcept
             return;
         m_owner.store(self, std::memory_order_relaxed);
     }
-    // Interrupted while this very thread holds the lock, the thread is frozen where it stands: the bytes
-    // up to m_used are whole records either way.
-    std::size_t const used = m_used.load(std::memory_order_acquire);
-    std::size_t const written = m_written.load(std::memory_order_acquire);
-    if (written < used && writeAll(m_fd.load(std::memory_order_relaxed), m_buffer.get() + written, used - written)) {
-        m_written.store(used, std::memory_order_release);
-        if (locked)
-            m_fileSize += used - written;
+    // The flusher's round in progress goes first: its bytes are older than the buffer's. It needs no lock to
+    // finish, and none starts while the lock is held. A disk stuck for longer leaves the buffer as it is.
+    for (int i = 0; i < 200 && m_outBusy.load(std::memory_order_acquire); ++i) {
+        timespec pause{0, 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    if (!m_outBusy.load(std::memory_order_acquire)) {
+        int const fd = m_fd.load(std::memory_order_relaxed);
+        // The oversized record waiting for the flusher is older than the buffer too. Only read with the lock
+        // taken here: a thread frozen inside an append may be in the middle of placing it.
+        if (locked && !m_oversized.empty() && writeAll(fd, m_oversized.data(), m_oversized.size())) {
+            m_fileSize.fetch_add(m_oversized.size(), std::memory_order_relaxed);
+            m_oversized.clear();
+        }
+        // Interrupted while this very thread holds the lock, the thread is frozen where it stands: the bytes
+        // up to m_used are whole records either way.
+        std::size_t const used = m_used.load(std::memory_order_acquire);
+        std::size_t const written = m_written.load(std::memory_order_acquire);
+        if (written < used && writeAll(fd, m_buffer.get() + written, used - written)) {
+            m_written.store(used, std::memory_order_release);
+            m_fileSize.fetch_add(used - written, std::memory_order_relaxed);
+        }
     }
     if (locked) {
         m_owner.store(0, std::memory_order_relaxed);

@@ -221,9 +221,18 @@ private:
     ContextPointer makeContext(ServerInfo const& server, std::shared_ptr<Stream> stream);
     void onStreamReady(ServerInfo const& server);
     void streamError(ServerInfo const& server);
-    // Encoder lock held.
-    void startGrabbing();
-    void stopGrabbing();
+    // Encoders taken out under the encoder lock, to be destroyed once it is released: the H.264 encoder's end joins
+    // its thread, which may be in the middle of a picture, and the video and audio threads would wait for that.
+    // Holders declare one before the lock they take, so that it goes after the lock is released.
+    struct RetiredEncoders
+    {
+        std::unique_ptr<platform::codec::H264Encoder> h264;
+        std::unique_ptr<platform::codec::AacEncoder> aac;
+    };
+    // Encoder lock held. Each answers the encoders it replaced or stopped.
+    RetiredEncoders takeEncoders();
+    RetiredEncoders startGrabbing();
+    RetiredEncoders stopGrabbing();
     void resetTimeline();
     void endPause();
     void openVideoEncoder();
@@ -298,9 +307,10 @@ Broadcaster::Impl::~Impl()
     {
         // The thread has ended; the lock only lets ThreadSanitizer see that (Qt's wait is in a library it cannot
         // see).
-        std::unique_lock<std::mutex> lock(encoderMutex);
-        aac.reset();
-        h264.reset();
+        RetiredEncoders const ending = [this] {
+            std::unique_lock<std::mutex> lock(encoderMutex);
+            return takeEncoders();
+        }();
     }
     {
         std::unique_lock<std::mutex> lock(streamsMutex);
@@ -402,14 +412,16 @@ void Broadcaster::Impl::onStreamReady(ServerInfo const& server)
     }
     VZ_LOG(P7::Trace, kModule) << "Started broadcast to server: " << server.name;
     emit owner->broadcastingBegins(server);
+    RetiredEncoders replaced;
     try {
         std::unique_lock<std::mutex> lock(encoderMutex);
-        startGrabbing();
+        replaced = startGrabbing();
     } catch (std::exception const& e) {
         VZ_LOG(P7::Error, kModule) << "Start grabbing: " << server.name << " (" << e.what() << ")";
         {
+            RetiredEncoders stopped;
             std::unique_lock<std::mutex> lock(encoderMutex);
-            stopGrabbing();
+            stopped = stopGrabbing();
         }
         emit owner->error();
         ContextMap ending;
@@ -458,30 +470,36 @@ void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
     }
     VZ_LOG(P7::Trace, kModule) << "Remove broadcast to server: " << server.name;
     if (none) {
+        RetiredEncoders stopped;
         std::unique_lock<std::mutex> lock(encoderMutex);
-        stopGrabbing();
+        stopped = stopGrabbing();
         resetTimeline();
     }
 }
 
-void Broadcaster::Impl::startGrabbing()
+Broadcaster::Impl::RetiredEncoders Broadcaster::Impl::takeEncoders()
+{
+    return RetiredEncoders{std::move(h264), std::move(aac)};
+}
+
+Broadcaster::Impl::RetiredEncoders Broadcaster::Impl::startGrabbing()
 {
     if (grabbing)
-        return;
+        return {};
     {
         std::unique_lock<std::mutex> lock(streamsMutex);
         if (active.empty())
-            return;
+            return {};
     }
-    h264.reset();
+    RetiredEncoders replaced = takeEncoders();
     openVideoEncoder();
-    aac.reset();
     openAudioEncoder();
     if (!factory)
         factory = QSharedPointer<PacketFactory>::create(pool);
     grabbing = true;
     if (paused.exchange(false))
         endPause();
+    return replaced;
 }
 
 void Broadcaster::Impl::openVideoEncoder()
@@ -534,11 +552,10 @@ void Broadcaster::Impl::openAudioEncoder()
         VZ_LOG(P7::Warning, kModule) << "AAC encoder: the rate was refused, the encoder runs at its default";
 }
 
-void Broadcaster::Impl::stopGrabbing()
+Broadcaster::Impl::RetiredEncoders Broadcaster::Impl::stopGrabbing()
 {
     grabbing = false;
-    h264.reset();
-    aac.reset();
+    return takeEncoders();
 }
 
 void Broadcaster::Impl::resetTimeline()
@@ -570,15 +587,17 @@ void Broadcaster::Impl::setOptions(unsigned int videoBitrate, QSize const& size,
     next.fps = fps;
     next.audio = audio;
     {
+        RetiredEncoders stopped;
         std::unique_lock<std::mutex> lock(encoderMutex);
         if (next == options)
             return;
         options = next;
-        stopGrabbing();
+        stopped = stopGrabbing();
     }
     postToThread(new ChangeStreamOptionsEvent(next.streamOptions()));
+    RetiredEncoders replaced;
     std::unique_lock<std::mutex> lock(encoderMutex);
-    startGrabbing();
+    replaced = startGrabbing();
 }
 
 void Broadcaster::Impl::setPauseStreaming(bool pause)
@@ -795,8 +814,9 @@ void Broadcaster::Impl::dropAllServers()
         ending.swap(active);
     }
     ending.clear();
+    RetiredEncoders stopped;
     std::unique_lock<std::mutex> lock(encoderMutex);
-    stopGrabbing();
+    stopped = stopGrabbing();
     resetTimeline();
 }
 

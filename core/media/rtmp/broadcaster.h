@@ -25,8 +25,9 @@ class ServerInfo;
 //
 // Lock order: the encoder lock may be held while the streams lock is taken, never the other way round (encoded
 // sound is delivered from inside the AAC encoder's call, under the encoder lock; encoded pictures come from the
-// H.264 encoder's thread, which the encoder lock waits for when it stops that encoder). Neither is held across a
-// network write: the thread writes from a snapshot of the connected servers taken when the sample was posted.
+// H.264 encoder's thread). Neither is held across a network write: the thread writes from a snapshot of the
+// connected servers taken when the sample was posted. Nor is the encoder lock held while an encoder ends: a stop
+// or a restart takes the encoders out under it and destroys them (joining the H.264 encoder's thread) after.
 class Broadcaster : public QObject
 {
     Q_OBJECT

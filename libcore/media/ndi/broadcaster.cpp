@@ -47,6 +47,28 @@ QString productMetadata(QString const& company, QString const& version)
     return element.arg(company.toHtmlEscaped(), version.toHtmlEscaped());
 }
 
+// One send instance of the runtime. Every sender holds it while it calls the runtime, so the last one to let go
+// destroys it, never under a send; the picture the runtime may still read stays with it until then.
+struct SendInstance
+{
+    SendInstance(platform::ndi::Runtime const* runtime, platform::ndi::Sender* sender)
+        : runtime(runtime), sender(sender)
+    {}
+    ~SendInstance()
+    {
+        // The flush hands back the last picture; the destruction joins the runtime's network thread.
+        runtime->NDIlib_send_send_video_async_v2(sender, nullptr);
+        runtime->NDIlib_send_destroy(sender);
+    }
+    SendInstance(SendInstance const&) = delete;
+    SendInstance& operator=(SendInstance const&) = delete;
+
+    platform::ndi::Runtime const* const runtime;
+    platform::ndi::Sender* const sender;
+    // Touched by the video thread alone while it sends, and by the destructor after the last send.
+    std::shared_ptr<ImageSample> heldFrame;
+};
+
 struct Broadcaster::Impl : public video::ICustomVideoRender, public audio::ICustomAudioRender
 {
     bool render(std::shared_ptr<ImageSample> const& frame) override { return owner->sendVideo(frame); }
@@ -62,8 +84,9 @@ struct Broadcaster::Impl : public video::ICustomVideoRender, public audio::ICust
     audio::ICore* audioCore = nullptr;
     platform::ndi::Runtime const* runtime = nullptr;
     ServerInfo serverInfo;
+    // Guards the pointer alone: it is copied under it and the runtime is called with the copy.
     std::mutex mutex;
-    platform::ndi::Sender* sendInstance = nullptr;
+    std::shared_ptr<SendInstance> sendInstance;
     std::atomic<bool> started{false};
     std::atomic<int> viewers{0};
     bool audioStarted = false;
@@ -74,7 +97,12 @@ struct Broadcaster::Impl : public video::ICustomVideoRender, public audio::ICust
     std::int64_t firstFrameTimestamp = 0;
     platform::ndi::VideoFrame videoFrame{};
     platform::ndi::AudioFrameInterleaved32f audioFrame{};
-    std::shared_ptr<ImageSample> heldFrame;
+
+    std::shared_ptr<SendInstance> instance()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sendInstance;
+    }
 };
 
 Broadcaster::Broadcaster(video::ICore* videoCore, audio::ICore* audioCore, QObject* parent)
@@ -98,26 +126,27 @@ void Broadcaster::startBroadcast(ServerInfo const& info)
     // Taken at every start: a runtime the setting names now serves from now on.
     d->runtime = runtime();
     QByteArray const name = info.name.toUtf8();
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        if (d->runtime) {
-            platform::ndi::SendSettings const settings{name.constData(), nullptr, false, false};
-            d->sendInstance = d->runtime->NDIlib_send_create(&settings);
-        }
-        d->started = d->sendInstance != nullptr;
+    // Made and given its metadata before anyone else can reach it: the runtime's calls need no lock.
+    std::shared_ptr<SendInstance> made;
+    if (d->runtime) {
+        platform::ndi::SendSettings const settings{name.constData(), nullptr, false, false};
+        if (platform::ndi::Sender* const sender = d->runtime->NDIlib_send_create(&settings))
+            made = std::make_shared<SendInstance>(d->runtime, sender);
     }
-    if (!d->started) {
+    if (!made) {
         emit errorBeginningBroadcasting(info);
         return;
     }
     feature::FeatureManager* const features = feature::manager();
     QString const company = features ? QString::fromStdWString(features->companyNameSystem()) : QString();
     QByteArray metadata = productMetadata(company, misc::applicationVersion()).toUtf8();
+    platform::ndi::MetadataFrame const frame{0, platform::ndi::TimecodeSynthesize, metadata.data()};
+    d->runtime->NDIlib_send_add_connection_metadata(made->sender, &frame);
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        platform::ndi::MetadataFrame const frame{0, platform::ndi::TimecodeSynthesize, metadata.data()};
-        d->runtime->NDIlib_send_add_connection_metadata(d->sendInstance, &frame);
+        d->sendInstance = std::move(made);
     }
+    d->started = true;
     d->serverInfo = info;
     emit broadcastingBegins(info);
     if (d->videoCore)
@@ -130,20 +159,19 @@ void Broadcaster::stopBroadcast()
 {
     if (!d->started.exchange(false))
         return;
+    std::shared_ptr<SendInstance> ending;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        if (d->sendInstance) {
-            d->runtime->NDIlib_send_send_video_async_v2(d->sendInstance, nullptr);
-            d->runtime->NDIlib_send_destroy(d->sendInstance);
-            d->sendInstance = nullptr;
-        }
-        d->heldFrame.reset();
+        ending = std::move(d->sendInstance);
     }
     // Each returns once a call of its thread into the renderers has finished.
     if (d->videoCore)
         d->videoCore->deleteRenderer(d.get());
     if (d->audioCore)
         d->audioCore->deleteRenderer(d.get());
+    // Normally the last holder now, so the instance goes here, with no lock held; a send from a thread the engines
+    // do not know of ends it when that send returns.
+    ending.reset();
     d->audioStarted = false;
     d->videoStarted = false;
     d->videoStartTime = 0;
@@ -166,13 +194,10 @@ bool Broadcaster::sendVideo(std::shared_ptr<ImageSample> const& frame)
 {
     if (!frame || !frame->isValid() || !d->started)
         return false;
-    int connections = 0;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        if (!d->sendInstance)
-            return false;
-        connections = d->runtime->NDIlib_send_get_no_connections(d->sendInstance, 0);
-    }
+    std::shared_ptr<SendInstance> const instance = d->instance();
+    if (!instance)
+        return false;
+    int const connections = instance->runtime->NDIlib_send_get_no_connections(instance->sender, 0);
     int const viewers = viewersOf(connections);
     if (d->viewers.exchange(viewers) != viewers)
         emit connectionsCountChanged(viewers);
@@ -206,12 +231,11 @@ bool Broadcaster::sendVideo(std::shared_ptr<ImageSample> const& frame)
     record.lineStride = int(image.bytesPerLine());
     record.metadata = nullptr;
 
-    std::lock_guard<std::mutex> lock(d->mutex);
-    if (!d->sendInstance)
-        return false;
-    d->runtime->NDIlib_send_send_video_async_v2(d->sendInstance, &record);
+    // Waits for the runtime's network thread to have read the previous picture: with no lock held, so the sound
+    // goes on meanwhile.
+    instance->runtime->NDIlib_send_send_video_async_v2(instance->sender, &record);
     // The runtime may read the pixels until the next send or the flush.
-    d->heldFrame = frame;
+    instance->heldFrame = frame;
     return true;
 }
 
@@ -237,10 +261,10 @@ bool Broadcaster::sendAudio(float const* samples, unsigned int frames, long long
     // sound mixed with it carry the same time.
     record.timecode = (now - videoStart) / 100;
 
-    std::lock_guard<std::mutex> lock(d->mutex);
-    if (!d->sendInstance)
+    std::shared_ptr<SendInstance> const instance = d->instance();
+    if (!instance)
         return false;
-    d->runtime->NDIlib_util_send_send_audio_interleaved_32f(d->sendInstance, &record);
+    instance->runtime->NDIlib_util_send_send_audio_interleaved_32f(instance->sender, &record);
     return true;
 }
 

@@ -27,11 +27,13 @@ namespace core::media::ndi {
 // is no sending thread of its own. Nothing is sent while no receiver is connected; the viewers shown are half the
 // runtime's connections, rounded up (a receiver takes two, one for pictures and one for sound).
 //
-// Threads: start and stop on the UI thread, pictures on the video thread, sound on the mixing thread. The mutex
-// guards the send instance: creation, metadata, every send, the flush and the destruction happen under it, so a
-// stop never destroys the instance under a send. The started flag, the viewers and the video start time (read by
-// the mixing thread) are atomics; the other time bases belong to the thread that sends them. The engines are
-// never called with the mutex held.
+// Threads: start and stop on the UI thread, pictures on the video thread, sound on the mixing thread. The send
+// instance is shared: each send takes a reference to it under the mutex and calls the runtime with the mutex
+// released, so a picture send that waits for the runtime's network thread never holds up the sound. A stop takes
+// the instance out under the mutex; the last reference (normally the stop's own, once the engines have let go of
+// the renderers) flushes and destroys it with no lock held, never under a send. The started flag, the viewers
+// and the video start time (read by the mixing thread) are atomics; the other time bases belong to the thread
+// that sends them. The engines are never called with the mutex held.
 class Broadcaster : public QObject
 {
     Q_OBJECT

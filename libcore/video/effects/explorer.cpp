@@ -144,6 +144,7 @@ void Explorer::Impl::startUp()
                             cascades + QStringLiteral("face.xml")))
         VZ_LOG(P7::Warning, vz::log::Channel::Effects) << "The face cascade could not be copied to " << cascades;
 
+    removeLeftOverCopies();
     syncEffects(misc::filesInFolder(misc::effectPackFolder(), true, false));
 }
 
@@ -165,7 +166,7 @@ QString Explorer::Impl::intactPath(EffectHash const& hash) const
 {
     QString path;
     {
-        std::lock_guard<std::recursive_mutex> const lock(pathLock);
+        std::lock_guard<std::mutex> const lock(pathLock);
         auto const found = paths.constFind(hash);
         if (found == paths.constEnd())
             return QString();
@@ -186,30 +187,60 @@ bool Explorer::waitForJobs(int msecs) const
 
 // ---- effects ----------------------------------------------------------------------------------------------------
 
+void Explorer::Impl::waitForEdit(std::unique_lock<std::mutex>& lock, EffectHash const& hash)
+{
+    editDone.wait(lock, [this, &hash] { return !editing.contains(hash); });
+}
+
+void Explorer::Impl::endEdit(EffectHash const& hash)
+{
+    {
+        std::lock_guard<std::mutex> const lock(pathLock);
+        editing.remove(hash);
+    }
+    editDone.notify_all();
+}
+
 void Explorer::deleteEffect(EffectHash const& hash)
 {
-    std::lock_guard<std::recursive_mutex> const lock(d->pathLock);
-    auto const found = d->paths.find(hash);
-    if (found == d->paths.end())
-        return;
-    if (d->adding.contains(hash))
-        d->editedWhileAdding.insert(hash);
-    QString const path = found.value();
+    QString path;
+    {
+        std::unique_lock<std::mutex> lock(d->pathLock);
+        d->waitForEdit(lock, hash);
+        auto const found = d->paths.find(hash);
+        if (found == d->paths.end())
+            return;
+        if (d->adding.contains(hash))
+            d->editedWhileAdding.insert(hash);
+        path = found.value();
+        // Out of the catalogue at once: a stack drawn from now on no longer finds it, while the file goes.
+        d->paths.erase(found);
+        d->editing.insert(hash);
+    }
     // A file that no longer holds the effect is someone else's now.
     if (!path.isEmpty() && calculateHash(path) == hash)
         QFile::remove(path);
-    d->paths.erase(found);
     d->storage->deleteEffect(hash);
+    d->endEdit(hash);
     emit effectDeleted(hash);
 }
 
 void Explorer::renameEffect(EffectHash const& hash, QString const& newName)
 {
-    std::lock_guard<std::recursive_mutex> const lock(d->pathLock);
-    auto const found = d->paths.find(hash);
-    if (found == d->paths.end())
-        return;
-    QString const oldPath = found.value();
+    QString oldPath;
+    {
+        std::unique_lock<std::mutex> lock(d->pathLock);
+        d->waitForEdit(lock, hash);
+        auto const found = d->paths.constFind(hash);
+        if (found == d->paths.constEnd())
+            return;
+        oldPath = found.value();
+        // An add of the effect under way gives way to the rename, as if it had come first: what the path map
+        // holds once the rename is done is what counts.
+        if (d->adding.contains(hash))
+            d->editedWhileAdding.insert(hash);
+        d->editing.insert(hash);
+    }
     QString newPath;
     if (!oldPath.isEmpty() && calculateHash(oldPath) == hash) {
         QFileInfo const file(oldPath);
@@ -223,15 +254,19 @@ void Explorer::renameEffect(EffectHash const& hash, QString const& newName)
             if (!QFile::rename(QDir::fromNativeSeparators(oldPath), newPath)) {
                 VZ_LOG(P7::Warning, vz::log::Channel::Effects)
                     << "The effect file " << oldPath << " could not be renamed to " << newPath;
+                d->endEdit(hash);
                 return;
             }
         }
     }
-    if (d->adding.contains(hash))
-        d->editedWhileAdding.insert(hash);
-    found.value() = newPath;
+    {
+        // Still there: a delete waits for the rename to end.
+        std::lock_guard<std::mutex> const lock(d->pathLock);
+        d->paths.insert(hash, newPath);
+    }
     d->storage->setEffectPath(hash, newPath);
     d->storage->setEffectName(hash, newName);
+    d->endEdit(hash);
     emit effectRenamed(hash, newName);
 }
 
@@ -260,7 +295,7 @@ QVector<EffectHash> Explorer::allEffects() const
 {
     if (d->effectsDisabled())
         return {};
-    std::lock_guard<std::recursive_mutex> const lock(d->pathLock);
+    std::lock_guard<std::mutex> const lock(d->pathLock);
     return d->paths.keys().toVector();
 }
 
@@ -268,7 +303,7 @@ int Explorer::count() const
 {
     if (d->effectsDisabled())
         return 0;
-    std::lock_guard<std::recursive_mutex> const lock(d->pathLock);
+    std::lock_guard<std::mutex> const lock(d->pathLock);
     return d->paths.size();
 }
 
@@ -276,7 +311,7 @@ QString Explorer::effectPath(EffectHash const& hash) const
 {
     if (d->effectsDisabled())
         return QString();
-    std::lock_guard<std::recursive_mutex> const lock(d->pathLock);
+    std::lock_guard<std::mutex> const lock(d->pathLock);
     return d->paths.value(hash);
 }
 

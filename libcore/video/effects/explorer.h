@@ -31,13 +31,14 @@ class PinnedEffectPacks;
 // are emitted on that thread (EffectHash is registered as a meta type, so queued connections carry it).
 // addEffectPack() works on the calling thread and may run beside a worker job.
 //
-// Locks: one recursive path lock guards the map from hash to path. An add takes it only to claim its effect (so
-// that two adds of one effect never both place a file) and to publish the path once the file is placed and
-// stored: its copy, its writes and its state database calls run outside it, so that the drawing of a stack,
-// which asks for paths, never waits for the disk of an add. A delete or a rename does its file and database work
-// while it is held (the database takes only its own locks, never this one). The lock is recursive so that a receiver
-// connected directly to effectDeleted or effectRenamed, which are emitted while it is held, may call back into the
-// catalogue. The video thread never takes it. Besides it, only initialize and deinitialize take a mutex, which
+// Locks: one path lock guards the map from hash to path and is never held across disk or database work, nor while a
+// signal is emitted, so that the drawing of a stack, which asks for paths, never waits for the disk. An add takes it
+// only to claim its effect (so that two adds of one effect never both place a file) and to publish the path once
+// the file is placed and stored. A delete or a rename takes it to claim its effect and to change the map, and hashes,
+// removes or renames the file and updates the database in between with it released; a delete takes the effect out
+// of the map at once. Adds and other edits of an effect being edited wait for that edit to end (on a condition
+// variable, which releases the lock); effectDeleted and effectRenamed come after it. The video thread never takes
+// it. Besides it, only initialize and deinitialize take a mutex, which
 // instance() does not, so a job finishing during the teardown never waits for it.
 class Explorer : public QObject
 {

@@ -13,6 +13,7 @@
 #include "libcore/video/effects/info_loader.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -66,6 +67,10 @@ QString pathInVideoFolder(QString const& path)
     return result + QFileInfo(path).fileName();
 }
 
+// The hidden copies of adds under way: ".adding-<random>.part" beside their target.
+QString const copyPrefix = QStringLiteral(".adding-");
+QString const copySuffix = QStringLiteral(".part");
+
 // Writes the content from `fill` into a new hidden file beside the target, then gives it the target's name, never
 // over a file that is there (a name free a moment ago that is taken now was taken by someone else). A hidden file
 // is not read back at the next start, and whatever fails is removed: no partial file stays under either name.
@@ -73,8 +78,8 @@ template <typename Fill> Placed placeFile(QString const& target, Fill const& fil
 {
     QFileInfo const where(target);
     misc::createFolder(where.absolutePath());
-    QString const temporary = where.absolutePath() + QStringLiteral("/.adding-") +
-                              QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".part");
+    QString const temporary = where.absolutePath() + QLatin1Char('/') + copyPrefix +
+                              QString::number(QRandomGenerator::global()->generate64(), 16) + copySuffix;
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return Placed::Failed;
@@ -200,6 +205,20 @@ int Explorer::Impl::createEffectPack(QString const& name)
 
 // ---- start-up ---------------------------------------------------------------------------------------------------
 
+void Explorer::Impl::removeLeftOverCopies()
+{
+    // Before any job runs: no add of this run has a copy yet. Links are not followed, so nothing outside the
+    // folder goes.
+    QDirIterator found(videoFolder(), {copyPrefix + QLatin1Char('*') + copySuffix},
+                       QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        QString const path = found.next();
+        if (QFileInfo(path).isSymLink() || !QFile::remove(path))
+            continue;
+        VZ_LOG(P7::Debug, vz::log::Channel::Effects) << "Removed the copy " << path << " an earlier run left";
+    }
+}
+
 void Explorer::Impl::syncEffects(QStringList const& builtInPacks)
 {
     VZ_LOG(P7::Trace, vz::log::Channel::Effects) << "Start synchronous effect";
@@ -221,7 +240,7 @@ void Explorer::Impl::syncEffects(QStringList const& builtInPacks)
         }
     }
     {
-        std::lock_guard<std::recursive_mutex> const lock(pathLock);
+        std::lock_guard<std::mutex> const lock(pathLock);
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
             paths.insert(it.key(), it.value());
     }
@@ -359,7 +378,9 @@ void Explorer::Impl::onInfoLoaded(Info const& loaded, LoadFlags flags)
 
 bool Explorer::Impl::claimAdd(EffectHash const& hash, QString* known)
 {
-    std::lock_guard<std::recursive_mutex> const lock(pathLock);
+    std::unique_lock<std::mutex> lock(pathLock);
+    // A delete or a rename under way ends first: the add then sees what it left.
+    waitForEdit(lock, hash);
     if (adding.contains(hash))
         return false;
     adding.insert(hash);
@@ -369,7 +390,7 @@ bool Explorer::Impl::claimAdd(EffectHash const& hash, QString* known)
 
 void Explorer::Impl::releaseAdd(EffectHash const& hash)
 {
-    std::lock_guard<std::recursive_mutex> const lock(pathLock);
+    std::lock_guard<std::mutex> const lock(pathLock);
     adding.remove(hash);
     editedWhileAdding.remove(hash);
 }
@@ -380,13 +401,15 @@ bool Explorer::Impl::publishAdd(EffectHash const& hash, QString const& path, boo
     bool remains = false;
     QString remaining;
     {
-        std::lock_guard<std::recursive_mutex> const lock(pathLock);
+        std::unique_lock<std::mutex> lock(pathLock);
         adding.remove(hash);
         edited = editedWhileAdding.remove(hash);
         if (!edited) {
             paths.insert(hash, path);
             return true;
         }
+        // The edit that came meanwhile may still be at its file and records: its outcome is what the record follows.
+        waitForEdit(lock, hash);
         auto const found = paths.constFind(hash);
         remains = found != paths.constEnd();
         if (remains)

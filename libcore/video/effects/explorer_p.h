@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -117,12 +118,24 @@ public:
     // Asks this catalogue for paths, so it is made after the pool and goes before it.
     DepedencyResolver resolver;
     StateStorage* const storage;
+    // A delete or a rename claims its effect under the path lock for the time of its file and database work, which
+    // it does with the lock released; another edit or a new add of that effect waits on editDone meanwhile (the
+    // wait releases the lock), queries do not wait at all.
+    void waitForEdit(std::unique_lock<std::mutex>& lock, EffectHash const& hash);
+    void endEdit(EffectHash const& hash);
+
+    // Hidden copies an add was writing when the program ended: nothing else ever removes them.
+    void removeLeftOverCopies();
+
     // A standard mutex, so that ThreadSanitizer follows what it orders.
-    mutable std::recursive_mutex pathLock;
+    mutable std::mutex pathLock;
+    std::condition_variable editDone;
     QMap<EffectHash, QString> paths;
     // Under the path lock: the effects an add is placing, and those of them deleted or renamed meanwhile.
     QSet<EffectHash> adding;
     QSet<EffectHash> editedWhileAdding;
+    // Under the path lock: the effects a delete or a rename is working on.
+    QSet<EffectHash> editing;
 };
 
 } // namespace core::video::effects

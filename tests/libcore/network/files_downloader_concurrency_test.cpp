@@ -9,10 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -213,6 +217,41 @@ TEST_F(FilesDownloaderConcurrencyTest, ARunSurvivesBeingMovedAtEveryTurn)
             EXPECT_EQ(readFile(dest + QString("small%1.bin").arg(i)),
                       readFile(root() + QString("/files/small%1.bin").arg(i)));
     }
+}
+
+// fileSaved comes on the downloader's thread, with none of the downloader's locks held: a receiver connected
+// directly that takes its time (here up to five seconds when called on any other thread) holds up nothing, and the
+// downloader can be deleted at once.
+TEST_F(FilesDownloaderConcurrencyTest, FileSavedComesOnTheDownloadersThreadWithNoLockHeld)
+{
+    QString const dest = folder("told");
+    auto* downloader = new NetworkFilesDownloader;
+    ASSERT_TRUE(downloader->PushToDownload(url("/files/small1.bin"), dest, ArchiveType::NoPacked));
+    std::promise<void> letGo;
+    std::shared_future<void> const released = letGo.get_future().share();
+    std::atomic<QThread*> toldOn{nullptr};
+    QObject::connect(
+        downloader, &NetworkFilesDownloader::fileSaved, downloader,
+        [&toldOn, released] {
+            toldOn = QThread::currentThread();
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                released.wait_for(std::chrono::seconds(5));
+        },
+        Qt::DirectConnection);
+    // Whatever happens, a receiver waiting on another thread is let go.
+    struct LetGoAtExit
+    {
+        std::promise<void>& letGo;
+        ~LetGoAtExit() { letGo.set_value(); }
+    } const letGoAtExit{letGo};
+    downloader->downloadUnpackAndSave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toldOn.load() != nullptr; }, 10000));
+    EXPECT_EQ(toldOn.load(), QCoreApplication::instance()->thread());
+
+    auto const before = std::chrono::steady_clock::now();
+    delete downloader;
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_EQ(readFile(dest + "small1.bin"), readFile(root() + "/files/small1.bin"));
 }
 
 } // namespace

@@ -349,6 +349,28 @@ TEST(P7Buffering, WritesOutShortlyOnItsOwn)
     EXPECT_EQ(test_support::countText(test_support::readRecords(temp.path(), "", 1), "soon"), 1u);
 }
 
+// More than the buffer holds, with the flush far off: a full buffer goes to the flusher at once, a record larger
+// than the whole buffer goes whole, and everything lands once, in the order it was made.
+TEST(P7Buffering, PassesAFullBufferAndAnOversizedRecordOnInOrder)
+{
+    TempFolder temp;
+    Log log(arguments(temp.str(), "/P7.Flush=600000"));
+    std::string const line(1000, 'a');
+    std::string const huge(300 * 1024, 'h');
+    std::vector<std::string> made;
+    for (int i = 0; i < 700; ++i) {
+        made.push_back(std::to_string(i) + " " + (i == 350 ? huge : line));
+        write(log.trace, made.back());
+    }
+    // Waiting for the first full buffer to be written, not for the far-off flush.
+    EXPECT_GE(test_support::readRecords(temp.path(), "", 200).size(), 200u);
+    log.close();
+    auto const records = test_support::readRecords(temp.path());
+    ASSERT_EQ(records.size(), made.size());
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(records[i].text, made[i]) << i;
+}
+
 struct RollCase
 {
     char const* roll;

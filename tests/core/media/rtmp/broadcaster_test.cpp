@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -308,6 +309,55 @@ TEST_F(BroadcasterTest, EndingWhileAServerReadsNothingDoesNotHang)
     auto const started = std::chrono::steady_clock::now();
     stalled.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+}
+
+// A stop ends the H.264 encoder, whose thread is in the middle of a large noisy picture (more of them come than it
+// keeps up with), with the encoder lock released. The broadcaster's own thread stops the encoders so when a broadcast
+// fails; a helper thread stands in for it here, removing the last server, while this thread asks for the options in
+// use again, which looks at them under the encoder lock: each of those calls returns at once.
+TEST_F(BroadcasterTest, TheEncoderLockIsFreeWhileTheVideoEncoderEnds)
+{
+    QSize const large(3840, 2160);
+    core::media::encoder::AACEncoderOptions audio;
+    audio.bitrateType = core::media::encoder::AACBitrateType::Constant;
+    audio.bitRate = 128;
+    broadcaster.setOptions(20000, large, kFps, audio);
+    ServerInfo const server = entry("large", "live", "large-key");
+    broadcaster.addServer(server);
+    ASSERT_TRUE(test_support::eventually([&] { return reports.begins == 1 && broadcaster.isGrabbing(); }));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread pictures([&] {
+        PatternFeed feed(sender, true, large);
+        while (!stop) {
+            feed.run(100ms);
+            ++frames;
+        }
+    });
+    // The encoder is busy with pictures.
+    EXPECT_TRUE(test_support::eventually([&] { return frames > 10; }, 10000));
+    std::atomic<bool> stopped{false};
+    std::chrono::steady_clock::duration stopTook{};
+    std::thread failing([&] {
+        auto const before = std::chrono::steady_clock::now();
+        broadcaster.removeServer(server);
+        stopTook = std::chrono::steady_clock::now() - before;
+        stopped = true;
+    });
+    std::chrono::steady_clock::duration longest{};
+    while (!stopped) {
+        auto const before = std::chrono::steady_clock::now();
+        broadcaster.setOptions(20000, large, kFps, audio);
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+    }
+    failing.join();
+    stop = true;
+    pictures.join();
+    // A look at the options takes microseconds; a wait for the encoder's end takes as long as its picture.
+    EXPECT_LT(longest, 100ms) << "the stop took "
+                              << std::chrono::duration_cast<std::chrono::milliseconds>(stopTook).count() << " ms";
+    ASSERT_TRUE(test_support::eventually([&] { return reports.ends == 1; }, 10000));
 }
 
 } // namespace broadcaster_tests

@@ -19,6 +19,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 VZ_USE_TEST_MAIN(ndi_network);
@@ -345,6 +346,60 @@ TEST(NdiOutputThreads, StopsWhileTheEnginesSend)
     stop = true;
     mixer.join();
     EXPECT_FALSE(output.isStarted());
+}
+
+// A picture send that waits for the runtime (held at the recording runtime's gate, as a network thread slow to take
+// the previous picture holds it) holds up neither the sound nor a stop: the mixing thread's send returns at once, and
+// the instance goes once the picture send is through.
+TEST(NdiOutputThreads, TheSoundGoesOnWhileAPictureSendWaits)
+{
+    std::string const realRuntime = core::media::ndi::runtimeLibraryPath().toStdString();
+    test_support::EnvironmentChange const real("VZ_NDI_REAL_RUNTIME", realRuntime);
+    test_support::EnvironmentChange const recording("VEZMORA_NDI_RUNTIME", VZ_NDI_RECORDING_RUNTIME);
+    ASSERT_NE(core::media::ndi::runtime(), nullptr);
+    void* const library = dlopen(VZ_NDI_RECORDING_RUNTIME, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    auto const hold = reinterpret_cast<void (*)(bool)>(dlsym(library, "vz_ndi_test_hold_video"));
+    auto const held = reinterpret_cast<bool (*)(int)>(dlsym(library, "vz_ndi_test_video_held"));
+    ASSERT_TRUE(hold && held);
+
+    ndi_test::SoftwareCore video;
+    ndi_test::AudioCore audio;
+    Broadcaster output(&video, &audio);
+    std::string const name = ndi_test::uniqueName("Held");
+    output.startBroadcast({QString::fromStdString(name)});
+    ASSERT_TRUE(output.isStarted());
+    ndi_test::Peer watcher({"receive", "--name", name});
+    ASSERT_TRUE(test_support::eventually([&] { return output.sendVideo(composedFrame(0, 0)); }, 8000)) << watcher.log();
+
+    hold(true);
+    std::thread pictures([&] { output.sendVideo(composedFrame(1, 33)); });
+    // Whatever happens below, the gate opens before the picture thread is waited for.
+    struct OpenAtExit
+    {
+        void (*hold)(bool);
+        std::thread& pictures;
+        ~OpenAtExit()
+        {
+            hold(false);
+            pictures.join();
+        }
+    } const openAtExit{hold, pictures};
+    ASSERT_TRUE(held(8000));
+
+    std::vector<float> const block(882 * 2, 0.1f);
+    std::future<bool> sound = std::async(std::launch::async, [&] { return output.sendAudio(block.data(), 882, 0); });
+    // A send of a block into the runtime's queue takes microseconds, also under ThreadSanitizer on a busy machine.
+    ASSERT_EQ(sound.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    EXPECT_TRUE(sound.get());
+    EXPECT_EQ(output.connectionsCount(), 1);
+
+    // A stop takes the instance away at once; it goes when the picture send is through.
+    std::future<void> stopped = std::async(std::launch::async, [&] { output.stopBroadcast(); });
+    EXPECT_TRUE(test_support::eventually([&] { return !output.isStarted(); }, 1000));
+    EXPECT_FALSE(output.sendAudio(block.data(), 882, 0)) << "nothing goes into an instance a stop took";
+    hold(false);
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 } // namespace ndi_output_test

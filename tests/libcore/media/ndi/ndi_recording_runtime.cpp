@@ -1,7 +1,8 @@
 // The program's runtime with a note of what the output sends: the timecode of every picture and block, and how
 // bright or loud it was. The runtime's receivers time their sound themselves, so what the output stamps on its
-// sound can only be seen where it is sent. Loaded by the engine as its runtime (VEZMORA_NDI_RUNTIME names this
-// library); it loads the real one from VZ_NDI_REAL_RUNTIME and passes every call on.
+// sound can only be seen where it is sent. It can also hold picture sends at a gate, as a network thread slow to
+// take the previous picture holds them in the real runtime. Loaded by the engine as its runtime (VEZMORA_NDI_RUNTIME
+// names this library); it loads the real one from VZ_NDI_REAL_RUNTIME and passes every call on.
 
 #include "platform/ndi/runtime_api.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -33,8 +35,25 @@ void record(Sent const& entry)
     sent.push_back(entry);
 }
 
+// The gate for picture sends: while closed, a send waits in front of it.
+std::mutex gateMutex;
+std::condition_variable gateChanged;
+bool gateClosed = false;
+int waitingAtGate = 0;
+
+void passGate()
+{
+    std::unique_lock<std::mutex> lock(gateMutex);
+    ++waitingAtGate;
+    gateChanged.notify_all();
+    gateChanged.wait(lock, [] { return !gateClosed; });
+    --waitingAtGate;
+}
+
 void sendVideo(platform::ndi::Sender* sender, platform::ndi::VideoFrame const* frame)
 {
+    if (frame)
+        passGate();
     if (frame && frame->data)
         record({true, frame->timecode, frame->data[0] / 255.0f});
     real->NDIlib_send_send_video_async_v2(sender, frame);
@@ -82,4 +101,21 @@ extern "C" __attribute__((visibility("default"))) std::size_t vz_ndi_test_sent(b
         levels[i] = sent[i].level;
     }
     return sent.size();
+}
+
+// Closes or opens the gate for picture sends; a flush (no frame) always passes.
+extern "C" __attribute__((visibility("default"))) void vz_ndi_test_hold_video(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        gateClosed = hold;
+    }
+    gateChanged.notify_all();
+}
+
+// Waits up to timeoutMs for a picture send to wait at the gate; whether one does.
+extern "C" __attribute__((visibility("default"))) bool vz_ndi_test_video_held(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(gateMutex);
+    return gateChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return waitingAtGate > 0; });
 }

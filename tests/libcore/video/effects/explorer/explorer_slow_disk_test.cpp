@@ -1,6 +1,6 @@
-// The catalogue's queries while an add is held up on the disk: the drawing of an effects stack asks for paths on the
-// render path, so they must answer while a large copy or a slow disk keeps an add in its file work. The slow disk
-// is a named pipe: reading it blocks until the test's writer gives the bytes.
+// The catalogue's queries while an add, a delete or a rename is held up on the disk: the drawing of an effects stack
+// asks for paths on the render path, so they must answer while a large copy or a slow disk keeps an add in its file
+// work. The slow disk is a named pipe: reading it blocks until the test's writer gives the bytes.
 
 #include "tests/libcore/video/effects/explorer/explorer_fixture.h"
 
@@ -274,6 +274,100 @@ TEST_F(ExplorerSlowDisk, QueriesAnswerWhileAPackEffectsNameIsBeingChecked)
     EXPECT_EQ(test_support::fileBytes(fsPath(video() + "Holidays/Slow_1.vzv")), bytes.toStdString());
     EXPECT_EQ(storedPath(hashOf(bytes)), video().toStdString() + "Holidays/Slow_1.vzv");
     ::unlink(QFile::encodeName(fifo).constData());
+}
+
+struct EditCase
+{
+    char const* name;
+    bool rename;
+    // Where the effect is once the edit is done; empty when it is gone.
+    char const* pathAfter;
+};
+
+void PrintTo(EditCase const& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+class ExplorerSlowDiskEdit : public ExplorerSlowDisk, public ::testing::WithParamInterface<EditCase>
+{
+};
+
+// A delete or a rename first reads the effect's file to tell whether it still holds the effect: the file is a named
+// pipe here, so that read waits. Meanwhile the drawing of a stack gets its answers; a deleted effect is out of the
+// catalogue at once, a renamed one answers its old path until its file has its new name.
+TEST_P(ExplorerSlowDiskEdit, QueriesAnswerWhileAnEditedEffectsFileIsRead)
+{
+    EditCase const edit = GetParam();
+    Explorer* const explorer = startSettled();
+    EffectHash const known = addKnown(explorer);
+    QByteArray const bytes = packageBytes(scratch(), Package{"Edited", "Hats", "", "", "edited"});
+    explorer->addEffect(bytes);
+    settle();
+    QString const path = video() + "Hats/Edited.vzv";
+    ASSERT_EQ(explorer->effectPath(hashOf(bytes)), path);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    EffectHash const edited = hashOf(bytes);
+    // Told on the editing thread, once the edit is done: what the catalogue answers then.
+    std::vector<std::string> emitted;
+    auto const tell = [&emitted, explorer, edited](std::string const& what) {
+        emitted.push_back(what + " " + explorer->effectPath(edited).toStdString());
+    };
+    QObject const receiver;
+    QObject::connect(
+        explorer, &Explorer::effectDeleted, &receiver, [tell] { tell("deleted"); }, Qt::DirectConnection);
+    QObject::connect(
+        explorer, &Explorer::effectRenamed, &receiver, [tell] { tell("renamed"); }, Qt::DirectConnection);
+    std::future<void> done = std::async(std::launch::async, [explorer, edited, &edit] {
+        if (edit.rename)
+            explorer->renameEffect(edited, QStringLiteral("Renamed"));
+        else
+            explorer->deleteEffect(edited);
+    });
+    LetThroughAtExit const release(path, [&done] {
+        return !done.valid() || done.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready;
+    });
+    ASSERT_TRUE(blockedInOpen());
+
+    Answers answers;
+    bool fed = false;
+    EXPECT_TRUE(answersWhileHeldUp(path, known, edited, bytes, &answers, &fed));
+    EXPECT_TRUE(fed);
+    EXPECT_EQ(answers.knownPath, video() + "Hats/Known.vzv");
+    EXPECT_EQ(answers.pendingPath, edit.rename ? path : QString());
+    EXPECT_EQ(answers.count, edit.rename ? 2 : 1);
+    EXPECT_EQ(answers.listed, edit.rename ? 2 : 1);
+
+    done.get();
+    QString const after = edit.pathAfter[0] ? video() + edit.pathAfter : QString();
+    EXPECT_EQ(explorer->effectPath(edited), after);
+    EXPECT_EQ(storedPath(edited), after.toStdString());
+    EXPECT_EQ(emitted, std::vector<std::string>({(edit.rename ? "renamed " : "deleted ") + after.toStdString()}));
+    QStringList expected({"Hats/Known.vzv"});
+    if (edit.pathAfter[0])
+        expected << edit.pathAfter;
+    EXPECT_EQ(videoFiles(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ExplorerSlowDiskEdit,
+                         ::testing::Values(EditCase{"Delete", false, ""}, EditCase{"Rename", true, "Hats/Renamed.vzv"}),
+                         [](::testing::TestParamInfo<EditCase> const& row) { return std::string(row.param.name); });
+
+// Hidden copies an add was writing when the program ended are removed at the next start; other files stay, hidden
+// ones included.
+TEST_F(ExplorerSlowDisk, LeftOverCopiesGoAtStartUp)
+{
+    QByteArray const bytes = packageBytes(scratch(), Package{"Kept", "Hats", "", "", "kept"});
+    writeFile(video() + "Hats/Kept.vzv", bytes);
+    writeFile(video() + ".adding-1f2e3d.part", "half a copy");
+    writeFile(video() + "Hats/.adding-abc.part", "half another");
+    writeFile(video() + "Hats/.adding-notes.txt", "not a copy");
+    writeFile(video() + "Hats/adding.part", "not hidden");
+    Explorer* const explorer = startSettled();
+    EXPECT_EQ(videoFiles(), QStringList({"Hats/.adding-notes.txt", "Hats/Kept.vzv", "Hats/adding.part"}));
+    EXPECT_EQ(explorer->effectPath(hashOf(bytes)), video() + "Hats/Kept.vzv");
 }
 
 } // namespace slow_disk_test

@@ -437,7 +437,7 @@ TEST_F(ExplorerEditing, DeletingRemovesTheFileOnlyWhileItHoldsTheEffect)
 {
     EffectHash const hat = hashOf(bytes[0]);
     EffectHash const cap = hashOf(bytes[1]);
-    // A receiver connected directly may call back while the catalogue holds its lock.
+    // A receiver connected directly may call back into the catalogue.
     int countSeen = -1;
     QObject::connect(
         explorer, &Explorer::effectDeleted, explorer, [&] { countSeen = Explorer::instance()->count(); },
