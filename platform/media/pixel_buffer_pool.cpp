@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,7 @@ struct PixelBufferPool::Block
     std::uint8_t* data = nullptr;
     std::size_t bytes = 0;
     int fd = -1;
+    std::shared_ptr<BlockSource> source;
     std::uint64_t id = 0;
     std::shared_ptr<void> life = std::make_shared<char>(0);
     // Set by a holder, on any thread, when a peer may still read the block.
@@ -34,7 +36,10 @@ struct PixelBufferPool::Block
 
     ~Block()
     {
-        if (fd >= 0) {
+        if (source) {
+            if (data)
+                source->takeBack(data);
+        } else if (fd >= 0) {
             ::munmap(data, bytes);
             ::close(fd);
         } else {
@@ -73,6 +78,13 @@ struct PixelBufferPool::State
         auto block = std::make_unique<Block>();
         block->bytes = blockBytes;
         block->id = nextBlockId.fetch_add(1, std::memory_order_relaxed);
+        if (options.storage == Storage::Lent) {
+            block->data = static_cast<std::uint8_t*>(options.source->lend(blockBytes));
+            if (!block->data)
+                return nullptr;
+            block->source = options.source;
+            return block.release();
+        }
         if (options.storage == Storage::Heap) {
             block->data = static_cast<std::uint8_t*>(std::aligned_alloc(PixelBuffer::kBlockAlignment, blockBytes));
             if (!block->data)
@@ -146,8 +158,18 @@ std::shared_ptr<PixelBufferPool> PixelBufferPool::create(FourCC format, int widt
     state->width = width;
     state->height = height;
     state->options = options;
+    if (options.storage == Storage::Lent && !options.source)
+        throw std::invalid_argument("A pool of lent blocks needs a block source.");
     state->blockBytes =
         PixelBuffer::standardLayout(format, width, height, &state->layout, &state->usedBytes, options.rowAlignment);
+    if (options.minimumBytes > state->usedBytes) {
+        state->usedBytes = options.minimumBytes;
+        std::size_t const alignment = PixelBuffer::kBlockAlignment;
+        if (state->usedBytes > std::numeric_limits<std::size_t>::max() - alignment)
+            throw std::invalid_argument("A pixel buffer of " + std::to_string(options.minimumBytes) +
+                                        " bytes does not fit in memory.");
+        state->blockBytes = (state->usedBytes + alignment - 1) / alignment * alignment;
+    }
     state->freeBlocks.reserve(options.maximalFreeBuffers);
     return std::shared_ptr<PixelBufferPool>(new PixelBufferPool(std::move(state)));
 }

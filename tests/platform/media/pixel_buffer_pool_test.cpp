@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -522,6 +523,105 @@ TEST(PixelBufferPoolRejectsMemory, NoMemoryFailsTheBufferAndCountsNoBlock)
             EXPECT_EQ(pool->freeBufferCount(), 0u);
         }
     }
+}
+
+// A source that counts what it lends and what comes back, and can run dry.
+class CountingSource : public PixelBufferPool::BlockSource
+{
+public:
+    void* lend(std::size_t byteCount) override
+    {
+        asked.push_back(byteCount);
+        if (dry)
+            return nullptr;
+        void* const block = std::aligned_alloc(64, byteCount);
+        lent.push_back(block);
+        return block;
+    }
+    void takeBack(void* block) override
+    {
+        back.push_back(block);
+        std::free(block);
+    }
+
+    bool dry = false;
+    std::vector<std::size_t> asked;
+    std::vector<void*> lent;
+    std::vector<void*> back;
+};
+
+struct LentCase
+{
+    char const* name;
+    std::size_t maximalFreeBuffers;
+    std::size_t minimumBytes;
+    // What a buffer reports, and what the source is asked for: the reported bytes rounded up to 64.
+    std::size_t dataSize;
+    std::size_t asked;
+};
+
+std::ostream& operator<<(std::ostream& out, LentCase const& c)
+{
+    return out << c.name;
+}
+
+class PixelBufferPoolLent : public testing::TestWithParam<LentCase>
+{
+};
+
+// 4 x 2 I420 with 1-byte rows takes 12 bytes in its planes; a reader walking 2 rows of an 8-byte average stride
+// needs 16.
+TEST_P(PixelBufferPoolLent, BlocksComeFromTheSourceAndGoBackToIt)
+{
+    LentCase const& c = GetParam();
+    auto const source = std::make_shared<CountingSource>();
+    PixelBufferPool::Options options;
+    options.storage = PixelBufferPool::Storage::Lent;
+    options.source = source;
+    options.rowAlignment = 1;
+    options.maximalFreeBuffers = c.maximalFreeBuffers;
+    options.minimumBytes = c.minimumBytes;
+    std::shared_ptr<PixelBufferPool> pool = PixelBufferPool::create(pixel_format::I420, 4, 2, options);
+    {
+        auto const buffer = Ref<PixelBuffer>::adopt(pool->createPixelBuffer());
+        ASSERT_TRUE(buffer->lockBaseAddress(LockMode::ReadWrite));
+        EXPECT_EQ(buffer->baseAddress(), source->lent.at(0));
+        EXPECT_EQ(buffer->dataSize(), c.dataSize);
+        EXPECT_EQ(buffer->bytesPerRowOfPlane(2), 2u);
+        EXPECT_EQ(buffer->baseAddressOfPlane(2), buffer->baseAddress() + 10);
+        buffer->unlockBaseAddress(LockMode::ReadWrite);
+    }
+    EXPECT_EQ(source->asked.at(0), c.asked);
+    // Kept by the pool, or given back at once when the pool keeps none.
+    EXPECT_EQ(source->back.size(), c.maximalFreeBuffers == 0 ? 1u : 0u);
+    auto late = Ref<PixelBuffer>::adopt(pool->createPixelBuffer());
+    pool.reset();
+    // A buffer may outlive its pool: its block still goes back to the source.
+    late = Ref<PixelBuffer>();
+    EXPECT_EQ(source->back.size(), source->lent.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PixelBufferPoolLent,
+                         testing::Values(LentCase{"kept by the pool", 2, 0, 12, 64},
+                                         LentCase{"given straight back", 0, 0, 12, 64},
+                                         LentCase{"at least the minimum", 0, 16, 16, 64},
+                                         LentCase{"a minimum past one alignment", 0, 65, 65, 128}),
+                         [](testing::TestParamInfo<LentCase> const& info) { return testName(info.param.name); });
+
+TEST(PixelBufferPoolLentFailures, ADrySourceFailsTheBufferAndNoSourceFailsThePool)
+{
+    auto const source = std::make_shared<CountingSource>();
+    source->dry = true;
+    PixelBufferPool::Options options;
+    options.storage = PixelBufferPool::Storage::Lent;
+    options.source = source;
+    std::shared_ptr<PixelBufferPool> const pool = PixelBufferPool::create(pixel_format::BGRA, 4, 4, options);
+    EXPECT_THROW(pool->createPixelBuffer(), std::runtime_error);
+    EXPECT_EQ(pool->bufferCount(), 0u);
+    EXPECT_TRUE(source->back.empty());
+
+    options.source.reset();
+    EXPECT_THROW(PixelBufferPool::create(pixel_format::BGRA, 4, 4, options), std::invalid_argument);
 }
 
 } // namespace
