@@ -1,13 +1,16 @@
 #include "libcore/media/pixel_buffer_factory.h"
 
-#include "libcore/media/pixel_buffer.h"
+#include "platform/media/pixel_buffer_pool.h"
 
 #include <QElapsedTimer>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <stdexcept>
 #include <utility>
 
 namespace core::media {
@@ -73,21 +76,25 @@ void unclaim(Slot& slot)
     slot.busy.store(0, std::memory_order_release);
 }
 
-} // namespace
-
-struct PixelBufferFactory::Impl
+// The blocks every pool of a factory lends; it lives as long as the factory or a block it lent.
+struct BlockCache final : platform::media::PixelBufferPool::BlockSource
 {
-    explicit Impl(Backend backend);
-    ~Impl();
+    explicit BlockCache(PixelBufferFactory::Backend backend);
+    ~BlockCache() override;
+
+    void* lend(std::size_t byteCount) override { return smartAllocateMemory(byteCount); }
+    void takeBack(void* block) override { smartFreeMemory(block); }
 
     void* smartAllocateMemory(std::uint64_t byteCount);
     void smartFreeMemory(void* memory);
 
-    Backend backend;
+    PixelBufferFactory::Backend backend;
     std::unique_ptr<Slot[]> slotArray;
 };
 
-PixelBufferFactory::Impl::Impl(Backend backend)
+} // namespace
+
+BlockCache::BlockCache(PixelBufferFactory::Backend backend)
     : backend(std::move(backend)), slotArray(std::make_unique<Slot[]>(slotCount))
 {
     if (!this->backend.clock) {
@@ -101,7 +108,7 @@ PixelBufferFactory::Impl::Impl(Backend backend)
     }
 }
 
-PixelBufferFactory::Impl::~Impl()
+BlockCache::~BlockCache()
 {
     for (std::size_t i = 0; i < slotCount; ++i) {
         if (void* const block = slotArray[i].block.load(std::memory_order_acquire)) {
@@ -110,7 +117,7 @@ PixelBufferFactory::Impl::~Impl()
     }
 }
 
-void* PixelBufferFactory::Impl::smartAllocateMemory(std::uint64_t byteCount)
+void* BlockCache::smartAllocateMemory(std::uint64_t byteCount)
 {
     // Zero bytes need no block, and a slot holding a null block could not be told apart from an empty one when
     // it is given back.
@@ -156,7 +163,7 @@ void* PixelBufferFactory::Impl::smartAllocateMemory(std::uint64_t byteCount)
     return block;
 }
 
-void PixelBufferFactory::Impl::smartFreeMemory(void* memory)
+void BlockCache::smartFreeMemory(void* memory)
 {
     // Only zero-byte requests are answered with null, and they never took a slot.
     if (memory == nullptr) {
@@ -200,21 +207,90 @@ void PixelBufferFactory::Impl::smartFreeMemory(void* memory)
     }
 }
 
-PixelBufferFactory::PixelBufferFactory(Backend backend) : d(std::make_unique<Impl>(std::move(backend))) {}
+namespace {
+
+// A pool per format and size, kept for the sizes made most recently; the pools keep no blocks of their own, the
+// cache does.
+constexpr std::size_t poolCount = 8;
+
+struct PoolKey
+{
+    PixelFormat format = PixelFormat::Unknown;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(PoolKey const& other) const
+    {
+        return format == other.format && width == other.width && height == other.height;
+    }
+};
+
+} // namespace
+
+struct PixelBufferFactory::Impl
+{
+    std::shared_ptr<BlockCache> cache;
+    std::mutex mutex;
+    std::array<std::pair<PoolKey, std::shared_ptr<platform::media::PixelBufferPool>>, poolCount> pools;
+    std::size_t nextVictim = 0;
+
+    std::shared_ptr<platform::media::PixelBufferPool> poolFor(PoolKey const& key)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto const& entry : pools) {
+                if (entry.second && entry.first == key) {
+                    return entry.second;
+                }
+            }
+        }
+        if (!isValidWidth(key.format, key.width)) {
+            throw std::invalid_argument("Invalid frame width.");
+        }
+        if (key.height < 1) {
+            throw std::invalid_argument("Frame height must be more then zero.");
+        }
+        PlatformLayout layout;
+        if (!platformLayoutOf(key.format, &layout)) {
+            throw std::invalid_argument("No pixel buffer holds frames in " + formatToString(key.format).toStdString() +
+                                        ".");
+        }
+        // The buffer size is kept as a 32-bit signed count by the uploaders; a frame beyond that is no frame this
+        // system can carry. calculateByteCount already refuses sizes that do not fit 32 bits at all.
+        unsigned const byteCount = calculateByteCount(key.width, key.height, key.format);
+        if (byteCount > unsigned(std::numeric_limits<std::int32_t>::max())) {
+            throw std::invalid_argument("Frame is too large.");
+        }
+        platform::media::PixelBufferPool::Options options;
+        options.storage = platform::media::PixelBufferPool::Storage::Lent;
+        options.source = cache;
+        options.maximalFreeBuffers = 0;
+        options.rowAlignment = layout.rowAlignment;
+        // Readers of the 4:2:0 formats may walk the frame by its average stride, which can run past the planes.
+        options.minimumBytes = byteCount;
+        std::shared_ptr<platform::media::PixelBufferPool> pool =
+            platform::media::PixelBufferPool::create(layout.format, key.width, key.height, options);
+
+        std::shared_ptr<platform::media::PixelBufferPool> dropped;
+        std::lock_guard<std::mutex> lock(mutex);
+        auto& slot = pools[nextVictim];
+        nextVictim = (nextVictim + 1) % poolCount;
+        dropped = std::move(slot.second);
+        slot = {key, pool};
+        return pool;
+    }
+};
+
+PixelBufferFactory::PixelBufferFactory(Backend backend) : d(std::make_unique<Impl>())
+{
+    d->cache = std::make_shared<BlockCache>(std::move(backend));
+}
 
 PixelBufferFactory::~PixelBufferFactory() = default;
 
-PixelBuffer* PixelBufferFactory::create(int width, int height, PixelFormat format)
+PixelBufferRef PixelBufferFactory::create(int width, int height, PixelFormat format)
 {
-    Impl* const cache = d.get();
-    return new PixelBuffer(
-        width, height, format, [cache](std::uint64_t byteCount) { return cache->smartAllocateMemory(byteCount); },
-        [cache](void* memory) { cache->smartFreeMemory(memory); });
-}
-
-std::shared_ptr<PixelBuffer> PixelBufferFactory::createShared(int width, int height, PixelFormat format)
-{
-    return std::shared_ptr<PixelBuffer>(create(width, height, format), [](PixelBuffer* buffer) { buffer->release(); });
+    return PixelBufferRef::adopt(d->poolFor({format, width, height})->createPixelBuffer());
 }
 
 } // namespace core::media
