@@ -92,6 +92,9 @@ bool platformLayoutOf(PixelFormat format, PlatformLayout* layout)
     case PixelFormat::YV12:
         *layout = {layouts::I420, 1};
         return true;
+    case PixelFormat::YV16:
+        *layout = {layouts::I422, 1};
+        return true;
     case PixelFormat::NV12:
         *layout = {layouts::NV12, 2};
         return true;

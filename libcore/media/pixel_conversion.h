@@ -13,7 +13,7 @@ using PixelBufferRef = platform::media::Ref<platform::media::PixelBuffer>;
 
 // The platform layout that holds frames of an engine format with the engine's own row strides, and the row
 // alignment that gives them. Several engine formats share one layout (ARGB32, its premultiplied form, RGB32 and
-// BGRX are all 'BGRA'). False for a format no platform layout holds: RawData, YV16 and the formats this system
+// BGRX are all 'BGRA'). False for a format no platform layout holds: RawData and the formats this system
 // names but never carries in pixels (YVU9, AYUV, V410, V216, Y41P, MJPG, Unknown).
 struct PlatformLayout
 {

@@ -253,7 +253,6 @@ TEST_F(PixelBufferFactoryTest, PassesTheFailureOfABuffersOwnChecksThrough)
     EXPECT_THROW(create(16, 0), std::invalid_argument);
     // No platform layout holds these.
     EXPECT_THROW(create(64, 64, PixelFormat::YVU9), std::invalid_argument);
-    EXPECT_THROW(create(64, 64, PixelFormat::YV16), std::invalid_argument);
     EXPECT_THROW(create(64, 64, PixelFormat::RawData), std::invalid_argument);
     EXPECT_TRUE(allocated.empty());
 }

@@ -120,7 +120,7 @@ TEST(PixelBufferFactoryRefuses, BadGeometryAndFormatsNoPlatformLayoutHolds)
         {PixelFormat::VUY2, 641, 0, "Invalid frame width."},
         // 2.4 GB does not fit the uploaders' 32-bit size.
         {PixelFormat::ARGB32, 30000, 20000, "Frame is too large."},
-        {PixelFormat::YV16, 16, 16, "No pixel buffer holds frames in YV16."},
+        {PixelFormat::RawData, 16, 16, "No pixel buffer holds frames in Raw data."},
         {PixelFormat::MJPG, 16, 16, "No pixel buffer holds frames in MJPG."},
         {PixelFormat::Unknown, 16, 16, "No pixel buffer holds frames in Unknown."},
     };
@@ -154,8 +154,8 @@ TEST(PixelBufferFactoryLayout, PlanesLieWhereTheEngineLayoutPutsThem)
     };
     Size const sizes[] = {{1280, 721}, {5, 1}, {8, 3}, {1, 1}, {3, 5}, {7, 4}, {1280, 720}, {6, 4}};
     PixelBufferFactory factory;
-    for (PixelFormat format :
-         {PixelFormat::I420, PixelFormat::IYUV, PixelFormat::YV12, PixelFormat::NV12, PixelFormat::UYVA}) {
+    for (PixelFormat format : {PixelFormat::I420, PixelFormat::IYUV, PixelFormat::YV12, PixelFormat::YV16,
+                               PixelFormat::NV12, PixelFormat::UYVA}) {
         for (Size const size : sizes) {
             SCOPED_TRACE(core::media::formatToString(format).toStdString() + " " + std::to_string(size.width) + "x" +
                          std::to_string(size.height));
