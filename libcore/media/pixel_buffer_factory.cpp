@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -76,7 +75,8 @@ void unclaim(Slot& slot)
     slot.busy.store(0, std::memory_order_release);
 }
 
-// The blocks every pool of a factory lends; it lives as long as the factory or a block it lent.
+// The blocks every pool of a factory lends; it lives as long as the factory, a block it lent or a pool a thread
+// keeps for the factory (see ThreadPools).
 struct BlockCache final : platform::media::PixelBufferPool::BlockSource
 {
     explicit BlockCache(PixelBufferFactory::Backend backend);
@@ -87,9 +87,14 @@ struct BlockCache final : platform::media::PixelBufferPool::BlockSource
 
     void* smartAllocateMemory(std::uint64_t byteCount);
     void smartFreeMemory(void* memory);
+    // The factory is gone: the blocks waiting are freed now, and every block lent is freed when it comes back, so
+    // that a cache kept on by a thread's pools holds no memory and never calls the backend again.
+    void close();
+    void freeWaitingBlocks();
 
     PixelBufferFactory::Backend backend;
     std::unique_ptr<Slot[]> slotArray;
+    std::atomic<bool> closed{false};
 };
 
 } // namespace
@@ -177,13 +182,19 @@ void BlockCache::smartFreeMemory(void* memory)
         // The slot holding this block is the one lent to the caller, so it is still busy and ours to update.
         if (slot.block.load(std::memory_order_relaxed) == memory) {
             slot.idleSinceMs.store(now.count(), std::memory_order_relaxed);
-            unclaim(slot);
+            // Sequentially consistent with close(): either it sees this slot free and frees the block, or this
+            // sees the cache closed and frees it.
+            slot.busy.store(0, std::memory_order_seq_cst);
             cached = true;
             break;
         }
     }
     if (!cached) {
         backend.freeBlock(memory);
+    }
+    if (closed.load(std::memory_order_seq_cst)) {
+        freeWaitingBlocks();
+        return;
     }
 
     for (std::size_t i = 0; i < slotCount; ++i) {
@@ -207,11 +218,41 @@ void BlockCache::smartFreeMemory(void* memory)
     }
 }
 
+void BlockCache::close()
+{
+    closed.store(true, std::memory_order_seq_cst);
+    freeWaitingBlocks();
+}
+
+void BlockCache::freeWaitingBlocks()
+{
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        Slot& slot = slotArray[i];
+        // The flag first: read after a give-back's release of the slot, the block is the one it left there.
+        if (slot.busy.load(std::memory_order_seq_cst) != 0 || slot.block.load(std::memory_order_relaxed) == nullptr) {
+            continue;
+        }
+        std::int32_t expected = 0;
+        if (!slot.busy.compare_exchange_strong(expected, 1, std::memory_order_seq_cst)) {
+            continue;
+        }
+        void* const block = slot.block.load(std::memory_order_relaxed);
+        slot.block.store(nullptr, std::memory_order_relaxed);
+        slot.capacity.store(0, std::memory_order_relaxed);
+        slot.idleSinceMs.store(neverGivenBack, std::memory_order_relaxed);
+        unclaim(slot);
+        if (block != nullptr) {
+            backend.freeBlock(block);
+        }
+    }
+}
+
 namespace {
 
-// A pool per format and size, kept for the sizes made most recently; the pools keep no blocks of their own, the
-// cache does.
-constexpr std::size_t poolCount = 8;
+// Each thread keeps the pools it made last, one per factory, format and size, so that making a buffer takes no lock
+// and touches no count another thread is changing; the pools keep no blocks of their own, the cache does. A pool
+// keeps its factory's cache, but a closed one, which holds no memory.
+constexpr std::size_t threadPoolCount = 8;
 
 struct PoolKey
 {
@@ -225,25 +266,51 @@ struct PoolKey
     }
 };
 
+struct ThreadPool
+{
+    // Compared only: the pool keeps the cache, so no other cache can take its address while the entry lives.
+    BlockCache const* cache = nullptr;
+    PoolKey key;
+    std::shared_ptr<platform::media::PixelBufferPool> pool;
+};
+
+struct ThreadPools
+{
+    std::array<ThreadPool, threadPoolCount> entries;
+    std::size_t nextVictim = 0;
+};
+
+thread_local ThreadPools threadPools;
+
 } // namespace
 
 struct PixelBufferFactory::Impl
 {
     std::shared_ptr<BlockCache> cache;
-    std::mutex mutex;
-    std::array<std::pair<PoolKey, std::shared_ptr<platform::media::PixelBufferPool>>, poolCount> pools;
-    std::size_t nextVictim = 0;
 
-    std::shared_ptr<platform::media::PixelBufferPool> poolFor(PoolKey const& key)
+    ~Impl() { cache->close(); }
+
+    platform::media::PixelBufferPool& poolFor(PoolKey const& key)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            for (auto const& entry : pools) {
-                if (entry.second && entry.first == key) {
-                    return entry.second;
-                }
+        ThreadPools& mine = threadPools;
+        for (ThreadPool const& entry : mine.entries) {
+            if (entry.cache == cache.get() && entry.key == key) {
+                return *entry.pool;
             }
         }
+        std::shared_ptr<platform::media::PixelBufferPool> pool = createPool(key);
+        ThreadPool& slot = mine.entries[mine.nextVictim];
+        mine.nextVictim = (mine.nextVictim + 1) % threadPoolCount;
+        // The pool replaced goes after the slot is filled: it may take the last hold on a closed cache.
+        std::shared_ptr<platform::media::PixelBufferPool> const dropped = std::move(slot.pool);
+        slot.cache = cache.get();
+        slot.key = key;
+        slot.pool = std::move(pool);
+        return *slot.pool;
+    }
+
+    std::shared_ptr<platform::media::PixelBufferPool> createPool(PoolKey const& key) const
+    {
         if (!isValidWidth(key.format, key.width)) {
             throw std::invalid_argument("Invalid frame width.");
         }
@@ -268,16 +335,7 @@ struct PixelBufferFactory::Impl
         options.rowAlignment = layout.rowAlignment;
         // Readers of the 4:2:0 formats may walk the frame by its average stride, which can run past the planes.
         options.minimumBytes = byteCount;
-        std::shared_ptr<platform::media::PixelBufferPool> pool =
-            platform::media::PixelBufferPool::create(layout.format, key.width, key.height, options);
-
-        std::shared_ptr<platform::media::PixelBufferPool> dropped;
-        std::lock_guard<std::mutex> lock(mutex);
-        auto& slot = pools[nextVictim];
-        nextVictim = (nextVictim + 1) % poolCount;
-        dropped = std::move(slot.second);
-        slot = {key, pool};
-        return pool;
+        return platform::media::PixelBufferPool::create(layout.format, key.width, key.height, options);
     }
 };
 
@@ -290,7 +348,7 @@ PixelBufferFactory::~PixelBufferFactory() = default;
 
 PixelBufferRef PixelBufferFactory::create(int width, int height, PixelFormat format)
 {
-    return PixelBufferRef::adopt(d->poolFor({format, width, height})->createPixelBuffer());
+    return PixelBufferRef::adopt(d->poolFor({format, width, height}).createPixelBuffer());
 }
 
 } // namespace core::media

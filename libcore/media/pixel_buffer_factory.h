@@ -14,7 +14,8 @@ namespace core::media {
 // lent by one lock-free cache of up to 256 blocks, 32-byte aligned for the converters' vector code, shared by every
 // size and format. A block given back is lent again to the next request it is large enough for, and freed once it
 // has lain unused for 30 seconds. A block lent again holds what was written into it last. Buffers may be made and
-// given back on any thread and may outlive the factory; the cache goes with the last of them.
+// given back on any thread, taking no lock, and may outlive the factory: the blocks waiting are freed when it goes,
+// and those still lent as they come back.
 class PixelBufferFactory
 {
 public:

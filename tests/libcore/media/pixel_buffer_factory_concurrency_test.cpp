@@ -200,3 +200,70 @@ TEST(PixelBufferFactoryConcurrencyDefaults, WorksWithItsOwnClockAndMemory)
     }
     EXPECT_EQ(brokenPatterns.load(), 0);
 }
+
+// Each thread keeps the pools it made, and a pool keeps its factory's cache. Once the factory is gone, that cache
+// must hold no memory and call the backend no more, though the threads live on: blocks given back while the
+// factory goes, and after, are freed as they come back.
+TEST(PixelBufferFactoryConcurrencyClosing, BlocksGivenBackAsTheFactoryGoesAreAllFreedBeforeTheThreadsEnd)
+{
+    constexpr int workerCount = 4;
+    constexpr int heldPerWorker = 6;
+    std::atomic<int> blocksAllocated{0};
+    std::atomic<int> blocksFreed{0};
+    PixelBufferFactory::Backend backend;
+    backend.allocateBlock = [&blocksAllocated](std::size_t byteCount) -> void* {
+        blocksAllocated.fetch_add(1, std::memory_order_relaxed);
+        return std::aligned_alloc(32, (byteCount + 31) & ~std::size_t(31));
+    };
+    backend.freeBlock = [&blocksFreed](void* block) {
+        blocksFreed.fetch_add(1, std::memory_order_relaxed);
+        std::free(block);
+    };
+    std::optional<PixelBufferFactory> factory(std::in_place, backend);
+
+    std::atomic<int> ready{0};
+    std::atomic<bool> giveBack{false};
+    std::atomic<int> givenBack{0};
+    std::atomic<bool> end{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workerCount; ++t) {
+        threads.emplace_back([&, t] {
+            {
+                std::vector<BufferPtr> held;
+                for (int i = 0; i < heldPerWorker; ++i) {
+                    held.emplace_back(factory->create(32 + 16 * t, 16 + 16 * i, PixelFormat::ARGB32));
+                }
+                // Half go back before the factory goes, into the cache.
+                held.resize(heldPerWorker / 2);
+                ready.fetch_add(1, std::memory_order_release);
+                while (!giveBack.load(std::memory_order_acquire)) {
+                    std::this_thread::yield();
+                }
+                // The rest go back while the factory goes.
+            }
+            givenBack.fetch_add(1, std::memory_order_release);
+            while (!end.load(std::memory_order_acquire)) {
+                std::this_thread::yield();
+            }
+        });
+    }
+    while (ready.load(std::memory_order_acquire) != workerCount) {
+        std::this_thread::yield();
+    }
+    giveBack.store(true, std::memory_order_release);
+    factory.reset();
+    while (givenBack.load(std::memory_order_acquire) != workerCount) {
+        std::this_thread::yield();
+    }
+    // A block one worker gave back early may have been lent again to another, so the count is no more than this.
+    EXPECT_LE(blocksAllocated.load(), workerCount * heldPerWorker);
+    EXPECT_GE(blocksAllocated.load(), workerCount * heldPerWorker / 2);
+    EXPECT_EQ(blocksFreed.load(), blocksAllocated.load());
+
+    end.store(true, std::memory_order_release);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    // The threads' pools went with them, and their cache with the last: nothing was left to free.
+    EXPECT_EQ(blocksFreed.load(), blocksAllocated.load());
+}

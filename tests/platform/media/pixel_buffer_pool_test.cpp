@@ -414,6 +414,8 @@ TEST(PixelBufferPoolSharedMemory, OwnMemoryHasNoIdentity)
 struct ThresholdCase
 {
     char const* name;
+    // A pool that keeps no free blocks counts its buffers out without its lock.
+    std::size_t maximalFreeBuffers;
     std::size_t threshold;
     // Taken and let go before the counted run, so that blocks wait in the pool.
     int warmUp;
@@ -435,7 +437,8 @@ class PixelBufferPoolThreshold : public testing::TestWithParam<ThresholdCase>
 TEST_P(PixelBufferPoolThreshold, RefusesBuffersBeyondTheThreshold)
 {
     ThresholdCase const& c = GetParam();
-    std::shared_ptr<PixelBufferPool> const pool = PixelBufferPool::create(pixel_format::BGRA, 8, 8, 8);
+    std::shared_ptr<PixelBufferPool> const pool =
+        PixelBufferPool::create(pixel_format::BGRA, 8, 8, c.maximalFreeBuffers);
     {
         std::vector<Ref<PixelBuffer>> warm;
         for (int index = 0; index < c.warmUp; ++index)
@@ -451,7 +454,8 @@ TEST_P(PixelBufferPoolThreshold, RefusesBuffersBeyondTheThreshold)
         }
     }
     EXPECT_EQ(made, c.expectedMade);
-    EXPECT_EQ(pool->bufferCount(), std::max<std::size_t>(std::size_t(made), std::size_t(c.warmUp)));
+    std::size_t const waiting = std::min<std::size_t>(std::size_t(c.warmUp), c.maximalFreeBuffers);
+    EXPECT_EQ(pool->bufferCount(), std::max<std::size_t>(std::size_t(made), waiting));
     if (made < c.taken) {
         held.pop_back();
         Ref<PixelBuffer> const after = Ref<PixelBuffer>::adopt(pool->createPixelBuffer(c.threshold));
@@ -460,10 +464,14 @@ TEST_P(PixelBufferPoolThreshold, RefusesBuffersBeyondTheThreshold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, PixelBufferPoolThreshold,
-                         testing::Values(ThresholdCase{"no bound", 0, 0, 6, 6},
-                                         ThresholdCase{"two of five", 2, 0, 5, 2}, ThresholdCase{"one", 1, 0, 3, 1},
-                                         ThresholdCase{"waiting blocks are not out", 2, 3, 4, 2},
-                                         ThresholdCase{"below the bound", 5, 0, 4, 4}),
+                         testing::Values(ThresholdCase{"no bound", 8, 0, 0, 6, 6},
+                                         ThresholdCase{"two of five", 8, 2, 0, 5, 2},
+                                         ThresholdCase{"one", 8, 1, 0, 3, 1},
+                                         ThresholdCase{"waiting blocks are not out", 8, 2, 3, 4, 2},
+                                         ThresholdCase{"below the bound", 8, 5, 0, 4, 4},
+                                         ThresholdCase{"keeping none, no bound", 0, 0, 0, 6, 6},
+                                         ThresholdCase{"keeping none, two of five", 0, 2, 3, 5, 2},
+                                         ThresholdCase{"keeping none, one", 0, 1, 0, 3, 1}),
                          [](testing::TestParamInfo<ThresholdCase> const& info) { return testName(info.param.name); });
 
 // A row alignment of 0 has no meaning and is refused with the pool.
