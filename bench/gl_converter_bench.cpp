@@ -3,7 +3,6 @@
 // signalled): once per frame with nothing else in flight, and with both slots kept busy, the way the render task
 // thread feeds it. Needs a display with OpenGL (xvfb-run); the frames per second of each are printed after the
 // run.
-#include "libcore/media/pixel_buffer.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/video/gl/image_converter/image_converter.h"
 #include "libcore/video/gl/offscreen_context.h"
@@ -60,7 +59,7 @@ std::shared_ptr<core::media::RawFrameSample> randomFrame(PixelFormat format)
                      format == PixelFormat::UYVY ? "UYVY" : "NV12");
         std::abort();
     }
-    bench::fillRandom(static_cast<std::uint8_t*>(frame->pixelBuffer()->data()), bytes, std::uint32_t(format));
+    bench::fillRandom(static_cast<std::uint8_t*>(frame->pixels()), bytes, std::uint32_t(format));
     return frame;
 }
 

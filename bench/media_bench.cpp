@@ -1,8 +1,8 @@
 // Pixel memory and the pixel-buffer converters at 1920 x 1080, each measured against the plain operation it stands
 // in for; the ratios are printed after the run.
 
-#include "libcore/media/pixel_buffer.h"
 #include "libcore/media/pixel_buffer_factory.h"
+#include "libcore/media/pixel_conversion.h"
 
 #include "bench/timing_reporter.h"
 
@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
-using core::media::PixelBuffer;
 using core::media::PixelBufferFactory;
+using core::media::PixelBufferRef;
+using LockMode = platform::media::PixelBuffer::LockMode;
 using core::media::PixelFormat;
 
 namespace {
@@ -37,6 +38,13 @@ PixelBufferFactory& sharedFactory()
     return factory;
 }
 
+// The memory of a buffer, reached as a producer reaches it: locked for writing while it is filled.
+std::uint8_t* lockedPixels(PixelBufferRef const& buffer)
+{
+    buffer->lockBaseAddress(LockMode::ReadWrite);
+    return buffer->baseAddress();
+}
+
 // What a producer does with fresh memory at the least: write it, one byte per page.
 void touchPages(std::uint8_t* memory, std::size_t byteCount)
 {
@@ -49,9 +57,9 @@ void BM_FactoryAllocate(benchmark::State& state)
 {
     PixelBufferFactory& factory = sharedFactory();
     for (auto _ : state) {
-        PixelBuffer* const buffer = factory.create(frameWidth, frameHeight, PixelFormat::ARGB32);
-        benchmark::DoNotOptimize(buffer->data());
-        buffer->release();
+        PixelBufferRef const buffer = factory.create(frameWidth, frameHeight, PixelFormat::ARGB32);
+        benchmark::DoNotOptimize(lockedPixels(buffer));
+        buffer->unlockBaseAddress(LockMode::ReadWrite);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -70,10 +78,10 @@ void BM_FactoryAllocateAndTouch(benchmark::State& state)
 {
     PixelBufferFactory& factory = sharedFactory();
     for (auto _ : state) {
-        PixelBuffer* const buffer = factory.create(frameWidth, frameHeight, PixelFormat::ARGB32);
-        touchPages(buffer->data(), buffer->bufferSize());
+        PixelBufferRef const buffer = factory.create(frameWidth, frameHeight, PixelFormat::ARGB32);
+        touchPages(lockedPixels(buffer), buffer->dataSize());
         benchmark::ClobberMemory();
-        buffer->release();
+        buffer->unlockBaseAddress(LockMode::ReadWrite);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -116,31 +124,32 @@ void fill(std::uint8_t* memory, std::size_t byteCount)
 
 template <PixelFormat From, PixelFormat To> void BM_Convert(benchmark::State& state)
 {
-    PixelBuffer* const source = sharedFactory().create(frameWidth, frameHeight, From);
-    fill(source->data(), source->bufferSize());
+    PixelBufferRef const source = sharedFactory().create(frameWidth, frameHeight, From);
+    fill(lockedPixels(source), source->dataSize());
+    source->unlockBaseAddress(LockMode::ReadWrite);
     for (auto _ : state) {
-        PixelBuffer* const converted = source->convert(To);
-        benchmark::DoNotOptimize(converted->data());
+        PixelBufferRef const converted = core::media::convert(sharedFactory(), *source.get(), To);
+        benchmark::DoNotOptimize(converted.get());
         benchmark::ClobberMemory();
-        converted->release();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(source->bufferSize()));
-    source->release();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(source->dataSize()));
 }
 
 // The same bytes as a conversion reads, copied into memory of the same kind.
 void BM_Memcpy(benchmark::State& state)
 {
-    PixelBuffer* const source = sharedFactory().create(frameWidth, frameHeight, PixelFormat::ARGB32);
-    PixelBuffer* const target = sharedFactory().create(frameWidth, frameHeight, PixelFormat::ARGB32);
-    fill(source->data(), source->bufferSize());
+    PixelBufferRef const source = sharedFactory().create(frameWidth, frameHeight, PixelFormat::ARGB32);
+    PixelBufferRef const target = sharedFactory().create(frameWidth, frameHeight, PixelFormat::ARGB32);
+    std::uint8_t* const from = lockedPixels(source);
+    std::uint8_t* const to = lockedPixels(target);
+    fill(from, source->dataSize());
     for (auto _ : state) {
-        std::memcpy(target->data(), source->constData(), source->bufferSize());
+        std::memcpy(to, from, source->dataSize());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(source->bufferSize()));
-    target->release();
-    source->release();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(source->dataSize()));
+    target->unlockBaseAddress(LockMode::ReadWrite);
+    source->unlockBaseAddress(LockMode::ReadWrite);
 }
 
 BENCHMARK(BM_FactoryAllocate)->Threads(threadCount)->UseRealTime();

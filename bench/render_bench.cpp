@@ -8,7 +8,6 @@
 // and the rest runs. With VZ_BENCH_PICTURES set to a folder, each OpenGL case writes its last picture there next
 // to the software painter's drawing of the same composition, and prints how far the two differ.
 #include "libcore/media/image_sample.h"
-#include "libcore/media/pixel_buffer.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/gl/bindable.h"
@@ -174,7 +173,7 @@ template <PixelFormat Format> void BM_Cpu_Convert(benchmark::State& state)
     std::shared_ptr<core::media::RawFrameSample> const frame(
         context()->factory()->createRawSample(QSize(frameWidth, frameHeight), Format));
     QByteArray const& bytes = frames().yuv.at(Format);
-    std::memcpy(frame->pixelBuffer()->data(), bytes.constData(), std::size_t(bytes.size()));
+    std::memcpy(frame->pixels(), bytes.constData(), std::size_t(bytes.size()));
     std::unique_ptr<IConverter> const converter(
         core::video::render::getImageConverter(context().get(), Format, core::media::YUVColorSpace::Default, nullptr));
     converter->init();

@@ -1,13 +1,15 @@
 #include "libcore/media/pixel_buffer_factory.h"
 
-#include "libcore/media/pixel_buffer.h"
+#include "platform/media/pixel_buffer_pool.h"
 
 #include <QElapsedTimer>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace core::media {
@@ -73,21 +75,31 @@ void unclaim(Slot& slot)
     slot.busy.store(0, std::memory_order_release);
 }
 
-} // namespace
-
-struct PixelBufferFactory::Impl
+// The blocks every pool of a factory lends; it lives as long as the factory, a block it lent or a pool a thread
+// keeps for the factory (see ThreadPools).
+struct BlockCache final : platform::media::PixelBufferPool::BlockSource
 {
-    explicit Impl(Backend backend);
-    ~Impl();
+    explicit BlockCache(PixelBufferFactory::Backend backend);
+    ~BlockCache() override;
+
+    void* lend(std::size_t byteCount) override { return smartAllocateMemory(byteCount); }
+    void takeBack(void* block) override { smartFreeMemory(block); }
 
     void* smartAllocateMemory(std::uint64_t byteCount);
     void smartFreeMemory(void* memory);
+    // The factory is gone: the blocks waiting are freed now, and every block lent is freed when it comes back, so
+    // that a cache kept on by a thread's pools holds no memory and never calls the backend again.
+    void close();
+    void freeWaitingBlocks();
 
-    Backend backend;
+    PixelBufferFactory::Backend backend;
     std::unique_ptr<Slot[]> slotArray;
+    std::atomic<bool> closed{false};
 };
 
-PixelBufferFactory::Impl::Impl(Backend backend)
+} // namespace
+
+BlockCache::BlockCache(PixelBufferFactory::Backend backend)
     : backend(std::move(backend)), slotArray(std::make_unique<Slot[]>(slotCount))
 {
     if (!this->backend.clock) {
@@ -101,7 +113,7 @@ PixelBufferFactory::Impl::Impl(Backend backend)
     }
 }
 
-PixelBufferFactory::Impl::~Impl()
+BlockCache::~BlockCache()
 {
     for (std::size_t i = 0; i < slotCount; ++i) {
         if (void* const block = slotArray[i].block.load(std::memory_order_acquire)) {
@@ -110,7 +122,7 @@ PixelBufferFactory::Impl::~Impl()
     }
 }
 
-void* PixelBufferFactory::Impl::smartAllocateMemory(std::uint64_t byteCount)
+void* BlockCache::smartAllocateMemory(std::uint64_t byteCount)
 {
     // Zero bytes need no block, and a slot holding a null block could not be told apart from an empty one when
     // it is given back.
@@ -156,7 +168,7 @@ void* PixelBufferFactory::Impl::smartAllocateMemory(std::uint64_t byteCount)
     return block;
 }
 
-void PixelBufferFactory::Impl::smartFreeMemory(void* memory)
+void BlockCache::smartFreeMemory(void* memory)
 {
     // Only zero-byte requests are answered with null, and they never took a slot.
     if (memory == nullptr) {
@@ -170,13 +182,19 @@ void PixelBufferFactory::Impl::smartFreeMemory(void* memory)
         // The slot holding this block is the one lent to the caller, so it is still busy and ours to update.
         if (slot.block.load(std::memory_order_relaxed) == memory) {
             slot.idleSinceMs.store(now.count(), std::memory_order_relaxed);
-            unclaim(slot);
+            // Sequentially consistent with close(): either it sees this slot free and frees the block, or this
+            // sees the cache closed and frees it.
+            slot.busy.store(0, std::memory_order_seq_cst);
             cached = true;
             break;
         }
     }
     if (!cached) {
         backend.freeBlock(memory);
+    }
+    if (closed.load(std::memory_order_seq_cst)) {
+        freeWaitingBlocks();
+        return;
     }
 
     for (std::size_t i = 0; i < slotCount; ++i) {
@@ -200,21 +218,137 @@ void PixelBufferFactory::Impl::smartFreeMemory(void* memory)
     }
 }
 
-PixelBufferFactory::PixelBufferFactory(Backend backend) : d(std::make_unique<Impl>(std::move(backend))) {}
+void BlockCache::close()
+{
+    closed.store(true, std::memory_order_seq_cst);
+    freeWaitingBlocks();
+}
+
+void BlockCache::freeWaitingBlocks()
+{
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        Slot& slot = slotArray[i];
+        // The flag first: read after a give-back's release of the slot, the block is the one it left there.
+        if (slot.busy.load(std::memory_order_seq_cst) != 0 || slot.block.load(std::memory_order_relaxed) == nullptr) {
+            continue;
+        }
+        std::int32_t expected = 0;
+        if (!slot.busy.compare_exchange_strong(expected, 1, std::memory_order_seq_cst)) {
+            continue;
+        }
+        void* const block = slot.block.load(std::memory_order_relaxed);
+        slot.block.store(nullptr, std::memory_order_relaxed);
+        slot.capacity.store(0, std::memory_order_relaxed);
+        slot.idleSinceMs.store(neverGivenBack, std::memory_order_relaxed);
+        unclaim(slot);
+        if (block != nullptr) {
+            backend.freeBlock(block);
+        }
+    }
+}
+
+namespace {
+
+// Each thread keeps the pools it made last, one per factory, format and size, so that making a buffer takes no lock
+// and touches no count another thread is changing; the pools keep no blocks of their own, the cache does. A pool
+// keeps its factory's cache, but a closed one, which holds no memory.
+constexpr std::size_t threadPoolCount = 8;
+
+struct PoolKey
+{
+    PixelFormat format = PixelFormat::Unknown;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(PoolKey const& other) const
+    {
+        return format == other.format && width == other.width && height == other.height;
+    }
+};
+
+struct ThreadPool
+{
+    // Compared only: the pool keeps the cache, so no other cache can take its address while the entry lives.
+    BlockCache const* cache = nullptr;
+    PoolKey key;
+    std::shared_ptr<platform::media::PixelBufferPool> pool;
+};
+
+struct ThreadPools
+{
+    std::array<ThreadPool, threadPoolCount> entries;
+    std::size_t nextVictim = 0;
+};
+
+thread_local ThreadPools threadPools;
+
+} // namespace
+
+struct PixelBufferFactory::Impl
+{
+    std::shared_ptr<BlockCache> cache;
+
+    ~Impl() { cache->close(); }
+
+    platform::media::PixelBufferPool& poolFor(PoolKey const& key)
+    {
+        ThreadPools& mine = threadPools;
+        for (ThreadPool const& entry : mine.entries) {
+            if (entry.cache == cache.get() && entry.key == key) {
+                return *entry.pool;
+            }
+        }
+        std::shared_ptr<platform::media::PixelBufferPool> pool = createPool(key);
+        ThreadPool& slot = mine.entries[mine.nextVictim];
+        mine.nextVictim = (mine.nextVictim + 1) % threadPoolCount;
+        // The pool replaced goes after the slot is filled: it may take the last hold on a closed cache.
+        std::shared_ptr<platform::media::PixelBufferPool> const dropped = std::move(slot.pool);
+        slot.cache = cache.get();
+        slot.key = key;
+        slot.pool = std::move(pool);
+        return *slot.pool;
+    }
+
+    std::shared_ptr<platform::media::PixelBufferPool> createPool(PoolKey const& key) const
+    {
+        if (!isValidWidth(key.format, key.width)) {
+            throw std::invalid_argument("Invalid frame width.");
+        }
+        if (key.height < 1) {
+            throw std::invalid_argument("Frame height must be more then zero.");
+        }
+        PlatformLayout layout;
+        if (!platformLayoutOf(key.format, &layout)) {
+            throw std::invalid_argument("No pixel buffer holds frames in " + formatToString(key.format).toStdString() +
+                                        ".");
+        }
+        // The buffer size is kept as a 32-bit signed count by the uploaders; a frame beyond that is no frame this
+        // system can carry. calculateByteCount already refuses sizes that do not fit 32 bits at all.
+        unsigned const byteCount = calculateByteCount(key.width, key.height, key.format);
+        if (byteCount > unsigned(std::numeric_limits<std::int32_t>::max())) {
+            throw std::invalid_argument("Frame is too large.");
+        }
+        platform::media::PixelBufferPool::Options options;
+        options.storage = platform::media::PixelBufferPool::Storage::Lent;
+        options.source = cache;
+        options.maximalFreeBuffers = 0;
+        options.rowAlignment = layout.rowAlignment;
+        // Readers of the 4:2:0 formats may walk the frame by its average stride, which can run past the planes.
+        options.minimumBytes = byteCount;
+        return platform::media::PixelBufferPool::create(layout.format, key.width, key.height, options);
+    }
+};
+
+PixelBufferFactory::PixelBufferFactory(Backend backend) : d(std::make_unique<Impl>())
+{
+    d->cache = std::make_shared<BlockCache>(std::move(backend));
+}
 
 PixelBufferFactory::~PixelBufferFactory() = default;
 
-PixelBuffer* PixelBufferFactory::create(int width, int height, PixelFormat format)
+PixelBufferRef PixelBufferFactory::create(int width, int height, PixelFormat format)
 {
-    Impl* const cache = d.get();
-    return new PixelBuffer(
-        width, height, format, [cache](std::uint64_t byteCount) { return cache->smartAllocateMemory(byteCount); },
-        [cache](void* memory) { cache->smartFreeMemory(memory); });
-}
-
-std::shared_ptr<PixelBuffer> PixelBufferFactory::createShared(int width, int height, PixelFormat format)
-{
-    return std::shared_ptr<PixelBuffer>(create(width, height, format), [](PixelBuffer* buffer) { buffer->release(); });
+    return PixelBufferRef::adopt(d->poolFor({format, width, height}).createPixelBuffer());
 }
 
 } // namespace core::media

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libcore/media/pixel_conversion.h"
 #include "libcore/media/pixel_format.h"
 
 #include <chrono>
@@ -9,12 +10,12 @@
 
 namespace core::media {
 
-class PixelBuffer;
-
-// Makes pixel buffers whose memory comes from a lock-free cache of up to 256 blocks, 32-byte aligned for the
-// converters' vector code. A block given back is lent again to the next request it is large enough for, and
-// freed once it has lain unused for 30 seconds. Buffers may be made and given back on any thread; all of them
-// must be gone before the factory is.
+// Makes platform pixel buffers, in the layout platformLayoutOf gives the engine format, from pools whose memory is
+// lent by one lock-free cache of up to 256 blocks, 32-byte aligned for the converters' vector code, shared by every
+// size and format. A block given back is lent again to the next request it is large enough for, and freed once it
+// has lain unused for 30 seconds. A block lent again holds what was written into it last. Buffers may be made and
+// given back on any thread, taking no lock, and may outlive the factory: the blocks waiting are freed when it goes,
+// and those still lent as they come back.
 class PixelBufferFactory
 {
 public:
@@ -35,11 +36,11 @@ public:
     PixelBufferFactory(PixelBufferFactory const&) = delete;
     PixelBufferFactory& operator=(PixelBufferFactory const&) = delete;
 
-    // The caller owns the one reference of the new buffer. Throws as the PixelBuffer constructor does.
-    PixelBuffer* create(int width, int height, PixelFormat format);
-    // The same buffer held by a shared pointer that releases its reference instead of deleting it, so references
-    // taken with aquire() keep the buffer alive after the last shared pointer is gone.
-    std::shared_ptr<PixelBuffer> createShared(int width, int height, PixelFormat format);
+    // A buffer whose rows have the engine's strides (calculateStride, and one byte a pixel for the alpha plane of
+    // UYVA) and whose memory is at least calculateByteCount bytes. Throws std::invalid_argument for a width the
+    // format cannot hold, a height below 1 or a format without a platform layout, and std::runtime_error when the
+    // memory cannot be had.
+    PixelBufferRef create(int width, int height, PixelFormat format);
 
 private:
     struct Impl;

@@ -1,26 +1,51 @@
 #include "libcore/media/raw_frame_sample.h"
 
 #include "libcore/media/i_native_sample.h"
-#include "libcore/media/pixel_buffer.h"
 #include "libcore/media/pixel_buffer_factory.h"
+
+#include <stdexcept>
 
 namespace core::media {
 
 RawFrameSample::RawFrameSample() : IVideoSample(VideoSampleType::RawFrame) {}
 
-RawFrameSample::~RawFrameSample() = default;
+using LockMode = platform::media::PixelBuffer::LockMode;
 
-void RawFrameSample::setPixelBuffer(std::shared_ptr<PixelBuffer> const& buffer)
+RawFrameSample::~RawFrameSample()
 {
-    m_nativeSample.reset();
-    m_pixelBuffer = buffer;
-    // Going back to the pool lets go of the pixel memory even though the sample object is kept for reuse.
-    m_releaseNotifier = [this] { m_pixelBuffer.reset(); };
+    dropPixelBuffer();
 }
 
-std::shared_ptr<PixelBuffer> const& RawFrameSample::pixelBuffer() const
+void RawFrameSample::setPixelBuffer(PixelBufferRef buffer, PixelFormat format)
 {
-    return m_pixelBuffer;
+    m_nativeSample.reset();
+    dropPixelBuffer();
+    if (buffer && !buffer->lockBaseAddress(LockMode::ReadWrite)) {
+        throw std::runtime_error("The pixel memory of a raw frame cannot be reached.");
+    }
+    m_pixelBuffer = std::move(buffer);
+    m_pixelFormat = m_pixelBuffer ? format : PixelFormat::Unknown;
+    // Going back to the pool lets go of the pixel memory even though the sample object is kept for reuse.
+    m_releaseNotifier = [this] { dropPixelBuffer(); };
+}
+
+void RawFrameSample::dropPixelBuffer()
+{
+    if (m_pixelBuffer) {
+        m_pixelBuffer->unlockBaseAddress(LockMode::ReadWrite);
+        m_pixelBuffer = PixelBufferRef();
+    }
+    m_pixelFormat = PixelFormat::Unknown;
+}
+
+platform::media::PixelBuffer* RawFrameSample::pixelBuffer() const
+{
+    return m_pixelBuffer.get();
+}
+
+std::uint8_t* RawFrameSample::pixels() const
+{
+    return m_pixelBuffer ? m_pixelBuffer->baseAddress() : nullptr;
 }
 
 std::shared_ptr<INativeSample> const& RawFrameSample::nativeSample() const
@@ -63,12 +88,12 @@ PixelFormat RawFrameSample::format() const
     if (m_nativeSample) {
         return m_nativeSample->format();
     }
-    return m_pixelBuffer ? m_pixelBuffer->format() : PixelFormat::Unknown;
+    return m_pixelFormat;
 }
 
 void RawFrameSample::setNativeSample(std::shared_ptr<INativeSample> const& sample)
 {
-    m_pixelBuffer.reset();
+    dropPixelBuffer();
     m_nativeSample = sample;
     m_releaseNotifier = [this] { m_nativeSample.reset(); };
 }
@@ -107,7 +132,15 @@ int RawFrameSample::stride(int plane) const
     if (m_nativeSample) {
         return m_nativeSample->stride(plane);
     }
-    return m_pixelBuffer ? m_pixelBuffer->stride(plane) : 0;
+    if (!m_pixelBuffer) {
+        return 0;
+    }
+    // The engine's strides, which the factory's buffers are laid out by: the alpha plane of UYVA takes a byte a
+    // pixel, every other plane (and the whole buffer, -1) the format's stride.
+    if (m_pixelFormat == PixelFormat::UYVA) {
+        return UYVA::stride(m_pixelFormat, m_pixelBuffer->width(), plane);
+    }
+    return int(calculateStride(m_pixelFormat, unsigned(m_pixelBuffer->width())));
 }
 
 int RawFrameSample::planeCount() const
@@ -125,7 +158,7 @@ std::uint8_t const* RawFrameSample::data() const
     if (m_nativeSample) {
         return m_nativeSample->buffer();
     }
-    return m_pixelBuffer ? m_pixelBuffer->constData() : nullptr;
+    return pixels();
 }
 
 std::size_t RawFrameSample::bufferSize() const
@@ -133,15 +166,15 @@ std::size_t RawFrameSample::bufferSize() const
     if (m_nativeSample) {
         return m_nativeSample->byteCount();
     }
-    return m_pixelBuffer ? m_pixelBuffer->bufferSize() : 0;
+    return m_pixelBuffer ? m_pixelBuffer->dataSize() : 0;
 }
 
 RawFrameSample* createRawFrameSample(PixelBufferFactory& buffers, QSize size, PixelFormat format)
 {
     // The buffer first: when the pixel-buffer factory refuses the size or format, no sample is left behind.
-    std::shared_ptr<PixelBuffer> buffer = buffers.createShared(size.width(), size.height(), format);
+    PixelBufferRef buffer = buffers.create(size.width(), size.height(), format);
     auto sample = std::make_unique<RawFrameSample>();
-    sample->setPixelBuffer(buffer);
+    sample->setPixelBuffer(std::move(buffer), format);
     return sample.release();
 }
 

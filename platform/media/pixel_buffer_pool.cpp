@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,20 @@ namespace {
 // Shared by every pool, so that an id names one block in the whole process.
 std::atomic<std::uint64_t> nextBlockId{1};
 
+// Each thread takes ids in runs, so that making blocks on many threads does not contend for the counter.
+constexpr std::uint64_t kBlockIdRun = 256;
+
+std::uint64_t newBlockId()
+{
+    thread_local std::uint64_t next = 0;
+    thread_local std::uint64_t end = 0;
+    if (next == end) {
+        next = nextBlockId.fetch_add(kBlockIdRun, std::memory_order_relaxed);
+        end = next + kBlockIdRun;
+    }
+    return next++;
+}
+
 } // namespace
 
 struct PixelBufferPool::Block
@@ -27,6 +42,8 @@ struct PixelBufferPool::Block
     std::uint8_t* data = nullptr;
     std::size_t bytes = 0;
     int fd = -1;
+    // Kept alive by the pool's state, which outlives every block of the pool.
+    BlockSource* source = nullptr;
     std::uint64_t id = 0;
     std::shared_ptr<void> life = std::make_shared<char>(0);
     // Set by a holder, on any thread, when a peer may still read the block.
@@ -34,7 +51,10 @@ struct PixelBufferPool::Block
 
     ~Block()
     {
-        if (fd >= 0) {
+        if (source) {
+            if (data)
+                source->takeBack(data);
+        } else if (fd >= 0) {
             ::munmap(data, bytes);
             ::close(fd);
         } else {
@@ -55,9 +75,13 @@ struct PixelBufferPool::State
     // The end of the last plane: the memory a buffer reports.
     std::size_t usedBytes = 0;
 
+    // A pool that keeps no free blocks shares nothing between threads but the count of live blocks, so it takes
+    // and gives back without the mutex.
+    bool keepsNone = false;
     mutable std::mutex mutex;
     std::vector<Block*> freeBlocks;
-    std::size_t liveBlocks = 0;
+    // Changed under the mutex, except by a pool that keeps none.
+    std::atomic<std::size_t> liveBlocks{0};
     // Set when the pool goes: blocks coming back are freed.
     bool closed = false;
 
@@ -72,7 +96,14 @@ struct PixelBufferPool::State
     {
         auto block = std::make_unique<Block>();
         block->bytes = blockBytes;
-        block->id = nextBlockId.fetch_add(1, std::memory_order_relaxed);
+        block->id = newBlockId();
+        if (options.storage == Storage::Lent) {
+            block->data = static_cast<std::uint8_t*>(options.source->lend(blockBytes));
+            if (!block->data)
+                return nullptr;
+            block->source = options.source.get();
+            return block.release();
+        }
         if (options.storage == Storage::Heap) {
             block->data = static_cast<std::uint8_t*>(std::aligned_alloc(PixelBuffer::kBlockAlignment, blockBytes));
             if (!block->data)
@@ -103,6 +134,11 @@ struct PixelBufferPool::State
 
     void giveBack(Block* block)
     {
+        if (keepsNone) {
+            liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+            delete block;
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (!closed && !block->discard.load() && freeBlocks.size() < options.maximalFreeBuffers) {
@@ -146,8 +182,19 @@ std::shared_ptr<PixelBufferPool> PixelBufferPool::create(FourCC format, int widt
     state->width = width;
     state->height = height;
     state->options = options;
+    if (options.storage == Storage::Lent && !options.source)
+        throw std::invalid_argument("A pool of lent blocks needs a block source.");
     state->blockBytes =
         PixelBuffer::standardLayout(format, width, height, &state->layout, &state->usedBytes, options.rowAlignment);
+    if (options.minimumBytes > state->usedBytes) {
+        state->usedBytes = options.minimumBytes;
+        std::size_t const alignment = PixelBuffer::kBlockAlignment;
+        if (state->usedBytes > std::numeric_limits<std::size_t>::max() - alignment)
+            throw std::invalid_argument("A pixel buffer of " + std::to_string(options.minimumBytes) +
+                                        " bytes does not fit in memory.");
+        state->blockBytes = (state->usedBytes + alignment - 1) / alignment * alignment;
+    }
+    state->keepsNone = options.maximalFreeBuffers == 0;
     state->freeBlocks.reserve(options.maximalFreeBuffers);
     return std::shared_ptr<PixelBufferPool>(new PixelBufferPool(std::move(state)));
 }
@@ -180,7 +227,13 @@ PixelBuffer* PixelBufferPool::createPixelBuffer()
 PixelBuffer* PixelBufferPool::createPixelBuffer(std::size_t allocationThreshold)
 {
     Block* block = nullptr;
-    {
+    if (d->keepsNone) {
+        std::size_t live = d->liveBlocks.load(std::memory_order_relaxed);
+        do {
+            if (allocationThreshold != 0 && live >= allocationThreshold)
+                return nullptr;
+        } while (!d->liveBlocks.compare_exchange_weak(live, live + 1, std::memory_order_relaxed));
+    } else {
         std::lock_guard<std::mutex> lock(d->mutex);
         if (allocationThreshold != 0 && d->liveBlocks - d->freeBlocks.size() >= allocationThreshold)
             return nullptr;
@@ -194,8 +247,7 @@ PixelBuffer* PixelBufferPool::createPixelBuffer(std::size_t allocationThreshold)
     if (!block) {
         block = d->allocate();
         if (!block) {
-            std::lock_guard<std::mutex> lock(d->mutex);
-            --d->liveBlocks;
+            d->liveBlocks.fetch_sub(1, std::memory_order_relaxed);
             throw std::runtime_error("Out of memory for a pixel buffer of " + std::to_string(d->width) + " x " +
                                      std::to_string(d->height) + " pixels.");
         }
@@ -206,9 +258,9 @@ PixelBuffer* PixelBufferPool::createPixelBuffer(std::size_t allocationThreshold)
     memory.descriptor = block->fd;
     memory.id = block->id;
     memory.lifeToken = block->life;
-    std::shared_ptr<State> const state = d;
     try {
-        memory.release = [state, block] { state->giveBack(block); };
+        // The state outlives the pool for as long as a buffer of it lives.
+        memory.release = [state = d, block] { state->giveBack(block); };
         memory.discard = [block] { block->discard.store(true); };
         return PixelBuffer::createWithMemory(d->format, d->width, d->height, d->layout, std::move(memory));
     } catch (...) {
@@ -226,8 +278,7 @@ std::size_t PixelBufferPool::freeBufferCount() const
 
 std::size_t PixelBufferPool::bufferCount() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->liveBlocks;
+    return d->liveBlocks.load(std::memory_order_relaxed);
 }
 
 } // namespace platform::media

@@ -16,6 +16,10 @@ namespace platform::media {
 // The blocks live on the heap, or each in a sealed memfd of its own, which another process can map to read the very
 // memory written here (the camera link's frames). A block keeps its memory id, descriptor and life token for as
 // long as it lives, lent or waiting, so a peer that mapped it once knows it again by its id.
+//
+// Or the blocks come from a block source that outlives the pool, such as a cache shared by pools of many sizes: it
+// lends a block of at least the bytes asked for and takes it back when the pool lets go of it. Such a block is not
+// zeroed; it holds what its last holder wrote.
 class PixelBufferPool
 {
 public:
@@ -24,6 +28,18 @@ public:
         Heap,
         // A memfd per block, sealed against growing and shrinking, so that a peer's mapping never runs past its end.
         SharedMemory,
+        // Blocks from Options::source.
+        Lent,
+    };
+
+    // Lends and takes back blocks, on any thread. A block lent is aligned to at least 32 bytes.
+    class BlockSource
+    {
+    public:
+        virtual ~BlockSource() = default;
+        // A block of at least byteCount bytes, or null when there is none.
+        virtual void* lend(std::size_t byteCount) = 0;
+        virtual void takeBack(void* block) = 0;
     };
 
     struct Options
@@ -32,9 +48,15 @@ public:
         // At most this many blocks wait in the pool; one more coming back is freed.
         std::size_t maximalFreeBuffers = 4;
         std::size_t rowAlignment = PixelBuffer::kRowAlignment;
+        // The memory every buffer reports is at least this many bytes, for readers that walk a frame by a stride
+        // of their own rather than by its planes.
+        std::size_t minimumBytes = 0;
+        // Where Storage::Lent takes its blocks; kept by the pool and by every block it lent.
+        std::shared_ptr<BlockSource> source;
     };
 
-    // Throws std::invalid_argument as PixelBuffer::standardLayout does for the format, size and row alignment.
+    // Throws std::invalid_argument as PixelBuffer::standardLayout does for the format, size and row alignment, and
+    // for Storage::Lent without a source.
     static std::shared_ptr<PixelBufferPool> create(FourCC format, int width, int height,
                                                    std::size_t maximalFreeBuffers = 4);
     static std::shared_ptr<PixelBufferPool> create(FourCC format, int width, int height, Options const& options);

@@ -30,8 +30,9 @@ constexpr PlaneLayout kTwoBytes{2, 1, 1, 1};
 constexpr PlaneLayout kPacked422{4, 2, 1, 1};
 constexpr PlaneLayout kQuarterChroma{1, 1, 2, 2};
 constexpr PlaneLayout kQuarterChromaPairs{2, 1, 2, 2};
+constexpr PlaneLayout kHalfChroma{1, 1, 2, 1};
 
-constexpr std::array<Layout, 11> kLayouts{{
+constexpr std::array<Layout, 12> kLayouts{{
     {pixel_format::BGRA, false, 1, {{{4, 1, 1, 1}}}},
     {pixel_format::ARGB, false, 1, {{{4, 1, 1, 1}}}},
     {pixel_format::ABGR, false, 1, {{{4, 1, 1, 1}}}},
@@ -43,6 +44,7 @@ constexpr std::array<Layout, 11> kLayouts{{
     {pixel_format::I420, true, 3, {{kOneByte, kQuarterChroma, kQuarterChroma}}},
     {pixel_format::NV12, true, 2, {{kOneByte, kQuarterChromaPairs}}},
     {pixel_format::UYVA, true, 2, {{kPacked422, kOneByte}}},
+    {pixel_format::I422, true, 3, {{kOneByte, kHalfChroma, kHalfChroma}}},
 }};
 
 Layout const* layoutOf(FourCC format)

@@ -28,6 +28,7 @@ constexpr FourCC UYVY = makeFourCC('2', 'v', 'u', 'y'); // packed 4:2:2, bytes U
 constexpr FourCC I420 = makeFourCC('y', '4', '2', '0'); // planes Y, U, V; chroma halved both ways
 constexpr FourCC NV12 = makeFourCC('4', '2', '0', 'v'); // planes Y and interleaved UV; chroma halved both ways
 constexpr FourCC UYVA = makeFourCC('a', '2', 'v', 'y'); // planes UYVY and 8-bit alpha
+constexpr FourCC I422 = makeFourCC('y', '4', '2', '2'); // planes Y and two chroma; chroma halved across only
 } // namespace pixel_format
 
 // Compressed video that travels in block buffers.

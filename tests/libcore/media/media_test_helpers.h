@@ -1,11 +1,11 @@
 #pragma once
 
-// What the frame-model tests share: an owning pointer to pixel buffers, samples that count themselves, capture
+// What the frame-model tests share: a factory's pixel buffer held locked, samples that count themselves, capture
 // frames for the delay lines, and how long a test waits for a timer before calling it broken.
 
 #include "libcore/media/cm_sample_buffer_wrapper.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/media/pixel_buffer.h"
+#include "libcore/media/pixel_conversion.h"
 #include "platform/media/pixel_buffer.h"
 #include "platform/media/sample_buffer.h"
 
@@ -17,11 +17,49 @@
 
 namespace media_test {
 
-struct Release
+// A factory's buffer held locked for writing, as a producer holds the frame it fills; reached through ->.
+class BufferPtr
 {
-    void operator()(core::media::PixelBuffer* buffer) const { buffer->release(); }
+public:
+    using LockMode = platform::media::PixelBuffer::LockMode;
+
+    BufferPtr() = default;
+    explicit BufferPtr(core::media::PixelBufferRef ref) : m_ref(std::move(ref))
+    {
+        if (m_ref && !m_ref->lockBaseAddress(LockMode::ReadWrite))
+            m_ref = {};
+    }
+    BufferPtr(BufferPtr&& other) noexcept : m_ref(std::move(other.m_ref)) {}
+    BufferPtr& operator=(BufferPtr&& other) noexcept
+    {
+        reset();
+        m_ref = std::move(other.m_ref);
+        return *this;
+    }
+    ~BufferPtr() { reset(); }
+
+    void reset()
+    {
+        if (m_ref)
+            m_ref->unlockBaseAddress(LockMode::ReadWrite);
+        m_ref = {};
+    }
+    explicit operator bool() const { return bool(m_ref); }
+    BufferPtr const* operator->() const { return this; }
+
+    platform::media::PixelBuffer& buffer() const { return *m_ref.get(); }
+    core::media::PixelBufferRef const& ref() const { return m_ref; }
+    std::uint8_t* data() const { return m_ref->baseAddress(); }
+    std::uint8_t const* constData() const { return m_ref->baseAddress(); }
+    std::size_t bufferSize() const { return m_ref->dataSize(); }
+    int stride(int plane) const { return int(plane <= 0 ? m_ref->bytesPerRow() : m_ref->bytesPerRowOfPlane(plane)); }
+    int width() const { return m_ref->width(); }
+    int height() const { return m_ref->height(); }
+    platform::media::FourCC format() const { return m_ref->pixelFormat(); }
+
+private:
+    core::media::PixelBufferRef m_ref;
 };
-using BufferPtr = std::unique_ptr<core::media::PixelBuffer, Release>;
 
 // Counts the samples alive, so tests see what a pool deletes; the pools' threads may make and delete them at once.
 struct Census

@@ -1,7 +1,7 @@
 // The three converters of pixel buffers, checked pixel by pixel against ffmpeg's own conversion of the same bytes.
 
-#include "libcore/media/pixel_buffer.h"
 #include "libcore/media/pixel_buffer_factory.h"
+#include "libcore/media/pixel_conversion.h"
 #include "tests/libcore/media/media_test_helpers.h"
 #include "tests/support/ffmpeg_frames.h"
 #include "tests/support/frame_compare.h"
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-using core::media::PixelBuffer;
 using core::media::PixelFormat;
 using media_test::BufferPtr;
 
@@ -72,8 +71,10 @@ TEST_P(PixelBufferConversion, MatchesFfmpeg)
     int const rowBytes = c.width * c.targetBytesPerPixel;
     ASSERT_EQ(expected.size(), rowBytes * c.height);
 
-    BufferPtr converted(source->convert(c.to));
-    ASSERT_EQ(converted->format(), c.to);
+    BufferPtr converted(core::media::convert(factory, source.buffer(), c.to));
+    core::media::PlatformLayout layout;
+    ASSERT_TRUE(core::media::platformLayoutOf(c.to, &layout));
+    ASSERT_EQ(converted->format(), layout.format);
     ASSERT_EQ(converted->width(), c.width);
     ASSERT_EQ(converted->height(), c.height);
     ASSERT_GE(converted->stride(0), rowBytes);
@@ -115,10 +116,11 @@ TEST(PixelBufferConversionColours, PutsWellKnownColoursWhereBt601LimitedRangePut
 {
     // Two pixel pairs of solid colour, so no averaging blurs them: white and pure red.
     std::uint8_t const bgra[] = {255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
-    BufferPtr source(new PixelBuffer(4, 1, PixelFormat::ARGB32, {}, {}));
+    core::media::PixelBufferFactory factory;
+    BufferPtr source(factory.create(4, 1, PixelFormat::ARGB32));
     std::memcpy(source->data(), bgra, sizeof bgra);
 
-    BufferPtr converted(source->convert(PixelFormat::VUY2));
+    BufferPtr converted(core::media::convert(factory, source.buffer(), PixelFormat::VUY2));
     std::uint8_t const* const uyvy = converted->constData();
     // White: Y 235, U and V at the neutral 128.
     EXPECT_NEAR(uyvy[0], 128, 1);

@@ -2,8 +2,8 @@
 // every buffer it gets with a pattern of its own and checks it before giving the buffer back: a block lent to two
 // holders at once shows as a broken pattern here, and as a data race under ThreadSanitizer.
 
-#include "libcore/media/pixel_buffer.h"
 #include "libcore/media/pixel_buffer_factory.h"
+#include "tests/libcore/media/media_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-using core::media::PixelBuffer;
 using core::media::PixelBufferFactory;
 using core::media::PixelFormat;
+using media_test::BufferPtr;
 
 namespace {
 
@@ -47,20 +47,20 @@ std::ostream& operator<<(std::ostream& out, Load const& load)
 
 struct Held
 {
-    std::shared_ptr<PixelBuffer> buffer;
+    BufferPtr buffer;
     std::uint8_t pattern;
 };
 
 // Compared with memcmp against a scratch row of the pattern: ThreadSanitizer checks memcmp and memset as whole
 // ranges, where a byte loop would be instrumented byte by byte.
-bool holdsPattern(PixelBuffer const& buffer, std::uint8_t pattern)
+bool holdsPattern(BufferPtr const& buffer, std::uint8_t pattern)
 {
     constexpr std::size_t chunk = 4096;
     thread_local std::uint8_t expected[chunk];
     std::memset(expected, pattern, chunk);
-    std::uint8_t const* const data = buffer.constData();
-    for (std::size_t offset = 0; offset < buffer.bufferSize(); offset += chunk) {
-        std::size_t const length = std::min(chunk, buffer.bufferSize() - offset);
+    std::uint8_t const* const data = buffer->constData();
+    for (std::size_t offset = 0; offset < buffer->bufferSize(); offset += chunk) {
+        std::size_t const length = std::min(chunk, buffer->bufferSize() - offset);
         if (std::memcmp(data + offset, expected, length) != 0) {
             return false;
         }
@@ -106,7 +106,7 @@ TEST_P(PixelBufferFactoryConcurrency, NoBlockIsLentToTwoHoldersAtOnce)
             std::uint32_t random = 0x2545f491u * std::uint32_t(threadIndex + 1);
             auto giveBackOldest = [&] {
                 Held& oldest = held.front();
-                if (!holdsPattern(*oldest.buffer, oldest.pattern)) {
+                if (!holdsPattern(oldest.buffer, oldest.pattern)) {
                     brokenPatterns.fetch_add(1, std::memory_order_relaxed);
                 }
                 held.pop_front();
@@ -123,18 +123,18 @@ TEST_P(PixelBufferFactoryConcurrency, NoBlockIsLentToTwoHoldersAtOnce)
                 // of this thread or another, is overwritten with a different byte.
                 auto const pattern = std::uint8_t(1 + threadIndex * 29 + i * 7);
 
-                std::shared_ptr<PixelBuffer> buffer;
+                BufferPtr buffer;
                 if (random % 4 == 0) {
                     // Conversion takes a second block from the same cache while the first is lent.
-                    std::shared_ptr<PixelBuffer> source = factory->createShared(width, height, PixelFormat::ARGB);
+                    BufferPtr source(factory->create(width, height, PixelFormat::ARGB));
                     std::memset(source->data(), pattern, source->bufferSize());
-                    buffer.reset(source->convert(PixelFormat::ARGB32), [](PixelBuffer* b) { b->release(); });
+                    buffer = BufferPtr(core::media::convert(*factory, source.buffer(), PixelFormat::ARGB32));
                     // Reordering the bytes of a uniform pixel leaves it uniform.
-                    if (!holdsPattern(*source, pattern)) {
+                    if (!holdsPattern(source, pattern)) {
                         brokenPatterns.fetch_add(1, std::memory_order_relaxed);
                     }
                 } else {
-                    buffer = factory->createShared(width, height, PixelFormat::ARGB32);
+                    buffer = BufferPtr(factory->create(width, height, PixelFormat::ARGB32));
                     std::memset(buffer->data(), pattern, buffer->bufferSize());
                 }
                 if (reinterpret_cast<std::uintptr_t>(buffer->constData()) % 32 != 0) {
@@ -186,13 +186,12 @@ TEST(PixelBufferFactoryConcurrencyDefaults, WorksWithItsOwnClockAndMemory)
         threads.emplace_back([&factory, &brokenPatterns, t] {
             for (int i = 0; i < iterationsPerThread / 4; ++i) {
                 auto const pattern = std::uint8_t(t * 64 + i % 64);
-                PixelBuffer* const buffer = factory.create(128, 64 + (i % 3) * 32, PixelFormat::ARGB32);
+                BufferPtr const buffer(factory.create(128, 64 + (i % 3) * 32, PixelFormat::ARGB32));
                 std::memset(buffer->data(), pattern, buffer->bufferSize());
                 std::this_thread::yield();
-                if (!holdsPattern(*buffer, pattern)) {
+                if (!holdsPattern(buffer, pattern)) {
                     brokenPatterns.fetch_add(1, std::memory_order_relaxed);
                 }
-                buffer->release();
             }
         });
     }
@@ -200,4 +199,71 @@ TEST(PixelBufferFactoryConcurrencyDefaults, WorksWithItsOwnClockAndMemory)
         thread.join();
     }
     EXPECT_EQ(brokenPatterns.load(), 0);
+}
+
+// Each thread keeps the pools it made, and a pool keeps its factory's cache. Once the factory is gone, that cache
+// must hold no memory and call the backend no more, though the threads live on: blocks given back while the
+// factory goes, and after, are freed as they come back.
+TEST(PixelBufferFactoryConcurrencyClosing, BlocksGivenBackAsTheFactoryGoesAreAllFreedBeforeTheThreadsEnd)
+{
+    constexpr int workerCount = 4;
+    constexpr int heldPerWorker = 6;
+    std::atomic<int> blocksAllocated{0};
+    std::atomic<int> blocksFreed{0};
+    PixelBufferFactory::Backend backend;
+    backend.allocateBlock = [&blocksAllocated](std::size_t byteCount) -> void* {
+        blocksAllocated.fetch_add(1, std::memory_order_relaxed);
+        return std::aligned_alloc(32, (byteCount + 31) & ~std::size_t(31));
+    };
+    backend.freeBlock = [&blocksFreed](void* block) {
+        blocksFreed.fetch_add(1, std::memory_order_relaxed);
+        std::free(block);
+    };
+    std::optional<PixelBufferFactory> factory(std::in_place, backend);
+
+    std::atomic<int> ready{0};
+    std::atomic<bool> giveBack{false};
+    std::atomic<int> givenBack{0};
+    std::atomic<bool> end{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workerCount; ++t) {
+        threads.emplace_back([&, t] {
+            {
+                std::vector<BufferPtr> held;
+                for (int i = 0; i < heldPerWorker; ++i) {
+                    held.emplace_back(factory->create(32 + 16 * t, 16 + 16 * i, PixelFormat::ARGB32));
+                }
+                // Half go back before the factory goes, into the cache.
+                held.resize(heldPerWorker / 2);
+                ready.fetch_add(1, std::memory_order_release);
+                while (!giveBack.load(std::memory_order_acquire)) {
+                    std::this_thread::yield();
+                }
+                // The rest go back while the factory goes.
+            }
+            givenBack.fetch_add(1, std::memory_order_release);
+            while (!end.load(std::memory_order_acquire)) {
+                std::this_thread::yield();
+            }
+        });
+    }
+    while (ready.load(std::memory_order_acquire) != workerCount) {
+        std::this_thread::yield();
+    }
+    giveBack.store(true, std::memory_order_release);
+    factory.reset();
+    while (givenBack.load(std::memory_order_acquire) != workerCount) {
+        std::this_thread::yield();
+    }
+    // A block one worker gave back early may have been lent again to another, so the count is no more than this.
+    EXPECT_LE(blocksAllocated.load(), workerCount * heldPerWorker);
+    EXPECT_GE(blocksAllocated.load(), workerCount * heldPerWorker / 2);
+    EXPECT_EQ(blocksFreed.load(), blocksAllocated.load());
+
+    end.store(true, std::memory_order_release);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    // The threads' pools went with them, and their cache with the last: nothing was left to free.
+    EXPECT_EQ(blocksFreed.load(), blocksAllocated.load());
 }

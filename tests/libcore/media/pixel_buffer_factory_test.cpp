@@ -1,6 +1,5 @@
 #include "libcore/media/pixel_buffer_factory.h"
 
-#include "libcore/media/pixel_buffer.h"
 #include "tests/libcore/media/media_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include <stdexcept>
 #include <vector>
 
-using core::media::PixelBuffer;
 using core::media::PixelBufferFactory;
 using core::media::PixelFormat;
 using media_test::BufferPtr;
@@ -206,50 +204,37 @@ TEST_F(PixelBufferFactoryTest, AFailedAllocationIsReportedAndTakesNoSlot)
     EXPECT_EQ(allocated.size(), std::size_t(cacheSlots));
 }
 
-TEST_F(PixelBufferFactoryTest, ZeroByteBuffersTakeNoSlotAndGiveNothingBack)
+TEST_F(PixelBufferFactoryTest, ABufferLivesOnThroughItsOwnReferences)
 {
-    std::vector<BufferPtr> empty;
-    for (int i = 0; i < cacheSlots + 10; ++i) {
-        empty.push_back(create(64, 64, PixelFormat::YVU9));
-        ASSERT_EQ(empty.back()->bufferSize(), 0u);
-    }
-    EXPECT_TRUE(allocated.empty());
-
-    std::vector<BufferPtr> real = hold(cacheSlots);
-    // Giving back the empty buffers must not release any of the real buffers' slots.
-    empty.clear();
-    BufferPtr extra = create(16, 16);
-    EXPECT_EQ(allocated.size(), std::size_t(cacheSlots) + 1);
-    extra.reset();
-    EXPECT_EQ(freed.size(), 1u);
-
-    real.clear();
-    EXPECT_EQ(freed.size(), 1u);
-}
-
-TEST_F(PixelBufferFactoryTest, ASharedBufferLivesOnThroughItsOwnReferences)
-{
-    std::shared_ptr<PixelBuffer> shared = factory->createShared(64, 64, PixelFormat::ARGB32);
-    ASSERT_EQ(shared->refCount(), 1u);
-    PixelBuffer* const kept = shared.get();
-    void const* const block = kept->constData();
-    kept->aquire();
-    shared.reset();
+    BufferPtr held = create(64, 64);
+    core::media::PixelBufferRef kept = held.ref();
+    void const* const block = held->constData();
+    held.reset();
 
     // Still lent: another request gets a block of its own.
-    EXPECT_EQ(kept->refCount(), 1u);
+    EXPECT_EQ(kept->retainCount(), 1u);
     BufferPtr other = create(64, 64);
     EXPECT_NE(other->constData(), block);
 
-    kept->release();
+    kept = core::media::PixelBufferRef();
     BufferPtr again = create(64, 64);
     EXPECT_EQ(again->constData(), block);
+}
+
+TEST_F(PixelBufferFactoryTest, ABufferMayOutliveTheFactory)
+{
+    BufferPtr kept = create(64, 64);
+    std::memset(kept->data(), 0x11, kept->bufferSize());
+    factory.reset();
+    EXPECT_TRUE(freed.empty());
+    kept.reset();
+    EXPECT_EQ(freed.size(), 1u);
 }
 
 TEST_F(PixelBufferFactoryTest, ACachedBufferConvertsIntoACachedBuffer)
 {
     BufferPtr source = create(64, 64, PixelFormat::ARGB32);
-    BufferPtr converted(source->convert(PixelFormat::VUY2));
+    BufferPtr converted(core::media::convert(*factory, source.buffer(), PixelFormat::VUY2));
     ASSERT_EQ(allocated.size(), 2u);
     EXPECT_EQ(converted->constData(), allocated[1]);
     converted.reset();
@@ -266,5 +251,8 @@ TEST_F(PixelBufferFactoryTest, PassesTheFailureOfABuffersOwnChecksThrough)
 {
     EXPECT_THROW(create(641, 480, PixelFormat::VUY2), std::invalid_argument);
     EXPECT_THROW(create(16, 0), std::invalid_argument);
+    // No platform layout holds these.
+    EXPECT_THROW(create(64, 64, PixelFormat::YVU9), std::invalid_argument);
+    EXPECT_THROW(create(64, 64, PixelFormat::RawData), std::invalid_argument);
     EXPECT_TRUE(allocated.empty());
 }

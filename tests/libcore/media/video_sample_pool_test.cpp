@@ -1,7 +1,7 @@
 #include "libcore/media/video_sample_pool.h"
 
 #include "libcore/media/image_sample.h"
-#include "libcore/media/pixel_buffer.h"
+#include "libcore/media/pixel_conversion.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/interfaces/render/i_factory.h"
@@ -424,9 +424,10 @@ TEST(VideoSamplePoolSoftwareBackEnd, PoolsOfTheSoftwareFactory)
     ASSERT_TRUE(rawFrame->pixelBuffer());
     EXPECT_EQ(raw->size(), QSize(16, 8));
     EXPECT_EQ(raw->format(), PixelFormat::NV12);
-    std::weak_ptr<core::media::PixelBuffer> buffer = rawFrame->pixelBuffer();
+    auto const buffer = core::media::PixelBufferRef::retain(rawFrame->pixelBuffer());
     raw.reset();
-    EXPECT_TRUE(buffer.expired()) << "going back to the pool lets go of the pixel memory";
+    EXPECT_EQ(buffer->retainCount(), 1u) << "going back to the pool lets go of the pixel memory";
+    EXPECT_FALSE(buffer->isLocked());
     raw = raws->getAnySample(QSize(16, 8));
     EXPECT_EQ(raw.get(), rawFrame) << "the sample object itself is reused";
 

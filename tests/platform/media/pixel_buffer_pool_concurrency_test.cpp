@@ -35,10 +35,15 @@ constexpr std::size_t kPoolCap = 4;
 
 // Each thread stamps every buffer it takes with its own byte and checks it after a yield: a block lent to two
 // holders at once shows another thread's byte. Half the buffers go on to a shared queue and are let go by
-// another thread, as frames are.
-TEST(PixelBufferPoolConcurrency, ThreadsTakeAndReleaseAtOnce)
+// another thread, as frames are. A pool that keeps no free blocks counts its buffers without its lock.
+class PixelBufferPoolConcurrency : public testing::TestWithParam<std::size_t>
 {
-    std::shared_ptr<PixelBufferPool> const pool = PixelBufferPool::create(pixel_format::BGRA, 32, 8, kPoolCap);
+};
+
+TEST_P(PixelBufferPoolConcurrency, ThreadsTakeAndReleaseAtOnce)
+{
+    std::size_t const cap = GetParam();
+    std::shared_ptr<PixelBufferPool> const pool = PixelBufferPool::create(pixel_format::BGRA, 32, 8, cap);
     std::mutex queueMutex;
     std::deque<Ref<PixelBuffer>> handedOver;
     std::atomic<int> clashes{0};
@@ -96,13 +101,15 @@ TEST(PixelBufferPoolConcurrency, ThreadsTakeAndReleaseAtOnce)
     handedOver.clear();
     EXPECT_EQ(clashes.load(), 0);
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_LE(pool->freeBufferCount(), kPoolCap);
+    EXPECT_LE(pool->freeBufferCount(), cap);
     EXPECT_EQ(pool->bufferCount(), pool->freeBufferCount()) << "a block lost or counted twice";
 }
 
+INSTANTIATE_TEST_SUITE_P(Caps, PixelBufferPoolConcurrency, testing::Values(kPoolCap, std::size_t(0)));
+
 // The pool goes while other threads still let its buffers go: each block is freed once, by whichever side is
 // last (ThreadSanitizer and AddressSanitizer see a race or a double free).
-TEST(PixelBufferPoolConcurrency, PoolGoesWhileBuffersComeBack)
+TEST_F(PixelBufferPoolConcurrency, PoolGoesWhileBuffersComeBack)
 {
     for (int round = 0; round < kPoolRounds / 10; ++round) {
         std::shared_ptr<PixelBufferPool> pool = PixelBufferPool::create(pixel_format::NV12, 16, 8, kPoolCap);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -413,6 +414,8 @@ TEST(PixelBufferPoolSharedMemory, OwnMemoryHasNoIdentity)
 struct ThresholdCase
 {
     char const* name;
+    // A pool that keeps no free blocks counts its buffers out without its lock.
+    std::size_t maximalFreeBuffers;
     std::size_t threshold;
     // Taken and let go before the counted run, so that blocks wait in the pool.
     int warmUp;
@@ -434,7 +437,8 @@ class PixelBufferPoolThreshold : public testing::TestWithParam<ThresholdCase>
 TEST_P(PixelBufferPoolThreshold, RefusesBuffersBeyondTheThreshold)
 {
     ThresholdCase const& c = GetParam();
-    std::shared_ptr<PixelBufferPool> const pool = PixelBufferPool::create(pixel_format::BGRA, 8, 8, 8);
+    std::shared_ptr<PixelBufferPool> const pool =
+        PixelBufferPool::create(pixel_format::BGRA, 8, 8, c.maximalFreeBuffers);
     {
         std::vector<Ref<PixelBuffer>> warm;
         for (int index = 0; index < c.warmUp; ++index)
@@ -450,7 +454,8 @@ TEST_P(PixelBufferPoolThreshold, RefusesBuffersBeyondTheThreshold)
         }
     }
     EXPECT_EQ(made, c.expectedMade);
-    EXPECT_EQ(pool->bufferCount(), std::max<std::size_t>(std::size_t(made), std::size_t(c.warmUp)));
+    std::size_t const waiting = std::min<std::size_t>(std::size_t(c.warmUp), c.maximalFreeBuffers);
+    EXPECT_EQ(pool->bufferCount(), std::max<std::size_t>(std::size_t(made), waiting));
     if (made < c.taken) {
         held.pop_back();
         Ref<PixelBuffer> const after = Ref<PixelBuffer>::adopt(pool->createPixelBuffer(c.threshold));
@@ -459,10 +464,14 @@ TEST_P(PixelBufferPoolThreshold, RefusesBuffersBeyondTheThreshold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, PixelBufferPoolThreshold,
-                         testing::Values(ThresholdCase{"no bound", 0, 0, 6, 6},
-                                         ThresholdCase{"two of five", 2, 0, 5, 2}, ThresholdCase{"one", 1, 0, 3, 1},
-                                         ThresholdCase{"waiting blocks are not out", 2, 3, 4, 2},
-                                         ThresholdCase{"below the bound", 5, 0, 4, 4}),
+                         testing::Values(ThresholdCase{"no bound", 8, 0, 0, 6, 6},
+                                         ThresholdCase{"two of five", 8, 2, 0, 5, 2},
+                                         ThresholdCase{"one", 8, 1, 0, 3, 1},
+                                         ThresholdCase{"waiting blocks are not out", 8, 2, 3, 4, 2},
+                                         ThresholdCase{"below the bound", 8, 5, 0, 4, 4},
+                                         ThresholdCase{"keeping none, no bound", 0, 0, 0, 6, 6},
+                                         ThresholdCase{"keeping none, two of five", 0, 2, 3, 5, 2},
+                                         ThresholdCase{"keeping none, one", 0, 1, 0, 3, 1}),
                          [](testing::TestParamInfo<ThresholdCase> const& info) { return testName(info.param.name); });
 
 // A row alignment of 0 has no meaning and is refused with the pool.
@@ -522,6 +531,105 @@ TEST(PixelBufferPoolRejectsMemory, NoMemoryFailsTheBufferAndCountsNoBlock)
             EXPECT_EQ(pool->freeBufferCount(), 0u);
         }
     }
+}
+
+// A source that counts what it lends and what comes back, and can run dry.
+class CountingSource : public PixelBufferPool::BlockSource
+{
+public:
+    void* lend(std::size_t byteCount) override
+    {
+        asked.push_back(byteCount);
+        if (dry)
+            return nullptr;
+        void* const block = std::aligned_alloc(64, byteCount);
+        lent.push_back(block);
+        return block;
+    }
+    void takeBack(void* block) override
+    {
+        back.push_back(block);
+        std::free(block);
+    }
+
+    bool dry = false;
+    std::vector<std::size_t> asked;
+    std::vector<void*> lent;
+    std::vector<void*> back;
+};
+
+struct LentCase
+{
+    char const* name;
+    std::size_t maximalFreeBuffers;
+    std::size_t minimumBytes;
+    // What a buffer reports, and what the source is asked for: the reported bytes rounded up to 64.
+    std::size_t dataSize;
+    std::size_t asked;
+};
+
+std::ostream& operator<<(std::ostream& out, LentCase const& c)
+{
+    return out << c.name;
+}
+
+class PixelBufferPoolLent : public testing::TestWithParam<LentCase>
+{
+};
+
+// 4 x 2 I420 with 1-byte rows takes 12 bytes in its planes; a reader walking 2 rows of an 8-byte average stride
+// needs 16.
+TEST_P(PixelBufferPoolLent, BlocksComeFromTheSourceAndGoBackToIt)
+{
+    LentCase const& c = GetParam();
+    auto const source = std::make_shared<CountingSource>();
+    PixelBufferPool::Options options;
+    options.storage = PixelBufferPool::Storage::Lent;
+    options.source = source;
+    options.rowAlignment = 1;
+    options.maximalFreeBuffers = c.maximalFreeBuffers;
+    options.minimumBytes = c.minimumBytes;
+    std::shared_ptr<PixelBufferPool> pool = PixelBufferPool::create(pixel_format::I420, 4, 2, options);
+    {
+        auto const buffer = Ref<PixelBuffer>::adopt(pool->createPixelBuffer());
+        ASSERT_TRUE(buffer->lockBaseAddress(LockMode::ReadWrite));
+        EXPECT_EQ(buffer->baseAddress(), source->lent.at(0));
+        EXPECT_EQ(buffer->dataSize(), c.dataSize);
+        EXPECT_EQ(buffer->bytesPerRowOfPlane(2), 2u);
+        EXPECT_EQ(buffer->baseAddressOfPlane(2), buffer->baseAddress() + 10);
+        buffer->unlockBaseAddress(LockMode::ReadWrite);
+    }
+    EXPECT_EQ(source->asked.at(0), c.asked);
+    // Kept by the pool, or given back at once when the pool keeps none.
+    EXPECT_EQ(source->back.size(), c.maximalFreeBuffers == 0 ? 1u : 0u);
+    auto late = Ref<PixelBuffer>::adopt(pool->createPixelBuffer());
+    pool.reset();
+    // A buffer may outlive its pool: its block still goes back to the source.
+    late = Ref<PixelBuffer>();
+    EXPECT_EQ(source->back.size(), source->lent.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PixelBufferPoolLent,
+                         testing::Values(LentCase{"kept by the pool", 2, 0, 12, 64},
+                                         LentCase{"given straight back", 0, 0, 12, 64},
+                                         LentCase{"at least the minimum", 0, 16, 16, 64},
+                                         LentCase{"a minimum past one alignment", 0, 65, 65, 128}),
+                         [](testing::TestParamInfo<LentCase> const& info) { return testName(info.param.name); });
+
+TEST(PixelBufferPoolLentFailures, ADrySourceFailsTheBufferAndNoSourceFailsThePool)
+{
+    auto const source = std::make_shared<CountingSource>();
+    source->dry = true;
+    PixelBufferPool::Options options;
+    options.storage = PixelBufferPool::Storage::Lent;
+    options.source = source;
+    std::shared_ptr<PixelBufferPool> const pool = PixelBufferPool::create(pixel_format::BGRA, 4, 4, options);
+    EXPECT_THROW(pool->createPixelBuffer(), std::runtime_error);
+    EXPECT_EQ(pool->bufferCount(), 0u);
+    EXPECT_TRUE(source->back.empty());
+
+    options.source.reset();
+    EXPECT_THROW(PixelBufferPool::create(pixel_format::BGRA, 4, 4, options), std::invalid_argument);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 
 #include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/media/pixel_buffer.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/video/interfaces/render/back_end_objects.h"
 #include "libcore/video/interfaces/render/i_context.h"
@@ -486,7 +485,7 @@ TEST(CpuImageConverter, ConvertsThePixelBuffersOfEveryPlanarFormatAtOddSizes)
                          std::to_string(size.height()));
             auto const sample = std::dynamic_pointer_cast<core::media::RawFrameSample>(pixelBufferFrame(size, format));
             ASSERT_TRUE(sample && sample->pixelBuffer());
-            core::media::PixelBuffer& buffer = *sample->pixelBuffer();
+            core::media::RawFrameSample& buffer = *sample;
             std::size_t const byteCount = core::media::calculateByteCount(size.width(), size.height(), format);
             ASSERT_EQ(buffer.bufferSize(), byteCount);
             std::size_t planeBytes = 0;
@@ -495,7 +494,7 @@ TEST(CpuImageConverter, ConvertsThePixelBuffersOfEveryPlanarFormatAtOddSizes)
                 planeBytes += std::size_t(plane.stride) * plane.rows;
             }
             ASSERT_LE(planeBytes, buffer.bufferSize()) << "the buffer does not hold its planes";
-            fillRed(buffer.data(), format, size.width(), size.height());
+            fillRed(buffer.pixels(), format, size.width(), size.height());
 
             std::unique_ptr<IConverter> const converter = converterFor(format);
             if (!converter) {

@@ -3,7 +3,6 @@
 // buffers the back-end's factory makes.
 
 #include "libcore/media/image_sample.h"
-#include "libcore/media/pixel_buffer.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/render/cpu_context.h"
@@ -394,13 +393,13 @@ TEST(CpuColorConversionOfPixelBuffers, MatchFfmpeg)
                      std::to_string(c.height));
         std::shared_ptr<core::media::RawFrameSample> const sample(
             context.factory()->createRawSample(QSize(c.width, c.height), c.format));
-        core::media::PixelBuffer& buffer = *sample->pixelBuffer();
+        core::media::RawFrameSample& buffer = *sample;
         bool const planar420 = c.format == PixelFormat::I420 || c.format == PixelFormat::NV12;
         int const stride = planar420 ? c.width : buffer.stride(-1);
         Reference const& expected = reference(c.format, c.width, c.height);
         QByteArray const bytes = frameBytes(c.format, expected.input, c.width, c.height, stride);
         ASSERT_LE(std::size_t(bytes.size()), buffer.bufferSize());
-        std::memcpy(buffer.data(), bytes.constData(), std::size_t(bytes.size()));
+        std::memcpy(buffer.pixels(), bytes.constData(), std::size_t(bytes.size()));
 
         EXPECT_TRUE(matchesReference(convert(sample), expected, c.format, c.width, c.height));
     }

@@ -3,7 +3,7 @@
 
 #include "libcore/media/i_native_sample.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/media/pixel_buffer.h"
+#include "libcore/media/pixel_buffer_factory.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/video/interfaces/render/converter_format.h"
 #include "libcore/video/interfaces/render/i_converter.h"
@@ -181,7 +181,7 @@ TEST_F(RawFrameSampleTest, FromTheFactoryReportsItsPixelBuffer)
 {
     std::unique_ptr<RawFrameSample> const sample = rawSample(QSize(64, 48), PixelFormat::UYVY);
     ASSERT_TRUE(sample->pixelBuffer());
-    core::media::PixelBuffer const& buffer = *sample->pixelBuffer();
+    platform::media::PixelBuffer const& buffer = *sample->pixelBuffer();
     EXPECT_EQ(sample->m_sampleType, core::media::VideoSampleType::RawFrame);
     EXPECT_EQ(sample->size(), QSize(64, 48));
     EXPECT_EQ(sample->width(), 64);
@@ -190,9 +190,9 @@ TEST_F(RawFrameSampleTest, FromTheFactoryReportsItsPixelBuffer)
     EXPECT_EQ(sample->rectF(), QRectF(0, 0, 64, 48));
     EXPECT_EQ(sample->format(), PixelFormat::UYVY);
     EXPECT_EQ(sample->stride(-1), 128);
-    EXPECT_EQ(sample->stride(0), buffer.stride(0));
+    EXPECT_EQ(sample->stride(0), int(buffer.bytesPerRow()));
     ASSERT_NE(sample->data(), nullptr);
-    EXPECT_EQ(sample->data(), buffer.data());
+    EXPECT_EQ(sample->data(), buffer.baseAddress());
     EXPECT_EQ(sample->bufferSize(), 64u * 48u * 2u);
     // Only a capture buffer makes a raw sample valid; the planes are the capture buffer's to describe.
     EXPECT_FALSE(sample->isValid());
@@ -241,10 +241,11 @@ TEST_F(RawFrameSampleTest, WithACaptureBufferReportsEverythingFromIt)
 TEST_F(RawFrameSampleTest, GoingBackToThePoolLetsGoOfTheBuffer)
 {
     std::unique_ptr<RawFrameSample> const sample = rawSample(QSize(64, 48), PixelFormat::ARGB32);
-    std::weak_ptr<core::media::PixelBuffer> const buffer = sample->pixelBuffer();
+    auto const buffer = core::media::PixelBufferRef::retain(sample->pixelBuffer());
     ASSERT_TRUE(sample->m_releaseNotifier);
     sample->m_releaseNotifier();
-    EXPECT_TRUE(buffer.expired());
+    EXPECT_EQ(buffer->retainCount(), 1u);
+    EXPECT_FALSE(buffer->isLocked());
     EXPECT_EQ(sample->size(), QSize(-1, -1));
 
     auto native = std::make_shared<MemoryNativeSample>(QSize(64, 48), 64);
@@ -260,7 +261,8 @@ TEST_F(RawFrameSampleTest, GoingBackToThePoolLetsGoOfTheBuffer)
     std::weak_ptr<MemoryNativeSample> const replaced = native;
     sample->setNativeSample(native);
     native.reset();
-    sample->setPixelBuffer(std::make_shared<core::media::PixelBuffer>(4, 4, PixelFormat::ARGB32, nullptr, nullptr));
+    core::media::PixelBufferFactory buffers;
+    sample->setPixelBuffer(buffers.create(4, 4, PixelFormat::ARGB32), PixelFormat::ARGB32);
     EXPECT_TRUE(replaced.expired());
     EXPECT_EQ(sample->size(), QSize(4, 4));
 }
