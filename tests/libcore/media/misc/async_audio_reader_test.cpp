@@ -180,7 +180,8 @@ TEST_F(AsyncAudioReaderTest, FailedReaderReportsTheErrorAndReadsNothing)
     files::make(video, {"-f", "lavfi", "-i", "testsrc=d=1:s=64x48"});
     Counting callback;
     AsyncAudioReader reader(video, 0, 2, 44100, &callback);
-    ASSERT_TRUE(waitFor([&] { return reader.error() != 0; }));
+    // The error is stored before the callback hears of it: wait for both.
+    ASSERT_TRUE(waitFor([&] { return reader.error() != 0 && callback.errors.load() > 0; }));
     EXPECT_EQ(reader.error(), 8);
     EXPECT_FALSE(reader.isStarted());
     EXPECT_EQ(callback.errors.load(), 1);
