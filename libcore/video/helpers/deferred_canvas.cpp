@@ -217,29 +217,24 @@ void DeferredCanvas::flush()
     if ((!clear && draws.empty()) || !m_canvas || m_canvas->isNull())
         return;
     // The one draw lays a fixed picture on every pixel (the clear it made needless): the canvas shows the very
-    // bytes the draw would copy. Not under a painter still open on the canvas, which would go on painting into
-    // the pixels put aside.
+    // bytes the draw would copy. A still translucent picture laid so over an opaque clear: the canvas shows that
+    // picture laid over the clear once and for all, rather than laying it again every frame. Neither under a
+    // painter still open on the canvas, which would go on painting into the pixels put aside.
     bool const plainWhole = !draws.empty() && draws.front().whole && draws.front().opacity >= 1.0 &&
                             draws.front().compositionMode == int(QPainter::CompositionMode_SourceOver);
-    if (m_mayShare && !clear && !m_canvas->paintingActive() && draws.size() == 1 && plainWhole &&
-        draws.front().whole->hasFixedPixels() && draws.front().whole->image().format() == QImage::Format_RGB32) {
-        m_sample->showPixelsOf(draws.front().whole);
+    bool const soleWhole = m_mayShare && !m_canvas->paintingActive() && draws.size() == 1 && plainWhole;
+    std::shared_ptr<media::ImageSample const> shown;
+    if (soleWhole && !clear && draws.front().whole->hasFixedPixels() &&
+        draws.front().whole->image().format() == QImage::Format_RGB32)
+        shown = draws.front().whole;
+    else if (soleWhole && clear && m_canvas->format() == QImage::Format_ARGB32_Premultiplied &&
+             draws.front().whole->image().size() == m_canvas->size())
+        shown = laidOverOpaque(*draws.front().whole, filledPixel(m_clearColour, QImage::Format_ARGB32_Premultiplied));
+    if (shown) {
+        m_sample->showPixelsOf(shown);
         m_shared = m_sample->isShowingAnother();
         if (m_shared)
             return;
-    }
-    // A still translucent picture laid on the whole canvas over an opaque clear, and nothing else: the canvas
-    // shows that picture laid over the clear once and for all, rather than laying it again every frame.
-    if (m_mayShare && clear && !m_canvas->paintingActive() && draws.size() == 1 && plainWhole &&
-        m_canvas->format() == QImage::Format_ARGB32_Premultiplied &&
-        draws.front().whole->image().size() == m_canvas->size()) {
-        if (auto const laid =
-                laidOverOpaque(*draws.front().whole, filledPixel(m_clearColour, QImage::Format_ARGB32_Premultiplied))) {
-            m_sample->showPixelsOf(laid);
-            m_shared = m_sample->isShowingAnother();
-            if (m_shared)
-                return;
-        }
     }
     int const rows = m_canvas->height();
     int const count = paintsInBands(*m_canvas, m_pool) ? std::max(1, bandCountFor(rows, *m_pool)) : 1;
