@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -27,6 +29,16 @@ inline long minorPageFaults()
             return std::atol(field.c_str());
     }
     return -1;
+}
+
+// The minor page faults of the calling thread only, for a producer whose work runs on the caller's thread while
+// other threads of the test (a sender, a socket reader) allocate on their own; -1 when the kernel does not tell.
+inline long minorPageFaultsOfThisThread()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0)
+        return -1;
+    return usage.ru_minflt;
 }
 
 } // namespace test_support

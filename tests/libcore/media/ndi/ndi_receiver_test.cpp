@@ -247,8 +247,9 @@ struct SteadyCase
 
 // A live source sends frame after frame of one size: in steady state each tick's frame takes memory kept from the
 // earlier ones, not a fresh frame cleared and then overwritten, which faults in every page of it again once the
-// allocator gave the last one back to the system. Only the ticks are counted, not the sender's side, and the
-// pictures stay right.
+// allocator gave the last one back to the system. Only the faults of the thread that ticks are counted: the copy
+// into the frame runs there, while the sender's thread and the runtime's reader may still be working through the
+// frames queued before the count began, each in memory of its own. The pictures stay right.
 TEST(NdiReceiverSteadyState, FramesReuseTheirMemory)
 {
     constexpr int kLargeWidth = 1280;
@@ -276,10 +277,10 @@ TEST(NdiReceiverSteadyState, FramesReuseTheirMemory)
         constexpr int kTicks = 40;
         long faults = 0;
         for (int tick = 0; tick < kWarmUp + kTicks; ++tick) {
-            long const before = test_support::minorPageFaults();
+            long const before = test_support::minorPageFaultsOfThisThread();
             receiver.tick();
             if (tick >= kWarmUp)
-                faults += test_support::minorPageFaults() - before;
+                faults += test_support::minorPageFaultsOfThisThread() - before;
             ASSERT_EQ(receiver.state(), 2);
         }
         QImage const image = ndi_test::imageOf(receiver.sample());
