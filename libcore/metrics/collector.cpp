@@ -291,4 +291,3 @@ void sendDataToServer(QString const& report, QString const& statisticsHost)
 } // namespace core::metrics
 
 #include "moc_collector.cpp"
-#include "moc_stats.cpp"

@@ -16,3 +16,4 @@ void OsStats::generate(Json::Value& report)
 } // namespace core::metrics
 
 #include "moc_os_stats.cpp"
+#include "moc_stats.cpp"
