@@ -1,15 +1,12 @@
 # Common settings every target of the tree shares: the include root, C++17 and warnings. The include root is the
-# repository's root, or with VZ_LAYERED_INCLUDES the folder of the target's layer (cmake/layers.cmake), where a
-# higher layer's header is not found. The layers in VZ_LAYERED_INCLUDES_OPEN still include from the whole tree: their
-# upward includes (scripts/check-layers lists them) are not all gone yet.
-option(VZ_LAYERED_INCLUDES "Give each target only its own layer and the layers below it as include root" OFF)
-set(VZ_LAYERED_INCLUDES_OPEN "services;media;video;outputs" CACHE STRING
-    "Layers whose targets still include from the whole tree under VZ_LAYERED_INCLUDES")
+# folder of the target's layer (cmake/layers.cmake), where a higher layer's header is not found. With
+# VZ_LAYERED_INCLUDES off it is the repository's root, where any file finds any other: only to tell whether a fault
+# comes from the layered roots.
+option(VZ_LAYERED_INCLUDES "Give each target only its own layer and the layers below it as include root" ON)
 add_library(vz_base INTERFACE)
 if(VZ_LAYERED_INCLUDES)
     include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
-    vz_use_layered_includes(vz_base MAP ${PROJECT_SOURCE_DIR}/cmake/layers.txt ROOT ${PROJECT_SOURCE_DIR}
-                            OPEN ${VZ_LAYERED_INCLUDES_OPEN})
+    vz_use_layered_includes(vz_base MAP ${PROJECT_SOURCE_DIR}/cmake/layers.txt ROOT ${PROJECT_SOURCE_DIR})
 else()
     target_include_directories(vz_base INTERFACE ${PROJECT_SOURCE_DIR})
 endif()
@@ -60,16 +57,18 @@ target_precompile_headers(vz_library_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/lib
 
 # vz_set_up_moc(target)
 # moc's output is compiled within the unity batches: a header that declares a Q_OBJECT, Q_GADGET or Q_NAMESPACE class
-# has its moc output included at the end of one source of its library, #include "moc_<header name>.cpp" (a source
-# next to it, or one that uses it; where two headers of a library share a name, the include names the header's
-# folder from the root: #include "libcore/video/chromakey/hsl/moc_i_settings.cpp"). Left to AUTOMOC, a library's moc
-# output is compiled apart, in mocs_compilation.cpp, at the cost of one more compile with the precompiled headers
-# loaded (about half a second, for each of 180 libraries and in each tree). A header whose output no source includes
-# stops the configuration, naming the line to add; mocs_compilation.cpp is then empty and compiled without the
-# precompiled headers. A library with no such class runs no moc at all. The sources are read as AUTOMOC reads them:
-# each of the target's files, and the header next to each .cpp; at the end of the folder (vz_add_library defers the
-# call), after the sources that target_sources adds. A library with a source that does not exist yet (generated) is
-# left as AUTOMOC sets it up.
+# has its moc output included at the end of a source of its library in the same folder, #include
+# "moc_<header name>.cpp". Left to AUTOMOC, a library's moc output is compiled apart, in mocs_compilation.cpp, at the
+# cost of one more compile (about half a second, for each of 180 libraries and in each tree). A header whose output no
+# source includes stops the configuration, naming the line to add; mocs_compilation.cpp is then empty and compiled
+# without the precompiled headers. Two kinds of header are left to mocs_compilation.cpp: one with no source of its
+# library beside it, and one whose name another header of the library shares (two "moc_i_settings.cpp" would be one
+# file). The include is never spelled with a folder: AUTOMOC finds the header of "<folder>/moc_<name>.cpp" through the
+# include directories, which under layered include roots (cmake/layers.cmake) hold links, not the header itself, and
+# would then compile its output twice. A library with no such class runs no moc at all. The sources are read as
+# AUTOMOC reads them: each of the target's files, and the header next to each .cpp; at the end of the folder
+# (vz_add_library defers the call), after the sources that target_sources adds. A library with a source that does not
+# exist yet (generated) is left as AUTOMOC sets it up.
 function(vz_set_up_moc name)
     get_target_property(automoc ${name} AUTOMOC)
     if(NOT automoc)
@@ -95,6 +94,7 @@ function(vz_set_up_moc name)
     set(any_moc OFF)
     set(needed)
     set(included)
+    set(source_folders)
     foreach(path ${inputs})
         file(STRINGS "${path}" moc_lines REGEX "^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE)([^A-Za-z0-9_]|$)")
         get_filename_component(folder "${path}" DIRECTORY)
@@ -103,14 +103,16 @@ function(vz_set_up_moc name)
         endif()
         if(path MATCHES "\\.cpp$")
             # A source's own class is moc'ed into <name>.moc, which AUTOMOC requires it to include.
+            list(APPEND source_folders "${folder}")
             file(STRINGS "${path}" includes REGEX "^#include \"([^\"]*/)?moc_[^\"/]+\\.cpp\"")
             foreach(line ${includes})
                 string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" file "${line}")
                 if(file MATCHES "/")
-                    list(APPEND included "${PROJECT_SOURCE_DIR}/${file}")
-                else()
-                    list(APPEND included "${folder}/${file}")
+                    message(FATAL_ERROR "${path}: #include \"${file}\" names a folder; include moc's output of a "
+                                        "header from a source beside it, by its name alone, or leave it to "
+                                        "mocs_compilation.cpp (cmake/Vezmora.cmake, vz_set_up_moc)")
                 endif()
+                list(APPEND included "${folder}/${file}")
             endforeach()
         elseif(moc_lines)
             get_filename_component(base "${path}" NAME_WLE)
@@ -121,17 +123,31 @@ function(vz_set_up_moc name)
         set_target_properties(${name} PROPERTIES AUTOMOC OFF)
         return()
     endif()
+    set(names)
     foreach(moc ${needed})
-        if(NOT moc IN_LIST included)
-            get_filename_component(file "${moc}" NAME)
+        get_filename_component(file "${moc}" NAME)
+        list(APPEND names "${file}")
+    endforeach()
+    set(apart OFF)
+    foreach(moc ${needed})
+        get_filename_component(file "${moc}" NAME)
+        get_filename_component(folder "${moc}" DIRECTORY)
+        set(same "${names}")
+        list(FILTER same INCLUDE REGEX "^${file}$")
+        list(LENGTH same sharing)
+        if(NOT folder IN_LIST source_folders OR sharing GREATER 1)
+            set(apart ON)
+        elseif(NOT moc IN_LIST included)
             string(REGEX REPLACE "^(.*)/moc_([^/]*)\\.cpp$" "\\1/\\2.h" header "${moc}")
             message(FATAL_ERROR "${header} declares a class for moc, and no source of ${name} includes its output: "
-                                "add #include \"${file}\" at the end of the source next to it or of one that uses it "
+                                "add #include \"${file}\" at the end of a source beside it "
                                 "(cmake/Vezmora.cmake, vz_set_up_moc)")
         endif()
     endforeach()
-    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    if(NOT apart)
+        set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
 endfunction()
 
 # vz_add_library(name SOURCES ... [PUBLIC deps ...] [PRIVATE deps ...])

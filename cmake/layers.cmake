@@ -17,26 +17,22 @@
 # source tree, though: what it includes beside itself is not limited (the tree has no "../" includes;
 # scripts/check-layers checks those). moc's output, included at the end of a source, names its header by its path in
 # the source tree: by then the header is already included, and clang knows the file by its identity, not its path.
+# AUTOMOC, though, goes by the path: a moc include that named a folder would find its header through a layer's
+# links, take it for another header than the one of the target's sources, and compile its output twice; moc's
+# output is therefore included by its name alone, from a source beside the header (vz_set_up_moc).
 # The precompiled headers (cmake/library_pch.h, tests/support/test_pch.h) hold only Qt's and the standard headers, so
 # that the one compiled under the platform layer's root serves the libraries of every layer.
 #
-# vz_use_layered_includes(<interface target> MAP <file> ROOT <source folder> [OPEN <layer>...])
+# vz_use_layered_includes(<interface target> MAP <file> ROOT <source folder>)
 # Reads the map, makes the layers' folders under ${PROJECT_BINARY_DIR}/layers, and gives <interface target> (the
 # one every target links) the include root of the target that links it, $<TARGET_PROPERTY:VZ_INCLUDE_ROOT>. That
 # property is set at the end of the top folder's configuration for every target of the tree: the folder of the
-# highest layer among its sources (or, for one with only generated sources, of the layer of its folder). The targets
-# of an OPEN layer (one whose upward includes are not all gone yet) get the whole source folder instead.
+# highest layer among its sources (or, for one with only generated sources, of the layer of its folder).
 function(vz_use_layered_includes base)
-    cmake_parse_arguments(ARG "" "MAP;ROOT" "OPEN" ${ARGN})
+    cmake_parse_arguments(ARG "" "MAP;ROOT" "" ${ARGN})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ARG_MAP}")
     _vz_read_layer_map("${ARG_MAP}")
     get_property(layers GLOBAL PROPERTY VZ_LAYERS)
-    foreach(layer ${ARG_OPEN})
-        if(NOT layer IN_LIST layers)
-            message(FATAL_ERROR "The layer ${layer}, left open to the whole tree, is not in ${ARG_MAP}")
-        endif()
-    endforeach()
-    set_property(GLOBAL PROPERTY VZ_LAYERS_OPEN "${ARG_OPEN}")
     set_property(GLOBAL PROPERTY VZ_LAYERS_SOURCE "${ARG_ROOT}")
     set(out "${PROJECT_BINARY_DIR}/layers")
     set_property(GLOBAL PROPERTY VZ_LAYERS_OUT "${out}")
@@ -248,14 +244,8 @@ function(_vz_set_include_roots folder)
         if(NOT layer)
             continue()
         endif()
-        get_property(open GLOBAL PROPERTY VZ_LAYERS_OPEN)
-        if(layer IN_LIST open)
-            get_property(root GLOBAL PROPERTY VZ_LAYERS_SOURCE)
-        else()
-            get_property(out GLOBAL PROPERTY VZ_LAYERS_OUT)
-            set(root "${out}/${layer}")
-        endif()
-        set_property(TARGET ${target} PROPERTY VZ_INCLUDE_ROOT "${root}")
+        get_property(out GLOBAL PROPERTY VZ_LAYERS_OUT)
+        set_property(TARGET ${target} PROPERTY VZ_INCLUDE_ROOT "${out}/${layer}")
     endforeach()
     get_property(subfolders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
     foreach(subfolder ${subfolders})
@@ -265,12 +255,16 @@ endfunction()
 
 # _vz_target_layer(<variable> <target>): the highest layer among the target's sources in the source tree, the one
 # whose reach holds all the others'; a target whose sources belong to two layers neither of which may use the other
-# stops the configuration. A target without such sources takes the layer of its folder.
+# stops the configuration, and so does a library that compiles files of two layers, whose lower files would be
+# compiled with the higher layer's root (a test program may: it stands above all). A target without such sources
+# takes the layer of its folder.
 function(_vz_target_layer variable target)
     get_property(source GLOBAL PROPERTY VZ_LAYERS_SOURCE)
     get_target_property(folder ${target} SOURCE_DIR)
     get_target_property(sources ${target} SOURCES)
+    get_target_property(type ${target} TYPE)
     set(top "")
+    set(compiled)
     foreach(file ${sources})
         if(file MATCHES "\\$<")
             continue()
@@ -282,6 +276,9 @@ function(_vz_target_layer variable target)
         endif()
         file(RELATIVE_PATH path "${source}" "${path}")
         _vz_layer_of_file(layer "${path}")
+        if(layer AND path MATCHES "\\.(cpp|c)$")
+            list(APPEND compiled "${layer}|${path}")
+        endif()
         if(NOT layer OR layer STREQUAL top)
             continue()
         endif()
@@ -298,6 +295,15 @@ function(_vz_target_layer variable target)
                                 "the other (cmake/layers.txt): split it")
         endif()
     endforeach()
+    if(type MATCHES "LIBRARY$")
+        foreach(entry ${compiled})
+            if(NOT entry MATCHES "^${top}\\|")
+                string(REGEX REPLACE "^[^|]*\\|" "" lower "${entry}")
+                message(FATAL_ERROR "${target} compiles ${lower}, of a lower layer than its other files "
+                                    "(${top}, cmake/layers.txt): give it a library of its own")
+            endif()
+        endforeach()
+    endif()
     if(NOT top)
         file(RELATIVE_PATH path "${source}" "${folder}")
         _vz_layer_of(top "${path}")

@@ -50,5 +50,4 @@ void BoxSelection::setLiveSelected(bool selected)
 
 } // namespace core::video
 
-#include "libcore/video/interfaces/moc_i_core.cpp"
 #include "moc_box_selection.cpp"

@@ -15,13 +15,12 @@ import unittest
 LAYERS_CMAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "layers.cmake")
 CMAKE, NINJA, COMPILER = sys.argv[1:4] if len(sys.argv) >= 4 else ("cmake", "ninja", "c++")
 
-# low is the bottom; high and side both stand on it; open still includes from the whole tree. One file inside a low
-# folder belongs to high, as the metrics collectors inside the services' folder do.
+# low is the bottom; high and side both stand on it. One file inside a low folder belongs to high, as the metrics
+# collectors inside the services' folder do.
 MAP = """\
 low: low
 high < low: high low/mixed/top.h
 side < low: side
-open < low: open
 """
 # The same map with the whole mixed folder given to high.
 MAP_MOVED = MAP.replace("low/mixed/top.h", "low/mixed")
@@ -43,7 +42,6 @@ SOURCES = [
     ("high_down", "high/down.cpp",
      '#include "high/b.h"\n#include "low/mixed/top.h"\nint down() { return b() + top(); }\n'),
     ("side_across", "side/across.cpp", '#include "high/b.h"\nint across() { return b(); }\n'),
-    ("open_up", "open/up.cpp", '#include "high/b.h"\nint open_up() { return b(); }\n'),
 ]
 
 PROJECT = """\
@@ -51,7 +49,7 @@ cmake_minimum_required(VERSION 3.25)
 project(layered LANGUAGES CXX)
 include({layers_cmake})
 add_library(base INTERFACE)
-vz_use_layered_includes(base MAP ${{CMAKE_SOURCE_DIR}}/map.txt ROOT ${{CMAKE_SOURCE_DIR}} OPEN open)
+vz_use_layered_includes(base MAP ${{CMAKE_SOURCE_DIR}}/map.txt ROOT ${{CMAKE_SOURCE_DIR}})
 foreach(pair {pairs})
     string(REPLACE "=" ";" pair "${{pair}}")
     list(GET pair 0 name)
@@ -131,7 +129,6 @@ class LayeredIncludes(unittest.TestCase):
             ("low_up_file", False, "low/mixed/top.h"),
             ("high_down", True, None),
             ("side_across", False, "high/b.h"),
-            ("open_up", True, None),
             ("whole_tree", True, None),
         ])
 

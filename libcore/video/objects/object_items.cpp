@@ -439,5 +439,4 @@ std::shared_ptr<lower_third::ILowerThirdModel> LowerThirdObjectItem::lowerThirdM
 
 } // namespace core::video
 
-#include "libcore/video/blur/moc_i_blur.cpp"
 #include "moc_object_items.cpp"

@@ -269,5 +269,3 @@ int getReducingColor(Filter const& hueFilter)
 }
 
 } // namespace core::video::chromakey::hsl
-
-#include "libcore/video/chromakey/hsl/moc_i_settings.cpp"

@@ -123,5 +123,3 @@ float calculateSpillReductionMaxRadius(EllipsoidDesc const& desc)
 }
 
 } // namespace core::video::chromakey::yuv_ellipsoid
-
-#include "libcore/video/chromakey/yuv_ellipsoid/moc_i_settings.cpp"
