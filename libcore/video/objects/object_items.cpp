@@ -2,10 +2,10 @@
 
 #include "libcore/video/blur/i_blur.h"
 #include "libcore/video/effects/stack.h"
-#include "libcore/video/titles/i_lower_third_model.h"
 #include "libcore/video/paint/paint.h"
 #include "libcore/video/text/text.h"
 #include "libcore/video/time/time.h"
+#include "libcore/video/titles/i_lower_third_model.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -152,9 +152,13 @@ QString TimeObjectItem::name() const
     return translated("Time");
 }
 
+// The clock, timer and stopwatch have no signal of their own: the item announces a change it made itself.
 void TimeObjectItem::setVisible(bool visible)
 {
+    bool const was = m_time->isVisible();
     m_time->setVisible(visible);
+    if (m_time->isVisible() != was)
+        emit visibleChanged();
 }
 
 bool TimeObjectItem::isVisible() const
@@ -221,9 +225,13 @@ QString EffectsObjectItem::name() const
     return translated("Effects");
 }
 
+// The stack has no signal of its own either.
 void EffectsObjectItem::setVisible(bool visible)
 {
+    bool const was = m_stack->isVisible();
     m_stack->setVisible(visible);
+    if (m_stack->isVisible() != was)
+        emit visibleChanged();
 }
 
 bool EffectsObjectItem::isVisible() const

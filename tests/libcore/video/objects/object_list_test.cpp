@@ -1,11 +1,10 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/video/effects/stack.h"
-#include "libcore/video/titles/lower_third_model.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/paint/paint.h"
 #include "libcore/video/paint/paint_tool_settings.h"
 #include "libcore/video/time/time.h"
-#include "libcore/video/time/time.h"
+#include "libcore/video/titles/lower_third_model.h"
 #include "tests/libcore/video/objects/objects_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/stored_values.h"
@@ -302,20 +301,33 @@ TEST(ObjectItems, NewTextIsCentred)
     EXPECT_DOUBLE_EQ(rect.height(), 0.25);
 }
 
-TEST(ObjectItems, VisibilitySignalsComeOnlyFromTextsDrawingsAndTitles)
+// Whoever follows an item (the presets' row of the box's objects) hears of every visibility change it makes, and
+// only of real ones: setting the visibility it already has says nothing.
+TEST(ObjectItems, EveryKindAnnouncesItsOwnVisibilityChanges)
 {
-    auto const time = QSharedPointer<TimeObjectItem>::create();
-    auto const effects = QSharedPointer<EffectsObjectItem>::create();
-    auto const text = QSharedPointer<TextObjectItem>::create();
     core::video::paint::PaintToolSettings tools(nullptr);
-    auto const draw =
-        QSharedPointer<DrawObjectItem>::create(QSharedPointer<core::video::paint::Paint>::create(&tools), nullptr);
-    for (ObjectPtr const& item : QList<ObjectPtr>{time, effects, text, draw}) {
-        QSignalSpy visible(item.data(), &IObjectItem::visibleChanged);
-        item->setVisible(!item->isVisible());
-        item->setVisible(!item->isVisible());
-        int const expected = item == time || item == effects ? 0 : 2;
-        EXPECT_EQ(visible.count(), expected) << item->name().toStdString();
+    struct Case
+    {
+        char const* kind;
+        ObjectPtr item;
+    };
+    Case const cases[] = {
+        {"time", QSharedPointer<TimeObjectItem>::create()},
+        {"effects", QSharedPointer<EffectsObjectItem>::create()},
+        {"text", QSharedPointer<TextObjectItem>::create()},
+        {"draw",
+         QSharedPointer<DrawObjectItem>::create(QSharedPointer<core::video::paint::Paint>::create(&tools), nullptr)},
+    };
+    for (Case const& c : cases) {
+        QSignalSpy visible(c.item.data(), &IObjectItem::visibleChanged);
+        bool const initially = c.item->isVisible();
+        c.item->setVisible(!initially);
+        EXPECT_EQ(c.item->isVisible(), !initially) << c.kind;
+        EXPECT_EQ(visible.count(), 1) << c.kind;
+        c.item->setVisible(!initially);
+        EXPECT_EQ(visible.count(), 1) << c.kind << ": the same visibility again";
+        c.item->setVisible(initially);
+        EXPECT_EQ(visible.count(), 2) << c.kind;
     }
 }
 
