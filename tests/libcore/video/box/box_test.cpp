@@ -126,6 +126,59 @@ TEST(BoxObjects, CanPassLayerNeedsOneLayerInTheFreeMode)
     EXPECT_FALSE(split.canPassLayer()) << "a split mode";
 }
 
+// A change of the layout places every layer by the new mode's rule but keeps each layer's lock as the user set it,
+// in the box and in the store it is read back from.
+TEST(BoxLayout, EveryLayerKeepsItsLockAcrossAModeChange)
+{
+    using core::video::pip::Type;
+    struct Case
+    {
+        char const* name;
+        Type from;
+        Type to;
+    };
+    Case const cases[] = {
+        {"free to vertical", Type::FreePip, Type::VerticallySplitted},
+        {"free to horizontal", Type::FreePip, Type::HorizontallySplitted},
+        {"free to cross", Type::FreePip, Type::CrossSplitted},
+        {"vertical to free", Type::VerticallySplitted, Type::FreePip},
+        {"vertical to horizontal", Type::VerticallySplitted, Type::HorizontallySplitted},
+    };
+    TestCore core;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString const node = QStringLiteral("layout box ") + c.name;
+        {
+            Box box(&core, false, false, nullptr, nullptr);
+            box.initFromRoot(node);
+            // Linked to its children as the scene collection stores a new box.
+            ASSERT_TRUE(box.save(false));
+            ASSERT_TRUE(box.setPipMode(c.from));
+            while (box.layerCount() < 2)
+                box.createLayer();
+            auto const layers = box.layers();
+            auto const locked = layers[0].dynamicCast<core::video::layer::Layer>();
+            auto const unlocked = layers[1].dynamicCast<core::video::layer::Layer>();
+            // A place no layout gives, so that the new layout's placement shows.
+            locked->setGeometry(QRectF(0.61, 0.07, 0.13, 0.17));
+            locked->setLock(true);
+            ASSERT_TRUE(box.setPipMode(c.to));
+            EXPECT_TRUE(locked->isLocked());
+            EXPECT_FALSE(unlocked->isLocked());
+            if (c.to != Type::FreePip)
+                EXPECT_NE(locked->geometry(), QRectF(0.61, 0.07, 0.13, 0.17)) << "the layout did not place it";
+        }
+        Box readBack(&core, false, false, nullptr, nullptr);
+        readBack.initFromRoot(node);
+        EXPECT_EQ(readBack.pipMode(), c.to);
+        auto const layers = readBack.layers();
+        ASSERT_GE(layers.size(), 2);
+        EXPECT_TRUE(layers[0]->isLocked());
+        for (int i = 1; i < layers.size(); ++i)
+            EXPECT_FALSE(layers[i]->isLocked()) << i;
+    }
+}
+
 // The destruction trace is debug output, which the program shows only when asked to be verbose; nothing of it
 // reaches standard error directly.
 TEST(BoxTrace, DestructionIsADebugMessage)
