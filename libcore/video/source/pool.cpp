@@ -19,6 +19,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QReadWriteLock>
 
 #include <exception>
@@ -107,7 +108,9 @@ struct Pool::Impl
 
     Pool* const q;
     bool focus = false;
-    ICore* const core;
+    // Weak: a layer the interface still holds may be released after the engine is gone, and then there is no UI
+    // context left to bind (the engine freed its GPU resources with it).
+    QPointer<ICore> const core;
     // The running transition's target and the source it leaves; both null while none runs, which is what the video
     // and audio threads go by (the engine's own running flag is not theirs to read).
     QSharedPointer<Source> incoming;
@@ -148,7 +151,7 @@ void Pool::Impl::onTransitionFinished()
         startTransition(incoming, current);
     }
     {
-        UiContextBinding binding(core);
+        UiContextBinding binding(core.data());
         if (leaving && leaving != current && leaving != incoming)
             leaving->setActive(false);
         leaving.reset();
@@ -280,7 +283,7 @@ Pool::Pool(ICore* core) : d(std::make_unique<Impl>(this, core))
 
 Pool::~Pool()
 {
-    UiContextBinding binding(d->core);
+    UiContextBinding binding(d->core.data());
     QSharedPointer<Source> incoming;
     QSharedPointer<Source> outgoing;
     QSharedPointer<Source> current;
@@ -304,7 +307,7 @@ Pool::~Pool()
 void Pool::setSource(QSharedPointer<Source> source)
 {
     if (!source)
-        source = QSharedPointer<None>::create(d->core, -1);
+        source = QSharedPointer<None>::create(d->core.data(), -1);
     if (source == d->current)
         return;
     bool const start = !d->incoming;
@@ -324,7 +327,7 @@ void Pool::setSource(QSharedPointer<Source> source)
     }
     // While a transition runs, a source that was waiting for it and is replaced now goes here unseen.
     if (!start && previous != d->incoming) {
-        UiContextBinding binding(d->core);
+        UiContextBinding binding(d->core.data());
         previous.reset();
     }
     previous.reset();
