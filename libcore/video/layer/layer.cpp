@@ -28,6 +28,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -548,8 +549,8 @@ void Layer::setLock(bool locked)
         if (d->locked == locked)
             return;
         d->locked = locked;
-        setValue(Impl::settings_fields::lock, locked);
     }
+    setValue(Impl::settings_fields::lock, locked);
     emit lockChanged();
 }
 
@@ -567,27 +568,65 @@ bool Layer::isNativeSize() const
 
 bool Layer::fitToNativeSize()
 {
-    std::lock_guard<std::recursive_mutex> lock(d->mutex);
-    QSharedPointer<source::Source> const source = d->player.currentSource();
-    if (!source)
-        return false;
-    QSize const pixels = source->frameSize();
-    if (pixels.width() <= 0 || pixels.height() <= 0)
-        return false;
-    // Without an output size there is nothing to measure the picture against.
-    QSize const frame = d->core->frameSize();
-    if (frame.isEmpty())
-        return false;
-    QSizeF const crop = source->croppedRect().size();
+    bool wasLocked = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
+        QSharedPointer<source::Source> const source = d->player.currentSource();
+        if (!source)
+            return false;
+        QSize const pixels = source->frameSize();
+        if (pixels.width() <= 0 || pixels.height() <= 0)
+            return false;
+        // Without an output size there is nothing to measure the picture against.
+        QSize const frame = d->core->frameSize();
+        if (frame.isEmpty())
+            return false;
+        QSizeF const crop = source->croppedRect().size();
 
-    setLayerTransform(LayerTransform());
-    int const width = int(crop.width() * pixels.width());
-    int const height = int(crop.height() * pixels.height());
-    QSizeF const size(qreal(width) / frame.width(), qreal(height) / frame.height());
-    QPointF const topLeft = size.width() > 1 || size.height() > 1 ? QPointF(0, 0) : d->geometry.topLeft();
-    setLock(false);
-    setGeometryIfAllowed(QRectF(topLeft, size));
+        int const width = int(crop.width() * pixels.width());
+        int const height = int(crop.height() * pixels.height());
+        QSizeF const size(qreal(width) / frame.width(), qreal(height) / frame.height());
+        QPointF const topLeft = size.width() > 1 || size.height() > 1 ? QPointF(0, 0) : d->geometry.topLeft();
+        // The fit unlocks the layer: a picture at its pixel size is placed anew.
+        d->transform = makeValid(LayerTransform());
+        wasLocked = d->locked;
+        d->locked = false;
+        d->geometry = QRectF(topLeft, size);
+    }
+    // The video thread fits a newly arrived source while it draws: the store is written, and the change
+    // announced, by the layer's own thread, so that a slow disk never holds up a frame.
+    if (QThread::currentThread() == d->thread())
+        storeNativeSizeFit(wasLocked);
+    else
+        QMetaObject::invokeMethod(
+            d.get(), [this, wasLocked] { storeNativeSizeFit(wasLocked); }, Qt::QueuedConnection);
     return true;
+}
+
+void Layer::storeNativeSizeFit(bool wasLocked)
+{
+    using fields = Impl::settings_fields;
+    LayerTransform transform;
+    bool locked = false;
+    QRectF geometry;
+    {
+        // What the layer holds now: a setter that ran since the fit has stored its own value already.
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
+        transform = d->transform;
+        locked = d->locked;
+        geometry = d->geometry;
+    }
+    {
+        TransactionGuard guard;
+        setValue(fields::layerTransform, QVariant::fromValue(transform));
+        setValue(fields::lock, locked);
+        setValue(fields::geometry, geometry);
+        guard.commit();
+    }
+    emit transformChanged();
+    if (wasLocked)
+        emit lockChanged();
+    emit geometryChanged();
 }
 
 bool Layer::showNativeSizeWarning() const
@@ -615,19 +654,31 @@ void Layer::refreshNativeSizeWarning()
 
 void Layer::trackNativeSize(QSizeF const& sourceSize, QSizeF const& drawnSize)
 {
-    bool native = false;
+    bool fit = false;
     {
         std::lock_guard<std::recursive_mutex> lock(d->mutex);
         d->sourceSize = sourceSize;
         d->drawnSize = drawnSize;
         if (d->nativeSizeEnabled && d->sourceChanged) {
             QSharedPointer<source::Source> const source = d->player.currentSource();
-            if (source && source->state() == source::Source::Ready) {
-                if (fitToNativeSize())
-                    d->sourceChanged = false;
-                refreshNativeSizeWarning();
-            }
+            fit = source && source->state() == source::Source::Ready;
+            // Taken now, so that a source arriving during the fit asks for a fit of its own.
+            if (fit)
+                d->sourceChanged = false;
         }
+    }
+    // The fit takes the mutex itself; the store is never written under it.
+    if (fit) {
+        if (!fitToNativeSize()) {
+            std::lock_guard<std::recursive_mutex> lock(d->mutex);
+            d->sourceChanged = true;
+        }
+        refreshNativeSizeWarning();
+    }
+
+    bool native = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         int const sw = qRound(sourceSize.width());
         int const sh = qRound(sourceSize.height());
         native = (sw == qRound(drawnSize.width()) && sh == qRound(drawnSize.height())) || (sw == -1 && sh == -1);
@@ -857,17 +908,24 @@ void Layer::loadFromSettings()
 {
     using fields = Impl::settings_fields;
     {
+        // Read before the mutex is taken: the video thread draws on while the store reads.
+        QVariant const palette = getValue(fields::palette);
+        QVariant const transform = getValue(fields::layerTransform);
+        QVariant const geometry = getValue(fields::geometry);
+        QVariant const locked = getValue(fields::lock);
+        QVariant const cornerRadius = getValue(fields::cornerRadius);
+        QVariant const opacity = getValue(fields::opacity);
         // The video thread may already draw this layer; the values change under its mutex, without signals.
         std::lock_guard<std::recursive_mutex> lock(d->mutex);
-        d->palette = storedOr(getValue(fields::palette), Palette());
-        d->transform = storedOr(getValue(fields::layerTransform), LayerTransform());
-        d->geometry = storedOr(getValue(fields::geometry), QRectF(0, 0, 0, 0));
-        d->locked = storedOr(getValue(fields::lock), false);
-        d->cornerRadius = storedOr(getValue(fields::cornerRadius), d->cornerRadius);
-        int const opacity = storedOr(getValue(fields::opacity), d->opacity);
+        d->palette = storedOr(palette, Palette());
+        d->transform = storedOr(transform, LayerTransform());
+        d->geometry = storedOr(geometry, QRectF(0, 0, 0, 0));
+        d->locked = storedOr(locked, false);
+        d->cornerRadius = storedOr(cornerRadius, d->cornerRadius);
+        int const stored = storedOr(opacity, d->opacity);
         // An opacity that the setter would refuse keeps the current one.
-        if (opacity >= 0 && opacity <= 100)
-            d->opacity = opacity;
+        if (stored >= 0 && stored <= 100)
+            d->opacity = stored;
     }
     d->isPlaylist = storedOr(getValue(fields::isPlaylist), d->isPlaylist);
 
@@ -1057,15 +1115,22 @@ void Layer::swapGeometry(Layer& other)
     if (&other == this)
         return;
     // Both mutexes, the lower address first (see the header), so that A with B and B with A cannot deadlock.
-    bool const thisFirst = std::less<Layer const*>()(this, &other);
-    std::lock_guard<std::recursive_mutex> first(thisFirst ? d->mutex : other.d->mutex);
-    std::lock_guard<std::recursive_mutex> second(thisFirst ? other.d->mutex : d->mutex);
-    if (d->geometry == other.d->geometry)
-        return;
-    std::swap(d->geometry, other.d->geometry);
+    QRectF mine;
+    QRectF theirs;
+    {
+        bool const thisFirst = std::less<Layer const*>()(this, &other);
+        std::lock_guard<std::recursive_mutex> first(thisFirst ? d->mutex : other.d->mutex);
+        std::lock_guard<std::recursive_mutex> second(thisFirst ? other.d->mutex : d->mutex);
+        if (d->geometry == other.d->geometry)
+            return;
+        std::swap(d->geometry, other.d->geometry);
+        mine = d->geometry;
+        theirs = other.d->geometry;
+    }
+    // Stored once both mutexes are released, so that the video thread draws on while the store writes.
     TransactionGuard guard;
-    setValue(Impl::settings_fields::geometry, d->geometry);
-    other.setValue(Impl::settings_fields::geometry, other.d->geometry);
+    setValue(Impl::settings_fields::geometry, mine);
+    other.setValue(Impl::settings_fields::geometry, theirs);
     guard.commit();
 }
 

@@ -36,12 +36,15 @@ std::chrono::nanoseconds autosetupReadBackWait(unsigned int fps);
 // Threads: setters, mouse, drawForUser, loading and saving on the UI thread; drawing (and through it
 // trackNativeSize and fitToNativeSize) on the video thread; readAudio on the mixer's thread. One recursive mutex
 // per layer guards the palette, the transform, the geometry, corner radius, opacity, lock, hidden and the
-// native-size state; signals are emitted after it is released, except those of fitToNativeSize, which holds it
-// across its own setter calls.
+// native-size state; signals are emitted after it is released.
+//
+// The settings store is never read or written under the mutex: values change under it and are stored once it is
+// released, on the calling thread. A native-size fit the video thread makes while drawing is stored, and announced,
+// by the layer's own thread (a queued call), so that a slow disk never holds up a frame.
 //
 // Lock order: a layer's mutex may be taken while holding no other layer's, except in swapGeometry, which takes
 // both layers' mutexes, the layer at the lower address first, so that two swaps of the same pair from two threads
-// cannot deadlock. The store's own lock is taken after the layer mutexes, never before.
+// cannot deadlock.
 class Layer : public ILayer,
               public core::video::layout::ILayoutItem,
               public core::audio::IStream,
@@ -126,6 +129,8 @@ public:
 private:
     // Recomputes showNativeSizeWarning() and announces it when it changed.
     void refreshNativeSizeWarning();
+    // Stores what a native-size fit left and announces it; the layer's own thread.
+    void storeNativeSizeFit(bool wasLocked);
 
     struct Impl;
     std::unique_ptr<Impl> d;
