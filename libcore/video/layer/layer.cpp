@@ -424,6 +424,16 @@ void Layer::setGeometry(QRectF const& geometry)
     emit geometryChanged();
 }
 
+void Layer::placeByLayout(QRectF const& geometry)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
+        d->geometry = geometry;
+    }
+    setValue(Impl::settings_fields::geometry, geometry);
+    emit geometryChanged();
+}
+
 void Layer::setGeometryIfAllowed(QRectF const& geometry)
 {
     setGeometry(geometry);

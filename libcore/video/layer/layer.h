@@ -88,6 +88,8 @@ public:
 
     // A locked layer keeps its geometry; no range check, a layer may reach beyond the frame.
     void setGeometry(QRectF const& geometry) override;
+    // Locked or not, the layout's placement applies; the lock stays as it is.
+    void placeByLayout(QRectF const& geometry) override;
     // The proposed rectangle made to keep the source picture's aspect ratio while the portion is dragged; the
     // rectangle unchanged before the first draw.
     QRectF correctGeometryWithAspectRatio(QRectF const& geometry, mouse::Portion portion) override;

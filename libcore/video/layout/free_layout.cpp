@@ -197,11 +197,11 @@ public:
             if (first) {
                 first = false;
                 if (item)
-                    item->setGeometry(wholeFrame);
+                    item->placeByLayout(wholeFrame);
                 continue;
             }
             if (item)
-                item->setGeometry(defaultSlot(k));
+                item->placeByLayout(defaultSlot(k));
             ++k;
         }
     }
@@ -233,7 +233,7 @@ private:
         QRectF const geometry = item->geometry();
         QPointF const inView = visible(geometry.topLeft(), geometry.size());
         if (!fuzzyEqual(inView.x(), geometry.x()) || !fuzzyEqual(inView.y(), geometry.y()))
-            item->setGeometry(defaultRect(item));
+            item->placeByLayout(defaultRect(item));
     }
 
     // The first slot that the run of earlier items lying exactly on their slots leaves free.

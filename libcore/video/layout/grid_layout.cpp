@@ -108,7 +108,7 @@ struct GridLayout::Impl
             QRectF const cell(left, top, cellEnd(vertical, column) - left, cellEnd(horizontal, row) - top);
             if (onlyMoved && sameRect(item->geometry(), cell))
                 continue;
-            item->setGeometry(cell);
+            item->placeByLayout(cell);
         }
     }
 

@@ -14,6 +14,9 @@ class ILayoutItem
 public:
     virtual QRectF geometry() const = 0;
     virtual void setGeometry(QRectF const& geometry) = 0;
+    // The item placed by the layout's own rule (a split mode's cell, a default slot, the whole frame) rather than by
+    // the user's drag: an item that refuses the user's moves (a locked layer) still takes it, and keeps its lock.
+    virtual void placeByLayout(QRectF const& geometry) { setGeometry(geometry); }
     // The rectangle changed so that the item keeps its own aspect ratio while the portion is dragged; the item's
     // geometry stays as it is.
     virtual QRectF correctGeometryWithAspectRatio(QRectF const& geometry, mouse::Portion portion) = 0;

@@ -583,16 +583,7 @@ bool Pip::setPipMode(Type mode)
     reportModeUse(mode);
     setValue(Impl::settings_fields::pipMode, pipTypeToQString(mode));
     d->mode = mode;
-    // A locked layer refuses a new geometry, so the new layout could not place it: the locked layers are unlocked
-    // while the layout places them and locked again, once the box's lock is released and before the mode's signals,
-    // as each one was.
-    std::vector<QSharedPointer<Layer>> locked;
-    for (auto const& l : d->layers) {
-        if (l->isLocked()) {
-            locked.push_back(l);
-            l->setLock(false);
-        }
-    }
+    // Each layer keeps its lock: the new layout places locked layers too (ILayoutItem::placeByLayout).
     guard.actions.push_back([this, mode] { emit pipModeChanged(mode); });
 
     d->installLayout(mode);
@@ -601,15 +592,6 @@ bool Pip::setPipMode(Type mode)
     // "free_pip" keeps every layer it gets; a split mode has exactly its count, the surplus taken from the top.
     if (d->layers.size() < required || mode != FreePip)
         d->setLayerCount(required, guard);
-    // The layers the new mode dropped stay as they are.
-    locked.erase(std::remove_if(locked.begin(), locked.end(), [this](auto const& l) { return !d->contains(l); }),
-                 locked.end());
-    if (!locked.empty()) {
-        guard.actions.push_front([locked] {
-            for (auto const& l : locked)
-                l->setLock(true);
-        });
-    }
     return true;
 }
 

@@ -131,8 +131,10 @@ TEST(PipModes, SplitModeTrimsFromTheTopAndFreeModeKeepsAll)
     EXPECT_EQ(log.take(), QStringList({"mode:cross_splitted", "layers"}));
     EXPECT_EQ(pip.layers(), before.mid(0, 4));
     EXPECT_EQ(pip.activeLayer(), before.front());
-    for (auto const& layer : pip.layers())
-        EXPECT_FALSE(layer->isLocked()) << "a mode change unlocks every layer";
+    // Each layer keeps its lock: the first one a new box locks, the others as they were made.
+    EXPECT_TRUE(pip.layers()[0]->isLocked());
+    for (int i = 1; i < pip.layers().size(); ++i)
+        EXPECT_FALSE(pip.layers()[i]->isLocked()) << i;
     // The quarters of the frame, bottom layer first.
     EXPECT_EQ(pip.layers()[0]->geometry().topLeft(), QPointF(0, 0));
     EXPECT_FALSE(pip.canRemoveLayers());
