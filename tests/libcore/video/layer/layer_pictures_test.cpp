@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 
 VZ_USE_TEST_MAIN(gl_application);
@@ -141,6 +142,12 @@ Settings const table[] = {
     {"key_background_corners", false, true, true, 100, 0.3f},
     {"everything", true, true, true, 50, 0.3f},
 };
+
+// Failures name the row rather than its bytes.
+void PrintTo(Settings const& settings, std::ostream* out)
+{
+    *out << settings.name;
+}
 
 std::string rowName(testing::TestParamInfo<Settings> const& info)
 {
