@@ -78,8 +78,8 @@ struct LayerDrawState
     // False when a step could not draw at all; the draw then reports failure.
     bool ok = true;
 
-    // Whether the opacity, the corners and the matte leave the picture as it is, so that the software layer
-    // draws the source straight into the (deferred) target.
+    // Whether no step changes the picture (no matte, key, palette, opacity below 100 or rounded corners), so that
+    // the software layer draws the source straight into the (deferred) target.
     bool drawsStraight() const { return !rounded && !matting && !paletteActive && !keyed && !translucent; }
 };
 
