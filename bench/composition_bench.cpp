@@ -6,10 +6,13 @@
 //   b. eight half-size pictures-in-picture over a full-frame layer of the blank source;
 //   c. a crossfade between two scenes, each a full-frame layer of one of the picture files;
 //   d. the same crossfade between the same pixels saved as PNG files with an alpha channel that is opaque everywhere;
-//   e. a crossfade between two PNG pictures with real transparency, each over its scene's opaque black.
+//   e. a crossfade between two PNG pictures with real transparency, each over its scene's opaque black;
+//   f. a full-frame layer of a green-screen picture keyed by the chroma key, with the first picture as its virtual
+//      background behind it (the real path only: neither ffmpeg nor libyuv keys).
 //
 // Every case's frame from the collection is compared with a picture libyuv composes from the same files, before
-// and after the timed rounds; a difference beyond a few levels ends the run with a failure.
+// and after the timed rounds; a difference beyond a few levels ends the run with a failure. The keyed frame is
+// checked against its two pictures instead: the background where the screen was, the figure where it stood.
 //
 //     vz_composition_bench [rounds, default 3] [frames per round, default 30] [ffmpeg frames, default 10]
 //
@@ -26,6 +29,8 @@
 #include "libcore/misc/thread_context.h"
 #include "libcore/video/box/box.h"
 #include "libcore/video/box/collection.h"
+#include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/chromakey/hsl/i_settings.h"
 #include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
@@ -36,6 +41,7 @@
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
+#include "libcore/video/virtual_background/virtual_background.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/player_source.h"
 
@@ -47,6 +53,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSharedPointer>
 #include <QStringList>
@@ -90,7 +97,8 @@ enum class Case
     EightPips,
     Crossfade,
     CrossfadeOpaqueAlpha,
-    CrossfadeTranslucent
+    CrossfadeTranslucent,
+    KeyedBackground
 };
 
 struct CaseInfo
@@ -106,7 +114,14 @@ CaseInfo const kCases[] = {
     {Case::Crossfade, "crossfade", "crossfade between two scenes"},
     {Case::CrossfadeOpaqueAlpha, "fade-alpha", "crossfade, pictures with an opaque alpha"},
     {Case::CrossfadeTranslucent, "fade-translucent", "crossfade, translucent pictures"},
+    {Case::KeyedBackground, "keyed", "keyed layer with a virtual background"},
 };
+
+// The cases that ffmpeg and libyuv compose as well.
+bool hasContenders(Case c)
+{
+    return c != Case::KeyedBackground;
+}
 
 bool isFade(Case c)
 {
@@ -136,14 +151,31 @@ FadePair fadePairOf(Case c)
 // it instead of libyuv it truncates rather than rounds (up to 2 levels). The crossfade's blend rounds differently in
 // Qt and in libyuv's interpolation (1 level), and its weight is read back from the frame itself, to the nearest
 // 256th.
+// Away from the figure's edge the keyed frame is the figure's and the background's own pixels; 1 level is left for
+// a key that rounds its opaque alpha.
 int toleranceOf(Case c)
 {
+    if (c == Case::KeyedBackground)
+        return 1;
     return isFade(c) ? 3 : 2;
 }
 
 // ----- the pictures --------------------------------------------------------------------------------------------
 
-constexpr int kPictureCount = 6;
+constexpr int kPictureCount = 7;
+// The green-screen picture of the keyed case.
+constexpr int kGreenScreen = 6;
+// Where the green-screen picture's figure stands; the rest of it is pure green.
+QRect const kFigure(640, 270, 640, 540);
+
+// The figure's colours: graded, with noise, and far from green everywhere.
+QRgb figureColour(int x, int y, std::uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    int const noise = int(state >> 27) - 16;
+    return qRgb(std::clamp(160 + x / 16 + noise, 0, 255), std::clamp(40 + y / 12, 0, 255),
+                std::clamp(200 - x / 12 + noise, 0, 255));
+}
 
 // Opaque gradients with noise, different in every channel between the two of a pair, so that a wrong pixel, a
 // misplaced or wrongly scaled picture and a wrong crossfade weight all show. Pictures 0 and 1 are BMP files, 2 and 3
@@ -152,6 +184,15 @@ constexpr int kPictureCount = 6;
 QImage makePicture(int which)
 {
     QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
+    if (which == kGreenScreen) {
+        picture.fill(qRgb(0, 255, 0));
+        std::uint32_t state = 424242u;
+        for (int y = kFigure.top(); y <= kFigure.bottom(); ++y) {
+            for (int x = kFigure.left(); x <= kFigure.right(); ++x)
+                picture.setPixel(x, y, figureColour(x, y, state));
+        }
+        return picture;
+    }
     int const colours = which % 2;
     std::uint32_t state = 12345u + 7919u * std::uint32_t(colours);
     for (int y = 0; y < kHeight; ++y) {
@@ -175,7 +216,8 @@ QImage makePicture(int which)
 QString picturePath(QString const& folder, int which)
 {
     char const* const names[kPictureCount] = {"first.bmp",        "second.bmp",      "first-alpha.png",
-                                              "second-alpha.png", "first-clear.png", "second-clear.png"};
+                                              "second-alpha.png", "first-clear.png", "second-clear.png",
+                                              "green-screen.bmp"};
     return folder + '/' + QLatin1String(names[which]);
 }
 
@@ -210,7 +252,7 @@ Pictures loadPictures(QString const& folder)
         if (read.size() != QSize(kWidth, kHeight))
             throw std::runtime_error("the pictures could not be read back");
         // The PNG cases are about pictures that carry an alpha channel.
-        if (which >= 2 && !read.hasAlphaChannel())
+        if (which >= 2 && which < kGreenScreen && !read.hasAlphaChannel())
             throw std::runtime_error("a PNG picture was read back without its alpha channel");
         pictures.files.push_back(read.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         QImage scene(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -465,8 +507,29 @@ class BenchCore : public test_support::NeutralCore
 public:
     core::video::box::ICollection* boxCollection() override { return m_collection; }
     QSize frameSize() const override { return QSize(kWidth, kHeight); }
+    // The software engine's: the virtual background's picture is made through its factory.
+    core::video::render::IContext* uiContext() const override { return &m_uiContext; }
 
     core::video::box::ICollection* m_collection = nullptr;
+    mutable core::video::render::CpuContext m_uiContext;
+};
+
+// HSL keying of pure green and its neighbouring hues, picked rather than set up automatically, so that every frame
+// keys the same.
+class GreenKeySettings : public core::video::chromakey::hsl::ISettings
+{
+public:
+    core::video::chromakey::AlgorithmType algorithmType() const override
+    {
+        return core::video::chromakey::AlgorithmType::hsl_keying;
+    }
+    void popPickedColor() override {}
+    bool hasPickedColors() const override { return false; }
+    core::video::chromakey::hsl::Filter hueFilter() const override { return {0.34, 0.1, 0, 0}; }
+    core::video::chromakey::hsl::Filter saturationFilter() const override { return {0.5, 1.2, 0, 0}; }
+    core::video::chromakey::hsl::Filter luminanceFilter() const override { return {0.5, 1.2, 0, 0}; }
+    int shrinkCountours() const override { return 0; }
+    bool spillReductionEnabled() const override { return false; }
 };
 
 // A collection of its own in the settings store, loaded as the program loads its one; the other scenes' thumbnails
@@ -541,6 +604,22 @@ public:
             m_duration = std::max<qint64>(1500, qint64(frames) * 30);
             m_scenes.collection.transition()->setType(core::video::transition::Type::Crossfade);
             m_scenes.collection.transition()->setDuration(std::chrono::milliseconds(m_duration));
+        } else if (c == Case::KeyedBackground) {
+            core::video::layer::ILayer& layer = *first->layers().front();
+            showPicture(layer, picturePath(folder, kGreenScreen));
+            core::video::chromakey::Chromakey& key = *layer.chromakey();
+            key.installAlgorithmSettings(std::make_shared<GreenKeySettings>());
+            key.setSetupMode(core::video::chromakey::SetupMode::picker);
+            // As the virtual background panel sets it: the picture replaces what the chroma key takes away.
+            core::video::virtual_background::VirtualBackground& background = *layer.virtualBackground();
+            background.setUseChromakey(true);
+            background.setMode(core::video::virtual_background::Replace);
+            // The picture as it is: a blurred one (the panel's first choice) would be a case of its own.
+            background.setBackgroundImageBlurred(false);
+            background.setBackground(picturePath(folder, 0));
+            background.enable();
+            if (!key.isEnabled() || !key.currentBackgroundSample())
+                throw std::runtime_error("the virtual background did not key the layer over its picture");
         } else {
             if (c == Case::Pip)
                 showPicture(*first->layers().front(), picturePath(folder, 0));
@@ -611,15 +690,22 @@ public:
             want = reference.compose(int(std::lround(weight * 256)), outgoing);
             std::snprintf(text, sizeof text, "progress %.3f, ", weight);
             *detail = text;
+        } else if (m_case == Case::KeyedBackground) {
+            frame = render();
+            if (!frame)
+                return "the collection published no frame";
+            want = keyedReference(pictures);
         } else {
             frame = render();
             if (!frame)
                 return "the collection published no frame";
             want = reference.compose();
         }
-        QImage const& got = frame->image();
+        QImage got = frame->image();
         if (got.size() != want.size() || got.depth() != 32)
             return "the frame is not a 32-bit frame of the size asked for";
+        if (m_case == Case::KeyedBackground)
+            got = outsideKeyEdge(got);
         Difference const difference = compareFrames(got, want, tolerance);
         std::snprintf(text, sizeof text, "largest difference %d (allowed %d)", difference.largest, tolerance);
         *detail += text;
@@ -634,6 +720,35 @@ public:
     }
 
 private:
+    // The figure over the background, and the band along the figure's edge, where the key's blur mixes the two,
+    // cleared (see outsideKeyEdge).
+    static QImage keyedReference(Pictures const& pictures)
+    {
+        QImage want = pictures.first().copy();
+        QImage const green = pictures.at(kGreenScreen);
+        for (int y = kFigure.top(); y <= kFigure.bottom(); ++y)
+            std::copy_n(reinterpret_cast<QRgb const*>(green.constScanLine(y)) + kFigure.left(), kFigure.width(),
+                        reinterpret_cast<QRgb*>(want.scanLine(y)) + kFigure.left());
+        return outsideKeyEdge(want);
+    }
+
+    // The frame with the 12 pixels either side of the figure's edge cleared.
+    static QImage outsideKeyEdge(QImage frame)
+    {
+        QPainter painter(&frame);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        QRect const outer = kFigure.adjusted(-12, -12, 12, 12);
+        QRect const inner = kFigure.adjusted(12, 12, -12, -12);
+        painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), inner.top() - outer.top()), Qt::transparent);
+        painter.fillRect(QRect(outer.left(), inner.bottom() + 1, outer.width(), outer.bottom() - inner.bottom()),
+                         Qt::transparent);
+        painter.fillRect(QRect(outer.left(), outer.top(), inner.left() - outer.left(), outer.height()),
+                         Qt::transparent);
+        painter.fillRect(QRect(inner.right() + 1, outer.top(), outer.right() - inner.right(), outer.height()),
+                         Qt::transparent);
+        return frame;
+    }
+
     FramePtr render() { return m_scenes.collection.render(&m_threadContext, QSize(kWidth, kHeight), &m_context); }
 
     // A crossfade that is between a fifth and nine tenths of the way, with room for the frames at the pace seen.
@@ -1098,7 +1213,7 @@ int run(int argc, char** argv, int rounds, int frames, int ffmpegFrames)
                             askTime(*workers[contender == Real1 ? 0 : 1], info, frames));
                         break;
                     case Ffmpeg:
-                        if (withFfmpeg) {
+                        if (withFfmpeg && hasContenders(info.id)) {
                             FfmpegTimes const times =
                                 timeFfmpeg(ffmpegGraph(info.id, folder), ffmpegFramesFor(info.id, ffmpegFrames));
                             series[Ffmpeg][info.id].values.push_back(times.work);
@@ -1106,10 +1221,12 @@ int run(int argc, char** argv, int rounds, int frames, int ffmpegFrames)
                         }
                         break;
                     case Yuv1:
-                        series[Yuv1][info.id].values.push_back(timeYuv(*yuvOne[info.id], frames));
+                        if (hasContenders(info.id))
+                            series[Yuv1][info.id].values.push_back(timeYuv(*yuvOne[info.id], frames));
                         break;
                     case Yuv4:
-                        series[Yuv4][info.id].values.push_back(timeYuv(*yuvFour[info.id], frames));
+                        if (hasContenders(info.id))
+                            series[Yuv4][info.id].values.push_back(timeYuv(*yuvFour[info.id], frames));
                         break;
                     default:
                         break;
@@ -1154,12 +1271,18 @@ int run(int argc, char** argv, int rounds, int frames, int ffmpegFrames)
             std::printf("%.2f ms | ", ffmpeg);
         else
             std::printf("- | ");
-        std::printf("%.2f / %.2f ms | ", yuv1, yuv4);
+        if (yuv1 > 0)
+            std::printf("%.2f / %.2f ms | ", yuv1, yuv4);
+        else
+            std::printf("- | ");
         if (ffmpeg > 0)
             std::printf("%.3f / %.3f | ", real1 / ffmpeg, real4 / ffmpeg);
         else
             std::printf("- | ");
-        std::printf("%.2f / %.2f |\n", yuv1 > 0 ? real1 / yuv1 : 0.0, yuv4 > 0 ? real4 / yuv4 : 0.0);
+        if (yuv1 > 0)
+            std::printf("%.2f / %.2f |\n", real1 / yuv1, yuv4 > 0 ? real4 / yuv4 : 0.0);
+        else
+            std::printf("- |\n");
     }
     std::printf("\n(whole run %.1f s)\n", double(wall.elapsed()) / 1000.0);
     if (!ok) {

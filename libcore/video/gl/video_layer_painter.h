@@ -171,6 +171,7 @@ public:
     VideoLayerNoisePainter& noisePainter() { return m_noisePainter; }
     // For the layer's chroma-key background picture.
     VideoLayerChromaKeyBackgroundPainter& backgroundPainter() { return m_backgroundPainter; }
+    video::render::IGpuLayerTransform* backgroundTransform() override { return &m_backgroundPainter; }
 
 private:
     VideoLayerFramePainter m_framePainter;

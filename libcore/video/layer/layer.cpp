@@ -1,21 +1,15 @@
 #include "libcore/video/layer/layer.h"
 
-#include "libcore/media/image_sample.h"
-#include "libcore/media/texture_sample.h"
-#include "libcore/media/video_sample_pool.h"
 #include "libcore/misc/geometry.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/chromakey/pipette.h"
-#include "libcore/video/gl/video_layer_painter.h"
-#include "libcore/video/helpers/deferred_canvas.h"
 #include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/interfaces/i_painter.h"
-#include "libcore/video/interfaces/render/back_end_objects.h"
 #include "libcore/video/interfaces/render/i_context.h"
-#include "libcore/video/interfaces/render/i_factory.h"
-#include "libcore/video/layer/scratch_frame.h"
+#include "libcore/video/layer/steps/layer_chain.h"
+#include "libcore/video/layer/steps/layer_draw_resources.h"
+#include "libcore/video/layer/steps/layer_step.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/mouse/portion.h"
 #include "libcore/video/palette.h"
@@ -26,14 +20,10 @@
 #include "libcore/video/virtual_background/virtual_background.h"
 
 #include <QColor>
-#include <QPainter>
-#include <QPainterPath>
 #include <QThread>
 
 #include <algorithm>
-#include <exception>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <vector>
 
@@ -72,34 +62,6 @@ template <typename T> T storedOr(QVariant const& value, T const& fallback)
     if (!converted.convert(qMetaTypeId<T>()))
         return fallback;
     return converted.value<T>();
-}
-
-// The filters of a layer's GPU drawing, by their numbers in the layer's map.
-enum GpuFilter : int
-{
-    MattingFilter = 0,
-    BackgroundFilter = 1,
-    PictureFilter = 2,
-    CompositionFilter = 3,
-};
-
-LayerTransform plainTransformWith(render::IGpuLayerTransform* filter)
-{
-    LayerTransform transform;
-    transform.gpuLayerTransform = filter;
-    return transform;
-}
-
-LayerTransform transformWith(LayerTransform transform, render::IGpuLayerTransform* filter)
-{
-    transform.gpuLayerTransform = filter;
-    return transform;
-}
-
-media::ITexture* textureOf(std::shared_ptr<media::IVideoSample> const& sample)
-{
-    auto const* texture = dynamic_cast<media::TextureSample const*>(sample.get());
-    return texture ? texture->texture() : nullptr;
 }
 
 } // namespace
@@ -165,83 +127,18 @@ struct Layer::Impl : QObject
     bool showWarning = false;
     QPointF lastMousePoint{0, 0};
 
-    // Drawing resources: the video thread only, made on first use.
-    std::shared_ptr<media::VideoSamplePool> gpuPool;
-    std::unique_ptr<render::IImageDownloader> downloader;
-    std::unique_ptr<IPainter> painter;
-    std::shared_ptr<media::ImageSample> softwareScratch;
-    std::map<int, std::shared_ptr<render::IGpuLayerTransform>> gpuFilters;
+    // What the drawing steps draw with, and the chains of steps of the two kinds of back-end, made on first use:
+    // the video thread only.
+    LayerDrawResources drawing{player, chromakey, matting, video};
+    std::unique_ptr<LayerChain> softwareChain;
+    std::unique_ptr<LayerChain> gpuChain;
 
-    // A frame to draw into, of the size rounded to whole pixels, cleared to transparent.
-    std::shared_ptr<media::IVideoSample> scratchFrame(QSizeF const& sizeF, bool gpu)
+    LayerChain& chainFor(render::IContext const& context)
     {
-        QSize const size = sizeF.toSize();
-        if (gpu) {
-            if (!gpuPool)
-                return {};
-            std::shared_ptr<media::IVideoSample> frame = gpuPool->getSampleOfSize(size, media::PixelFormat(0));
-            if (frame)
-                frame->clear(Qt::transparent);
-            return frame;
-        }
-        return softwareScratchFrame(softwareScratch, size);
-    }
-
-    // The GPU painters draw only their own texture frames, so the key's background picture is uploaded through
-    // the context's factory first, in the back-end's byte order (red first for OpenGL).
-    std::shared_ptr<media::IVideoSample> uploaded(std::shared_ptr<media::ImageSample> const& picture,
-                                                  render::IContext* context)
-    {
-        std::shared_ptr<render::IFactory> const factory = context->factory();
-        if (!factory || picture->image().isNull())
-            return {};
-        QImage const pixels = picture->image().convertToFormat(
-            context->type() == render::Type::OpenGL ? QImage::Format_RGBA8888 : QImage::Format_ARGB32);
-        try {
-            return std::shared_ptr<media::IVideoSample>(factory->createSample(pixels));
-        } catch (std::exception const&) {
-            return {};
-        }
-    }
-
-    // The key's background as a texture of this context: the source's own texture when it made one, an upload of
-    // its picture otherwise.
-    std::shared_ptr<media::IVideoSample> backgroundTexture(render::IContext* context)
-    {
-        std::shared_ptr<media::IVideoSample> background = chromakey.currentBackgroundSample();
-        if (!background)
-            return {};
-        if (textureOf(background))
-            return background;
-        if (auto picture = std::dynamic_pointer_cast<media::ImageSample>(background))
-            return uploaded(picture, context);
-        return {};
-    }
-
-    render::IGpuLayerTransform* gpuFilter(int number, render::IContext* context)
-    {
-        auto found = gpuFilters.find(number);
-        if (found == gpuFilters.end())
-            found = gpuFilters.emplace(number, context->factory()->createGpuLayerTransform(context)).first;
-        return found->second.get();
-    }
-
-    // Reads the scratch picture back for the chroma key's automatic set-up. The wait is bounded by one frame
-    // period: the video thread holds the box collection's read lock here, and a long stall would block the UI
-    // thread's writers. When nothing is ready the key's request stays and the next frame reads back again.
-    void autosetupFromScratch(std::shared_ptr<media::IVideoSample> scratch)
-    {
-        render::IImageDownloader* const reader = downloader.get();
-        if (!reader)
-            return;
-        reader->startDownloading(scratch);
-        unsigned int const fps = video ? video->fps() : 0;
-        if (!reader->waitLatestReady(static_cast<unsigned long long>(autosetupReadBackWait(fps).count())))
-            return;
-        QImage image;
-        if (!reader->copyLatestReady(image))
-            return;
-        chromakey.autosetupByImage(image);
+        std::unique_ptr<LayerChain>& chain = context.isGpuAccelerated() ? gpuChain : softwareChain;
+        if (!chain)
+            chain = LayerChain::forContext(context);
+        return *chain;
     }
 
     // UI thread only.
@@ -706,196 +603,33 @@ bool Layer::draw(misc::ThreadContext* threadContext, std::shared_ptr<media::IVid
     if (!target || !context)
         return false;
 
-    Palette palette;
-    LayerTransform transform;
-    QSizeF previewSize;
-    float cornerRadius = 0.0f;
-    int opacity = 100;
+    LayerDrawState state;
     {
         std::lock_guard<std::recursive_mutex> lock(d->mutex);
-        palette = d->palette;
-        transform = d->transform;
-        previewSize = d->previewRect.size();
-        cornerRadius = d->cornerRadius;
-        opacity = d->opacity;
+        state.palette = d->palette;
+        state.transform = d->transform;
+        state.previewSize = d->previewRect.size();
+        state.cornerRadius = d->cornerRadius;
+        state.opacity = d->opacity;
     }
+    state.threadContext = threadContext;
+    state.target = target;
+    state.rect = rect;
+    state.context = context;
+    state.deferred = deferred;
+    state.resources = &d->drawing;
+    state.matting = d->matting.isReady();
+    state.keyed = d->chromakey.isEnabled();
+    state.rounded = state.cornerRadius > 0;
+    state.translucent = state.opacity < 100;
+    state.paletteActive = canModifyImage(state.palette);
+    state.autosetup = state.keyed && d->chromakey.isAutosetupRequired();
 
-    bool const gpu = context->isGpuAccelerated();
-    if (gpu) {
-        std::shared_ptr<render::IFactory> const factory = context->factory();
-        if (!d->gpuPool)
-            d->gpuPool = factory->createSamplePool(media::VideoSampleType::Texture, 4);
-        if (!d->downloader)
-            d->downloader.reset(factory->createDownloader());
-        if (!d->painter)
-            d->painter.reset(factory->createPainter(nullptr));
-    }
-
-    bool const matting = d->matting.isReady();
-    bool const keyed = d->chromakey.isEnabled();
-    bool const rounded = cornerRadius > 0;
-    bool const translucent = opacity < 100;
-    bool const paletteActive = canModifyImage(palette);
-    bool const autosetup = keyed && d->chromakey.isAutosetupRequired();
-    bool const processing = rounded || matting || (gpu ? keyed : (paletteActive || keyed || translucent));
-
-    QSizeF sourceSize(-1, -1);
-    QRect drawn;
-    QPointF relativeOrigin(0, 0);
-    QSizeF relativeSize(1, 1);
-    chromakey::Pipette* const pipette = d->chromakey.pipette();
-
-    if (!gpu && !processing) {
-        // Only the plain draw goes to the deferred target; the pipette reads the finished pixels.
-        d->player.draw(target, rect, transform, context, &sourceSize, nullptr, deferred);
-        if (deferred && pipette->isEnabled())
-            deferred->flush();
-        pipette->updateColor(target);
-        trackNativeSize(sourceSize, rect.size());
-        return true;
-    }
-
-    if (deferred)
-        deferred->flush();
-    std::shared_ptr<media::IVideoSample> scratch;
-    if (processing) {
-        QSizeF size = rect.size();
-        // The plain keyed picture on the GPU is wanted only for the pipette, which works on the preview's view.
-        if (gpu && !matting && !autosetup && !rounded)
-            size = QSizeF(previewSize.toSize());
-        if (size.width() > 0 && size.height() > 0) {
-            scratch = d->scratchFrame(size, gpu);
-            if (scratch) {
-                QSize const whole = size.toSize();
-                d->player.draw(scratch, QRectF(QPointF(0, 0), QSizeF(whole)), transformWith(transform, nullptr),
-                               context, &sourceSize, &drawn);
-                relativeOrigin = QPointF(drawn.left() / size.width(), drawn.top() / size.height());
-                relativeSize = QSizeF(drawn.width() / size.width(), drawn.height() / size.height());
-                pipette->updateColor(scratch);
-            }
-        }
-    }
-
-    if (gpu) {
-        media::ITexture* const targetTexture = textureOf(target);
-        if (matting) {
-            render::IGpuLayerTransform* const filter = d->gpuFilter(MattingFilter, context);
-            if (filter) {
-                filter->processPalette(palette, true);
-                filter->processOpacity(opacity, true);
-                filter->processRoundedCorners(cornerRadius, QRectF(0, 0, 1, 1), true);
-            }
-            std::shared_ptr<media::IVideoSample> const matted = d->matting.apply(scratch, drawn, context);
-            if (d->painter) {
-                d->painter->setLayerTransform(plainTransformWith(filter));
-                d->painter->resetTexture(targetTexture);
-                d->painter->drawSample(rect, matted);
-            }
-            trackNativeSize(sourceSize, rect.size());
-            return true;
-        }
-
-        std::shared_ptr<media::IVideoSample> composed;
-        std::shared_ptr<media::IVideoSample> drawTarget = target;
-        QRectF destination = rect;
-        if (keyed) {
-            if (translucent || rounded) {
-                composed = d->scratchFrame(rect.size(), true);
-                if (composed) {
-                    drawTarget = composed;
-                    destination = QRectF(0, 0, rect.width(), rect.height());
-                }
-            }
-            if (autosetup && scratch)
-                d->autosetupFromScratch(scratch);
-            std::shared_ptr<media::IVideoSample> const background = d->backgroundTexture(context);
-            if (background) {
-                render::IGpuLayerTransform* filter = d->gpuFilter(BackgroundFilter, context);
-                if (context->type() == render::Type::OpenGL) {
-                    if (auto* layerPainter = dynamic_cast<gl::VideoLayerPainter*>(filter))
-                        filter = &layerPainter->backgroundPainter();
-                }
-                // Stretched over the whole frame, as the software key paints it.
-                LayerTransform fill = plainTransformWith(filter);
-                fill.scaleBehavior = ScaleBehavior::Stretch;
-                d->player.drawImage(background, drawTarget, destination, fill, context);
-                relativeOrigin = QPointF(0, 0);
-                relativeSize = QSizeF(1, 1);
-            }
-        }
-
-        render::IGpuLayerTransform* const picture = d->gpuFilter(PictureFilter, context);
-        if (picture) {
-            picture->processPalette(palette, true);
-            picture->processChromakey(d->chromakey, true);
-        }
-        QRectF const relative(relativeOrigin, relativeSize);
-        if (composed) {
-            if (picture) {
-                picture->processOpacity(100, false);
-                picture->processRoundedCorners(0, QRectF(0, 0, 1, 1), false);
-            }
-            d->player.draw(composed, destination, transformWith(transform, picture), context, &sourceSize, nullptr);
-            render::IGpuLayerTransform* const composition = d->gpuFilter(CompositionFilter, context);
-            if (composition) {
-                composition->processOpacity(opacity, false);
-                composition->processRoundedCorners(cornerRadius, relative, false);
-            }
-            if (d->painter) {
-                d->painter->setLayerTransform(plainTransformWith(composition));
-                d->painter->resetTexture(targetTexture);
-                d->painter->drawSample(rect, composed);
-            }
-            trackNativeSize(sourceSize, rect.size());
-            return true;
-        }
-
-        if (picture) {
-            picture->processOpacity(opacity, false);
-            picture->processRoundedCorners(cornerRadius, relative, false);
-        }
-        if (rounded) {
-            if (d->painter && scratch) {
-                d->painter->resetTexture(targetTexture);
-                d->painter->setLayerTransform(plainTransformWith(picture));
-                d->painter->drawSample(rect, scratch);
-            }
-        } else {
-            d->player.draw(target, rect, transformWith(transform, picture), context, &sourceSize, nullptr);
-        }
-        trackNativeSize(sourceSize, rect.size());
-        return true;
-    }
-
-    // Software composition.
-    std::shared_ptr<media::IVideoSample> processed;
-    if (matting)
-        processed = d->matting.apply(scratch, drawn, context);
-    if (!processed)
-        processed = scratch;
-    auto* const picture = dynamic_cast<media::ImageSample*>(processed.get());
-    auto* const frame = dynamic_cast<media::ImageSample*>(target.get());
-    if (!picture || !frame)
+    if (context->isGpuAccelerated())
+        d->drawing.prepareGpu(context);
+    if (!d->chainFor(*context).run(state))
         return false;
-
-    QImage& image = picture->image();
-    d->chromakey.apply(threadContext, &image);
-    applyPalette(&image, QRect(0, 0, int(rect.width()), int(rect.height())), palette);
-
-    QPainter painter(&frame->image());
-    if (rounded) {
-        QRectF const clip =
-            keyed ? rect : QRectF(rect.x() + drawn.left(), rect.y() + drawn.top(), drawn.width(), drawn.height());
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        qreal const radius = cornerRadius * std::min(clip.width(), clip.height()) * 0.5;
-        QPainterPath path;
-        path.addRoundedRect(clip, radius, radius, Qt::AbsoluteSize);
-        painter.setClipPath(path, Qt::ReplaceClip);
-    }
-    painter.setOpacity(opacity / 100.0);
-    painter.drawImage(rect, image, QRectF(0, 0, image.width(), image.height()));
-    trackNativeSize(sourceSize, rect.size());
-    painter.end();
+    trackNativeSize(state.sourceSize, rect.size());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "libcore/video/interfaces/render/i_factory.h"
 
 #include "libcore/media/i_video_sample.h"
+#include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_buffer_factory.h"
 #include "libcore/media/video_sample_pool.h"
 #include "libcore/video/interfaces/render/i_context.h"
@@ -29,6 +30,12 @@ media::IVideoSample* IFactory::createSample(QImage const& image) const
     }
     return createSample(unsigned(image.width()), unsigned(image.height()),
                         reinterpret_cast<char const*>(image.constBits()));
+}
+
+QImage* IFactory::imageOf(media::IVideoSample* sample) const
+{
+    auto* const image = dynamic_cast<media::ImageSample*>(sample);
+    return image ? &image->image() : nullptr;
 }
 
 IContext* IFactory::context() const

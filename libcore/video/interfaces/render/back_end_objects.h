@@ -87,6 +87,10 @@ public:
     virtual void disablePalette() = 0;
     virtual void disableOpacity() = 0;
     virtual void disableRoundedCorners() = 0;
+    // The transform the layer's chroma-key background picture is drawn with, under the keyed picture: none of the
+    // layer's effects, only what the back-end needs to draw a picture with alpha. The transform itself by default;
+    // it lives as long as this one.
+    virtual IGpuLayerTransform* backgroundTransform() { return this; }
 };
 
 // Draws a scene transition of the given type between two samples into the target at a progress of 0 to 1.

@@ -61,6 +61,9 @@ public:
     virtual IPainter* createPainter(media::ITexture* texture) const = 0;
     virtual IBlurPainter* createBlurPainter() const = 0;
     virtual std::shared_ptr<IGpuLayerTransform> createGpuLayerTransform(IContext* context) const = 0;
+    // The pixels of a sample held in main memory as an image, for drawing steps that work on the processor; null
+    // for a sample of any other kind. The image belongs to the sample and lives as long as it does.
+    virtual QImage* imageOf(media::IVideoSample* sample) const;
     // Null when the back-end cannot convert that format. The back-end may hand the callback (may be null) to the
     // converter, which then delivers its results to it by itself.
     virtual IConverter* createImageConverter(IContext* context, media::PixelFormat format,

@@ -1,0 +1,299 @@
+// A table of layer settings drawn on the software back-end and on OpenGL (Mesa under the test's own X server),
+// each step alone and in combinations, compared with reference pictures kept beside this file: the software
+// pictures exactly, the OpenGL ones within 4 levels a channel. Every drawn picture is also kept in the test's
+// pictures folder for a person to look at. With VZ_RECORD_LAYER_PICTURES=1 in the environment the test writes the
+// references instead of comparing with them.
+//
+// Portrait matting is not in the table: no matting engine is part of this build, so the effect never becomes
+// ready and the layer never takes that path here.
+
+#include "libcore/media/image_sample.h"
+#include "libcore/media/texture_sample.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
+#include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/chromakey/hsl/i_settings.h"
+#include "libcore/video/gl/factory.h"
+#include "libcore/video/gl/framebuffer.h"
+#include "libcore/video/gl/texture.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/layer/layer.h"
+#include "libcore/video/palette.h"
+#include "libcore/video/render/cpu_context.h"
+#include "libcore/video/virtual_background/video_source.h"
+#include "tests/libcore/video/gl/gl_pictures.h"
+#include "tests/libcore/video/gl/gl_test_fixture.h"
+#include "tests/libcore/video/layer/layer_draw_support.h"
+#include "tests/libcore/video/layer/layer_test_support.h"
+#include "tests/support/frame_compare.h"
+#include "tests/support/neutral_core.h"
+#include "tests/support/pictures.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_main.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+
+VZ_USE_TEST_MAIN(gl_application);
+
+namespace layer_pictures_test {
+
+namespace chromakey = core::video::chromakey;
+using core::media::ImageSample;
+using core::video::layer::Layer;
+
+QSize const frameSize(160, 90);
+QColor const targetGrey(100, 100, 100);
+// Wider than the 4:3 picture: the picture is letterboxed at its sides (80 x 60 from x = 30), so that the rounded
+// corners of an unkeyed layer follow the picture and those of a keyed one the whole rectangle.
+QRectF const layerRect(20, 10, 100, 60);
+
+// The engine as an OpenGL build has it: pictures are uploaded through the test's context.
+class GlCore : public test_support::NeutralCore
+{
+public:
+    explicit GlCore(core::video::render::IContext* context) : m_context(context) {}
+    core::video::RenderType renderType() const override { return core::video::RenderType::OpenGL; }
+    core::video::render::IContext* uiContext() const override { return m_context; }
+    QSize frameSize() const override { return layer_pictures_test::frameSize; }
+
+private:
+    core::video::render::IContext* m_context;
+};
+
+// The software engine: the key's background picture is made through the CPU context's factory.
+class SoftwareCore : public layer_test::TestCore
+{
+public:
+    core::video::render::IContext* uiContext() const override { return &m_uiContext; }
+
+    mutable core::video::render::CpuContext m_uiContext;
+};
+
+// HSL keying of pure green and its neighbouring hues.
+class GreenKeySettings : public chromakey::hsl::ISettings
+{
+public:
+    chromakey::AlgorithmType algorithmType() const override { return chromakey::AlgorithmType::hsl_keying; }
+    void popPickedColor() override {}
+    bool hasPickedColors() const override { return false; }
+    chromakey::hsl::Filter hueFilter() const override { return {0.34, 0.1, 0, 0}; }
+    chromakey::hsl::Filter saturationFilter() const override { return {0.5, 1.2, 0, 0}; }
+    chromakey::hsl::Filter luminanceFilter() const override { return {0.5, 1.2, 0, 0}; }
+    int shrinkCountours() const override { return 0; }
+    bool spillReductionEnabled() const override { return false; }
+};
+
+// 40 x 30: green with a figure of graded colours over its middle, so that the palette changes every pixel of it.
+QImage greenScreen()
+{
+    QImage picture = layer_draw_support::solidPicture(QSize(40, 30), qRgb(0, 255, 0));
+    for (int y = 8; y < 22; ++y) {
+        for (int x = 10; x < 30; ++x)
+            picture.setPixel(x, y, qRgb(150 + x * 3, 40 + y * 4, 120 - x * 2));
+    }
+    return picture;
+}
+
+// 32 x 24: a blue-to-yellow ramp, so that a stretched or misplaced background shows.
+QImage backgroundPicture()
+{
+    QImage picture(QSize(32, 24), QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 8, y * 10, 255 - x * 8));
+    }
+    return picture;
+}
+
+struct Settings
+{
+    char const* name;
+    bool palette;
+    bool key;
+    bool background;
+    int opacity;
+    float corners;
+};
+
+Settings const table[] = {
+    {"plain", false, false, false, 100, 0.0f},
+    {"palette", true, false, false, 100, 0.0f},
+    {"key", false, true, false, 100, 0.0f},
+    {"key_background", false, true, true, 100, 0.0f},
+    {"opacity", false, false, false, 50, 0.0f},
+    {"corners", false, false, false, 100, 0.3f},
+    {"palette_opacity", true, false, false, 50, 0.0f},
+    {"palette_corners", true, false, false, 100, 0.3f},
+    {"opacity_corners", false, false, false, 50, 0.3f},
+    {"palette_key", true, true, false, 100, 0.0f},
+    {"key_opacity", false, true, false, 50, 0.0f},
+    {"key_corners", false, true, false, 100, 0.3f},
+    {"key_background_opacity", false, true, true, 50, 0.0f},
+    {"key_background_corners", false, true, true, 100, 0.3f},
+    {"everything", true, true, true, 50, 0.3f},
+};
+
+// Failures name the row rather than its bytes.
+void PrintTo(Settings const& settings, std::ostream* out)
+{
+    *out << settings.name;
+}
+
+std::string rowName(testing::TestParamInfo<Settings> const& info)
+{
+    return info.param.name;
+}
+
+bool recording()
+{
+    return qEnvironmentVariableIntValue("VZ_RECORD_LAYER_PICTURES") == 1;
+}
+
+QString referencePath(QString const& name)
+{
+    return qEnvironmentVariable("VZ_SOURCE_DIR") + QStringLiteral("/tests/libcore/video/layer/fixtures/pictures/") +
+           name + QStringLiteral(".png");
+}
+
+// Keeps the picture for a person to look at, then writes it as the reference or compares it with the reference.
+void checkPicture(QImage const& drawn, QString const& name, int tolerance)
+{
+    QImage const picture = drawn.convertToFormat(QImage::Format_ARGB32);
+    test_support::keepPicture(picture, name);
+    QString const path = referencePath(name);
+    if (recording()) {
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+        return;
+    }
+    QImage reference(path);
+    ASSERT_FALSE(reference.isNull()) << "no reference picture " << path.toStdString();
+    reference = reference.convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(reference.size(), picture.size());
+    int const largest = test_support::largestChannelDifference(picture, reference);
+    int const first = test_support::firstDifferentPixel(picture, reference);
+    EXPECT_LE(largest, tolerance) << name.toStdString() << ": first difference at (" << first % picture.width() << ", "
+                                  << first / picture.width() << ")";
+}
+
+core::video::Palette adjustment()
+{
+    core::video::Palette palette;
+    palette.brightness = 30;
+    palette.contrast = 20;
+    palette.saturation = -25;
+    return palette;
+}
+
+void setUp(Layer& layer, Settings const& s, core::video::ICore* core, test_support::TempFolder& folder)
+{
+    layer_draw_support::showPicture(layer, greenScreen(), folder);
+    if (s.palette)
+        layer.setPalette(adjustment());
+    if (s.key) {
+        chromakey::Chromakey& key = *layer.chromakey();
+        key.installAlgorithmSettings(std::make_shared<GreenKeySettings>());
+        key.setSetupMode(chromakey::SetupMode::picker);
+        key.setEnabled(true);
+        ASSERT_FALSE(key.isAutosetupRequired());
+    }
+    if (s.background) {
+        QString const path = QString::fromStdString((folder.path() / "background.png").string());
+        ASSERT_TRUE(backgroundPicture().save(path));
+        layer.chromakey()->setBackgroundSource(
+            std::make_shared<core::video::virtual_background::VideoSource>(core, path));
+    }
+    layer.setOpacity(s.opacity);
+    layer.setCornerRadius(s.corners);
+}
+
+class SoftwareLayerPictures : public ::testing::TestWithParam<Settings>
+{
+protected:
+    void SetUp() override
+    {
+        core::settings::globalSettings()->video()->enableSourceNativeSize(false);
+        m_core.m_frameSize = frameSize;
+        m_layer = std::make_unique<Layer>(&m_core, false);
+    }
+
+    SoftwareCore m_core;
+    core::video::render::CpuContext m_context;
+    test_support::TempFolder m_folder;
+    std::unique_ptr<Layer> m_layer;
+};
+
+TEST_P(SoftwareLayerPictures, MatchesTheReferenceExactly)
+{
+    Settings const s = GetParam();
+    ASSERT_NO_FATAL_FAILURE(setUp(*m_layer, s, &m_core, m_folder));
+    QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(targetGrey);
+    auto const target = std::make_shared<ImageSample>(image);
+    ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, &m_context));
+    checkPicture(target->image(), QStringLiteral("software_") + s.name, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SoftwareLayerPictures, ::testing::ValuesIn(table), rowName);
+
+class GlLayerPictures : public gl_test::GlContextTest, public ::testing::WithParamInterface<Settings>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        core::gl::Factory::install();
+        gl_test::GlContextTest::SetUp();
+        ASSERT_TRUE(m_context->factory());
+        core::settings::globalSettings()->video()->enableSourceNativeSize(false);
+        m_framebuffer = std::make_unique<core::gl::Framebuffer>();
+        m_core = std::make_unique<GlCore>(m_context.get());
+        m_layer = std::make_unique<Layer>(m_core.get(), false);
+    }
+
+    void TearDown() override
+    {
+        m_layer.reset();
+        m_framebuffer.reset();
+        gl_test::GlContextTest::TearDown();
+    }
+
+    QImage read(std::shared_ptr<core::media::IVideoSample> const& sample)
+    {
+        auto const* texture = dynamic_cast<core::media::TextureSample const*>(sample.get());
+        EXPECT_TRUE(texture);
+        auto* const gl = texture ? dynamic_cast<core::gl::Texture*>(texture->texture()) : nullptr;
+        EXPECT_TRUE(gl);
+        return gl ? gl_pictures::readTexture(m_functions, m_framebuffer.get(), gl) : QImage();
+    }
+
+    std::unique_ptr<core::gl::Framebuffer> m_framebuffer;
+    std::unique_ptr<GlCore> m_core;
+    std::unique_ptr<Layer> m_layer;
+    test_support::TempFolder m_folder;
+};
+
+TEST_P(GlLayerPictures, MatchesTheReferenceWithinFourLevels)
+{
+    Settings const s = GetParam();
+    ASSERT_NO_FATAL_FAILURE(setUp(*m_layer, s, m_core.get(), m_folder));
+    std::shared_ptr<core::media::IVideoSample> target(
+        m_context->factory()->createSample(frameSize.width(), frameSize.height(), nullptr));
+    target->clear(targetGrey);
+    ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, m_context.get()));
+    checkPicture(read(target), QStringLiteral("opengl_") + s.name, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, GlLayerPictures, ::testing::ValuesIn(table), rowName);
+
+} // namespace layer_pictures_test
