@@ -18,6 +18,7 @@
 #include "libcore/video/virtual_background/video_source.h"
 #include "tests/libcore/video/gl/gl_pictures.h"
 #include "tests/libcore/video/gl/gl_test_fixture.h"
+#include "tests/libcore/video/layer/gl_layer_support.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/libcore/video/layer/layer_test_support.h"
 #include "tests/support/neutral_core.h"
@@ -42,6 +43,7 @@ namespace layer_draw_gl_test {
 namespace chromakey = core::video::chromakey;
 using core::media::ImageSample;
 using core::video::layer::Layer;
+using gl_layer_support::GreenKeySettings;
 using layer_draw_support::pixelNear;
 using layer_draw_support::showPicture;
 using layer_draw_support::solidPicture;
@@ -49,33 +51,6 @@ using layer_draw_support::solidPicture;
 QRgb const grey = qRgb(100, 100, 100);
 QRgb const keyGreen = qRgb(0, 255, 0);
 QRgb const figureRed = qRgb(255, 0, 0);
-
-// The engine as an OpenGL build has it: pictures are uploaded through the test's context.
-class GlCore : public test_support::NeutralCore
-{
-public:
-    explicit GlCore(core::video::render::IContext* context) : m_context(context) {}
-    core::video::RenderType renderType() const override { return core::video::RenderType::OpenGL; }
-    core::video::render::IContext* uiContext() const override { return m_context; }
-    QSize frameSize() const override { return QSize(160, 90); }
-
-private:
-    core::video::render::IContext* m_context;
-};
-
-// HSL keying of pure green and its neighbouring hues.
-class GreenKeySettings : public chromakey::hsl::ISettings
-{
-public:
-    chromakey::AlgorithmType algorithmType() const override { return chromakey::AlgorithmType::hsl_keying; }
-    void popPickedColor() override {}
-    bool hasPickedColors() const override { return false; }
-    chromakey::hsl::Filter hueFilter() const override { return {0.34, 0.1, 0, 0}; }
-    chromakey::hsl::Filter saturationFilter() const override { return {0.5, 1.2, 0, 0}; }
-    chromakey::hsl::Filter luminanceFilter() const override { return {0.5, 1.2, 0, 0}; }
-    int shrinkCountours() const override { return 0; }
-    bool spillReductionEnabled() const override { return false; }
-};
 
 // 40 x 30: green with a red figure over its middle (columns 10 to 29, rows 8 to 21).
 QImage greenScreen()
@@ -91,42 +66,14 @@ int mix(int top, int bottom, double alpha)
     return int(top * alpha + bottom * (1 - alpha) + 0.5);
 }
 
-class GlLayerDraw : public gl_test::GlContextTest
+class GlLayerDraw : public gl_layer_support::GlLayerTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        core::gl::Factory::install();
-        gl_test::GlContextTest::SetUp();
-        ASSERT_TRUE(m_context->factory());
-        core::settings::globalSettings()->video()->enableSourceNativeSize(false);
-        m_framebuffer = std::make_unique<core::gl::Framebuffer>();
-        m_core = std::make_unique<GlCore>(m_context.get());
-        m_layer = std::make_unique<Layer>(m_core.get(), false);
-    }
-
-    void TearDown() override
-    {
-        m_layer.reset();
-        m_framebuffer.reset();
-        gl_test::GlContextTest::TearDown();
-    }
-
     std::shared_ptr<core::media::IVideoSample> frame(QColor const& colour)
     {
         std::shared_ptr<core::media::IVideoSample> sample(m_context->factory()->createSample(160, 90, nullptr));
         sample->clear(colour);
         return sample;
-    }
-
-    QImage read(std::shared_ptr<core::media::IVideoSample> const& sample)
-    {
-        auto const* texture = dynamic_cast<core::media::TextureSample const*>(sample.get());
-        EXPECT_TRUE(texture);
-        auto* const gl = texture ? dynamic_cast<core::gl::Texture*>(texture->texture()) : nullptr;
-        EXPECT_TRUE(gl);
-        return gl ? gl_pictures::readTexture(m_functions, m_framebuffer.get(), gl) : QImage();
     }
 
     QImage drawn(QRectF const& rect, QColor const& background = QColor(grey))
@@ -152,11 +99,6 @@ protected:
         key.setEnabled(true);
         ASSERT_FALSE(key.isAutosetupRequired());
     }
-
-    std::unique_ptr<core::gl::Framebuffer> m_framebuffer;
-    std::unique_ptr<GlCore> m_core;
-    std::unique_ptr<Layer> m_layer;
-    test_support::TempFolder m_folder;
 };
 
 // The rectangle (20, 10, 80, 60) holds the 40 x 30 picture at twice its size: the figure covers (40, 26) to

@@ -23,6 +23,7 @@
 #include "libcore/video/virtual_background/video_source.h"
 #include "tests/libcore/video/gl/gl_pictures.h"
 #include "tests/libcore/video/gl/gl_test_fixture.h"
+#include "tests/libcore/video/layer/gl_layer_support.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/libcore/video/layer/layer_test_support.h"
 #include "tests/support/frame_compare.h"
@@ -50,25 +51,13 @@ namespace layer_pictures_test {
 namespace chromakey = core::video::chromakey;
 using core::media::ImageSample;
 using core::video::layer::Layer;
+using gl_layer_support::GreenKeySettings;
 
 QSize const frameSize(160, 90);
 QColor const targetGrey(100, 100, 100);
 // Wider than the 4:3 picture: the picture is letterboxed at its sides (80 x 60 from x = 30), so that the rounded
 // corners of an unkeyed layer follow the picture and those of a keyed one the whole rectangle.
 QRectF const layerRect(20, 10, 100, 60);
-
-// The engine as an OpenGL build has it: pictures are uploaded through the test's context.
-class GlCore : public test_support::NeutralCore
-{
-public:
-    explicit GlCore(core::video::render::IContext* context) : m_context(context) {}
-    core::video::RenderType renderType() const override { return core::video::RenderType::OpenGL; }
-    core::video::render::IContext* uiContext() const override { return m_context; }
-    QSize frameSize() const override { return layer_pictures_test::frameSize; }
-
-private:
-    core::video::render::IContext* m_context;
-};
 
 // The software engine: the key's background picture is made through the CPU context's factory.
 class SoftwareCore : public layer_test::TestCore
@@ -77,20 +66,6 @@ public:
     core::video::render::IContext* uiContext() const override { return &m_uiContext; }
 
     mutable core::video::render::CpuContext m_uiContext;
-};
-
-// HSL keying of pure green and its neighbouring hues.
-class GreenKeySettings : public chromakey::hsl::ISettings
-{
-public:
-    chromakey::AlgorithmType algorithmType() const override { return chromakey::AlgorithmType::hsl_keying; }
-    void popPickedColor() override {}
-    bool hasPickedColors() const override { return false; }
-    chromakey::hsl::Filter hueFilter() const override { return {0.34, 0.1, 0, 0}; }
-    chromakey::hsl::Filter saturationFilter() const override { return {0.5, 1.2, 0, 0}; }
-    chromakey::hsl::Filter luminanceFilter() const override { return {0.5, 1.2, 0, 0}; }
-    int shrinkCountours() const override { return 0; }
-    bool spillReductionEnabled() const override { return false; }
 };
 
 // 40 x 30: green with a figure of graded colours over its middle, so that the palette changes every pixel of it.
@@ -246,41 +221,8 @@ TEST_P(SoftwareLayerPictures, MatchesTheReferenceExactly)
 
 INSTANTIATE_TEST_SUITE_P(Settings, SoftwareLayerPictures, ::testing::ValuesIn(table), rowName);
 
-class GlLayerPictures : public gl_test::GlContextTest, public ::testing::WithParamInterface<Settings>
+class GlLayerPictures : public gl_layer_support::GlLayerTest, public ::testing::WithParamInterface<Settings>
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        core::gl::Factory::install();
-        gl_test::GlContextTest::SetUp();
-        ASSERT_TRUE(m_context->factory());
-        core::settings::globalSettings()->video()->enableSourceNativeSize(false);
-        m_framebuffer = std::make_unique<core::gl::Framebuffer>();
-        m_core = std::make_unique<GlCore>(m_context.get());
-        m_layer = std::make_unique<Layer>(m_core.get(), false);
-    }
-
-    void TearDown() override
-    {
-        m_layer.reset();
-        m_framebuffer.reset();
-        gl_test::GlContextTest::TearDown();
-    }
-
-    QImage read(std::shared_ptr<core::media::IVideoSample> const& sample)
-    {
-        auto const* texture = dynamic_cast<core::media::TextureSample const*>(sample.get());
-        EXPECT_TRUE(texture);
-        auto* const gl = texture ? dynamic_cast<core::gl::Texture*>(texture->texture()) : nullptr;
-        EXPECT_TRUE(gl);
-        return gl ? gl_pictures::readTexture(m_functions, m_framebuffer.get(), gl) : QImage();
-    }
-
-    std::unique_ptr<core::gl::Framebuffer> m_framebuffer;
-    std::unique_ptr<GlCore> m_core;
-    std::unique_ptr<Layer> m_layer;
-    test_support::TempFolder m_folder;
 };
 
 TEST_P(GlLayerPictures, MatchesTheReferenceWithinFourLevels)
