@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -126,19 +127,24 @@ TEST(CaptureCost, FourMicrophonesShareOneThreadAndAllocateNothingPerBlock)
     ASSERT_EQ(soundingNow, 4) << "not every microphone sounds";
     EXPECT_EQ(test_support::threadCount() - before, 1) << test_support::threadNames();
 
-    // A second of sound, 50 blocks of each microphone, all of it read. The capture thread takes the server's packets
-    // without waking itself: it writes nothing (a loop that did would write for every packet, 400 a second here).
+    // About a second of sound: blocks of each microphone read every 20 ms until 45 blocks of each have sounded, all
+    // of it read (a loaded machine that leaves the capture thread waiting takes longer, up to five seconds). The
+    // capture thread takes the server's packets without waking itself: it writes nothing (a loop that did would
+    // write for every packet, 400 a second here).
     long long const writesBefore = test_support::threadWriteCalls("vz-capture");
     ASSERT_GE(writesBefore, 0) << test_support::threadNames();
     counting = true;
     int sounding = 0;
-    for (int i = 0; i < 50; ++i) {
+    auto const start = Clock::now();
+    while (sounding < 4 * 45 && Clock::now() < start + std::chrono::seconds(5)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         sounding += readAll();
     }
+    double const seconds = std::chrono::duration<double>(Clock::now() - start).count();
     counting = false;
     long long const writes = test_support::threadWriteCalls("vz-capture") - writesBefore;
     EXPECT_GE(sounding, 4 * 45);
-    EXPECT_LE(writes, 4) << "write calls of the capture thread in a second of sound";
+    EXPECT_LE(double(writes), 4 * std::ceil(seconds))
+        << "write calls of the capture thread in " << seconds << " s of sound";
     EXPECT_EQ(elsewhere.load(), 0) << "allocations on the capture's threads";
 }
