@@ -250,13 +250,23 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SlowStoreChanges, ::testing::Values(Change::Lock
 
 // A change of the scene's layout stores the mode, the new layout, the layers' places by the new layout and the list
 // of layers (new layers for a split mode, fewer for another); a clear stores the default mode, layout, count and
-// places. Each while the disk is slow, every mode kind as a target and as a source.
+// places. Each while the disk is slow, every mode kind as a target and as a source; then the other changes of the
+// scene's layer set that store its list or its layers' places.
+enum class SetChange
+{
+    Mode,
+    Clear,
+    Reorder,
+    DefaultPlaces,
+    Remove,
+};
+
 struct LayoutChange
 {
     char const* name;
     core::video::pip::Type from;
-    core::video::pip::Type to; // the default mode for a clear
-    bool clear;
+    core::video::pip::Type to; // the mode after the change
+    SetChange change;
 };
 
 void PrintTo(LayoutChange const& change, std::ostream* os)
@@ -275,10 +285,23 @@ TEST_P(SlowStoreLayout, TheVideoThreadKeepsItsRateAndTheStoreHoldsTheScene)
     nextFrame();
     std::int64_t const gap = longestGapWhile(
         [&] {
-            if (c.clear)
-                box->clear();
-            else
+            switch (c.change) {
+            case SetChange::Mode:
                 EXPECT_TRUE(box->setPipMode(c.to));
+                break;
+            case SetChange::Clear:
+                box->clear();
+                break;
+            case SetChange::Reorder:
+                box->setLayersOrder({second, first});
+                break;
+            case SetChange::DefaultPlaces:
+                box->setDefaultLayersGeometry();
+                break;
+            case SetChange::Remove:
+                box->removeLayer(second);
+                break;
+            }
         },
         kSlowWrite);
     EXPECT_LE(gap, 2 * kPeriodMs) << "a composed frame came " << gap << " ms after the one before";
@@ -301,14 +324,23 @@ TEST_P(SlowStoreLayout, TheVideoThreadKeepsItsRateAndTheStoreHoldsTheScene)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SlowStoreLayout,
     ::testing::Values(
-        LayoutChange{"FreeToVertical", core::video::pip::FreePip, core::video::pip::VerticallySplitted, false},
-        LayoutChange{"FreeToHorizontal", core::video::pip::FreePip, core::video::pip::HorizontallySplitted, false},
-        LayoutChange{"FreeToCross", core::video::pip::FreePip, core::video::pip::CrossSplitted, false},
-        LayoutChange{"VerticalToFree", core::video::pip::VerticallySplitted, core::video::pip::FreePip, false},
+        LayoutChange{"FreeToVertical", core::video::pip::FreePip, core::video::pip::VerticallySplitted,
+                     SetChange::Mode},
+        LayoutChange{"FreeToHorizontal", core::video::pip::FreePip, core::video::pip::HorizontallySplitted,
+                     SetChange::Mode},
+        LayoutChange{"FreeToCross", core::video::pip::FreePip, core::video::pip::CrossSplitted, SetChange::Mode},
+        LayoutChange{"VerticalToFree", core::video::pip::VerticallySplitted, core::video::pip::FreePip,
+                     SetChange::Mode},
         LayoutChange{"CrossToHorizontal", core::video::pip::CrossSplitted, core::video::pip::HorizontallySplitted,
-                     false},
-        LayoutChange{"ClearFree", core::video::pip::FreePip, core::video::pip::FreePip, true},
-        LayoutChange{"ClearCross", core::video::pip::CrossSplitted, core::video::pip::FreePip, true}),
+                     SetChange::Mode},
+        LayoutChange{"ClearFree", core::video::pip::FreePip, core::video::pip::FreePip, SetChange::Clear},
+        LayoutChange{"ClearCross", core::video::pip::CrossSplitted, core::video::pip::FreePip, SetChange::Clear},
+        LayoutChange{"ReorderFree", core::video::pip::FreePip, core::video::pip::FreePip, SetChange::Reorder},
+        LayoutChange{"DefaultPlacesFree", core::video::pip::FreePip, core::video::pip::FreePip,
+                     SetChange::DefaultPlaces},
+        LayoutChange{"DefaultPlacesCross", core::video::pip::CrossSplitted, core::video::pip::CrossSplitted,
+                     SetChange::DefaultPlaces},
+        LayoutChange{"RemoveFree", core::video::pip::FreePip, core::video::pip::FreePip, SetChange::Remove}),
     [](::testing::TestParamInfo<LayoutChange> const& info) { return std::string(info.param.name); });
 
 } // namespace
