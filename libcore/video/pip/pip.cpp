@@ -141,55 +141,6 @@ using layer::Layer;
 using LayerList = std::list<QSharedPointer<Layer>>;
 using Guard = misc::helpers::ActionGuard;
 
-namespace {
-
-// The settings-store writes of one change of a set, made on the calling thread once the change's write lock is
-// released: the video thread waits for that lock to draw the set, and must not wait for the disk. Declared after
-// the change's Guard and before its WriteLocker, so that the writes run after the lock goes and before the change's
-// signals, whose slots find the store as the change left it. The writes run in the order queued, which is the
-// order the change makes them in. The layers held keep the layout's placements in memory until a point queued by
-// queuePlacements, or until the end; holding also keeps them alive until then.
-class StoreWrites
-{
-public:
-    StoreWrites() = default;
-    ~StoreWrites()
-    {
-        for (auto const& write : m_writes)
-            write();
-        for (auto const& layer : m_held)
-            layer->releasePlacementWrites();
-    }
-    StoreWrites(StoreWrites const&) = delete;
-    StoreWrites& operator=(StoreWrites const&) = delete;
-
-    void queue(std::function<void()> write) { m_writes.push_back(std::move(write)); }
-
-    // Before anything may place the layer during the change.
-    void hold(QSharedPointer<Layer> const& layer)
-    {
-        if (!layer || std::find(m_held.begin(), m_held.end(), layer) != m_held.end())
-            return;
-        layer->holdPlacementWrites();
-        m_held.push_back(layer);
-    }
-
-    // The placements the layers held so far have had are written at this point of the queue.
-    void queuePlacements()
-    {
-        queue([held = m_held] {
-            for (auto const& layer : held)
-                layer->writeHeldPlacement();
-        });
-    }
-
-private:
-    std::vector<std::function<void()>> m_writes;
-    std::vector<QSharedPointer<Layer>> m_held;
-};
-
-} // namespace
-
 struct Pip::Impl
 {
     struct settings_fields
@@ -274,17 +225,12 @@ struct Pip::Impl
         return made;
     }
 
-    // Under the write lock: the layout takes the list and may place its layers, whose geometries are written
-    // once the lock is released.
-    void applyItems(StoreWrites& writes)
+    void applyItems()
     {
         layout::LayoutItems items;
-        for (auto const& l : layers) {
-            writes.hold(l);
+        for (auto const& l : layers)
             items.push_back(l);
-        }
         layout->setItems(std::move(items));
-        writes.queuePlacements();
     }
 
     // Under a lock: the stored identifiers of the layers, in their order.
@@ -298,21 +244,6 @@ struct Pip::Impl
     }
 
     bool storeLayers(bool deleting) { return owner->setObjectsID(settings_fields::layers, layerIds(), deleting); }
-
-    // Under the write lock: the list as it is now, stored once the lock is released. The identifiers are read
-    // then, since a layer made in the same change is bound to its store object by a write queued before this one.
-    void queueStoreLayers(StoreWrites& writes, bool deleting)
-    {
-        std::vector<QSharedPointer<Layer>> const list(layers.begin(), layers.end());
-        Pip* const o = owner;
-        writes.queue([o, list, deleting] {
-            QVector<int> ids;
-            ids.reserve(static_cast<int>(list.size()));
-            for (auto const& l : list)
-                ids.push_back(l->ID());
-            o->setObjectsID(settings_fields::layers, ids, deleting);
-        });
-    }
 
     std::size_t required() const { return layout->requiredItemCount(); }
 
@@ -349,30 +280,26 @@ struct Pip::Impl
         queueActiveChanged(guard, active);
     }
 
-    // Under the write lock: the new mode's layout, saved and linked as the only "layout" child (the old one is
-    // deleted from the store) once the lock is released. The layout is the calling thread's alone: the queued write
-    // finds it still in place.
-    void installLayout(Type m, StoreWrites& writes)
+    // The new mode's layout, saved and linked as the only "layout" child (the old one is deleted from the store).
+    void installLayout(Type m)
     {
         layout = makeLayout(m);
-        writes.queue([this] {
-            layout->save(false);
-            owner->setObjectID(settings_fields::layout, layout->ID(), true);
-        });
-        applyItems(writes);
+        layout->save(false);
+        owner->setObjectID(settings_fields::layout, layout->ID(), true);
+        applyItems();
     }
 
     // Under the write lock: the layers after the first `keep` leave the list.
-    void removeTop(std::size_t keep, Guard& guard, StoreWrites& writes)
+    void removeTop(std::size_t keep, Guard& guard)
     {
         auto cut = layers.begin();
         std::advance(cut, std::min(keep, layers.size()));
         LayerList dropped;
         dropped.splice(dropped.end(), layers, cut, layers.end());
-        afterRemoval(guard, writes);
+        afterRemoval(guard);
     }
 
-    void afterRemoval(Guard& guard, StoreWrites& writes)
+    void afterRemoval(Guard& guard)
     {
         if (active && !contains(active)) {
             active.reset();
@@ -385,30 +312,28 @@ struct Pip::Impl
             hovered->mouseLeaveEvent();
             hovered.reset();
         }
-        applyItems(writes);
+        applyItems();
         queueLayersChanged(guard);
-        queueStoreLayers(writes, true);
+        storeLayers(true);
     }
 
-    // Under the write lock. A new layer is saved to the store once the lock is released, before its placement
-    // and the list are written, in the order of the list.
-    void setLayerCount(std::size_t n, Guard& guard, StoreWrites& writes)
+    void setLayerCount(std::size_t n, Guard& guard)
     {
         if (layers.size() == n)
             return;
         if (layers.size() > n) {
-            removeTop(n, guard, writes);
+            removeTop(n, guard);
             return;
         }
         queueLayersChanged(guard);
         while (layers.size() < n) {
             auto const made = newLayer(false);
-            writes.queue([made] { made->save(false); });
+            made->save(false);
             layers.push_back(made);
             queueLayerAdded(guard, made);
         }
-        applyItems(writes);
-        queueStoreLayers(writes, false);
+        applyItems();
+        storeLayers(false);
     }
 
     void load(bool construction);
@@ -435,10 +360,7 @@ struct Pip::Impl
 void Pip::Impl::load(bool construction)
 {
     LayerList previous; // dropped only once the lock is released
-    QSharedPointer<Layer> firstLocked;
     {
-        // The placements of the layers loaded or made here are written after the lock is released.
-        StoreWrites writes;
         WriteLocker locker(lock);
 
         Type chosen = defaultMode;
@@ -474,15 +396,12 @@ void Pip::Impl::load(bool construction)
         // The stored layers come back where they were saved; only the layers made up here to reach the required
         // count have no place of their own and get one by the layout's rule.
         layout::LayoutItems restored;
-        for (auto const& l : layers) {
-            writes.hold(l);
+        for (auto const& l : layers)
             restored.push_back(l);
-        }
         layout->restoreItems(std::move(restored));
         while (layers.size() < required()) {
             auto const made = newLayer(false);
             layers.push_back(made);
-            writes.hold(made);
             layout->addItem(made);
             emit owner->layerAdded(made.data());
         }
@@ -491,12 +410,9 @@ void Pip::Impl::load(bool construction)
         if (!layers.empty()) {
             active = layers.front();
             if (construction)
-                firstLocked = active;
+                active->setLock(true);
         }
     }
-    // A lock is a stored value: set once the set's lock is released, after the placements are written.
-    if (firstLocked)
-        firstLocked->setLock(true);
     emit owner->pipModeChanged(mode);
     emit owner->layersChanged();
     if (auto const current = owner->activeLayer())
@@ -521,14 +437,12 @@ Pip::LayerPtr Pip::Impl::createNew(bool playlist, QByteArray const& bytes)
     QVector<int> ids;
     bool joined = false;
     {
-        // The layout's placement of the new layer is written once the lock is released.
-        StoreWrites writes;
         WriteLocker locker(lock);
         // The mode changed meanwhile: the layer joins no list, and its stored object goes at the next start.
         if (mode == defaultMode) {
             layers.push_back(made);
             emit owner->layerAdded(made.data());
-            applyItems(writes);
+            applyItems();
             ids = layerIds();
             joined = true;
         }
@@ -599,8 +513,6 @@ int Pip::createLayers(int count)
     QVector<int> ids;
     bool joined = false;
     {
-        // The layout's placements of the new layers are written once the lock is released.
-        StoreWrites writes;
         WriteLocker locker(d->lock);
         // The mode changed meanwhile: the layers join no list, and their stored objects go at the next start.
         if (d->mode == d->defaultMode) {
@@ -608,7 +520,7 @@ int Pip::createLayers(int count)
                 d->layers.push_back(layer);
                 emit layerAdded(layer.data());
             }
-            d->applyItems(writes);
+            d->applyItems();
             ids = d->layerIds();
             joined = true;
         }
@@ -644,13 +556,12 @@ QByteArray Pip::exportLayer(LayerPtr const& layer) const
 void Pip::removeLayer(LayerPtr const& layer)
 {
     Guard guard;
-    StoreWrites writes;
     WriteLocker locker(d->lock);
     auto const found = d->find(layer.data());
     if (d->layers.size() <= d->required() || d->mode != d->defaultMode || !found)
         return;
     d->layers.remove(found);
-    d->afterRemoval(guard, writes);
+    d->afterRemoval(guard);
 }
 
 bool Pip::canRemoveLayers() const
@@ -662,9 +573,6 @@ bool Pip::canRemoveLayers() const
 bool Pip::setPipMode(Type mode)
 {
     Guard guard;
-    // The mode, the new layout, the layers' new places, new layers and the list are stored after the lock is
-    // released, in the order the change makes them.
-    StoreWrites writes;
     WriteLocker locker(d->lock);
     if (mode == d->mode)
         return true;
@@ -672,20 +580,18 @@ bool Pip::setPipMode(Type mode)
         return false;
 
     d->layout.reset();
-    writes.queue([this, mode] {
-        reportModeUse(mode);
-        setValue(Impl::settings_fields::pipMode, pipTypeToQString(mode));
-    });
+    reportModeUse(mode);
+    setValue(Impl::settings_fields::pipMode, pipTypeToQString(mode));
     d->mode = mode;
     // Each layer keeps its lock: the new layout places locked layers too (ILayoutItem::placeByLayout).
     guard.actions.push_back([this, mode] { emit pipModeChanged(mode); });
 
-    d->installLayout(mode, writes);
+    d->installLayout(mode);
 
     std::size_t const required = d->required();
     // "free_pip" keeps every layer it gets; a split mode has exactly its count, the surplus taken from the top.
     if (d->layers.size() < required || mode != FreePip)
-        d->setLayerCount(required, guard, writes);
+        d->setLayerCount(required, guard);
     return true;
 }
 
@@ -744,7 +650,6 @@ Pip::LayerPtr Pip::layerAtPoint(QPointF const& point) const
 void Pip::setLayersOrder(QList<LayerPtr> const& order)
 {
     Guard guard;
-    StoreWrites writes;
     WriteLocker locker(d->lock);
     LayerList reordered;
     for (auto const& wanted : order) {
@@ -757,15 +662,14 @@ void Pip::setLayersOrder(QList<LayerPtr> const& order)
     reordered.splice(reordered.end(), d->layers);
     d->layers.swap(reordered);
 
-    d->queueStoreLayers(writes, false);
-    d->applyItems(writes);
+    d->storeLayers(false);
+    d->applyItems();
     d->queueLayersChanged(guard);
 }
 
 bool Pip::swapLayers(LayerPtr const& mine, Pip* other, LayerPtr const& theirs)
 {
     Guard guard;
-    StoreWrites writes;
     WriteLocker locker(d->lock);
     auto const own = d->find(mine.data());
     // An exchange within one box is no exchange; the collection never asks for it.
@@ -779,24 +683,14 @@ bool Pip::swapLayers(LayerPtr const& mine, Pip* other, LayerPtr const& theirs)
 
     std::replace(d->layers.begin(), d->layers.end(), own, foreign);
     std::replace(o.layers.begin(), o.layers.end(), foreign, own);
-    // Each takes the other's place whatever its lock, as Layer::swapGeometry does, but with the geometries
-    // written once the locks are released. Both sets are locked, so no frame draws either layer meanwhile.
-    writes.hold(own);
-    writes.hold(foreign);
-    QRectF const ownGeometry = own->geometry();
-    QRectF const foreignGeometry = foreign->geometry();
-    if (ownGeometry != foreignGeometry) {
-        own->placeByLayout(foreignGeometry);
-        foreign->placeByLayout(ownGeometry);
-    }
-    writes.queuePlacements();
+    own->swapGeometry(*foreign);
 
-    d->applyItems(writes);
-    o.applyItems(writes);
+    d->applyItems();
+    o.applyItems();
     d->queueLayersChanged(guard);
     o.queueLayersChanged(guard);
-    d->queueStoreLayers(writes, false);
-    o.queueStoreLayers(writes, false);
+    d->storeLayers(false);
+    o.storeLayers(false);
 
     if (d->active == own) {
         d->active = foreign;
@@ -818,8 +712,6 @@ bool Pip::swapLayers(LayerPtr const& mine, Pip* other, LayerPtr const& theirs)
 bool Pip::spliceLayer(Pip* source, LayerPtr const& layer, QRectF const& geometry)
 {
     Guard guard;
-    // A replacement layer, the geometries and both lists are stored once both locks are released.
-    StoreWrites writes;
     WriteLocker locker(d->lock);
     if (d->mode != d->defaultMode || !source || source == this)
         return false;
@@ -832,15 +724,13 @@ bool Pip::spliceLayer(Pip* source, LayerPtr const& layer, QRectF const& geometry
     s.layers.remove(moved);
     if (s.layers.empty()) {
         auto const replacement = s.newLayer(false);
-        writes.queue([replacement] { replacement->save(false); });
-        // A new layer has no lock: the placement is what setGeometry would do, written later.
-        writes.hold(replacement);
-        replacement->placeByLayout(moved->geometry());
+        replacement->save(false);
+        replacement->setGeometry(moved->geometry());
         s.layers.push_back(replacement);
         s.queueLayerAdded(guard, replacement);
     }
-    s.applyItems(writes);
-    s.queueStoreLayers(writes, false);
+    s.applyItems();
+    s.storeLayers(false);
     s.queueLayersChanged(guard);
     if (s.active == moved) {
         s.active = s.layers.front();
@@ -850,24 +740,18 @@ bool Pip::spliceLayer(Pip* source, LayerPtr const& layer, QRectF const& geometry
     }
 
     moved->setFocus(false);
-    // As setGeometry: a locked layer keeps its geometry. Its lock changes on this thread only, and the video
-    // thread's native-size fit, which unlocks it, comes while drawing, which both locks keep off.
-    writes.hold(moved);
-    if (!moved->isLocked())
-        moved->placeByLayout(geometry);
+    moved->setGeometry(geometry);
     d->layers.push_back(moved);
     d->queueLayerAdded(guard, moved);
-    d->applyItems(writes);
-    d->queueStoreLayers(writes, false);
+    d->applyItems();
+    d->storeLayers(false);
     d->queueLayersChanged(guard);
     return true;
 }
 
 void Pip::setDefaultLayersGeometry()
 {
-    // Without the lock: the layout is the calling thread's alone (the mouse reaches it without the lock too), its
-    // placements change each layer under the layer's own mutex, and it writes them and its own splitters to the
-    // store, which the video thread must not wait for.
+    WriteLocker locker(d->lock);
     d->layout->resetItemPositions();
 }
 
@@ -876,24 +760,21 @@ void Pip::clear()
     Guard guard;
     LayerList copy;
     {
-        // The mode, the layout, the layers' places, new layers and the list are stored after the lock is
-        // released, in the order the change makes them.
-        StoreWrites writes;
         WriteLocker locker(d->lock);
         if (d->mode != d->defaultMode) {
             d->layout.reset();
             d->mode = d->defaultMode;
+            setValue(Impl::settings_fields::pipMode, pipTypeToQString(d->mode));
+            d->installLayout(d->mode);
             Type const mode = d->mode;
-            writes.queue([this, mode] { setValue(Impl::settings_fields::pipMode, pipTypeToQString(mode)); });
-            d->installLayout(d->mode, writes);
             guard.actions.push_back([this, mode] { emit pipModeChanged(mode); });
         }
-        d->setLayerCount(d->required(), guard, writes);
+        d->setLayerCount(d->required(), guard);
         copy = d->layers;
     }
     for (auto const& l : copy)
         l->clear();
-    // Without the lock, as in setDefaultLayersGeometry.
+    WriteLocker locker(d->lock);
     d->layout->resetItemPositions();
 }
 

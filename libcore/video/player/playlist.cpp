@@ -12,7 +12,6 @@
 #include <QVector>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 
 namespace core::video::player {
@@ -78,7 +77,6 @@ public:
         }
         order.insertItem(itemId, std::clamp(position, 0, order.count()));
         items.emplace(itemId, std::move(saver));
-        itemCount.store(int(items.size()));
         if (syncList)
             listChanged();
         emit owner->itemAdded(itemId);
@@ -121,7 +119,6 @@ public:
         // The player may have dropped it while told.
         order.removeItem(itemId);
         items.erase(itemId);
-        itemCount.store(int(items.size()));
         if (syncList)
             listChanged();
         emit owner->itemDeleted(itemId);
@@ -154,9 +151,6 @@ public:
 
     PlayList* owner;
     std::map<int, std::unique_ptr<SourceInfoSaver>> items;
-    // The size of items, for count(): the video thread asks it while the list changes on its own thread (whether a
-    // scene shows placeholders only), and must not read the map.
-    std::atomic<int> itemCount{0};
     misc::Shuffler order;
     Seconds commonDuration{30};
     // Something changed while the list had no store object; its next save stores the items and the duration.
@@ -264,7 +258,7 @@ bool PlayList::empty() const
 
 int PlayList::count() const
 {
-    return d->itemCount.load();
+    return int(d->items.size());
 }
 
 void PlayList::setCommonDuration(Seconds duration)
