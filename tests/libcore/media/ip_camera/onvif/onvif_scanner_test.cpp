@@ -120,7 +120,9 @@ TEST_P(ONVIFScannerProbes, GoOutFiveTimesFromEveryAddressWithDoublingGaps)
             expectedSum += std::min(delay * (1 << i), 500.0);
             double const sum = (times.at(i) - times.at(0)) * 1000;
             EXPECT_NEAR(sum, expectedSum, 50.0 * i + 100) << "transmission " << i + 1;
-            EXPECT_LE((times.at(i) - times.at(i - 1)) * 1000, 500 + 40) << "gap " << i;
+            // Capped at half a second: a gap that kept doubling would be 1 s or more by now. A send late by as
+            // much as the sums allow lengthens its own gap too.
+            EXPECT_LE((times.at(i) - times.at(i - 1)) * 1000, 500 + 150) << "gap " << i;
         }
     }
     if (twoAddresses) {
