@@ -1,7 +1,6 @@
 #include "libcore/video/layer/steps/gpu_steps.h"
 
 #include "libcore/media/i_video_sample.h"
-#include "libcore/media/texture_sample.h"
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/chromakey/pipette.h"
 #include "libcore/video/helpers/deferred_canvas.h"
@@ -29,12 +28,6 @@ LayerTransform transformWith(LayerTransform transform, render::IGpuLayerTransfor
 {
     transform.gpuLayerTransform = gpu;
     return transform;
-}
-
-media::ITexture* textureOf(std::shared_ptr<media::IVideoSample> const& sample)
-{
-    auto const* texture = dynamic_cast<media::TextureSample const*>(sample.get());
-    return texture ? texture->texture() : nullptr;
 }
 
 } // namespace

@@ -20,15 +20,11 @@
 
 namespace core::video::layer {
 
-namespace {
-
-bool isTexture(std::shared_ptr<media::IVideoSample> const& sample)
+media::ITexture* textureOf(std::shared_ptr<media::IVideoSample> const& sample)
 {
     auto const* texture = dynamic_cast<media::TextureSample const*>(sample.get());
-    return texture && texture->texture();
+    return texture ? texture->texture() : nullptr;
 }
-
-} // namespace
 
 LayerDrawResources::LayerDrawResources(player::Player& player, chromakey::Chromakey& chromakey,
                                        portrait_matting::Effect& matting, settings::Video* video)
@@ -77,7 +73,7 @@ std::shared_ptr<media::IVideoSample> LayerDrawResources::backgroundTexture(rende
     std::shared_ptr<media::IVideoSample> background = chromakey.currentBackgroundSample();
     if (!background)
         return {};
-    if (isTexture(background))
+    if (textureOf(background))
         return background;
     std::shared_ptr<render::IFactory> const factory = context->factory();
     QImage const* const picture = factory ? factory->imageOf(background.get()) : nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 
 namespace core::media {
+class ITexture;
 class ImageSample;
 class IVideoSample;
 class VideoSamplePool;
@@ -84,5 +85,8 @@ struct LayerDrawResources
     std::shared_ptr<media::ImageSample> softwareScratch;
     std::map<int, std::shared_ptr<render::IGpuLayerTransform>> gpuTransforms;
 };
+
+// The texture a GPU sample holds, null for a sample in main memory.
+media::ITexture* textureOf(std::shared_ptr<media::IVideoSample> const& sample);
 
 } // namespace core::video::layer
