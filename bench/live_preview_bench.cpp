@@ -15,6 +15,7 @@
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/types/resolution.h"
@@ -30,6 +31,7 @@
 #include "tests/support/engine_root.h"
 #include "tests/support/player_source.h"
 #include "tests/support/process_cpu.h"
+#include "tests/ui/facaded_root.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/video/live_gl_renderer.h"
@@ -113,7 +115,7 @@ struct PaintLog
 class TimedPainterPreview : public ui::video::LiveRenderer
 {
 public:
-    TimedPainterPreview(core::Core* core, ComposedTimes const& times, PaintLog& log)
+    TimedPainterPreview(core::facade::Facades* core, ComposedTimes const& times, PaintLog& log)
         : LiveRenderer(core), m_video(core->videoCore()), m_times(times), m_log(log)
     {}
 
@@ -133,7 +135,7 @@ private:
 class TimedGLPreview : public ui::video::LiveGLRenderer
 {
 public:
-    TimedGLPreview(core::Core* core, ComposedTimes const& times, PaintLog& log)
+    TimedGLPreview(core::facade::Facades* core, ComposedTimes const& times, PaintLog& log)
         : LiveGLRenderer(core), m_video(core->videoCore()), m_times(times), m_log(log)
     {}
 
@@ -284,8 +286,8 @@ int run(double seconds)
 {
     ui::common::initSvgIconRendererChacher();
     auto application = std::make_unique<ui::Application>();
-    auto root = std::make_unique<test_support::Root>();
-    application->setCore(root->root.get());
+    auto root = std::make_unique<test_support::FacadedRoot>();
+    application->setCore(&root->facades);
     root->root->onMainWindowShown();
     core::video::ICore* const video = root->video();
     if (!video->setResolutionType(core::video::resolution::Type::P1080))
@@ -321,14 +323,14 @@ int run(double seconds)
         Figures painter;
         {
             PaintLog log;
-            TimedPainterPreview preview(root->root.get(), times, log);
+            TimedPainterPreview preview(&root->facades, times, log);
             painter = measure(&preview, &log, seconds);
         }
         print("painter preview", rate, painter);
         Figures gl;
         {
             PaintLog log;
-            TimedGLPreview preview(root->root.get(), times, log);
+            TimedGLPreview preview(&root->facades, times, log);
             gl = measure(&preview, &log, seconds);
         }
         print("OpenGL preview", rate, gl);

@@ -3,7 +3,7 @@
 # tree of the same entries, under a display (xvfb-run), in a network namespace of its own for its NDI senders.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VZ_PRESETS_BENCH_XCB REQUIRED IMPORTED_TARGET xcb xcb-randr xcb-composite)
-set(vz_presets_bench_libs vz_ui_presets_preset vz_ui_presets_header vz_ui_presets_items vz_ui_source_menu vz_ui_menu
+set(vz_presets_bench_libs vz_facades vz_ui_presets_preset vz_ui_presets_header vz_ui_presets_items vz_ui_source_menu vz_ui_menu
     vz_ui_drag_and_drop vz_ui_scrolling vz_ui_buttons vz_ui_controls vz_ui_settings vz_ui_application vz_ui_theme
     vz_ui_shortcuts vz_ui_common vz_ui_common_helpers vz_ui_helpers vz_ui_types vz_core_root vz_virtual_device
     vz_core_video_driver vz_video_core vz_video vz_box_collection vz_box vz_layer vz_player vz_playlist vz_source

@@ -46,6 +46,7 @@
 #include "tests/support/engine_root.h"
 #include "tests/support/netns.h"
 #include "tests/support/x_test_display.h"
+#include "tests/ui/facaded_root.h"
 #include "ui/application.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -342,8 +343,8 @@ int runPresenter(int rounds)
 {
     ui::common::initSvgIconRendererChacher();
     auto application = std::make_unique<ui::Application>();
-    auto root = std::make_unique<test_support::Root>();
-    application->setCore(root->root.get());
+    auto root = std::make_unique<test_support::FacadedRoot>();
+    application->setCore(&root->facades);
     runPendingEvents();
     ICollection* const collection = root->video()->boxCollection();
 
@@ -662,8 +663,8 @@ int runMenu(int rounds)
     synthetic::reset();
     ui::common::initSvgIconRendererChacher();
     auto application = std::make_unique<ui::Application>();
-    auto root = std::make_unique<test_support::Root>();
-    application->setCore(root->root.get());
+    auto root = std::make_unique<test_support::FacadedRoot>();
+    application->setCore(&root->facades);
     runPendingEvents();
     ICollection* const collection = root->video()->boxCollection();
     int code = 0;

@@ -1,4 +1,5 @@
 #include "main/entry.h"
+#include "core/facade/facades.h"
 
 #include "core/core/core.h"
 #include "core/video/driver/system_extension_installer.h"
@@ -261,7 +262,7 @@ int runApplication(QApplication& application, QString const& folder)
     try {
         // The engine root and the interface around it; the main window is made hidden and shown by mode 0.
         ui::Application app(ui::Application::WholeProgram{});
-        core::Core* const root = app.core();
+        core::Core* const root = app.core()->engine();
         P7::LogWrapper(P7::Info, vz::log::Channel::App, __LINE__, __FILE__, __func__).textStream() << "The engine runs";
         vezmora::console::StartReport report;
         report.logFolder = folder;

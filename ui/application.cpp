@@ -153,12 +153,12 @@ Application::Mode Application::getMode() const
     return d->mode;
 }
 
-core::Core* Application::core() const
+core::facade::Facades* Application::core() const
 {
     return d->engine;
 }
 
-void Application::setCore(core::Core* root)
+void Application::setCore(core::facade::Facades* root)
 {
     d->setCore(root);
 }

@@ -6,8 +6,8 @@
 
 class QEvent;
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 namespace core::feature {
 class IHiddenFeatures;
@@ -100,9 +100,9 @@ public:
     Mode getMode() const;
 
     // The engine root; the same object for the whole program's life, null in the light object unless handed over.
-    core::Core* core() const;
+    core::facade::Facades* core() const;
     // The light object only: the engine root a test made (not owned).
-    void setCore(core::Core* root);
+    void setCore(core::facade::Facades* root);
 
     // The main window; null in the light object and while the engine root is being built.
     main::MainWindow* window() const;

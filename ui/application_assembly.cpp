@@ -1,4 +1,5 @@
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/data/legacy_import/imports.h"
@@ -98,7 +99,7 @@ public:
     void teardown() override;
     void setMode(Application::Mode value) override;
     main::MainMenuController* mainMenu() override;
-    void setCore(::core::Core*) override
+    void setCore(::core::facade::Facades*) override
     {
         VZ_LOG(P7::Warning, vz::log::Channel::App) << "The whole program keeps the engine root it made";
     }
@@ -119,6 +120,7 @@ public:
 
     // Made by build() in its order, taken down by teardown() in its own.
     std::unique_ptr<::core::Core> coreRoot;
+    std::unique_ptr<::core::facade::Facades> facades;
     QTranslator* translator = nullptr;
     std::unique_ptr<main::MainWindow> mainWindow;
     std::unique_ptr<main::MainMenuController> mainMenuController;
@@ -176,7 +178,8 @@ void AssemblyImpl::build()
 
     // From here on every engine service exists and the video thread runs.
     coreRoot = std::make_unique<::core::Core>();
-    engine = coreRoot.get();
+    facades = std::make_unique<::core::facade::Facades>(*coreRoot);
+    engine = facades.get();
 
     if (!::core::feature::manager()->isErrorsNotificationDisabled() && !engine->audioCore()->isDriverAvailable()) {
         QMessageBox box(QMessageBox::Warning, QString(),
@@ -215,21 +218,21 @@ void AssemblyImpl::build()
     connect(engine->broadcaster(), &::core::media::rtmp::BroadcastManager::streamError, this,
             &AssemblyImpl::onStreamFailed);
 
-    metricsCollector = std::make_unique<::core::metrics::Collector>(engine);
-    virtualBackgroundMetrics = std::make_unique<::core::metrics::VirtualBackgroundMetrics>(engine);
+    metricsCollector = std::make_unique<::core::metrics::Collector>(coreRoot.get());
+    virtualBackgroundMetrics = std::make_unique<::core::metrics::VirtualBackgroundMetrics>(coreRoot.get());
 
     connect(&*showHideHotkey, &shortcuts::Shortcut::triggered, this, &AssemblyImpl::showOrHideWindow);
     connect(&*muteUnmuteHotkey, &shortcuts::Shortcut::triggered, this, &AssemblyImpl::muteUnmuteGlobalSound);
 
-    connect(engine->settings()->general(), &::core::settings::General::languageTypeChanged, this,
+    connect(coreRoot->settings()->general(), &::core::settings::General::languageTypeChanged, this,
             [this] { loadLanguage(); });
     connect(engine->audioCore(), &::core::audio::ICore::audioOutputUnexpectedStopped, this,
             &AssemblyImpl::onAudioOutputUnexpectedStopped);
 
     // The floating tools window and the login manager are not part of this build.
 
-    connect(engine, &::core::Core::showOrHideUi, this, &AssemblyImpl::showOrHideWindow, Qt::QueuedConnection);
-    connect(engine, &::core::Core::exitApplication, this, &AssemblyImpl::onExit, Qt::QueuedConnection);
+    connect(coreRoot.get(), &::core::Core::showOrHideUi, this, &AssemblyImpl::showOrHideWindow, Qt::QueuedConnection);
+    connect(coreRoot.get(), &::core::Core::exitApplication, this, &AssemblyImpl::onExit, Qt::QueuedConnection);
 
     if (settings::uiSettings()->isFirstStart())
         QTimer::singleShot(0, this, [this] { importDefaultProject(); });
@@ -253,6 +256,7 @@ void AssemblyImpl::teardown()
     metricsCollector.reset();
 
     engine = nullptr;
+    facades.reset();
     coreRoot.reset();
 
     if (glMade)
@@ -336,7 +340,7 @@ void AssemblyImpl::onHtmlNotification(QString const& url, QByteArray const& data
         return;
     if (::core::feature::manager()->uiFeatureManager()->hiddenFeatures()->hideHtmlNotificationOption())
         return;
-    if (!engine->settings()->general()->htmlNotificationsEnabled())
+    if (!coreRoot->settings()->general()->htmlNotificationsEnabled())
         return;
     int const defaultWidth = DPIX(640);
     int const defaultHeight = DPIY(480);
@@ -384,7 +388,7 @@ void AssemblyImpl::showOrHideWindow()
 
 void AssemblyImpl::muteUnmuteGlobalSound()
 {
-    ::core::settings::Audio* const audio = engine->settings()->audio();
+    ::core::settings::Audio* const audio = coreRoot->settings()->audio();
     audio->setSoundMuted(!audio->isSoundMuted());
 }
 

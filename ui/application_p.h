@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QStringList>
 
+namespace core::facade {
+class Facades;
+}
+
 class QEvent;
 
 namespace ui {
@@ -26,12 +30,12 @@ public:
     virtual void setMode(Mode value) { mode = value; }
     virtual main::MainMenuController* mainMenu() { return nullptr; }
     virtual platform::NotificationManager* notificationManager() { return notifications; }
-    virtual void setCore(::core::Core* root) { engine = root; }
+    virtual void setCore(::core::facade::Facades* root) { engine = root; }
     virtual void filterEvent(QObject* watched, QEvent* event) {}
 
     Application* const application;
     Mode mode = HideMainWindowAndNotifications;
-    ::core::Core* engine = nullptr;
+    ::core::facade::Facades* engine = nullptr;
     main::MainWindow* window = nullptr;
     common::theme::ThemeManager* themeManager = nullptr;
     presentation::PresentationManager* presentationManager = nullptr;

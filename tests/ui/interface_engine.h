@@ -8,7 +8,7 @@
 
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
-#include "tests/support/engine_root.h"
+#include "tests/ui/facaded_root.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/settings/settings.h"
@@ -36,7 +36,8 @@ public:
     InterfaceEngine& operator=(InterfaceEngine const&) = delete;
     virtual ~InterfaceEngine() { stopInterface(); }
 
-    core::Core* core() const { return root->root.get(); }
+    // What the widgets are handed; the engine root itself is root->root.
+    core::facade::Facades* core() const { return &root->facades; }
     core::video::ICore* video() const { return root->video(); }
     core::video::box::ICollection* collection() const { return video()->boxCollection(); }
 
@@ -64,8 +65,8 @@ public:
         ui::common::initSvgIconRendererChacher();
         m_iconsStarted = true;
         application = std::make_unique<ui::Application>();
-        root = std::make_unique<Root>();
-        application->setCore(root->root.get());
+        root = std::make_unique<FacadedRoot>();
+        application->setCore(&root->facades);
         if (rendering == Rendering::AsWhileShown)
             root->root->onMainWindowShown();
         settle();
@@ -88,7 +89,7 @@ public:
     }
 
     std::unique_ptr<ui::Application> application;
-    std::unique_ptr<Root> root;
+    std::unique_ptr<FacadedRoot> root;
 
 private:
     bool m_iconsStarted = false;

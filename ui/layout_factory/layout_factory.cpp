@@ -1,5 +1,6 @@
 #include "ui/layout_factory/layout_factory.h"
 
+#include "core/facade/facades.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "ui/application.h"
@@ -15,7 +16,7 @@ namespace ui::layout_factory {
 
 namespace {
 
-core::Core* applicationCore()
+core::facade::Facades* applicationCore()
 {
     Application const* const application = ui::app();
     return application ? application->core() : nullptr;

@@ -1,5 +1,6 @@
 #include "ui/main/content_parts.h"
 
+#include "core/facade/facades.h"
 #include "libcore/video/box/i_box.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -222,14 +223,14 @@ void Placeholder::paintEvent(QPaintEvent* event)
     d->titleLayout.draw(&painter, d->title, painter.font(), rect(), painter.layoutDirection());
 }
 
-ui::video::ILiveRenderer* createLiveRenderer(core::Core* core, int liveRendererMode)
+ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, int liveRendererMode)
 {
     if (liveRendererMode == 2)
         return new ui::video::LiveGLRenderer(core);
     return new ui::video::LiveRenderer(core);
 }
 
-Placeholder* createExpandableToolBar(core::Core*, QWidget* parent)
+Placeholder* createExpandableToolBar(core::facade::Facades*, QWidget* parent)
 {
     return new Placeholder(Kind::ExpandableToolBar, QStringLiteral("Tools"), parent);
 }
@@ -242,7 +243,7 @@ QWidget* createSceneWidget(core::video::box::ICollection* collection, core::vide
                                                parent);
 }
 
-Placeholder* createAudioSources(core::Core*, QWidget* parent)
+Placeholder* createAudioSources(core::facade::Facades*, QWidget* parent)
 {
     return new Placeholder(Kind::AudioSources, QStringLiteral("Audio sources"), parent);
 }

@@ -10,8 +10,8 @@
 
 #include <QString>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 namespace core::video::box {
 class IBox;
@@ -65,11 +65,11 @@ private:
 
 // The live renderer mode picks the OpenGL preview (2) or the painter preview (any other); no parent, the caller
 // places its widget().
-ui::video::ILiveRenderer* createLiveRenderer(core::Core* core, int liveRendererMode);
-Placeholder* createExpandableToolBar(core::Core* core, QWidget* parent = nullptr);
+ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, int liveRendererMode);
+Placeholder* createExpandableToolBar(core::facade::Facades* core, QWidget* parent = nullptr);
 // The scenes page's widget for a scene with content: its preset, live or edited while another scene is live.
 QWidget* createSceneWidget(core::video::box::ICollection* collection, core::video::box::IBox* box, bool live,
                            QWidget* parent = nullptr);
-Placeholder* createAudioSources(core::Core* core, QWidget* parent = nullptr);
+Placeholder* createAudioSources(core::facade::Facades* core, QWidget* parent = nullptr);
 
 } // namespace ui::main::content_parts

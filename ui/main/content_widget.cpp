@@ -1,6 +1,7 @@
 #include "ui/main/content_widget.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
@@ -61,12 +62,12 @@ bool videoPanelWanted()
 class ContentWidget::Impl : public QObject
 {
 public:
-    Impl(ContentWidget* owner, core::Core* core, ContentLayout layout)
+    Impl(ContentWidget* owner, core::facade::Facades* core, ContentLayout layout)
         : QObject(owner), core(core), owner(owner), layout(layout)
     {
         collection = core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr;
         panelSettings = ui::settings::uiSettings()->mainWidgetSettings();
-        videoSettings = core && core->settings() ? core->settings()->video() : nullptr;
+        videoSettings = core && core->engineSettings() ? core->engineSettings()->video() : nullptr;
     }
 
     // The layout's calls cannot be made from the constructor; the owner starts its Impl once it is made.
@@ -181,7 +182,7 @@ public:
     virtual void hidden() {}
     virtual void languageChanged() {}
 
-    core::Core* const core;
+    core::facade::Facades* const core;
     ContentWidget* const owner;
     ContentLayout const layout;
     core::video::box::ICollection* collection = nullptr;
@@ -209,7 +210,7 @@ public:
 class ContentWidget::RegularImpl : public ContentWidget::Impl
 {
 public:
-    RegularImpl(ContentWidget* owner, core::Core* core) : Impl(owner, core, ContentLayout::regular) {}
+    RegularImpl(ContentWidget* owner, core::facade::Facades* core) : Impl(owner, core, ContentLayout::regular) {}
 
     void buildLayout() override
     {
@@ -358,7 +359,7 @@ public:
 class ContentWidget::LiteImpl : public ContentWidget::Impl
 {
 public:
-    LiteImpl(ContentWidget* owner, core::Core* core) : Impl(owner, core, ContentLayout::lite) {}
+    LiteImpl(ContentWidget* owner, core::facade::Facades* core) : Impl(owner, core, ContentLayout::lite) {}
 
     ~LiteImpl() override
     {
@@ -519,7 +520,7 @@ public:
     PropertiesWidgetLite* propertiesWidget = nullptr;
 };
 
-ContentWidget::ContentWidget(ContentLayout layout, core::Core* core, QWidget* parent) : IMainContent(parent)
+ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, QWidget* parent) : IMainContent(parent)
 {
     if (layout == ContentLayout::lite)
         d = new LiteImpl(this, core);

@@ -2,8 +2,8 @@
 
 #include "ui/main/main_content.h"
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::main {
@@ -34,7 +34,7 @@ class ContentWidget : public IMainContent
     Q_OBJECT
 
 public:
-    ContentWidget(ContentLayout layout, core::Core* core, QWidget* parent = nullptr);
+    ContentWidget(ContentLayout layout, core::facade::Facades* core, QWidget* parent = nullptr);
     ~ContentWidget() override;
 
     ContentLayout contentLayout() const;

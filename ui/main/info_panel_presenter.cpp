@@ -1,6 +1,7 @@
 #include "ui/main/info_panel_presenter.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "libcore/telemetry/telemetry_info_capturer.h"
 #include "ui/main/info_panel_view.h"
@@ -30,7 +31,7 @@ QString memoryText(std::uint64_t bytes)
 
 } // namespace
 
-InfoPanelPresenter::InfoPanelPresenter(IInfoPanelView* view, core::Core* core, QObject* parent)
+InfoPanelPresenter::InfoPanelPresenter(IInfoPanelView* view, core::facade::Facades* core, QObject* parent)
     : QObject(parent), m_view(view), m_core(core)
 {
     if (m_core) {

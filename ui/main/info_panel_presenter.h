@@ -7,8 +7,11 @@
 
 #include <cstdint>
 
+namespace core::facade {
+class Facades;
+}
+
 namespace core {
-class Core;
 namespace telemetry {
 class TelemetryInfoCapturer;
 }
@@ -30,7 +33,7 @@ class InfoPanelPresenter : public QObject
 
 public:
     // Starts the telemetry at once; either of view and core may be null.
-    InfoPanelPresenter(IInfoPanelView* view, core::Core* core, QObject* parent = nullptr);
+    InfoPanelPresenter(IInfoPanelView* view, core::facade::Facades* core, QObject* parent = nullptr);
     ~InfoPanelPresenter() override;
 
     bool isInfoPanelVisible() const;
@@ -49,7 +52,7 @@ public slots:
 private:
     // Guarded: the header that owns the view, and the engine root with its services, may go first.
     QPointer<IInfoPanelView> m_view;
-    core::Core* m_core = nullptr;
+    core::facade::Facades* m_core = nullptr;
     QPointer<core::telemetry::TelemetryInfoCapturer> m_capturer;
     QPointer<core::media::rtmp::BroadcastManager> m_broadcaster;
     bool m_panelVisible = false;

@@ -1,5 +1,6 @@
 #include "ui/main/left_panel.h"
 
+#include "core/facade/facades.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/containers/scrolling/scroll_area.h"
@@ -33,7 +34,7 @@ public:
 class LeftPanel::Impl : public QObject
 {
 public:
-    Impl(LeftPanel* owner, core::Core* core)
+    Impl(LeftPanel* owner, core::facade::Facades* core)
         : owner(owner), core(core), scroll(ui::containers::scrolling::ScrollArea::createDefault(owner)),
           pages(new LeftPanelPages), stack(new ui::controls::StackedWidget(Qt::Horizontal, pages))
     {
@@ -90,7 +91,7 @@ public:
     }
 
     LeftPanel* const owner;
-    core::Core* const core;
+    core::facade::Facades* const core;
     ui::containers::scrolling::ScrollArea* const scroll;
     QWidget* const pages;
     ui::controls::StackedWidget* const stack;
@@ -99,7 +100,9 @@ public:
     TemplatesWidget* templates = nullptr;
 };
 
-LeftPanel::LeftPanel(core::Core* core, QWidget* parent) : SimpleColoredWidget(parent), d(new Impl(this, core)) {}
+LeftPanel::LeftPanel(core::facade::Facades* core, QWidget* parent)
+    : SimpleColoredWidget(parent), d(new Impl(this, core))
+{}
 
 LeftPanel::~LeftPanel()
 {

@@ -3,8 +3,8 @@
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/main/tab_selector.h"
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 namespace ui::settings {
 enum class ViewId : int;
@@ -24,7 +24,7 @@ class LeftPanel : public ui::controls::SimpleColoredWidget
     Q_OBJECT
 
 public:
-    LeftPanel(core::Core* core, QWidget* parent = nullptr);
+    LeftPanel(core::facade::Facades* core, QWidget* parent = nullptr);
     ~LeftPanel() override;
 
     void selectTab(TabId id);

@@ -1,6 +1,7 @@
 #include "ui/main/main_menu_controller.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/misc/urls.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -144,7 +145,7 @@ void MainMenuController::Impl::showHideVideoCallsPanel()
 
 core::video::ObjectController* MainMenuController::Impl::objects() const
 {
-    core::Core* const root = application ? application->core() : nullptr;
+    core::facade::Facades* const root = application ? application->core() : nullptr;
     core::video::ICore* const video = root ? root->videoCore() : nullptr;
     core::video::box::ICollection* const boxes = video ? video->boxCollection() : nullptr;
     return boxes ? boxes->objectController() : nullptr;

@@ -1,5 +1,6 @@
 #include "ui/main/main_widget.h"
 
+#include "core/facade/facades.h"
 #include "ui/layout_factory/layout_factory.h"
 #include "ui/main/main_content.h"
 #include "ui/settings/settings.h"
@@ -20,17 +21,17 @@ ui::layout_factory::ILayoutFactory* currentFactory()
 class MainWidget::Impl : public QObject
 {
 public:
-    Impl(MainWidget* owner, core::Core* core) : QObject(owner), core(core), owner(owner) {}
+    Impl(MainWidget* owner, core::facade::Facades* core) : QObject(owner), core(core), owner(owner) {}
 
     // The interface state goes with the main widget: saved once more, then released.
     ~Impl() override { ui::settings::deinitializeUISettings(); }
 
-    core::Core* const core;
+    core::facade::Facades* const core;
     MainWidget* const owner;
     IMainContent* content = nullptr;
 };
 
-MainWidget::MainWidget(core::Core* core, MainWindow*, QWidget*) : QWidget(nullptr), d(new Impl(this, core))
+MainWidget::MainWidget(core::facade::Facades* core, MainWindow*, QWidget*) : QWidget(nullptr), d(new Impl(this, core))
 {
     ui::settings::initializeUISettings();
     ui::settings::Settings* const settings = ui::settings::uiSettings();

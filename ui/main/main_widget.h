@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 namespace ui::settings {
 enum class ViewId : int;
@@ -25,7 +25,7 @@ class MainWidget : public QWidget, public ui::common::AppSettingsObject
 {
 public:
     // The widget has no parent; the window places it. The window and parent arguments are not used.
-    MainWidget(core::Core* core, MainWindow* window, QWidget* parent = nullptr);
+    MainWidget(core::facade::Facades* core, MainWindow* window, QWidget* parent = nullptr);
     ~MainWidget() override;
 
     // The regular layout opens its Settings tab at the view; the lite layout has none and does nothing.

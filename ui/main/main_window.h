@@ -5,8 +5,8 @@
 class QRect;
 class QWidget;
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::common {
@@ -31,7 +31,7 @@ class MainWindow
 {
 public:
     // The whole window around the engine root. With a null root nothing is reported to an engine.
-    explicit MainWindow(core::Core* core);
+    explicit MainWindow(core::facade::Facades* core);
     ~MainWindow();
 
     MainWindow(MainWindow const&) = delete;

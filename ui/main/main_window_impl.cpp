@@ -1,4 +1,5 @@
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/virtual_device/virtual_device.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
@@ -67,7 +68,7 @@ void openPage(QString const& address)
 class MainWindow::Impl : public MainWindow::Host, public common::AppSettingsObject
 {
 public:
-    Impl(MainWindow* owner, core::Core* core) : core(core)
+    Impl(MainWindow* owner, core::facade::Facades* core) : core(core)
     {
         // Parts made below reach the window through mainWindow() already.
         owner->d = this;
@@ -421,7 +422,7 @@ private:
 
     void onChangedInfoPanelVisibility() { setValue(infoPanelField, infoPanelVisible()); }
 
-    core::Core* core = nullptr;
+    core::facade::Facades* core = nullptr;
     MenuBar* menuBar = nullptr;
     WindowHeader* header = nullptr;
     std::shared_ptr<InfoPanelPresenter> infoPanelPresenter;
@@ -435,7 +436,7 @@ private:
     bool placingOnExpose = false;
 };
 
-MainWindow::MainWindow(core::Core* core) : MainWindow(Adopt(), nullptr)
+MainWindow::MainWindow(core::facade::Facades* core) : MainWindow(Adopt(), nullptr)
 {
     try {
         new Impl(this, core);

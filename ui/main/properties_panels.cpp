@@ -1,5 +1,6 @@
 #include "ui/main/properties_panels.h"
 
+#include "core/facade/facades.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme_access.h"
@@ -95,12 +96,12 @@ private:
 
 } // namespace
 
-QWidget* makeDrawPanel(core::Core*, QSharedPointer<core::video::paint::Paint> const&, QWidget* parent)
+QWidget* makeDrawPanel(core::facade::Facades*, QSharedPointer<core::video::paint::Paint> const&, QWidget* parent)
 {
     return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Draw & Blur"), parent);
 }
 
-QWidget* makeTextPanel(core::Core*, QSharedPointer<core::video::text::Text> const&, QWidget* parent)
+QWidget* makeTextPanel(core::facade::Facades*, QSharedPointer<core::video::text::Text> const&, QWidget* parent)
 {
     return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Text"), parent);
 }
@@ -116,22 +117,24 @@ QWidget* makeLowerThirdPanel(std::shared_ptr<core::video::lower_third::ILowerThi
     return new PlaceholderPanel("LowerThirdTab", QT_TRANSLATE_NOOP("LowerThirdTab", "Titles"), parent);
 }
 
-QWidget* makeEffectsPanel(core::Core*, QSharedPointer<core::video::effects::Stack> const&, QWidget* parent)
+QWidget* makeEffectsPanel(core::facade::Facades*, QSharedPointer<core::video::effects::Stack> const&, QWidget* parent)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Effects"), parent);
 }
 
-QWidget* makeMicrophonePanel(core::Core*, QSharedPointer<core::audio::microphone::IMicrophone> const&, QWidget* parent)
+QWidget* makeMicrophonePanel(core::facade::Facades*, QSharedPointer<core::audio::microphone::IMicrophone> const&,
+                             QWidget* parent)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Microphone"), parent);
 }
 
-QWidget* makeAudioPlaylistPanel(core::Core*, QSharedPointer<core::audio::player::IPlayer> const&, QWidget* parent)
+QWidget* makeAudioPlaylistPanel(core::facade::Facades*, QSharedPointer<core::audio::player::IPlayer> const&,
+                                QWidget* parent)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Audio Playlist"), parent);
 }
 
-QWidget* makeVirtualBackgroundPanel(core::Core*, std::function<void()> requestClose)
+QWidget* makeVirtualBackgroundPanel(core::facade::Facades*, std::function<void()> requestClose)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Virtual Background"), nullptr, 240,
                                 std::move(requestClose));
@@ -158,7 +161,7 @@ QWidget* makeColorAdjustPanel(core::video::ICore*, QWidget* parent)
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Color Adjustment"), parent, 96);
 }
 
-QWidget* makeVirtualBackgroundExpandablePanel(core::Core*, QWidget* parent)
+QWidget* makeVirtualBackgroundExpandablePanel(core::facade::Facades*, QWidget* parent)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Virtual Background"), parent, 96);
 }

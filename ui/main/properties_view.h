@@ -4,8 +4,8 @@
 
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 namespace core::video {
 class ICore;
@@ -41,21 +41,22 @@ class IPropertiesView
 {
 public:
     // Once, as the presenter is built.
-    virtual void initialize(core::Core* core) = 0;
-    virtual void selectedPaint(core::Core* core, QSharedPointer<core::video::paint::Paint> paint) = 0;
-    virtual void selectedText(core::Core* core, QSharedPointer<core::video::text::Text> text) = 0;
+    virtual void initialize(core::facade::Facades* core) = 0;
+    virtual void selectedPaint(core::facade::Facades* core, QSharedPointer<core::video::paint::Paint> paint) = 0;
+    virtual void selectedText(core::facade::Facades* core, QSharedPointer<core::video::text::Text> text) = 0;
     // A clock, a timer or a stopwatch.
     virtual void selectedTime(QSharedPointer<core::video::time::Time> time, core::video::ICore* videoCore) = 0;
-    virtual void selectedEffects(core::Core* core, QSharedPointer<core::video::effects::Stack> stack) = 0;
+    virtual void selectedEffects(core::facade::Facades* core, QSharedPointer<core::video::effects::Stack> stack) = 0;
     virtual void selectedLowerThird(std::shared_ptr<core::video::lower_third::ILowerThirdModel> model,
                                     core::video::ICore* videoCore) = 0;
-    virtual void selectedMicrophone(core::Core* core,
+    virtual void selectedMicrophone(core::facade::Facades* core,
                                     QSharedPointer<core::audio::microphone::IMicrophone> microphone) = 0;
-    virtual void selectedAudioPlayer(core::Core* core, QSharedPointer<core::audio::player::IPlayer> player) = 0;
+    virtual void selectedAudioPlayer(core::facade::Facades* core,
+                                     QSharedPointer<core::audio::player::IPlayer> player) = 0;
     // A layer whose tool is the virtual background.
-    virtual void selectedVirtualBackground(core::Core* core) = 0;
+    virtual void selectedVirtualBackground(core::facade::Facades* core) = 0;
     // A layer whose tool is its layer settings.
-    virtual void selectedLayer(core::Core* core) = 0;
+    virtual void selectedLayer(core::facade::Facades* core) = 0;
     // Nothing selected, or the user started placing a new text.
     virtual void selectedNothing() = 0;
 

@@ -1,5 +1,6 @@
 #include "ui/main/properties_widget_lite.h"
 
+#include "core/facade/facades.h"
 #include "libcore/video/titles/i_lower_third_model.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/floating_widget.h"
@@ -46,9 +47,9 @@ public:
         delete floating.data();
     }
 
-    void initialize(core::Core* root) override { core = root; }
+    void initialize(core::facade::Facades* root) override { core = root; }
 
-    void selectedPaint(core::Core* root, QSharedPointer<core::video::paint::Paint> paint) override
+    void selectedPaint(core::facade::Facades* root, QSharedPointer<core::video::paint::Paint> paint) override
     {
         putInToolFrame(properties_panels::makeDrawPanel(root, paint, nullptr), true, 0);
         kind = ToolKind::Drawing;
@@ -56,7 +57,7 @@ public:
         placeAndShow(false);
     }
 
-    void selectedText(core::Core* root, QSharedPointer<core::video::text::Text> text) override
+    void selectedText(core::facade::Facades* root, QSharedPointer<core::video::text::Text> text) override
     {
         putInToolFrame(properties_panels::makeTextPanel(root, text, nullptr), true, int(389_dpy));
         kind = ToolKind::Text;
@@ -76,7 +77,7 @@ public:
     }
 
     // The effects have their own place in the lite layout.
-    void selectedEffects(core::Core*, QSharedPointer<core::video::effects::Stack>) override {}
+    void selectedEffects(core::facade::Facades*, QSharedPointer<core::video::effects::Stack>) override {}
 
     void selectedLowerThird(std::shared_ptr<core::video::lower_third::ILowerThirdModel> model,
                             core::video::ICore* videoCore) override
@@ -90,10 +91,10 @@ public:
     }
 
     // The lite layout's bottom bar holds the sound settings.
-    void selectedMicrophone(core::Core*, QSharedPointer<core::audio::microphone::IMicrophone>) override {}
-    void selectedAudioPlayer(core::Core*, QSharedPointer<core::audio::player::IPlayer>) override {}
+    void selectedMicrophone(core::facade::Facades*, QSharedPointer<core::audio::microphone::IMicrophone>) override {}
+    void selectedAudioPlayer(core::facade::Facades*, QSharedPointer<core::audio::player::IPlayer>) override {}
 
-    void selectedVirtualBackground(core::Core* root) override
+    void selectedVirtualBackground(core::facade::Facades* root) override
     {
         if (kind == ToolKind::VirtualBackground)
             return;
@@ -109,7 +110,7 @@ public:
         kind = ToolKind::VirtualBackground;
     }
 
-    void selectedLayer(core::Core*) override { closeTool(); }
+    void selectedLayer(core::facade::Facades*) override { closeTool(); }
     void selectedNothing() override { closeTool(); }
 
     void enableSelectedObject(bool enabled)
@@ -253,7 +254,7 @@ public:
 
     PropertiesWidgetLite* const owner;
     QWidget* const parentWidget;
-    core::Core* core = nullptr;
+    core::facade::Facades* core = nullptr;
     std::unique_ptr<PropertiesWidgetPresenter> presenter;
     // Guarded: the parent widget deletes its child windows when it goes first.
     QPointer<controls::FloatingWidget> floating;
@@ -264,7 +265,7 @@ public:
     std::optional<bool> pendingEnable;
 };
 
-PropertiesWidgetLite::PropertiesWidgetLite(core::Core* core, QWidget* parent)
+PropertiesWidgetLite::PropertiesWidgetLite(core::facade::Facades* core, QWidget* parent)
     : QObject(parent), d(std::make_unique<Impl>(this, parent))
 {
     d->presenter = std::make_unique<PropertiesWidgetPresenter>(d.get(), core);

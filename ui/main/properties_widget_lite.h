@@ -6,8 +6,8 @@
 
 class QWidget;
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::main {
@@ -20,7 +20,7 @@ class PropertiesWidgetLite : public QObject
     Q_OBJECT
 
 public:
-    PropertiesWidgetLite(core::Core* core, QWidget* parent);
+    PropertiesWidgetLite(core::facade::Facades* core, QWidget* parent);
     ~PropertiesWidgetLite() override;
 
     // The tool window's title again, in the new language.

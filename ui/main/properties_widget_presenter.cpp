@@ -1,6 +1,7 @@
 #include "ui/main/properties_widget_presenter.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/audio/i_source_object.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/sources/i_player.h"
@@ -24,7 +25,7 @@ using core::video::mouse::Mode;
 class PropertiesWidgetPresenter::Impl : public QObject
 {
 public:
-    Impl(IPropertiesView* view, core::Core* core) : view(view), core(core)
+    Impl(IPropertiesView* view, core::facade::Facades* core) : view(view), core(core)
     {
         videoCore = core ? core->videoCore() : nullptr;
         collection = videoCore ? videoCore->boxCollection() : nullptr;
@@ -153,7 +154,7 @@ public:
     }
 
     IPropertiesView* const view;
-    core::Core* const core;
+    core::facade::Facades* const core;
     core::video::ICore* videoCore = nullptr;
     core::video::box::ICollection* collection = nullptr;
     IToolSelection* toolSelection = nullptr;
@@ -163,7 +164,7 @@ public:
     QWeakPointer<IObjectItem> lastShown;
 };
 
-PropertiesWidgetPresenter::PropertiesWidgetPresenter(IPropertiesView* view, core::Core* core)
+PropertiesWidgetPresenter::PropertiesWidgetPresenter(IPropertiesView* view, core::facade::Facades* core)
 {
     view->initialize(core);
     d = std::make_unique<Impl>(view, core);

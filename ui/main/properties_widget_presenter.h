@@ -2,8 +2,8 @@
 
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::main {
@@ -17,7 +17,7 @@ class PropertiesWidgetPresenter
 {
 public:
     // Initialises the view and shows it the panel of the selection there is already.
-    PropertiesWidgetPresenter(IPropertiesView* view, core::Core* core);
+    PropertiesWidgetPresenter(IPropertiesView* view, core::facade::Facades* core);
     ~PropertiesWidgetPresenter();
 
     PropertiesWidgetPresenter(PropertiesWidgetPresenter const&) = delete;

@@ -1,5 +1,6 @@
 #include "ui/main/properties_widget_regular.h"
 
+#include "core/facade/facades.h"
 #include "libcore/video/titles/i_lower_third_model.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/floating_widget.h"
@@ -29,18 +30,18 @@ public:
         delete floating.data();
     }
 
-    void initialize(core::Core* core) override
+    void initialize(core::facade::Facades* core) override
     {
         tools = new ToolsWidget(core, owner);
         grid->addWidget(tools, 0, 0);
     }
 
-    void selectedPaint(core::Core* core, QSharedPointer<core::video::paint::Paint> paint) override
+    void selectedPaint(core::facade::Facades* core, QSharedPointer<core::video::paint::Paint> paint) override
     {
         showInPlace(properties_panels::makeDrawPanel(core, paint, owner));
     }
 
-    void selectedText(core::Core* core, QSharedPointer<core::video::text::Text> text) override
+    void selectedText(core::facade::Facades* core, QSharedPointer<core::video::text::Text> text) override
     {
         showInPlace(properties_panels::makeTextPanel(core, text, owner));
     }
@@ -50,7 +51,7 @@ public:
         showInPlace(properties_panels::makeTimePanel(time, videoCore, owner));
     }
 
-    void selectedEffects(core::Core* core, QSharedPointer<core::video::effects::Stack> stack) override
+    void selectedEffects(core::facade::Facades* core, QSharedPointer<core::video::effects::Stack> stack) override
     {
         showInPlace(properties_panels::makeEffectsPanel(core, stack, owner));
     }
@@ -64,17 +65,18 @@ public:
         showInPlace(properties_panels::makeLowerThirdPanel(model, videoCore, nullptr));
     }
 
-    void selectedMicrophone(core::Core* core, QSharedPointer<core::audio::microphone::IMicrophone> microphone) override
+    void selectedMicrophone(core::facade::Facades* core,
+                            QSharedPointer<core::audio::microphone::IMicrophone> microphone) override
     {
         showInPlace(properties_panels::makeMicrophonePanel(core, microphone, owner));
     }
 
-    void selectedAudioPlayer(core::Core* core, QSharedPointer<core::audio::player::IPlayer> player) override
+    void selectedAudioPlayer(core::facade::Facades* core, QSharedPointer<core::audio::player::IPlayer> player) override
     {
         showInPlace(properties_panels::makeAudioPlaylistPanel(core, player, owner));
     }
 
-    void selectedVirtualBackground(core::Core* core) override
+    void selectedVirtualBackground(core::facade::Facades* core) override
     {
         QWidget* const panel = properties_panels::makeVirtualBackgroundPanel(core, [this] {
             if (presenter)
@@ -96,7 +98,7 @@ public:
         properties_panels::activateVirtualBackgroundPanel(panel, true);
     }
 
-    void selectedLayer(core::Core*) override
+    void selectedLayer(core::facade::Facades*) override
     {
         dropFloatingWidget();
         if (QWidget* const previous = panel) {
@@ -135,7 +137,7 @@ public:
     QPointer<controls::FloatingWidget> floating;
 };
 
-PropertiesWidgetRegular::PropertiesWidgetRegular(core::Core* core, QWidget* parent)
+PropertiesWidgetRegular::PropertiesWidgetRegular(core::facade::Facades* core, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Impl>(this))
 {
     d->presenter = std::make_unique<PropertiesWidgetPresenter>(d.get(), core);

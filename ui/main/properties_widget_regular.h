@@ -4,8 +4,8 @@
 
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::main {
@@ -17,7 +17,7 @@ class PropertiesWidgetRegular : public QWidget
     Q_OBJECT
 
 public:
-    explicit PropertiesWidgetRegular(core::Core* core, QWidget* parent = nullptr);
+    explicit PropertiesWidgetRegular(core::facade::Facades* core, QWidget* parent = nullptr);
     ~PropertiesWidgetRegular() override;
 
     void showVirtualBackgroundSettings();

@@ -1,7 +1,7 @@
 #pragma once
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 namespace core::video::box {
 class IBox;
@@ -36,7 +36,7 @@ public:
     // Replaces the scene widget by one for the state.
     virtual void showVideoBox(VideoBoxState const& state) = 0;
     // Adds the audio sources panel below the scene widget; called once.
-    virtual void showAudioSources(core::Core* core) = 0;
+    virtual void showAudioSources(core::facade::Facades* core) = 0;
     // The properties panel in place of the scenes (edit mode), or the scenes again.
     virtual void showProperties() = 0;
     virtual void showScenes() = 0;

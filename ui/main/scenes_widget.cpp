@@ -1,5 +1,6 @@
 #include "ui/main/scenes_widget.h"
 
+#include "core/facade/facades.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/stacked_widget.h"
 #include "ui/controls/widget_splitter.h"
@@ -53,7 +54,7 @@ bool isTextField(QWidget const* widget)
 class ScenesWidget::Impl : public ui::WidgetImplBase, public IScenesView
 {
 public:
-    Impl(ScenesWidget* owner, core::Core* core)
+    Impl(ScenesWidget* owner, core::facade::Facades* core)
         : owner(owner), core(core), stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
     {
         createSplitter();
@@ -136,7 +137,7 @@ public:
         splitter->setSizes(sizes);
     }
 
-    void showAudioSources(core::Core* engine) override
+    void showAudioSources(core::facade::Facades* engine) override
     {
         audioSources = content_parts::createAudioSources(engine);
         audioSources->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -177,7 +178,7 @@ public:
     }
 
     ScenesWidget* const owner;
-    core::Core* const core;
+    core::facade::Facades* const core;
     ScenesWidgetPresenter* presenter = nullptr;
     ui::controls::StackedWidget* const stack;
     ui::controls::WidgetSplitter* splitter = nullptr;
@@ -187,7 +188,7 @@ public:
     QShortcut* escape = nullptr;
 };
 
-ScenesWidget::ScenesWidget(core::Core* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core)) {}
+ScenesWidget::ScenesWidget(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core)) {}
 
 ScenesWidget::~ScenesWidget()
 {

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::main {
@@ -19,7 +19,7 @@ class ScenesWidget : public QWidget
     Q_OBJECT
 
 public:
-    ScenesWidget(core::Core* core, QWidget* parent = nullptr);
+    ScenesWidget(core::facade::Facades* core, QWidget* parent = nullptr);
     ~ScenesWidget() override;
 
     ScenesWidgetPresenter* presenter() const;

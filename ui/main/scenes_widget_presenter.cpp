@@ -1,6 +1,7 @@
 #include "ui/main/scenes_widget_presenter.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -13,7 +14,7 @@ namespace ui::main {
 class ScenesWidgetPresenter::Impl : public QObject
 {
 public:
-    Impl(IScenesView* view, core::Core* core) : view(view)
+    Impl(IScenesView* view, core::facade::Facades* core) : view(view)
     {
         collection = core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr;
         controller = collection ? collection->objectController() : nullptr;
@@ -70,7 +71,7 @@ public:
     std::unique_ptr<EmptyVideoBoxDetector> detector = std::make_unique<EmptyVideoBoxDetector>();
 };
 
-ScenesWidgetPresenter::ScenesWidgetPresenter(IScenesView* view, core::Core* core)
+ScenesWidgetPresenter::ScenesWidgetPresenter(IScenesView* view, core::facade::Facades* core)
     : d(std::make_unique<Impl>(view, core))
 {}
 

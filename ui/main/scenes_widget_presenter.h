@@ -4,8 +4,8 @@
 
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::main {
@@ -22,7 +22,7 @@ class ScenesWidgetPresenter : public QObject
 
 public:
     // The view is not owned and must outlive the presenter.
-    ScenesWidgetPresenter(IScenesView* view, core::Core* core);
+    ScenesWidgetPresenter(IScenesView* view, core::facade::Facades* core);
     ~ScenesWidgetPresenter() override;
 
     // Ends the object controller's edit mode.

@@ -1,5 +1,6 @@
 #include "ui/main/settings_widget.h"
 
+#include "core/facade/facades.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/settings/view_id.h"
 
@@ -19,7 +20,7 @@ public:
     ui::settings::ViewId view = ui::settings::ViewId::none;
 };
 
-SettingsWidget::SettingsWidget(core::Core*, QWidget* parent) : QWidget(parent), d(new Impl(this)) {}
+SettingsWidget::SettingsWidget(core::facade::Facades*, QWidget* parent) : QWidget(parent), d(new Impl(this)) {}
 
 SettingsWidget::~SettingsWidget()
 {

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 namespace ui::settings {
 enum class ViewId : int;
@@ -18,7 +18,7 @@ class SettingsWidget : public QWidget
     Q_OBJECT
 
 public:
-    SettingsWidget(core::Core* core, QWidget* parent = nullptr);
+    SettingsWidget(core::facade::Facades* core, QWidget* parent = nullptr);
     ~SettingsWidget() override;
 
     void showView(ui::settings::ViewId view);

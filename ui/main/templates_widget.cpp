@@ -1,5 +1,6 @@
 #include "ui/main/templates_widget.h"
 
+#include "core/facade/facades.h"
 #include "ui/helpers/widget_impl_base.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ public:
     }
 };
 
-TemplatesWidget::TemplatesWidget(core::Core*, QWidget* parent) : QWidget(parent), d(new Impl(this)) {}
+TemplatesWidget::TemplatesWidget(core::facade::Facades*, QWidget* parent) : QWidget(parent), d(new Impl(this)) {}
 
 TemplatesWidget::~TemplatesWidget()
 {

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::main {
@@ -15,7 +15,7 @@ class TemplatesWidget : public QWidget
     Q_OBJECT
 
 public:
-    TemplatesWidget(core::Core* core, QWidget* parent = nullptr);
+    TemplatesWidget(core::facade::Facades* core, QWidget* parent = nullptr);
     ~TemplatesWidget() override;
 
 private:

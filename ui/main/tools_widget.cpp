@@ -1,6 +1,7 @@
 #include "ui/main/tools_widget.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
@@ -30,7 +31,7 @@ bool videoPlaylistHidden()
 class ToolsWidget::Impl : public QObject
 {
 public:
-    Impl(ToolsWidget* owner, core::Core* root) : core(root), owner(owner)
+    Impl(ToolsWidget* owner, core::facade::Facades* root) : core(root), owner(owner)
     {
         core::video::ICore* const videoCore = root ? root->videoCore() : nullptr;
         content = new QWidget;
@@ -71,7 +72,7 @@ public:
             filler->setColor(theme->backgroundLight());
     }
 
-    core::Core* const core;
+    core::facade::Facades* const core;
     ToolsWidget* const owner;
     containers::scrolling::ScrollArea* scrollArea = nullptr;
     QWidget* content = nullptr;
@@ -83,7 +84,9 @@ public:
     controls::SimpleColoredWidget* filler = nullptr;
 };
 
-ToolsWidget::ToolsWidget(core::Core* core, QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this, core)) {}
+ToolsWidget::ToolsWidget(core::facade::Facades* core, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, core))
+{}
 
 ToolsWidget::~ToolsWidget() = default;
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::main {
@@ -17,7 +17,7 @@ class ToolsWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit ToolsWidget(core::Core* core, QWidget* parent = nullptr);
+    explicit ToolsWidget(core::facade::Facades* core, QWidget* parent = nullptr);
     ~ToolsWidget() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/main/top_tool_bar.h"
 
+#include "core/facade/facades.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/video/video_panel.h"
@@ -12,7 +13,7 @@ namespace ui::main {
 class TopToolBar::Impl : public QObject
 {
 public:
-    Impl(TopToolBar* owner, core::Core* core)
+    Impl(TopToolBar* owner, core::facade::Facades* core)
         : owner(owner), videoPanel(new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{false, true}, owner))
     {
         auto* const layout = new QHBoxLayout(owner);
@@ -48,7 +49,9 @@ public:
     ui::video::VideoPanel* const videoPanel;
 };
 
-TopToolBar::TopToolBar(core::Core* core, QWidget* parent) : SimpleColoredWidget(parent), d(new Impl(this, core)) {}
+TopToolBar::TopToolBar(core::facade::Facades* core, QWidget* parent)
+    : SimpleColoredWidget(parent), d(new Impl(this, core))
+{}
 
 TopToolBar::~TopToolBar()
 {

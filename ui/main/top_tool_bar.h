@@ -2,8 +2,8 @@
 
 #include "ui/controls/simple_colored_widget.h"
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::main {
@@ -15,7 +15,7 @@ class TopToolBar : public ui::controls::SimpleColoredWidget
     Q_OBJECT
 
 public:
-    explicit TopToolBar(core::Core* core, QWidget* parent = nullptr);
+    explicit TopToolBar(core::facade::Facades* core, QWidget* parent = nullptr);
     ~TopToolBar() override;
 
     QWidget* videoPanel() const;

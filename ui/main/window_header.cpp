@@ -1,6 +1,7 @@
 #include "ui/main/window_header.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/virtual_device/virtual_device.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
@@ -273,7 +274,7 @@ public:
     {
         // The camera-extension program can always be installed here; it is offered while it is not enabled.
         ui::Application const* const application = ui::app();
-        core::Core* const root = application ? application->core() : nullptr;
+        core::facade::Facades* const root = application ? application->core() : nullptr;
         core::VirtualDevice* const device = root ? root->virtualDevice() : nullptr;
         return device && !device->isExtensionEnabled();
     }

@@ -1,6 +1,7 @@
 #include "ui/video/edit_box.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/dpi.h"
@@ -16,7 +17,7 @@ namespace ui::video {
 
 using ui::common::types::DPIX;
 
-EditBox::Impl::Impl(EditBox* widget, core::Core* core)
+EditBox::Impl::Impl(EditBox* widget, core::facade::Facades* core)
     : widget(widget), core(core), videoCore(core ? core->videoCore() : nullptr),
       margins(ui::helpers::considerDpi(QMargins(3, 31, 3, 37))), spacing(DPIX(15)), cornerRadius(DPIX(4.0))
 {
@@ -84,7 +85,7 @@ void EditBox::Impl::paintEvent()
     drawControlsShadow(painter);
 }
 
-EditBox::EditBox(core::Core* core, QWidget* parent) : QWidget(parent)
+EditBox::EditBox(core::facade::Facades* core, QWidget* parent) : QWidget(parent)
 {
     d = new Impl(this, core);
     d->controls = new EditBoxControls(core, this);

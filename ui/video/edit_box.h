@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -15,7 +15,7 @@ class EditBoxControls;
 class EditBox : public QWidget
 {
 public:
-    EditBox(core::Core* core, QWidget* parent = nullptr);
+    EditBox(core::facade::Facades* core, QWidget* parent = nullptr);
     ~EditBox() override;
 
     class Impl;

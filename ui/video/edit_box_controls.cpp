@@ -1,6 +1,7 @@
 #include "ui/video/edit_box_controls.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "ui/common/color_table.h"
@@ -27,7 +28,7 @@ using ui::common::types::DPIY;
 class EditBoxControls::Impl : public QObject
 {
 public:
-    Impl(EditBoxControls* card, core::Core* core) : card(card), core(core)
+    Impl(EditBoxControls* card, core::facade::Facades* core) : card(card), core(core)
     {
         core::video::box::ICollection* const collection =
             core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr;
@@ -108,14 +109,14 @@ public:
     }
 
     EditBoxControls* const card;
-    core::Core* const core;
+    core::facade::Facades* const core;
     EditBoxRenderer* renderer = nullptr;
     ui::controls::PlainText* title = nullptr;
     ui::controls::IconedButton* closeButton = nullptr;
     ui::controls::FlatButton* transButton = nullptr;
 };
 
-EditBoxControls::EditBoxControls(core::Core* core, QWidget* parent) : QWidget(parent)
+EditBoxControls::EditBoxControls(core::facade::Facades* core, QWidget* parent) : QWidget(parent)
 {
     d = new Impl(this, core);
 }

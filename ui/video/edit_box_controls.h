@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -15,7 +15,7 @@ class EditBoxRenderer;
 class EditBoxControls : public QWidget
 {
 public:
-    EditBoxControls(core::Core* core, QWidget* parent = nullptr);
+    EditBoxControls(core::facade::Facades* core, QWidget* parent = nullptr);
     ~EditBoxControls() override;
 
     EditBoxRenderer* renderer() const;

@@ -5,6 +5,10 @@
 
 #include <QMargins>
 
+namespace core::facade {
+class Facades;
+}
+
 namespace core::video {
 class ICore;
 }
@@ -17,7 +21,7 @@ class EditBoxControls;
 class EditBox::Impl
 {
 public:
-    Impl(EditBox* widget, core::Core* core);
+    Impl(EditBox* widget, core::facade::Facades* core);
 
     // The card width for a height, and the card height for a width, so that the picture inside the card's margins
     // has the composed frame's aspect.
@@ -30,7 +34,7 @@ public:
 
     EditBox* const widget;
     EditBoxControls* controls = nullptr;
-    core::Core* const core;
+    core::facade::Facades* const core;
     core::video::ICore* const videoCore;
     ui::helpers::ShadowBox shadow;
     QMargins const margins;

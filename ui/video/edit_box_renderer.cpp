@@ -1,6 +1,7 @@
 #include "ui/video/edit_box_renderer.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/effects/explorer.h"
@@ -45,7 +46,7 @@ using ui::common::types::DPIY;
 class EditBoxRenderer::Impl : public QObject
 {
 public:
-    Impl(EditBoxRenderer* widget, core::Core* core, core::video::box::ICollection* collection)
+    Impl(EditBoxRenderer* widget, core::facade::Facades* core, core::video::box::ICollection* collection)
         : widget(widget), collection(collection), videoCore(core ? core->videoCore() : nullptr)
     {
         repaintTimer.setInterval(20);
@@ -232,7 +233,7 @@ public:
     QMetaObject::Connection contextMenuConnection;
 };
 
-EditBoxRenderer::EditBoxRenderer(core::Core* core, core::video::box::ICollection* collection,
+EditBoxRenderer::EditBoxRenderer(core::facade::Facades* core, core::video::box::ICollection* collection,
                                  core::video::box::IBox* box, QWidget* parent)
     : QWidget(parent)
 {

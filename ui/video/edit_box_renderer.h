@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 namespace core::video::box {
 class IBox;
@@ -19,7 +19,7 @@ namespace ui::video {
 class EditBoxRenderer : public QWidget
 {
 public:
-    EditBoxRenderer(core::Core* core, core::video::box::ICollection* collection, core::video::box::IBox* box,
+    EditBoxRenderer(core::facade::Facades* core, core::video::box::ICollection* collection, core::video::box::IBox* box,
                     QWidget* parent = nullptr);
     ~EditBoxRenderer() override;
 

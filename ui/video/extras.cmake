@@ -13,5 +13,5 @@ vz_add_library(vz_ui_video_extras
         ${vz_extras_dir}/quality_button.h ${vz_extras_dir}/quality_button.cpp
         ${vz_extras_dir}/fullscreen_button.h ${vz_extras_dir}/fullscreen_button.cpp ${vz_extras_resources}
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets vz_ui_tabs vz_ui_iconed_button vz_ui_helpers
-    PRIVATE vz_ui_buttons vz_ui_menu vz_ui_common vz_ui_theme vz_ui_types vz_ui_application vz_ui_main vz_core_root
+    PRIVATE vz_facades vz_ui_buttons vz_ui_menu vz_ui_common vz_ui_theme vz_ui_types vz_ui_application vz_ui_main vz_core_root
         vz_video_recorder vz_broadcast_manager vz_broadcasting vz_settings vz_video vz_feature vz_platform_audio vz_log)

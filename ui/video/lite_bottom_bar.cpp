@@ -1,5 +1,6 @@
 #include "ui/video/lite_bottom_bar.h"
 
+#include "core/facade/facades.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme/theme.h"
@@ -163,7 +164,7 @@ public:
     bool microphonesActive = false;
 };
 
-LiteBottomBar::LiteBottomBar(core::Core* core, QWidget* parent) : QWidget(parent), d(new Impl(this))
+LiteBottomBar::LiteBottomBar(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this))
 {
     d->presenter = new LiteBottomBarPresenter(d, core);
 }

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -14,7 +14,7 @@ class LiteBottomBar : public QWidget
     Q_OBJECT
 
 public:
-    explicit LiteBottomBar(core::Core* core, QWidget* parent = nullptr);
+    explicit LiteBottomBar(core::facade::Facades* core, QWidget* parent = nullptr);
     ~LiteBottomBar() override;
 
     // Turns the scenes-panel button's arrow: up while the panel shows, down while it is hidden.

@@ -1,6 +1,7 @@
 #include "ui/video/lite_bottom_bar_presenter.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/microphone/i_mixer.h"
@@ -36,7 +37,7 @@ QString mixName(QSharedPointer<IMicrophone> const& microphone)
 class LiteBottomBarPresenter::Impl : public QObject
 {
 public:
-    Impl(LiteBottomBarPresenter* presenter, ILiteBottomBar* view, core::Core* core)
+    Impl(LiteBottomBarPresenter* presenter, ILiteBottomBar* view, core::facade::Facades* core)
         : presenter(presenter), view(view), core(core)
     {
         if (core && core->audioCore())
@@ -63,11 +64,12 @@ public:
 
     LiteBottomBarPresenter* const presenter;
     ILiteBottomBar* const view;
-    core::Core* const core;
+    core::facade::Facades* const core;
     QSharedPointer<IMixer> mixer;
 };
 
-LiteBottomBarPresenter::LiteBottomBarPresenter(ILiteBottomBar* view, core::Core* core) : d(new Impl(this, view, core))
+LiteBottomBarPresenter::LiteBottomBarPresenter(ILiteBottomBar* view, core::facade::Facades* core)
+    : d(new Impl(this, view, core))
 {
     if (view)
         view->initButtons(!microphonesDisabled());

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -15,7 +15,7 @@ class ILiteBottomBar;
 class LiteBottomBarPresenter
 {
 public:
-    LiteBottomBarPresenter(ILiteBottomBar* view, core::Core* core);
+    LiteBottomBarPresenter(ILiteBottomBar* view, core::facade::Facades* core);
     ~LiteBottomBarPresenter();
 
     // Collects the names and opens the menu on the view.

@@ -13,5 +13,5 @@ vz_add_library(vz_ui_video_live
         ${vz_live_dir}/live_gl_renderer.h ${vz_live_dir}/live_gl_renderer.cpp
         ${vz_live_dir}/live_renderer.h ${vz_live_dir}/live_renderer.cpp ${vz_live_resources}
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets vz_ui_video_live_geometry
-    PRIVATE vz_ui_video_overlays vz_ui_helpers vz_ui_types vz_core_root vz_settings vz_box_collection vz_video
+    PRIVATE vz_facades vz_ui_video_overlays vz_ui_helpers vz_ui_types vz_core_root vz_settings vz_box_collection vz_video
         vz_gl vz_gl_transfer vz_media vz_log)

@@ -1,6 +1,7 @@
 #include "ui/video/live_controls.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/metrics/action.h"
 #include "libcore/settings/settings.h"
@@ -111,7 +112,7 @@ class LiveControls::Impl : public QObject
     Q_OBJECT
 
 public:
-    Impl(core::Core* core, QWidget* preview);
+    Impl(core::facade::Facades* core, QWidget* preview);
     ~Impl() override;
 
     void updateGeometry(QRect const& picture);
@@ -160,7 +161,7 @@ public:
     QMetaObject::Connection contextMenuConnection;
 };
 
-LiveControls::Impl::Impl(core::Core* core, QWidget* preview) : preview(preview)
+LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : preview(preview)
 {
     initOverlayImages();
     qRegisterMetaType<LayerPtr>();
@@ -468,7 +469,7 @@ void LiveControls::Impl::onPropertiesTriggered(QVariant const& value)
         ui::crop::showCropDialog(videoCore, layer);
 }
 
-LiveControls::LiveControls(core::Core* core, QWidget* preview) : d(std::make_unique<Impl>(core, preview)) {}
+LiveControls::LiveControls(core::facade::Facades* core, QWidget* preview) : d(std::make_unique<Impl>(core, preview)) {}
 
 LiveControls::~LiveControls() = default;
 

@@ -8,8 +8,8 @@
 class QPainter;
 class QWidget;
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -22,7 +22,7 @@ namespace ui::video {
 class LiveControls
 {
 public:
-    LiveControls(core::Core* core, QWidget* preview);
+    LiveControls(core::facade::Facades* core, QWidget* preview);
     ~LiveControls();
 
     LiveControls(LiveControls const&) = delete;

@@ -1,6 +1,7 @@
 #include "ui/video/live_gl_renderer.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/settings/settings.h"
@@ -54,7 +55,7 @@ void logError(char const* operation, char const* message)
 class LiveGLRenderer::Impl : public QObject
 {
 public:
-    Impl(LiveGLRenderer* widget, core::Core* core) : widget(widget), core(core), controls(core, widget) {}
+    Impl(LiveGLRenderer* widget, core::facade::Facades* core) : widget(widget), core(core), controls(core, widget) {}
 
     ~Impl() override { releaseGL(); }
 
@@ -304,7 +305,7 @@ public:
     }
 
     LiveGLRenderer* const widget;
-    core::Core* const core;
+    core::facade::Facades* const core;
     core::video::ICore* videoCore = nullptr;
     core::settings::Video* videoSettings = nullptr;
     std::unique_ptr<core::gl::Functions> functions;
@@ -326,14 +327,14 @@ public:
     int repaintRequests = 0;
 };
 
-LiveGLRenderer::LiveGLRenderer(core::Core* core, QWidget* parent) : QOpenGLWidget(parent)
+LiveGLRenderer::LiveGLRenderer(core::facade::Facades* core, QWidget* parent) : QOpenGLWidget(parent)
 {
     initLivePreviewResources();
     d = std::make_unique<Impl>(this, core);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
     d->videoCore = core ? core->videoCore() : nullptr;
-    d->videoSettings = core && core->settings() ? core->settings()->video() : nullptr;
+    d->videoSettings = core && core->engineSettings() ? core->engineSettings()->video() : nullptr;
     if (d->videoCore) {
         if (auto* const collection = d->videoCore->boxCollection())
             QObject::connect(

@@ -5,8 +5,8 @@
 #include <QOpenGLWidget>
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -17,7 +17,7 @@ namespace ui::video {
 class LiveGLRenderer : public ILiveRenderer, public QOpenGLWidget
 {
 public:
-    LiveGLRenderer(core::Core* core, QWidget* parent = nullptr);
+    LiveGLRenderer(core::facade::Facades* core, QWidget* parent = nullptr);
     ~LiveGLRenderer() override;
 
     void takeSnapshot() override;

@@ -1,6 +1,7 @@
 #include "ui/video/live_renderer.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
@@ -22,7 +23,7 @@ namespace ui::video {
 class LiveRenderer::Impl : public QObject
 {
 public:
-    Impl(LiveRenderer* widget, core::Core* core) : widget(widget), controls(core, widget) {}
+    Impl(LiveRenderer* widget, core::facade::Facades* core) : widget(widget), controls(core, widget) {}
 
     QRect pictureRect() const
     {
@@ -81,10 +82,10 @@ public:
     LiveControls controls;
 };
 
-LiveRenderer::LiveRenderer(core::Core* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
+LiveRenderer::LiveRenderer(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
 {
     d->videoCore = core ? core->videoCore() : nullptr;
-    d->videoSettings = core && core->settings() ? core->settings()->video() : nullptr;
+    d->videoSettings = core && core->engineSettings() ? core->engineSettings()->video() : nullptr;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
     if (d->videoCore) {

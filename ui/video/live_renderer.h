@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -17,7 +17,7 @@ namespace ui::video {
 class LiveRenderer : public ILiveRenderer, public QWidget
 {
 public:
-    LiveRenderer(core::Core* core, QWidget* parent = nullptr);
+    LiveRenderer(core::facade::Facades* core, QWidget* parent = nullptr);
     ~LiveRenderer() override;
 
     void takeSnapshot() override;

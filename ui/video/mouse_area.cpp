@@ -1,6 +1,7 @@
 #include "ui/video/mouse_area.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/misc/cursor.h"
 #include "libcore/misc/geometry.h"
 #include "libcore/video/box/i_collection.h"
@@ -25,7 +26,7 @@ constexpr int bandWidth = 16;
 core::video::mouse::IMouseManager* applicationMouseManager()
 {
     ui::Application* const application = ui::app();
-    core::Core* const root = application ? application->core() : nullptr;
+    core::facade::Facades* const root = application ? application->core() : nullptr;
     core::video::ICore* const video = root ? root->videoCore() : nullptr;
     core::video::box::ICollection* const collection = video ? video->boxCollection() : nullptr;
     return collection ? collection->mouseManager() : nullptr;

@@ -1,6 +1,7 @@
 #include "ui/video/record_button.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/media/recorder/state.h"
 #include "core/video/recorder/recorder.h"
 #include "libcore/media/pixel_format.h"
@@ -207,7 +208,7 @@ class RecordButton::Impl : public QObject
     Q_OBJECT
 
 public:
-    Impl(RecordButton* owner, core::Core* core, bool caption);
+    Impl(RecordButton* owner, core::facade::Facades* core, bool caption);
 
     void retranslateUI();
     // The control's width while a recording runs or is paused, with the longest time it keeps room for.
@@ -242,7 +243,8 @@ private:
     State state() const { return recorder ? recorder->state() : State::Stopped; }
 };
 
-RecordButton::Impl::Impl(RecordButton* owner, core::Core* core, bool caption) : owner(owner), caption(caption)
+RecordButton::Impl::Impl(RecordButton* owner, core::facade::Facades* core, bool caption)
+    : owner(owner), caption(caption)
 {
     if (core) {
         videoCore = core->videoCore();
@@ -411,7 +413,7 @@ void RecordButton::Impl::onPlayPauseClicked()
         recorder->pause(false);
 }
 
-RecordButton::RecordButton(core::Core* core, bool caption, QWidget* parent)
+RecordButton::RecordButton(core::facade::Facades* core, bool caption, QWidget* parent)
     : QWidget(parent), d(new Impl(this, core, caption))
 {}
 

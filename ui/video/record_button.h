@@ -5,8 +5,8 @@
 
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -22,7 +22,7 @@ class RecordButton : public QWidget
 
 public:
     // With the caption the start button reads "Record"; without it is a round icon button.
-    RecordButton(core::Core* core, bool caption, QWidget* parent = nullptr);
+    RecordButton(core::facade::Facades* core, bool caption, QWidget* parent = nullptr);
     ~RecordButton() override;
 
     // Compact, the recording mark shows its dot without its word, for a host that lacks the room for it.

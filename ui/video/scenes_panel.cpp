@@ -1,6 +1,7 @@
 #include "ui/video/scenes_panel.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -39,7 +40,7 @@ int neighbourBoxID(std::vector<int> const& ids, int current, bool next)
 class ScenesPanel::Impl : public ui::WidgetImplBase
 {
 public:
-    Impl(ScenesPanel* owner, core::Core* core)
+    Impl(ScenesPanel* owner, core::facade::Facades* core)
         : owner(owner), core(core),
           collection(core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr),
           cutPrev(ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 0),
@@ -97,7 +98,7 @@ public:
     }
 
     ScenesPanel* const owner;
-    core::Core* const core;
+    core::facade::Facades* const core;
     core::video::box::ICollection* const collection;
     // The strip's background; the panel sets its colour from the theme.
     ui::controls::SimpleColoredWidget* background = nullptr;
@@ -109,7 +110,7 @@ public:
     ui::shortcuts::Shortcut muteCurrent;
 };
 
-ScenesPanel::ScenesPanel(core::Core* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
+ScenesPanel::ScenesPanel(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
 {
     d->build();
 }

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -18,7 +18,7 @@ class ScenesPanel : public QWidget
     Q_OBJECT
 
 public:
-    ScenesPanel(core::Core* core, QWidget* parent);
+    ScenesPanel(core::facade::Facades* core, QWidget* parent);
     ~ScenesPanel() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/video/stream_posters.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "core/media/rtmp/broadcast_stream.h"
 #include "ui/helpers/dpi.h"
@@ -59,7 +60,7 @@ struct PauseStreamPoster::Impl
     std::unique_ptr<QObject> guard = std::make_unique<QObject>();
 };
 
-PauseStreamPoster::PauseStreamPoster(core::Core* core) : d(std::make_unique<Impl>())
+PauseStreamPoster::PauseStreamPoster(core::facade::Facades* core) : d(std::make_unique<Impl>())
 {
     core::media::rtmp::BroadcastManager* const manager = core ? core->broadcaster() : nullptr;
     if (manager) {
@@ -96,7 +97,7 @@ struct BroadcastStreamPoster::Impl
     QPointer<core::media::rtmp::BroadcastManager> manager;
 };
 
-BroadcastStreamPoster::BroadcastStreamPoster(core::Core* core) : d(std::make_unique<Impl>())
+BroadcastStreamPoster::BroadcastStreamPoster(core::facade::Facades* core) : d(std::make_unique<Impl>())
 {
     d->manager = core ? core->broadcaster() : nullptr;
     retranslateUI();

@@ -5,8 +5,8 @@
 class QPainter;
 class QRect;
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -15,7 +15,7 @@ namespace ui::video {
 class PauseStreamPoster
 {
 public:
-    explicit PauseStreamPoster(core::Core* core);
+    explicit PauseStreamPoster(core::facade::Facades* core);
     ~PauseStreamPoster();
     PauseStreamPoster(PauseStreamPoster const&) = delete;
     PauseStreamPoster& operator=(PauseStreamPoster const&) = delete;
@@ -32,7 +32,7 @@ private:
 class BroadcastStreamPoster
 {
 public:
-    explicit BroadcastStreamPoster(core::Core* core);
+    explicit BroadcastStreamPoster(core::facade::Facades* core);
     ~BroadcastStreamPoster();
     BroadcastStreamPoster(BroadcastStreamPoster const&) = delete;
     BroadcastStreamPoster& operator=(BroadcastStreamPoster const&) = delete;

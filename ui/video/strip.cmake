@@ -14,7 +14,7 @@ if(TARGET vz_ui_video_box)
         SOURCES ${vz_strip_dir}/box_collection.h ${vz_strip_dir}/box_collection.cpp
             ${vz_strip_dir}/scenes_panel.h ${vz_strip_dir}/scenes_panel.cpp
         PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
-        PRIVATE vz_ui_video_box vz_ui_item_grid_layouts vz_ui_scrolling vz_ui_labels vz_ui_shortcuts vz_ui_theme
+        PRIVATE vz_facades vz_ui_video_box vz_ui_item_grid_layouts vz_ui_scrolling vz_ui_labels vz_ui_shortcuts vz_ui_theme
             vz_ui_application vz_ui_common vz_ui_common_helpers vz_ui_helpers vz_core_root vz_video_core
             vz_box_collection vz_box vz_ui_translucency)
 endif()

@@ -1,6 +1,7 @@
 #include "ui/video/top_bar.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
@@ -143,7 +144,7 @@ int registerDrawToolsId()
 class TopBar::Impl : public WidgetImplBase
 {
 public:
-    Impl(TopBar* owner, core::Core* core);
+    Impl(TopBar* owner, core::facade::Facades* core);
     ~Impl() override;
 
     void retranslateUI() override;
@@ -153,7 +154,7 @@ public:
     ToolBarButtonId activatedToolButton() const;
 
     TopBar* const owner;
-    core::Core* const core;
+    core::facade::Facades* const core;
     int previewBoxId = -1;
     QMetaObject::Connection objectsConnection;
     QSharedPointer<core::video::layer::ILayer> layer;
@@ -236,7 +237,7 @@ private:
     }
 };
 
-TopBar::Impl::Impl(TopBar* owner, core::Core* core) : owner(owner), core(core)
+TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core) : owner(owner), core(core)
 {
     registerDrawToolsId();
     auto const ui = core::feature::manager()->uiFeatureManager();
@@ -782,7 +783,7 @@ void TopBar::Impl::retranslateUI()
     // The full-screen button keeps its own tooltip ("Fullscreen").
 }
 
-TopBar::TopBar(core::Core* core) : QWidget(nullptr), d(nullptr)
+TopBar::TopBar(core::facade::Facades* core) : QWidget(nullptr), d(nullptr)
 {
     d = new Impl(this, core);
 }

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -32,7 +32,7 @@ class TopBar : public QWidget
 
 public:
     // No parent: the host puts the bar into its layout.
-    explicit TopBar(core::Core* core);
+    explicit TopBar(core::facade::Facades* core);
     ~TopBar() override;
 
     // Selects the tab as if it had been clicked; 0 deselects every tab, an id without a tab selects nothing.

@@ -1,6 +1,7 @@
 #include "ui/video/video_panel.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "core/media/rtmp/broadcast_stream.h"
 #include "core/media/rtmp/rtmp_service_logic_wrapper.h"
@@ -92,7 +93,7 @@ QString snapshotFailureText(QString const& file, QString const& cause)
 class VideoPanel::Impl : public QObject
 {
 public:
-    Impl(VideoPanel* panel, core::Core* core, VideoPanelConfig const& config)
+    Impl(VideoPanel* panel, core::facade::Facades* core, VideoPanelConfig const& config)
         : panel(panel), core(core), config(config), videoCore(core ? core->videoCore() : nullptr),
           broadcaster(core ? core->broadcaster() : nullptr), ndiBroadcaster(core ? core->ndiBroadcaster() : nullptr)
     {
@@ -527,7 +528,7 @@ public:
         };
         connect(&menu, &ui::controls::menu::Menu::hidenByMouseClick, this, closed);
         connect(&menu, &ui::controls::menu::Menu::triggered, this, closed);
-        core::settings::Settings* const settings = core ? core->settings() : nullptr;
+        core::settings::Settings* const settings = core ? core->engineSettings() : nullptr;
         if (!hidden(&core::feature::IHiddenFeatures::hideRecordButton)) {
             auto* const action = menu.addAction(trVideo("Open recordings folder"));
             connect(action, &QAction::triggered, this, [this, settings] {
@@ -569,7 +570,7 @@ public:
     }
 
     VideoPanel* const panel;
-    core::Core* const core;
+    core::facade::Facades* const core;
     VideoPanelConfig const config;
     core::video::ICore* const videoCore;
     core::media::rtmp::BroadcastManager* const broadcaster;
@@ -596,7 +597,7 @@ public:
     int compactMinimumWidth = -1;
 };
 
-VideoPanel::VideoPanel(core::Core* core, VideoPanelConfig const& config, QWidget* parent)
+VideoPanel::VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, QWidget* parent)
     : SimpleColoredWidget(parent), d(nullptr)
 {
     d = new Impl(this, core, config);

@@ -2,8 +2,8 @@
 
 #include "ui/controls/simple_colored_widget.h"
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -27,7 +27,7 @@ class VideoPanel : public ui::controls::SimpleColoredWidget
     Q_OBJECT
 
 public:
-    VideoPanel(core::Core* core, VideoPanelConfig const& config, QWidget* parent = nullptr);
+    VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, QWidget* parent = nullptr);
     ~VideoPanel() override;
 
     VideoPanelConfig config() const;

@@ -1,4 +1,5 @@
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/misc/language/language.h"
@@ -144,7 +145,7 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
 
     application->setMode(ui::Application::ShowMainWindow);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(application->core()->isMainWindowVisible()) << "the window reports its showing to the engine";
+    EXPECT_TRUE(application->core()->engine()->isMainWindowVisible()) << "the window reports its showing to the engine";
     application->setMode(ui::Application::HideMainWindow);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(application->getMode(), ui::Application::HideMainWindow);
@@ -295,7 +296,7 @@ TEST_F(ApplicationNotices, AnHtmlNotificationOpensAtItsSizeLimitedTo640By480Unit
 {
     build();
     core::network::web::notification::Client* const client = application->core()->notificationClient();
-    application->core()->settings()->general()->enableHtmlNotifications(true);
+    application->core()->engineSettings()->general()->enableHtmlNotifications(true);
     QSet<QWidget*> known;
     newNotifications(known);
 
@@ -316,10 +317,10 @@ TEST_F(ApplicationNotices, AnHtmlNotificationOpensAtItsSizeLimitedTo640By480Unit
     }
 
     // Switched off by the user, or the program in its quiet mode: nothing opens.
-    application->core()->settings()->general()->enableHtmlNotifications(false);
+    application->core()->engineSettings()->general()->enableHtmlNotifications(false);
     emit client->htmlNotification(QStringLiteral("http://127.0.0.1:9/a.html"), QByteArray(), QSize(100, 100));
     EXPECT_TRUE(newNotifications(known).isEmpty());
-    application->core()->settings()->general()->enableHtmlNotifications(true);
+    application->core()->engineSettings()->general()->enableHtmlNotifications(true);
     application->setMode(ui::Application::HideMainWindowAndNotifications);
     emit client->htmlNotification(QStringLiteral("http://127.0.0.1:9/b.html"), QByteArray(), QSize(100, 100));
     EXPECT_TRUE(newNotifications(known).isEmpty());
@@ -372,7 +373,7 @@ bool pressHotkey(ui::shortcuts::AppShortcut shortcut)
 TEST_F(ApplicationHotkeys, TheMuteHotkeyPressedTwiceLeavesTheSoundAsItWas)
 {
     build();
-    core::settings::Audio* const audio = application->core()->settings()->audio();
+    core::settings::Audio* const audio = application->core()->engineSettings()->audio();
     for (bool const muted : {false, true}) {
         audio->setSoundMuted(muted);
         ASSERT_TRUE(pressHotkey(ui::shortcuts::AppShortcut::mute_unmute_global_sound));
@@ -401,17 +402,18 @@ TEST_F(ApplicationHotkeys, ShowOrHideIsOneToggleForTheHotkeyAndTheEnginesRequest
         test_support::eventuallyRunningEvents([&] { return window->isVisible() && !window->isMinimized(); }, 3000));
 
     // The engine's request (a remote-control client's) arrives queued, after the caller's own turn.
-    emit application->core()->showOrHideUi();
+    emit application->core()->engine()->showOrHideUi();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return !window->isVisible(); }, 3000));
-    emit application->core()->showOrHideUi();
+    emit application->core()->engine()->showOrHideUi();
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return window->isVisible(); }, 3000));
 }
 
 TEST_F(ApplicationHotkeys, TheEnginesExitRequestEndsTheEventLoopWithZero)
 {
     build();
-    QTimer::singleShot(0, application->core(), [this] { application->core()->onExitApplication(); });
+    QTimer::singleShot(0, application->core()->engine(),
+                       [this] { application->core()->engine()->onExitApplication(); });
     // Should it never arrive, the loop ends with a code that fails the test.
     QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
@@ -577,7 +579,7 @@ TEST_F(ApplicationLanguage, AChosenLanguageIsLoadedAndAnnouncedAndEnglishComesBa
     test_support::TempFolder const folder;
     ASSERT_NO_FATAL_FAILURE(offerDutchTranslation(folder.path()));
     build();
-    core::settings::General* const general = application->core()->settings()->general();
+    core::settings::General* const general = application->core()->engineSettings()->general();
     ASSERT_EQ(general->languageType(), core::misc::language::English);
     int announced = 0;
     QObject::connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged,

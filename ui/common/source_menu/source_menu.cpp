@@ -1,6 +1,7 @@
 #include "ui/common/source_menu/source_menu.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/camera/explorer.h"
@@ -96,7 +97,7 @@ QKeySequence shortcutText(ui::shortcuts::AppShortcut shortcut)
 core::video::box::ICollection* boxCollection()
 {
     ui::Application* const application = ui::app();
-    core::Core* const root = application ? application->core() : nullptr;
+    core::facade::Facades* const root = application ? application->core() : nullptr;
     core::video::ICore* const video = root ? root->videoCore() : nullptr;
     return video ? video->boxCollection() : nullptr;
 }

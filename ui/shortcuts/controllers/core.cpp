@@ -1,10 +1,11 @@
 #include "ui/shortcuts/controllers/core.h"
 
+#include "core/facade/facades.h"
 #include "ui/shortcuts/controllers/video/core.h"
 
 namespace ui::shortcuts::controllers {
 
-Core::Core(::core::Core* core) : m_video(std::make_unique<video::Core>(core)) {}
+Core::Core(::core::facade::Facades* core) : m_video(std::make_unique<video::Core>(core)) {}
 
 Core::~Core() = default;
 

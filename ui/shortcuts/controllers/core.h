@@ -2,8 +2,8 @@
 
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::shortcuts::controllers {
@@ -17,7 +17,7 @@ class Core;
 class Core
 {
 public:
-    explicit Core(::core::Core* core);
+    explicit Core(::core::facade::Facades* core);
     ~Core();
 
     Core(Core const&) = delete;

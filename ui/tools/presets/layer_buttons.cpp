@@ -1,6 +1,7 @@
 #include "ui/tools/presets/layer_buttons.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/metrics/action.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -47,7 +48,7 @@ QString translate(char const* context, char const* text)
 core::video::ICore* videoCore()
 {
     Application const* const application = app();
-    core::Core* const root = application ? application->core() : nullptr;
+    core::facade::Facades* const root = application ? application->core() : nullptr;
     return root ? root->videoCore() : nullptr;
 }
 

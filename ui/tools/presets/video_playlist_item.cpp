@@ -1,6 +1,7 @@
 #include "ui/tools/presets/video_playlist_item.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"

@@ -1,6 +1,7 @@
 #include "ui/video/playlist/menu.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "libcore/misc/colors.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -63,7 +64,7 @@ QString durationText(std::int64_t seconds)
 core::video::box::ICollection* boxCollection()
 {
     Application const* const application = app();
-    core::Core* const root = application ? application->core() : nullptr;
+    core::facade::Facades* const root = application ? application->core() : nullptr;
     core::video::ICore* const video = root ? root->videoCore() : nullptr;
     return video ? video->boxCollection() : nullptr;
 }
@@ -71,7 +72,7 @@ core::video::box::ICollection* boxCollection()
 core::video::ICore* videoCore()
 {
     Application const* const application = app();
-    core::Core* const root = application ? application->core() : nullptr;
+    core::facade::Facades* const root = application ? application->core() : nullptr;
     return root ? root->videoCore() : nullptr;
 }
 

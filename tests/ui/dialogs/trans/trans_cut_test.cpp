@@ -7,10 +7,10 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
-#include "tests/support/engine_root.h"
 #include "tests/support/player_source.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/trans/trans_fixture.h"
+#include "tests/ui/facaded_root.h"
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/dialogs/trans/duration.h"
 #include "ui/dialogs/trans/type_list.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         TransTest::SetUp();
-        root = std::make_unique<test_support::Root>();
+        root = std::make_unique<test_support::FacadedRoot>();
         collection = root->video()->boxCollection();
         ASSERT_NE(collection, nullptr);
         if (collection->count() < 3) {
@@ -79,7 +79,7 @@ protected:
         return image.pixel(image.width() / 2, image.height() / 2) | 0xff000000u;
     }
 
-    std::unique_ptr<test_support::Root> root;
+    std::unique_ptr<test_support::FacadedRoot> root;
     core::video::box::ICollection* collection = nullptr;
 };
 
@@ -139,7 +139,7 @@ TEST_F(TransCut, ASavedTransitionAndSpeedServeTheNextCutAndOutliveTheEngine)
     // A new engine on the same store reads the choice back.
     collection = nullptr;
     root.reset();
-    root = std::make_unique<test_support::Root>();
+    root = std::make_unique<test_support::FacadedRoot>();
     core::video::transition::Transition* const reread = root->video()->boxCollection()->transition();
     EXPECT_EQ(reread->type(), Type::Crossfade);
     EXPECT_EQ(reread->duration(), milliseconds(1000));

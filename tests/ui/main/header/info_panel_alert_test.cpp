@@ -19,10 +19,10 @@
 #include "ui/main/info_panel_view.h"
 
 #include "tests/core/media/rtmp/pattern_feed.h"
-#include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
 #include "tests/support/nginx_rtmp.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/facaded_root.h"
 #include "tests/ui/main/header/header_fixture.h"
 
 #include <QCoreApplication>
@@ -75,7 +75,7 @@ protected:
         HeaderWidgets::SetUp();
         // As in the program: a write to a server that went away fails instead of ending the process.
         std::signal(SIGPIPE, SIG_IGN);
-        root = std::make_unique<test_support::Root>();
+        root = std::make_unique<test_support::FacadedRoot>();
         root->root->enableStreaming(false);
         sender.registerStealer(manager()->getSampleStealer());
         root->root->settings()->video()->setResolutionEnabled(core::video::resolution::Type::P240, true);
@@ -91,14 +91,14 @@ protected:
     }
     BroadcastManager* manager() const { return root->root->broadcaster(); }
 
-    std::unique_ptr<test_support::Root> root;
+    std::unique_ptr<test_support::FacadedRoot> root;
     core::SampleSender sender;
 };
 
 TEST_F(InfoPanelAlert, GoesThroughEachStateAsTheServerStopsReadingAndBackWhenItResumes)
 {
     ui::main::InfoPanelView view(application->themeManager()->vezmoraDarkTheme(), nullptr);
-    ui::main::InfoPanelPresenter presenter(&view, root->root.get());
+    ui::main::InfoPanelPresenter presenter(&view, &root->facades);
     EXPECT_EQ(view.getCurrentState(), 0);
 
     struct Seen

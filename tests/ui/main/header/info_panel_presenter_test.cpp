@@ -8,10 +8,10 @@
 #include "libcore/telemetry/telemetry_info_capturer.h"
 #include "ui/main/info_panel_presenter.h"
 
-#include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
 #include "tests/support/process_cpu.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/facaded_root.h"
 #include "tests/ui/main/header/header_fixture.h"
 
 #include <QCoreApplication>
@@ -158,7 +158,7 @@ class InfoPanelPresenterOnTheEngine : public ::testing::Test
 protected:
     core::telemetry::TelemetryInfoCapturer* capturer() { return root.root->infoCapturer(); }
 
-    test_support::Root root;
+    test_support::FacadedRoot root;
     RecordingView view;
 };
 
@@ -182,7 +182,7 @@ std::uint64_t bytesOf(QString const& text)
 
 TEST_F(InfoPanelPresenterOnTheEngine, FillsTheStripAtOnceAndSamplesEverySecondUntilCleared)
 {
-    InfoPanelPresenter presenter(&view, root.root.get());
+    InfoPanelPresenter presenter(&view, &root.facades);
     ASSERT_FALSE(view.infos.empty()) << "the strip is filled at construction";
     std::uint64_t const shown = bytesOf(view.infos.back().at(2));
     std::uint64_t const actual = statmResidentBytes();
@@ -218,7 +218,7 @@ TEST_F(InfoPanelPresenterOnTheEngine, TheLoadOfABusyThreadMatchesWhatTheKernelCo
     std::vector<Mark> marks;
     QElapsedTimer wall;
     wall.start();
-    InfoPanelPresenter presenter(&view, root.root.get());
+    InfoPanelPresenter presenter(&view, &root.facades);
     QObject::connect(capturer(), &core::telemetry::TelemetryInfoCapturer::infoChanged, [&] {
         marks.push_back({test_support::cpuTicks("/proc/self/stat"), wall.elapsed(), view.infos.back().at(1)});
     });

@@ -4,6 +4,7 @@
 // engine's virtual camera reports it not enabled; at 72 DPI, where a design point is a pixel.
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/video/driver/system_extension_installer.h"
 #include "core/virtual_device/virtual_device_environment.h"
 #include "ui/common/color_table.h"
@@ -359,7 +360,8 @@ TEST_F(WindowHeaderTest, TheHelpMenuListsItsEntriesAndOffersTheCameraExtensionWh
     std::unique_ptr<core::Core> engine = engineWithExtension(false);
     QApplication::processEvents();
     ASSERT_FALSE(engine->virtualDevice()->isExtensionEnabled());
-    application->setCore(engine.get());
+    core::facade::Facades facades(*engine);
+    application->setCore(&facades);
 
     HeaderWindow lite({true, true});
     showTopLevel(lite.window.get());
@@ -399,7 +401,8 @@ TEST_F(WindowHeaderTest, AnEnabledCameraExtensionIsNotOfferedAgain)
 {
     std::unique_ptr<core::Core> engine = engineWithExtension(true);
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return engine->virtualDevice()->isExtensionEnabled(); }));
-    application->setCore(engine.get());
+    core::facade::Facades facades(*engine);
+    application->setCore(&facades);
     HeaderWindow regular({false, true});
     showTopLevel(regular.window.get());
     whileHelpMenuIsOpen(regular.header, [&](QMenu*, QStringList const& texts) {

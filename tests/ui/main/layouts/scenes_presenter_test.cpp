@@ -1,3 +1,4 @@
+#include "core/facade/facades.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/player/player.h"
@@ -31,7 +32,7 @@ public:
                      .arg(state.isEmpty ? QStringLiteral(" empty") : QString());
         states.push_back(state);
     }
-    void showAudioSources(core::Core* core) override
+    void showAudioSources(core::facade::Facades* core) override
     {
         calls << QStringLiteral("audio");
         audioCore = core;
@@ -43,7 +44,7 @@ public:
 
     QStringList calls;
     std::vector<VideoBoxState> states;
-    core::Core* audioCore = nullptr;
+    core::facade::Facades* audioCore = nullptr;
 };
 
 class ScenesPresenter : public LayoutsTest

@@ -1,7 +1,7 @@
-#include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/facaded_root.h"
 #include "tests/ui/main/main_menu/menu_fixture.h"
 
 #include "libcore/misc/urls.h"
@@ -34,8 +34,8 @@ protected:
     void SetUp() override
     {
         MainMenuTest::SetUp();
-        root = std::make_unique<test_support::Root>();
-        application->setCore(root->root.get());
+        root = std::make_unique<test_support::FacadedRoot>();
+        application->setCore(&root->facades);
         controller = std::make_unique<ui::main::MainMenuController>(application.get());
         collection = root->video()->boxCollection();
         ASSERT_NE(collection, nullptr);
@@ -72,7 +72,7 @@ protected:
 
     void choose(QStringList const& path) { main_menu_fixture::choose(*controller, path); }
 
-    std::unique_ptr<test_support::Root> root;
+    std::unique_ptr<test_support::FacadedRoot> root;
     std::unique_ptr<ui::main::MainMenuController> controller;
     core::video::box::ICollection* collection = nullptr;
 };
@@ -271,7 +271,7 @@ TEST_F(MainMenuCommands, EntriesWithNothingToActOnDoNothing)
     EXPECT_EQ(layer->geometry(), place);
     EXPECT_EQ(layer->layerTransform().rotation, Rotation::None);
     EXPECT_EQ(box->layers().at(0), layer);
-    application->setCore(root->root.get());
+    application->setCore(&root->facades);
 }
 
 } // namespace

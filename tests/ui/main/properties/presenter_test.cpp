@@ -1,3 +1,4 @@
+#include "core/facade/facades.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/audio/microphone/microphone.h"
 #include "libcore/audio/sources/i_player.h"
@@ -42,17 +43,20 @@ public:
 
     explicit RecordingView(properties_fixture::EngineSelection* engine) : engine(engine) {}
 
-    void initialize(core::Core* core) override { note("initialize", core); }
-    void selectedPaint(core::Core*, QSharedPointer<core::video::paint::Paint> paint) override
+    void initialize(core::facade::Facades* core) override { note("initialize", core); }
+    void selectedPaint(core::facade::Facades*, QSharedPointer<core::video::paint::Paint> paint) override
     {
         note("paint", paint.data());
     }
-    void selectedText(core::Core*, QSharedPointer<core::video::text::Text> text) override { note("text", text.data()); }
+    void selectedText(core::facade::Facades*, QSharedPointer<core::video::text::Text> text) override
+    {
+        note("text", text.data());
+    }
     void selectedTime(QSharedPointer<core::video::time::Time> time, core::video::ICore* videoCore) override
     {
         note("time", time.data(), videoCore);
     }
-    void selectedEffects(core::Core*, QSharedPointer<core::video::effects::Stack> stack) override
+    void selectedEffects(core::facade::Facades*, QSharedPointer<core::video::effects::Stack> stack) override
     {
         note("effects", stack.data());
     }
@@ -61,16 +65,17 @@ public:
     {
         note("lowerThird", model.get(), videoCore);
     }
-    void selectedMicrophone(core::Core*, QSharedPointer<core::audio::microphone::IMicrophone> microphone) override
+    void selectedMicrophone(core::facade::Facades*,
+                            QSharedPointer<core::audio::microphone::IMicrophone> microphone) override
     {
         note("microphone", microphone.data());
     }
-    void selectedAudioPlayer(core::Core*, QSharedPointer<core::audio::player::IPlayer> player) override
+    void selectedAudioPlayer(core::facade::Facades*, QSharedPointer<core::audio::player::IPlayer> player) override
     {
         note("audioPlayer", player.data());
     }
-    void selectedVirtualBackground(core::Core* core) override { note("virtualBackground", core); }
-    void selectedLayer(core::Core* core) override { note("layer", core); }
+    void selectedVirtualBackground(core::facade::Facades* core) override { note("virtualBackground", core); }
+    void selectedLayer(core::facade::Facades* core) override { note("layer", core); }
     void selectedNothing() override { note("nothing", nullptr); }
 
     QStringList names() const

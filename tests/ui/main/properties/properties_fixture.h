@@ -12,7 +12,7 @@
 #include "libcore/video/object_controller.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"
-#include "tests/support/engine_root.h"
+#include "tests/ui/facaded_root.h"
 
 #include <QCoreApplication>
 #include <QSharedPointer>
@@ -32,7 +32,7 @@ class EngineSelection
 public:
     EngineSelection()
     {
-        root = std::make_unique<test_support::Root>();
+        root = std::make_unique<test_support::FacadedRoot>();
         collection = root->video()->boxCollection();
         EXPECT_NE(collection, nullptr);
         if (!collection)
@@ -64,12 +64,12 @@ public:
         return object;
     }
 
-    core::Core* core() const { return root->root.get(); }
+    core::facade::Facades* core() const { return &root->facades; }
     core::video::ObjectController* controller() const { return collection->objectController(); }
     IToolSelection* tools() const { return root->video()->layerToolSelection(); }
     core::video::mouse::IMouseManager* mouse() const { return collection->mouseManager(); }
 
-    std::unique_ptr<test_support::Root> root;
+    std::unique_ptr<test_support::FacadedRoot> root;
     core::video::box::ICollection* collection = nullptr;
     core::video::box::IBox* box = nullptr;
     QList<QSharedPointer<IObjectItem>> objects;

@@ -4,6 +4,7 @@
 // with its theme manager and the engine root handed to it, the icons' renderer store, and the animations on a
 // clock the test moves. The settings store and the default QSettings live in the test's own fresh home folder.
 
+#include "core/facade/facades.h"
 #include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -67,12 +68,14 @@ struct Engine
             return std::make_unique<CountingInstaller>(installs);
         };
         root = std::make_unique<core::Core>(std::move(environment));
+        facades = std::make_unique<core::facade::Facades>(*root);
     }
 
     core::video::ICore* video() const { return root->videoCore(); }
 
     std::shared_ptr<std::atomic<int>> installs = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<core::Core> root;
+    std::unique_ptr<core::facade::Facades> facades;
 };
 
 // The frames the engine composes within the time, counted as changes of the live frame (the frames come from a
@@ -104,7 +107,7 @@ protected:
         engine = std::make_unique<Engine>();
         // As the program's start does: the window is hidden until it is first shown.
         engine->root->onMainWindowHidden();
-        application->setCore(engine->root.get());
+        application->setCore(engine->facades.get());
     }
 
     void TearDown() override
@@ -118,7 +121,7 @@ protected:
         SteppedAnimations::TearDown();
     }
 
-    void build() { window = std::make_unique<ui::main::MainWindow>(engine->root.get()); }
+    void build() { window = std::make_unique<ui::main::MainWindow>(engine->facades.get()); }
 
     QWidget& widget() const { return *window->windowWidget(); }
 

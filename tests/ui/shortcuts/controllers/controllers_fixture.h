@@ -3,7 +3,7 @@
 // The shortcut controllers on a real engine root, their shortcuts pressed through the shortcut manager as a key
 // would, and the engine looked at afterwards.
 
-#include "tests/support/engine_root.h"
+#include "tests/ui/facaded_root.h"
 #include "ui/shortcuts/controllers/core.h"
 #include "ui/shortcuts/controllers/video/core.h"
 #include "ui/shortcuts/shortcut.h"
@@ -22,8 +22,8 @@ class EngineShortcuts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = std::make_unique<test_support::Root>();
-        controllers = std::make_unique<ui::shortcuts::controllers::Core>(root->root.get());
+        root = std::make_unique<test_support::FacadedRoot>();
+        controllers = std::make_unique<ui::shortcuts::controllers::Core>(&root->facades);
     }
 
     void TearDown() override
@@ -49,7 +49,7 @@ protected:
         QCoreApplication::sendPostedEvents(receiver, QEvent::MetaCall);
     }
 
-    std::unique_ptr<test_support::Root> root;
+    std::unique_ptr<test_support::FacadedRoot> root;
     std::unique_ptr<ui::shortcuts::controllers::Core> controllers;
 };
 

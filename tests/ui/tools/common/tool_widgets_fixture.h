@@ -11,9 +11,9 @@
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/source.h"
-#include "tests/support/engine_root.h"
 #include "tests/support/player_source.h"
 #include "tests/support/pointer.h"
+#include "tests/ui/facaded_root.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme.h"
@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         ThemedWidgets::SetUp();
-        root = std::make_unique<test_support::Root>();
+        root = std::make_unique<test_support::FacadedRoot>();
         box = root->video()->boxCollection()->boxAtIndex(0);
         ASSERT_NE(box, nullptr);
     }
@@ -136,7 +136,7 @@ protected:
         return true;
     }
 
-    std::unique_ptr<test_support::Root> root;
+    std::unique_ptr<test_support::FacadedRoot> root;
     core::video::box::IBox* box = nullptr;
 };
 

@@ -220,7 +220,7 @@ protected:
         EXPECT_FALSE(stop->isVisible());
     }
 
-    core::settings::Recordings* recordings() const { return core()->settings()->recordings(); }
+    core::settings::Recordings* recordings() const { return core()->engineSettings()->recordings(); }
     core::video::Recorder* recorder() const { return core()->recorder(); }
 
     test_support::TempFolder temp;

@@ -1,3 +1,4 @@
+#include "core/facade/facades.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/helpers/pure_noise.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -60,10 +61,10 @@ class LivePreviews : public live_fixture::LivePreviewTest
 {
 protected:
     // Both previews, made as the content widgets make them: the engine root and no parent.
-    static std::vector<std::pair<char const*, std::function<ILiveRenderer*(core::Core*)>>> kinds()
+    static std::vector<std::pair<char const*, std::function<ILiveRenderer*(core::facade::Facades*)>>> kinds()
     {
-        return {{"OpenGL", [](core::Core* core) -> ILiveRenderer* { return new LiveGLRenderer(core); }},
-                {"painter", [](core::Core* core) -> ILiveRenderer* { return new LiveRenderer(core); }}};
+        return {{"OpenGL", [](core::facade::Facades* core) -> ILiveRenderer* { return new LiveGLRenderer(core); }},
+                {"painter", [](core::facade::Facades* core) -> ILiveRenderer* { return new LiveRenderer(core); }}};
     }
 
     // Shown without a frame at the screen's top-left corner, so that the screen picture is the widget's.
@@ -174,7 +175,7 @@ TEST_F(LivePreviews, TheOverlayLayersFollowTheWidgetsSizeAtOnce)
 
 TEST_F(LivePreviews, AtSixtyFramesTheOpenGLPreviewAsksAtMostThirtyRepaintsASecondAndUploadsNoFrameTwice)
 {
-    core()->settings()->video()->setFps(60);
+    core()->engineSettings()->video()->setFps(60);
     showColourLive(QColor(90, 200, 30));
     LiveGLRenderer preview(core());
     showAtOrigin(&preview, QSize(640, 480));
@@ -249,7 +250,7 @@ protected:
 // its rate, but the preview paints only when the picture has changed, not on every frame.
 TEST_F(LivePreviews, ThePainterPreviewOfAnEmptySceneRepaintsOnlyWhenItsPlaceholderMoves)
 {
-    core()->settings()->video()->setFps(30);
+    core()->engineSettings()->video()->setFps(30);
     auto const layer = onlyLiveLayer();
     ASSERT_TRUE(layer);
     layer->player()->playlist()->clear();

@@ -179,8 +179,8 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        storedFps = core()->settings()->video()->fps();
-        core()->settings()->video()->setFps(5);
+        storedFps = core()->engineSettings()->video()->fps();
+        core()->engineSettings()->video()->setFps(5);
         preview.setWindowFlags(Qt::FramelessWindowHint);
         preview.setAutoFillBackground(true);
         QPalette palette = preview.palette();
@@ -240,7 +240,7 @@ protected:
 
     void TearDown() override
     {
-        core()->settings()->video()->setFps(storedFps);
+        core()->engineSettings()->video()->setFps(storedFps);
         LayoutsTest::TearDown();
     }
 

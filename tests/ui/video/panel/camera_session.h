@@ -5,6 +5,7 @@
 // camera and no other.
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/video/driver/system_extension_installer.h"
 #include "tests/support/pipewire_stack.h"
 #include "ui/application.h"
@@ -46,7 +47,8 @@ protected:
         ui::common::initSvgIconRendererChacher();
         application = std::make_unique<ui::Application>();
         root = std::make_unique<core::Core>();
-        application->setCore(root.get());
+        facades = std::make_unique<core::facade::Facades>(*root);
+        application->setCore(facades.get());
     }
 
     // A fixture lets its own readers and widgets go first, then calls this.
@@ -55,6 +57,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ui::settings::deinitializeUISettings();
         application->setCore(nullptr);
+        facades.reset();
         root.reset();
         application.reset();
         ui::common::deinitSvgIconRendererChacher();
@@ -79,6 +82,7 @@ protected:
     std::unique_ptr<test_support::PipeWireStack> stack;
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<core::Core> root;
+    std::unique_ptr<core::facade::Facades> facades;
 
 private:
     std::string const m_kind;

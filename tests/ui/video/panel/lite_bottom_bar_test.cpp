@@ -81,7 +81,7 @@ protected:
     {
         host = std::make_unique<QWidget>();
         host->setGeometry(100, 300, 300, 46);
-        bar = std::make_unique<ui::video::LiteBottomBar>(root->root.get(), host.get());
+        bar = std::make_unique<ui::video::LiteBottomBar>(core(), host.get());
         bar->setGeometry(0, 0, 300, 46);
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));

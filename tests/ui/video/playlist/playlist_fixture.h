@@ -9,8 +9,8 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/transition/transition.h"
-#include "tests/support/engine_root.h"
 #include "tests/ui/dialogs/trans/trans_fixture.h"
+#include "tests/ui/facaded_root.h"
 #include "ui/controls/line_edit/line_edit.h"
 
 namespace playlist_test {
@@ -35,7 +35,7 @@ protected:
 
     void startEngine()
     {
-        root = std::make_unique<test_support::Root>();
+        root = std::make_unique<test_support::FacadedRoot>();
         auto* const collection = root->video()->boxCollection();
         ASSERT_NE(collection, nullptr);
         if (collection->count() < 3) {
@@ -66,7 +66,7 @@ protected:
         return box->findChild<ui::controls::LineEdit*>()->placeholderText();
     }
 
-    std::unique_ptr<test_support::Root> root;
+    std::unique_ptr<test_support::FacadedRoot> root;
 };
 
 } // namespace playlist_test

@@ -2,6 +2,7 @@
 #include "libcore/settings/video.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/facaded_root.h"
 #include "tests/ui/video/strip/strip_fixture.h"
 #include "tests/ui/x_keys.h"
 #include "ui/containers/scrolling/scroll_area.h"
@@ -65,8 +66,8 @@ protected:
     {
         StripTest::SetUp();
         ui::helpers::animation::initializeAnimationManager();
-        storedFps = core()->settings()->video()->fps();
-        core()->settings()->video()->setFps(5);
+        storedFps = core()->engineSettings()->video()->fps();
+        core()->engineSettings()->video()->setFps(5);
     }
 
     void TearDown() override
@@ -74,7 +75,7 @@ protected:
         strip.reset();
         settle();
         ui::helpers::animation::deinitializeAnimationManager();
-        core()->settings()->video()->setFps(storedFps);
+        core()->engineSettings()->video()->setFps(storedFps);
         StripTest::TearDown();
     }
 
@@ -237,8 +238,8 @@ TEST_F(SceneStrip, PointerDragReordersScenesAndTheOrderOutlivesARestart)
     strip.reset();
     application->setCore(nullptr);
     root.reset();
-    root = std::make_unique<test_support::Root>();
-    application->setCore(root->root.get());
+    root = std::make_unique<test_support::FacadedRoot>();
+    application->setCore(&root->facades);
     settle();
     EXPECT_EQ(order(), (std::vector<int>{ids[2], ids[0], ids[1]}));
 }

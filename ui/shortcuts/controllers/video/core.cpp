@@ -1,6 +1,7 @@
 #include "ui/shortcuts/controllers/video/core.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "core/media/rtmp/broadcast_stream.h"
 #include "libcore/feature/feature_manager.h"
@@ -22,12 +23,12 @@ namespace {
     return ui ? ui->hiddenFeatures() : nullptr;
 }
 
-void playPauseDriver(::core::Core* core)
+void playPauseDriver(::core::facade::Facades* core)
 {
     core->enableStreaming(!core->isStreamingEnabled());
 }
 
-void stopAllRtmpStreams(::core::Core* core)
+void stopAllRtmpStreams(::core::facade::Facades* core)
 {
     using ::core::media::rtmp::IBroadcastStreamState;
     // A copy: closing a stream may change the manager's list.
@@ -37,7 +38,7 @@ void stopAllRtmpStreams(::core::Core* core)
             stream->close();
 }
 
-void playPauseRtmpStreaming(::core::Core* core)
+void playPauseRtmpStreaming(::core::facade::Facades* core)
 {
     ::core::media::rtmp::BroadcastManager* const broadcast = core->broadcaster();
     if (broadcast->state() == ::core::media::rtmp::IBroadcastStreamState::Opened)
@@ -46,7 +47,7 @@ void playPauseRtmpStreaming(::core::Core* core)
 
 } // namespace
 
-Core::Core(::core::Core* core)
+Core::Core(::core::facade::Facades* core)
 {
     m_boxes = std::make_unique<Boxes>(core->videoCore()->boxCollection());
     auto const* const hidden = hiddenFeatures();
@@ -73,13 +74,13 @@ SampleRecorder* Core::recorder() const
     return m_recorder.get();
 }
 
-void Core::createStreamShortcuts(::core::Core* core)
+void Core::createStreamShortcuts(::core::facade::Facades* core)
 {
     // The video panel binds these keys no more: a press must act once, and this is the one place that acts.
     struct Binding
     {
         AppShortcut shortcut;
-        void (*action)(::core::Core*);
+        void (*action)(::core::facade::Facades*);
     };
     for (Binding const& binding :
          {Binding{play_pause_driver, &playPauseDriver}, Binding{stop_all_rtmp_streams, &stopAllRtmpStreams},

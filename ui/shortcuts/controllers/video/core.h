@@ -5,8 +5,8 @@
 #include <list>
 #include <memory>
 
-namespace core {
-class Core;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::shortcuts {
@@ -26,7 +26,7 @@ class Core : public QObject
     Q_OBJECT
 
 public:
-    explicit Core(::core::Core* core);
+    explicit Core(::core::facade::Facades* core);
     ~Core() override;
 
     Boxes* boxes() const;
@@ -34,7 +34,7 @@ public:
     SampleRecorder* recorder() const;
 
 private:
-    void createStreamShortcuts(::core::Core* core);
+    void createStreamShortcuts(::core::facade::Facades* core);
 
     std::unique_ptr<Boxes> m_boxes;
     std::unique_ptr<SampleRecorder> m_recorder;

@@ -20,6 +20,7 @@
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
+#include "tests/ui/facaded_root.h"
 #include "tests/ui/tools/common/tool_widgets_fixture.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         ToolWidgetsTest::SetUp();
-        application->setCore(root->root.get());
+        application->setCore(&root->facades);
         settle();
     }
 
