@@ -18,14 +18,15 @@ program < low: program
 """
 
 
-def run(files, layers=LAYERS):
+def run(files, layers=LAYERS, options=()):
     with tempfile.TemporaryDirectory() as root:
         for path, text in dict(files, **{"map.txt": layers}).items():
             full = os.path.join(root, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="utf-8") as stream:
                 stream.write(text)
-        done = subprocess.run([sys.executable, CHECK, "--root", root, "--layers", os.path.join(root, "map.txt")],
+        done = subprocess.run([sys.executable, CHECK, "--root", root, "--layers", os.path.join(root, "map.txt"),
+                               *options],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
         return done.returncode, done.stdout + done.stderr
 
@@ -66,6 +67,25 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(code, 1, output)
         self.assertIn("low/a.h: in no layer of the map", output)
 
+    def test_a_narrowed_layer_sees_only_what_it_names(self):
+        # The interface over a facade: it includes the facade whole, and of the engine below only the value type.
+        layers = "engine: engine\nfacade < engine: facade\nui < facade: ui\nui sees: engine/values.h\n"
+        base = {"engine/values.h": "", "engine/object.h": "", "facade/scenes.h": '#include "engine/object.h"\n'}
+        rows = [
+            # name, the interface's file, options, exit status, text the output must hold
+            ("the facade and a seen value pass", '#include "facade/scenes.h"\n#include "engine/values.h"\n',
+             ["--narrow"], 0, "0 include(s) of what a narrowed layer does not see"),
+            ("an engine object is refused", '#include "engine/object.h"\n', ["--narrow"], 1,
+             "ui/a.cpp:1: includes engine/object.h, of layer engine, which ui does not see"),
+            ("without --narrow the line is read and not applied", '#include "engine/object.h"\n', [], 0,
+             "0 include(s) reaching up"),
+        ]
+        for name, text, options, status, expected in rows:
+            with self.subTest(name):
+                code, output = run(dict(base, **{"ui/a.cpp": text}), layers=layers, options=options)
+                self.assertEqual(code, status, output)
+                self.assertIn(expected, output)
+
     def test_a_bad_map_is_refused(self):
         for name, layers, text in [
             ("unknown lower layer", "high < nowhere: high\n", "uses nowhere"),
@@ -73,6 +93,7 @@ class CheckLayers(unittest.TestCase):
             ("no folder", "low:\n", "has no folder"),
             ("not a layer line", "just words\n", "not \"name"),
             ("empty", "# nothing\n", "no layer"),
+            ("narrowed before it is named", "low sees: low/a.h\nlow: low\n", "narrowed before it is named"),
         ]:
             with self.subTest(name):
                 code, output = run({"low/a.h": ""}, layers=layers)
