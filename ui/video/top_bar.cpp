@@ -45,7 +45,6 @@
 #include <QMetaType>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVariant>
 
 #include <map>
