@@ -1,5 +1,7 @@
 #include "core/core/core.h"
+#include "core/facade/effects.h"
 #include "core/facade/facades.h"
+#include "core/facade/service.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/data/legacy_import/imports.h"
@@ -12,16 +14,13 @@
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/language/language.h"
 #include "libcore/misc/storage_location.h"
-#include "libcore/misc/update_checker.h"
 #include "libcore/misc/urls.h"
 #include "libcore/misc/utm.h"
-#include "libcore/network/web/notification/client.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
 #include "libcore/video/core.h"
-#include "libcore/video/effects/explorer.h"
 #include "libcore/video/gl/context_registry.h"
 #include "ui/application.h"
 #include "ui/application_p.h"
@@ -208,8 +207,7 @@ void AssemblyImpl::build()
     hotkeyController = std::make_unique<shortcuts::controllers::Core>(engine);
 
     connectUpdateChecker();
-    connect(engine->notificationClient(), &::core::network::web::notification::Client::htmlNotification, this,
-            &AssemblyImpl::onHtmlNotification);
+    connect(&engine->service(), &::core::facade::Service::htmlNotification, this, &AssemblyImpl::onHtmlNotification);
 
     // Desktop drawing, calls and the full-screen output window are not part of this build.
 
@@ -317,14 +315,14 @@ void AssemblyImpl::loadLanguage()
 
 void AssemblyImpl::connectUpdateChecker()
 {
-    connect(engine->updateChecker(), &::core::misc::UpdateChecker::newVersionAvailable, this,
+    connect(&engine->service(), &::core::facade::Service::newVersionAvailable, this,
             &AssemblyImpl::onNewVersionAvailable);
 }
 
 void AssemblyImpl::onNewVersionAvailable(QString const& version)
 {
     // No second dialog while this one is open: the checker's signals do not reach us meanwhile.
-    disconnect(engine->updateChecker(), nullptr, this, nullptr);
+    disconnect(&engine->service(), &::core::facade::Service::newVersionAvailable, this, nullptr);
     if (dialogs::misc::showNewVersionDialog(version, false)) {
         ::core::misc::utm::Term const term(::core::misc::utm::TermId::DownloadUpdate);
         QDesktopServices::openUrl(QUrl(::core::misc::urls::downloadVezmora(term), QUrl::TolerantMode));
@@ -416,11 +414,12 @@ void AssemblyImpl::filterEvent(QObject*, QEvent* event)
         VZ_LOG(P7::Info, vz::log::Channel::App) << "An opened file that does not exist is ignored: '" << path << "'";
         return;
     }
-    auto* const explorer = ::core::video::effects::Explorer::instance();
     if (::core::misc::isEffect(path)) {
-        explorer->addEffect(path);
+        if (engine)
+            engine->effects().addEffect(path);
     } else if (::core::misc::isEffectPack(path)) {
-        explorer->addEffectPackFromFileAsync(path);
+        if (engine)
+            engine->effects().addEffectPack(path);
     } else if (::core::misc::isVideoPreset(path) || ::core::misc::isProject(path)) {
         // Presets and projects go to the project import window, which is not part of this build.
         VZ_LOG(P7::Info, vz::log::Channel::App)

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "libcore/settings/types/effect_hash.h"
+
+#include <QMetaType>
 #include <QObject>
+#include <QString>
+
+#include <memory>
 
 namespace core {
 class Core;
@@ -8,9 +14,50 @@ class Core;
 
 namespace core::facade {
 
-// The interface's way to effects and keying.
+// A layer as the effects name it: the scene's collection ID and the layer's place in that scene's layer list, as
+// the list stands when the call is made.
+struct EffectsLayer
+{
+    int sceneId = -1;
+    int index = -1;
+
+    bool operator==(EffectsLayer const& other) const { return sceneId == other.sceneId && index == other.index; }
+    bool operator!=(EffectsLayer const& other) const { return !(*this == other); }
+};
+
+// A scene's blurred areas: whether presses draw new areas, whether the areas are drawn, whether any is held.
+// `valid` is false for a scene that does not exist (any more).
+struct BlurState
+{
+    bool valid = false;
+    bool editing = false;
+    bool visible = false;
+    bool hasAreas = false;
+};
+
+enum class BackgroundMode
+{
+    Blur,
+    Replace,
+};
+
+// A layer's virtual background. `valid` is false for a layer that does not exist (any more).
+struct VirtualBackgroundState
+{
+    bool valid = false;
+    bool enabled = false;
+    BackgroundMode mode = BackgroundMode::Blur;
+    // Replace by colour keying (the layer's chroma key) instead of by portrait matting.
+    bool useChromaKey = false;
+    QString backgroundPath;
+    bool backgroundBlurred = false;
+};
+
+// The interface's way to effects and keying: the effects catalogue's adds, a scene's blur, a layer's virtual
+// background and chroma key.
 //
-// Interface thread only; what the engine reports from its own threads reaches its signals queued.
+// Interface thread only; what the engine reports from its own threads reaches its signals queued. Commands naming a
+// scene or a layer that does not exist answer false and change nothing.
 class Effects : public QObject
 {
     Q_OBJECT
@@ -19,8 +66,51 @@ public:
     explicit Effects(core::Core& root, QObject* parent = nullptr);
     ~Effects() override;
 
+    // Adds the effect file to the catalogue; the outcome comes as effectAdded or unsupportedEffect.
+    void addEffect(QString const& path);
+    // As addEffect, then the effect goes onto the stack of the scene being edited.
+    void addEffectToStack(QString const& path);
+    // Reads the pack file and stores its effects, off the interface thread; effectPackAdded tells the pack's id.
+    void addEffectPack(QString const& path);
+    // The path of a catalogued effect; empty for a hash the catalogue does not hold.
+    QString effectPath(core::video::effects::EffectHash const& hash) const;
+    int effectCount() const;
+
+    BlurState blur(int sceneId) const;
+    bool setBlurEditing(int sceneId, bool editing);
+    bool setBlurVisible(int sceneId, bool visible);
+    bool clearBlur(int sceneId);
+
+    VirtualBackgroundState virtualBackground(EffectsLayer layer) const;
+    bool setVirtualBackgroundEnabled(EffectsLayer layer, bool enabled);
+    bool setVirtualBackgroundMode(EffectsLayer layer, BackgroundMode mode);
+    bool setVirtualBackgroundUseChromaKey(EffectsLayer layer, bool use);
+    bool setVirtualBackgroundImage(EffectsLayer layer, QString const& path);
+    bool setVirtualBackgroundImageBlurred(EffectsLayer layer, bool blurred);
+
+    // The layer's chroma key switch; false for a layer that does not exist.
+    bool isChromaKeyEnabled(EffectsLayer layer) const;
+    bool setChromaKeyEnabled(EffectsLayer layer, bool enabled);
+
+signals:
+    void effectAdded(core::video::effects::EffectHash const& hash);
+    void effectDeleted(core::video::effects::EffectHash const& hash);
+    void unsupportedEffect(QString const& path);
+    void effectPackAdded(int packId);
+    // For a scene whose blur was asked about or changed through this facade.
+    void blurChanged(int sceneId, core::facade::BlurState const& state);
+    // For a layer whose virtual background was asked about or changed through this facade; the layer is named as it
+    // stands when the change arrives.
+    void virtualBackgroundChanged(core::facade::EffectsLayer const& layer,
+                                  core::facade::VirtualBackgroundState const& state);
+
 private:
-    core::Core& m_root;
+    class Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace core::facade
+
+Q_DECLARE_METATYPE(core::facade::EffectsLayer)
+Q_DECLARE_METATYPE(core::facade::BlurState)
+Q_DECLARE_METATYPE(core::facade::VirtualBackgroundState)

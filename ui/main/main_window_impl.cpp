@@ -1,11 +1,11 @@
 #include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/service.h"
 #include "core/virtual_device/virtual_device.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "libcore/metrics/action.h"
 #include "libcore/misc/urls.h"
-#include "libcore/network/web/api/client.h"
 #include "ui/application.h"
 #include "ui/common/app_settings/app_settings_object.h"
 #include "ui/common/color_table.h"
@@ -211,8 +211,7 @@ protected:
 private:
     bool isSignedOut() const
     {
-        core::network::web::api::Client* const client = core ? core->webClient() : nullptr;
-        return client && client->status() == core::network::web::api::Client::Unauthorized;
+        return core && core->service().accountStatus() == core::facade::AccountStatus::SignedOut;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override

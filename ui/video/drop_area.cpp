@@ -1,10 +1,10 @@
 #include "ui/video/drop_area.h"
 
+#include "core/facade/effects.h"
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/geometry.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/effects/explorer.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/player/player.h"
@@ -108,7 +108,8 @@ struct DropArea::Impl
     QPointer<core::video::box::IBox> boxObject;
     core::video::box::ICollection* collection = nullptr;
     bool coverGlobalBox = false;
-    core::video::effects::Explorer* explorer = nullptr;
+    // Where dropped effect files go; the facades outlive the widget.
+    core::facade::Effects* effects = nullptr;
 
     core::video::box::IBox* currentBox() const { return boxObject.data(); }
     core::video::box::IBox* globalBox() const
@@ -117,11 +118,11 @@ struct DropArea::Impl
     }
 };
 
-DropArea::DropArea(core::video::effects::Explorer* explorer, core::video::box::ICollection* collection,
-                   bool coverGlobalBox, QWidget* parent)
+DropArea::DropArea(core::facade::Effects* effects, core::video::box::ICollection* collection, bool coverGlobalBox,
+                   QWidget* parent)
     : QWidget(parent), d(std::make_unique<Impl>())
 {
-    d->explorer = explorer;
+    d->effects = effects;
     d->collection = collection;
     d->coverGlobalBox = coverGlobalBox;
     setAttribute(Qt::WA_MouseTracking);
@@ -274,7 +275,7 @@ void DropArea::onNewLayerMenuPicked(QDropEvent* event)
 
 void DropArea::onEffectMenuPicked(QDropEvent* event)
 {
-    if (!event || !d->explorer || !event->mimeData())
+    if (!event || !d->effects || !event->mimeData())
         return;
     QStringList const effects = core::misc::videoEffectFileExtensions() + core::misc::videoCustomEffectFileExtensions();
     QStringList const packs = core::misc::videoEffectPackFileExtensions();
@@ -284,9 +285,9 @@ void DropArea::onEffectMenuPicked(QDropEvent* event)
         QString const path = url.toLocalFile();
         QString const suffix = core::misc::fileExtension(path);
         if (effects.contains(suffix, Qt::CaseInsensitive))
-            d->explorer->addEffectToStack(path, false);
+            d->effects->addEffectToStack(path);
         else if (packs.contains(suffix, Qt::CaseInsensitive))
-            d->explorer->addEffectPackFromFileAsync(path);
+            d->effects->addEffectPack(path);
     }
 }
 

@@ -22,8 +22,8 @@ namespace core::video::layer {
 class ILayer;
 }
 
-namespace core::video::effects {
-class Explorer;
+namespace core::facade {
+class Effects;
 }
 
 namespace ui::video {
@@ -39,7 +39,7 @@ class DropArea : public QWidget
     Q_OBJECT
 
 public:
-    DropArea(core::video::effects::Explorer* explorer, core::video::box::ICollection* collection, bool coverGlobalBox,
+    DropArea(core::facade::Effects* effects, core::video::box::ICollection* collection, bool coverGlobalBox,
              QWidget* parent);
     ~DropArea() override;
 

@@ -1,10 +1,10 @@
 #include "ui/video/edit_box_renderer.h"
 
 #include "core/core/core.h"
+#include "core/facade/effects.h"
 #include "core/facade/facades.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/effects/explorer.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
@@ -47,7 +47,8 @@ class EditBoxRenderer::Impl : public QObject
 {
 public:
     Impl(EditBoxRenderer* widget, core::facade::Facades* core, core::video::box::ICollection* collection)
-        : widget(widget), collection(collection), videoCore(core ? core->videoCore() : nullptr)
+        : widget(widget), collection(collection), videoCore(core ? core->videoCore() : nullptr),
+          effects(core ? &core->effects() : nullptr)
     {
         repaintTimer.setInterval(20);
         connect(&repaintTimer, &QTimer::timeout, widget, [widget] { widget->update(); });
@@ -64,7 +65,7 @@ public:
     void buildLayers()
     {
         mouseArea = new MouseArea(collection ? collection->mouseManager() : nullptr, widget);
-        dropArea = new DropArea(core::video::effects::Explorer::instance(), collection, false, mouseArea);
+        dropArea = new DropArea(effects, collection, false, mouseArea);
         // The layer overlay controls are laid over the drop area here once they exist.
     }
 
@@ -223,6 +224,8 @@ public:
     EditBoxRenderer* const widget;
     core::video::box::ICollection* const collection;
     core::video::ICore* const videoCore;
+    // Where the drop area sends dropped effect files.
+    core::facade::Effects* const effects;
     QTimer repaintTimer;
     QPixmap addSourceMark;
     QRect placedFor;

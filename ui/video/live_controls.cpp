@@ -1,6 +1,7 @@
 #include "ui/video/live_controls.h"
 
 #include "core/core/core.h"
+#include "core/facade/effects.h"
 #include "core/facade/facades.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/metrics/action.h"
@@ -8,7 +9,6 @@
 #include "libcore/settings/snapshots.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
-#include "libcore/video/effects/explorer.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
@@ -179,7 +179,7 @@ LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : previe
     broadcastPoster = std::make_unique<BroadcastStreamPoster>(core);
 
     mouseArea = new MouseArea(collection()->mouseManager(), preview);
-    dropArea = new DropArea(core::video::effects::Explorer::instance(), collection(), true, mouseArea);
+    dropArea = new DropArea(&core->effects(), collection(), true, mouseArea);
     // The layer overlay controls are laid over the drop area here once they exist.
 
     connect(collection(), &core::video::box::ICollection::liveBoxChanged, this, &Impl::onLiveBoxChanged);

@@ -1,11 +1,11 @@
 #include "ui/video/top_bar.h"
 
 #include "core/core/core.h"
+#include "core/facade/effects.h"
 #include "core/facade/facades.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
-#include "libcore/video/blur/i_blur.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -22,7 +22,6 @@
 #include "libcore/video/time/i_timer.h"
 #include "libcore/video/time/time.h"
 #include "libcore/video/titles/i_lower_third_model.h"
-#include "libcore/video/virtual_background/virtual_background.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -46,7 +45,6 @@
 #include <QMetaType>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVariant>
 
 #include <map>
@@ -157,14 +155,11 @@ public:
     core::facade::Facades* const core;
     int previewBoxId = -1;
     QMetaObject::Connection objectsConnection;
-    QSharedPointer<core::video::layer::ILayer> layer;
-    // The virtual background of the watched layer as it was connected, so that it can be let go of even when the
-    // layer no longer answers for it.
-    QPointer<QObject> layerBackground;
+    // The selected layer whose virtual background the mark shows, as the effects name it.
+    core::facade::EffectsLayer backgroundLayer;
     QSharedPointer<core::video::text::IText> text;
     QSharedPointer<core::video::paint::IPaint> paint;
     QSharedPointer<core::video::time::Time> time;
-    QSharedPointer<core::video::blur::IBlur> blur;
     std::shared_ptr<core::video::lower_third::ILowerThirdModel> titleModel;
 
     TabBar* tabBar = nullptr;
@@ -257,6 +252,11 @@ TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core) : owner(owner), c
     tabBar->selectTab(tabIndex.at(ToolBarButtonCursor), false);
     connect(tabBar, &TabBar::changedTab, this, &Impl::onToolBarButtonActivated);
     connect(tabBar, &TabBar::selectedTabClicked, this, &Impl::onSelectedTabClicked);
+    // A virtual background changed: the mark is read again for the layer selected now, which a change of place
+    // may have renamed.
+    if (core)
+        connect(&core->effects(), &core::facade::Effects::virtualBackgroundChanged, this,
+                &Impl::updateVirtualBackgroundCheck);
 
     // The transform, zoom and colour-adjustment buttons and their shared balloon are laid here once their editors
     // exist.
@@ -447,11 +447,12 @@ void TopBar::Impl::applyDrawTool()
         tools->setTool(PaintToolType::ShapeTool);
         break;
     case DrawToolBlur:
-        if (blur)
-            blur->setEnabled(true);
+        // The blur of the scene being edited: refused while none is, as the drawing tools still go off.
+        if (core)
+            core->effects().setBlurEditing(previewBoxId, true);
         tools->disable();
-        if (blur)
-            blur->setVisible(true);
+        if (core)
+            core->effects().setBlurVisible(previewBoxId, true);
         break;
     }
 }
@@ -520,13 +521,11 @@ void TopBar::Impl::onPreviewBoxChanged()
     if (!box) {
         // No scene is open for editing: nothing is bound, and no mark stands for a scene the bar no longer shows.
         disconnect(objectsConnection);
-        blur.reset();
         updateOnObjectListChange();
         onActiveLayerChanged();
         return;
     }
     previewBoxId = box->id();
-    blur = box->blurInterface();
     onActiveLayerChanged();
     if (checkMarksOnBar) {
         disconnect(objectsConnection);
@@ -558,23 +557,19 @@ void TopBar::Impl::updateVirtualBackgroundCheck()
     core::video::box::IBox* const selectedBox = controller->selectedBox();
     if (selectedBox && selectedBox->isGlobalBox())
         return;
-    if (layerBackground)
-        disconnect(layerBackground, nullptr, this, nullptr);
-    layerBackground = nullptr;
-    layer = controller->selectedLayer();
-    core::video::virtual_background::VirtualBackground* const background = layer ? layer->virtualBackground() : nullptr;
-    if (background) {
-        layerBackground = background;
-        connect(background, &core::video::virtual_background::IVirtualBackground::enabledChanged, this,
-                &Impl::onVirtualBackgroundEnabledChanged, Qt::QueuedConnection);
+    backgroundLayer = {};
+    QSharedPointer<core::video::layer::ILayer> const layer = controller->selectedLayer();
+    if (layer && selectedBox) {
+        int const index = selectedBox->layers().indexOf(layer);
+        if (index >= 0)
+            backgroundLayer = {selectedBox->id(), index};
     }
     onVirtualBackgroundEnabledChanged();
 }
 
 void TopBar::Impl::onVirtualBackgroundEnabledChanged()
 {
-    core::video::virtual_background::VirtualBackground* const background = layer ? layer->virtualBackground() : nullptr;
-    setCheck(ToolBarButtonVirtualBackground, background && background->isEnabled());
+    setCheck(ToolBarButtonVirtualBackground, core && core->effects().virtualBackground(backgroundLayer).enabled);
 }
 
 void TopBar::Impl::updateOnObjectListChange()

@@ -192,7 +192,7 @@ protected:
         picture = preview.rect().adjusted(dx, dy, -dx, -dy);
         mouseArea = new ui::video::MouseArea(collection()->mouseManager(), &preview);
         mouseArea->setGeometry(picture.adjusted(-dx, -dy, dx, dy));
-        dropArea = new ui::video::DropArea(core::video::effects::Explorer::instance(), collection(), true, mouseArea);
+        dropArea = new ui::video::DropArea(&core()->effects(), collection(), true, mouseArea);
         dropArea->setGeometry(mouseArea->rect());
         dropArea->setBox(live());
         preview.show();

@@ -1,0 +1,302 @@
+// The effects facade on a real engine root: its commands reach the scene's blur, the layer's virtual background and
+// chroma key and the effects catalogue; its signals carry what changed; scenes and layers it does not know, or that
+// went while named, are refused without effect.
+
+#include "core/facade/effects.h"
+
+#include "core/facade/facades.h"
+#include "libcore/video/blur/i_blur.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/effects/explorer.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/virtual_background/virtual_background.h"
+#include "tests/support/engine_root.h"
+#include "tests/support/test_main.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace effects_facade_test {
+
+using core::facade::BackgroundMode;
+using core::facade::BlurState;
+using core::facade::EffectsLayer;
+using core::facade::VirtualBackgroundState;
+using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
+
+class EffectsFacade : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        boxes = root.video()->boxCollection();
+        ASSERT_NE(boxes, nullptr);
+        sceneId = boxes->createBoxAtIndex(boxes->count() - 1);
+        ASSERT_GE(sceneId, 0);
+        scene = boxes->boxByID(sceneId);
+        ASSERT_NE(scene, nullptr);
+        // Two layers, named here by their places in the scene's list.
+        while (scene->layerCount() < 2)
+            ASSERT_TRUE(scene->createLayer());
+        ASSERT_EQ(scene->layerCount(), 2);
+        first = scene->layers().at(0);
+        second = scene->layers().at(1);
+    }
+
+    test_support::Root root;
+    core::facade::Facades facades{*root.root};
+    core::facade::Effects& effects = facades.effects();
+    core::video::box::ICollection* boxes = nullptr;
+    core::video::box::IBox* scene = nullptr;
+    int sceneId = -1;
+    LayerPtr first;
+    LayerPtr second;
+};
+
+// Each blur command reaches the scene's own blur, and blurChanged reports the new state for that scene.
+TEST_F(EffectsFacade, BlurCommandsReachTheScene)
+{
+    QSignalSpy changes(&effects, &core::facade::Effects::blurChanged);
+    ASSERT_TRUE(effects.blur(sceneId).valid);
+
+    ASSERT_TRUE(effects.setBlurEditing(sceneId, true));
+    EXPECT_TRUE(scene->blurInterface()->isEnabled());
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_EQ(changes.last().at(0).toInt(), sceneId);
+    EXPECT_TRUE(changes.last().at(1).value<BlurState>().editing);
+
+    changes.clear();
+    ASSERT_TRUE(effects.setBlurVisible(sceneId, true));
+    EXPECT_TRUE(scene->blurInterface()->isVisible());
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_TRUE(changes.last().at(1).value<BlurState>().visible);
+    EXPECT_TRUE(effects.blur(sceneId).visible);
+
+    scene->blurInterface()->setVertices({{QPointF(0.1, 0.1), QPointF(0.4, 0.4)}});
+    ASSERT_TRUE(effects.blur(sceneId).hasAreas);
+    ASSERT_TRUE(effects.clearBlur(sceneId));
+    EXPECT_FALSE(scene->blurInterface()->existBlur());
+    EXPECT_FALSE(effects.blur(sceneId).hasAreas);
+}
+
+// Scenes that do not exist: every command answers false, the scene that does exist is left as it was.
+TEST_F(EffectsFacade, BlurOfUnknownScenesIsRefused)
+{
+    struct Row
+    {
+        char const* name;
+        std::function<int(EffectsFacade&)> id;
+    };
+    int removed = boxes->createBoxAtIndex(boxes->count() - 1);
+    ASSERT_GE(removed, 0);
+    boxes->removeBoxByID(removed);
+    Row const rows[] = {
+        {"negative", [](EffectsFacade&) { return -1; }},
+        {"never made", [](EffectsFacade&) { return 1 << 20; }},
+        {"removed", [removed](EffectsFacade&) { return removed; }},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        int const id = row.id(*this);
+        EXPECT_FALSE(effects.blur(id).valid);
+        EXPECT_FALSE(effects.setBlurEditing(id, true));
+        EXPECT_FALSE(effects.setBlurVisible(id, true));
+        EXPECT_FALSE(effects.clearBlur(id));
+    }
+    EXPECT_FALSE(scene->blurInterface()->isEnabled());
+    EXPECT_FALSE(scene->blurInterface()->isVisible());
+}
+
+// Each virtual-background command reaches the named layer's own background and leaves the other layer alone.
+TEST_F(EffectsFacade, VirtualBackgroundCommandsReachTheLayer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString const picture = dir.filePath(QStringLiteral("beach.png"));
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 200));
+    ASSERT_TRUE(image.save(picture));
+
+    using core::video::virtual_background::VirtualBackground;
+    struct Row
+    {
+        char const* name;
+        std::function<bool(core::facade::Effects&, EffectsLayer)> apply;
+        std::function<bool(VirtualBackground const&)> engineSees;
+        std::function<bool(VirtualBackgroundState const&)> facadeSees;
+    };
+    Row const rows[] = {
+        {"enable", [](auto& f, EffectsLayer l) { return f.setVirtualBackgroundEnabled(l, true); },
+         [](VirtualBackground const& b) { return b.isEnabled(); }, [](auto const& s) { return s.enabled; }},
+        {"disable", [](auto& f, EffectsLayer l) { return f.setVirtualBackgroundEnabled(l, false); },
+         [](VirtualBackground const& b) { return !b.isEnabled(); }, [](auto const& s) { return !s.enabled; }},
+        {"replace", [](auto& f, EffectsLayer l) { return f.setVirtualBackgroundMode(l, BackgroundMode::Replace); },
+         [](VirtualBackground const& b) { return b.mode() == core::video::virtual_background::Replace; },
+         [](auto const& s) { return s.mode == BackgroundMode::Replace; }},
+        {"colour keying", [](auto& f, EffectsLayer l) { return f.setVirtualBackgroundUseChromaKey(l, true); },
+         [](VirtualBackground const& b) { return b.isUseChromakey(); }, [](auto const& s) { return s.useChromaKey; }},
+        {"picture", [&](auto& f, EffectsLayer l) { return f.setVirtualBackgroundImage(l, picture); },
+         [&](VirtualBackground const& b) { return b.background() == picture; },
+         [&](auto const& s) { return s.backgroundPath == picture; }},
+        {"sharp picture", [](auto& f, EffectsLayer l) { return f.setVirtualBackgroundImageBlurred(l, false); },
+         [](VirtualBackground const& b) { return !b.isBackgroundImageBlurred(); },
+         [](auto const& s) { return !s.backgroundBlurred; }},
+    };
+    EffectsLayer const named{sceneId, 1};
+    ASSERT_TRUE(effects.virtualBackground(named).valid);
+    VirtualBackgroundState const before = effects.virtualBackground({sceneId, 0});
+    ASSERT_TRUE(before.backgroundBlurred) << "a picture starts blurred, so the row that sharpens it changes it";
+    QSignalSpy changes(&effects, &core::facade::Effects::virtualBackgroundChanged);
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        changes.clear();
+        ASSERT_TRUE(row.apply(effects, named));
+        EXPECT_TRUE(row.engineSees(*second->virtualBackground()));
+        EXPECT_TRUE(row.facadeSees(effects.virtualBackground(named)));
+        ASSERT_TRUE(changes.wait(5000));
+        EXPECT_EQ(changes.last().at(0).value<EffectsLayer>(), named);
+        EXPECT_TRUE(row.facadeSees(changes.last().at(1).value<VirtualBackgroundState>()));
+    }
+    VirtualBackground const& untouched = *first->virtualBackground();
+    EXPECT_EQ(untouched.isUseChromakey(), before.useChromaKey);
+    EXPECT_EQ(untouched.isBackgroundImageBlurred(), before.backgroundBlurred);
+    EXPECT_EQ(untouched.background(), before.backgroundPath);
+    EXPECT_EQ(untouched.mode(), core::video::virtual_background::Blur);
+}
+
+// Layers that are not there: every command answers false and no layer of the scene changes.
+TEST_F(EffectsFacade, UnknownLayersAreRefused)
+{
+    struct Row
+    {
+        char const* name;
+        EffectsLayer layer;
+    };
+    Row const rows[] = {
+        {"no scene", {-1, 0}},
+        {"unknown scene", {1 << 20, 0}},
+        {"negative index", {0, -1}},
+        {"index past the end", {0, 2}},
+    };
+    for (Row row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.layer.sceneId == 0)
+            row.layer.sceneId = sceneId;
+        EXPECT_FALSE(effects.virtualBackground(row.layer).valid);
+        EXPECT_FALSE(effects.setVirtualBackgroundEnabled(row.layer, true));
+        EXPECT_FALSE(effects.setVirtualBackgroundMode(row.layer, BackgroundMode::Replace));
+        EXPECT_FALSE(effects.setVirtualBackgroundImageBlurred(row.layer, true));
+        EXPECT_FALSE(effects.setChromaKeyEnabled(row.layer, true));
+        EXPECT_FALSE(effects.isChromaKeyEnabled(row.layer));
+    }
+    for (LayerPtr const& layer : scene->layers()) {
+        EXPECT_FALSE(layer->virtualBackground()->isEnabled());
+        EXPECT_FALSE(layer->chromakey()->isEnabled());
+    }
+}
+
+// A layer named by its place is found where it stands when a change arrives: after the layer before it goes, the
+// watched layer is reported at its new place; once it is gone itself, nothing more is told of it. (A scene keeps
+// one layer at least, so a third one stays behind.)
+TEST_F(EffectsFacade, RemovedLayerIsNoLongerNamed)
+{
+    ASSERT_TRUE(scene->createLayer());
+    ASSERT_EQ(scene->layerCount(), 3);
+    LayerPtr const before = scene->layers().at(0);
+    QWeakPointer<core::video::layer::ILayer> watched = scene->layers().at(1).toWeakRef();
+    first.reset();
+    second.reset();
+    ASSERT_TRUE(effects.virtualBackground({sceneId, 1}).valid);
+    scene->removeLayer(before);
+    ASSERT_EQ(scene->layerCount(), 2);
+    QSignalSpy changes(&effects, &core::facade::Effects::virtualBackgroundChanged);
+    // The watched layer changes behind the facade's back: its report names its new place.
+    watched.toStrongRef()->virtualBackground()->enable();
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_EQ(changes.last().at(0).value<EffectsLayer>(), (EffectsLayer{sceneId, 0}));
+    EXPECT_TRUE(changes.last().at(1).value<VirtualBackgroundState>().enabled);
+
+    // The layer goes while a report of it is queued: nothing is told of a layer that is gone.
+    changes.clear();
+    watched.toStrongRef()->virtualBackground()->disable();
+    scene->removeLayer(watched.toStrongRef());
+    ASSERT_EQ(scene->layerCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(effects.virtualBackground({sceneId, 1}).valid);
+    EXPECT_FALSE(effects.setVirtualBackgroundEnabled({sceneId, 1}, true));
+}
+
+// A scene removed while its blur is watched: later commands are refused, no report comes for it.
+TEST_F(EffectsFacade, RemovedSceneIsNoLongerNamed)
+{
+    ASSERT_TRUE(effects.setBlurEditing(sceneId, true));
+    QSignalSpy changes(&effects, &core::facade::Effects::blurChanged);
+    first.reset();
+    second.reset();
+    boxes->removeBoxByID(sceneId);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(effects.blur(sceneId).valid);
+    EXPECT_FALSE(effects.setBlurVisible(sceneId, true));
+    EXPECT_FALSE(effects.virtualBackground({sceneId, 0}).valid);
+}
+
+TEST_F(EffectsFacade, ChromaKeySwitchReachesTheLayer)
+{
+    ASSERT_TRUE(effects.setChromaKeyEnabled({sceneId, 0}, true));
+    EXPECT_TRUE(first->chromakey()->isEnabled());
+    EXPECT_FALSE(second->chromakey()->isEnabled());
+    EXPECT_TRUE(effects.isChromaKeyEnabled({sceneId, 0}));
+    ASSERT_TRUE(effects.setChromaKeyEnabled({sceneId, 0}, false));
+    EXPECT_FALSE(first->chromakey()->isEnabled());
+}
+
+// Files reach the effects catalogue: a picture becomes an effect whose path the facade answers, a file of no
+// effect kind is reported unsupported with its path.
+TEST_F(EffectsFacade, EffectFilesReachTheCatalogue)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString const picture = dir.filePath(QStringLiteral("glow.png"));
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(image.save(picture));
+    QString const text = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no effect");
+    }
+
+    QSignalSpy added(&effects, &core::facade::Effects::effectAdded);
+    int const before = effects.effectCount();
+    effects.addEffect(picture);
+    ASSERT_TRUE(added.wait(10000));
+    auto const hash = added.last().at(0).value<core::video::effects::EffectHash>();
+    EXPECT_FALSE(effects.effectPath(hash).isEmpty());
+    EXPECT_EQ(effects.effectCount(), before + 1);
+
+    QSignalSpy unsupported(&effects, &core::facade::Effects::unsupportedEffect);
+    effects.addEffect(text);
+    ASSERT_TRUE(unsupported.wait(10000));
+    EXPECT_EQ(unsupported.last().at(0).toString(), text);
+    EXPECT_EQ(effects.effectCount(), before + 1);
+
+    EXPECT_TRUE(effects.effectPath(core::video::effects::EffectHash()).isEmpty());
+}
+
+} // namespace effects_facade_test
