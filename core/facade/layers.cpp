@@ -143,6 +143,8 @@ public:
         made.hasAudio = layer->hasAudio();
         core::video::player::Player* const player = layer->player();
         made.muted = player && player->isMuted();
+        made.paused = !player || player->isPaused();
+        made.activeItem = activeItem(*layer) ? player->activatedItem() : -1;
         return made;
     }
 
@@ -195,8 +197,26 @@ public:
                          withLayer([this, id](ILayer& l) { emit owner->nameChanged(id, nameOf(l)); }));
         if (core::video::player::Player* const player = layer->player()) {
             using core::video::player::IPlayer;
-            QObject::connect(player, &IPlayer::itemActivated, owner,
-                             withLayer([this, id](ILayer& l) { emit owner->nameChanged(id, nameOf(l)); }));
+            QObject::connect(player, &IPlayer::itemActivated, owner, [this, id](int itemId) {
+                if (LayerPtr const living = find(id)) {
+                    emit owner->activeItemChanged(id, itemId);
+                    emit owner->nameChanged(id, nameOf(*living));
+                }
+            });
+            QObject::connect(player, &IPlayer::playbackModeChanged, owner, [this, id](bool played) {
+                if (find(id))
+                    emit owner->pausedChanged(id, !played);
+            });
+            if (QSharedPointer<core::video::player::PlayList> const playlist = player->playlist()) {
+                using core::video::player::PlayList;
+                auto const changed = [this, id] {
+                    if (find(id))
+                        emit owner->playlistChanged(id);
+                };
+                QObject::connect(playlist.data(), &PlayList::itemAdded, owner, changed);
+                QObject::connect(playlist.data(), &PlayList::itemDeleted, owner, changed);
+                QObject::connect(playlist.data(), &PlayList::itemMoved, owner, changed);
+            }
             QObject::connect(player, &IPlayer::muteModeChanged, owner, [this, id](bool muted) {
                 if (find(id))
                     emit owner->mutedChanged(id, muted);
@@ -426,6 +446,92 @@ bool Layers::setMuted(int layerId, bool muted)
         player->mute();
     else
         player->unmute();
+    return true;
+}
+
+QList<PlaylistItem> Layers::playlist(int layerId) const
+{
+    QList<PlaylistItem> items;
+    LayerPtr const layer = d->find(layerId);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    QSharedPointer<core::video::player::PlayList> const list = player ? player->playlist() : nullptr;
+    if (!list)
+        return items;
+    for (int const itemId : list->orderedIdentifiers()) {
+        PlaylistItem item;
+        item.id = itemId;
+        if (auto const info = list->item(itemId)) {
+            item.name = info->name();
+            item.kind = info->type();
+        }
+        items << item;
+    }
+    return items;
+}
+
+namespace {
+
+// The player and its playlist of a living layer, both or neither.
+struct Playing
+{
+    core::video::player::Player* player = nullptr;
+    QSharedPointer<core::video::player::PlayList> playlist;
+
+    explicit operator bool() const { return player && playlist; }
+};
+
+Playing playingOf(LayerPtr const& layer)
+{
+    Playing playing;
+    playing.player = layer ? layer->player() : nullptr;
+    playing.playlist = playing.player ? playing.player->playlist() : nullptr;
+    return playing;
+}
+
+} // namespace
+
+bool Layers::activateItem(int layerId, int itemId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || !playing.playlist->isItemExist(itemId))
+        return false;
+    playing.player->activateItem(itemId);
+    return true;
+}
+
+bool Layers::removeItem(int layerId, int itemId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || !playing.playlist->isItemExist(itemId))
+        return false;
+    playing.playlist->deleteItem(itemId);
+    return true;
+}
+
+bool Layers::clearPlaylist(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return false;
+    playing.playlist->clear();
+    return true;
+}
+
+bool Layers::play(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || playing.playlist->empty())
+        return false;
+    playing.player->play();
+    return true;
+}
+
+bool Layers::pause(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return false;
+    playing.player->pause();
     return true;
 }
 

@@ -66,6 +66,19 @@ struct LayerInfo
     PipMode pipMode = PipMode::Free;
     bool hasAudio = false;
     bool muted = false;
+    // The player holds its item still (also before it first plays).
+    bool paused = true;
+    // The playlist item the layer plays; -1 for none.
+    int activeItem = -1;
+};
+
+// One item of a layer's playlist.
+struct PlaylistItem
+{
+    // The playlist's ID of the item, kept while the item is listed.
+    int id = -1;
+    QString name;
+    core::video::source::info::Type kind = core::video::source::info::Type::None;
 };
 
 // The interface's way to a scene's layers: listing, adding, removing, reordering, placing, hiding, locking and muting
@@ -120,6 +133,16 @@ public:
     bool setLocked(int layerId, bool locked);
     bool setMuted(int layerId, bool muted);
 
+    // The layer's playlist in the user's order; empty for a layer gone.
+    QList<PlaylistItem> playlist(int layerId) const;
+    // Plays the item from its start; false when the layer or the item is not there.
+    bool activateItem(int layerId, int itemId);
+    bool removeItem(int layerId, int itemId);
+    bool clearPlaylist(int layerId);
+    // Play goes on with the active item, or starts the first; false for a layer gone or an empty playlist.
+    bool play(int layerId);
+    bool pause(int layerId);
+
     // The layer the user works on (the live scene's active layer when nothing is chosen); 0 for none.
     int selectedLayer() const;
     // Makes the layer the selection and its scene's active layer.
@@ -138,6 +161,11 @@ signals:
     // The scene's layout changed: its layers' pip mode.
     void pipModeChanged(int sceneId, core::facade::PipMode mode);
     void selectionChanged(int layerId);
+    // Items were added to the layer's playlist, removed from it or moved.
+    void playlistChanged(int layerId);
+    // The item the layer plays now; -1 for none.
+    void activeItemChanged(int layerId, int itemId);
+    void pausedChanged(int layerId, bool paused);
 
 private:
     class Impl;

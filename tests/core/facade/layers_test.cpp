@@ -12,6 +12,8 @@
 #include "libcore/video/object_controller.h"
 #include "libcore/video/pip/type.h"
 #include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/source/info/blank_info.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/test_main.h"
 
@@ -355,6 +357,12 @@ TEST_P(LayersFacadeGone, IsRefusedWithoutEffect)
     EXPECT_FALSE(layers().setLocked(gone, true));
     EXPECT_FALSE(layers().setMuted(gone, true));
     EXPECT_FALSE(layers().selectLayer(gone));
+    EXPECT_TRUE(layers().playlist(gone).isEmpty());
+    EXPECT_FALSE(layers().activateItem(gone, 0));
+    EXPECT_FALSE(layers().removeItem(gone, 0));
+    EXPECT_FALSE(layers().clearPlaylist(gone));
+    EXPECT_FALSE(layers().play(gone));
+    EXPECT_FALSE(layers().pause(gone));
 
     EXPECT_EQ(scene->layers(), before);
     QList<LayerInfo> const after = layers().layers(scene->id());
@@ -401,5 +409,133 @@ TEST_F(LayersFacade, TellsTheScenesLayout)
     for (LayerInfo const& info : layers().layers(scene->id()))
         EXPECT_EQ(info.pipMode, PipMode::VerticallySplit);
 }
+
+// A layer's playlist of two named blank items, the first layer's, with nothing played yet.
+class LayersFacadePlaylist : public LayersFacade
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LayersFacade::SetUp());
+        player = engineLayer(0)->player();
+        player->stop();
+        player->playlist()->clear();
+        for (QString const& name : {QStringLiteral("Title card"), QStringLiteral("Intermission")}) {
+            auto const info = QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::black);
+            info->setName(name);
+            ASSERT_TRUE(player->playlist()->pushSource(info));
+        }
+        std::vector<int> const ordered = player->playlist()->orderedIdentifiers();
+        items = QList<int>(ordered.begin(), ordered.end());
+    }
+
+    core::video::player::Player* player = nullptr;
+    QList<int> items;
+};
+
+TEST_F(LayersFacadePlaylist, ListsTheItemsInTheUsersOrder)
+{
+    QList<core::facade::PlaylistItem> const listed = layers().playlist(ids[0]);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].id, items[0]);
+    EXPECT_EQ(listed[0].name, QStringLiteral("Title card"));
+    EXPECT_EQ(listed[0].kind, core::video::source::info::Type::Blank);
+    EXPECT_EQ(listed[1].id, items[1]);
+    EXPECT_EQ(listed[1].name, QStringLiteral("Intermission"));
+    EXPECT_EQ(layers().layer(ids[0])->activeItem, -1);
+    EXPECT_TRUE(layers().layer(ids[0])->name.isEmpty());
+}
+
+TEST_F(LayersFacadePlaylist, ActivatesPausesAndPlays)
+{
+    QSignalSpy active(&layers(), &Layers::activeItemChanged);
+    QSignalSpy names(&layers(), &Layers::nameChanged);
+    QSignalSpy paused(&layers(), &Layers::pausedChanged);
+    ASSERT_TRUE(layers().activateItem(ids[0], items[1]));
+    EXPECT_EQ(player->activatedItem(), items[1]);
+    EXPECT_FALSE(player->isPaused());
+    ASSERT_GE(active.count(), 1);
+    EXPECT_EQ(active.last(), (QVariantList{ids[0], items[1]}));
+    ASSERT_GE(names.count(), 1);
+    EXPECT_EQ(names.last(), (QVariantList{ids[0], QStringLiteral("Intermission")}));
+    std::optional<LayerInfo> const playing = layers().layer(ids[0]);
+    EXPECT_EQ(playing->activeItem, items[1]);
+    EXPECT_EQ(playing->name, QStringLiteral("Intermission"));
+    EXPECT_FALSE(playing->paused);
+
+    ASSERT_TRUE(layers().pause(ids[0]));
+    EXPECT_TRUE(player->isPaused());
+    ASSERT_GE(paused.count(), 1);
+    EXPECT_EQ(paused.last(), (QVariantList{ids[0], true}));
+    EXPECT_TRUE(layers().layer(ids[0])->paused);
+    ASSERT_TRUE(layers().play(ids[0]));
+    EXPECT_FALSE(player->isPaused());
+    EXPECT_EQ(paused.last(), (QVariantList{ids[0], false}));
+    EXPECT_EQ(player->activatedItem(), items[1]);
+}
+
+TEST_F(LayersFacadePlaylist, RemovesAndClears)
+{
+    QSignalSpy changed(&layers(), &Layers::playlistChanged);
+    ASSERT_TRUE(layers().removeItem(ids[0], items[0]));
+    EXPECT_EQ(player->playlist()->orderedIdentifiers(), std::vector<int>{items[1]});
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).toInt(), ids[0]);
+    ASSERT_TRUE(layers().clearPlaylist(ids[0]));
+    EXPECT_TRUE(player->playlist()->empty());
+    EXPECT_TRUE(layers().playlist(ids[0]).isEmpty());
+    // Nothing to play.
+    EXPECT_FALSE(layers().play(ids[0]));
+}
+
+// An item the layer's playlist does not hold: one never there, one removed, one of another layer's playlist.
+struct BadItem
+{
+    char const* name;
+    std::function<int(LayersFacade&, QList<int> const& items)> make;
+};
+
+class LayersFacadeBadItems : public LayersFacadePlaylist, public ::testing::WithParamInterface<BadItem>
+{
+public:
+    static int ofAnotherLayer(LayersFacade& fixture, QList<int> const&)
+    {
+        auto* const self = static_cast<LayersFacadeBadItems*>(&fixture);
+        auto const playlist = self->engineLayer(1)->player()->playlist();
+        playlist->clear();
+        // The other playlist's IDs may repeat this one's: one past this one's last is the other's second item.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(playlist->pushSource(QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::red)));
+        int const id = playlist->orderedIdentifiers().back();
+        EXPECT_FALSE(self->player->playlist()->isItemExist(id)) << "the fixture's item IDs overlap";
+        return id;
+    }
+    static int removed(LayersFacade& fixture, QList<int> const& items)
+    {
+        static_cast<LayersFacadeBadItems*>(&fixture)->player->playlist()->deleteItem(items[0]);
+        return items[0];
+    }
+};
+
+BadItem const kBadItems[] = {
+    {"Unknown", [](LayersFacade&, QList<int> const&) { return 9999; }},
+    {"Negative", [](LayersFacade&, QList<int> const&) { return -1; }},
+    {"Removed", &LayersFacadeBadItems::removed},
+    {"OfAnotherLayer", &LayersFacadeBadItems::ofAnotherLayer},
+};
+
+TEST_P(LayersFacadeBadItems, AreRefusedWithoutEffect)
+{
+    int const item = GetParam().make(*this, items);
+    std::vector<int> const before = player->playlist()->orderedIdentifiers();
+    int const activated = player->activatedItem();
+    EXPECT_FALSE(layers().activateItem(ids[0], item));
+    EXPECT_FALSE(layers().removeItem(ids[0], item));
+    EXPECT_EQ(player->playlist()->orderedIdentifiers(), before);
+    EXPECT_EQ(player->activatedItem(), activated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, LayersFacadeBadItems, ::testing::ValuesIn(kBadItems),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace
