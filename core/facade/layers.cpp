@@ -1,12 +1,555 @@
 #include "core/facade/layers.h"
 
 #include "core/core/core.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/layer_transform.h"
+#include "libcore/video/object_controller.h"
+#include "libcore/video/pip/type.h"
+#include "libcore/video/player/i_player.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/source/info/info.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QSharedPointer>
+#include <QWeakPointer>
+
+#include <map>
 
 namespace core::facade {
 
-Layers::Layers(core::Core& root, QObject* parent) : QObject(parent), m_root(root) {}
+namespace {
+
+using core::video::box::IBox;
+using core::video::box::ICollection;
+using core::video::layer::ILayer;
+using LayerPtr = QSharedPointer<ILayer>;
+
+LayerTransformInfo toInfo(core::video::LayerTransform const& transform)
+{
+    LayerTransformInfo info;
+    info.rotation = static_cast<int>(core::video::sum(transform.rotation, core::video::Rotation::None));
+    info.flipHorizontal = transform.flipHorizontal;
+    info.flipVertical = transform.flipVertical;
+    info.scale = transform.scale;
+    info.position = transform.position;
+    info.scaleBehavior = static_cast<int>(transform.scaleBehavior);
+    return info;
+}
+
+// Onto the layer's present transform, so that what the plain value does not carry (the GPU filter) stays.
+core::video::LayerTransform applied(core::video::LayerTransform transform, LayerTransformInfo const& info)
+{
+    transform.rotation =
+        core::video::sum(static_cast<core::video::Rotation>(info.rotation), core::video::Rotation::None);
+    transform.flipHorizontal = info.flipHorizontal;
+    transform.flipVertical = info.flipVertical;
+    transform.scale = info.scale;
+    transform.position = info.position;
+    transform.scaleBehavior = static_cast<core::video::ScaleBehavior>(info.scaleBehavior);
+    return core::video::makeValid(transform);
+}
+
+} // namespace
+
+bool LayerTransformInfo::operator==(LayerTransformInfo const& other) const
+{
+    return rotation == other.rotation && flipHorizontal == other.flipHorizontal && flipVertical == other.flipVertical &&
+           scale == other.scale && position == other.position && scaleBehavior == other.scaleBehavior;
+}
+
+class Layers::Impl
+{
+public:
+    Impl(Layers* owner, core::Core& root) : owner(owner), root(root) {}
+
+    ICollection* collection() const
+    {
+        core::video::ICore* const video = root.videoCore();
+        return video ? video->boxCollection() : nullptr;
+    }
+
+    core::video::ObjectController* objects() const
+    {
+        ICollection* const boxes = collection();
+        return boxes ? boxes->objectController() : nullptr;
+    }
+
+    IBox* scene(int sceneId) const
+    {
+        ICollection* const boxes = collection();
+        return boxes ? boxes->boxByID(sceneId) : nullptr;
+    }
+
+    // The living layer of the ID, else null.
+    LayerPtr find(int layerId) const
+    {
+        auto const found = byId.find(layerId);
+        return found == byId.end() ? LayerPtr() : found->second.toStrongRef();
+    }
+
+    // The layer's ID, handed out now if it has none. An entry whose layer is gone is dropped when its address comes
+    // back for another layer: that one gets a new ID.
+    int idOf(LayerPtr const& layer)
+    {
+        if (!layer)
+            return 0;
+        ILayer const* const key = layer.data();
+        auto const known = byAddress.find(key);
+        if (known != byAddress.end()) {
+            if (find(known->second) == layer)
+                return known->second;
+            byId.erase(known->second);
+            byAddress.erase(known);
+        }
+        int const id = nextId++;
+        byId.emplace(id, layer.toWeakRef());
+        byAddress.emplace(key, id);
+        connectLayer(layer, id);
+        return id;
+    }
+
+    // The scene holding the layer, with its place among the scene's layers.
+    IBox* sceneOf(LayerPtr const& layer) const
+    {
+        ICollection* const boxes = collection();
+        if (!boxes || !layer)
+            return nullptr;
+        for (int const id : boxes->allBoxIDs())
+            if (IBox* const box = boxes->boxByID(id))
+                if (box->layers().contains(layer))
+                    return box;
+        IBox* const global = boxes->globalBox();
+        return global && global->layers().contains(layer) ? global : nullptr;
+    }
+
+    LayerInfo info(LayerPtr const& layer, IBox* box)
+    {
+        LayerInfo made;
+        made.id = idOf(layer);
+        made.sceneId = box ? box->id() : -1;
+        made.name = nameOf(*layer);
+        made.kind = kindOf(*layer);
+        made.playlist = layer->isPlaylist();
+        made.hidden = layer->isHidden();
+        made.locked = layer->isLocked();
+        made.geometry = layer->geometry();
+        made.transform = toInfo(layer->layerTransform());
+        made.pipMode = box ? static_cast<PipMode>(box->pipMode()) : PipMode::Free;
+        made.hasAudio = layer->hasAudio();
+        core::video::player::Player* const player = layer->player();
+        made.muted = player && player->isMuted();
+        made.paused = !player || player->isPaused();
+        made.activeItem = activeItem(*layer) ? player->activatedItem() : -1;
+        return made;
+    }
+
+    static QSharedPointer<core::video::source::info::Info> activeItem(ILayer& layer)
+    {
+        core::video::player::Player* const player = layer.player();
+        if (!player)
+            return nullptr;
+        int const item = player->activatedItem();
+        QSharedPointer<core::video::player::PlayList> const playlist = player->playlist();
+        if (item < 0 || !playlist || !playlist->isItemExist(item))
+            return nullptr;
+        return playlist->item(item);
+    }
+
+    static QString nameOf(ILayer& layer)
+    {
+        auto const item = activeItem(layer);
+        return item ? item->name() : QString();
+    }
+
+    static core::video::source::info::Type kindOf(ILayer& layer)
+    {
+        auto const item = activeItem(layer);
+        return item ? item->type() : core::video::source::info::Type::None;
+    }
+
+    // The layer's signals, as plain values read on this thread when they arrive (queued when the layer signals from
+    // the video thread). A layer gone meanwhile says nothing.
+    void connectLayer(LayerPtr const& layer, int id)
+    {
+        ILayer* const raw = layer.data();
+        QWeakPointer<ILayer> const weak = layer.toWeakRef();
+        auto const withLayer = [weak](auto&& report) {
+            return [weak, report] {
+                if (LayerPtr const living = weak.toStrongRef())
+                    report(*living);
+            };
+        };
+        QObject::connect(raw, &ILayer::geometryChanged, owner,
+                         withLayer([this, id](ILayer& l) { emit owner->geometryChanged(id, l.geometry()); }));
+        QObject::connect(raw, &ILayer::transformChanged, owner, withLayer([this, id](ILayer& l) {
+                             emit owner->transformChanged(id, toInfo(l.layerTransform()));
+                         }));
+        QObject::connect(raw, &ILayer::hiddenChanged, owner,
+                         withLayer([this, id](ILayer& l) { emit owner->hiddenChanged(id, l.isHidden()); }));
+        QObject::connect(raw, &ILayer::lockChanged, owner,
+                         withLayer([this, id](ILayer& l) { emit owner->lockedChanged(id, l.isLocked()); }));
+        QObject::connect(raw, &ILayer::playlistTypeChanged, owner,
+                         withLayer([this, id](ILayer& l) { emit owner->nameChanged(id, nameOf(l)); }));
+        if (core::video::player::Player* const player = layer->player()) {
+            using core::video::player::IPlayer;
+            QObject::connect(player, &IPlayer::itemActivated, owner, [this, id](int itemId) {
+                if (LayerPtr const living = find(id)) {
+                    emit owner->activeItemChanged(id, itemId);
+                    emit owner->nameChanged(id, nameOf(*living));
+                }
+            });
+            QObject::connect(player, &IPlayer::playbackModeChanged, owner, [this, id](bool played) {
+                if (find(id))
+                    emit owner->pausedChanged(id, !played);
+            });
+            if (QSharedPointer<core::video::player::PlayList> const playlist = player->playlist()) {
+                using core::video::player::PlayList;
+                auto const changed = [this, id] {
+                    if (find(id))
+                        emit owner->playlistChanged(id);
+                };
+                QObject::connect(playlist.data(), &PlayList::itemAdded, owner, changed);
+                QObject::connect(playlist.data(), &PlayList::itemDeleted, owner, changed);
+                QObject::connect(playlist.data(), &PlayList::itemMoved, owner, changed);
+            }
+            QObject::connect(player, &IPlayer::muteModeChanged, owner, [this, id](bool muted) {
+                if (find(id))
+                    emit owner->mutedChanged(id, muted);
+            });
+        }
+    }
+
+    void connectScene(IBox* box)
+    {
+        if (!box || scenes.contains(box))
+            return;
+        scenes.insert(box);
+        int const sceneId = box->id();
+        QObject::connect(box, &IBox::layersChanged, owner, [this, sceneId] { emit owner->layersChanged(sceneId); });
+        QObject::connect(box, &IBox::pipModeChanged, owner, [this, sceneId](core::video::pip::Type mode) {
+            emit owner->pipModeChanged(sceneId, static_cast<PipMode>(mode));
+        });
+        QObject::connect(box, &QObject::destroyed, owner, [this, box] { scenes.remove(box); });
+    }
+
+    void connectScenes()
+    {
+        ICollection* const boxes = collection();
+        if (!boxes)
+            return;
+        for (int const id : boxes->allBoxIDs())
+            connectScene(boxes->boxByID(id));
+        connectScene(boxes->globalBox());
+    }
+
+    void connectEngine()
+    {
+        ICollection* const boxes = collection();
+        if (!boxes)
+            return;
+        connectScenes();
+        QObject::connect(boxes, &ICollection::newBoxCreated, owner, [this](int id) { connectScene(scene(id)); });
+        QObject::connect(boxes, &ICollection::loadedFromSettings, owner, [this] { connectScenes(); });
+        if (core::video::ObjectController* const controller = objects())
+            QObject::connect(controller, &core::video::ObjectController::selectionChanged, owner,
+                             [this] { emit owner->selectionChanged(owner->selectedLayer()); });
+    }
+
+    // Runs the change on the living layer of the ID; false without one.
+    template <typename Change> bool withLayer(int layerId, Change&& change) const
+    {
+        LayerPtr const layer = find(layerId);
+        if (!layer)
+            return false;
+        change(*layer);
+        return true;
+    }
+
+    bool changeTransform(int layerId, void (*change)(core::video::LayerTransform&)) const
+    {
+        return withLayer(layerId, [change](ILayer& layer) {
+            core::video::LayerTransform transform = layer.layerTransform();
+            change(transform);
+            layer.setLayerTransform(transform);
+        });
+    }
+
+    Layers* const owner;
+    core::Core& root;
+    int nextId = 1;
+    std::map<int, QWeakPointer<ILayer>> byId;
+    std::map<ILayer const*, int> byAddress;
+    // The scenes whose signals reach the facade; only their addresses are compared.
+    QSet<IBox*> scenes;
+};
+
+Layers::Layers(core::Core& root, QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this, root))
+{
+    qRegisterMetaType<core::facade::LayerTransformInfo>();
+    qRegisterMetaType<core::facade::PipMode>();
+    d->connectEngine();
+}
 
 Layers::~Layers() = default;
+
+QList<LayerInfo> Layers::layers(int sceneId) const
+{
+    QList<LayerInfo> infos;
+    IBox* const box = d->scene(sceneId);
+    if (!box)
+        return infos;
+    for (LayerPtr const& layer : box->layers())
+        if (layer)
+            infos << d->info(layer, box);
+    return infos;
+}
+
+QList<int> Layers::order(int sceneId) const
+{
+    QList<int> ids;
+    if (IBox* const box = d->scene(sceneId))
+        for (LayerPtr const& layer : box->layers())
+            if (layer)
+                ids << d->idOf(layer);
+    return ids;
+}
+
+std::optional<LayerInfo> Layers::layer(int layerId) const
+{
+    LayerPtr const layer = d->find(layerId);
+    if (!layer)
+        return std::nullopt;
+    return d->info(layer, d->sceneOf(layer));
+}
+
+int Layers::addLayer(int sceneId)
+{
+    IBox* const box = d->scene(sceneId);
+    if (!box)
+        return 0;
+    return d->idOf(box->createLayer());
+}
+
+bool Layers::removeLayer(int layerId)
+{
+    LayerPtr const layer = d->find(layerId);
+    IBox* const box = d->sceneOf(layer);
+    if (!box || !box->canRemoveLayers())
+        return false;
+    box->removeLayer(layer);
+    return true;
+}
+
+bool Layers::bringToFront(int layerId)
+{
+    LayerPtr const layer = d->find(layerId);
+    IBox* const box = d->sceneOf(layer);
+    if (!box)
+        return false;
+    // The box keeps the layers it is not given after the given ones, and draws the first lowest.
+    QList<LayerPtr> order = box->layers();
+    order.removeOne(layer);
+    box->setLayersOrder(order);
+    return true;
+}
+
+bool Layers::sendToBack(int layerId)
+{
+    LayerPtr const layer = d->find(layerId);
+    IBox* const box = d->sceneOf(layer);
+    if (!box)
+        return false;
+    box->setLayersOrder({layer});
+    return true;
+}
+
+bool Layers::setOrder(int sceneId, QList<int> const& order)
+{
+    IBox* const box = d->scene(sceneId);
+    if (!box)
+        return false;
+    QList<LayerPtr> const present = box->layers();
+    QList<LayerPtr> layers;
+    for (int const id : order) {
+        LayerPtr const layer = d->find(id);
+        if (!layer || !present.contains(layer) || layers.contains(layer))
+            return false;
+        layers << layer;
+    }
+    box->setLayersOrder(layers);
+    return true;
+}
+
+bool Layers::setGeometry(int layerId, QRectF const& geometry)
+{
+    return d->withLayer(layerId, [&](ILayer& layer) { layer.setGeometryIfAllowed(geometry); });
+}
+
+bool Layers::fitToScreen(int layerId)
+{
+    return setGeometry(layerId, QRectF(0, 0, 1, 1));
+}
+
+bool Layers::setTransform(int layerId, LayerTransformInfo const& transform)
+{
+    return d->withLayer(layerId,
+                        [&](ILayer& layer) { layer.setLayerTransform(applied(layer.layerTransform(), transform)); });
+}
+
+bool Layers::flipHorizontal(int layerId)
+{
+    return d->changeTransform(layerId, [](core::video::LayerTransform& t) { t.flipHorizontal = !t.flipHorizontal; });
+}
+
+bool Layers::flipVertical(int layerId)
+{
+    return d->changeTransform(layerId, [](core::video::LayerTransform& t) { t.flipVertical = !t.flipVertical; });
+}
+
+bool Layers::rotateLeft(int layerId)
+{
+    // Three clockwise quarter turns are one counter-clockwise.
+    return d->changeTransform(layerId, [](core::video::LayerTransform& t) {
+        t.rotation = core::video::sum(t.rotation, core::video::Rotation::Rotate270);
+    });
+}
+
+bool Layers::rotateRight(int layerId)
+{
+    return d->changeTransform(layerId, [](core::video::LayerTransform& t) {
+        t.rotation = core::video::sum(t.rotation, core::video::Rotation::Rotate90);
+    });
+}
+
+bool Layers::setHidden(int layerId, bool hidden)
+{
+    return d->withLayer(layerId, [hidden](ILayer& layer) { layer.setHidden(hidden); });
+}
+
+bool Layers::setLocked(int layerId, bool locked)
+{
+    return d->withLayer(layerId, [locked](ILayer& layer) { layer.setLock(locked); });
+}
+
+bool Layers::setMuted(int layerId, bool muted)
+{
+    LayerPtr const layer = d->find(layerId);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    if (!player)
+        return false;
+    if (muted)
+        player->mute();
+    else
+        player->unmute();
+    return true;
+}
+
+QList<PlaylistItem> Layers::playlist(int layerId) const
+{
+    QList<PlaylistItem> items;
+    LayerPtr const layer = d->find(layerId);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    QSharedPointer<core::video::player::PlayList> const list = player ? player->playlist() : nullptr;
+    if (!list)
+        return items;
+    for (int const itemId : list->orderedIdentifiers()) {
+        PlaylistItem item;
+        item.id = itemId;
+        if (auto const info = list->item(itemId)) {
+            item.name = info->name();
+            item.kind = info->type();
+        }
+        items << item;
+    }
+    return items;
+}
+
+namespace {
+
+// The player and its playlist of a living layer, both or neither.
+struct Playing
+{
+    core::video::player::Player* player = nullptr;
+    QSharedPointer<core::video::player::PlayList> playlist;
+
+    explicit operator bool() const { return player && playlist; }
+};
+
+Playing playingOf(LayerPtr const& layer)
+{
+    Playing playing;
+    playing.player = layer ? layer->player() : nullptr;
+    playing.playlist = playing.player ? playing.player->playlist() : nullptr;
+    return playing;
+}
+
+} // namespace
+
+bool Layers::activateItem(int layerId, int itemId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || !playing.playlist->isItemExist(itemId))
+        return false;
+    playing.player->activateItem(itemId);
+    return true;
+}
+
+bool Layers::removeItem(int layerId, int itemId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || !playing.playlist->isItemExist(itemId))
+        return false;
+    playing.playlist->deleteItem(itemId);
+    return true;
+}
+
+bool Layers::clearPlaylist(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return false;
+    playing.playlist->clear();
+    return true;
+}
+
+bool Layers::play(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || playing.playlist->empty())
+        return false;
+    playing.player->play();
+    return true;
+}
+
+bool Layers::pause(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return false;
+    playing.player->pause();
+    return true;
+}
+
+int Layers::selectedLayer() const
+{
+    core::video::ObjectController* const controller = d->objects();
+    return controller ? d->idOf(controller->selectedLayer()) : 0;
+}
+
+bool Layers::selectLayer(int layerId)
+{
+    LayerPtr const layer = d->find(layerId);
+    core::video::ObjectController* const controller = d->objects();
+    if (!layer || !controller || !d->sceneOf(layer))
+        return false;
+    controller->selectLayer(layer);
+    return true;
+}
 
 } // namespace core::facade
 

@@ -1,6 +1,16 @@
 #pragma once
 
+#include "libcore/settings/types/source_type.h"
+
+#include <QList>
+#include <QMetaType>
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <optional>
 
 namespace core {
 class Core;
@@ -8,10 +18,81 @@ class Core;
 
 namespace core::facade {
 
-// The interface's way to a scene's layers: adding, removing, reordering, placing, hiding, locking, a layer's source and
-// its playlist.
+// How a layer's picture sits inside its rectangle: the same fields as the engine's transform, in plain values.
+struct LayerTransformInfo
+{
+    // Quarter turns clockwise, 0 to 3.
+    int rotation = 0;
+    bool flipHorizontal = false;
+    bool flipVertical = false;
+    // Zoom after the scale behaviour, 1 to 4.
+    float scale = 1.0f;
+    // Where the visible window lies inside a larger picture, each coordinate 0 to 1.
+    QPointF position{0.5, 0.5};
+    // Fit 0, fill 1, fit by height 2, fit by width 3, stretch 4.
+    int scaleBehavior = 0;
+
+    bool operator==(LayerTransformInfo const& other) const;
+    bool operator!=(LayerTransformInfo const& other) const { return !(*this == other); }
+};
+
+// The layouts of a scene, as the store and the remote-control API number them.
+enum class PipMode : int
+{
+    Free = 0,
+    VerticallySplit = 1,
+    HorizontallySplit = 2,
+    CrossSplit = 3,
+    Global = 4,
+};
+
+// One layer as the interface shows it.
+struct LayerInfo
+{
+    // The facade's ID of the layer; never 0.
+    int id = 0;
+    // The collection's ID of the scene that holds it.
+    int sceneId = -1;
+    // The name of the item the layer plays; empty for a layer that plays nothing.
+    QString name;
+    core::video::source::info::Type kind = core::video::source::info::Type::None;
+    bool playlist = false;
+    bool hidden = false;
+    bool locked = false;
+    // Normalised to the scene's frame.
+    QRectF geometry;
+    LayerTransformInfo transform;
+    // The layout of the scene that holds the layer.
+    PipMode pipMode = PipMode::Free;
+    bool hasAudio = false;
+    bool muted = false;
+    // The player holds its item still (also before it first plays).
+    bool paused = true;
+    // The playlist item the layer plays; -1 for none.
+    int activeItem = -1;
+};
+
+// One item of a layer's playlist.
+struct PlaylistItem
+{
+    // The playlist's ID of the item, kept while the item is listed.
+    int id = -1;
+    QString name;
+    core::video::source::info::Type kind = core::video::source::info::Type::None;
+};
+
+// The interface's way to a scene's layers: listing, adding, removing, reordering, placing, hiding, locking and muting
+// them, and the layer the user has selected.
 //
-// Interface thread only; what the engine reports from its own threads reaches its signals queued.
+// A layer is named by an ID this facade hands out the first time it shows the layer (in a list, a selection, an
+// addition): an integer above 0, never reused within a run, which holds the layer weakly. Once the engine has let the
+// layer go, its ID answers nothing and every command with it is refused (false) without effect. Scenes are named by
+// the collection's scene ID.
+//
+// Every change goes through the layer's or scene's own setter on this thread; the layer writes the store after its
+// lock is released, so no command holds up the video thread while the store is slow.
+//
+// Interface thread only; what the engine reports from its own threads reaches the signals queued, as plain values.
 class Layers : public QObject
 {
     Q_OBJECT
@@ -20,8 +101,78 @@ public:
     explicit Layers(core::Core& root, QObject* parent = nullptr);
     ~Layers() override;
 
+    // The scene's layers in drawing order, the lowest first; empty for an unknown scene.
+    QList<LayerInfo> layers(int sceneId) const;
+    // The same order as IDs.
+    QList<int> order(int sceneId) const;
+    // Nothing for an ID that names no living layer.
+    std::optional<LayerInfo> layer(int layerId) const;
+
+    // A new empty layer on top of the scene; its ID, or 0 when the scene is unknown or takes no more layers.
+    int addLayer(int sceneId);
+    // False when the layer is gone or its scene keeps its layers (a split layout).
+    bool removeLayer(int layerId);
+    // Drawn over, or under, every other layer of its scene.
+    bool bringToFront(int layerId);
+    bool sendToBack(int layerId);
+    // The scene's layers in that order, the lowest first; layers left out follow in their present order. Refused
+    // whole when an ID names no layer of that scene or comes twice.
+    bool setOrder(int sceneId, QList<int> const& order);
+
+    // As the layer allows it: a locked layer, or one in a split layout, keeps its place (the answer is still true).
+    bool setGeometry(int layerId, QRectF const& geometry);
+    // The whole frame.
+    bool fitToScreen(int layerId);
+    bool setTransform(int layerId, LayerTransformInfo const& transform);
+    bool flipHorizontal(int layerId);
+    bool flipVertical(int layerId);
+    // A quarter turn counter-clockwise, or clockwise.
+    bool rotateLeft(int layerId);
+    bool rotateRight(int layerId);
+    bool setHidden(int layerId, bool hidden);
+    bool setLocked(int layerId, bool locked);
+    bool setMuted(int layerId, bool muted);
+
+    // The layer's playlist in the user's order; empty for a layer gone.
+    QList<PlaylistItem> playlist(int layerId) const;
+    // Plays the item from its start; false when the layer or the item is not there.
+    bool activateItem(int layerId, int itemId);
+    bool removeItem(int layerId, int itemId);
+    bool clearPlaylist(int layerId);
+    // Play goes on with the active item, or starts the first; false for a layer gone or an empty playlist.
+    bool play(int layerId);
+    bool pause(int layerId);
+
+    // The layer the user works on (the live scene's active layer when nothing is chosen); 0 for none.
+    int selectedLayer() const;
+    // Makes the layer the selection and its scene's active layer.
+    bool selectLayer(int layerId);
+
+signals:
+    // Layers were added to the scene, removed from it or reordered.
+    void layersChanged(int sceneId);
+    void geometryChanged(int layerId, QRectF geometry);
+    void transformChanged(int layerId, core::facade::LayerTransformInfo transform);
+    void hiddenChanged(int layerId, bool hidden);
+    void lockedChanged(int layerId, bool locked);
+    void mutedChanged(int layerId, bool muted);
+    // The layer plays another item, or became a playlist or stopped being one.
+    void nameChanged(int layerId, QString name);
+    // The scene's layout changed: its layers' pip mode.
+    void pipModeChanged(int sceneId, core::facade::PipMode mode);
+    void selectionChanged(int layerId);
+    // Items were added to the layer's playlist, removed from it or moved.
+    void playlistChanged(int layerId);
+    // The item the layer plays now; -1 for none.
+    void activeItemChanged(int layerId, int itemId);
+    void pausedChanged(int layerId, bool paused);
+
 private:
-    core::Core& m_root;
+    class Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace core::facade
+
+Q_DECLARE_METATYPE(core::facade::LayerTransformInfo)
+Q_DECLARE_METATYPE(core::facade::PipMode)

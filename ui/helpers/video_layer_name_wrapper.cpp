@@ -1,52 +1,45 @@
 #include "ui/helpers/video_layer_name_wrapper.h"
 
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/player/i_player.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
+#include "core/facade/layers.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace ui::helpers {
 
 struct VideoLayerNameWrapper::Impl
 {
-    explicit Impl(VideoLayerNameWrapper* owner) : owner(owner) {}
-
-    core::video::player::IPlayer* player() const { return layer ? layer->player() : nullptr; }
-
-    VideoLayerNameWrapper* owner;
-    QSharedPointer<core::video::layer::ILayer> layer;
+    QPointer<core::facade::Layers> layers;
+    int layer = 0;
 };
 
-VideoLayerNameWrapper::VideoLayerNameWrapper() : d(std::make_unique<Impl>(this)) {}
+VideoLayerNameWrapper::VideoLayerNameWrapper(core::facade::Layers* layers) : d(std::make_unique<Impl>())
+{
+    d->layers = layers;
+    if (layers)
+        connect(layers, &core::facade::Layers::nameChanged, this, [this](int layerId) {
+            if (d->layer != 0 && layerId == d->layer)
+                emit nameChanged();
+        });
+}
 
 VideoLayerNameWrapper::~VideoLayerNameWrapper() = default;
 
-void VideoLayerNameWrapper::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void VideoLayerNameWrapper::setLayer(int layerId)
 {
-    if (layer == d->layer)
+    if (layerId == d->layer)
         return;
-    if (core::video::player::IPlayer* const previous = d->player())
-        disconnect(previous, nullptr, this, nullptr);
-    d->layer = layer;
-    if (core::video::player::IPlayer* const player = d->player())
-        connect(player, &core::video::player::IPlayer::itemActivated, this, &VideoLayerNameWrapper::nameChanged);
+    d->layer = layerId;
     emit nameChanged();
 }
 
 QString VideoLayerNameWrapper::nameForLayer() const
 {
-    if (!d->layer)
+    auto const layer = d->layers && d->layer ? d->layers->layer(d->layer) : std::nullopt;
+    if (!layer)
         return QString();
-    if (core::video::player::IPlayer* const player = d->player()) {
-        int const item = player->activatedItem();
-        QSharedPointer<core::video::player::PlayList> const playlist = player->playlist();
-        if (item >= 0 && playlist && playlist->isItemExist(item))
-            if (auto const info = playlist->item(item))
-                return info->name();
-    }
+    if (!layer->name.isEmpty())
+        return layer->name;
     return QCoreApplication::translate("PresetsTab", "Empty layer");
 }
 

@@ -1,29 +1,30 @@
 #pragma once
 
 #include <QObject>
-#include <QSharedPointer>
 #include <QString>
 
 #include <memory>
 
-namespace core::video::layer {
-class ILayer;
+namespace core::facade {
+class Layers;
 }
 
 namespace ui::helpers {
 
-// The display name of one layer, the name of the source its player plays, and when it changes.
+// The display name of one layer, the name of the item it plays, and when it changes.
 class VideoLayerNameWrapper : public QObject
 {
     Q_OBJECT
 
 public:
-    VideoLayerNameWrapper();
+    // The layers' facade is not owned; null leaves the wrapper without layers.
+    explicit VideoLayerNameWrapper(core::facade::Layers* layers);
     ~VideoLayerNameWrapper() override;
 
-    // Follows the layer's player from now on and reports the new name; the layer already followed changes nothing.
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer);
-    // Empty without a layer; "Empty layer", translated, while its player plays nothing.
+    // Follows the layer of the facade's ID (0 for none) from now on and reports the new name; the layer already
+    // followed changes nothing.
+    void setLayer(int layerId);
+    // Empty without a layer (also once the layer is gone); "Empty layer", translated, while it plays nothing.
     QString nameForLayer() const;
 
 signals:

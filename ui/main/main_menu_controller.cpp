@@ -1,14 +1,8 @@
 #include "ui/main/main_menu_controller.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "libcore/misc/urls.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/layer_transform.h"
-#include "libcore/video/object_controller.h"
 #include "ui/application.h"
 #include "ui/dialogs/about/about_dialog.h"
 #include "ui/main/main_menu.h"
@@ -20,25 +14,19 @@
 #include <QDesktopServices>
 #include <QPoint>
 #include <QPointer>
-#include <QRectF>
 #include <QUrl>
+
+#include <optional>
 
 namespace ui::main {
 
 namespace {
-
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 
 // A page whose site is not configured has an empty address: there is nothing to open then.
 void openInBrowser(QString const& address)
 {
     if (!address.isEmpty())
         QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
-}
-
-core::video::Rotation turned(core::video::Rotation rotation, int quarters)
-{
-    return core::video::sum(rotation, static_cast<core::video::Rotation>(quarters));
 }
 
 } // namespace
@@ -72,9 +60,9 @@ public:
     QPointer<MainMenu> menu;
 
 private:
-    core::video::ObjectController* objects() const;
-    LayerPtr selectedLayer() const;
-    void changeTransform(void (*change)(core::video::LayerTransform&));
+    // The command on the selected layer; nothing without an engine or a selection.
+    void onSelectedLayer(bool (core::facade::Layers::*command)(int));
+    core::facade::Layers* layers() const;
 };
 
 MainMenu* MainMenuController::Impl::createMainMenu()
@@ -143,91 +131,68 @@ void MainMenuController::Impl::showHideVideoCallsPanel()
     panels->setVideoCallsPanelShown(!panels->videoCallsPanelShown());
 }
 
-core::video::ObjectController* MainMenuController::Impl::objects() const
+core::facade::Layers* MainMenuController::Impl::layers() const
 {
     core::facade::Facades* const root = application ? application->core() : nullptr;
-    core::video::ICore* const video = root ? root->videoCore() : nullptr;
-    core::video::box::ICollection* const boxes = video ? video->boxCollection() : nullptr;
-    return boxes ? boxes->objectController() : nullptr;
+    return root ? &root->layers() : nullptr;
 }
 
-LayerPtr MainMenuController::Impl::selectedLayer() const
+void MainMenuController::Impl::onSelectedLayer(bool (core::facade::Layers::*command)(int))
 {
-    core::video::ObjectController* const controller = objects();
-    return controller ? controller->selectedLayer() : LayerPtr();
-}
-
-void MainMenuController::Impl::changeTransform(void (*change)(core::video::LayerTransform&))
-{
-    LayerPtr const layer = selectedLayer();
-    if (!layer)
-        return;
-    core::video::LayerTransform transform = layer->layerTransform();
-    change(transform);
-    layer->setLayerTransform(transform);
+    if (core::facade::Layers* const facade = layers())
+        if (int const layer = facade->selectedLayer())
+            (facade->*command)(layer);
 }
 
 void MainMenuController::Impl::layerShowHide()
 {
-    if (LayerPtr const layer = selectedLayer())
-        layer->setHidden(!layer->isHidden());
+    core::facade::Layers* const facade = layers();
+    int const id = facade ? facade->selectedLayer() : 0;
+    if (auto const layer = id ? facade->layer(id) : std::nullopt)
+        facade->setHidden(id, !layer->hidden);
 }
 
 void MainMenuController::Impl::layerLockUnlock()
 {
-    if (LayerPtr const layer = selectedLayer())
-        layer->setLock(!layer->isLocked());
+    core::facade::Layers* const facade = layers();
+    int const id = facade ? facade->selectedLayer() : 0;
+    if (auto const layer = id ? facade->layer(id) : std::nullopt)
+        facade->setLocked(id, !layer->locked);
 }
 
 void MainMenuController::Impl::layerFlipHorizontal()
 {
-    changeTransform([](core::video::LayerTransform& t) { t.flipHorizontal = !t.flipHorizontal; });
+    onSelectedLayer(&core::facade::Layers::flipHorizontal);
 }
 
 void MainMenuController::Impl::layerFlipVertical()
 {
-    changeTransform([](core::video::LayerTransform& t) { t.flipVertical = !t.flipVertical; });
+    onSelectedLayer(&core::facade::Layers::flipVertical);
 }
 
 void MainMenuController::Impl::layerRotateLeft()
 {
-    // Three clockwise quarter turns are one counter-clockwise.
-    changeTransform([](core::video::LayerTransform& t) { t.rotation = turned(t.rotation, 3); });
+    onSelectedLayer(&core::facade::Layers::rotateLeft);
 }
 
 void MainMenuController::Impl::layerRotateRight()
 {
-    changeTransform([](core::video::LayerTransform& t) { t.rotation = turned(t.rotation, 1); });
+    onSelectedLayer(&core::facade::Layers::rotateRight);
 }
 
 void MainMenuController::Impl::layerBringToFront()
 {
-    core::video::ObjectController* const controller = objects();
-    core::video::box::IBox* const box = controller ? controller->selectedBox() : nullptr;
-    LayerPtr const layer = controller ? controller->selectedLayer() : LayerPtr();
-    if (!box || !layer)
-        return;
-    // The box keeps the layers it is not given after the given ones, and draws the first lowest.
-    QList<LayerPtr> order = box->layers();
-    if (!order.removeOne(layer))
-        return;
-    box->setLayersOrder(order);
+    onSelectedLayer(&core::facade::Layers::bringToFront);
 }
 
 void MainMenuController::Impl::layerSendToBack()
 {
-    core::video::ObjectController* const controller = objects();
-    core::video::box::IBox* const box = controller ? controller->selectedBox() : nullptr;
-    LayerPtr const layer = controller ? controller->selectedLayer() : LayerPtr();
-    if (!box || !layer)
-        return;
-    box->setLayersOrder({layer});
+    onSelectedLayer(&core::facade::Layers::sendToBack);
 }
 
 void MainMenuController::Impl::layerFitToScreen()
 {
-    if (LayerPtr const layer = selectedLayer())
-        layer->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
+    onSelectedLayer(&core::facade::Layers::fitToScreen);
 }
 
 MainMenuController::MainMenuController(Application* application) : d(new Impl(this, application)) {}

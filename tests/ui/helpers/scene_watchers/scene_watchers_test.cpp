@@ -2,19 +2,13 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/object_controller.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/blank_info.h"
 #include "tests/libcore/video/box/collection_test_support.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/test_main.h"
 #include "ui/helpers/video_box_watcher.h"
-#include "ui/helpers/video_layer_name_wrapper.h"
 #include "ui/helpers/video_layer_watcher.h"
 
 #include <QCoreApplication>
-#include <QSignalSpy>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +22,6 @@ using core::video::box::IBox;
 using core::video::layer::ILayer;
 using LayerPtr = QSharedPointer<ILayer>;
 using ui::helpers::VideoBoxWatcher;
-using ui::helpers::VideoLayerNameWrapper;
 using ui::helpers::VideoLayerWatcher;
 
 // Two scenes: A live, B beside it with two layers; every box watcher and layer watcher of a test is made on them.
@@ -151,109 +144,6 @@ TEST(SceneSelectionWatchers, AnEngineWithoutScenesGivesNothing)
     EXPECT_EQ(layers.activeLayer(), nullptr);
     VideoBoxWatcher noCore(nullptr);
     EXPECT_EQ(noCore.getCurrentBox(), nullptr);
-}
-
-// The user's language, as an installed translation gives it.
-class German : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(char const* context, char const* source, char const*, int) const override
-    {
-        if (QByteArray(context) == "PresetsTab" && QByteArray(source) == "Empty layer")
-            return QStringLiteral("Leere Ebene");
-        return QString();
-    }
-};
-
-// Puts a named item into the layer's playlist; returns the item's id.
-int addItem(ILayer& layer, QString const& name)
-{
-    auto const info = QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::black);
-    info->setName(name);
-    auto const playlist = layer.player()->playlist();
-    EXPECT_TRUE(playlist->pushSource(info));
-    return playlist->orderedIdentifiers().back();
-}
-
-TEST(VideoLayerNameWrapperNames, TheNameIsTheActiveSourcesAndFollowsThePlayer)
-{
-    TwoScenes scenes;
-    LayerPtr const layer = scenes.layerOf(scenes.b, 0);
-    layer->player()->playlist()->clear();
-    int const card = addItem(*layer, QStringLiteral("Title card"));
-    int const interval = addItem(*layer, QStringLiteral("Intermission"));
-
-    VideoLayerNameWrapper wrapper;
-    EXPECT_TRUE(wrapper.nameForLayer().isEmpty());
-    QSignalSpy names(&wrapper, &VideoLayerNameWrapper::nameChanged);
-    wrapper.setLayer(layer);
-    EXPECT_EQ(names.count(), 1);
-    wrapper.setLayer(layer);
-    EXPECT_EQ(names.count(), 1) << "the layer already followed";
-
-    layer->player()->activateItem(card);
-    EXPECT_EQ(names.count(), 2);
-    EXPECT_EQ(wrapper.nameForLayer(), QStringLiteral("Title card"));
-    layer->player()->activateItem(interval);
-    EXPECT_EQ(names.count(), 3);
-    EXPECT_EQ(wrapper.nameForLayer(), QStringLiteral("Intermission"));
-}
-
-TEST(VideoLayerNameWrapperNames, ALayerThatPlaysNothingIsAnEmptyLayerInTheUsersLanguage)
-{
-    TwoScenes scenes;
-    LayerPtr const layer = scenes.layerOf(scenes.b, 0);
-    auto const playlist = layer->player()->playlist();
-    playlist->clear();
-    VideoLayerNameWrapper wrapper;
-    wrapper.setLayer(layer);
-    EXPECT_EQ(wrapper.nameForLayer(), QStringLiteral("Empty layer"));
-
-    German german;
-    QCoreApplication::installTranslator(&german);
-    EXPECT_EQ(wrapper.nameForLayer(), QStringLiteral("Leere Ebene")) << "empty playlist";
-    int const item = addItem(*layer, QStringLiteral("Slides"));
-    EXPECT_LT(layer->player()->activatedItem(), 0);
-    EXPECT_EQ(wrapper.nameForLayer(), QStringLiteral("Leere Ebene")) << "no active item";
-    layer->player()->activateItem(item);
-    EXPECT_EQ(wrapper.nameForLayer(), QStringLiteral("Slides"));
-    playlist->clear();
-    EXPECT_EQ(wrapper.nameForLayer(), QStringLiteral("Leere Ebene")) << "the active item is gone";
-    QCoreApplication::removeTranslator(&german);
-}
-
-TEST(VideoLayerNameWrapperNames, ALayerLeftBehindNoLongerReports)
-{
-    TwoScenes scenes;
-    LayerPtr const first = scenes.layerOf(scenes.b, 0);
-    LayerPtr const second = scenes.layerOf(scenes.b, 1);
-    std::vector<int> firstItems;
-    std::vector<int> secondItems;
-    for (LayerPtr const& layer : {first, second})
-        layer->player()->playlist()->clear();
-    for (QString const& name : {QStringLiteral("One"), QStringLiteral("Two")}) {
-        firstItems.push_back(addItem(*first, name));
-        secondItems.push_back(addItem(*second, name));
-    }
-
-    VideoLayerNameWrapper wrapper;
-    wrapper.setLayer(first);
-    QSignalSpy names(&wrapper, &VideoLayerNameWrapper::nameChanged);
-    wrapper.setLayer(second);
-    EXPECT_EQ(names.count(), 1);
-    first->player()->activateItem(firstItems[1]);
-    EXPECT_EQ(names.count(), 1) << "the first layer's player is no longer followed";
-    second->player()->activateItem(secondItems[1]);
-    EXPECT_EQ(names.count(), 2);
-
-    wrapper.setLayer(nullptr);
-    EXPECT_EQ(names.count(), 3) << "letting go is a change of name too";
-    EXPECT_TRUE(wrapper.nameForLayer().isEmpty());
-    second->player()->activateItem(secondItems[0]);
-    EXPECT_EQ(names.count(), 3);
-    wrapper.setLayer(nullptr);
-    EXPECT_EQ(names.count(), 3);
 }
 
 } // namespace

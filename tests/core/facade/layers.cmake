@@ -1,0 +1,16 @@
+# The layers' facade on a real engine root: listing, commands, signals, refused identities.
+vz_add_test(facade_layers_test TIMEOUT 120 SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_test.cpp
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
+         vz_player vz_playlist vz_source vz_source_info vz_object_controller vz_settings vz_misc vz_log vz_test_support
+         Qt5::Core Qt5::Gui Qt5::Test)
+
+# Moving a layer through the facade while the settings store is slow: the video thread keeps its frame rate. The
+# frame times are measured against the wall clock, so it runs alone.
+vz_add_test(facade_layers_slow_store_test CONCURRENCY TIMEOUT 120
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_slow_store_test.cpp
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
+         vz_player vz_playlist vz_source vz_source_info vz_settings vz_misc vz_log vz_test_support Qt5::Core Qt5::Gui
+         Qt5::Test)
+if(TEST facade_layers_slow_store_test.FacadeSlowStore)
+    set_tests_properties(facade_layers_slow_store_test.FacadeSlowStore PROPERTIES RUN_SERIAL TRUE)
+endif()

@@ -1,0 +1,541 @@
+// The layers' facade over a real engine root: what the interface lists and commands through it reaches the scene's
+// layers, its signals carry the values the layer has afterwards, and an ID that names no living layer (unknown, of a
+// layer removed through the facade or by the engine behind its back) is refused without effect.
+
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/layer_transform.h"
+#include "libcore/video/object_controller.h"
+#include "libcore/video/pip/type.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "tests/support/engine_root.h"
+#include "tests/support/test_main.h"
+
+#include <QSharedPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace {
+
+using core::facade::LayerInfo;
+using core::facade::Layers;
+using core::facade::LayerTransformInfo;
+using core::facade::PipMode;
+using core::video::box::IBox;
+using core::video::layer::ILayer;
+using LayerPtr = QSharedPointer<ILayer>;
+
+// The engine root's live scene with two free, unlocked layers, and the facades over the root.
+class LayersFacade : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        collection = root.video()->boxCollection();
+        ASSERT_NE(collection, nullptr);
+        scene = collection->boxByID(collection->liveBoxID());
+        ASSERT_NE(scene, nullptr);
+        scene->setPipMode(core::video::pip::FreePip);
+        while (scene->layerCount() < 2)
+            scene->createLayer();
+        // The store keeps what an earlier test left: each layer starts plain, in a quarter of its own, so that a
+        // change of one shows against the others.
+        qreal offset = 0;
+        for (LayerPtr const& layer : scene->layers()) {
+            layer->setLock(false);
+            layer->setHidden(false);
+            layer->setLayerTransform(core::video::LayerTransform());
+            layer->player()->unmute();
+            layer->setGeometryIfAllowed(QRectF(offset, offset, 0.25, 0.25));
+            offset += 0.05;
+        }
+        ids = layers().order(scene->id());
+        ASSERT_EQ(ids.size(), scene->layerCount());
+    }
+
+    Layers& layers() { return facades.layers(); }
+    LayerPtr engineLayer(int index) const { return scene->layers().at(index); }
+
+    test_support::Root root;
+    core::facade::Facades facades{*root.root};
+    core::video::box::ICollection* collection = nullptr;
+    IBox* scene = nullptr;
+    QList<int> ids;
+};
+
+TEST_F(LayersFacade, ListsTheScenesLayersInDrawingOrderWithTheirState)
+{
+    engineLayer(1)->setHidden(true);
+    engineLayer(1)->setGeometryIfAllowed(QRectF(0.25, 0.25, 0.5, 0.5));
+    core::video::LayerTransform transform;
+    transform.rotation = core::video::Rotation::Rotate180;
+    transform.flipVertical = true;
+    engineLayer(1)->setLayerTransform(transform);
+
+    QList<LayerInfo> const listed = layers().layers(scene->id());
+    ASSERT_EQ(listed.size(), scene->layerCount());
+    for (int i = 0; i < listed.size(); ++i) {
+        LayerPtr const layer = engineLayer(i);
+        EXPECT_EQ(listed[i].id, ids[i]);
+        EXPECT_GT(listed[i].id, 0);
+        EXPECT_EQ(listed[i].sceneId, scene->id());
+        EXPECT_EQ(listed[i].hidden, layer->isHidden());
+        EXPECT_EQ(listed[i].locked, layer->isLocked());
+        EXPECT_EQ(listed[i].geometry, layer->geometry());
+        EXPECT_EQ(listed[i].pipMode, PipMode::Free);
+    }
+    EXPECT_TRUE(listed[1].hidden);
+    EXPECT_EQ(listed[1].geometry, QRectF(0.25, 0.25, 0.5, 0.5));
+    EXPECT_EQ(listed[1].transform.rotation, 2);
+    EXPECT_TRUE(listed[1].transform.flipVertical);
+    EXPECT_FALSE(listed[1].transform.flipHorizontal);
+    // The same layer keeps its ID from one listing to the next.
+    EXPECT_EQ(layers().order(scene->id()), ids);
+    EXPECT_EQ(layers().layer(ids[1])->id, ids[1]);
+}
+
+TEST_F(LayersFacade, AnUnknownSceneHasNoLayers)
+{
+    EXPECT_TRUE(layers().layers(-5).isEmpty());
+    EXPECT_TRUE(layers().order(987654).isEmpty());
+    EXPECT_EQ(layers().addLayer(987654), 0);
+}
+
+// One command on the layer, what the engine's layer shows afterwards and the signal that tells of it.
+struct Command
+{
+    char const* name;
+    std::function<bool(Layers&, int)> run;
+    std::function<bool(ILayer&)> applied;
+    char const* signal;
+    // The signal's value after the layer's ID.
+    std::function<bool(QVariant const&)> reported;
+};
+
+LayerTransformInfo transformOf(QVariant const& value)
+{
+    return value.value<LayerTransformInfo>();
+}
+
+Command const kCommands[] = {
+    {"Hide", [](Layers& l, int id) { return l.setHidden(id, true); }, [](ILayer& l) { return l.isHidden(); },
+     SIGNAL(hiddenChanged(int, bool)), [](QVariant const& v) { return v.toBool(); }},
+    {"Lock", [](Layers& l, int id) { return l.setLocked(id, true); }, [](ILayer& l) { return l.isLocked(); },
+     SIGNAL(lockedChanged(int, bool)), [](QVariant const& v) { return v.toBool(); }},
+    {"Place", [](Layers& l, int id) { return l.setGeometry(id, QRectF(0.1, 0.2, 0.3, 0.4)); },
+     [](ILayer& l) { return l.geometry() == QRectF(0.1, 0.2, 0.3, 0.4); }, SIGNAL(geometryChanged(int, QRectF)),
+     [](QVariant const& v) { return v.toRectF() == QRectF(0.1, 0.2, 0.3, 0.4); }},
+    {"FitToScreen", [](Layers& l, int id) { return l.fitToScreen(id); },
+     [](ILayer& l) { return l.geometry() == QRectF(0, 0, 1, 1); }, SIGNAL(geometryChanged(int, QRectF)),
+     [](QVariant const& v) { return v.toRectF() == QRectF(0, 0, 1, 1); }},
+    {"FlipHorizontal", [](Layers& l, int id) { return l.flipHorizontal(id); },
+     [](ILayer& l) { return l.layerTransform().flipHorizontal && !l.layerTransform().flipVertical; },
+     SIGNAL(transformChanged(int, core::facade::LayerTransformInfo)),
+     [](QVariant const& v) { return transformOf(v).flipHorizontal && !transformOf(v).flipVertical; }},
+    {"FlipVertical", [](Layers& l, int id) { return l.flipVertical(id); },
+     [](ILayer& l) { return l.layerTransform().flipVertical && !l.layerTransform().flipHorizontal; },
+     SIGNAL(transformChanged(int, core::facade::LayerTransformInfo)),
+     [](QVariant const& v) { return transformOf(v).flipVertical; }},
+    // From no turn, a quarter turn left is three right.
+    {"RotateLeft", [](Layers& l, int id) { return l.rotateLeft(id); },
+     [](ILayer& l) { return l.layerTransform().rotation == core::video::Rotation::Rotate270; },
+     SIGNAL(transformChanged(int, core::facade::LayerTransformInfo)),
+     [](QVariant const& v) { return transformOf(v).rotation == 3; }},
+    {"RotateRight", [](Layers& l, int id) { return l.rotateRight(id); },
+     [](ILayer& l) { return l.layerTransform().rotation == core::video::Rotation::Rotate90; },
+     SIGNAL(transformChanged(int, core::facade::LayerTransformInfo)),
+     [](QVariant const& v) { return transformOf(v).rotation == 1; }},
+    // Out of range values are brought into range as the engine keeps them: a turn modulo 4, the zoom at most 4.
+    {"SetTransform",
+     [](Layers& l, int id) {
+         LayerTransformInfo t;
+         t.rotation = 6;
+         t.scale = 9.0f;
+         t.position = QPointF(0.25, 0.75);
+         t.scaleBehavior = 1;
+         return l.setTransform(id, t);
+     },
+     [](ILayer& l) {
+         auto const t = l.layerTransform();
+         return t.rotation == core::video::Rotation::Rotate180 && t.scale == 4.0f &&
+                t.position == QPointF(0.25, 0.75) && t.scaleBehavior == core::video::ScaleBehavior::Fill;
+     },
+     SIGNAL(transformChanged(int, core::facade::LayerTransformInfo)),
+     [](QVariant const& v) { return transformOf(v).rotation == 2 && transformOf(v).scale == 4.0f; }},
+    {"Mute", [](Layers& l, int id) { return l.setMuted(id, true); }, [](ILayer& l) { return l.player()->isMuted(); },
+     SIGNAL(mutedChanged(int, bool)), [](QVariant const& v) { return v.toBool(); }},
+};
+
+class LayersFacadeCommands : public LayersFacade, public ::testing::WithParamInterface<Command>
+{
+};
+
+TEST_P(LayersFacadeCommands, ReachTheLayerAndAreReported)
+{
+    Command const& command = GetParam();
+    QSignalSpy spy(&layers(), command.signal);
+    ASSERT_TRUE(spy.isValid());
+    int const id = ids[1];
+    EXPECT_TRUE(command.run(layers(), id));
+    EXPECT_TRUE(command.applied(*engineLayer(1)));
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(2000)) << "no signal";
+    EXPECT_EQ(spy.last().at(0).toInt(), id);
+    EXPECT_TRUE(command.reported(spy.last().at(1)));
+    // The other layer is left alone.
+    EXPECT_FALSE(command.applied(*engineLayer(0)));
+}
+
+// A locked layer keeps its place: the command is taken (the ID is good) and changes nothing.
+TEST_F(LayersFacade, ALockedLayerKeepsItsPlace)
+{
+    QRectF const before = engineLayer(1)->geometry();
+    ASSERT_TRUE(layers().setLocked(ids[1], true));
+    EXPECT_TRUE(layers().setGeometry(ids[1], QRectF(0.1, 0.2, 0.3, 0.4)));
+    EXPECT_EQ(engineLayer(1)->geometry(), before);
+}
+
+TEST_F(LayersFacade, UndoneCommandsAreReportedToo)
+{
+    QSignalSpy hidden(&layers(), &Layers::hiddenChanged);
+    ASSERT_TRUE(layers().setHidden(ids[0], true));
+    ASSERT_TRUE(layers().setHidden(ids[0], false));
+    ASSERT_TRUE(hidden.count() >= 2 || (hidden.wait(2000) && hidden.count() >= 2));
+    EXPECT_FALSE(hidden.last().at(1).toBool());
+    EXPECT_FALSE(engineLayer(0)->isHidden());
+    QSignalSpy muted(&layers(), &Layers::mutedChanged);
+    ASSERT_TRUE(layers().setMuted(ids[0], true));
+    ASSERT_TRUE(layers().setMuted(ids[0], false));
+    EXPECT_FALSE(engineLayer(0)->player()->isMuted());
+    ASSERT_TRUE(muted.count() >= 2 || (muted.wait(2000) && muted.count() >= 2));
+    EXPECT_FALSE(muted.last().at(1).toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, LayersFacadeCommands, ::testing::ValuesIn(kCommands),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(LayersFacade, AddedLayerGoesOnTopWithANewId)
+{
+    QSignalSpy changed(&layers(), &Layers::layersChanged);
+    int const added = layers().addLayer(scene->id());
+    ASSERT_GT(added, 0);
+    EXPECT_FALSE(ids.contains(added));
+    EXPECT_EQ(layers().order(scene->id()).size(), ids.size() + 1);
+    EXPECT_TRUE(layers().order(scene->id()).contains(added));
+    EXPECT_EQ(layers().layer(added)->sceneId, scene->id());
+    ASSERT_TRUE(changed.count() > 0 || changed.wait(2000));
+    EXPECT_EQ(changed.last().at(0).toInt(), scene->id());
+}
+
+TEST_F(LayersFacade, Reorders)
+{
+    QSignalSpy changed(&layers(), &Layers::layersChanged);
+    QList<LayerPtr> const engineOrder = scene->layers();
+    QList<LayerPtr> expected = engineOrder;
+    expected.move(0, expected.size() - 1);
+    QList<int> expectedIds = ids;
+    expectedIds.move(0, expectedIds.size() - 1);
+    ASSERT_TRUE(layers().bringToFront(ids[0]));
+    EXPECT_EQ(scene->layers(), expected);
+    EXPECT_EQ(layers().order(scene->id()), expectedIds);
+    ASSERT_TRUE(layers().sendToBack(ids[0]));
+    EXPECT_EQ(scene->layers(), engineOrder);
+    EXPECT_EQ(layers().order(scene->id()), ids);
+    // The layers left out keep their order after the given ones.
+    ASSERT_TRUE(layers().setOrder(scene->id(), {ids[1]}));
+    expected = engineOrder;
+    expected.move(1, 0);
+    EXPECT_EQ(scene->layers(), expected);
+    ASSERT_TRUE(changed.count() > 0 || changed.wait(2000));
+    EXPECT_EQ(changed.last().at(0).toInt(), scene->id());
+}
+
+// An order that names a layer twice, a layer of another scene or no layer is refused whole.
+struct BadOrder
+{
+    char const* name;
+    std::function<QList<int>(Layers&, QList<int> const& ids, int otherScene)> make;
+};
+
+BadOrder const kBadOrders[] = {
+    {"Twice",
+     [](Layers&, QList<int> const& ids, int) {
+         return QList<int>{ids[1], ids[1]};
+     }},
+    {"Unknown",
+     [](Layers&, QList<int> const& ids, int) {
+         return QList<int>{ids[1], 424242};
+     }},
+    {"OfAnotherScene",
+     [](Layers& l, QList<int> const& ids, int other) {
+         return QList<int>{ids[1], l.addLayer(other)};
+     }},
+};
+
+class LayersFacadeBadOrders : public LayersFacade, public ::testing::WithParamInterface<BadOrder>
+{
+};
+
+TEST_P(LayersFacadeBadOrders, AreRefusedWhole)
+{
+    int const other = collection->createBoxAtIndex(collection->count());
+    ASSERT_NE(collection->boxByID(other), nullptr);
+    QList<LayerPtr> const before = scene->layers();
+    QList<int> const order = GetParam().make(layers(), ids, other);
+    EXPECT_FALSE(layers().setOrder(scene->id(), order));
+    EXPECT_EQ(scene->layers(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LayersFacadeBadOrders, ::testing::ValuesIn(kBadOrders),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+// How the ID came to name nothing.
+struct Gone
+{
+    char const* name;
+    // The ID that names nothing now, made from the fixture.
+    std::function<int(LayersFacade&, Layers&, IBox&)> make;
+};
+
+class LayersFacadeGone : public LayersFacade, public ::testing::WithParamInterface<Gone>
+{
+public:
+    static int removedByFacade(LayersFacade&, Layers& layers, IBox& scene)
+    {
+        int const id = layers.addLayer(scene.id());
+        EXPECT_TRUE(layers.removeLayer(id));
+        return id;
+    }
+    static int removedByEngine(LayersFacade&, Layers& layers, IBox& scene)
+    {
+        int const id = layers.addLayer(scene.id());
+        scene.removeLayer(scene.layers().back());
+        return id;
+    }
+};
+
+Gone const kGone[] = {
+    {"Unknown", [](LayersFacade&, Layers&, IBox&) { return 777777; }},
+    {"Zero", [](LayersFacade&, Layers&, IBox&) { return 0; }},
+    {"Negative", [](LayersFacade&, Layers&, IBox&) { return -1; }},
+    {"RemovedThroughTheFacade", &LayersFacadeGone::removedByFacade},
+    {"RemovedByTheEngine", &LayersFacadeGone::removedByEngine},
+};
+
+TEST_P(LayersFacadeGone, IsRefusedWithoutEffect)
+{
+    int const gone = GetParam().make(*this, layers(), *scene);
+    QList<LayerPtr> const before = scene->layers();
+    ASSERT_EQ(before.size(), ids.size());
+    QList<LayerInfo> const listed = layers().layers(scene->id());
+    int const selected = layers().selectedLayer();
+
+    EXPECT_FALSE(layers().layer(gone).has_value());
+    EXPECT_FALSE(layers().removeLayer(gone));
+    EXPECT_FALSE(layers().bringToFront(gone));
+    EXPECT_FALSE(layers().sendToBack(gone));
+    EXPECT_FALSE(layers().setOrder(scene->id(), {gone}));
+    EXPECT_FALSE(layers().setGeometry(gone, QRectF(0, 0, 0.1, 0.1)));
+    EXPECT_FALSE(layers().fitToScreen(gone));
+    EXPECT_FALSE(layers().setTransform(gone, LayerTransformInfo{}));
+    EXPECT_FALSE(layers().flipHorizontal(gone));
+    EXPECT_FALSE(layers().flipVertical(gone));
+    EXPECT_FALSE(layers().rotateLeft(gone));
+    EXPECT_FALSE(layers().rotateRight(gone));
+    EXPECT_FALSE(layers().setHidden(gone, true));
+    EXPECT_FALSE(layers().setLocked(gone, true));
+    EXPECT_FALSE(layers().setMuted(gone, true));
+    EXPECT_FALSE(layers().selectLayer(gone));
+    EXPECT_TRUE(layers().playlist(gone).isEmpty());
+    EXPECT_FALSE(layers().activateItem(gone, 0));
+    EXPECT_FALSE(layers().removeItem(gone, 0));
+    EXPECT_FALSE(layers().clearPlaylist(gone));
+    EXPECT_FALSE(layers().play(gone));
+    EXPECT_FALSE(layers().pause(gone));
+
+    EXPECT_EQ(scene->layers(), before);
+    QList<LayerInfo> const after = layers().layers(scene->id());
+    ASSERT_EQ(after.size(), listed.size());
+    for (int i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].id, listed[i].id);
+        EXPECT_EQ(after[i].geometry, listed[i].geometry);
+        EXPECT_EQ(after[i].hidden, listed[i].hidden);
+        EXPECT_EQ(after[i].locked, listed[i].locked);
+        EXPECT_EQ(after[i].transform, listed[i].transform);
+    }
+    EXPECT_EQ(layers().selectedLayer(), selected);
+    // A new layer never takes the ID of one gone.
+    if (gone > 0) {
+        int const added = layers().addLayer(scene->id());
+        EXPECT_GT(added, 0);
+        EXPECT_NE(added, gone);
+        EXPECT_FALSE(layers().layer(gone).has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, LayersFacadeGone, ::testing::ValuesIn(kGone),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(LayersFacade, SelectsALayer)
+{
+    QSignalSpy selection(&layers(), &Layers::selectionChanged);
+    ASSERT_TRUE(layers().selectLayer(ids[1]));
+    EXPECT_EQ(layers().selectedLayer(), ids[1]);
+    EXPECT_EQ(collection->objectController()->selectedLayer(), engineLayer(1));
+    ASSERT_TRUE(selection.count() > 0 || selection.wait(2000));
+    EXPECT_EQ(selection.last().at(0).toInt(), ids[1]);
+    ASSERT_TRUE(layers().selectLayer(ids[0]));
+    EXPECT_EQ(layers().selectedLayer(), ids[0]);
+}
+
+TEST_F(LayersFacade, TellsTheScenesLayout)
+{
+    QSignalSpy layout(&layers(), &Layers::pipModeChanged);
+    ASSERT_TRUE(scene->setPipMode(core::video::pip::VerticallySplitted));
+    ASSERT_TRUE(layout.count() > 0 || layout.wait(2000));
+    EXPECT_EQ(layout.last().at(0).toInt(), scene->id());
+    EXPECT_EQ(layout.last().at(1).value<PipMode>(), PipMode::VerticallySplit);
+    for (LayerInfo const& info : layers().layers(scene->id()))
+        EXPECT_EQ(info.pipMode, PipMode::VerticallySplit);
+}
+
+// A layer's playlist of two named blank items, the first layer's, with nothing played yet.
+class LayersFacadePlaylist : public LayersFacade
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LayersFacade::SetUp());
+        player = engineLayer(0)->player();
+        player->stop();
+        player->playlist()->clear();
+        for (QString const& name : {QStringLiteral("Title card"), QStringLiteral("Intermission")}) {
+            auto const info = QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::black);
+            info->setName(name);
+            ASSERT_TRUE(player->playlist()->pushSource(info));
+        }
+        std::vector<int> const ordered = player->playlist()->orderedIdentifiers();
+        items = QList<int>(ordered.begin(), ordered.end());
+    }
+
+    core::video::player::Player* player = nullptr;
+    QList<int> items;
+};
+
+TEST_F(LayersFacadePlaylist, ListsTheItemsInTheUsersOrder)
+{
+    QList<core::facade::PlaylistItem> const listed = layers().playlist(ids[0]);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].id, items[0]);
+    EXPECT_EQ(listed[0].name, QStringLiteral("Title card"));
+    EXPECT_EQ(listed[0].kind, core::video::source::info::Type::Blank);
+    EXPECT_EQ(listed[1].id, items[1]);
+    EXPECT_EQ(listed[1].name, QStringLiteral("Intermission"));
+    EXPECT_EQ(layers().layer(ids[0])->activeItem, -1);
+    EXPECT_TRUE(layers().layer(ids[0])->name.isEmpty());
+}
+
+TEST_F(LayersFacadePlaylist, ActivatesPausesAndPlays)
+{
+    QSignalSpy active(&layers(), &Layers::activeItemChanged);
+    QSignalSpy names(&layers(), &Layers::nameChanged);
+    QSignalSpy paused(&layers(), &Layers::pausedChanged);
+    ASSERT_TRUE(layers().activateItem(ids[0], items[1]));
+    EXPECT_EQ(player->activatedItem(), items[1]);
+    EXPECT_FALSE(player->isPaused());
+    ASSERT_GE(active.count(), 1);
+    EXPECT_EQ(active.last(), (QVariantList{ids[0], items[1]}));
+    ASSERT_GE(names.count(), 1);
+    EXPECT_EQ(names.last(), (QVariantList{ids[0], QStringLiteral("Intermission")}));
+    std::optional<LayerInfo> const playing = layers().layer(ids[0]);
+    EXPECT_EQ(playing->activeItem, items[1]);
+    EXPECT_EQ(playing->name, QStringLiteral("Intermission"));
+    EXPECT_FALSE(playing->paused);
+
+    ASSERT_TRUE(layers().pause(ids[0]));
+    EXPECT_TRUE(player->isPaused());
+    ASSERT_GE(paused.count(), 1);
+    EXPECT_EQ(paused.last(), (QVariantList{ids[0], true}));
+    EXPECT_TRUE(layers().layer(ids[0])->paused);
+    ASSERT_TRUE(layers().play(ids[0]));
+    EXPECT_FALSE(player->isPaused());
+    EXPECT_EQ(paused.last(), (QVariantList{ids[0], false}));
+    EXPECT_EQ(player->activatedItem(), items[1]);
+}
+
+TEST_F(LayersFacadePlaylist, RemovesAndClears)
+{
+    QSignalSpy changed(&layers(), &Layers::playlistChanged);
+    ASSERT_TRUE(layers().removeItem(ids[0], items[0]));
+    EXPECT_EQ(player->playlist()->orderedIdentifiers(), std::vector<int>{items[1]});
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).toInt(), ids[0]);
+    ASSERT_TRUE(layers().clearPlaylist(ids[0]));
+    EXPECT_TRUE(player->playlist()->empty());
+    EXPECT_TRUE(layers().playlist(ids[0]).isEmpty());
+    // Nothing to play.
+    EXPECT_FALSE(layers().play(ids[0]));
+}
+
+// An item the layer's playlist does not hold: one never there, one removed, one of another layer's playlist.
+struct BadItem
+{
+    char const* name;
+    std::function<int(LayersFacade&, QList<int> const& items)> make;
+};
+
+class LayersFacadeBadItems : public LayersFacadePlaylist, public ::testing::WithParamInterface<BadItem>
+{
+public:
+    static int ofAnotherLayer(LayersFacade& fixture, QList<int> const&)
+    {
+        auto* const self = static_cast<LayersFacadeBadItems*>(&fixture);
+        auto const playlist = self->engineLayer(1)->player()->playlist();
+        playlist->clear();
+        // The other playlist's IDs may repeat this one's: one past this one's last is the other's second item.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(playlist->pushSource(QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::red)));
+        int const id = playlist->orderedIdentifiers().back();
+        EXPECT_FALSE(self->player->playlist()->isItemExist(id)) << "the fixture's item IDs overlap";
+        return id;
+    }
+    static int removed(LayersFacade& fixture, QList<int> const& items)
+    {
+        static_cast<LayersFacadeBadItems*>(&fixture)->player->playlist()->deleteItem(items[0]);
+        return items[0];
+    }
+};
+
+BadItem const kBadItems[] = {
+    {"Unknown", [](LayersFacade&, QList<int> const&) { return 9999; }},
+    {"Negative", [](LayersFacade&, QList<int> const&) { return -1; }},
+    {"Removed", &LayersFacadeBadItems::removed},
+    {"OfAnotherLayer", &LayersFacadeBadItems::ofAnotherLayer},
+};
+
+TEST_P(LayersFacadeBadItems, AreRefusedWithoutEffect)
+{
+    int const item = GetParam().make(*this, items);
+    std::vector<int> const before = player->playlist()->orderedIdentifiers();
+    int const activated = player->activatedItem();
+    EXPECT_FALSE(layers().activateItem(ids[0], item));
+    EXPECT_FALSE(layers().removeItem(ids[0], item));
+    EXPECT_EQ(player->playlist()->orderedIdentifiers(), before);
+    EXPECT_EQ(player->activatedItem(), activated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, LayersFacadeBadItems, ::testing::ValuesIn(kBadItems),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+} // namespace
