@@ -1,9 +1,10 @@
 #include "core/core/core.h"
+#include "core/facade/audio.h"
 #include "core/facade/effects.h"
 #include "core/facade/facades.h"
 #include "core/facade/service.h"
+#include "core/facade/settings.h"
 #include "core/media/rtmp/broadcast_manager.h"
-#include "libcore/audio/i_core.h"
 #include "libcore/data/legacy_import/imports.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
@@ -16,7 +17,6 @@
 #include "libcore/misc/storage_location.h"
 #include "libcore/misc/urls.h"
 #include "libcore/misc/utm.h"
-#include "libcore/settings/audio.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
@@ -104,7 +104,8 @@ public:
     }
     void filterEvent(QObject* watched, QEvent* event) override;
 
-    void loadLanguage();
+    // Installs the translation of the language, a stored number of core::misc::language::Type.
+    void loadLanguage(int language);
     void connectUpdateChecker();
 
     void onNewVersionAvailable(QString const& version);
@@ -148,7 +149,8 @@ void AssemblyImpl::build()
 
     ::core::data_storing::import::performRequiredImports();
 
-    loadLanguage();
+    // The engine root and its facades do not exist yet: the first texts are translated by the stored choice.
+    loadLanguage(::core::misc::language::typeToInt(::core::settings::globalSettings()->general()->languageType()));
 
     initializeProgramFonts();
     registerFonts(applicationFontFiles());
@@ -180,7 +182,7 @@ void AssemblyImpl::build()
     facades = std::make_unique<::core::facade::Facades>(*coreRoot);
     engine = facades.get();
 
-    if (!::core::feature::manager()->isErrorsNotificationDisabled() && !engine->audioCore()->isDriverAvailable()) {
+    if (!::core::feature::manager()->isErrorsNotificationDisabled() && !engine->audio().isDriverAvailable()) {
         QMessageBox box(QMessageBox::Warning, QString(),
                         QCoreApplication::translate("Mix", "Vezmora Virtual Microphone is not available. Please "
                                                            "reboot the system. Try re-installing if reboot won't "
@@ -222,9 +224,8 @@ void AssemblyImpl::build()
     connect(&*showHideHotkey, &shortcuts::Shortcut::triggered, this, &AssemblyImpl::showOrHideWindow);
     connect(&*muteUnmuteHotkey, &shortcuts::Shortcut::triggered, this, &AssemblyImpl::muteUnmuteGlobalSound);
 
-    connect(coreRoot->settings()->general(), &::core::settings::General::languageTypeChanged, this,
-            [this] { loadLanguage(); });
-    connect(engine->audioCore(), &::core::audio::ICore::audioOutputUnexpectedStopped, this,
+    connect(&engine->settings(), &::core::facade::Settings::languageChanged, this, &AssemblyImpl::loadLanguage);
+    connect(&engine->audio(), &::core::facade::Audio::playbackStoppedUnexpectedly, this,
             &AssemblyImpl::onAudioOutputUnexpectedStopped);
 
     // The floating tools window and the login manager are not part of this build.
@@ -299,13 +300,13 @@ main::MainMenuController* AssemblyImpl::mainMenu()
     return mainMenuController.get();
 }
 
-void AssemblyImpl::loadLanguage()
+void AssemblyImpl::loadLanguage(int language)
 {
     if (!translator) {
         translator = new QTranslator;
         QCoreApplication::installTranslator(translator);
     }
-    ::core::misc::language::Type const type = ::core::settings::globalSettings()->general()->languageType();
+    ::core::misc::language::Type const type = ::core::misc::language::intToType(language);
     QString const path = ::core::misc::language::filePath(type);
     // English has no file: the texts are the source texts.
     if (!translator->load(path) && !::core::misc::language::fileName(type).isEmpty())
@@ -338,7 +339,7 @@ void AssemblyImpl::onHtmlNotification(QString const& url, QByteArray const& data
         return;
     if (::core::feature::manager()->uiFeatureManager()->hiddenFeatures()->hideHtmlNotificationOption())
         return;
-    if (!coreRoot->settings()->general()->htmlNotificationsEnabled())
+    if (!engine->settings().htmlNotificationsEnabled())
         return;
     int const defaultWidth = DPIX(640);
     int const defaultHeight = DPIY(480);
@@ -386,8 +387,8 @@ void AssemblyImpl::showOrHideWindow()
 
 void AssemblyImpl::muteUnmuteGlobalSound()
 {
-    ::core::settings::Audio* const audio = coreRoot->settings()->audio();
-    audio->setSoundMuted(!audio->isSoundMuted());
+    ::core::facade::Audio& audio = engine->audio();
+    audio.setMixMuted(!audio.isMixMuted());
 }
 
 void AssemblyImpl::onExit()

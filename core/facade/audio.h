@@ -1,12 +1,33 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
 
 namespace core {
 class Core;
 }
 
 namespace core::facade {
+
+// A microphone of the mix as the interface shows it. The ID is the name the mix knows it by (the system sound's
+// fixed ID for the system sound), which stays the same while it is in the mix.
+struct MicrophoneInfo
+{
+    QString id;
+    // What the user sees: the capture device's name, or the system sound's.
+    QString name;
+    bool systemSound = false;
+    bool muted = false;
+    // The gain the user gave it.
+    float volume = 1.0f;
+    // How loud it is at the moment of asking, from 0.
+    float level = 0.0f;
+};
 
 // The interface's way to sound: the microphones, the mix, the playback device.
 //
@@ -19,8 +40,45 @@ public:
     explicit Audio(core::Core& root, QObject* parent = nullptr);
     ~Audio() override;
 
+    // The ID the system sound has in the mix; it can be chosen whether or not a capture device is present.
+    static QString systemSoundId();
+
+    // The microphones in the mix, in the mix's order.
+    QVector<MicrophoneInfo> microphones() const;
+    // Empty for an ID not in the mix.
+    std::optional<MicrophoneInfo> microphone(QString const& id) const;
+    bool isInMix(QString const& id) const;
+    // The capture devices present now, by the IDs addMicrophone takes; the system sound is not among them.
+    QStringList availableMicrophones() const;
+
+    // Choosing: false, with nothing changed, for an empty ID, one already in the mix (adding) or not in it
+    // (removing), and a device the system does not offer.
+    bool addMicrophone(QString const& id);
+    bool removeMicrophone(QString const& id);
+    // False for an ID not in the mix.
+    bool setMicrophoneMuted(QString const& id, bool muted);
+
+    // The mix's mute: the whole program's sound, kept in the settings.
+    bool isMixMuted() const;
+    void setMixMuted(bool muted);
+
+    // False when the link to the virtual audio device could not be made (the mix runs all the same).
+    bool isDriverAvailable() const;
+
+signals:
+    void microphoneAdded(QString const& id);
+    void microphoneRemoved(QString const& id);
+    void microphoneMutedChanged(QString const& id, bool muted);
+    void mixMutedChanged(bool muted);
+    // The playback device stopped without being asked to (another program took it, it was unplugged).
+    void playbackStoppedUnexpectedly();
+
 private:
+    void followMicrophone(QString const& id);
+
     core::Core& m_root;
 };
 
 } // namespace core::facade
+
+Q_DECLARE_METATYPE(core::facade::MicrophoneInfo)

@@ -2,9 +2,8 @@
 
 #include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/settings.h"
 #include "libcore/feature/hidden_features.h"
-#include "libcore/settings/settings.h"
-#include "libcore/settings/video.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "ui/application.h"
@@ -67,7 +66,7 @@ public:
     {
         collection = core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr;
         panelSettings = ui::settings::uiSettings()->mainWidgetSettings();
-        videoSettings = core && core->engineSettings() ? core->engineSettings()->video() : nullptr;
+        settings = core ? &core->settings() : nullptr;
     }
 
     // The layout's calls cannot be made from the constructor; the owner starts its Impl once it is made.
@@ -83,12 +82,12 @@ public:
             connect(collection, &core::video::box::ICollection::previewBoxChanged, this,
                     &Impl::onPreviewBoxIndexChanged, Qt::QueuedConnection);
         }
-        if (videoSettings)
-            connect(videoSettings, &core::settings::Video::liveRendererModeChanged, this,
-                    &Impl::onLiveRendererModeChanged, Qt::QueuedConnection);
-        if (core && core->videoCore())
-            connect(core->videoCore(), &core::video::ICore::resolutionTypeChanged, this, &Impl::rebuildLiveView,
+        if (settings) {
+            connect(settings, &core::facade::Settings::liveRendererModeChanged, this, &Impl::onLiveRendererModeChanged,
                     Qt::QueuedConnection);
+            connect(settings, &core::facade::Settings::resolutionChanged, this, &Impl::rebuildLiveView,
+                    Qt::QueuedConnection);
+        }
         connectParts();
         onThemeChanged();
         started();
@@ -103,8 +102,8 @@ public:
 
     void readRendererMode()
     {
-        if (videoSettings)
-            liveRendererMode = int(videoSettings->liveRendererMode());
+        if (settings)
+            liveRendererMode = int(settings->liveRendererMode());
     }
 
     // Builds the live preview and the box editor afresh in the one cell they share.
@@ -196,7 +195,7 @@ public:
     ui::video::ScenesPanel* scenesPanel = nullptr;
     ui::video::SplittingManager* splittingManager = nullptr;
     ui::settings::MainWidgetSettings* panelSettings = nullptr;
-    core::settings::Video* videoSettings = nullptr;
+    core::facade::Settings* settings = nullptr;
     // The regular layout's parts, null in the lite one.
     LeftPanel* leftPanel = nullptr;
     TabSelector* tabSelector = nullptr;

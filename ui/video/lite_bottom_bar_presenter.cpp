@@ -1,23 +1,16 @@
 #include "ui/video/lite_bottom_bar_presenter.h"
 
-#include "core/core/core.h"
+#include "core/facade/audio.h"
 #include "core/facade/facades.h"
-#include "libcore/audio/i_core.h"
-#include "libcore/audio/microphone/i_microphone.h"
-#include "libcore/audio/microphone/i_mixer.h"
 #include "libcore/feature/hidden_features.h"
 #include "ui/application.h"
 #include "ui/video/i_lite_bottom_bar.h"
 
 #include <QObject>
-#include <QSharedPointer>
 
 namespace ui::video {
 
 namespace {
-
-using core::audio::microphone::IMicrophone;
-using core::audio::microphone::IMixer;
 
 bool microphonesDisabled()
 {
@@ -26,34 +19,25 @@ bool microphonesDisabled()
     return hidden && hidden->disableMicrophones();
 }
 
-// The mixer knows the system sound by its fixed name, whatever the microphone object calls itself.
-QString mixName(QSharedPointer<IMicrophone> const& microphone)
-{
-    return microphone->isSystemSound() ? IMicrophone::systemSoundName() : microphone->name();
-}
-
 } // namespace
 
 class LiteBottomBarPresenter::Impl : public QObject
 {
 public:
     Impl(LiteBottomBarPresenter* presenter, ILiteBottomBar* view, core::facade::Facades* core)
-        : presenter(presenter), view(view), core(core)
-    {
-        if (core && core->audioCore())
-            mixer = core->audioCore()->microphoneMixer();
-    }
+        : presenter(presenter), view(view), audio(core ? &core->audio() : nullptr)
+    {}
 
     void updateMicrophones()
     {
         if (!view)
             return;
         bool active = false;
-        if (mixer) {
+        if (audio) {
             // Only a microphone that is both chosen and still present counts: one that was unplugged is as good as
             // none for the user.
-            for (QString const& name : mixer->enumerateAvailableMicrophones()) {
-                if (mixer->exists(name)) {
+            for (QString const& id : audio->availableMicrophones()) {
+                if (audio->isInMix(id)) {
                     active = true;
                     break;
                 }
@@ -64,8 +48,7 @@ public:
 
     LiteBottomBarPresenter* const presenter;
     ILiteBottomBar* const view;
-    core::facade::Facades* const core;
-    QSharedPointer<IMixer> mixer;
+    core::facade::Audio* const audio;
 };
 
 LiteBottomBarPresenter::LiteBottomBarPresenter(ILiteBottomBar* view, core::facade::Facades* core)
@@ -73,9 +56,9 @@ LiteBottomBarPresenter::LiteBottomBarPresenter(ILiteBottomBar* view, core::facad
 {
     if (view)
         view->initButtons(!microphonesDisabled());
-    if (d->mixer) {
-        QObject::connect(d->mixer.data(), &IMixer::microphoneAdded, d, &Impl::updateMicrophones);
-        QObject::connect(d->mixer.data(), &IMixer::microphoneRemoved, d, &Impl::updateMicrophones);
+    if (d->audio) {
+        QObject::connect(d->audio, &core::facade::Audio::microphoneAdded, d, &Impl::updateMicrophones);
+        QObject::connect(d->audio, &core::facade::Audio::microphoneRemoved, d, &Impl::updateMicrophones);
     }
     d->updateMicrophones();
 }
@@ -88,16 +71,14 @@ LiteBottomBarPresenter::~LiteBottomBarPresenter()
 
 void LiteBottomBarPresenter::activateMicrophonesChoice()
 {
-    if (!d->view || !d->mixer)
+    if (!d->view || !d->audio)
         return;
     QStringList inMix;
-    for (QSharedPointer<IMicrophone> const& microphone : d->mixer->microphones()) {
-        if (microphone)
-            inMix.append(mixName(microphone));
-    }
+    for (core::facade::MicrophoneInfo const& microphone : d->audio->microphones())
+        inMix.append(microphone.id);
     // The capture devices do not include the system sound, which can be mixed in like any microphone.
-    QStringList available = d->mixer->enumerateAvailableMicrophones();
-    QString const systemSound = IMicrophone::systemSoundName();
+    QStringList available = d->audio->availableMicrophones();
+    QString const systemSound = core::facade::Audio::systemSoundId();
     if (!available.contains(systemSound))
         available.append(systemSound);
     d->view->showMicrophonesMenu(available, inMix, systemSound);
@@ -105,12 +86,12 @@ void LiteBottomBarPresenter::activateMicrophonesChoice()
 
 void LiteBottomBarPresenter::activateMicrophone(QString const& name)
 {
-    if (!d->mixer || name.isEmpty())
+    if (!d->audio || name.isEmpty())
         return;
-    if (d->mixer->exists(name))
-        d->mixer->remove(name);
+    if (d->audio->isInMix(name))
+        d->audio->removeMicrophone(name);
     else
-        d->mixer->add(name);
+        d->audio->addMicrophone(name);
 }
 
 } // namespace ui::video

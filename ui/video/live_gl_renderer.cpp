@@ -2,10 +2,9 @@
 
 #include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/settings.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/settings/settings.h"
-#include "libcore/settings/video.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/shader.h"
@@ -287,7 +286,7 @@ public:
             return;
 
         QPainter painter(widget);
-        bool const smooth = videoSettings && videoSettings->isLivePreviewAntialiasingEnabled();
+        bool const smooth = settings && settings->isLivePreviewAntialiasingEnabled();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -307,7 +306,7 @@ public:
     LiveGLRenderer* const widget;
     core::facade::Facades* const core;
     core::video::ICore* videoCore = nullptr;
-    core::settings::Video* videoSettings = nullptr;
+    core::facade::Settings* settings = nullptr;
     std::unique_ptr<core::gl::Functions> functions;
     LiveTexturePair textures;
     std::unique_ptr<core::gl::PBOImageUploader> uploader;
@@ -334,7 +333,7 @@ LiveGLRenderer::LiveGLRenderer(core::facade::Facades* core, QWidget* parent) : Q
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
     d->videoCore = core ? core->videoCore() : nullptr;
-    d->videoSettings = core && core->engineSettings() ? core->engineSettings()->video() : nullptr;
+    d->settings = core ? &core->settings() : nullptr;
     if (d->videoCore) {
         if (auto* const collection = d->videoCore->boxCollection())
             QObject::connect(

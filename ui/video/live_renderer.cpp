@@ -2,9 +2,8 @@
 
 #include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/settings.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/settings/settings.h"
-#include "libcore/settings/video.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/helpers/scaled_image.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -76,7 +75,7 @@ public:
     QImage scaled;
     bool scaledSmoothly = false;
     int scalings = 0;
-    core::settings::Video* videoSettings = nullptr;
+    core::facade::Settings* settings = nullptr;
     QColor backgroundColor = QColor(QStringLiteral("#DEEAF0"));
     QPoint lastMousePosition;
     LiveControls controls;
@@ -85,7 +84,7 @@ public:
 LiveRenderer::LiveRenderer(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
 {
     d->videoCore = core ? core->videoCore() : nullptr;
-    d->videoSettings = core && core->engineSettings() ? core->engineSettings()->video() : nullptr;
+    d->settings = core ? &core->settings() : nullptr;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
     if (d->videoCore) {
@@ -125,7 +124,7 @@ int LiveRenderer::frameScalings() const
 
 void LiveRenderer::paintEvent(QPaintEvent* event)
 {
-    bool const smooth = d->videoSettings && d->videoSettings->isLivePreviewAntialiasingEnabled();
+    bool const smooth = d->settings && d->settings->isLivePreviewAntialiasingEnabled();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 

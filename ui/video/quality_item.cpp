@@ -1,9 +1,8 @@
 #include "ui/video/quality_item.h"
 
-#include "libcore/settings/settings.h"
+#include "core/facade/facades.h"
+#include "core/facade/settings.h"
 #include "libcore/settings/types/resolution.h"
-#include "libcore/settings/video.h"
-#include "libcore/video/interfaces/i_core.h"
 #include "ui/application.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
@@ -15,7 +14,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace ui::video {
 
@@ -23,26 +21,32 @@ using core::video::resolution::Type;
 
 namespace {
 
-core::settings::Video* videoSettings()
+core::facade::Settings* applicationSettings(core::video::ICore const* videoCore)
 {
-    core::settings::Settings* const settings = core::settings::globalSettings();
-    return settings ? settings->video() : nullptr;
+    ui::Application const* const application = ui::app();
+    core::facade::Facades* const facades = application ? application->core() : nullptr;
+    // The video core handed in is the application engine's own: there is no other in the program.
+    return videoCore && facades ? &facades->settings() : nullptr;
 }
 
 } // namespace
 
-QualityItem::QualityItem(controls::tabs::ComboTabButtonText* item, core::video::ICore* videoCore)
-    : owner(item), core(videoCore)
+QualityItem::QualityItem(controls::tabs::ComboTabButtonText* item, core::facade::Settings* settings)
+    : owner(item), settings(settings)
 {
     updateFPS();
     updateResolution();
-    if (core) {
-        connect(core, &core::video::ICore::fpsUpdated, this, &QualityItem::updateFPS);
-        connect(core, &core::video::ICore::resolutionTypeChanged, this, &QualityItem::updateResolution);
+    if (settings) {
+        connect(settings, &core::facade::Settings::outputFrameRateChanged, this, &QualityItem::updateFPS);
+        connect(settings, &core::facade::Settings::resolutionChanged, this, &QualityItem::updateResolution);
     }
     if (owner)
         connect(owner, &controls::tabs::ComboTabButtonText::showContextContent, this, &QualityItem::showQualityMenu);
 }
+
+QualityItem::QualityItem(controls::tabs::ComboTabButtonText* item, core::video::ICore* videoCore)
+    : QualityItem(item, applicationSettings(videoCore))
+{}
 
 QualityItem::~QualityItem() = default;
 
@@ -51,31 +55,25 @@ controls::tabs::ComboTabButtonText* QualityItem::item() const
     return owner;
 }
 
-core::video::ICore* QualityItem::videoCore() const
-{
-    return core;
-}
-
 void QualityItem::updateResolution()
 {
-    if (!owner || !core)
+    if (!owner || !settings)
         return;
-    owner->setMajorText(core::video::resolution::name(core->resolutionType()));
+    owner->setMajorText(core::video::resolution::name(settings->resolution()));
     owner->setMinimumWidth(std::max(owner->minimumWidth(), owner->sizeHint().width()));
 }
 
 void QualityItem::updateFPS()
 {
-    if (!owner || !core)
+    if (!owner || !settings)
         return;
-    owner->setMinorText(QStringLiteral(" \u2022 ") + QString::number(core->fps()));
+    owner->setMinorText(QStringLiteral(" \u2022 ") + QString::number(settings->outputFrameRate()));
     owner->setMinimumWidth(std::max(owner->minimumWidth(), owner->sizeHint().width()));
 }
 
 void QualityItem::showQualityMenu()
 {
-    core::settings::Video* const settings = videoSettings();
-    if (!owner || !core || !settings)
+    if (!owner || !settings)
         return;
     auto* const menu = new controls::menu::Menu(nullptr);
     connect(menu, &controls::menu::Menu::hidenByMouseClick, owner,
@@ -83,20 +81,18 @@ void QualityItem::showQualityMenu()
     connect(menu, &controls::menu::Menu::triggered, owner, &controls::tabs::ComboTabButtonText::contextContentHidden);
 
     controls::menu::Menu* const fpsMenu = menu->addMenu(QCoreApplication::translate("Mix", "FPS"));
-    unsigned int const currentFps = settings->fps();
-    for (std::uint8_t const fps : settings->allowedFPSList()) {
+    int const currentFps = settings->frameRate();
+    for (int const fps : settings->allowedFrameRates()) {
         controls::menu::TextAction* const entry = fpsMenu->addAction(QString::number(fps));
-        entry->setData(static_cast<int>(fps));
+        entry->setData(fps);
         if (fps == currentFps)
             entry->setIconPath(QStringLiteral("menu_check"), 0);
         connect(entry, &QAction::triggered, this, &QualityItem::fpsTriggered);
     }
 
     controls::menu::Menu* const resolutionMenu = menu->addMenu(QCoreApplication::translate("ImageTab", "Resolution"));
-    Type const currentType = core->resolutionType();
-    for (Type const type : core::video::resolution::types()) {
-        if (!settings->isResolutionEnabled(type))
-            continue;
+    Type const currentType = settings->resolution();
+    for (Type const type : settings->enabledResolutions()) {
         controls::menu::TextAction* const entry = resolutionMenu->addAction(core::video::resolution::name(type));
         entry->setData(core::video::resolution::typeToInt(type));
         if (type == currentType)
@@ -118,36 +114,25 @@ void QualityItem::showQualityMenu()
 void QualityItem::fpsTriggered()
 {
     auto* const action = qobject_cast<QAction*>(sender());
-    core::settings::Video* const settings = videoSettings();
     if (!action || !settings)
         return;
     bool ok = false;
     int const value = action->data().toInt(&ok);
-    if (!ok || value < 0 || value > 255)
-        return;
-    auto const rate = static_cast<std::uint8_t>(value);
-    if (settings->allowedFPSList().contains(rate))
-        settings->setFps(rate);
+    // The facade refuses a rate it does not allow.
+    if (ok)
+        settings->setFrameRate(value);
 }
 
 void QualityItem::resolutionTriggered()
 {
     auto* const action = qobject_cast<QAction*>(sender());
-    core::settings::Video* const settings = videoSettings();
-    if (!action || !settings || !core)
+    if (!action || !settings)
         return;
     bool ok = false;
     int const value = action->data().toInt(&ok);
-    if (!ok)
-        return;
-    // Only a type of the table: an unknown number would otherwise fall back to the default resolution.
-    for (Type const type : core::video::resolution::types()) {
-        if (core::video::resolution::typeToInt(type) == value) {
-            if (settings->isResolutionEnabled(type))
-                core->setResolutionType(type);
-            return;
-        }
-    }
+    // The facade refuses a number outside the table and a switched-off size.
+    if (ok)
+        settings->setResolution(static_cast<Type>(value));
 }
 
 void QualityItem::resolutionTriggeredCustomize()

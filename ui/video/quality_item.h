@@ -2,6 +2,9 @@
 
 #include "ui/helpers/widget_impl_base.h"
 
+namespace core::facade {
+class Settings;
+}
 namespace core::video {
 class ICore;
 }
@@ -18,20 +21,22 @@ class ComboTabButtonText;
 namespace ui::video {
 
 // The behaviour of a quality item: the resolution as the major and " • <fps>" as the minor text of a combo tab
-// button, following the video core, and the drop-down menu of frame rates and resolutions. The item's owner keeps
-// this object (it has no Qt parent) and deletes it before the item.
+// button, following the settings facade, and the drop-down menu of frame rates and resolutions. The item's owner
+// keeps this object (it has no Qt parent) and deletes it before the item.
 class QualityItem : public WidgetImplBase
 {
     Q_OBJECT
 
 public:
-    // Connects the video core's fpsUpdated() and resolutionTypeChanged() and the item's showContextContent(), and
-    // fills both texts once.
+    // Connects the facade's outputFrameRateChanged() and resolutionChanged() and the item's showContextContent(),
+    // and fills both texts once. Without a facade the item stays empty and offers no menu.
+    QualityItem(controls::tabs::ComboTabButtonText* item, core::facade::Settings* settings);
+    // For the callers that still hand in the video core: the settings facade of the application's engine, or none
+    // when no video core is given.
     QualityItem(controls::tabs::ComboTabButtonText* item, core::video::ICore* videoCore);
     ~QualityItem() override;
 
     controls::tabs::ComboTabButtonText* item() const;
-    core::video::ICore* videoCore() const;
 
 public slots:
     void updateResolution();
@@ -44,7 +49,7 @@ public slots:
 
 private:
     controls::tabs::ComboTabButtonText* owner;
-    core::video::ICore* core;
+    core::facade::Settings* settings;
 };
 
 // The background colours of the quality and full-screen buttons: the middle background at rest, the controls'

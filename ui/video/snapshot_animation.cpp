@@ -1,8 +1,8 @@
 #include "ui/video/snapshot_animation.h"
 
-#include "libcore/settings/audio.h"
-#include "libcore/settings/settings.h"
-#include "libcore/settings/snapshots.h"
+#include "core/facade/facades.h"
+#include "core/facade/settings.h"
+#include "ui/application.h"
 #include "ui/video/snapshot_animation_sound.h"
 
 #include <QElapsedTimer>
@@ -59,11 +59,28 @@ struct SnapshotAnimation::Impl
     int segments = kSegments;
     mutable int loadedNumber = -1;
     mutable QImage numberImage;
+    core::facade::Settings const* settings = nullptr;
 };
 
-SnapshotAnimation::SnapshotAnimation(unsigned int countdown) : d(std::make_unique<Impl>())
+namespace {
+
+core::facade::Settings const* applicationSettings()
+{
+    ui::Application const* const application = ui::app();
+    core::facade::Facades* const facades = application ? application->core() : nullptr;
+    return facades ? &facades->settings() : nullptr;
+}
+
+} // namespace
+
+SnapshotAnimation::SnapshotAnimation(unsigned int countdown) : SnapshotAnimation(countdown, applicationSettings()) {}
+
+SnapshotAnimation::SnapshotAnimation(unsigned int countdown, core::facade::Settings const* settings)
+    : d(std::make_unique<Impl>())
 {
     initSnapshotAnimationResources();
+    // Read when the shutter sounds, not now: the facade outlives every animation of its engine.
+    d->settings = settings;
     d->countdown = countdown;
     d->clock.start();
     int const end = static_cast<int>(std::min<unsigned int>(countdown, INT_MAX - kShutterMs));
@@ -116,10 +133,10 @@ void SnapshotAnimation::drawBigNumber(QPainter* painter, QRect const& rect, int 
 
 void SnapshotAnimation::playShutterSound()
 {
-    core::settings::Settings* const settings = core::settings::globalSettings();
-    if (!settings || !settings->snapshots()->isShutterSoundEnabled())
+    core::facade::Settings const* const settings = d->settings;
+    if (!settings || !settings->isShutterSoundEnabled())
         return;
-    ShutterSoundPlayer::instance().play(shutterSamples(), settings->audio()->playbackDevice());
+    ShutterSoundPlayer::instance().play(shutterSamples(), settings->playbackDevice());
 }
 
 void drawCameraShutterAnimation(QPainter* painter, QRect const& rect, double progress, int segments)

@@ -7,6 +7,10 @@
 class QPainter;
 class QRect;
 
+namespace core::facade {
+class Settings;
+}
+
 namespace ui::video {
 
 // The countdown of big numbers and the camera shutter shown over the live picture while a snapshot is taken. The
@@ -17,7 +21,10 @@ class SnapshotAnimation : public QObject
     Q_OBJECT
 
 public:
-    // The countdown in milliseconds; the shutter follows it for 600 milliseconds.
+    // The countdown in milliseconds; the shutter follows it for 600 milliseconds. The shutter sound follows the
+    // snapshot settings of the facade; without one it stays silent.
+    SnapshotAnimation(unsigned int countdown, core::facade::Settings const* settings);
+    // With the settings facade of the application's engine, if it has one.
     explicit SnapshotAnimation(unsigned int countdown);
     ~SnapshotAnimation() override;
 

@@ -1,12 +1,14 @@
 // The shutter sound on a private sound server: it sounds at the end of the countdown when the snapshot settings
-// have it on, and not at all when they have it off. What the test speakers play is recorded from their monitor.
+// have it on, and not at all when they have it off, as the settings facade of a real engine root tells the
+// animation. What the test speakers play is recorded from their monitor.
 
+#include "core/facade/settings.h"
 #include "libcore/settings/settings.h"
-#include "libcore/settings/snapshots.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/stored_values.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/facaded_root.h"
 #include "ui/video/snapshot_animation.h"
 #include "ui/video/snapshot_animation_sound.h"
 
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -119,14 +122,26 @@ class ShutterSound : public ::testing::Test
 {
 protected:
     void SetUp() override { stack.setDefaultSink(PulseStack::kSpeakers); }
-    void TearDown() override { core::settings::deinitializeGlobalSettings(); }
+    void TearDown() override
+    {
+        root.reset();
+        core::settings::deinitializeGlobalSettings();
+    }
+
+    // The engine root over the stored settings as they are now, and the facade the animation reads.
+    core::facade::Settings* settings()
+    {
+        if (!root)
+            root = std::make_unique<test_support::FacadedRoot>();
+        return &root->facades.settings();
+    }
 
     // Records the speakers while a snapshot animation without countdown runs to its end and a little beyond.
     std::vector<std::int16_t> playedDuringASnapshot()
     {
         SinkRecorder recorder(PulseStack::kSpeakers);
         EXPECT_TRUE(recorder.waitStarted()) << recorder.log();
-        SnapshotAnimation animation(0);
+        SnapshotAnimation animation(0, settings());
         QSignalSpy finished(&animation, &SnapshotAnimation::animationFinished);
         EXPECT_TRUE(finished.wait(2000));
         QTest::qWait(700);
@@ -134,11 +149,12 @@ protected:
     }
 
     PulseStack stack;
+    std::unique_ptr<test_support::FacadedRoot> root;
 };
 
 TEST_F(ShutterSound, SoundsWhenTheSettingIsOn)
 {
-    ASSERT_TRUE(core::settings::globalSettings()->snapshots()->isShutterSoundEnabled()) << "on by default";
+    ASSERT_TRUE(settings()->isShutterSoundEnabled()) << "on by default";
     int const before = ShutterSoundPlayer::instance().finishedPlays();
     std::vector<std::int16_t> const samples = playedDuringASnapshot();
     EXPECT_EQ(ShutterSoundPlayer::instance().finishedPlays(), before + 1);
@@ -157,7 +173,7 @@ TEST_F(ShutterSound, StaysSilentWhenTheSettingIsOff)
         ASSERT_TRUE(node.setValue(QStringLiteral("shutter_around"), false));
     }
     core::settings::deinitializeGlobalSettings();
-    ASSERT_FALSE(core::settings::globalSettings()->snapshots()->isShutterSoundEnabled());
+    ASSERT_FALSE(settings()->isShutterSoundEnabled());
     int const before = ShutterSoundPlayer::instance().finishedPlays();
     std::vector<std::int16_t> const samples = playedDuringASnapshot();
     EXPECT_EQ(ShutterSoundPlayer::instance().finishedPlays(), before);
@@ -168,7 +184,7 @@ TEST_F(ShutterSound, StaysSilentWhenTheSettingIsOff)
 TEST_F(ShutterSound, AMissingServerLeavesTheSnapshotGoingOn)
 {
     stack.stopServer();
-    SnapshotAnimation animation(0);
+    SnapshotAnimation animation(0, settings());
     QSignalSpy finished(&animation, &SnapshotAnimation::animationFinished);
     QElapsedTimer clock;
     clock.start();

@@ -1,0 +1,201 @@
+#include "core/facade/audio.h"
+#include "core/facade/facades.h"
+#include "libcore/audio/i_core.h"
+#include "libcore/audio/microphone/i_microphone.h"
+#include "libcore/audio/microphone/i_mixer.h"
+#include "libcore/settings/audio.h"
+#include "libcore/settings/settings.h"
+#include "tests/libcore/media/microphones/sound_fixtures.h"
+#include "tests/support/engine_root.h"
+#include "tests/support/pulse_stack.h"
+#include "tests/support/test_main.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace {
+
+char const kMicrophone[] = "Vezmora Facade Microphone";
+
+bool waitUntil(std::function<bool()> const& condition)
+{
+    return QTest::qWaitFor(condition, 10000);
+}
+
+class AudioFacadeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The sound server first: the engine finds it as it starts.
+        stack = std::make_unique<test_support::PulseStack>();
+        root = std::make_unique<test_support::Root>();
+        facades = std::make_unique<core::facade::Facades>(*root->root);
+        mixer = root->root->audioCore()->microphoneMixer();
+        ASSERT_TRUE(mixer);
+    }
+
+    void TearDown() override
+    {
+        if (mixer)
+            mixer->removeAll();
+        mixer.reset();
+        facades.reset();
+        root.reset();
+        feed.reset();
+        stack.reset();
+    }
+
+    // The fake microphone, present to the engine and kept out of the mix (a first run puts the default device in).
+    QString plugMicrophone()
+    {
+        feed = std::make_unique<capture_test::FakeMicrophone>(kMicrophone);
+        QString const name = QString::fromLatin1(kMicrophone);
+        EXPECT_TRUE(waitUntil([&] { return audio().availableMicrophones().contains(name); }));
+        mixer->removeAll();
+        return name;
+    }
+
+    core::facade::Audio& audio() const { return facades->audio(); }
+
+    std::unique_ptr<test_support::PulseStack> stack;
+    std::unique_ptr<capture_test::FakeMicrophone> feed;
+    std::unique_ptr<test_support::Root> root;
+    std::unique_ptr<core::facade::Facades> facades;
+    QSharedPointer<core::audio::microphone::IMixer> mixer;
+};
+
+TEST_F(AudioFacadeTest, ChoosingAndMutingAMicrophoneReachTheMix)
+{
+    QString const name = plugMicrophone();
+    QSignalSpy added(&audio(), &core::facade::Audio::microphoneAdded);
+    QSignalSpy removed(&audio(), &core::facade::Audio::microphoneRemoved);
+    QSignalSpy muted(&audio(), &core::facade::Audio::microphoneMutedChanged);
+
+    ASSERT_TRUE(audio().addMicrophone(name));
+    ASSERT_TRUE(mixer->exists(name));
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.at(0).at(0).toString(), name);
+    EXPECT_TRUE(audio().isInMix(name));
+    QVector<core::facade::MicrophoneInfo> const inMix = audio().microphones();
+    ASSERT_EQ(inMix.size(), 1);
+    EXPECT_EQ(inMix.front().id, name);
+    EXPECT_EQ(inMix.front().name, name);
+    EXPECT_FALSE(inMix.front().systemSound);
+    EXPECT_FALSE(inMix.front().muted);
+
+    ASSERT_TRUE(audio().setMicrophoneMuted(name, true));
+    EXPECT_TRUE(mixer->microphoneInterface(name)->isMuted());
+    ASSERT_EQ(muted.count(), 1);
+    EXPECT_EQ(muted.at(0).at(0).toString(), name);
+    EXPECT_TRUE(muted.at(0).at(1).toBool());
+    EXPECT_TRUE(audio().microphone(name)->muted);
+
+    // Muted in the engine itself (the properties panel, the remote API): the facade's signal says so too.
+    mixer->microphoneInterface(name)->unmute();
+    ASSERT_EQ(muted.count(), 2);
+    EXPECT_FALSE(muted.at(1).at(1).toBool());
+
+    ASSERT_TRUE(audio().removeMicrophone(name));
+    EXPECT_FALSE(mixer->exists(name));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toString(), name);
+    EXPECT_TRUE(audio().microphones().isEmpty());
+}
+
+TEST_F(AudioFacadeTest, BadIdentitiesAreRefusedWithoutEffect)
+{
+    QString const name = plugMicrophone();
+    ASSERT_TRUE(audio().addMicrophone(name));
+    QSignalSpy added(&audio(), &core::facade::Audio::microphoneAdded);
+    QSignalSpy removed(&audio(), &core::facade::Audio::microphoneRemoved);
+    QSignalSpy muted(&audio(), &core::facade::Audio::microphoneMutedChanged);
+    struct Row
+    {
+        char const* name;
+        std::function<bool()> call;
+    };
+    QString const unknown = QStringLiteral("No Such Microphone");
+    Row const rows[] = {
+        {"adding an empty ID", [&] { return audio().addMicrophone(QString()); }},
+        {"adding a device the system does not offer", [&] { return audio().addMicrophone(unknown); }},
+        {"adding one already in the mix", [&] { return audio().addMicrophone(name); }},
+        {"removing an empty ID", [&] { return audio().removeMicrophone(QString()); }},
+        {"removing one not in the mix", [&] { return audio().removeMicrophone(unknown); }},
+        {"muting an empty ID", [&] { return audio().setMicrophoneMuted(QString(), true); }},
+        {"muting one not in the mix", [&] { return audio().setMicrophoneMuted(unknown, true); }},
+        {"asking for one not in the mix", [&] { return audio().microphone(unknown).has_value(); }},
+        {"asking whether an empty ID is in the mix", [&] { return audio().isInMix(QString()); }},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(row.call());
+        ASSERT_EQ(mixer->microphones().size(), 1);
+        EXPECT_TRUE(mixer->exists(name));
+        EXPECT_FALSE(mixer->microphoneInterface(name)->isMuted());
+    }
+    EXPECT_EQ(added.count() + removed.count() + muted.count(), 0);
+}
+
+// The interface still names a microphone that was unplugged, and then one the mix let go: asking and muting stay
+// safe, and the ID is refused once the mix no longer holds it.
+TEST_F(AudioFacadeTest, AMicrophoneGoneWhileNamedIsSafe)
+{
+    QString const name = plugMicrophone();
+    ASSERT_TRUE(audio().addMicrophone(name));
+    feed->unplug();
+    ASSERT_TRUE(waitUntil([&] { return !audio().availableMicrophones().contains(name); }));
+    // Whether the mix keeps an unplugged device is the mix's choice; the facade answers either way.
+    audio().setMicrophoneMuted(name, true);
+    (void)audio().microphone(name);
+    (void)audio().microphones();
+
+    mixer->remove(name);
+    EXPECT_FALSE(audio().isInMix(name));
+    EXPECT_FALSE(audio().microphone(name).has_value());
+    EXPECT_FALSE(audio().setMicrophoneMuted(name, false));
+    EXPECT_FALSE(audio().removeMicrophone(name));
+}
+
+TEST_F(AudioFacadeTest, TheMixMuteIsTheStoredSoundSwitch)
+{
+    core::settings::Audio* const store = root->root->settings()->audio();
+    store->setSoundMuted(false);
+    QSignalSpy changed(&audio(), &core::facade::Audio::mixMutedChanged);
+
+    audio().setMixMuted(true);
+    EXPECT_TRUE(store->isSoundMuted());
+    EXPECT_TRUE(audio().isMixMuted());
+    // Switched back in the engine (the remote API, the hot key): the facade follows.
+    store->setSoundMuted(false);
+    EXPECT_FALSE(audio().isMixMuted());
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_TRUE(changed.at(0).at(0).toBool());
+    EXPECT_FALSE(changed.at(1).at(0).toBool());
+}
+
+// The playback output reports its stop from a thread of its own; the facade's signal comes on the interface
+// thread.
+TEST_F(AudioFacadeTest, ThePlaybackDevicesStopArrivesOnTheInterfaceThread)
+{
+    QThread* heardOn = nullptr;
+    QObject::connect(&audio(), &core::facade::Audio::playbackStoppedUnexpectedly, &audio(),
+                     [&] { heardOn = QThread::currentThread(); });
+    core::audio::ICore* const engineAudio = root->root->audioCore();
+    std::thread output([engineAudio] { emit engineAudio->audioOutputUnexpectedStopped(); });
+    output.join();
+
+    ASSERT_TRUE(waitUntil([&] { return heardOn != nullptr; }));
+    EXPECT_EQ(heardOn, QThread::currentThread());
+}
+
+} // namespace
