@@ -9,6 +9,7 @@
 #include "core/video/recorder/recorder.h"
 #include "core/virtual_device/virtual_device.h"
 #include "libcore/media/ndi/broadcaster.h"
+#include "libcore/media/pixel_format.h"
 #include "libcore/network/web/service/error.h"
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/settings.h"
@@ -22,6 +23,30 @@ namespace {
 
 using core::media::rtmp::IBroadcastStream;
 using core::media::rtmp::IBroadcastStreamState;
+
+// The facade's values are the engine's own, handed on as they come.
+template <typename Facade, typename Engine> constexpr bool same(Facade facade, Engine engine)
+{
+    return static_cast<std::int32_t>(facade) == static_cast<std::int32_t>(engine);
+}
+static_assert(same(RecordingFailure::DiskFull, core::media::Error::DiskFull) &&
+              same(RecordingFailure::InvalidOutputFilePath, core::media::Error::InvalidOutputFilePath) &&
+              same(RecordingFailure::MaximumFileSizeReached, core::media::Error::MaximumFileSizeReached) &&
+              same(RecordingFailure::NoWritePermission, core::media::Error::NoWritePermission) &&
+              same(RecordingFailure::OutputFolderMissing, core::media::Error::OutputFolderMissing));
+static_assert(same(RecordingState::Starting, core::media::recorder::State::Starting) &&
+              same(RecordingState::Recording, core::media::recorder::State::Recording) &&
+              same(RecordingState::Stopping, core::media::recorder::State::Stopping) &&
+              same(RecordingState::Stopped, core::media::recorder::State::Stopped) &&
+              same(RecordingState::Paused, core::media::recorder::State::Paused));
+static_assert(same(BroadcastState::Opening, IBroadcastStreamState::Opening) &&
+              same(BroadcastState::Opened, IBroadcastStreamState::Opened) &&
+              same(BroadcastState::Closing, IBroadcastStreamState::Closing) &&
+              same(BroadcastState::Closed, IBroadcastStreamState::Closed));
+static_assert(same(BroadcastQueueState::Normal, core::media::rtmp::BroadcastingStatus::Normal) &&
+              same(BroadcastQueueState::Warning, core::media::rtmp::BroadcastingStatus::Warning) &&
+              same(BroadcastQueueState::Alarm, core::media::rtmp::BroadcastingStatus::Alarm) &&
+              same(BroadcastQueueState::Critical, core::media::rtmp::BroadcastingStatus::Critical));
 
 BroadcastState broadcastStateOf(IBroadcastStreamState state)
 {

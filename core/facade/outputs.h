@@ -24,6 +24,17 @@ enum class RecordingState : std::int32_t
     Paused = 4,
 };
 
+// The causes of a failed recording that the user is told apart, as the recordingFailed signal gives them; the values
+// are the engine's media error values. Any other value is a failure of the format or the encoder.
+enum class RecordingFailure : std::int32_t
+{
+    DiskFull = 2,
+    InvalidOutputFilePath = 10,
+    MaximumFileSizeReached = 18,
+    NoWritePermission = 26,
+    OutputFolderMissing = 27,
+};
+
 // The state of one RTMP destination, and of the broadcast as a whole (the most advanced of its streams'); the values
 // are the broadcaster's own.
 enum class BroadcastState : std::int32_t
@@ -142,7 +153,8 @@ signals:
 
     void recordingStateChanged(core::facade::RecordingState state);
     void recordingTimeChanged(qint64 milliseconds);
-    // `error` is a core::media::Error value; `kept` tells that `file` holds what was recorded up to the failure.
+    // `error` is a RecordingFailure value or another cause; `kept` tells that `file` holds what was recorded up to the
+    // failure.
     void recordingFailed(qint32 error, QString file, bool kept);
     // The recorded file first, then its copies.
     void recordingSaved(QStringList files);

@@ -2,7 +2,6 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/outputs.h"
-#include "libcore/media/pixel_format.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -150,7 +149,7 @@ QString formatRecordingTime(qint64 milliseconds)
 
 QString recordingFailureText(qint32 error, QString const& file, bool kept)
 {
-    using core::media::Error;
+    using Error = core::facade::RecordingFailure;
     auto const cause = static_cast<Error>(error);
     if (kept) {
         QString const where = QDir::toNativeSeparators(file);
