@@ -1,8 +1,7 @@
 #include "ui/main/info_panel_presenter.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "core/media/rtmp/broadcast_manager.h"
+#include "core/facade/outputs.h"
 #include "libcore/telemetry/telemetry_info_capturer.h"
 #include "ui/main/info_panel_view.h"
 
@@ -36,7 +35,7 @@ InfoPanelPresenter::InfoPanelPresenter(IInfoPanelView* view, core::facade::Facad
 {
     if (m_core) {
         m_capturer = m_core->infoCapturer();
-        m_broadcaster = m_core->broadcaster();
+        m_outputs = &m_core->outputs();
     }
     if (m_view) {
         connect(m_view, &IInfoPanelView::hovered, this, &InfoPanelPresenter::onInfoPanelViewHovered,
@@ -48,9 +47,9 @@ InfoPanelPresenter::InfoPanelPresenter(IInfoPanelView* view, core::facade::Facad
         connect(m_capturer, &core::telemetry::TelemetryInfoCapturer::infoChanged, this,
                 &InfoPanelPresenter::onTelemetryCapturerInfoChanged, Qt::DirectConnection);
     }
-    if (m_broadcaster) {
-        connect(m_broadcaster, &core::media::rtmp::BroadcastManager::broadcastQueueStateChanged, this,
-                &InfoPanelPresenter::onBroadcastManagerQueueStateChanged, Qt::DirectConnection);
+    if (m_outputs) {
+        connect(m_outputs, &core::facade::Outputs::broadcastQueueStateChanged, this,
+                &InfoPanelPresenter::onBroadcastQueueStateChanged, Qt::DirectConnection);
     }
     if (m_capturer) {
         m_capturer->startCapturing(1000);
@@ -60,8 +59,8 @@ InfoPanelPresenter::InfoPanelPresenter(IInfoPanelView* view, core::facade::Facad
         info.memoryUsage = m_capturer->getMemoryUsage();
         onTelemetryCapturerInfoChanged(info);
     }
-    if (m_broadcaster)
-        onBroadcastManagerQueueStateChanged(m_broadcaster->broadcastQueueState());
+    if (m_outputs)
+        onBroadcastQueueStateChanged(m_outputs->broadcastQueueState());
 }
 
 InfoPanelPresenter::~InfoPanelPresenter()
@@ -87,11 +86,11 @@ void InfoPanelPresenter::clearBeforeDestroy()
                    &InfoPanelPresenter::onTelemetryCapturerInfoChanged);
     }
     m_capturer = nullptr;
-    if (m_broadcaster) {
-        disconnect(m_broadcaster, &core::media::rtmp::BroadcastManager::broadcastQueueStateChanged, this,
-                   &InfoPanelPresenter::onBroadcastManagerQueueStateChanged);
+    if (m_outputs) {
+        disconnect(m_outputs, &core::facade::Outputs::broadcastQueueStateChanged, this,
+                   &InfoPanelPresenter::onBroadcastQueueStateChanged);
     }
-    m_broadcaster = nullptr;
+    m_outputs = nullptr;
     m_core = nullptr;
 }
 
@@ -126,13 +125,13 @@ void InfoPanelPresenter::onTelemetryCapturerInfoChanged(core::telemetry::Telemet
                        memoryText(info.memoryUsage));
 }
 
-void InfoPanelPresenter::onBroadcastManagerQueueStateChanged(core::media::rtmp::BroadcastingStatus const&)
+void InfoPanelPresenter::onBroadcastQueueStateChanged(core::facade::BroadcastQueueState)
 {
-    using core::media::rtmp::BroadcastingStatus;
-    if (!m_view || !m_broadcaster)
+    using BroadcastingStatus = core::facade::BroadcastQueueState;
+    if (!m_view || !m_outputs)
         return;
-    // The manager's present state, not the one the signal carried: a queued report may be stale.
-    switch (m_broadcaster->broadcastQueueState()) {
+    // The present state, not the one the signal carried: a queued report may be stale.
+    switch (m_outputs->broadcastQueueState()) {
     case BroadcastingStatus::Normal:
         m_view->setNormalState();
         break;

@@ -9,17 +9,13 @@
 
 namespace core::facade {
 class Facades;
-}
+class Outputs;
+enum class BroadcastQueueState : std::int32_t;
+} // namespace core::facade
 
-namespace core {
-namespace telemetry {
+namespace core::telemetry {
 class TelemetryInfoCapturer;
 }
-namespace media::rtmp {
-class BroadcastManager;
-enum class BroadcastingStatus : std::int32_t;
-} // namespace media::rtmp
-} // namespace core
 
 namespace ui::main {
 
@@ -47,14 +43,14 @@ public slots:
     void onInfoPanelViewHovered(bool isHovered);
     void onInfoPanelViewClicked();
     void onTelemetryCapturerInfoChanged(core::telemetry::TelemetryInfo const& info);
-    void onBroadcastManagerQueueStateChanged(core::media::rtmp::BroadcastingStatus const& status);
+    void onBroadcastQueueStateChanged(core::facade::BroadcastQueueState state);
 
 private:
     // Guarded: the header that owns the view, and the engine root with its services, may go first.
     QPointer<IInfoPanelView> m_view;
     core::facade::Facades* m_core = nullptr;
     QPointer<core::telemetry::TelemetryInfoCapturer> m_capturer;
-    QPointer<core::media::rtmp::BroadcastManager> m_broadcaster;
+    QPointer<core::facade::Outputs> m_outputs;
     bool m_panelVisible = false;
 };
 

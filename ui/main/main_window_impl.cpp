@@ -1,7 +1,7 @@
 #include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/outputs.h"
 #include "core/facade/service.h"
-#include "core/virtual_device/virtual_device.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "libcore/metrics/action.h"
@@ -95,9 +95,9 @@ public:
         connect(qApp, &QGuiApplication::applicationStateChanged, this, &Impl::onApplicationStateChanged,
                 Qt::QueuedConnection);
         if (core) {
-            connect(core->virtualDevice(), &core::VirtualDevice::extensionInstallationInProgress, this,
+            connect(&core->outputs(), &core::facade::Outputs::cameraExtensionInstalling, this,
                     &Impl::showActivateInvitationDialog);
-            connect(core->virtualDevice(), &core::VirtualDevice::cameraContested, this, &Impl::showCameraContested);
+            connect(&core->outputs(), &core::facade::Outputs::cameraContested, this, &Impl::showCameraContested);
         }
         if (common::theme::ThemeManager* const themes = common::themeManager())
             connect(themes, &common::theme::ThemeManager::themeChanged, this, &Impl::updateTheme, Qt::QueuedConnection);
@@ -405,7 +405,7 @@ private:
     void onInstallExtensionButtonClicked()
     {
         if (core)
-            core->virtualDevice()->installExtension();
+            core->outputs().installCameraExtension();
         openPage(core::misc::urls::helpInstallExtension());
     }
 

@@ -1,8 +1,7 @@
 #include "ui/main/window_header.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "core/virtual_device/virtual_device.h"
+#include "core/facade/outputs.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "ui/application.h"
@@ -275,8 +274,7 @@ public:
         // The camera-extension program can always be installed here; it is offered while it is not enabled.
         ui::Application const* const application = ui::app();
         core::facade::Facades* const root = application ? application->core() : nullptr;
-        core::VirtualDevice* const device = root ? root->virtualDevice() : nullptr;
-        return device && !device->isExtensionEnabled();
+        return root && !root->outputs().isCameraExtensionEnabled();
     }
 
     void showHelpMenu()

@@ -1,11 +1,7 @@
 #include "ui/video/record_button.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "core/media/recorder/state.h"
-#include "core/video/recorder/recorder.h"
-#include "libcore/media/pixel_format.h"
-#include "libcore/video/interfaces/i_core.h"
+#include "core/facade/outputs.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -27,7 +23,7 @@
 
 namespace ui::video {
 
-using core::media::recorder::State;
+using State = core::facade::RecordingState;
 using ui::common::types::DPIX;
 using ui::common::types::DPIY;
 using ui::controls::FlatButton;
@@ -153,7 +149,7 @@ QString formatRecordingTime(qint64 milliseconds)
 
 QString recordingFailureText(qint32 error, QString const& file, bool kept)
 {
-    using core::media::Error;
+    using Error = core::facade::RecordingFailure;
     auto const cause = static_cast<Error>(error);
     if (kept) {
         QString const where = QDir::toNativeSeparators(file);
@@ -223,8 +219,7 @@ public slots:
 
 public:
     QWidget* owner;
-    core::video::ICore* videoCore = nullptr;
-    QPointer<core::video::Recorder> recorder;
+    QPointer<core::facade::Outputs> outputs;
     FlatButton* startButton = nullptr;
     FlatButton* stopButton = nullptr;
     FlatButton* pauseButton = nullptr;
@@ -240,16 +235,14 @@ private:
                 [this, slot] { QMetaObject::invokeMethod(this, slot, Qt::QueuedConnection); });
     }
 
-    State state() const { return recorder ? recorder->state() : State::Stopped; }
+    State state() const { return outputs ? outputs->recordingState() : State::Stopped; }
 };
 
 RecordButton::Impl::Impl(RecordButton* owner, core::facade::Facades* core, bool caption)
     : owner(owner), caption(caption)
 {
-    if (core) {
-        videoCore = core->videoCore();
-        recorder = core->recorder();
-    }
+    if (core)
+        outputs = &core->outputs();
 
     if (caption) {
         startButton =
@@ -303,9 +296,9 @@ RecordButton::Impl::Impl(RecordButton* owner, core::facade::Facades* core, bool 
                 &Impl::onThemeChanged);
     onThemeChanged();
 
-    if (recorder) {
-        connect(recorder, &core::video::Recorder::stateChanged, this, &Impl::onRecordingStateChanged);
-        connect(recorder, &core::video::Recorder::timeChanged, this, &Impl::onRecordingTimer);
+    if (outputs) {
+        connect(outputs, &core::facade::Outputs::recordingStateChanged, this, &Impl::onRecordingStateChanged);
+        connect(outputs, &core::facade::Outputs::recordingTimeChanged, this, &Impl::onRecordingTimer);
     }
     onRecordingStateChanged();
 }
@@ -384,19 +377,17 @@ void RecordButton::Impl::onRecordingTimer(qint64 ms)
 
 void RecordButton::Impl::onStartStopClicked()
 {
-    if (!recorder)
+    if (!outputs)
         return;
-    switch (recorder->state()) {
+    switch (outputs->recordingState()) {
     case State::Starting:
     case State::Recording:
     case State::Paused:
-        recorder->stop();
+        outputs->stopRecording();
         break;
     case State::Stopped:
         stopButton->setText(QStringLiteral("00:00"));
-        if (videoCore)
-            recorder->setFrameSize(videoCore->frameSize());
-        recorder->start();
+        outputs->startRecording();
         break;
     case State::Stopping:
         break;
@@ -405,12 +396,12 @@ void RecordButton::Impl::onStartStopClicked()
 
 void RecordButton::Impl::onPlayPauseClicked()
 {
-    if (!recorder)
+    if (!outputs)
         return;
-    if (recorder->state() == State::Recording)
-        recorder->pause(true);
-    else if (recorder->state() == State::Paused)
-        recorder->pause(false);
+    if (outputs->recordingState() == State::Recording)
+        outputs->pauseRecording(true);
+    else if (outputs->recordingState() == State::Paused)
+        outputs->pauseRecording(false);
 }
 
 RecordButton::RecordButton(core::facade::Facades* core, bool caption, QWidget* parent)

@@ -44,9 +44,10 @@ private:
 // hours counting on past a day (25:00:00). Negative times read "00:00".
 QString formatRecordingTime(qint64 milliseconds);
 
-// What the video panel's notice says of a failed recording: the cause that the core::media::Error value `error` gives
-// and, when the recording up to the failure was kept, where it is; otherwise the folder of `file`, where recording
-// failed. A cause that is not the file's (a format or encoder failure) keeps the advice to choose another format.
+// What the video panel's notice says of a failed recording: the cause that the core::facade::RecordingFailure value
+// `error` gives and, when the recording up to the failure was kept, where it is; otherwise the folder of `file`, where
+// recording failed. A cause that is not the file's (a format or encoder failure) keeps the advice to choose another
+// format.
 QString recordingFailureText(qint32 error, QString const& file, bool kept);
 
 } // namespace ui::video

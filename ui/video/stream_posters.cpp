@@ -1,9 +1,7 @@
 #include "ui/video/stream_posters.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "core/media/rtmp/broadcast_manager.h"
-#include "core/media/rtmp/broadcast_stream.h"
+#include "core/facade/outputs.h"
 #include "ui/helpers/dpi.h"
 
 #include <QCoreApplication>
@@ -56,22 +54,19 @@ struct PauseStreamPoster::Impl
 {
     QImage poster;
     bool streamingEnabled = true;
-    // Context of the two connections: they go when the poster does, or with the manager.
+    // Context of the connection: it goes when the poster does, or with the facade.
     std::unique_ptr<QObject> guard = std::make_unique<QObject>();
 };
 
 PauseStreamPoster::PauseStreamPoster(core::facade::Facades* core) : d(std::make_unique<Impl>())
 {
-    core::media::rtmp::BroadcastManager* const manager = core ? core->broadcaster() : nullptr;
-    if (manager) {
-        d->streamingEnabled = manager->isStreamingEnabled();
+    if (core) {
+        core::facade::Outputs* const outputs = &core->outputs();
+        d->streamingEnabled = outputs->isBroadcastEnabled();
         Impl* const impl = d.get();
         QObject::connect(
-            manager, &core::media::rtmp::BroadcastManager::streamingEnabled, impl->guard.get(),
-            [impl] { impl->streamingEnabled = true; }, Qt::DirectConnection);
-        QObject::connect(
-            manager, &core::media::rtmp::BroadcastManager::streamingDisabled, impl->guard.get(),
-            [impl] { impl->streamingEnabled = false; }, Qt::DirectConnection);
+            outputs, &core::facade::Outputs::broadcastEnabledChanged, impl->guard.get(),
+            [impl](bool enabled) { impl->streamingEnabled = enabled; }, Qt::DirectConnection);
     }
     retranslateUI();
 }
@@ -94,12 +89,13 @@ void PauseStreamPoster::retranslateUI()
 struct BroadcastStreamPoster::Impl
 {
     QImage poster;
-    QPointer<core::media::rtmp::BroadcastManager> manager;
+    QPointer<core::facade::Outputs> outputs;
 };
 
 BroadcastStreamPoster::BroadcastStreamPoster(core::facade::Facades* core) : d(std::make_unique<Impl>())
 {
-    d->manager = core ? core->broadcaster() : nullptr;
+    if (core)
+        d->outputs = &core->outputs();
     retranslateUI();
 }
 
@@ -107,11 +103,11 @@ BroadcastStreamPoster::~BroadcastStreamPoster() = default;
 
 void BroadcastStreamPoster::draw(QPainter* painter, QRect const& rect) const
 {
-    if (!d->manager || d->poster.isNull())
+    if (!d->outputs || d->poster.isNull())
         return;
     bool opening = false;
-    for (core::media::rtmp::IBroadcastStream const* stream : d->manager->streams()) {
-        if (stream && stream->state() == core::media::rtmp::IBroadcastStreamState::Opening) {
+    for (core::facade::BroadcastStreamInfo const& stream : d->outputs->broadcastStreams()) {
+        if (stream.state == core::facade::BroadcastState::Opening) {
             opening = true;
             break;
         }

@@ -1,21 +1,10 @@
 #include "ui/video/video_panel.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "core/media/rtmp/broadcast_manager.h"
-#include "core/media/rtmp/broadcast_stream.h"
-#include "core/media/rtmp/rtmp_service_logic_wrapper.h"
-#include "core/video/driver/i_driver.h"
-#include "core/video/recorder/recorder.h"
+#include "core/facade/outputs.h"
 #include "libcore/feature/hidden_features.h"
-#include "libcore/media/ndi/broadcaster.h"
 #include "libcore/misc/process.h"
 #include "libcore/misc/urls.h"
-#include "libcore/network/web/service/error.h"
-#include "libcore/settings/recordings.h"
-#include "libcore/settings/settings.h"
-#include "libcore/settings/snapshots.h"
-#include "libcore/video/snapshotter.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
@@ -95,7 +84,7 @@ class VideoPanel::Impl : public QObject
 public:
     Impl(VideoPanel* panel, core::facade::Facades* core, VideoPanelConfig const& config)
         : panel(panel), core(core), config(config), videoCore(core ? core->videoCore() : nullptr),
-          broadcaster(core ? core->broadcaster() : nullptr), ndiBroadcaster(core ? core->ndiBroadcaster() : nullptr)
+          outputs(core ? &core->outputs() : nullptr)
     {
         // The three stream shortcuts (stop all, pause RTMP, pause the virtual camera) are carried out by the video
         // core shortcut controller alone; binding them here as well would run each operation twice per key press.
@@ -104,49 +93,25 @@ public:
 
         // The notice is the one report of a failed recording; the kept file's announcement that follows it is
         // left to the failure's notice, which already says where that file is.
-        if (core::video::Recorder* const recorder = core ? core->recorder() : nullptr) {
-            connect(recorder, &core::video::Recorder::failed, this, &Impl::onRecordingFailed);
-            connect(recorder, &core::video::Recorder::filesCreated, this, &Impl::onRecordingSaved);
+        if (outputs) {
+            connect(outputs, &core::facade::Outputs::recordingFailed, this, &Impl::onRecordingFailed);
+            connect(outputs, &core::facade::Outputs::recordingSaved, this, &Impl::onRecordingSaved);
         }
         buildButtons();
         buildLayout();
         retranslate();
         measureCompactMinimum();
 
-        if (broadcaster) {
-            youTube = broadcaster->rtmpService(core::media::rtmp::RTMPServiceLogicWrapper::YouTube);
-            facebook = broadcaster->rtmpService(core::media::rtmp::RTMPServiceLogicWrapper::Facebook);
-            twitch = broadcaster->rtmpService(core::media::rtmp::RTMPServiceLogicWrapper::Twitch);
-        }
-
-        if (core && core->snapshotter()) {
-            connect(core->snapshotter(), &core::video::Snapshotter::onCreated, this, &Impl::onSnapshotCreated);
-            connect(core->snapshotter(), &core::video::Snapshotter::onFailed, this, &Impl::onSnapshotFailed);
-        }
-        if (broadcaster)
-            connect(broadcaster, &core::media::rtmp::BroadcastManager::changeState, this,
-                    &Impl::onBroadcasterStateChanged);
-        if (ndiBroadcaster) {
-            connect(ndiBroadcaster, &core::media::ndi::Broadcaster::broadcastingBegins, this,
-                    &Impl::onNdiBroadcasterStateChanged);
-            connect(ndiBroadcaster, &core::media::ndi::Broadcaster::broadcastingEnds, this,
-                    &Impl::onNdiBroadcasterStateChanged);
-        }
-        using Wrapper = core::media::rtmp::RTMPServiceLogicWrapper;
-        struct Service
-        {
-            Wrapper* wrapper;
-            void (Impl::*afterLogin)();
-        };
-        for (Service const& service : {Service{facebook, &Impl::showRTMPConnectDialogAfterFacebookLogin},
-                                       Service{youTube, &Impl::showRTMPConnectDialogAfterYoutubeLogin},
-                                       Service{twitch, &Impl::showRTMPConnectDialogAfterTwitchLogin}}) {
-            if (!service.wrapper)
-                continue;
-            connect(service.wrapper, &Wrapper::needShowRTMPConnectDialogAfterLogin, this, service.afterLogin,
+        if (outputs) {
+            using core::facade::Outputs;
+            connect(outputs, &Outputs::snapshotTaken, this, &Impl::onSnapshotCreated);
+            connect(outputs, &Outputs::snapshotFailed, this, &Impl::onSnapshotFailed);
+            connect(outputs, &Outputs::broadcastStateChanged, this, &Impl::onBroadcasterStateChanged);
+            connect(outputs, &Outputs::ndiStateChanged, this, &Impl::onBroadcasterStateChanged);
+            connect(outputs, &Outputs::streamingServiceConnectRequested, this, &Impl::showRTMPDialog,
                     Qt::QueuedConnection);
-            connect(service.wrapper, &Wrapper::requestError, this, &Impl::onRTMPServiceRequestError);
-            connect(service.wrapper, &Wrapper::streamOpened, this, &Impl::onRTMPServiceStreamOpened);
+            connect(outputs, &Outputs::streamingServiceFailed, this, &Impl::onRTMPServiceRequestError);
+            connect(outputs, &Outputs::streamingServiceStreamOpened, this, &Impl::onRTMPServiceStreamOpened);
         }
         connect(snapshotShortcut.get(), &ui::shortcuts::Shortcut::triggered, this, &Impl::onSnapshotButtonClicked);
         connect(overlayShortcut.get(), &ui::shortcuts::Shortcut::triggered, this, &Impl::onToggleVideoOverlay,
@@ -173,7 +138,7 @@ public:
                 new FlatButton(QStringLiteral("stream"), int(DPIX(4)), trVideo("Stream"), nullptr, FlatButton::Custom);
             streamButton->setMinimumWidth(int(DPIX(84)));
             streamButton->setFixedHeight(int(DPIY(30)));
-            connect(streamButton, &FlatButton::clicked, this, [this] { showRTMPDialog(); });
+            connect(streamButton, &FlatButton::clicked, this, [this] { bringMainWindowToFront(); });
             connect(streamButton, &FlatButton::rightClicked, this, &Impl::onStreamButtonRightClicked);
         }
         if (!hidden(&core::feature::IHiddenFeatures::hideRecordButton))
@@ -340,38 +305,32 @@ public:
     {
         if (!streamButton)
             return;
-        bool const ndi = ndiBroadcaster && ndiBroadcaster->isStarted();
-        bool const rtmp = broadcaster && int(broadcaster->state()) < 2;
+        using core::facade::BroadcastState;
+        bool const ndi = outputs && outputs->isNdiStarted();
+        BroadcastState const state = outputs ? outputs->broadcastState() : BroadcastState::Closed;
+        bool const rtmp = state == BroadcastState::Opening || state == BroadcastState::Opened;
         streamButton->activateState(ndi || rtmp ? 1 : 0);
     }
 
-    void onNdiBroadcasterStateChanged() { onBroadcasterStateChanged(); }
-
     // The connect dialog comes with the streaming setup; until then the panel only brings the window forward, as
     // the dialog's first step does.
-    void showRTMPDialog(core::media::rtmp::RTMPServiceLogicWrapper* service = nullptr)
+    void showRTMPDialog(core::facade::StreamingService service)
     {
         Q_UNUSED(service)
         bringMainWindowToFront();
         // The streaming-service connect dialog is opened here once it exists.
     }
 
-    void showRTMPConnectDialogAfterFacebookLogin() { showRTMPDialog(facebook); }
-    void showRTMPConnectDialogAfterYoutubeLogin() { showRTMPDialog(youTube); }
-    void showRTMPConnectDialogAfterTwitchLogin() { showRTMPDialog(twitch); }
-
-    void onRTMPServiceRequestError(core::network::web::service::Error const& error)
+    // `networkError`: the request did not get through, or the service's tokens were refused.
+    void onRTMPServiceRequestError(QString message, bool networkError, QString const& url)
     {
-        QString message = error.message;
         if (message.isEmpty()) {
-            message =
-                error.type == core::network::web::service::Error::TokenRequestFailed ||
-                        error.type == core::network::web::service::Error::NetworkError
-                    ? QCoreApplication::translate(
-                          "RtmpConnectDialog", "A network error has occurred.\nPlease check your Internet connection.")
-                    : QCoreApplication::translate("RtmpConnectDialog", "Unknown error.");
+            message = networkError ? QCoreApplication::translate(
+                                         "RtmpConnectDialog",
+                                         "A network error has occurred.\nPlease check your Internet connection.")
+                                   : QCoreApplication::translate("RtmpConnectDialog", "Unknown error.");
         }
-        qWarning().noquote() << "Streaming service error:" << message << error.url;
+        qWarning().noquote() << "Streaming service error:" << message << url;
         // The service error dialog with its help link is shown here once it exists.
     }
 
@@ -379,35 +338,28 @@ public:
 
     void stopAllRTMPStreams()
     {
-        if (!broadcaster)
-            return;
-        for (core::media::rtmp::IBroadcastStream* const stream : broadcaster->streams()) {
-            if (!stream)
-                continue;
-            int const state = int(stream->state());
-            if (state == 0 || state == 1)
-                stream->close();
-        }
+        if (outputs)
+            outputs->stopAllBroadcasts();
     }
 
     void onPauseRtmpStreamTriggered()
     {
-        if (broadcaster && int(broadcaster->state()) == 1)
-            broadcaster->enableStreaming(!broadcaster->isStreamingEnabled());
+        if (outputs)
+            outputs->enableBroadcast(!outputs->isBroadcastEnabled());
     }
 
     void onPauseDriverStreamTriggered()
     {
-        if (core)
-            core->enableStreaming(!core->isStreamingEnabled());
+        if (outputs)
+            outputs->enableStreaming(!outputs->isStreamingEnabled());
     }
 
     void onSnapshotButtonClicked()
     {
         if (hidden(&core::feature::IHiddenFeatures::hideScreenshotButton))
             return;
-        if (core && core->snapshotter())
-            core->snapshotter()->take();
+        if (outputs)
+            outputs->takeSnapshot();
         emit panel->snapshotButtonClicked();
     }
 
@@ -421,16 +373,15 @@ public:
     stream_menu::State menuState() const
     {
         stream_menu::State state;
-        if (broadcaster) {
-            state.managerState = int(broadcaster->state());
-            state.rtmpStreamingEnabled = broadcaster->isStreamingEnabled();
-            for (core::media::rtmp::IBroadcastStream* const stream : broadcaster->streams()) {
-                int const streamState = stream ? int(stream->state()) : 3;
-                if (streamState == 0 || streamState == 1)
+        if (outputs) {
+            using core::facade::BroadcastState;
+            state.managerState = int(outputs->broadcastState());
+            state.rtmpStreamingEnabled = outputs->isBroadcastEnabled();
+            for (core::facade::BroadcastStreamInfo const& stream : outputs->broadcastStreams())
+                if (stream.state == BroadcastState::Opening || stream.state == BroadcastState::Opened)
                     state.anyStreamOpeningOrBroadcasting = true;
-            }
         }
-        state.driverStreamingEnabled = core && core->isStreamingEnabled();
+        state.driverStreamingEnabled = outputs && outputs->isStreamingEnabled();
         return state;
     }
 
@@ -440,12 +391,12 @@ public:
             return;
         stream_menu::State const state = menuState();
         QVector<stream_menu::Client> clients;
-        if (core) {
-            for (core::video::driver::ClientInfo const& info : core->clientsInfo()) {
+        if (outputs) {
+            for (core::facade::CameraClient const& info : outputs->cameraClients()) {
                 stream_menu::Client client;
                 client.pid = std::uint32_t(info.pid);
-                client.width = info.width > 0 ? std::uint32_t(info.width) : 0;
-                client.height = info.height > 0 ? std::uint32_t(info.height) : 0;
+                client.width = std::uint32_t(info.width);
+                client.height = std::uint32_t(info.height);
                 client.fps = info.fps;
                 clients.append(client);
             }
@@ -528,19 +479,18 @@ public:
         };
         connect(&menu, &ui::controls::menu::Menu::hidenByMouseClick, this, closed);
         connect(&menu, &ui::controls::menu::Menu::triggered, this, closed);
-        core::settings::Settings* const settings = core ? core->engineSettings() : nullptr;
         if (!hidden(&core::feature::IHiddenFeatures::hideRecordButton)) {
             auto* const action = menu.addAction(trVideo("Open recordings folder"));
-            connect(action, &QAction::triggered, this, [this, settings] {
-                if (settings && settings->recordings())
-                    openFolder(settings->recordings()->folder());
+            connect(action, &QAction::triggered, this, [this] {
+                if (outputs)
+                    openFolder(outputs->recordingsFolder());
             });
         }
         if (!hidden(&core::feature::IHiddenFeatures::hideScreenshotButton)) {
             auto* const action = menu.addAction(trVideo("Open screenshots folder"));
-            connect(action, &QAction::triggered, this, [this, settings] {
-                if (settings && settings->snapshots())
-                    openFolder(settings->snapshots()->folder());
+            connect(action, &QAction::triggered, this, [this] {
+                if (outputs)
+                    openFolder(outputs->snapshotsFolder());
             });
         }
         menu.exec(savedPlacesMenuPosition(menu));
@@ -573,11 +523,7 @@ public:
     core::facade::Facades* const core;
     VideoPanelConfig const config;
     core::video::ICore* const videoCore;
-    core::media::rtmp::BroadcastManager* const broadcaster;
-    core::media::ndi::Broadcaster* const ndiBroadcaster;
-    core::media::rtmp::RTMPServiceLogicWrapper* youTube = nullptr;
-    core::media::rtmp::RTMPServiceLogicWrapper* facebook = nullptr;
-    core::media::rtmp::RTMPServiceLogicWrapper* twitch = nullptr;
+    core::facade::Outputs* const outputs;
     RecordButton* recordButton = nullptr;
     ui::controls::FlatButton* streamButton = nullptr;
     ui::controls::FlatButton* snapshotButton = nullptr;

@@ -2,8 +2,7 @@
 
 #include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "core/media/rtmp/broadcast_manager.h"
-#include "core/media/rtmp/broadcast_stream.h"
+#include "core/facade/outputs.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
@@ -25,24 +24,20 @@ namespace {
 
 void playPauseDriver(::core::facade::Facades* core)
 {
-    core->enableStreaming(!core->isStreamingEnabled());
+    ::core::facade::Outputs& outputs = core->outputs();
+    outputs.enableStreaming(!outputs.isStreamingEnabled());
 }
 
 void stopAllRtmpStreams(::core::facade::Facades* core)
 {
-    using ::core::media::rtmp::IBroadcastStreamState;
-    // A copy: closing a stream may change the manager's list.
-    QList<::core::media::rtmp::IBroadcastStream*> const streams = core->broadcaster()->streams();
-    for (auto* const stream : streams)
-        if (stream && static_cast<int>(stream->state()) < static_cast<int>(IBroadcastStreamState::Closing))
-            stream->close();
+    core->outputs().stopAllBroadcasts();
 }
 
 void playPauseRtmpStreaming(::core::facade::Facades* core)
 {
-    ::core::media::rtmp::BroadcastManager* const broadcast = core->broadcaster();
-    if (broadcast->state() == ::core::media::rtmp::IBroadcastStreamState::Opened)
-        broadcast->enableStreaming(!broadcast->isStreamingEnabled());
+    // Held or released only while live; the facade refuses it otherwise.
+    ::core::facade::Outputs& outputs = core->outputs();
+    outputs.enableBroadcast(!outputs.isBroadcastEnabled());
 }
 
 } // namespace
@@ -52,7 +47,7 @@ Core::Core(::core::facade::Facades* core)
     m_boxes = std::make_unique<Boxes>(core->videoCore()->boxCollection());
     auto const* const hidden = hiddenFeatures();
     if (!(hidden && hidden->hideRecordButton()))
-        m_recorder = std::make_unique<SampleRecorder>(core->recorder(), core->videoCore());
+        m_recorder = std::make_unique<SampleRecorder>(&core->outputs());
     if (!(hidden && hidden->hideRtmpButton()))
         createStreamShortcuts(core);
 }

@@ -1,16 +1,14 @@
 #include "ui/shortcuts/controllers/video/sample_recorder.h"
 
-#include "core/video/recorder/recorder.h"
+#include "core/facade/outputs.h"
 #include "libcore/metrics/action.h"
-#include "libcore/video/interfaces/i_core.h"
 #include "ui/shortcuts/shortcut.h"
 
 namespace ui::shortcuts::controllers::video {
 
-using ::core::media::recorder::State;
+using State = ::core::facade::RecordingState;
 
-SampleRecorder::SampleRecorder(::core::video::Recorder* recorder, ::core::video::ICore* videoCore)
-    : m_recorder(recorder), m_videoCore(videoCore)
+SampleRecorder::SampleRecorder(::core::facade::Outputs* outputs) : m_outputs(outputs)
 {
     connect(&m_shortcuts.emplace_back(start_stop_recording, 0), &ui::shortcuts::Shortcut::triggered, this,
             &SampleRecorder::onStartStopTriggered, Qt::QueuedConnection);
@@ -22,17 +20,15 @@ SampleRecorder::~SampleRecorder() = default;
 
 void SampleRecorder::onStartStopTriggered()
 {
-    if (!m_recorder)
+    if (!m_outputs)
         return;
-    switch (m_recorder->state()) {
+    switch (m_outputs->recordingState()) {
     case State::Recording:
     case State::Paused:
-        m_recorder->stop();
+        m_outputs->stopRecording();
         break;
     case State::Stopped:
-        if (m_videoCore)
-            m_recorder->setFrameSize(m_videoCore->frameSize());
-        m_recorder->start();
+        m_outputs->startRecording();
         ::core::metrics::Action(QStringLiteral("VideoLiveStartRecord"), ::core::metrics::ActionTrackingType::Invoke,
                                 QStringLiteral("common"));
         break;
@@ -44,12 +40,12 @@ void SampleRecorder::onStartStopTriggered()
 
 void SampleRecorder::onPauseResumeTriggered()
 {
-    if (!m_recorder)
+    if (!m_outputs)
         return;
-    if (m_recorder->state() == State::Recording)
-        m_recorder->pause(true);
-    else if (m_recorder->state() == State::Paused)
-        m_recorder->pause(false);
+    if (m_outputs->recordingState() == State::Recording)
+        m_outputs->pauseRecording(true);
+    else if (m_outputs->recordingState() == State::Paused)
+        m_outputs->pauseRecording(false);
 }
 
 } // namespace ui::shortcuts::controllers::video

@@ -4,10 +4,9 @@
 
 #include <list>
 
-namespace core::video {
-class ICore;
-class Recorder;
-} // namespace core::video
+namespace core::facade {
+class Outputs;
+}
 
 namespace ui::shortcuts {
 class Shortcut;
@@ -22,7 +21,7 @@ class SampleRecorder : public QObject
     Q_OBJECT
 
 public:
-    SampleRecorder(::core::video::Recorder* recorder, ::core::video::ICore* videoCore);
+    explicit SampleRecorder(::core::facade::Outputs* outputs);
     ~SampleRecorder() override;
 
 public slots:
@@ -30,8 +29,7 @@ public slots:
     void onPauseResumeTriggered();
 
 private:
-    ::core::video::Recorder* const m_recorder;
-    ::core::video::ICore* const m_videoCore;
+    ::core::facade::Outputs* const m_outputs;
     std::list<ui::shortcuts::Shortcut> m_shortcuts;
 };
 
