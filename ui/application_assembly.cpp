@@ -213,9 +213,9 @@ void AssemblyImpl::build()
 
     // Desktop drawing, calls and the full-screen output window are not part of this build.
 
-    connect(engine->broadcaster(), &::core::media::rtmp::BroadcastManager::error, this,
+    connect(coreRoot->broadcaster(), &::core::media::rtmp::BroadcastManager::error, this,
             &AssemblyImpl::onBroadcastFailed);
-    connect(engine->broadcaster(), &::core::media::rtmp::BroadcastManager::streamError, this,
+    connect(coreRoot->broadcaster(), &::core::media::rtmp::BroadcastManager::streamError, this,
             &AssemblyImpl::onStreamFailed);
 
     metricsCollector = std::make_unique<::core::metrics::Collector>(coreRoot.get());

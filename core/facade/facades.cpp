@@ -79,74 +79,14 @@ core::video::ICore* Facades::videoCore() const
     return d->root.videoCore();
 }
 
-core::audio::ICore* Facades::audioCore() const
-{
-    return d->root.audioCore();
-}
-
 core::settings::Settings* Facades::engineSettings() const
 {
     return d->root.settings();
 }
 
-core::media::rtmp::BroadcastManager* Facades::broadcaster() const
-{
-    return d->root.broadcaster();
-}
-
-core::media::ndi::Broadcaster* Facades::ndiBroadcaster() const
-{
-    return d->root.ndiBroadcaster();
-}
-
-core::video::Snapshotter* Facades::snapshotter() const
-{
-    return d->root.snapshotter();
-}
-
-core::video::Recorder* Facades::recorder() const
-{
-    return d->root.recorder();
-}
-
-core::VirtualDevice* Facades::virtualDevice() const
-{
-    return d->root.virtualDevice();
-}
-
-core::misc::UpdateChecker* Facades::updateChecker() const
-{
-    return d->root.updateChecker();
-}
-
 core::telemetry::TelemetryInfoCapturer* Facades::infoCapturer() const
 {
     return d->root.infoCapturer();
-}
-
-core::network::web::api::Client* Facades::webClient() const
-{
-    return d->root.webClient();
-}
-
-core::network::web::notification::Client* Facades::notificationClient() const
-{
-    return d->root.notificationClient();
-}
-
-std::vector<core::video::driver::ClientInfo> Facades::clientsInfo() const
-{
-    return d->root.clientsInfo();
-}
-
-bool Facades::isStreamingEnabled() const
-{
-    return d->root.isStreamingEnabled();
-}
-
-void Facades::enableStreaming(bool enabled)
-{
-    d->root.enableStreaming(enabled);
 }
 
 void Facades::onMainWindowShown()

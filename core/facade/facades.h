@@ -78,20 +78,8 @@ public:
     // Not yet on a facade.
     core::Core* engine() const;
     core::video::ICore* videoCore() const;
-    core::audio::ICore* audioCore() const;
     core::settings::Settings* engineSettings() const;
-    core::media::rtmp::BroadcastManager* broadcaster() const;
-    core::media::ndi::Broadcaster* ndiBroadcaster() const;
-    core::video::Snapshotter* snapshotter() const;
-    core::video::Recorder* recorder() const;
-    core::VirtualDevice* virtualDevice() const;
-    core::misc::UpdateChecker* updateChecker() const;
     core::telemetry::TelemetryInfoCapturer* infoCapturer() const;
-    core::network::web::api::Client* webClient() const;
-    core::network::web::notification::Client* notificationClient() const;
-    std::vector<core::video::driver::ClientInfo> clientsInfo() const;
-    bool isStreamingEnabled() const;
-    void enableStreaming(bool enabled);
     void onMainWindowShown();
     void onMainWindowHidden();
 

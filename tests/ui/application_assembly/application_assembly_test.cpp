@@ -184,7 +184,7 @@ TEST_F(ApplicationAssemblyOrder, WarnsOfAMissingVirtualMicrophoneBeforeTheWindow
     build();
     std::vector<SeenDialog> const boxes = answerer.ofKind(QStringLiteral("message box"));
     // Without a sound session for the virtual microphone, as in a test's own home, the driver is missing.
-    bool const available = application->core()->audioCore()->isDriverAvailable();
+    bool const available = application->core()->engine()->audioCore()->isDriverAvailable();
     ASSERT_EQ(boxes.size(), available ? 0u : 1u);
     if (available)
         return;
@@ -251,7 +251,7 @@ TEST_F(ApplicationNotices, ANewVersionOpensOneDialogAtATimeAndItsDownloadReaches
 {
     test_support::FakeBrowser const browser;
     build();
-    core::misc::UpdateChecker* const checker = application->core()->updateChecker();
+    core::misc::UpdateChecker* const checker = application->core()->engine()->updateChecker();
     auto const versionDialogs = [&] {
         int count = 0;
         for (SeenDialog const& dialog : answerer.ofKind(QStringLiteral("standard")))
@@ -295,7 +295,7 @@ QList<ui::dialogs::HtmlNotificationDialog*> newNotifications(QSet<QWidget*>& kno
 TEST_F(ApplicationNotices, AnHtmlNotificationOpensAtItsSizeLimitedTo640By480Units)
 {
     build();
-    core::network::web::notification::Client* const client = application->core()->notificationClient();
+    core::network::web::notification::Client* const client = application->core()->engine()->notificationClient();
     application->core()->engineSettings()->general()->enableHtmlNotifications(true);
     QSet<QWidget*> known;
     newNotifications(known);
@@ -332,7 +332,7 @@ TEST_F(ApplicationNotices, AnHtmlNotificationOpensAtItsSizeLimitedTo640By480Unit
 TEST_F(ApplicationNotices, BroadcastFailuresAreWarnedOfWithTheServersName)
 {
     build();
-    core::media::rtmp::BroadcastManager* const broadcaster = application->core()->broadcaster();
+    core::media::rtmp::BroadcastManager* const broadcaster = application->core()->engine()->broadcaster();
 
     emit broadcaster->error();
     // A name with what a replacement pattern would read as references is shown as written.
@@ -584,7 +584,7 @@ TEST_F(ApplicationLanguage, AChosenLanguageIsLoadedAndAnnouncedAndEnglishComesBa
     int announced = 0;
     QObject::connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged,
                      application.get(), [&] { ++announced; });
-    core::media::rtmp::BroadcastManager* const broadcaster = application->core()->broadcaster();
+    core::media::rtmp::BroadcastManager* const broadcaster = application->core()->engine()->broadcaster();
 
     general->setLanguage(core::misc::language::Dutch);
     EXPECT_EQ(announced, 1);

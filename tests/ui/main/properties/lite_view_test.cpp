@@ -230,7 +230,7 @@ TEST_F(LiteProperties, EffectsAndSoundSourcesLeaveTheWindowThatIsOpen)
     auto const microphone = QSharedPointer<core::audio::microphone::Microphone>::create(
         std::make_shared<core::media::microphones::Microphone>(QStringLiteral("Desk"), QStringLiteral("Desk")));
     engine->controller()->selectAudioSource(microphone);
-    engine->controller()->selectAudioSource(engine->core()->audioCore()->player());
+    engine->controller()->selectAudioSource(engine->core()->engine()->audioCore()->player());
     flushDeletes();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());

@@ -244,7 +244,7 @@ TEST_F(PropertiesPresenter, AudioSourcesOpenTheMicrophoneOrPlaylistPanelAndOther
     makePresenter();
     auto const microphone = QSharedPointer<core::audio::microphone::Microphone>::create(
         std::make_shared<core::media::microphones::Microphone>(QStringLiteral("Desk"), QStringLiteral("Desk")));
-    QSharedPointer<core::audio::player::IPlayer> const player = engine->core()->audioCore()->player();
+    QSharedPointer<core::audio::player::IPlayer> const player = engine->core()->engine()->audioCore()->player();
     ASSERT_TRUE(player);
 
     engine->controller()->selectAudioSource(microphone);

@@ -93,19 +93,19 @@ protected:
             ASSERT_TRUE(start && pause);
             test_support::pointerClick(start);
             ASSERT_TRUE(test_support::eventuallyRunningEvents(
-                [&] { return core()->recorder()->state() == State::Recording; }, 10000));
+                [&] { return core()->engine()->recorder()->state() == State::Recording; }, 10000));
             test_support::moveCursorAway();
             settle(1300);
             test_support::keepWidgetPicture(row, QStringLiteral("buttons_recording_") + tag);
             test_support::pointerClick(pause);
             ASSERT_TRUE(test_support::eventuallyRunningEvents(
-                [&] { return core()->recorder()->state() == State::Paused; }, 10000));
+                [&] { return core()->engine()->recorder()->state() == State::Paused; }, 10000));
             test_support::moveCursorAway();
             settle(300);
             test_support::keepWidgetPicture(row, QStringLiteral("buttons_paused_") + tag);
-            core()->recorder()->stop();
+            core()->engine()->recorder()->stop();
             ASSERT_TRUE(test_support::eventuallyRunningEvents(
-                [&] { return core()->recorder()->state() == State::Stopped; }, 15000));
+                [&] { return core()->engine()->recorder()->state() == State::Stopped; }, 15000));
         }
 
         // The posters and the animation do not follow the theme: one set per scale.
@@ -114,14 +114,14 @@ protected:
         {
             // Made first: without a connected server the manager only reports the pause by its signal.
             ui::video::PauseStreamPoster pause(core());
-            core()->broadcaster()->enableStreaming(false);
+            core()->engine()->broadcaster()->enableStreaming(false);
             QImage picture = extras_fixture::scenePicture(size);
             QPainter painter(&picture);
             pause.draw(&painter, picture.rect());
             painter.end();
             test_support::keepPicture(picture, QStringLiteral("poster_paused_") + scale);
         }
-        core()->broadcaster()->enableStreaming(true);
+        core()->engine()->broadcaster()->enableStreaming(true);
 
         ui::video::SnapshotAnimation animation(3000);
         int kept = 0;

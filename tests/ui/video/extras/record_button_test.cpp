@@ -221,7 +221,7 @@ protected:
     }
 
     core::settings::Recordings* recordings() const { return core()->engineSettings()->recordings(); }
-    core::video::Recorder* recorder() const { return core()->recorder(); }
+    core::video::Recorder* recorder() const { return core()->engine()->recorder(); }
 
     test_support::TempFolder temp;
     QString folder;

@@ -32,7 +32,7 @@ TEST_F(SnapshotFile, IsAJpegOfTheLiveFrameAtQualityHundred)
     snapshots->setDelay(0);
     settle(500);
 
-    core::video::Snapshotter* const snapshotter = core()->snapshotter();
+    core::video::Snapshotter* const snapshotter = core()->engine()->snapshotter();
     ASSERT_NE(snapshotter, nullptr);
     QSignalSpy created(snapshotter, &core::video::Snapshotter::onCreated);
     snapshotter->take();

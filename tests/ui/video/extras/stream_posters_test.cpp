@@ -49,7 +49,7 @@ protected:
         ExtrasTest::TearDown();
     }
 
-    core::media::rtmp::BroadcastManager* manager() const { return core()->broadcaster(); }
+    core::media::rtmp::BroadcastManager* manager() const { return core()->engine()->broadcaster(); }
 
     // A stream to a port where nothing listens, drawn into `picture` at the moment it reports its opening. The
     // broadcaster connects on the UI thread and holds it until the connection is refused, so the opening is seen

@@ -205,15 +205,15 @@ TEST_F(LiveControlsTest, PausePosterOverThePicture)
         return count;
     };
     test_support::moveCursorAway();
-    core()->broadcaster()->enableStreaming(true);
+    core()->engine()->broadcaster()->enableStreaming(true);
     settle(100);
     EXPECT_LT(whitePixels(shot()), 20);
-    core()->broadcaster()->enableStreaming(false);
+    core()->engine()->broadcaster()->enableStreaming(false);
     settle(100);
     QImage const paused = shot();
     test_support::keepPicture(paused, QStringLiteral("live_pause_poster"));
     EXPECT_GT(whitePixels(paused), 50) << "the poster's text shows";
-    core()->broadcaster()->enableStreaming(true);
+    core()->engine()->broadcaster()->enableStreaming(true);
 }
 
 // The first scene's empty layer shows the grey mark at the picture's centre; a full layer above it with a source

@@ -96,28 +96,28 @@ TEST_F(VideoPanelTest, TheStreamMenuWithoutReadersOffersHelp)
 TEST_F(VideoPanelTest, TheDriverIsPausedAndResumedOncePerAction)
 {
     showPanel();
-    ASSERT_TRUE(core()->isStreamingEnabled());
+    ASSERT_TRUE(core()->engine()->isStreamingEnabled());
     openStreamMenu(choosing(QStringLiteral("Pause driver streams")));
-    EXPECT_FALSE(core()->isStreamingEnabled());
+    EXPECT_FALSE(core()->engine()->isStreamingEnabled());
     auto const paused =
         openStreamMenu(choosing(QStringLiteral("Resume driver streams")), QStringLiteral("stream_menu_driver_paused"));
     EXPECT_EQ(paused.first().text, QStringLiteral("Resume driver streams"));
-    EXPECT_TRUE(core()->isStreamingEnabled());
+    EXPECT_TRUE(core()->engine()->isStreamingEnabled());
 
     auto* const shortcuts = ui::shortcuts::AppShortcutManager::instance();
     for (auto const shortcut : {ui::shortcuts::play_pause_driver, ui::shortcuts::stop_all_rtmp_streams,
                                 ui::shortcuts::play_pause_rtmp_streaming})
         EXPECT_FALSE(shortcuts->trigger(shortcut, 0)) << "the panel is no consumer of the stream keys";
-    EXPECT_TRUE(core()->isStreamingEnabled());
+    EXPECT_TRUE(core()->engine()->isStreamingEnabled());
     {
         // The controller carries the key out queued, once the event loop turns.
         ui::shortcuts::controllers::Core controllers(core());
         EXPECT_TRUE(shortcuts->trigger(ui::shortcuts::play_pause_driver, 0));
         QTest::qWait(50);
-        EXPECT_FALSE(core()->isStreamingEnabled()) << "toggled once, not twice";
+        EXPECT_FALSE(core()->engine()->isStreamingEnabled()) << "toggled once, not twice";
         shortcuts->trigger(ui::shortcuts::play_pause_driver, 0);
         QTest::qWait(50);
-        EXPECT_TRUE(core()->isStreamingEnabled());
+        EXPECT_TRUE(core()->engine()->isStreamingEnabled());
     }
 }
 
@@ -130,7 +130,7 @@ TEST_F(VideoPanelTest, AReaderIsListedByItsNameAndMayEndMidMenu)
     ASSERT_TRUE(reader.waitForStarted());
     int const pid = int(reader.processId());
     root->driver->setClients({pid});
-    ASSERT_TRUE(waitUntil([&] { return !core()->clientsInfo().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !core()->engine()->clientsInfo().empty(); }));
     showPanel();
 
     auto const listed = openStreamMenu(
@@ -147,7 +147,7 @@ TEST_F(VideoPanelTest, AReaderIsListedByItsNameAndMayEndMidMenu)
     auto const stale = openStreamMenu(dismiss);
     EXPECT_EQ(textsOf(stale), (QStringList{QStringLiteral("Pause driver streams"), QStringLiteral("Unknown process")}));
     root->driver->setClients({});
-    ASSERT_TRUE(waitUntil([&] { return core()->clientsInfo().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return core()->engine()->clientsInfo().empty(); }));
     auto const none = openStreamMenu(dismiss);
     EXPECT_EQ(none.size(), 3);
 }
@@ -161,8 +161,8 @@ TEST_F(VideoPanelTest, TheStreamButtonsClickChangesNothingYet)
     ASSERT_TRUE(clickAt(stream->mapToGlobal(stream->rect().center())));
     QTest::qWait(300);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_TRUE(core()->isStreamingEnabled());
-    EXPECT_TRUE(core()->broadcaster()->streams().isEmpty());
+    EXPECT_TRUE(core()->engine()->isStreamingEnabled());
+    EXPECT_TRUE(core()->engine()->broadcaster()->streams().isEmpty());
 }
 
 // The snapshot button and its shortcut ask the engine for a snapshot and tell the host.
@@ -202,7 +202,7 @@ protected:
     {
         std::signal(SIGPIPE, SIG_IGN);
         VideoPanelTest::SetUp();
-        broadcast = core()->broadcaster();
+        broadcast = core()->engine()->broadcaster();
     }
 
     void TearDown() override
