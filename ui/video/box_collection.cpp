@@ -230,7 +230,7 @@ public:
             --k;
         }
         for (int i = k; i < n; ++i) {
-            auto* const box = new Box(i, collection, nullptr);
+            auto* const box = new Box(i, collection, nullptr, &scenes);
             connect(box, &Box::dragStarted, this, &Impl::onBoxDragStarted);
             connect(box, &Box::dragFinished, this, &Impl::onBoxDragFinished);
             grid->addWidget(box);

@@ -386,7 +386,7 @@ bool BoxMenus::runMenu(ui::controls::menu::Menu* menu, QPoint const& at)
 
 void BoxMenus::onTransitionSettingsTriggered()
 {
-    ui::dialogs::trans::editTransition(d->host.collection->transition());
+    ui::dialogs::trans::editTransition(d->host.scenes);
 }
 
 void BoxMenus::onEditBeforeLiveTriggered()

@@ -1,5 +1,7 @@
 #include "ui/tools/presets/video_preset_header.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/scenes.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -307,7 +309,10 @@ public:
 
     void onTransitionTriggered()
     {
-        ui::dialogs::trans::editTransition(collection ? collection->transition() : nullptr);
+        // The transition is the scenes' one, reached through the facades the application holds.
+        ui::Application* const application = ui::app();
+        core::facade::Facades* const facades = application ? application->core() : nullptr;
+        ui::dialogs::trans::editTransition(facades ? &facades->scenes() : nullptr);
     }
 
     void clearBox()
