@@ -45,7 +45,8 @@ struct BoxMenuHost
     // The tile widget: parent of the menus, the one given focus, the origin of positions.
     QWidget* owner = nullptr;
     core::video::box::ICollection* collection = nullptr;
-    // The scenes' facade; without it the scene-wide entries (the transition) do nothing.
+    // The scenes' facade, through which the scene entries (edit, clear, mute, the transition) act; without it they
+    // do nothing.
     core::facade::Scenes* scenes = nullptr;
     // The slot index of the tile.
     std::function<int()> index;
