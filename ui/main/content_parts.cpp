@@ -1,7 +1,6 @@
 #include "ui/main/content_parts.h"
 
 #include "core/facade/facades.h"
-#include "libcore/video/box/i_box.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"

@@ -1,6 +1,9 @@
 #include "ui/main/empty_video_preset.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/scenes.h"
 #include "libcore/video/box/i_box.h"
+#include "ui/application.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
@@ -25,7 +28,8 @@ class EmptyVideoPreset::Impl : public ui::WidgetImplBase
 {
 public:
     Impl(EmptyVideoPreset* owner, core::video::box::IBox* box, core::video::box::ICollection* collection)
-        : owner(owner), box(box), collection(collection)
+        : owner(owner), box(box), collection(collection),
+          scenes(ui::app() && ui::app()->core() ? &ui::app()->core()->scenes() : nullptr), sceneID(box ? box->id() : -1)
     {
         owner->setMinimumHeight(int(DPIY(160)));
         // The prompt's own "Add Source" below takes the place of the header's button, and the prompt never
@@ -55,8 +59,8 @@ public:
         // Queued: a chosen source gives the scene content, and the scenes page then replaces this prompt, button
         // included; the menu must not run inside the button's own click.
         connect(addSourceButton, &ui::controls::FlatButton::clicked, this, &Impl::showMenu, Qt::QueuedConnection);
-        if (box)
-            connect(box, &core::video::box::IBox::nameChanged, this, &Impl::updateHeaderName, Qt::QueuedConnection);
+        if (scenes)
+            connect(scenes, &core::facade::Scenes::renamed, this, &Impl::onRenamed, Qt::QueuedConnection);
 
         updateHeaderName();
         retranslateUI();
@@ -66,6 +70,8 @@ public:
     // The scene's create-source menu, under the button; nothing of the prompt is touched once it has closed.
     void showMenu()
     {
+        if (!scenes || !scenes->exists(sceneID))
+            return;
         ui::tools::presets::VideoBoxMenuBuilder builder;
         builder.setBox(box);
         builder.setBoxCollection(collection);
@@ -73,10 +79,16 @@ public:
         builder.execMenu(addSourceButton->mapToGlobal(QPoint(0, addSourceButton->height())));
     }
 
+    void onRenamed(int id)
+    {
+        if (id == sceneID)
+            updateHeaderName();
+    }
+
     void updateHeaderName()
     {
-        if (box)
-            header->setBoxName(box->name());
+        if (auto const scene = scenes ? scenes->scene(sceneID) : std::nullopt)
+            header->setBoxName(scene->name);
     }
 
     void retranslateUI() override
@@ -98,8 +110,11 @@ public:
     }
 
     EmptyVideoPreset* const owner;
-    QPointer<core::video::box::IBox> box;
+    // For the create-source menu only; the scene itself is named by its ID and asked of the scenes facade.
+    core::video::box::IBox* const box;
     core::video::box::ICollection* const collection;
+    core::facade::Scenes* const scenes;
+    int const sceneID;
     ui::tools::presets::VideoPresetHeader* header = nullptr;
     ui::controls::FlatButton* templateButton = nullptr;
     ui::controls::FlatButton* addSourceButton = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/main/scenes_widget_presenter.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/scenes.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -14,13 +14,14 @@ namespace ui::main {
 class ScenesWidgetPresenter::Impl : public QObject
 {
 public:
-    Impl(IScenesView* view, core::facade::Facades* core) : view(view)
+    Impl(IScenesView* view, core::facade::Facades* core) : view(view), scenes(core ? &core->scenes() : nullptr)
     {
+        // The view's state and the emptiness detector still take the engine's scene; the selection is the layers'.
         collection = core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr;
         controller = collection ? collection->objectController() : nullptr;
-        if (collection) {
-            connect(collection, &core::video::box::ICollection::liveBoxChanged, this, &Impl::updateVideoBox);
-            connect(collection, &core::video::box::ICollection::previewBoxChanged, this, &Impl::updateVideoBox);
+        if (scenes) {
+            connect(scenes, &core::facade::Scenes::liveChanged, this, &Impl::updateVideoBox);
+            connect(scenes, &core::facade::Scenes::previewChanged, this, &Impl::updateVideoBox);
         }
         connect(detector.get(), &IEmptyStateDetector::changed, this, &Impl::updateVideoBox);
         if (controller)
@@ -39,16 +40,17 @@ public:
 
     void updateVideoBox()
     {
-        if (!collection)
+        if (!collection || !scenes)
             return;
-        core::video::box::IBox* const box = collection->boxByID(collection->previewBoxID());
+        int const previewed = scenes->previewID();
+        core::video::box::IBox* const box = scenes->exists(previewed) ? collection->boxByID(previewed) : nullptr;
         if (!box)
             return;
         detector->setBox(box);
         VideoBoxState state;
         state.collection = collection;
         state.box = box;
-        state.isLive = collection->liveBoxID() == box->id();
+        state.isLive = scenes->liveID() == previewed;
         state.isEmpty = detector->isEmpty();
         if (state == last)
             return;
@@ -65,6 +67,7 @@ public:
     }
 
     IScenesView* const view;
+    core::facade::Scenes* const scenes;
     core::video::box::ICollection* collection = nullptr;
     core::video::ObjectController* controller = nullptr;
     VideoBoxState last;

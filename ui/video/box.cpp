@@ -506,7 +506,7 @@ public slots:
     }
 };
 
-Box::Box(int index, core::video::box::ICollection* collection, QWidget* parent)
+Box::Box(int index, core::video::box::ICollection* collection, QWidget* parent, core::facade::Scenes* scenes)
     : QWidget(parent), d(new Impl(index, this, collection))
 {
     d->copyShortcut = new QShortcut(QKeySequence::Copy, this);
@@ -597,6 +597,7 @@ Box::Box(int index, core::video::box::ICollection* collection, QWidget* parent)
     BoxMenuHost host;
     host.owner = this;
     host.collection = collection;
+    host.scenes = scenes;
     host.index = [this] { return d->index; };
     host.box = [this] { return d->preview->box(); };
     host.previewRect = [this] {

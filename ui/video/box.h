@@ -7,6 +7,10 @@ class QDropEvent;
 class QEvent;
 class QMouseEvent;
 
+namespace core::facade {
+class Scenes;
+}
+
 namespace core::video::box {
 class ICollection;
 }
@@ -25,7 +29,8 @@ class Box : public QWidget
     Q_OBJECT
 
 public:
-    Box(int index, core::video::box::ICollection* collection, QWidget* parent);
+    // The scenes' facade serves the scene-wide entries of the tile's menus; the tile works without it.
+    Box(int index, core::video::box::ICollection* collection, QWidget* parent, core::facade::Scenes* scenes = nullptr);
     ~Box() override;
 
     void setIndex(int index);

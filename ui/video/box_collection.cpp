@@ -1,6 +1,8 @@
 #include "ui/video/box_collection.h"
 
-#include "libcore/video/box/i_collection.h"
+#include "core/facade/facades.h"
+#include "core/facade/scenes.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -58,20 +60,11 @@ int draggedBoxID(QMimeData const* data)
     return ok ? id : -1;
 }
 
-// The slot of an id as a signed number: below 0 for the global box and for an id that names no box.
-int slotOf(core::video::box::ICollection const* collection, int id)
-{
-    if (id < 0)
-        return -1;
-    std::size_t const index = collection->indexById(id);
-    return index >= 200 ? -1 : int(index);
-}
-
 // A copy of the dropped tile that flies from the pointer into the tile's new cell while the tile itself is hidden.
 class DropAnimation : public QObject
 {
 public:
-    explicit DropAnimation(core::video::box::ICollection* collection) : collection(collection)
+    DropAnimation()
     {
         connect(&number, &ui::helpers::animation::Number::valueChanged, this, &DropAnimation::place);
         connect(&number, &ui::helpers::animation::Number::finished, this, &DropAnimation::land);
@@ -98,7 +91,8 @@ public:
         auto* const layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* const renderer = new BoxRenderer(window);
-        renderer->setBox(collection->boxAtIndex(std::size_t(box->index())));
+        // The copy shows the scene the tile shows.
+        renderer->setBox(box->renderer()->box());
         layout->addWidget(renderer);
 
         // Shown before the run starts: without a running animation timer the run ends at once, in the call.
@@ -143,7 +137,6 @@ private:
         land();
     }
 
-    core::video::box::ICollection* const collection;
     ui::helpers::animation::Number number{0.0};
     QPointer<Box> hidden;
     QWidget* window = nullptr;
@@ -157,10 +150,12 @@ private:
 class BoxCollection::Impl : public QObject
 {
 public:
-    Impl(BoxCollection* owner, core::video::box::ICollection* collection)
-        : owner(owner), collection(collection), horizontalSpacing(considerDpiX(8)), verticalSpacing(considerDpiY(8)),
-          sideMargin(considerDpiY(14)), topMargin(considerDpiY(14)), bottomMargin(considerDpiY(10)),
-          scrollEdge(considerDpiX(20)), scrollStep(considerDpiX(15)), animation(collection)
+    Impl(BoxCollection* owner, core::facade::Facades* core)
+        : owner(owner), scenes(core->scenes()),
+          // The tiles still reach the engine's collection for their layers and pictures.
+          collection(core->videoCore()->boxCollection()), horizontalSpacing(considerDpiX(8)),
+          verticalSpacing(considerDpiY(8)), sideMargin(considerDpiY(14)), topMargin(considerDpiY(14)),
+          bottomMargin(considerDpiY(10)), scrollEdge(considerDpiX(20)), scrollStep(considerDpiX(15))
     {
         scrollTimer.setInterval(scrollIntervalMs);
     }
@@ -196,10 +191,10 @@ public:
         if (auto* const themes = ui::common::themeManager())
             connect(themes, &ui::common::theme::ThemeManager::themeChanged, this, &Impl::onThemeChanged,
                     Qt::QueuedConnection);
-        connect(collection, &core::video::box::ICollection::boxCountChanged, this, &Impl::createNeededBoxes);
+        connect(&scenes, &core::facade::Scenes::orderChanged, this, &Impl::createNeededBoxes);
         onThemeChanged();
 
-        int const live = slotOf(collection, collection->liveBoxID());
+        int const live = scenes.slotOf(scenes.liveID());
         if (QLayoutItem* const item = live >= 0 ? grid->itemAt(live) : nullptr) {
             if (item->widget())
                 scrollArea->autoScrollToWidget(item->widget());
@@ -208,7 +203,7 @@ public:
 
     void createNeededBoxes()
     {
-        int const n = int(collection->count());
+        int const n = scenes.tileCount();
         int k = grid->count();
         while (k > n) {
             // The tile of the highest slot: while a drag runs it need not be the last item of the grid.
@@ -235,7 +230,7 @@ public:
             --k;
         }
         for (int i = k; i < n; ++i) {
-            auto* const box = new Box(i, collection, nullptr);
+            auto* const box = new Box(i, collection, nullptr, &scenes);
             connect(box, &Box::dragStarted, this, &Impl::onBoxDragStarted);
             connect(box, &Box::dragFinished, this, &Impl::onBoxDragFinished);
             grid->addWidget(box);
@@ -281,7 +276,7 @@ public:
         dropIndex = -1;
         draggedBox = box;
         box->hide();
-        draggedID = collection->idAtIndex(std::size_t(box->index()));
+        draggedID = scenes.idAt(box->index());
     }
 
     void onBoxDragFinished()
@@ -322,7 +317,7 @@ public:
     void dragEnter(QDragEnterEvent* event)
     {
         int const carried = draggedBoxID(event->mimeData());
-        int const slot = slotOf(collection, carried);
+        int const slot = scenes.slotOf(carried);
         if (!(event->possibleActions() & Qt::MoveAction) && slot < 0) {
             event->ignore();
             return;
@@ -365,7 +360,7 @@ public:
         scrollTimer.stop();
         if (!draggedItem)
             return;
-        int const from = slotOf(collection, draggedID);
+        int const from = scenes.slotOf(draggedID);
         if (from >= 0)
             grid->transMove(draggedItem, from);
         else
@@ -379,7 +374,7 @@ public:
         scrollTimer.stop();
         if (!draggedItem)
             return;
-        int const from = slotOf(collection, draggedID);
+        int const from = scenes.slotOf(draggedID);
         int const to = grid->indexAt(container->mapFrom(owner, event->pos()));
         if (from < 0 || to < 0) {
             putDraggedTileBack();
@@ -389,16 +384,7 @@ public:
         }
         draggedItem = nullptr;
         event->accept();
-        std::vector<int> ids = collection->allBoxIDs();
-        if (std::size_t(from) >= ids.size())
-            return;
-        int const moved = ids[std::size_t(from)];
-        ids.erase(ids.begin() + from);
-        if (std::size_t(to) >= ids.size())
-            ids.push_back(moved);
-        else
-            ids.insert(ids.begin() + to, moved);
-        collection->setBoxOrder(ids);
+        scenes.move(draggedID, to);
         int index = 0;
         for (Box* const box : allBoxes())
             box->setIndex(index++);
@@ -406,6 +392,7 @@ public:
     }
 
     BoxCollection* const owner;
+    core::facade::Scenes& scenes;
     core::video::box::ICollection* const collection;
     ui::layouts::AutoFillItemGridLayout* grid = nullptr;
     QWidget* container = nullptr;
@@ -426,8 +413,7 @@ public:
     int dropIndex = -1;
 };
 
-BoxCollection::BoxCollection(core::video::box::ICollection* collection)
-    : QWidget(nullptr), d(new Impl(this, collection))
+BoxCollection::BoxCollection(core::facade::Facades* core) : QWidget(nullptr), d(new Impl(this, core))
 {
     d->build();
 }

@@ -7,8 +7,8 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 
-namespace core::video::box {
-class ICollection;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::video {
@@ -21,7 +21,8 @@ class BoxCollection : public QWidget
     Q_OBJECT
 
 public:
-    explicit BoxCollection(core::video::box::ICollection* collection);
+    // The facades are not owned and outlive the strip.
+    explicit BoxCollection(core::facade::Facades* core);
     ~BoxCollection() override;
 
     QSize sizeHint() const override;

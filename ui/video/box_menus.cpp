@@ -1,5 +1,6 @@
 #include "ui/video/box_menus.h"
 
+#include "core/facade/scenes.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/metrics/action.h"
@@ -126,7 +127,8 @@ public:
             return;
         }
         try {
-            host.collection->editBoxWithID(id());
+            if (host.scenes)
+                host.scenes->setPreview(id());
             focusOwner();
         } catch (std::exception const& error) {
             VZ_LOG(P7::Error, vz::log::Channel::Video)
@@ -142,9 +144,8 @@ public:
             host.clear();
             return;
         }
-        int const sceneID = id();
-        if (sceneID >= 0)
-            host.collection->removeBoxByID(sceneID);
+        if (host.scenes)
+            host.scenes->remove(id());
     }
 
     // The layer's source menu: what it hands back goes to the layer through the slots of the same names. Only in
@@ -386,14 +387,13 @@ bool BoxMenus::runMenu(ui::controls::menu::Menu* menu, QPoint const& at)
 
 void BoxMenus::onTransitionSettingsTriggered()
 {
-    ui::dialogs::trans::editTransition(d->host.collection->transition());
+    ui::dialogs::trans::editTransition(d->host.scenes);
 }
 
 void BoxMenus::onEditBeforeLiveTriggered()
 {
-    int const sceneID = d->id();
-    if (sceneID >= 0)
-        d->host.collection->editBoxWithID(sceneID);
+    if (d->host.scenes)
+        d->host.scenes->setPreview(d->id());
 }
 
 void BoxMenus::onExportPresetTriggered()
@@ -408,14 +408,14 @@ void BoxMenus::onImportPresetTriggered()
 
 void BoxMenus::muteMenuItemClicked()
 {
-    if (core::video::box::IBox* const scene = d->box())
-        scene->mute();
+    if (d->host.scenes)
+        d->host.scenes->setMuted(d->id(), true);
 }
 
 void BoxMenus::unmuteMenuItemClicked()
 {
-    if (core::video::box::IBox* const scene = d->box())
-        scene->unmute();
+    if (d->host.scenes)
+        d->host.scenes->setMuted(d->id(), false);
 }
 
 void BoxMenus::muteLayer()

@@ -13,6 +13,10 @@ class QAction;
 class QPoint;
 class QWidget;
 
+namespace core::facade {
+class Scenes;
+}
+
 namespace core::video::box {
 class IBox;
 class ICollection;
@@ -41,6 +45,9 @@ struct BoxMenuHost
     // The tile widget: parent of the menus, the one given focus, the origin of positions.
     QWidget* owner = nullptr;
     core::video::box::ICollection* collection = nullptr;
+    // The scenes' facade, through which the scene entries (edit, clear, mute, the transition) act; without it they
+    // do nothing.
+    core::facade::Scenes* scenes = nullptr;
     // The slot index of the tile.
     std::function<int()> index;
     // The scene the tile's preview shows, null for none.

@@ -1,10 +1,7 @@
 #include "ui/video/scenes_panel.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
+#include "core/facade/scenes.h"
 #include "ui/common/theme/theme.h"
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/helpers/widget_impl_base.h"
@@ -41,8 +38,7 @@ class ScenesPanel::Impl : public ui::WidgetImplBase
 {
 public:
     Impl(ScenesPanel* owner, core::facade::Facades* core)
-        : owner(owner), core(core),
-          collection(core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr),
+        : owner(owner), core(core), scenes(core ? &core->scenes() : nullptr),
           cutPrev(ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 0),
           cutNext(ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 1),
           transPrev(ui::shortcuts::AppShortcut::trans_to_prev_next_video_box, 0),
@@ -53,7 +49,7 @@ public:
     void build()
     {
         background = new ui::controls::SimpleColoredWidget(owner);
-        strip = new BoxCollection(collection);
+        strip = new BoxCollection(core);
 
         auto* const outer = new QVBoxLayout(owner);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -79,27 +75,23 @@ public:
             background->setColor(theme->backgroundMiddle());
     }
 
-    int neighbour(bool next) const { return neighbourBoxID(collection->allBoxIDs(), collection->previewBoxID(), next); }
+    int neighbour(bool next) const { return neighbourBoxID(scenes->slotIDs(), scenes->previewID(), next); }
 
-    void cutToPrevVideoBox() { collection->cutTo(neighbour(false)); }
-    void cutToNextVideoBox() { collection->cutTo(neighbour(true)); }
-    void transToPrevVideoBox() { collection->transTo(neighbour(false)); }
-    void transToNextVideoBox() { collection->transTo(neighbour(true)); }
+    void cutToPrevVideoBox() { scenes->cutTo(neighbour(false)); }
+    void cutToNextVideoBox() { scenes->cutTo(neighbour(true)); }
+    void transToPrevVideoBox() { scenes->transTo(neighbour(false)); }
+    void transToNextVideoBox() { scenes->transTo(neighbour(true)); }
 
     void muteUnmuteCurrentVideoBox()
     {
-        core::video::box::IBox* const box = collection->boxByID(collection->previewBoxID());
-        if (!box)
-            return;
-        if (box->isMuted())
-            box->unmute();
-        else
-            box->mute();
+        int const id = scenes->previewID();
+        if (auto const scene = scenes->scene(id))
+            scenes->setMuted(id, !scene->muted);
     }
 
     ScenesPanel* const owner;
     core::facade::Facades* const core;
-    core::video::box::ICollection* const collection;
+    core::facade::Scenes* const scenes;
     // The strip's background; the panel sets its colour from the theme.
     ui::controls::SimpleColoredWidget* background = nullptr;
     BoxCollection* strip = nullptr;

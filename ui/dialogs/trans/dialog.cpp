@@ -1,6 +1,6 @@
 #include "ui/dialogs/trans/dialog.h"
 
-#include "libcore/video/transition/transition.h"
+#include "core/facade/scenes.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -25,23 +25,18 @@ using std::chrono::milliseconds;
 class Dialog::Impl : public QObject
 {
 public:
-    explicit Impl(Dialog* owner) : owner(owner)
-    {
-        // The dialog's own transition starts where a new one does; the opener sets both values before showing.
-        transition.setType(Type::Crossfade);
-        transition.setDuration(milliseconds(500));
-    }
+    explicit Impl(Dialog* owner) : owner(owner) {}
 
     // From the list or from the selector: both follow, and the preview plays the type.
-    void onType(Type type)
+    void onType(Type picked)
     {
-        transition.setType(type);
+        type = picked;
         typeList->setCurrentType(type);
         preview->setType(type);
     }
 
     // The preview keeps its own speed here.
-    void onDuration(milliseconds duration) { transition.setDuration(duration); }
+    void onDuration(milliseconds picked) { duration = picked; }
 
     void updateTheme()
     {
@@ -60,7 +55,10 @@ public:
     }
 
     Dialog* const owner;
-    core::video::transition::Transition transition;
+    // The picks, held as plain values; they start where a new transition does, and the opener sets both before
+    // showing.
+    Type type = Type::Crossfade;
+    milliseconds duration{500};
     ui::controls::FlatButton* closeButton = nullptr;
     ui::controls::PlainText* header = nullptr;
     ui::controls::FlatButton* saveButton = nullptr;
@@ -170,39 +168,39 @@ void Dialog::setHeader(QString const& header)
 
 void Dialog::setTransitionType(Type type)
 {
-    d->transition.setType(type);
+    d->type = type;
     d->typeList->setCurrentType(type);
     d->preview->setType(type);
 }
 
 Type Dialog::transitionType() const
 {
-    return d->transition.type();
+    return d->type;
 }
 
 void Dialog::setDuration(milliseconds const& duration)
 {
-    d->transition.setDuration(duration);
+    d->duration = duration;
     d->durationList->setDuration(duration);
 }
 
 milliseconds Dialog::duration()
 {
-    return d->transition.duration();
+    return d->duration;
 }
 
-bool editTransition(core::video::transition::Transition* transition)
+bool editTransition(core::facade::Scenes* scenes)
 {
-    if (!transition)
+    if (!scenes)
         return false;
     Dialog dialog;
     dialog.setHeader(QCoreApplication::translate("TransTab", "Select transition type"));
-    dialog.setTransitionType(transition->type());
-    dialog.setDuration(transition->duration());
+    dialog.setTransitionType(scenes->transitionType());
+    dialog.setDuration(scenes->transitionDuration());
     if (dialog.showDialog(-1) != 1)
         return false;
-    transition->setType(dialog.transitionType());
-    transition->setDuration(dialog.duration());
+    scenes->setTransitionType(dialog.transitionType());
+    scenes->setTransitionDuration(dialog.duration());
     return true;
 }
 

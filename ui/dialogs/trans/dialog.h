@@ -6,8 +6,8 @@
 #include <chrono>
 #include <memory>
 
-namespace core::video::transition {
-class Transition;
+namespace core::facade {
+class Scenes;
 }
 
 namespace ui::dialogs::trans {
@@ -35,8 +35,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Shows the dialog for a transition (the one every cut of the scenes uses) under the header "Select transition
-// type", and writes the type and speed back when the user accepts. False when cancelled or without a transition.
-bool editTransition(core::video::transition::Transition* transition);
+// Shows the dialog for the scenes' transition (the one every cut of the scenes uses) under the header "Select
+// transition type", and writes the type and speed back through the facade when the user accepts. False when
+// cancelled or without the facade.
+bool editTransition(core::facade::Scenes* scenes);
 
 } // namespace ui::dialogs::trans

@@ -1,8 +1,9 @@
 #include "ui/tools/presets/video_preset_header.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/scenes.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -58,7 +59,10 @@ class VideoPresetHeader::Impl : public QObject
 public:
     Impl(VideoPresetHeader* header, core::video::box::IBox* box, core::video::box::ICollection* collection,
          Config const& config)
-        : header(header), box(box), collection(collection), config(config)
+        : header(header), box(box), collection(collection), config(config),
+          // The scene's own calls go through the scenes facade the application holds; the scene is named by its ID
+          // from here on, and the pointer only goes to the layer menus while the ID still names a scene.
+          scenes(ui::app() && ui::app()->core() ? &ui::app()->core()->scenes() : nullptr), sceneID(box ? box->id() : -1)
     {
         visibilityButton = makeButton(QStringLiteral("tools/presets/eye"), "presetVisibility");
         connect(visibilityButton, &ui::controls::BaseButton::clicked, this, &Impl::visibilityButtonClicked);
@@ -90,7 +94,7 @@ public:
             previewBadge->setObjectName(QStringLiteral("presetPreviewBadge"));
         }
 
-        bool const global = box && box->isGlobalBox();
+        bool const global = current().global;
         auto* const row = new QHBoxLayout(header);
         row->setContentsMargins(int(DPIX(8)), int(DPIY(8)), int(DPIX(8)), int(DPIY(8)));
         row->setSpacing(0);
@@ -113,16 +117,15 @@ public:
         }
         header->setFixedHeight(int(DPIY(46)));
 
-        if (box)
-            nameEdit->setText(box->name());
+        if (exists())
+            nameEdit->setText(current().name);
         refreshButtonStates();
 
         if (ui::app() && ui::app()->themeManager())
             connect(ui::app()->themeManager(), &ui::common::theme::ThemeManager::themeChanged, this,
                     &Impl::onThemeChanged);
-        if (box)
-            connect(box, &core::video::box::IBox::muteModeChanged, this, &Impl::onMuteModeChanged,
-                    Qt::QueuedConnection);
+        if (scenes)
+            connect(scenes, &core::facade::Scenes::muteChanged, this, &Impl::onMuteModeChanged, Qt::QueuedConnection);
         onMuteModeChanged();
         onThemeChanged();
 
@@ -142,13 +145,24 @@ public:
         return button;
     }
 
+    bool exists() const { return scenes && scenes->exists(sceneID); }
+
+    // What the facade says of the scene now; an empty record once the scene is gone.
+    core::facade::SceneInfo current() const
+    {
+        if (!scenes)
+            return {};
+        return scenes->scene(sceneID).value_or(core::facade::SceneInfo{});
+    }
+
     void refreshButtonStates()
     {
-        bool const hidden = box && box->isHidden();
+        core::facade::SceneInfo const scene = current();
+        bool const hidden = scene.hidden;
         bool const active = hovered || menuOpen;
         visibilityButton->activateState(hidden ? 1 : 0);
         // Only the global scene can be hidden from here, and its button is laid out for it alone.
-        visibilityButton->setVisible(hidden && box && box->isGlobalBox());
+        visibilityButton->setVisible(hidden && scene.global);
         contextButton->setVisible(!hidden && active);
         muteIndicator->setEnabled(!hidden);
         nameEdit->setEnabled(!hidden);
@@ -196,7 +210,7 @@ public:
         header->update();
     }
 
-    void onMuteModeChanged() { muteIndicator->setVisible(box && box->isMuted()); }
+    void onMuteModeChanged() { muteIndicator->setVisible(current().muted); }
 
     void retranslateUI()
     {
@@ -207,25 +221,26 @@ public:
 
     void visibilityButtonClicked()
     {
-        if (box)
-            box->setHidden(!box->isHidden());
+        if (exists())
+            scenes->setHidden(sceneID, !current().hidden);
         refreshButtonStates();
     }
 
     void onPresetNameEdited()
     {
-        if (!box)
+        if (!exists())
             return;
         QString const text = nameEdit->text();
         if (!text.isEmpty()) {
-            box->setName(text);
+            scenes->rename(sceneID, text);
         } else {
             // An emptied field names the scene after the placeholder, in the language in use.
             QString const placeholder = nameEdit->placeholderText();
-            if (box->name() != placeholder)
-                box->setName(placeholder);
+            QString const name = current().name;
+            if (name != placeholder)
+                scenes->rename(sceneID, placeholder);
             else
-                nameEdit->setText(box->name());
+                nameEdit->setText(name);
         }
         nameEdit->setTextCursorPosition(0);
     }
@@ -237,7 +252,7 @@ public:
 
     void onAddSourceButtonClicked()
     {
-        if (!addSourceButton)
+        if (!addSourceButton || !exists())
             return;
         VideoBoxMenuBuilder builder;
         builder.setBox(box);
@@ -250,12 +265,10 @@ public:
     // Whether some slot holds a scene other than this one.
     bool collectionHoldsAnotherBox() const
     {
-        if (!collection || !box)
+        if (!exists())
             return false;
-        int const own = box->id();
-        for (std::size_t i = 0; i < collection->count(); ++i) {
-            int const id = collection->idAtIndex(i);
-            if (id != -1 && id != own)
+        for (int const id : scenes->slotIDs()) {
+            if (id != -1 && id != sceneID)
                 return true;
         }
         return false;
@@ -263,7 +276,7 @@ public:
 
     void contextButtonClicked()
     {
-        if (!box)
+        if (!exists())
             return;
         QPointer<VideoPresetHeader> const alive(header);
         // Without a parent: the menu outlives the header when an entry replaces the preset.
@@ -279,19 +292,15 @@ public:
         connect(menu.addActionTightOffset(translated("PlayListTab", "Transition")), &QAction::triggered, this,
                 &Impl::onTransitionTriggered);
         menu.addSeparator();
-        bool const muted = box->isMuted();
-        connect(menu.addActionTightOffset(muted ? translated("ContextPreset", "Unmute Preset")
-                                                : translated("ContextPreset", "Mute Preset")),
+        core::facade::SceneInfo const scene = current();
+        connect(menu.addActionTightOffset(scene.muted ? translated("ContextPreset", "Unmute Preset")
+                                                      : translated("ContextPreset", "Mute Preset")),
                 &QAction::triggered, this, [this] {
-                    if (!box)
-                        return;
-                    if (box->isMuted())
-                        box->unmute();
-                    else
-                        box->mute();
+                    if (exists())
+                        scenes->setMuted(sceneID, !current().muted);
                 });
         // The global scene cannot be taken out of the collection; it can only be emptied.
-        bool const deletes = !box->isGlobalBox() && collectionHoldsAnotherBox();
+        bool const deletes = !scene.global && collectionHoldsAnotherBox();
         connect(menu.addActionTightOffset(deletes ? translated("ContextPreset", "Delete Preset")
                                                   : translated("ContextPreset", "Clear Preset")),
                 &QAction::triggered, this, &Impl::clearBox);
@@ -305,26 +314,23 @@ public:
         refreshButtonStates();
     }
 
-    void onTransitionTriggered()
-    {
-        ui::dialogs::trans::editTransition(collection ? collection->transition() : nullptr);
-    }
+    void onTransitionTriggered() { ui::dialogs::trans::editTransition(scenes); }
 
+    // A scene with another beside it goes, after the scene after it (else the one before) has taken over live; a
+    // scene alone, and the global scene, are emptied instead.
     void clearBox()
     {
-        if (!box || !collection)
+        if (!exists())
             return;
         try {
-            int const own = box->id();
             int before = -1;
             int after = -1;
             bool seen = false;
-            if (!box->isGlobalBox()) {
-                for (std::size_t i = 0; i < collection->count(); ++i) {
-                    int const id = collection->idAtIndex(i);
+            if (!current().global) {
+                for (int const id : scenes->slotIDs()) {
                     if (id == -1)
                         continue;
-                    if (id == own) {
+                    if (id == sceneID) {
                         seen = true;
                     } else if (!seen) {
                         before = id;
@@ -335,12 +341,12 @@ public:
                 }
             }
             if (before == -1 && after == -1) {
-                box->clear();
+                scenes->clear(sceneID);
                 return;
             }
             int const neighbour = after != -1 ? after : before;
-            collection->transTo(neighbour);
-            collection->removeBoxByID(own);
+            scenes->transTo(neighbour);
+            scenes->remove(sceneID);
         } catch (std::exception const& error) {
             VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not clear or delete the preset: " << error.what();
         } catch (...) {
@@ -349,7 +355,8 @@ public:
     }
 
     VideoPresetHeader* const header;
-    QPointer<core::video::box::IBox> const box;
+    // For the layer menus only.
+    core::video::box::IBox* const box;
     core::video::box::ICollection* const collection;
     bool hovered = false;
     bool menuOpen = false;
@@ -360,6 +367,8 @@ public:
     ui::controls::SvgIconWidget* muteIndicator = nullptr;
     ui::controls::SvgIconWidget* previewBadge = nullptr;
     Config const config;
+    core::facade::Scenes* const scenes;
+    int const sceneID;
 };
 
 VideoPresetHeader::VideoPresetHeader(core::video::box::IBox* box, core::video::box::ICollection* collection,

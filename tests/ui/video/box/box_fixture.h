@@ -3,6 +3,8 @@
 // The scene tile's tests on a real engine root and interface application object (the layouts' fixture): every test
 // starts from the live scene alone, and the tiles it shows are top-level windows of a tile's size.
 
+#include "core/facade/facades.h"
+#include "core/facade/scenes.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/layer/i_layer.h"
@@ -59,7 +61,7 @@ protected:
     // A tile of the slot, shown as a window of its own at a tile's size.
     ui::video::Box* showTile(int slot, core::video::box::ICollection* from = nullptr, QPoint at = QPoint(300, 200))
     {
-        tiles.push_back(std::make_unique<ui::video::Box>(slot, from ? from : collection(), nullptr));
+        tiles.push_back(std::make_unique<ui::video::Box>(slot, from ? from : collection(), nullptr, &core()->scenes()));
         ui::video::Box* const tile = tiles.back().get();
         tile->setGeometry(QRect(at, ui::helpers::considerDpi(QSize(213, 120))));
         tile->show();

@@ -4,6 +4,7 @@
 // the theme and the icons, with a stand-in tile for the menus: a plain widget whose slot, scene and highlighted
 // layer the test reads back.
 
+#include "core/facade/scenes.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
@@ -29,8 +30,8 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 #include <ostream>
+#include <vector>
 
 // Texts in failure messages as text.
 inline void PrintTo(QString const& text, std::ostream* out)
@@ -90,6 +91,7 @@ protected:
         ui::video::BoxMenuHost host;
         host.owner = owner;
         host.collection = collection();
+        host.scenes = &core()->scenes();
         host.index = [slot] { return slot; };
         host.previewRect = [this] { return owner->rect(); };
         host.setFocusedLayer = [this](LayerPtr const& layer) { focusedLayers.push_back(layer); };
