@@ -27,7 +27,7 @@ namespace {
 using core::facade::SceneInfo;
 using core::video::box::IBox;
 using core::video::box::ICollection;
-using core::video::transition::Type;
+using TransitionType = core::video::transition::Type;
 using namespace std::chrono_literals;
 
 // One engine root for the program; every test starts from the live scene alone, in slot 0.
@@ -365,15 +365,15 @@ TEST_F(ScenesFacade, TransitionIsTheCollections)
 {
     core::video::transition::Transition* const transition = collection()->transition();
     QSignalSpy changed(&scenes(), &core::facade::Scenes::transitionChanged);
-    scenes().setTransitionType(Type::WipeVertical);
+    scenes().setTransitionType(TransitionType::WipeVertical);
     scenes().setTransitionDuration(300ms);
-    EXPECT_EQ(transition->type(), Type::WipeVertical);
+    EXPECT_EQ(transition->type(), TransitionType::WipeVertical);
     EXPECT_EQ(transition->duration(), 300ms);
-    EXPECT_EQ(scenes().transitionType(), Type::WipeVertical);
+    EXPECT_EQ(scenes().transitionType(), TransitionType::WipeVertical);
     EXPECT_EQ(scenes().transitionDuration(), 300ms);
     EXPECT_EQ(changed.size(), 2);
-    scenes().setTransitionType(Type(1234));
-    EXPECT_EQ(transition->type(), Type::Crossfade) << "a value that is no type";
+    scenes().setTransitionType(TransitionType(1234));
+    EXPECT_EQ(transition->type(), TransitionType::Crossfade) << "a value that is no type";
 
     int const id = sceneAt(1);
     ASSERT_TRUE(scenes().transTo(id));
