@@ -581,6 +581,13 @@ std::optional<qint64> Layers::activeItemDuration(int layerId) const
     return player ? qint64(player->activatedSourceDuration()) : 0;
 }
 
+bool Layers::isShuffled(int layerId) const
+{
+    LayerPtr const layer = d->find(layerId);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    return player && player->shuffle();
+}
+
 // The player's position reports, and the layer's end: the layer may go on another thread, whose report comes queued.
 void Layers::Impl::connectPlayback(LayerPtr const& layer, int id)
 {

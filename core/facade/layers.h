@@ -146,6 +146,8 @@ public:
     bool setPlaybackPosition(int layerId, double position);
     // How long the active item plays, in milliseconds (0 when it has no length); nothing for a layer gone.
     std::optional<qint64> activeItemDuration(int layerId) const;
+    // The player picks the playlist's items in a shuffled order; false for a layer gone.
+    bool isShuffled(int layerId) const;
 
 signals:
     // Layers were added to the scene, removed from it or reordered.

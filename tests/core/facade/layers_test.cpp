@@ -367,6 +367,7 @@ TEST_P(LayersFacadeGone, IsRefusedWithoutEffect)
     EXPECT_FALSE(layers().playbackPosition(gone).has_value());
     EXPECT_FALSE(layers().setPlaybackPosition(gone, 0.5));
     EXPECT_FALSE(layers().activeItemDuration(gone).has_value());
+    EXPECT_FALSE(layers().isShuffled(gone));
 
     EXPECT_EQ(scene->layers(), before);
     QList<LayerInfo> const after = layers().layers(scene->id());
@@ -490,6 +491,16 @@ TEST_F(LayersFacadePlaylist, RemovesAndClears)
     EXPECT_TRUE(layers().playlist(ids[0]).isEmpty());
     // Nothing to play.
     EXPECT_FALSE(layers().play(ids[0]));
+}
+
+TEST_F(LayersFacadePlaylist, TellsWhetherTheLayerShuffles)
+{
+    player->disableShuffle();
+    EXPECT_FALSE(layers().isShuffled(ids[0]));
+    player->enableShuffle();
+    EXPECT_TRUE(layers().isShuffled(ids[0]));
+    EXPECT_FALSE(layers().isShuffled(ids[1]));
+    player->disableShuffle();
 }
 
 // An item the layer's playlist does not hold: one never there, one removed, one of another layer's playlist.
