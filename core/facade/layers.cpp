@@ -139,7 +139,7 @@ public:
         made.locked = layer->isLocked();
         made.geometry = layer->geometry();
         made.transform = toInfo(layer->layerTransform());
-        made.pipMode = box ? static_cast<PipMode>(box->pipMode()) : PipMode::Free;
+        made.pipMode = box ? box->pipMode() : core::video::pip::FreePip;
         made.hasAudio = layer->hasAudio();
         core::video::player::Player* const player = layer->player();
         made.muted = player && player->isMuted();
@@ -222,7 +222,10 @@ public:
                     emit owner->mutedChanged(id, muted);
             });
         }
+        connectPlayback(layer, id);
     }
+
+    void connectPlayback(LayerPtr const& layer, int id);
 
     void connectScene(IBox* box)
     {
@@ -231,9 +234,8 @@ public:
         scenes.insert(box);
         int const sceneId = box->id();
         QObject::connect(box, &IBox::layersChanged, owner, [this, sceneId] { emit owner->layersChanged(sceneId); });
-        QObject::connect(box, &IBox::pipModeChanged, owner, [this, sceneId](core::video::pip::Type mode) {
-            emit owner->pipModeChanged(sceneId, static_cast<PipMode>(mode));
-        });
+        QObject::connect(box, &IBox::pipModeChanged, owner,
+                         [this, sceneId](core::video::pip::Type mode) { emit owner->pipModeChanged(sceneId, mode); });
         QObject::connect(box, &QObject::destroyed, owner, [this, box] { scenes.remove(box); });
     }
 
@@ -291,7 +293,7 @@ public:
 Layers::Layers(core::Core& root, QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this, root))
 {
     qRegisterMetaType<core::facade::LayerTransformInfo>();
-    qRegisterMetaType<core::facade::PipMode>();
+    qRegisterMetaType<core::video::pip::Type>();
     d->connectEngine();
 }
 
@@ -549,6 +551,53 @@ bool Layers::selectLayer(int layerId)
         return false;
     controller->selectLayer(layer);
     return true;
+}
+
+std::optional<double> Layers::playbackPosition(int layerId) const
+{
+    LayerPtr const layer = d->find(layerId);
+    if (!layer)
+        return std::nullopt;
+    core::video::player::Player* const player = layer->player();
+    return player ? double(player->playbackPosition()) : 0.0;
+}
+
+bool Layers::setPlaybackPosition(int layerId, double position)
+{
+    LayerPtr const layer = d->find(layerId);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    if (!player)
+        return false;
+    player->setPlaybackPosition(float(position));
+    return true;
+}
+
+std::optional<qint64> Layers::activeItemDuration(int layerId) const
+{
+    LayerPtr const layer = d->find(layerId);
+    if (!layer)
+        return std::nullopt;
+    core::video::player::Player* const player = layer->player();
+    return player ? qint64(player->activatedSourceDuration()) : 0;
+}
+
+bool Layers::isShuffled(int layerId) const
+{
+    LayerPtr const layer = d->find(layerId);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    return player && player->shuffle();
+}
+
+// The player's position reports, and the layer's end: the layer may go on another thread, whose report comes queued.
+void Layers::Impl::connectPlayback(LayerPtr const& layer, int id)
+{
+    QObject::connect(layer.data(), &QObject::destroyed, owner, [this, id] { emit owner->layerGone(id); });
+    if (core::video::player::Player* const player = layer->player())
+        QObject::connect(player, &core::video::player::IPlayer::playbackPositionChanged, owner,
+                         [this, id](float position) {
+                             if (find(id))
+                                 emit owner->playbackPositionChanged(id, double(position));
+                         });
 }
 
 } // namespace core::facade

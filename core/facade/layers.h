@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcore/settings/types/source_type.h"
+#include "libcore/video/pip/type.h"
 
 #include <QList>
 #include <QMetaType>
@@ -36,16 +37,6 @@ struct LayerTransformInfo
     bool operator!=(LayerTransformInfo const& other) const { return !(*this == other); }
 };
 
-// The layouts of a scene, as the store and the remote-control API number them.
-enum class PipMode : int
-{
-    Free = 0,
-    VerticallySplit = 1,
-    HorizontallySplit = 2,
-    CrossSplit = 3,
-    Global = 4,
-};
-
 // One layer as the interface shows it.
 struct LayerInfo
 {
@@ -63,7 +54,7 @@ struct LayerInfo
     QRectF geometry;
     LayerTransformInfo transform;
     // The layout of the scene that holds the layer.
-    PipMode pipMode = PipMode::Free;
+    core::video::pip::Type pipMode = core::video::pip::FreePip;
     bool hasAudio = false;
     bool muted = false;
     // The player holds its item still (also before it first plays).
@@ -148,6 +139,16 @@ public:
     // Makes the layer the selection and its scene's active layer.
     bool selectLayer(int layerId);
 
+    // Where a layer's active item plays, for seek bars and their time balloons.
+    // 0 to 1 through the active item; nothing for a layer gone.
+    std::optional<double> playbackPosition(int layerId) const;
+    // Seeks the active item; the player clamps the value to 0 to 1. False for a layer gone.
+    bool setPlaybackPosition(int layerId, double position);
+    // How long the active item plays, in milliseconds (0 when it has no length); nothing for a layer gone.
+    std::optional<qint64> activeItemDuration(int layerId) const;
+    // The player picks the playlist's items in a shuffled order; false for a layer gone.
+    bool isShuffled(int layerId) const;
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -159,13 +160,18 @@ signals:
     // The layer plays another item, or became a playlist or stopped being one.
     void nameChanged(int layerId, QString name);
     // The scene's layout changed: its layers' pip mode.
-    void pipModeChanged(int sceneId, core::facade::PipMode mode);
+    void pipModeChanged(int sceneId, core::video::pip::Type mode);
     void selectionChanged(int layerId);
     // Items were added to the layer's playlist, removed from it or moved.
     void playlistChanged(int layerId);
     // The item the layer plays now; -1 for none.
     void activeItemChanged(int layerId, int itemId);
     void pausedChanged(int layerId, bool paused);
+
+    // For seek bars: where a layer's active item plays, and that the engine let a layer go (its ID answers nothing
+    // from then on).
+    void playbackPositionChanged(int layerId, double position);
+    void layerGone(int layerId);
 
 private:
     class Impl;
@@ -175,4 +181,3 @@ private:
 } // namespace core::facade
 
 Q_DECLARE_METATYPE(core::facade::LayerTransformInfo)
-Q_DECLARE_METATYPE(core::facade::PipMode)

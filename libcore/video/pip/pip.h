@@ -158,5 +158,3 @@ private:
 };
 
 } // namespace core::video::pip
-
-Q_DECLARE_METATYPE(core::video::pip::Type)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 namespace core::video::pip {
 
 // The picture-in-picture mode of a box. The values are what the store, the preset files and the remote-control API
@@ -14,3 +16,6 @@ enum Type : int
 };
 
 } // namespace core::video::pip
+
+// Carried by the signals that report a box's mode, also queued across threads.
+Q_DECLARE_METATYPE(core::video::pip::Type)

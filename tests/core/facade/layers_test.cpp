@@ -14,7 +14,9 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/source.h"
 #include "tests/support/engine_root.h"
+#include "tests/support/player_source.h"
 #include "tests/support/test_main.h"
 
 #include <QSharedPointer>
@@ -32,7 +34,6 @@ namespace {
 using core::facade::LayerInfo;
 using core::facade::Layers;
 using core::facade::LayerTransformInfo;
-using core::facade::PipMode;
 using core::video::box::IBox;
 using core::video::layer::ILayer;
 using LayerPtr = QSharedPointer<ILayer>;
@@ -94,7 +95,7 @@ TEST_F(LayersFacade, ListsTheScenesLayersInDrawingOrderWithTheirState)
         EXPECT_EQ(listed[i].hidden, layer->isHidden());
         EXPECT_EQ(listed[i].locked, layer->isLocked());
         EXPECT_EQ(listed[i].geometry, layer->geometry());
-        EXPECT_EQ(listed[i].pipMode, PipMode::Free);
+        EXPECT_EQ(listed[i].pipMode, core::video::pip::FreePip);
     }
     EXPECT_TRUE(listed[1].hidden);
     EXPECT_EQ(listed[1].geometry, QRectF(0.25, 0.25, 0.5, 0.5));
@@ -363,6 +364,10 @@ TEST_P(LayersFacadeGone, IsRefusedWithoutEffect)
     EXPECT_FALSE(layers().clearPlaylist(gone));
     EXPECT_FALSE(layers().play(gone));
     EXPECT_FALSE(layers().pause(gone));
+    EXPECT_FALSE(layers().playbackPosition(gone).has_value());
+    EXPECT_FALSE(layers().setPlaybackPosition(gone, 0.5));
+    EXPECT_FALSE(layers().activeItemDuration(gone).has_value());
+    EXPECT_FALSE(layers().isShuffled(gone));
 
     EXPECT_EQ(scene->layers(), before);
     QList<LayerInfo> const after = layers().layers(scene->id());
@@ -405,9 +410,9 @@ TEST_F(LayersFacade, TellsTheScenesLayout)
     ASSERT_TRUE(scene->setPipMode(core::video::pip::VerticallySplitted));
     ASSERT_TRUE(layout.count() > 0 || layout.wait(2000));
     EXPECT_EQ(layout.last().at(0).toInt(), scene->id());
-    EXPECT_EQ(layout.last().at(1).value<PipMode>(), PipMode::VerticallySplit);
+    EXPECT_EQ(layout.last().at(1).value<core::video::pip::Type>(), core::video::pip::VerticallySplitted);
     for (LayerInfo const& info : layers().layers(scene->id()))
-        EXPECT_EQ(info.pipMode, PipMode::VerticallySplit);
+        EXPECT_EQ(info.pipMode, core::video::pip::VerticallySplitted);
 }
 
 // A layer's playlist of two named blank items, the first layer's, with nothing played yet.
@@ -488,6 +493,16 @@ TEST_F(LayersFacadePlaylist, RemovesAndClears)
     EXPECT_FALSE(layers().play(ids[0]));
 }
 
+TEST_F(LayersFacadePlaylist, TellsWhetherTheLayerShuffles)
+{
+    player->disableShuffle();
+    EXPECT_FALSE(layers().isShuffled(ids[0]));
+    player->enableShuffle();
+    EXPECT_TRUE(layers().isShuffled(ids[0]));
+    EXPECT_FALSE(layers().isShuffled(ids[1]));
+    player->disableShuffle();
+}
+
 // An item the layer's playlist does not hold: one never there, one removed, one of another layer's playlist.
 struct BadItem
 {
@@ -537,5 +552,54 @@ TEST_P(LayersFacadeBadItems, AreRefusedWithoutEffect)
 
 INSTANTIATE_TEST_SUITE_P(Items, LayersFacadeBadItems, ::testing::ValuesIn(kBadItems),
                          [](auto const& info) { return std::string(info.param.name); });
+
+// A seek bar's view of the first layer: a colour item of ten minutes on screen.
+class LayersFacadePlayback : public LayersFacade
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LayersFacade::SetUp());
+        player = engineLayer(0)->player();
+        auto const info = QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::darkGreen);
+        info->setDuration(std::chrono::minutes(10));
+        ASSERT_TRUE(test_support::showSource(
+            *player, info, [&] { return player->currentSource() && player->currentSource()->info() == info; }, 20));
+    }
+
+    core::video::player::Player* player = nullptr;
+};
+
+TEST_F(LayersFacadePlayback, SeeksTheActiveItemAndReportsWhereItPlays)
+{
+    EXPECT_EQ(layers().activeItemDuration(ids[0]), qint64(600000));
+    QSignalSpy positions(&layers(), &Layers::playbackPositionChanged);
+    ASSERT_TRUE(layers().setPlaybackPosition(ids[0], 0.25));
+    EXPECT_NEAR(player->playbackPosition(), 0.25, 1e-3);
+    ASSERT_TRUE(positions.count() > 0 || positions.wait(2000));
+    EXPECT_EQ(positions.last().at(0).toInt(), ids[0]);
+    EXPECT_NEAR(positions.last().at(1).toDouble(), 0.25, 1e-3);
+    EXPECT_NEAR(layers().playbackPosition(ids[0]).value_or(-1), 0.25, 1e-3);
+    // Past the end the player keeps the end.
+    ASSERT_TRUE(layers().setPlaybackPosition(ids[0], 1.5));
+    EXPECT_LE(layers().playbackPosition(ids[0]).value_or(-1), 1.0);
+    EXPECT_GE(layers().playbackPosition(ids[0]).value_or(-1), 0.99);
+    // Another layer's player stays where it was.
+    EXPECT_NEAR(engineLayer(1)->player()->playbackPosition(), 0.0, 1e-3);
+    for (QVariantList const& report : positions)
+        EXPECT_EQ(report.at(0).toInt(), ids[0]);
+}
+
+TEST_F(LayersFacade, TellsWhenTheEngineLetsALayerGo)
+{
+    QSignalSpy gone(&layers(), &Layers::layerGone);
+    int const added = layers().addLayer(scene->id());
+    ASSERT_GT(added, 0);
+    scene->removeLayer(scene->layers().back());
+    ASSERT_TRUE(gone.count() > 0 || gone.wait(5000));
+    EXPECT_EQ(gone.count(), 1);
+    EXPECT_EQ(gone.last().at(0).toInt(), added);
+    EXPECT_FALSE(layers().layer(added).has_value());
+}
 
 } // namespace

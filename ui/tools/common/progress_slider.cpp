@@ -1,6 +1,6 @@
 #include "ui/tools/common/progress_slider.h"
 
-#include "libcore/video/player/i_player.h"
+#include "core/facade/layers.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -268,32 +268,39 @@ ProgressSliderPresenter::ProgressSliderPresenter(QPointer<IProgressSlider> slide
 
 ProgressSliderPresenter::~ProgressSliderPresenter()
 {
-    if (m_player)
-        m_player->disconnect(this);
+    if (m_layers)
+        m_layers->disconnect(this);
     if (m_slider)
         m_slider->disconnect(this);
 }
 
-void ProgressSliderPresenter::setPlayer(core::video::player::IPlayer* player)
+void ProgressSliderPresenter::setLayer(core::facade::Layers* layers, int layerId)
 {
-    if (m_player)
-        m_player->disconnect(this);
-    m_player = player;
-    if (!m_player) {
+    if (m_layers)
+        m_layers->disconnect(this);
+    m_layers = layerId ? layers : nullptr;
+    m_layerId = m_layers ? layerId : 0;
+    if (!m_layers) {
         if (m_slider)
             m_slider->setTooltipFunc({});
         return;
     }
-    connect(m_player, &QObject::destroyed, this, &ProgressSliderPresenter::onPlayerDeleted);
-    connect(m_player, &core::video::player::IPlayer::playbackPositionChanged, this,
-            &ProgressSliderPresenter::setSliderProgress, Qt::QueuedConnection);
-    // A player set after none, or after one that went, would otherwise stay without the time balloon.
+    connect(m_layers, &core::facade::Layers::layerGone, this, &ProgressSliderPresenter::onLayerGone);
+    connect(m_layers, &QObject::destroyed, this, [this] { onLayerGone(m_layerId); });
+    connect(
+        m_layers, &core::facade::Layers::playbackPositionChanged, this,
+        [this](int layerId) {
+            if (layerId == m_layerId)
+                setSliderProgress();
+        },
+        Qt::QueuedConnection);
+    // A layer set after none, or after one that went, would otherwise stay without the time balloon.
     installTooltipFunc();
 }
 
-core::video::player::IPlayer* ProgressSliderPresenter::player() const
+int ProgressSliderPresenter::layer() const
 {
-    return m_player;
+    return m_layerId;
 }
 
 void ProgressSliderPresenter::installTooltipFunc()
@@ -306,10 +313,10 @@ void ProgressSliderPresenter::installTooltipFunc()
 
 QString ProgressSliderPresenter::tooltipFromPos(double position) const
 {
-    if (!m_player)
+    std::optional<qint64> const duration = m_layers ? m_layers->activeItemDuration(m_layerId) : std::nullopt;
+    if (!duration)
         return QString();
-    quint32 const duration = m_player->activatedSourceDuration();
-    auto const ms = static_cast<quint64>(double(duration) * position);
+    auto const ms = static_cast<quint64>(double(*duration) * position);
     return QStringLiteral("%1:%2")
         .arg(ms / 60000, 2, 10, QLatin1Char('0'))
         .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'));
@@ -317,18 +324,26 @@ QString ProgressSliderPresenter::tooltipFromPos(double position) const
 
 void ProgressSliderPresenter::onSliderMoved()
 {
-    if (m_player && m_slider)
-        m_player->setPlaybackPosition(float(m_slider->progress()));
+    if (m_layers && m_slider)
+        m_layers->setPlaybackPosition(m_layerId, m_slider->progress());
 }
 
 void ProgressSliderPresenter::setSliderProgress()
 {
-    if (m_player && m_slider)
-        m_slider->setProgress(m_player->playbackPosition());
+    if (!m_layers || !m_slider)
+        return;
+    if (std::optional<double> const position = m_layers->playbackPosition(m_layerId))
+        m_slider->setProgress(*position);
 }
 
-void ProgressSliderPresenter::onPlayerDeleted()
+void ProgressSliderPresenter::onLayerGone(int layerId)
 {
+    if (layerId != m_layerId)
+        return;
+    if (m_layers)
+        m_layers->disconnect(this);
+    m_layers = nullptr;
+    m_layerId = 0;
     if (m_slider)
         m_slider->setTooltipFunc({});
 }

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-namespace core::video::player {
-class IPlayer;
+namespace core::facade {
+class Layers;
 }
 
 namespace ui::common::theme {
@@ -77,9 +77,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Binds one seek bar to one player: the bar follows the player's position, the user's moves seek the player, and
-// the balloon shows the time under the pointer as minutes and seconds of the active source. Either side may be
-// destroyed first.
+// Binds one seek bar to one layer's player, through the layers' facade: the bar follows the player's position, the
+// user's moves seek the player, and the balloon shows the time under the pointer as minutes and seconds of the active
+// item. Either side may be destroyed first; once the layer is gone the presenter holds none.
 class ProgressSliderPresenter : public QObject
 {
     Q_OBJECT
@@ -89,24 +89,27 @@ public:
     ProgressSliderPresenter(QPointer<IProgressSlider> slider, QObject* parent = nullptr);
     ~ProgressSliderPresenter() override;
 
-    // Null detaches. The bar catches up with the player at its next position change.
-    void setPlayer(core::video::player::IPlayer* player);
-    core::video::player::IPlayer* player() const;
+    // The facade's layer ID; 0 (or no facade) detaches. The bar catches up with the player at its next position
+    // change.
+    void setLayer(core::facade::Layers* layers, int layerId);
+    // 0 for none.
+    int layer() const;
 
-    // "mm:ss" of the active source's duration at the position; minutes keep counting past 99. Empty without a
-    // player.
+    // "mm:ss" of the active item's duration at the position; minutes keep counting past 99. Empty without a
+    // layer.
     QString tooltipFromPos(double position) const;
 
 private slots:
     void onSliderMoved();
     void setSliderProgress();
-    void onPlayerDeleted();
+    void onLayerGone(int layerId);
 
 private:
     void installTooltipFunc();
 
     QPointer<IProgressSlider> m_slider;
-    QPointer<core::video::player::IPlayer> m_player;
+    QPointer<core::facade::Layers> m_layers;
+    int m_layerId = 0;
 };
 
 } // namespace ui::tools::common

@@ -1,10 +1,16 @@
 #include "ui/tools/presets/layer_panels.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/source.h"
+#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -36,6 +42,35 @@ namespace {
 
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using core::video::source::info::Type;
+
+// The layers' facade and its ID of a row's layer, for the parts that speak to the facade while the row still holds
+// the engine's layer: the ID at the layer's place in the scene that holds it. Nothing without a facade or a scene.
+struct FacadeLayer
+{
+    core::facade::Layers* layers = nullptr;
+    int id = 0;
+};
+
+FacadeLayer facadeLayerOf(LayerPtr const& layer)
+{
+    ui::Application const* const application = ui::app();
+    core::facade::Facades* const facades = application ? application->core() : nullptr;
+    core::video::ICore* const video = facades ? facades->videoCore() : nullptr;
+    core::video::box::ICollection* const boxes = video ? video->boxCollection() : nullptr;
+    if (!layer || !boxes)
+        return {};
+    auto const inScene = [&](core::video::box::IBox* box) -> FacadeLayer {
+        int const index = box ? box->layers().indexOf(layer) : -1;
+        if (index < 0)
+            return {};
+        QList<int> const ids = facades->layers().order(box->id());
+        return index < ids.size() ? FacadeLayer{&facades->layers(), ids.at(index)} : FacadeLayer{};
+    };
+    for (int const sceneId : boxes->allBoxIDs())
+        if (FacadeLayer const found = inScene(boxes->boxByID(sceneId)); found.id)
+            return found;
+    return inScene(boxes->globalBox());
+}
 
 // The one rule by which a row picks the panel of its layer.
 int panelTypeOf(LayerPtr const& layer)
@@ -282,7 +317,7 @@ public:
 
     ~Impl()
     {
-        presenter->setPlayer(nullptr);
+        presenter->setLayer(nullptr, 0);
         delete presenter;
     }
 
@@ -304,7 +339,8 @@ public:
                 current, &core::video::player::IPlayer::playbackPositionChanged, owner, [this] { updateTime(); },
                 Qt::QueuedConnection);
         }
-        presenter->setPlayer(player());
+        FacadeLayer const shown = facadeLayerOf(layer);
+        presenter->setLayer(shown.layers, shown.id);
         updateButton();
         updateTime();
     }
@@ -564,7 +600,8 @@ public:
             progress = nullptr;
         }
         if (core::video::player::Player* const current = player()) {
-            progress = new PlaylistProgressWidget(current, owner);
+            FacadeLayer const shown = facadeLayerOf(layer);
+            progress = new PlaylistProgressWidget(shown.layers, shown.id, owner);
             progressRow->addWidget(progress);
             QObject::connect(
                 layer.data(), &core::video::layer::ILayer::hiddenChanged, owner, [this] { updateItemButtons(); },

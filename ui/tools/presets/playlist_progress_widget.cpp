@@ -1,8 +1,6 @@
 #include "ui/tools/presets/playlist_progress_widget.h"
 
-#include "libcore/video/player/i_player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
+#include "core/facade/layers.h"
 #include "ui/common/progress_widget.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/connections.h"
@@ -44,19 +42,18 @@ public:
 class PlaylistProgressWidget::Impl : public QObject
 {
 public:
-    Impl(PlaylistProgressWidget* owner, core::video::player::IPlayer* player);
+    Impl(PlaylistProgressWidget* owner, core::facade::Layers* layers, int layerId);
     ~Impl() override;
 
-    void onItemActivated(int itemId);
-    void onPlaybackPositionChanged(float position);
-    void onItemAdded() { updatePlaybackWidgets(); }
-    void onItemDeleted() { updatePlaybackWidgets(); }
+    void onItemActivated();
+    void onPlaybackPositionChanged(double position);
     void updatePlaybackWidgets();
     void onItemClicked(ui::common::ProgressWidget* sender);
 
     PlaylistProgressWidget* owner;
-    // The layer owns the player; a strip that outlives it only stops following.
-    QPointer<core::video::player::IPlayer> player;
+    // A strip that outlives its layer, or the facade, only stops following.
+    QPointer<core::facade::Layers> layers;
+    int const layerId;
     QPointer<ui::tools::common::ProgressSlider> slider;
     ui::tools::common::ProgressSliderPresenter* presenter = nullptr;
     std::map<int, PlaylistItemPlayback*> bars;
@@ -64,12 +61,12 @@ public:
     std::vector<QMetaObject::Connection> barConnections;
 };
 
-PlaylistProgressWidget::Impl::Impl(PlaylistProgressWidget* owner, core::video::player::IPlayer* player)
-    : owner(owner), player(player)
+PlaylistProgressWidget::Impl::Impl(PlaylistProgressWidget* owner, core::facade::Layers* layers, int layerId)
+    : owner(owner), layers(layers), layerId(layerId)
 {
     slider = new ui::tools::common::ProgressSlider(owner);
     presenter = new ui::tools::common::ProgressSliderPresenter(slider.data());
-    presenter->setPlayer(player);
+    presenter->setLayer(layers, layerId);
 
     auto* const layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 8_dpy, 0, 8_dpy);
@@ -80,21 +77,31 @@ PlaylistProgressWidget::Impl::Impl(PlaylistProgressWidget* owner, core::video::p
     barLayout->setSpacing(4_dpx);
     layout->addLayout(barLayout);
 
-    if (player) {
-        connect(player, &core::video::player::IPlayer::itemActivated, this, &Impl::onItemActivated);
-        connect(player, &core::video::player::IPlayer::playbackPositionChanged, this, &Impl::onPlaybackPositionChanged);
-        if (auto const playlist = player->playlist()) {
-            connect(playlist.data(), &core::video::player::PlayList::itemAdded, this, &Impl::onItemAdded);
-            connect(playlist.data(), &core::video::player::PlayList::itemDeleted, this, &Impl::onItemDeleted);
-            connect(playlist.data(), &core::video::player::PlayList::itemMoved, this, &Impl::updatePlaybackWidgets);
-        }
+    if (layers) {
+        using core::facade::Layers;
+        connect(layers, &Layers::activeItemChanged, this, [this](int layer) {
+            if (layer == this->layerId)
+                onItemActivated();
+        });
+        connect(layers, &Layers::playbackPositionChanged, this, [this](int layer, double position) {
+            if (layer == this->layerId)
+                onPlaybackPositionChanged(position);
+        });
+        connect(layers, &Layers::playlistChanged, this, [this](int layer) {
+            if (layer == this->layerId)
+                updatePlaybackWidgets();
+        });
+        connect(layers, &Layers::layerGone, this, [this](int layer) {
+            if (layer == this->layerId)
+                updatePlaybackWidgets();
+        });
     }
     updatePlaybackWidgets();
 }
 
 PlaylistProgressWidget::Impl::~Impl()
 {
-    presenter->setPlayer(nullptr);
+    presenter->setLayer(nullptr, 0);
     if (slider)
         slider->deleteLater();
     delete presenter;
@@ -110,20 +117,18 @@ void PlaylistProgressWidget::Impl::updatePlaybackWidgets()
     }
     bars.clear();
 
-    auto const playlist = player ? player->playlist() : nullptr;
-    int const count = playlist ? playlist->count() : 0;
-    if (count > kMaxBars) {
+    QList<core::facade::PlaylistItem> const playlist =
+        layers ? layers->playlist(layerId) : QList<core::facade::PlaylistItem>();
+    if (playlist.size() > kMaxBars) {
         if (slider)
             slider->show();
         return;
     }
     if (slider)
         slider->hide();
-    if (!playlist)
-        return;
-    for (int const id : playlist->orderedIdentifiers()) {
-        auto const info = playlist->item(id);
-        auto* const bar = new PlaylistItemPlayback(info ? info->name() : QString(), owner);
+    for (core::facade::PlaylistItem const& item : playlist) {
+        int const id = item.id;
+        auto* const bar = new PlaylistItemPlayback(item.name, owner);
         ui::common::ProgressWidget* const progress = bar->progress;
         barConnections.push_back(connect(progress, &ui::common::ProgressWidget::clicked, this,
                                          [this, progress] { onItemClicked(progress); }));
@@ -132,22 +137,23 @@ void PlaylistProgressWidget::Impl::updatePlaybackWidgets()
     }
 }
 
-void PlaylistProgressWidget::Impl::onItemActivated(int)
+void PlaylistProgressWidget::Impl::onItemActivated()
 {
     updatePlaybackWidgets();
-    onPlaybackPositionChanged(0.0f);
+    onPlaybackPositionChanged(0.0);
 }
 
-void PlaylistProgressWidget::Impl::onPlaybackPositionChanged(float position)
+void PlaylistProgressWidget::Impl::onPlaybackPositionChanged(double position)
 {
     for (auto const& [id, bar] : bars)
         bar->progress->setProgress(0.0);
-    if (!player)
+    std::optional<core::facade::LayerInfo> const layer = layers ? layers->layer(layerId) : std::nullopt;
+    if (!layer)
         return;
-    int const active = player->activatedItem();
-    if (!player->shuffle()) {
-        auto const playlist = player->playlist();
-        for (int const id : playlist ? playlist->orderedIdentifiers() : std::vector<int>()) {
+    int const active = layer->activeItem;
+    if (!layers->isShuffled(layerId)) {
+        for (core::facade::PlaylistItem const& item : layers->playlist(layerId)) {
+            int const id = item.id;
             if (id == active)
                 break;
             auto const found = bars.find(id);
@@ -165,14 +171,14 @@ void PlaylistProgressWidget::Impl::onItemClicked(ui::common::ProgressWidget* sen
     for (auto const& [id, bar] : bars) {
         if (bar->progress != sender)
             continue;
-        if (id != -1 && player)
-            player->activateItem(id);
+        if (id != -1 && layers)
+            layers->activateItem(layerId, id);
         return;
     }
 }
 
-PlaylistProgressWidget::PlaylistProgressWidget(core::video::player::IPlayer* player, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Impl>(this, player))
+PlaylistProgressWidget::PlaylistProgressWidget(core::facade::Layers* layers, int layerId, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, layers, layerId))
 {}
 
 PlaylistProgressWidget::~PlaylistProgressWidget() = default;

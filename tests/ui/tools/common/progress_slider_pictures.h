@@ -29,7 +29,7 @@ protected:
             slider->setGeometry(int(10_dpx), (host.height() - slider->sizeHint().height()) / 2,
                                 host.width() - int(20_dpx), slider->sizeHint().height());
             ui::tools::common::ProgressSliderPresenter presenter(slider);
-            presenter.setPlayer(layer->player());
+            presenter.setLayer(&layers(), layerId(layer));
             // Room above the bar for the balloon.
             host.move(200, 300);
             showTopLevel(&host);

@@ -186,7 +186,7 @@ TEST_F(ProgressSliderTest, TheBalloonShowsTheFunctionsTextAndHidesOnAnEmptyTextO
     EXPECT_TRUE(visibleBalloonText().isEmpty());
 }
 
-// The presenter over a real layer's player showing a colour source of a set display time.
+// The presenter over a real layer, through the layers' facade, showing a colour source of a set display time.
 class ProgressSliderPresenterTest : public ProgressSliderTest
 {
 protected:
@@ -212,7 +212,7 @@ protected:
 
 TEST_F(ProgressSliderPresenterTest, TheTimeTextCountsMinutesPastAnHourAndHasNoHourField)
 {
-    presenter->setPlayer(player);
+    presenter->setLayer(&layers(), layerId(layer));
     struct Case
     {
         int seconds;
@@ -228,33 +228,33 @@ TEST_F(ProgressSliderPresenterTest, TheTimeTextCountsMinutesPastAnHourAndHasNoHo
     showColour(*player, Seconds(6000));
     hover(199);
     EXPECT_EQ(visibleBalloonText(), QStringLiteral("99:30"));
-    presenter->setPlayer(nullptr);
+    presenter->setLayer(nullptr, 0);
     EXPECT_TRUE(presenter->tooltipFromPos(0.5).isEmpty());
 }
 
-TEST_F(ProgressSliderPresenterTest, APlayerSetAfterNoneGetsTheTimeBalloonAgain)
+TEST_F(ProgressSliderPresenterTest, ALayerSetAfterNoneGetsTheTimeBalloonAgain)
 {
     showColour(*player, Seconds(600));
-    presenter->setPlayer(player);
+    presenter->setLayer(&layers(), layerId(layer));
     hover(100);
     ASSERT_EQ(visibleBalloonText(), QStringLiteral("05:00"));
 
-    presenter->setPlayer(nullptr);
+    presenter->setLayer(nullptr, 0);
     hover(120);
     EXPECT_TRUE(visibleBalloonText().isEmpty());
 
-    presenter->setPlayer(player);
+    presenter->setLayer(&layers(), layerId(layer));
     hover(100);
     EXPECT_EQ(visibleBalloonText(), QStringLiteral("05:00"));
 }
 
-TEST_F(ProgressSliderPresenterTest, AGonePlayerLeavesNoBalloonAndNoCrash)
+TEST_F(ProgressSliderPresenterTest, AGoneLayerLeavesNoBalloonAndNoCrash)
 {
-    presenter->setPlayer(player);
+    presenter->setLayer(&layers(), layerId(layer));
     showColour(*player, Seconds(600));
     box->removeLayer(layer);
     layer.reset();
-    ASSERT_TRUE(waitFor([&] { return presenter->player() == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return presenter->layer() == 0; }));
     hover(100);
     EXPECT_TRUE(visibleBalloonText().isEmpty());
     press(50);
@@ -265,7 +265,7 @@ TEST_F(ProgressSliderPresenterTest, AGonePlayerLeavesNoBalloonAndNoCrash)
 TEST_F(ProgressSliderPresenterTest, AClickSeeksThePlayerAndTheReleaseTakesThePlayersPosition)
 {
     showColour(*player, Seconds(600));
-    presenter->setPlayer(player);
+    presenter->setLayer(&layers(), layerId(layer));
     QSignalSpy positions(player, &core::video::player::IPlayer::playbackPositionChanged);
     press(50);
     settle();
@@ -288,7 +288,7 @@ TEST_F(ProgressSliderPresenterTest, AClickSeeksThePlayerAndTheReleaseTakesThePla
 
 TEST_F(ProgressSliderPresenterTest, PresenterAndSliderMayGoInEitherOrder)
 {
-    presenter->setPlayer(player);
+    presenter->setLayer(&layers(), layerId(layer));
     delete slider;
     slider = nullptr;
     player->setPlaybackPosition(0.3f);
@@ -297,7 +297,7 @@ TEST_F(ProgressSliderPresenterTest, PresenterAndSliderMayGoInEitherOrder)
 
     auto* const other = new ProgressSlider(host.get());
     auto* const second = new ProgressSliderPresenter(other, host.get());
-    second->setPlayer(player);
+    second->setLayer(&layers(), layerId(layer));
     delete second;
     player->setPlaybackPosition(0.7f);
     settle();

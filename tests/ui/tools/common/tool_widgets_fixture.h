@@ -3,6 +3,7 @@
 // The tool panels' widgets shown for real on the offscreen screen: the interface's application object for the
 // theme, the store of built-in icons, animations on the test's clock, and the layers of a real engine root.
 
+#include "core/facade/layers.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -85,6 +86,16 @@ protected:
 
     // A new layer of the scene each call.
     QSharedPointer<core::video::layer::ILayer> newLayer() const { return box->createLayer(); }
+
+    core::facade::Layers& layers() const { return root->facades.layers(); }
+
+    // The layers' facade's ID of a layer of the scene: the ID at its place; 0 for a layer the scene does not hold.
+    int layerId(QSharedPointer<core::video::layer::ILayer> const& layer) const
+    {
+        int const index = box->layers().indexOf(layer);
+        QList<int> const ids = layers().order(box->id());
+        return index >= 0 && index < ids.size() ? ids.at(index) : 0;
+    }
 
     // A colour source shown for that many seconds, made the player's only and current item.
     static QSharedPointer<core::video::source::info::BlankInfo>

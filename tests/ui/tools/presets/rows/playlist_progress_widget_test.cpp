@@ -10,7 +10,7 @@ namespace rows_test {
 
 using ui::tools::presets::PlaylistProgressWidget;
 
-// A playlist layer's strip over a real player, 300 pixels wide at 72 DPI.
+// A playlist layer's strip over a real layer, through the layers' facade, 300 pixels wide at 72 DPI.
 class PlaylistProgressTest : public RowsTest
 {
 protected:
@@ -32,7 +32,7 @@ protected:
 
     void makeStrip()
     {
-        strip = std::make_unique<PlaylistProgressWidget>(player);
+        strip = std::make_unique<PlaylistProgressWidget>(&layers(), layerId(layer));
         strip->resize(300, 30);
         strip->move(200, 300);
         showTopLevel(strip.get());

@@ -68,9 +68,9 @@ protected:
             drawTitle("title_without_icon", colour, VideoLayerState::NotSelected, 300,
                       TitleController::WithoutSourceIcon);
 
-            drawStrip("progress_10_items", playlist->player(), 0.4f);
+            drawStrip("progress_10_items", playlist, 0.4f);
             longList->player()->setPlaybackPosition(0.3f);
-            drawStrip("progress_11_items", longList->player(), 0.3f);
+            drawStrip("progress_11_items", longList, 0.3f);
 
             ui::tools::presets::PageSliderController pages;
             QWidget panel;
@@ -121,13 +121,13 @@ protected:
         keep(panel, name);
     }
 
-    void drawStrip(char const* name, core::video::player::IPlayer* player, float position)
+    void drawStrip(char const* name, QSharedPointer<core::video::layer::ILayer> const& layer, float position)
     {
         QWidget panel;
-        auto* const strip = new ui::tools::presets::PlaylistProgressWidget(player);
+        auto* const strip = new ui::tools::presets::PlaylistProgressWidget(&layers(), layerId(layer));
         place(panel, strip);
         showPanel(panel);
-        emit player->playbackPositionChanged(position);
+        emit layer->player()->playbackPositionChanged(position);
         settle();
         keep(panel, name);
     }
