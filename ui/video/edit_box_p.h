@@ -7,11 +7,8 @@
 
 namespace core::facade {
 class Facades;
-}
-
-namespace core::video {
-class ICore;
-}
+class Preview;
+} // namespace core::facade
 
 namespace ui::video {
 
@@ -35,7 +32,7 @@ public:
     EditBox* const widget;
     EditBoxControls* controls = nullptr;
     core::facade::Facades* const core;
-    core::video::ICore* const videoCore;
+    core::facade::Preview* const preview;
     ui::helpers::ShadowBox shadow;
     QMargins const margins;
     int const spacing;

@@ -190,7 +190,7 @@ protected:
         int const dx = ui::helpers::considerDpiX(16);
         int const dy = ui::helpers::considerDpiY(16);
         picture = preview.rect().adjusted(dx, dy, -dx, -dy);
-        mouseArea = new ui::video::MouseArea(collection()->mouseManager(), &preview);
+        mouseArea = new ui::video::MouseArea(&core()->preview(), &preview);
         mouseArea->setGeometry(picture.adjusted(-dx, -dy, dx, dy));
         dropArea = new ui::video::DropArea(&core()->effects(), collection(), true, mouseArea);
         dropArea->setGeometry(mouseArea->rect());
