@@ -1,6 +1,7 @@
 #include "core/facade/layers.h"
 
 #include "core/core/core.h"
+#include "libcore/misc/file_kinds.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -11,7 +12,11 @@
 #include "libcore/video/player/i_player.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
+#include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/movie_info.h"
+#include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/info/presentation_info.h"
 
 #include <QPointer>
 #include <QSet>
@@ -548,6 +553,47 @@ bool Layers::selectLayer(int layerId)
     if (!layer || !controller || !d->sceneOf(layer))
         return false;
     controller->selectLayer(layer);
+    return true;
+}
+
+int Layers::layerAt(int sceneId, QPointF const& position) const
+{
+    IBox* const box = d->scene(sceneId);
+    return box ? d->idOf(box->layerAtPoint(position)) : 0;
+}
+
+int Layers::globalScene() const
+{
+    ICollection* const boxes = d->collection();
+    IBox* const global = boxes ? boxes->globalBox() : nullptr;
+    return global ? global->id() : -1;
+}
+
+bool Layers::playFiles(int layerId, QStringList const& paths)
+{
+    LayerPtr const layer = d->find(layerId);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    QSharedPointer<core::video::player::PlayList> const playlist = player ? player->playlist() : nullptr;
+    if (!playlist)
+        return false;
+    namespace info = core::video::source::info;
+    std::vector<QSharedPointer<info::Info>> sources;
+    for (QString const& path : paths) {
+        if (core::misc::isImage(path))
+            sources.push_back(QSharedPointer<info::Info>(new info::ImageInfo(path)));
+        else if (core::misc::isMovie(path))
+            sources.push_back(QSharedPointer<info::Info>(new info::MovieInfo(path)));
+        else if (core::misc::isPresentation(path))
+            sources.push_back(QSharedPointer<info::Info>(new info::PresentationInfo(path)));
+        else if (core::misc::isPdf(path))
+            sources.push_back(QSharedPointer<info::Info>(new info::PdfInfo(path)));
+    }
+    if (sources.empty())
+        return false;
+    playlist->clear();
+    for (auto const& source : sources)
+        playlist->pushSource(source);
+    player->play();
     return true;
 }
 

@@ -84,6 +84,11 @@ int Preview::editedScene() const
     return d->collection ? d->collection->previewBoxID() : -1;
 }
 
+bool Preview::hasScene(int sceneId) const
+{
+    return d->knows(sceneId);
+}
+
 bool Preview::editScene(int sceneId)
 {
     if (!d->knows(sceneId))

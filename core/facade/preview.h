@@ -43,6 +43,8 @@ public:
     // none.
     int liveScene() const;
     int editedScene() const;
+    // Whether a scene of that ID exists, for a view that names one and may outlive it.
+    bool hasScene(int sceneId) const;
     // Opens the scene in the edit view; false for an unknown scene.
     bool editScene(int sceneId);
     // Ends the edit view: the live scene is the edited one again.

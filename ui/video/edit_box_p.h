@@ -4,6 +4,7 @@
 #include "ui/video/edit_box.h"
 
 #include <QMargins>
+#include <QPointer>
 
 namespace core::facade {
 class Facades;
@@ -32,7 +33,8 @@ public:
     EditBox* const widget;
     EditBoxControls* controls = nullptr;
     core::facade::Facades* const core;
-    core::facade::Preview* const preview;
+    // Guarded, as the engine may go before a window kept past it.
+    QPointer<core::facade::Preview> const preview;
     ui::helpers::ShadowBox shadow;
     QMargins const margins;
     int const spacing;

@@ -1,6 +1,5 @@
 #include "ui/video/edit_box_renderer.h"
 
-#include "core/facade/effects.h"
 #include "core/facade/facades.h"
 #include "core/facade/preview.h"
 #include "libcore/video/box/i_box.h"
@@ -47,7 +46,7 @@ class EditBoxRenderer::Impl : public QObject
 public:
     Impl(EditBoxRenderer* widget, core::facade::Facades* core)
         : widget(widget), collection(core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr),
-          preview(core ? &core->preview() : nullptr), effects(core ? &core->effects() : nullptr)
+          preview(core ? &core->preview() : nullptr), core(core)
     {
         repaintTimer.setInterval(20);
         connect(&repaintTimer, &QTimer::timeout, widget, [widget] { widget->update(); });
@@ -64,7 +63,7 @@ public:
     void buildLayers()
     {
         mouseArea = new MouseArea(preview, widget);
-        dropArea = new DropArea(effects, collection, false, mouseArea);
+        dropArea = new DropArea(core, false, mouseArea);
         // The layer overlay controls are laid over the drop area here once they exist.
     }
 
@@ -72,7 +71,7 @@ public:
     {
         box = shown;
         if (dropArea)
-            dropArea->setBox(shown);
+            dropArea->setScene(shown ? shown->id() : -1);
         widget->update();
     }
 
@@ -221,9 +220,9 @@ public:
 
     EditBoxRenderer* const widget;
     core::video::box::ICollection* const collection;
-    core::facade::Preview* const preview;
-    // Where the drop area sends dropped effect files.
-    core::facade::Effects* const effects;
+    QPointer<core::facade::Preview> const preview;
+    // What the drop area reaches the layers and the effects through.
+    core::facade::Facades* const core;
     QTimer repaintTimer;
     QPixmap addSourceMark;
     QRect placedFor;

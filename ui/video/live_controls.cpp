@@ -145,7 +145,7 @@ public slots:
 public:
     QWidget* const preview;
     core::video::ICore* videoCore = nullptr;
-    core::facade::Preview* facade = nullptr;
+    QPointer<core::facade::Preview> facade;
     QRect picture{QPoint(0, 0), QPoint(-1, -1)};
     QPointer<core::video::box::IBox> liveBox;
     std::unique_ptr<SnapshotAnimation> snapshotAnimation;
@@ -180,7 +180,7 @@ LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : previe
     broadcastPoster = std::make_unique<BroadcastStreamPoster>(core);
 
     mouseArea = new MouseArea(facade, preview);
-    dropArea = new DropArea(&core->effects(), collection(), true, mouseArea);
+    dropArea = new DropArea(core, true, mouseArea);
     // The layer overlay controls are laid over the drop area here once they exist.
 
     connect(facade, &core::facade::Preview::liveSceneChanged, this, &Impl::onLiveBoxChanged);
@@ -293,10 +293,10 @@ void LiveControls::Impl::handleSnapshot()
 
 void LiveControls::Impl::onLiveBoxChanged()
 {
-    core::video::box::IBox* const box = collection()->boxByID(facade->liveScene());
+    core::video::box::IBox* const box = facade ? collection()->boxByID(facade->liveScene()) : nullptr;
     liveBox = box;
     if (dropArea)
-        dropArea->setBox(box);
+        dropArea->setScene(box ? box->id() : -1);
     // The layer overlay controls follow the live box here once they exist.
 }
 
@@ -501,7 +501,8 @@ void LiveControls::enableContextMenu(bool enabled)
 
 void LiveControls::handleClickOff()
 {
-    d->facade->endObjectEditing();
+    if (d->facade)
+        d->facade->endObjectEditing();
 }
 
 } // namespace ui::video

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QPainter>
+#include <QPointer>
 #include <QSurfaceFormat>
 
 // The preview's own resources (the fragment shader); a function outside any namespace, as Qt's macro needs.
@@ -303,7 +304,8 @@ public:
 
     LiveGLRenderer* const widget;
     core::facade::Facades* const core;
-    core::facade::Preview* preview = nullptr;
+    // Guarded, as the engine may go before a window kept past it.
+    QPointer<core::facade::Preview> preview;
     core::facade::Settings* settings = nullptr;
     std::unique_ptr<core::gl::Functions> functions;
     LiveTexturePair textures;

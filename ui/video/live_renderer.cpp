@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 
 namespace ui::video {
@@ -67,7 +68,8 @@ public:
     }
 
     LiveRenderer* const widget;
-    core::facade::Preview* preview = nullptr;
+    // Guarded, as the engine may go before a window kept past it.
+    QPointer<core::facade::Preview> preview;
     std::shared_ptr<core::media::ImageSample> shownFrame;
     QImage scaled;
     bool scaledSmoothly = false;

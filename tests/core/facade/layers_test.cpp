@@ -17,8 +17,10 @@
 #include "tests/support/engine_root.h"
 #include "tests/support/test_main.h"
 
+#include <QImage>
 #include <QSharedPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,7 @@ TEST_P(LayersFacadeGone, IsRefusedWithoutEffect)
     EXPECT_FALSE(layers().clearPlaylist(gone));
     EXPECT_FALSE(layers().play(gone));
     EXPECT_FALSE(layers().pause(gone));
+    EXPECT_FALSE(layers().playFiles(gone, {QStringLiteral("picture.png")}));
 
     EXPECT_EQ(scene->layers(), before);
     QList<LayerInfo> const after = layers().layers(scene->id());
@@ -537,5 +540,53 @@ TEST_P(LayersFacadeBadItems, AreRefusedWithoutEffect)
 
 INSTANTIATE_TEST_SUITE_P(Items, LayersFacadeBadItems, ::testing::ValuesIn(kBadItems),
                          [](auto const& info) { return std::string(info.param.name); });
+
+// The layer under a point of the picture is the topmost one there: the second layer overlaps the first from
+// (0.05, 0.05). A point off every layer, or a scene that is not there, has none.
+TEST_F(LayersFacade, FindsTheTopmostLayerAtAPoint)
+{
+    struct Case
+    {
+        char const* name;
+        int sceneId;
+        QPointF point;
+        int expected;
+    };
+    Case const cases[] = {
+        {"first alone", scene->id(), QPointF(0.02, 0.02), ids[0]},
+        {"overlap takes the upper", scene->id(), QPointF(0.1, 0.1), ids[1]},
+        {"off every layer", scene->id(), QPointF(0.9, 0.9), 0},
+        {"unknown scene", 777777, QPointF(0.1, 0.1), 0},
+        {"no scene", -1, QPointF(0.1, 0.1), 0},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(layers().layerAt(c.sceneId, c.point), c.expected) << c.name;
+
+    IBox* const global = collection->globalBox();
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(layers().globalScene(), global->id());
+    EXPECT_NE(layers().globalScene(), scene->id());
+}
+
+// Dropped files replace the layer's playlist when at least one is of a kind it plays; the others are left out.
+TEST_F(LayersFacadePlaylist, PlaysDroppedFilesInPlaceOfThePlaylist)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString const picture = dir.filePath(QStringLiteral("card.png"));
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    QString const notes = dir.filePath(QStringLiteral("notes.txt"));
+
+    EXPECT_FALSE(layers().playFiles(ids[0], {notes})) << "nothing the layer plays";
+    EXPECT_FALSE(layers().playFiles(ids[0], {}));
+    EXPECT_EQ(layers().playlist(ids[0]).size(), 2) << "the playlist as it was";
+
+    ASSERT_TRUE(layers().playFiles(ids[0], {notes, picture}));
+    QList<core::facade::PlaylistItem> const listed = layers().playlist(ids[0]);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].kind, core::video::source::info::Type::Image);
+}
 
 } // namespace
