@@ -5,6 +5,7 @@
 #include "core/facade/effects.h"
 #include "core/facade/layers.h"
 #include "core/facade/outputs.h"
+#include "core/facade/preview.h"
 #include "core/facade/scenes.h"
 #include "core/facade/service.h"
 #include "core/facade/settings.h"
@@ -17,7 +18,7 @@ class Facades::Impl
 public:
     explicit Impl(core::Core& engineRoot)
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
-          effects(engineRoot), settings(engineRoot), service(engineRoot)
+          effects(engineRoot), settings(engineRoot), service(engineRoot), preview(engineRoot)
     {}
 
     core::Core& root;
@@ -28,6 +29,7 @@ public:
     Effects effects;
     Settings settings;
     Service service;
+    Preview preview;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -67,6 +69,11 @@ Settings& Facades::settings() const
 Service& Facades::service() const
 {
     return d->service;
+}
+
+Preview& Facades::preview() const
+{
+    return d->preview;
 }
 
 core::Core* Facades::engine() const

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -148,6 +149,15 @@ public:
     std::optional<qint64> activeItemDuration(int layerId) const;
     // The player picks the playlist's items in a shuffled order; false for a layer gone.
     bool isShuffled(int layerId) const;
+    // What the drop area over a scene's picture asks: the layer under a point, the global scene, dropped files.
+    // The topmost layer of the scene at the picture-relative point ((0, 0) top-left, (1, 1) bottom-right); 0 for none
+    // or an unknown scene.
+    int layerAt(int sceneId, QPointF const& position) const;
+    // The collection's ID of the global scene, whose layers lie over every scene; -1 without one.
+    int globalScene() const;
+    // The layer plays the files (pictures, movies, presentations, PDFs) in that order, from the first, in place of its
+    // playlist; false, with the playlist as it was, for a layer gone or when none of the files is of a kind it plays.
+    bool playFiles(int layerId, QStringList const& paths);
 
 signals:
     // Layers were added to the scene, removed from it or reordered.

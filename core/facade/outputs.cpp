@@ -10,12 +10,15 @@
 #include "core/virtual_device/virtual_device.h"
 #include "libcore/media/ndi/broadcaster.h"
 #include "libcore/media/pixel_format.h"
+#include "libcore/misc/process.h"
 #include "libcore/network/web/service/error.h"
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/snapshots.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/snapshotter.h"
+
+#include <algorithm>
 
 namespace core::facade {
 
@@ -331,6 +334,38 @@ QString Outputs::snapshotsFolder() const
 {
     core::settings::Snapshots* const snapshots = m_root.settings()->snapshots();
     return snapshots ? snapshots->folder() : QString();
+}
+
+QList<QPair<std::uint32_t, QString>> Outputs::cameraClientProcesses() const
+{
+    QList<QPair<std::uint32_t, QString>> processes;
+    QVector<CameraClient> const clients = cameraClients();
+    if (clients.isEmpty())
+        return processes;
+    // Process identifiers count by their low 32 bits, as the menu compares them.
+    for (auto const& process : core::misc::process::enumerate()) {
+        auto const pid = std::uint32_t(process.first);
+        bool const client = std::any_of(clients.cbegin(), clients.cend(),
+                                        [pid](CameraClient const& c) { return std::uint32_t(c.pid) == pid; });
+        if (client)
+            processes.append({pid, process.second});
+    }
+    return processes;
+}
+
+QIcon Outputs::applicationIcon(int pid) const
+{
+    return core::misc::process::icon(static_cast<unsigned long>(pid > 0 ? pid : 0));
+}
+
+bool Outputs::activateCameraClient(int pid)
+{
+    if (pid <= 0)
+        return false;
+    QVector<CameraClient> const clients = cameraClients();
+    if (std::none_of(clients.cbegin(), clients.cend(), [pid](CameraClient const& c) { return c.pid == pid; }))
+        return false;
+    return core::misc::process::activateApp(static_cast<unsigned long>(pid));
 }
 
 } // namespace core::facade

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QIcon>
+#include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -143,6 +146,13 @@ public:
     bool takeSnapshot();
     bool isSnapshotRunning() const;
     QString snapshotsFolder() const;
+
+    // The applications that read the virtual camera, for the stream menu: the running ones among the camera's
+    // clients with their executables' file names (empty where it cannot be read), an application's icon (a generic
+    // one where it has none), and bringing a client's window forward (refused for a process that is not a client).
+    QList<QPair<std::uint32_t, QString>> cameraClientProcesses() const;
+    QIcon applicationIcon(int pid) const;
+    bool activateCameraClient(int pid);
 
 signals:
     void cameraClientsChanged();

@@ -1,11 +1,9 @@
 #include "ui/main/content_widget.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/preview.h"
 #include "core/facade/settings.h"
 #include "libcore/feature/hidden_features.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -64,7 +62,7 @@ public:
     Impl(ContentWidget* owner, core::facade::Facades* core, ContentLayout layout)
         : QObject(owner), core(core), owner(owner), layout(layout)
     {
-        collection = core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr;
+        preview = core ? &core->preview() : nullptr;
         panelSettings = ui::settings::uiSettings()->mainWidgetSettings();
         settings = core ? &core->settings() : nullptr;
     }
@@ -76,11 +74,11 @@ public:
         prepare();
         buildLayout();
 
-        if (collection) {
-            connect(collection, &core::video::box::ICollection::liveBoxChanged, this, &Impl::onLiveBoxIndexChanged,
+        if (preview) {
+            connect(preview, &core::facade::Preview::liveSceneChanged, this, &Impl::onLiveBoxIndexChanged,
                     Qt::QueuedConnection);
-            connect(collection, &core::video::box::ICollection::previewBoxChanged, this,
-                    &Impl::onPreviewBoxIndexChanged, Qt::QueuedConnection);
+            connect(preview, &core::facade::Preview::editedSceneChanged, this, &Impl::onPreviewBoxIndexChanged,
+                    Qt::QueuedConnection);
         }
         if (settings) {
             connect(settings, &core::facade::Settings::liveRendererModeChanged, this, &Impl::onLiveRendererModeChanged,
@@ -139,16 +137,16 @@ public:
 
     void onLiveBoxIndexChanged(int id)
     {
-        if (!collection)
+        if (!preview)
             return;
-        showEditor(collection->previewBoxID() != id);
+        showEditor(preview->editedScene() != id);
     }
 
     void onPreviewBoxIndexChanged(int id)
     {
-        if (!collection)
+        if (!preview)
             return;
-        showEditor(collection->liveBoxID() != id);
+        showEditor(preview->liveScene() != id);
         previewChanged();
     }
 
@@ -184,7 +182,7 @@ public:
     core::facade::Facades* const core;
     ContentWidget* const owner;
     ContentLayout const layout;
-    core::video::box::ICollection* collection = nullptr;
+    core::facade::Preview* preview = nullptr;
     common::theme::ThemeManager* themeManager = nullptr;
     int liveRendererMode = 1;
     // The preview is reached through its interface while its widget lives; the widget goes by deleteLater.
@@ -267,9 +265,7 @@ public:
 
     QWidget* createEditor() override
     {
-        core::video::box::IBox* const previewBox =
-            collection ? collection->boxByID(collection->previewBoxID()) : nullptr;
-        editBoxRenderer = new ui::video::EditBoxRenderer(core, collection, previewBox, owner);
+        editBoxRenderer = new ui::video::EditBoxRenderer(core, preview ? preview->editedScene() : -1, owner);
         return editBoxRenderer;
     }
 

@@ -1,16 +1,11 @@
 #include "ui/video/drop_area.h"
 
 #include "core/facade/effects.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/preview.h"
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/geometry.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/object_controller.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
-#include "ui/helpers/drag_and_drop.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/video/drop_menu.h"
 
@@ -33,8 +28,6 @@
 namespace ui::video {
 
 namespace {
-
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 
 QString const uriList = QStringLiteral("text/uri-list");
 
@@ -76,23 +69,16 @@ QList<QUrl> usableUrls(QMimeData const* data)
 }
 
 // Puts the dropped items on the layer; whether any became its source.
-bool applyDropToLayer(LayerPtr const& layer, QDropEvent* event)
+bool applyDropToLayer(core::facade::Layers* layers, int layerId, QDropEvent* event)
 {
     QMimeData const* const data = event->mimeData();
     if (data->hasFormat(uriList)) {
-        if (!layer || !layer->player())
+        if (!layers || !layerId)
             return false;
-        auto const infos = ui::helpers::sourceInfoByUrls(usableUrls(data));
-        if (infos.empty())
-            return false;
-        auto const playlist = layer->player()->playlist();
-        if (!playlist)
-            return false;
-        playlist->clear();
-        for (auto const& info : infos)
-            playlist->pushSource(info);
-        layer->player()->play();
-        return true;
+        QStringList paths;
+        for (QUrl const& url : usableUrls(data))
+            paths << url.toLocalFile();
+        return layers->playFiles(layerId, paths);
     }
     // A dragged contact would put its video call on the layer; the messaging core's contacts are looked up here
     // once they exist, until then such a drop gives no source.
@@ -103,27 +89,26 @@ bool applyDropToLayer(LayerPtr const& layer, QDropEvent* event)
 
 struct DropArea::Impl
 {
-    LayerPtr illuminated;
-    // The collection owns its boxes; the guard reads a deleted one as none.
-    QPointer<core::video::box::IBox> boxObject;
-    core::video::box::ICollection* collection = nullptr;
+    int illuminated = 0;
+    int sceneId = -1;
     bool coverGlobalBox = false;
-    // Where dropped effect files go; the facades outlive the widget.
-    core::facade::Effects* effects = nullptr;
+    // Guarded: a widget kept past its engine (a window taken down after it) reads every scene as gone.
+    QPointer<core::facade::Layers> layers;
+    QPointer<core::facade::Preview> preview;
+    // Where dropped effect files go.
+    QPointer<core::facade::Effects> effects;
 
-    core::video::box::IBox* currentBox() const { return boxObject.data(); }
-    core::video::box::IBox* globalBox() const
-    {
-        return coverGlobalBox && collection ? collection->globalBox() : nullptr;
-    }
+    // The set scene while it exists, else -1.
+    int currentScene() const { return preview && preview->hasScene(sceneId) ? sceneId : -1; }
+    int globalScene() const { return coverGlobalBox && layers ? layers->globalScene() : -1; }
 };
 
-DropArea::DropArea(core::facade::Effects* effects, core::video::box::ICollection* collection, bool coverGlobalBox,
-                   QWidget* parent)
+DropArea::DropArea(core::facade::Facades* core, bool coverGlobalBox, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Impl>())
 {
-    d->effects = effects;
-    d->collection = collection;
+    d->layers = core ? &core->layers() : nullptr;
+    d->preview = core ? &core->preview() : nullptr;
+    d->effects = core ? &core->effects() : nullptr;
     d->coverGlobalBox = coverGlobalBox;
     setAttribute(Qt::WA_MouseTracking);
     setAcceptDrops(false);
@@ -131,66 +116,63 @@ DropArea::DropArea(core::facade::Effects* effects, core::video::box::ICollection
 
 DropArea::~DropArea() = default;
 
-void DropArea::setBox(core::video::box::IBox* box)
+void DropArea::setScene(int sceneId)
 {
-    d->boxObject = box;
-    if (d->illuminated) {
-        d->illuminated.reset();
-        update();
-    }
-    setAcceptDrops(box != nullptr || d->coverGlobalBox);
+    d->sceneId = sceneId;
+    d->illuminated = 0;
+    setAcceptDrops(d->currentScene() >= 0 || d->coverGlobalBox);
     update();
 }
 
-void DropArea::setIllumination(LayerPtr const& layer)
+void DropArea::setIllumination(int layerId)
 {
-    if (d->illuminated == layer)
+    if (d->illuminated == layerId)
         return;
-    d->illuminated = layer;
+    d->illuminated = layerId;
     update();
 }
 
-LayerPtr DropArea::layerUnderPoint(QPoint const& point) const
+int DropArea::layerUnderPoint(QPoint const& point) const
 {
-    core::video::box::IBox* const box = d->currentBox();
-    if (!box && !d->coverGlobalBox)
-        return {};
+    int const scene = d->currentScene();
+    if ((scene < 0 && !d->coverGlobalBox) || !d->layers)
+        return 0;
     QPointF const relative = core::misc::globalPositionToRelative(QPointF(point), QRectF(QWidget::rect()));
-    if (core::video::box::IBox* const global = d->globalBox())
-        if (LayerPtr layer = global->layerAtPoint(relative))
-            return layer;
-    return box ? box->layerAtPoint(relative) : LayerPtr();
+    int const global = d->globalScene();
+    if (int const layer = global >= 0 ? d->layers->layerAt(global, relative) : 0)
+        return layer;
+    return scene >= 0 ? d->layers->layerAt(scene, relative) : 0;
 }
 
-core::video::box::IBox* DropArea::boxUnderPoint(QPoint const& point) const
+int DropArea::sceneUnderPoint(QPoint const& point) const
 {
-    core::video::box::IBox* const box = d->currentBox();
-    if (!box && !d->coverGlobalBox)
-        return nullptr;
+    int const scene = d->currentScene();
+    if ((scene < 0 && !d->coverGlobalBox) || !d->layers)
+        return -1;
     QPointF const relative = core::misc::globalPositionToRelative(QPointF(point), QRectF(QWidget::rect()));
-    if (core::video::box::IBox* const global = d->globalBox())
-        if (global->layerAtPoint(relative))
-            return global;
-    if (box && box->layerAtPoint(relative))
-        return box;
-    return nullptr;
+    int const global = d->globalScene();
+    if (global >= 0 && d->layers->layerAt(global, relative))
+        return global;
+    if (scene >= 0 && d->layers->layerAt(scene, relative))
+        return scene;
+    return -1;
 }
 
 void DropArea::paintEvent(QPaintEvent*)
 {
-    core::video::box::IBox* const box = d->currentBox();
-    if (!box || !d->illuminated)
+    int const scene = d->currentScene();
+    if (scene < 0 || !d->illuminated || !d->layers)
         return;
-    QList<LayerPtr> layers = box->layers();
-    if (core::video::box::IBox* const global = d->globalBox())
-        layers += global->layers();
-
+    QList<core::facade::LayerInfo> layers = d->layers->layers(scene);
+    int const global = d->globalScene();
+    if (global >= 0)
+        layers += d->layers->layers(global);
     std::vector<QRect> rectangles;
     rectangles.reserve(static_cast<std::size_t>(layers.size()));
     long index = -1;
     for (int i = 0; i < layers.size(); ++i) {
-        rectangles.push_back(core::misc::relativePositionToGlobal(layers[i]->geometry(), QWidget::rect()));
-        if (layers[i] == d->illuminated)
+        rectangles.push_back(core::misc::relativePositionToGlobal(layers[i].geometry, QWidget::rect()));
+        if (layers[i].id == d->illuminated)
             index = i;
     }
     if (index < 0)
@@ -206,13 +188,13 @@ void DropArea::dragEnterEvent(QDragEnterEvent* event)
 
 void DropArea::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!d->currentBox() && !d->coverGlobalBox) {
+    if (d->currentScene() < 0 && !d->coverGlobalBox) {
         event->ignore();
         return;
     }
     QMimeData const* const data = event->mimeData();
     if (data && data->hasFormat(ui::mimetypes::effectHash())) {
-        setIllumination({});
+        setIllumination(0);
         event->acceptProposedAction();
         return;
     }
@@ -226,17 +208,17 @@ void DropArea::dragMoveEvent(QDragMoveEvent* event)
 
 void DropArea::dragLeaveEvent(QDragLeaveEvent*)
 {
-    setIllumination({});
+    setIllumination(0);
 }
 
 void DropArea::dropEvent(QDropEvent* event)
 {
-    if (!d->currentBox())
+    if (d->currentScene() < 0)
         return;
-    setIllumination({});
+    setIllumination(0);
     if (!hasDroppableItems(event->mimeData()))
         return;
-    DropMenu menu(event, !layerUnderPoint(event->pos()).isNull());
+    DropMenu menu(event, layerUnderPoint(event->pos()) != 0);
     connect(&menu, &DropMenu::selectedLayerMenuPicked, this, &DropArea::onSelectedLayerMenuPicked);
     connect(&menu, &DropMenu::newLayerMenuPicked, this, &DropArea::onNewLayerMenuPicked);
     connect(&menu, &DropMenu::effectMenuPicked, this, &DropArea::onEffectMenuPicked);
@@ -247,30 +229,29 @@ void DropArea::dropEvent(QDropEvent* event)
 
 void DropArea::onSelectedLayerMenuPicked(QDropEvent* event)
 {
-    if (!event || !d->currentBox())
+    if (!event || d->currentScene() < 0)
         return;
-    LayerPtr const layer = layerUnderPoint(event->pos());
-    if (layer && applyDropToLayer(layer, event) && d->collection)
-        d->collection->objectController()->selectLayer(layer);
+    int const layer = layerUnderPoint(event->pos());
+    if (layer && applyDropToLayer(d->layers, layer, event))
+        d->layers->selectLayer(layer);
 }
 
 void DropArea::onNewLayerMenuPicked(QDropEvent* event)
 {
-    if (!event || !d->currentBox())
+    if (!event || d->currentScene() < 0 || !d->layers)
         return;
-    core::video::box::IBox* const box = boxUnderPoint(event->pos());
-    if (!box)
+    int const scene = sceneUnderPoint(event->pos());
+    if (scene < 0)
         return;
-    LayerPtr const layer = box->createLayer();
+    int const layer = d->layers->addLayer(scene);
     if (!layer)
         return;
-    if (!applyDropToLayer(layer, event)) {
+    if (!applyDropToLayer(d->layers, layer, event)) {
         // Nothing of the drop could be shown: the layer made for it would be an empty leftover.
-        box->removeLayer(layer);
+        d->layers->removeLayer(layer);
         return;
     }
-    if (d->collection)
-        d->collection->objectController()->selectLayer(layer);
+    d->layers->selectLayer(layer);
 }
 
 void DropArea::onEffectMenuPicked(QDropEvent* event)

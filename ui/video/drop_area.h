@@ -2,7 +2,6 @@
 
 #include "ui/video/layer_illumination.h"
 
-#include <QSharedPointer>
 #include <QWidget>
 
 #include <memory>
@@ -13,17 +12,8 @@ class QDragMoveEvent;
 class QDropEvent;
 class QPaintEvent;
 
-namespace core::video::box {
-class IBox;
-class ICollection;
-} // namespace core::video::box
-
-namespace core::video::layer {
-class ILayer;
-}
-
 namespace core::facade {
-class Effects;
+class Facades;
 }
 
 namespace ui::video {
@@ -32,23 +22,26 @@ namespace ui::video {
 // the pointer while the drag moves, and on the drop asks whether the items go onto that layer, into a new layer,
 // or are added as effects.
 //
-// With `coverGlobalBox` the layers of the collection's global box are hit first and drags are taken even while no
-// box is set (the live view); without it only the set box counts (the edit view).
+// With `coverGlobalBox` the layers of the global scene are hit first and drags are taken even while no scene is set
+// (the live view); without it only the set scene counts (the edit view). Scenes and layers are named by the
+// collection's scene ID and the layers facade's layer ID.
 class DropArea : public QWidget
 {
     Q_OBJECT
 
 public:
-    DropArea(core::facade::Effects* effects, core::video::box::ICollection* collection, bool coverGlobalBox,
-             QWidget* parent);
+    DropArea(core::facade::Facades* core, bool coverGlobalBox, QWidget* parent);
     ~DropArea() override;
 
-    // Null allowed; a box that is deleted later reads as none.
-    void setBox(core::video::box::IBox* box);
-    void setIllumination(QSharedPointer<core::video::layer::ILayer> const& layer);
+    // -1 for none; a scene that is removed later reads as none.
+    void setScene(int sceneId);
+    // 0 for none.
+    void setIllumination(int layerId);
 
-    QSharedPointer<core::video::layer::ILayer> layerUnderPoint(QPoint const& point) const;
-    core::video::box::IBox* boxUnderPoint(QPoint const& point) const;
+    // 0 where no layer is.
+    int layerUnderPoint(QPoint const& point) const;
+    // -1 where no layer is.
+    int sceneUnderPoint(QPoint const& point) const;
 
 public slots:
     void onSelectedLayerMenuPicked(QDropEvent* event);

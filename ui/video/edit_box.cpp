@@ -1,8 +1,7 @@
 #include "ui/video/edit_box.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "libcore/video/interfaces/i_core.h"
+#include "core/facade/preview.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/dpi.h"
 #include "ui/video/edit_box_controls.h"
@@ -18,7 +17,7 @@ namespace ui::video {
 using ui::common::types::DPIX;
 
 EditBox::Impl::Impl(EditBox* widget, core::facade::Facades* core)
-    : widget(widget), core(core), videoCore(core ? core->videoCore() : nullptr),
+    : widget(widget), core(core), preview(core ? &core->preview() : nullptr),
       margins(ui::helpers::considerDpi(QMargins(3, 31, 3, 37))), spacing(DPIX(15)), cornerRadius(DPIX(4.0))
 {
     shadow.setBlurStrength(DPIX(2));
@@ -28,7 +27,7 @@ EditBox::Impl::Impl(EditBox* widget, core::facade::Facades* core)
 
 int EditBox::Impl::controlsWidthByHeight(int height) const
 {
-    QSize const frame = videoCore ? videoCore->frameSize() : QSize();
+    QSize const frame = preview ? preview->frameSize() : QSize();
     if (frame.height() <= 0)
         return 0;
     return (height - margins.top() - margins.bottom()) * frame.width() / frame.height() + margins.left() +
@@ -37,7 +36,7 @@ int EditBox::Impl::controlsWidthByHeight(int height) const
 
 int EditBox::Impl::controlsHeightByWidth(int width) const
 {
-    QSize const frame = videoCore ? videoCore->frameSize() : QSize();
+    QSize const frame = preview ? preview->frameSize() : QSize();
     if (frame.width() <= 0)
         return 0;
     return frame.height() * (width - margins.right() - margins.left()) / frame.width() + margins.top() +

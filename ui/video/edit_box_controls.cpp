@@ -1,9 +1,7 @@
 #include "ui/video/edit_box_controls.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
+#include "core/facade/preview.h"
 #include "ui/common/color_table.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
@@ -30,10 +28,8 @@ class EditBoxControls::Impl : public QObject
 public:
     Impl(EditBoxControls* card, core::facade::Facades* core) : card(card), core(core)
     {
-        core::video::box::ICollection* const collection =
-            core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr;
-        renderer = new EditBoxRenderer(core, collection,
-                                       collection ? collection->boxByID(collection->previewBoxID()) : nullptr, card);
+        core::facade::Preview* const preview = core ? &core->preview() : nullptr;
+        renderer = new EditBoxRenderer(core, preview ? preview->editedScene() : -1, card);
 
         title = new ui::controls::PlainText(card);
         title->setTextColor(QColor(QStringLiteral("#6F6F6F")));
@@ -78,13 +74,13 @@ public:
         grid->addLayout(pictureRow, 0, 0);
         grid->addLayout(frame, 0, 0);
 
-        QObject::connect(transButton, &ui::controls::FlatButton::clicked, this, [collection] {
-            if (collection)
-                collection->transTo(collection->previewBoxID());
+        QObject::connect(transButton, &ui::controls::FlatButton::clicked, this, [preview] {
+            if (preview)
+                preview->takeLive(preview->editedScene());
         });
-        QObject::connect(closeButton, &ui::controls::IconedButton::clicked, this, [collection] {
-            if (collection)
-                collection->editBoxWithID(collection->liveBoxID());
+        QObject::connect(closeButton, &ui::controls::IconedButton::clicked, this, [preview] {
+            if (preview)
+                preview->endSceneEditing();
         });
         retranslateUI();
     }

@@ -4,14 +4,12 @@
 #include "ui/video/edit_box.h"
 
 #include <QMargins>
+#include <QPointer>
 
 namespace core::facade {
 class Facades;
-}
-
-namespace core::video {
-class ICore;
-}
+class Preview;
+} // namespace core::facade
 
 namespace ui::video {
 
@@ -35,7 +33,8 @@ public:
     EditBox* const widget;
     EditBoxControls* controls = nullptr;
     core::facade::Facades* const core;
-    core::video::ICore* const videoCore;
+    // Guarded, as the engine may go before a window kept past it.
+    QPointer<core::facade::Preview> const preview;
     ui::helpers::ShadowBox shadow;
     QMargins const margins;
     int const spacing;

@@ -1,13 +1,11 @@
 #include "ui/video/edit_box_renderer.h"
 
-#include "core/core/core.h"
-#include "core/facade/effects.h"
 #include "core/facade/facades.h"
+#include "core/facade/preview.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
-#include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/pip/type.h"
 #include "libcore/video/player/i_player.h"
@@ -46,9 +44,9 @@ using ui::common::types::DPIY;
 class EditBoxRenderer::Impl : public QObject
 {
 public:
-    Impl(EditBoxRenderer* widget, core::facade::Facades* core, core::video::box::ICollection* collection)
-        : widget(widget), collection(collection), videoCore(core ? core->videoCore() : nullptr),
-          effects(core ? &core->effects() : nullptr)
+    Impl(EditBoxRenderer* widget, core::facade::Facades* core)
+        : widget(widget), collection(core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr),
+          preview(core ? &core->preview() : nullptr), core(core)
     {
         repaintTimer.setInterval(20);
         connect(&repaintTimer, &QTimer::timeout, widget, [widget] { widget->update(); });
@@ -64,8 +62,8 @@ public:
 
     void buildLayers()
     {
-        mouseArea = new MouseArea(collection ? collection->mouseManager() : nullptr, widget);
-        dropArea = new DropArea(effects, collection, false, mouseArea);
+        mouseArea = new MouseArea(preview, widget);
+        dropArea = new DropArea(core, false, mouseArea);
         // The layer overlay controls are laid over the drop area here once they exist.
     }
 
@@ -73,23 +71,23 @@ public:
     {
         box = shown;
         if (dropArea)
-            dropArea->setBox(shown);
+            dropArea->setScene(shown ? shown->id() : -1);
         widget->update();
     }
 
     void onLiveBoxChanged()
     {
-        if (collection)
-            showBox(collection->boxByID(collection->liveBoxID()));
+        if (collection && preview)
+            showBox(collection->boxByID(preview->liveScene()));
     }
 
     void onPreviewBoxChanged()
     {
-        if (!collection)
+        if (!collection || !preview)
             return;
-        int const preview = collection->previewBoxID();
-        if (preview >= 0 && preview != collection->liveBoxID())
-            showBox(collection->boxByID(preview));
+        int const edited = preview->editedScene();
+        if (edited >= 0 && edited != preview->liveScene())
+            showBox(collection->boxByID(edited));
     }
 
     QRect pictureRect() const
@@ -208,10 +206,9 @@ public:
     {
         repaintTimer.start();
         disconnect(contextMenuConnection);
-        if (collection && collection->mouseManager())
+        if (preview)
             contextMenuConnection =
-                connect(collection->mouseManager(), &core::video::mouse::IMouseManager::showContextMenu, this,
-                        &Impl::onShowContextMenu);
+                connect(preview, &core::facade::Preview::contextMenuRequested, this, &Impl::onShowContextMenu);
     }
 
     void onHidden()
@@ -223,9 +220,9 @@ public:
 
     EditBoxRenderer* const widget;
     core::video::box::ICollection* const collection;
-    core::video::ICore* const videoCore;
-    // Where the drop area sends dropped effect files.
-    core::facade::Effects* const effects;
+    QPointer<core::facade::Preview> const preview;
+    // What the drop area reaches the layers and the effects through.
+    core::facade::Facades* const core;
     QTimer repaintTimer;
     QPixmap addSourceMark;
     QRect placedFor;
@@ -236,20 +233,17 @@ public:
     QMetaObject::Connection contextMenuConnection;
 };
 
-EditBoxRenderer::EditBoxRenderer(core::facade::Facades* core, core::video::box::ICollection* collection,
-                                 core::video::box::IBox* box, QWidget* parent)
-    : QWidget(parent)
+EditBoxRenderer::EditBoxRenderer(core::facade::Facades* core, int sceneId, QWidget* parent) : QWidget(parent)
 {
     initEditViewResources();
-    d = new Impl(this, core, collection);
+    d = new Impl(this, core);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
-    d->box = box;
+    d->box = d->collection && sceneId >= 0 ? d->collection->boxByID(sceneId) : nullptr;
     d->buildLayers();
-    if (collection) {
-        QObject::connect(collection, &core::video::box::ICollection::liveBoxChanged, d,
-                         [this] { d->onLiveBoxChanged(); });
-        QObject::connect(collection, &core::video::box::ICollection::previewBoxChanged, d,
+    if (d->collection && d->preview) {
+        QObject::connect(d->preview, &core::facade::Preview::liveSceneChanged, d, [this] { d->onLiveBoxChanged(); });
+        QObject::connect(d->preview, &core::facade::Preview::editedSceneChanged, d,
                          [this] { d->onPreviewBoxChanged(); });
         d->onLiveBoxChanged();
         d->onPreviewBoxChanged();
@@ -270,6 +264,11 @@ void EditBoxRenderer::setBackgroundColor(QColor const& color)
 core::video::box::IBox* EditBoxRenderer::box() const
 {
     return d->box;
+}
+
+int EditBoxRenderer::scene() const
+{
+    return d->box ? d->box->id() : -1;
 }
 
 QRect EditBoxRenderer::pictureRect() const

@@ -7,25 +7,25 @@ class Facades;
 }
 namespace core::video::box {
 class IBox;
-class ICollection;
-} // namespace core::video::box
+}
 
 namespace ui::video {
 
 // The scene being edited, large: its preview picture with the global box over it, add-source marks on empty
 // layers and what its sources draw for the user, and over the picture the mouse, drop and layer-control layers.
-// Shows the preview box when one distinct from the live box is open, else the live box; repaints every 20 ms while
-// shown.
+// Starts on the scene of that ID (none for -1), then shows the edited scene when one distinct from the live scene is
+// open, else the live scene; repaints every 20 ms while shown.
 class EditBoxRenderer : public QWidget
 {
 public:
-    EditBoxRenderer(core::facade::Facades* core, core::video::box::ICollection* collection, core::video::box::IBox* box,
-                    QWidget* parent = nullptr);
+    EditBoxRenderer(core::facade::Facades* core, int sceneId, QWidget* parent = nullptr);
     ~EditBoxRenderer() override;
 
     void setBackgroundColor(QColor const& color);
     // The box shown now; null when none is or it went away.
     core::video::box::IBox* box() const;
+    // The collection's ID of the scene shown now; -1 when none is or it went away.
+    int scene() const;
     // Where the picture lies in the widget: the box's preview size fitted inside the 16-point margin.
     QRect pictureRect() const;
 

@@ -1,8 +1,8 @@
 #include "ui/video/live_controls.h"
 
-#include "core/core/core.h"
 #include "core/facade/effects.h"
 #include "core/facade/facades.h"
+#include "core/facade/preview.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/metrics/action.h"
 #include "libcore/settings/settings.h"
@@ -11,7 +11,6 @@
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
-#include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
@@ -146,6 +145,7 @@ public slots:
 public:
     QWidget* const preview;
     core::video::ICore* videoCore = nullptr;
+    QPointer<core::facade::Preview> facade;
     QRect picture{QPoint(0, 0), QPoint(-1, -1)};
     QPointer<core::video::box::IBox> liveBox;
     std::unique_ptr<SnapshotAnimation> snapshotAnimation;
@@ -174,15 +174,16 @@ LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : previe
     preview->setFocusPolicy(Qt::ClickFocus);
 
     videoCore = core->videoCore();
+    facade = &core->preview();
 
     pausePoster = std::make_unique<PauseStreamPoster>(core);
     broadcastPoster = std::make_unique<BroadcastStreamPoster>(core);
 
-    mouseArea = new MouseArea(collection()->mouseManager(), preview);
-    dropArea = new DropArea(&core->effects(), collection(), true, mouseArea);
+    mouseArea = new MouseArea(facade, preview);
+    dropArea = new DropArea(core, true, mouseArea);
     // The layer overlay controls are laid over the drop area here once they exist.
 
-    connect(collection(), &core::video::box::ICollection::liveBoxChanged, this, &Impl::onLiveBoxChanged);
+    connect(facade, &core::facade::Preview::liveSceneChanged, this, &Impl::onLiveBoxChanged);
 
     copyShortcut->setKey(QKeySequence::Copy);
     pasteShortcut->setKey(QKeySequence::Paste);
@@ -278,8 +279,7 @@ void LiveControls::Impl::enableContextMenu(bool enabled)
     contextMenuConnection = {};
     if (enabled)
         contextMenuConnection =
-            connect(collection()->mouseManager(), &core::video::mouse::IMouseManager::showContextMenu, this,
-                    &Impl::onShowContextMenu);
+            connect(facade, &core::facade::Preview::contextMenuRequested, this, &Impl::onShowContextMenu);
 }
 
 void LiveControls::Impl::handleSnapshot()
@@ -293,10 +293,10 @@ void LiveControls::Impl::handleSnapshot()
 
 void LiveControls::Impl::onLiveBoxChanged()
 {
-    core::video::box::IBox* const box = collection()->boxByID(collection()->liveBoxID());
+    core::video::box::IBox* const box = facade ? collection()->boxByID(facade->liveScene()) : nullptr;
     liveBox = box;
     if (dropArea)
-        dropArea->setBox(box);
+        dropArea->setScene(box ? box->id() : -1);
     // The layer overlay controls follow the live box here once they exist.
 }
 
@@ -501,7 +501,8 @@ void LiveControls::enableContextMenu(bool enabled)
 
 void LiveControls::handleClickOff()
 {
-    d->objectController()->stopEdit();
+    if (d->facade)
+        d->facade->endObjectEditing();
 }
 
 } // namespace ui::video

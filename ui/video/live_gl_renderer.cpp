@@ -1,17 +1,15 @@
 #include "ui/video/live_gl_renderer.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/preview.h"
 #include "core/facade/settings.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/video/box/i_collection.h"
 #include "libcore/video/gl/functions.h"
 #include "libcore/video/gl/shader.h"
 #include "libcore/video/gl/texture.h"
 #include "libcore/video/gl/transfer/pbo_image_uploader.h"
 #include "libcore/video/gl/utils.h"
-#include "libcore/video/interfaces/i_core.h"
 #include "ui/helpers/dpi.h"
 #include "ui/video/live_controls.h"
 #include "ui/video/live_geometry.h"
@@ -22,6 +20,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QPainter>
+#include <QPointer>
 #include <QSurfaceFormat>
 
 // The preview's own resources (the fragment shader); a function outside any namespace, as Qt's macro needs.
@@ -85,7 +84,7 @@ public:
 
     QRect pictureRect() const
     {
-        QSize const frameSize = videoCore ? videoCore->frameSize() : QSize();
+        QSize const frameSize = preview ? preview->frameSize() : QSize();
         return livePictureRect(widget->QOpenGLWidget::rect(), frameSize);
     }
 
@@ -264,9 +263,9 @@ public:
 
     void paintGL()
     {
-        if (!videoCore)
+        if (!preview)
             return;
-        std::shared_ptr<core::media::ImageSample> const frame = videoCore->currentLiveFrame();
+        std::shared_ptr<core::media::ImageSample> const frame = preview->liveFrame();
         if (!frame)
             return;
         switch (textures.offer(frame, uploader.get())) {
@@ -305,7 +304,8 @@ public:
 
     LiveGLRenderer* const widget;
     core::facade::Facades* const core;
-    core::video::ICore* videoCore = nullptr;
+    // Guarded, as the engine may go before a window kept past it.
+    QPointer<core::facade::Preview> preview;
     core::facade::Settings* settings = nullptr;
     std::unique_ptr<core::gl::Functions> functions;
     LiveTexturePair textures;
@@ -332,14 +332,12 @@ LiveGLRenderer::LiveGLRenderer(core::facade::Facades* core, QWidget* parent) : Q
     d = std::make_unique<Impl>(this, core);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
-    d->videoCore = core ? core->videoCore() : nullptr;
+    d->preview = core ? &core->preview() : nullptr;
     d->settings = core ? &core->settings() : nullptr;
-    if (d->videoCore) {
-        if (auto* const collection = d->videoCore->boxCollection())
-            QObject::connect(
-                collection, &core::video::box::ICollection::liveFrameRendered, d.get(),
-                [this] { d->onCoreLiveFrameRendered(); }, Qt::QueuedConnection);
-        QObject::connect(d->videoCore, &core::video::ICore::frameSizeChanged, d.get(),
+    if (d->preview) {
+        QObject::connect(d->preview, &core::facade::Preview::liveFrameRendered, d.get(),
+                         [this] { d->onCoreLiveFrameRendered(); });
+        QObject::connect(d->preview, &core::facade::Preview::frameSizeChanged, d.get(),
                          [this] { d->onFrameSizeChanged(); });
     }
 

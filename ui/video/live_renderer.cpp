@@ -1,12 +1,9 @@
 #include "ui/video/live_renderer.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/preview.h"
 #include "core/facade/settings.h"
 #include "libcore/media/image_sample.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/helpers/scaled_image.h"
-#include "libcore/video/interfaces/i_core.h"
 #include "ui/helpers/dpi.h"
 #include "ui/video/live_controls.h"
 #include "ui/video/live_geometry.h"
@@ -15,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 
 namespace ui::video {
@@ -26,7 +24,7 @@ public:
 
     QRect pictureRect() const
     {
-        QSize const frameSize = videoCore ? videoCore->frameSize() : QSize();
+        QSize const frameSize = preview ? preview->frameSize() : QSize();
         return livePictureRect(widget->QWidget::rect(), frameSize);
     }
 
@@ -52,14 +50,14 @@ public:
     // with it, so that the engine's pool does not hand the same sample out again for a later picture meanwhile.
     QImage const& scaledFrame(QSize const& size, bool smooth)
     {
-        std::shared_ptr<core::media::ImageSample> const frame = videoCore ? videoCore->currentLiveFrame() : nullptr;
+        std::shared_ptr<core::media::ImageSample> const frame = preview ? preview->liveFrame() : nullptr;
         if (!frame) {
             shownFrame.reset();
             scaled = QImage();
         } else if (frame != shownFrame || scaled.size() != size || smooth != scaledSmoothly) {
             shownFrame = frame;
             scaledSmoothly = smooth;
-            scaled = core::video::helpers::scaledImage(frame->image(), size, smooth);
+            scaled = core::facade::Preview::scaledImage(frame->image(), size, smooth);
             // Laid on as an opaque picture, a copy rather than a blend: premultiplied pixels read as RGB are the
             // picture over black, as a snapshot shows it, and nothing is painted under the picture.
             if (scaled.format() == QImage::Format_ARGB32_Premultiplied)
@@ -70,7 +68,8 @@ public:
     }
 
     LiveRenderer* const widget;
-    core::video::ICore* videoCore = nullptr;
+    // Guarded, as the engine may go before a window kept past it.
+    QPointer<core::facade::Preview> preview;
     std::shared_ptr<core::media::ImageSample> shownFrame;
     QImage scaled;
     bool scaledSmoothly = false;
@@ -83,16 +82,14 @@ public:
 
 LiveRenderer::LiveRenderer(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
 {
-    d->videoCore = core ? core->videoCore() : nullptr;
+    d->preview = core ? &core->preview() : nullptr;
     d->settings = core ? &core->settings() : nullptr;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
-    if (d->videoCore) {
-        QObject::connect(d->videoCore, &core::video::ICore::frameSizeChanged, d, [this] { d->onFrameSizeChanged(); });
-        // Each composed frame posts one update of the picture from the video thread; Qt merges those still pending.
-        if (auto* const collection = d->videoCore->boxCollection())
-            QObject::connect(collection, &core::video::box::ICollection::liveFrameRendered, d,
-                             [this] { d->onFrameRendered(); });
+    if (d->preview) {
+        QObject::connect(d->preview, &core::facade::Preview::frameSizeChanged, d, [this] { d->onFrameSizeChanged(); });
+        // Each composed frame posts one update of the picture; Qt merges those still pending.
+        QObject::connect(d->preview, &core::facade::Preview::liveFrameRendered, d, [this] { d->onFrameRendered(); });
     }
 }
 

@@ -4,8 +4,6 @@
 #include <QRect>
 #include <QWidget>
 
-#include <memory>
-
 class QEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -14,14 +12,15 @@ namespace core::misc {
 enum class CursorShape : int;
 }
 
-namespace core::video::mouse {
-class IMouseManager;
+namespace core::facade {
+class Preview;
 }
 
 namespace ui::video {
 
 // A transparent widget laid over a scene picture that hands the user's mouse input, in positions relative to the
-// picture, to the collection's mouse manager and shows the cursor the manager asks for.
+// picture, to the preview facade (the engine's mouse manager) and shows the cursor the engine asks for. The same
+// input comes out of its signals, for whoever else follows the pointer over the picture.
 //
 // The owner places it on the picture grown by 16 points on every side, so that a band round the picture belongs
 // to the area too; rect() gives back the picture itself, where the owner puts the drop area.
@@ -30,10 +29,8 @@ class MouseArea : public QWidget
     Q_OBJECT
 
 public:
-    // The manager is taken from the application's engine.
-    explicit MouseArea(QWidget* parent);
-    // Tests and views that have their own manager at hand.
-    MouseArea(core::video::mouse::IMouseManager* manager, QWidget* parent);
+    // A null facade leaves the input to the signals alone.
+    MouseArea(core::facade::Preview* preview, QWidget* parent);
     ~MouseArea() override;
 
     // The picture inside the 16-point band. Hides QWidget::rect() on purpose.
@@ -44,6 +41,16 @@ public:
 public slots:
     void onCursorShapeChanged(core::misc::CursorShape shape);
 
+signals:
+    // Positions as mapToFloat gives them; the left and the right button only.
+    void entered();
+    void left();
+    void moved(QPointF position, Qt::KeyboardModifiers modifiers);
+    void pressed(QPointF position, Qt::MouseButton button);
+    void released(QPointF position, Qt::MouseButton button);
+    // Degrees of turn.
+    void wheelTurned(QPointF position, int steps, Qt::KeyboardModifiers modifiers);
+
 protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -51,10 +58,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
 };
 
 } // namespace ui::video

@@ -3,7 +3,6 @@
 #include "core/facade/facades.h"
 #include "core/facade/outputs.h"
 #include "libcore/feature/hidden_features.h"
-#include "libcore/misc/process.h"
 #include "libcore/misc/urls.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
@@ -401,11 +400,8 @@ public:
                 clients.append(client);
             }
         }
-        QList<QPair<std::uint32_t, QString>> processes;
-        if (!clients.isEmpty()) {
-            for (auto const& process : core::misc::process::enumerate())
-                processes.append({std::uint32_t(process.first), process.second});
-        }
+        QList<QPair<std::uint32_t, QString>> const processes =
+            outputs && !clients.isEmpty() ? outputs->cameraClientProcesses() : QList<QPair<std::uint32_t, QString>>();
 
         ui::controls::menu::Menu menu(this);
         menuOpen = &menu;
@@ -416,7 +412,8 @@ public:
                 menu.addSeparator();
                 continue;
             case stream_menu::EntryKind::Client:
-                action = menu.addAction(core::misc::process::icon(entry.pid).pixmap(16, 16), entry.text);
+                action = menu.addAction(outputs ? outputs->applicationIcon(int(entry.pid)).pixmap(16, 16) : QPixmap(),
+                                        entry.text);
                 action->setData(qulonglong(entry.pid));
                 connect(action, &QAction::triggered, this, &Impl::onClientMenuTriggered);
                 continue;
@@ -461,8 +458,8 @@ public:
         bool ok = false;
         qulonglong const pid = action->data().toULongLong(&ok);
         // A reader that ended while the menu was open has no window to bring forward; that is all.
-        if (ok && pid > 0)
-            core::misc::process::activateApp((unsigned long)pid);
+        if (ok && pid > 0 && outputs)
+            outputs->activateCameraClient(int(pid));
     }
 
     void onNeedHelpTriggered() { QDesktopServices::openUrl(QUrl(core::misc::urls::applications())); }

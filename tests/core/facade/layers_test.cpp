@@ -19,8 +19,10 @@
 #include "tests/support/player_source.h"
 #include "tests/support/test_main.h"
 
+#include <QImage>
 #include <QSharedPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +370,7 @@ TEST_P(LayersFacadeGone, IsRefusedWithoutEffect)
     EXPECT_FALSE(layers().setPlaybackPosition(gone, 0.5));
     EXPECT_FALSE(layers().activeItemDuration(gone).has_value());
     EXPECT_FALSE(layers().isShuffled(gone));
+    EXPECT_FALSE(layers().playFiles(gone, {QStringLiteral("picture.png")}));
 
     EXPECT_EQ(scene->layers(), before);
     QList<LayerInfo> const after = layers().layers(scene->id());
@@ -556,22 +559,13 @@ INSTANTIATE_TEST_SUITE_P(Items, LayersFacadeBadItems, ::testing::ValuesIn(kBadIt
 // A seek bar's view of the first layer: a colour item of ten minutes on screen.
 class LayersFacadePlayback : public LayersFacade
 {
-protected:
-    void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(LayersFacade::SetUp());
-        player = engineLayer(0)->player();
         auto const info = QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::darkGreen);
         info->setDuration(std::chrono::minutes(10));
         ASSERT_TRUE(test_support::showSource(
             *player, info, [&] { return player->currentSource() && player->currentSource()->info() == info; }, 20));
-    }
-
-    core::video::player::Player* player = nullptr;
-};
 
 TEST_F(LayersFacadePlayback, SeeksTheActiveItemAndReportsWhereItPlays)
-{
     EXPECT_EQ(layers().activeItemDuration(ids[0]), qint64(600000));
     QSignalSpy positions(&layers(), &Layers::playbackPositionChanged);
     ASSERT_TRUE(layers().setPlaybackPosition(ids[0], 0.25));
@@ -589,17 +583,49 @@ TEST_F(LayersFacadePlayback, SeeksTheActiveItemAndReportsWhereItPlays)
     for (QVariantList const& report : positions)
         EXPECT_EQ(report.at(0).toInt(), ids[0]);
 }
-
 TEST_F(LayersFacade, TellsWhenTheEngineLetsALayerGo)
-{
     QSignalSpy gone(&layers(), &Layers::layerGone);
-    int const added = layers().addLayer(scene->id());
-    ASSERT_GT(added, 0);
     scene->removeLayer(scene->layers().back());
     ASSERT_TRUE(gone.count() > 0 || gone.wait(5000));
     EXPECT_EQ(gone.count(), 1);
     EXPECT_EQ(gone.last().at(0).toInt(), added);
     EXPECT_FALSE(layers().layer(added).has_value());
+// The layer under a point of the picture is the topmost one there: the second layer overlaps the first from
+// (0.05, 0.05). A point off every layer, or a scene that is not there, has none.
+TEST_F(LayersFacade, FindsTheTopmostLayerAtAPoint)
+    struct Case
+        char const* name;
+        int sceneId;
+        QPointF point;
+        int expected;
+    };
+    Case const cases[] = {
+        {"first alone", scene->id(), QPointF(0.02, 0.02), ids[0]},
+        {"overlap takes the upper", scene->id(), QPointF(0.1, 0.1), ids[1]},
+        {"off every layer", scene->id(), QPointF(0.9, 0.9), 0},
+        {"unknown scene", 777777, QPointF(0.1, 0.1), 0},
+        {"no scene", -1, QPointF(0.1, 0.1), 0},
+    for (Case const& c : cases)
+        EXPECT_EQ(layers().layerAt(c.sceneId, c.point), c.expected) << c.name;
+    IBox* const global = collection->globalBox();
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(layers().globalScene(), global->id());
+    EXPECT_NE(layers().globalScene(), scene->id());
+// Dropped files replace the layer's playlist when at least one is of a kind it plays; the others are left out.
+TEST_F(LayersFacadePlaylist, PlaysDroppedFilesInPlaceOfThePlaylist)
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString const picture = dir.filePath(QStringLiteral("card.png"));
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    QString const notes = dir.filePath(QStringLiteral("notes.txt"));
+    EXPECT_FALSE(layers().playFiles(ids[0], {notes})) << "nothing the layer plays";
+    EXPECT_FALSE(layers().playFiles(ids[0], {}));
+    EXPECT_EQ(layers().playlist(ids[0]).size(), 2) << "the playlist as it was";
+    ASSERT_TRUE(layers().playFiles(ids[0], {notes, picture}));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].kind, core::video::source::info::Type::Image);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -216,6 +217,40 @@ TEST_F(OutputsFacade, TheVirtualCamerasReadersAndItsStreamingSwitchReachTheInter
     ASSERT_EQ(streaming.count(), 2) << "only changes are signalled";
     EXPECT_FALSE(streaming.at(0).at(0).toBool());
     EXPECT_TRUE(streaming.at(1).at(0).toBool());
+}
+
+// The stream menu's readers are the camera's clients that run, named by their executables; a process that is not
+// a client is neither listed nor brought forward.
+TEST_F(OutputsFacade, TheCamerasReadingApplicationsAreTheRunningClients)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(reader.waitForStarted());
+    int const readerPid = int(reader.processId());
+    // A client that ended: its identifier names no running process any more.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted());
+    int const endedPid = int(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished());
+
+    EXPECT_TRUE(outputs->cameraClientProcesses().isEmpty()) << "no client yet";
+    root->driver->setClients({readerPid, endedPid});
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return outputs->cameraClients().size() == 2; }));
+
+    QList<QPair<std::uint32_t, QString>> const processes = outputs->cameraClientProcesses();
+    ASSERT_EQ(processes.size(), 1) << "only the running client";
+    EXPECT_EQ(processes.at(0).first, std::uint32_t(readerPid));
+    EXPECT_EQ(processes.at(0).second, QStringLiteral("sleep"));
+
+    EXPECT_FALSE(outputs->applicationIcon(readerPid).isNull()) << "a generic icon where the reader has none";
+
+    int const ownPid = int(QCoreApplication::applicationPid());
+    for (int const notAClient : {0, -1, ownPid})
+        EXPECT_FALSE(outputs->activateCameraClient(notAClient)) << notAClient;
+    // QProcess ends the reader on its way out too, also when an assertion above returned early.
+    reader.kill();
+    reader.waitForFinished();
 }
 
 TEST_F(OutputsFacade, ABroadcastOpensIsHeldAndStopsByItsServersUid)

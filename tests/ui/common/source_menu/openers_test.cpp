@@ -53,7 +53,7 @@ TEST_F(Openers, TheEditViewOpensTheSelectedLayersSourceMenuAndAColourLandsOnThat
     collection()->objectController()->selectLayer(layer);
     settle();
     ASSERT_EQ(collection()->objectController()->selectedLayer(), layer);
-    ui::video::EditBoxRenderer renderer(core(), collection(), scene, nullptr);
+    ui::video::EditBoxRenderer renderer(core(), scene->id(), nullptr);
     renderer.resize(480, 300);
     renderer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));

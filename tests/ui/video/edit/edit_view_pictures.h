@@ -26,7 +26,7 @@ protected:
             test_support::useTheme(*application, theme);
             QString const tag = theme + QLatin1Char('_') + scale;
             {
-                ui::video::EditBoxRenderer renderer(core(), collection(), nullptr);
+                ui::video::EditBoxRenderer renderer(core(), -1);
                 renderer.setBackgroundColor(application->themeManager()->currentTheme()->backgroundDark());
                 renderer.resize(ui::helpers::considerDpi(QSize(640, 420)));
                 renderer.show();

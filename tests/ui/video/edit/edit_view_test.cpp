@@ -34,7 +34,7 @@ TEST_F(EditViewRenderer, ShowsTheEditedSceneKeepsItWhenEditingEndsAndFollowsTheN
 {
     core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
     ASSERT_NE(live, nullptr);
-    EditBoxRenderer renderer(core(), collection(), nullptr);
+    EditBoxRenderer renderer(core(), -1);
     EXPECT_EQ(renderer.box(), live) << "nothing edited: the live scene";
 
     core::video::box::IBox* const edited = editedSceneWithQuarterLayer();
@@ -70,7 +70,7 @@ TEST_F(EditViewRenderer, PaintsTheSceneFittedInTheMarginWithTheMarkOnItsEmptyLay
     QColor const bars(Qt::magenta);
     // A square view: the 16:9 picture is letterboxed inside the framed area, so the mark's place depends on the
     // fitted rectangle, not on the framed one.
-    EditBoxRenderer renderer(core(), collection(), nullptr);
+    EditBoxRenderer renderer(core(), -1);
     renderer.setBackgroundColor(bars);
     renderer.resize(480, 480);
     renderer.show();
@@ -151,7 +151,7 @@ protected:
 TEST_F(EditViewContextMenu, OnEmptySpaceOnlyTheFreeModeOffersANewLayer)
 {
     core::video::box::IBox* const scene = editedSceneWithQuarterLayer();
-    EditBoxRenderer renderer(core(), collection(), nullptr);
+    EditBoxRenderer renderer(core(), -1);
     renderer.resize(480, 300);
     renderer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));

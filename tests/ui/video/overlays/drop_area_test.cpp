@@ -1,3 +1,5 @@
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/types/source_type.h"
 #include "libcore/settings/video.h"
@@ -190,11 +192,11 @@ protected:
         int const dx = ui::helpers::considerDpiX(16);
         int const dy = ui::helpers::considerDpiY(16);
         picture = preview.rect().adjusted(dx, dy, -dx, -dy);
-        mouseArea = new ui::video::MouseArea(collection()->mouseManager(), &preview);
+        mouseArea = new ui::video::MouseArea(&core()->preview(), &preview);
         mouseArea->setGeometry(picture.adjusted(-dx, -dy, dx, dy));
-        dropArea = new ui::video::DropArea(&core()->effects(), collection(), true, mouseArea);
+        dropArea = new ui::video::DropArea(core(), true, mouseArea);
         dropArea->setGeometry(mouseArea->rect());
-        dropArea->setBox(live());
+        dropArea->setScene(live()->id());
         preview.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
         settle(50);
@@ -318,7 +320,7 @@ TEST_F(DropAreaTest, NoLayerUnderTheDropMakesNothing)
 {
     freeLowerHalf();
     settle();
-    ASSERT_EQ(dropArea->layerUnderPoint(dropArea->mapFromGlobal(at(0.5, 0.8))), LayerPtr());
+    ASSERT_EQ(dropArea->layerUnderPoint(dropArea->mapFromGlobal(at(0.5, 0.8))), 0);
     MenuPicker picker(QStringLiteral("Create new layer"));
     ASSERT_TRUE(overlays_test::dragAndDrop({{files.uri("one.mp4")}, {}, {}}, at(0.5, 0.8)));
     EXPECT_FALSE(picker.shown) << "no menu for a single choice";
@@ -395,9 +397,11 @@ TEST_F(DropAreaTest, GlobalBoxLayerWins)
     top->setGeometryIfAllowed(QRectF(0.5, 0.5, 0.5, 0.5));
     int const before = global->layerCount();
     QPoint const inside = dropArea->mapFromGlobal(at(0.75, 0.75));
-    EXPECT_EQ(dropArea->layerUnderPoint(inside), top);
-    EXPECT_EQ(dropArea->boxUnderPoint(inside), global);
-    EXPECT_EQ(dropArea->boxUnderPoint(dropArea->mapFromGlobal(at(0.2, 0.2))), live());
+    QList<int> const globalLayers = core()->layers().order(global->id());
+    ASSERT_FALSE(globalLayers.isEmpty());
+    EXPECT_EQ(dropArea->layerUnderPoint(inside), globalLayers.last()) << "the global box's new top layer";
+    EXPECT_EQ(dropArea->sceneUnderPoint(inside), global->id());
+    EXPECT_EQ(dropArea->sceneUnderPoint(dropArea->mapFromGlobal(at(0.2, 0.2))), live()->id());
 
     MenuPicker picker(QStringLiteral("Create new layer"));
     ASSERT_TRUE(overlays_test::dragAndDrop({{files.uri("red.png")}, {}, {}}, at(0.75, 0.75)));
@@ -408,17 +412,20 @@ TEST_F(DropAreaTest, GlobalBoxLayerWins)
         global->removeLayer(global->layers().back());
 }
 
-// Without a box the edit view's area takes no drags; the live view's takes them always, but drops only with a box.
-TEST_F(DropAreaTest, AcceptsDragsByBoxAndFlag)
+// Without a scene the edit view's area takes no drags; the live view's takes them always, but drops only with a
+// scene. A scene ID that names no scene is none.
+TEST_F(DropAreaTest, AcceptsDragsBySceneAndFlag)
 {
-    ui::video::DropArea edit(nullptr, collection(), false, nullptr);
+    ui::video::DropArea edit(core(), false, nullptr);
     EXPECT_FALSE(edit.acceptDrops());
-    edit.setBox(live());
+    edit.setScene(live()->id());
     EXPECT_TRUE(edit.acceptDrops());
-    edit.setBox(nullptr);
+    edit.setScene(-1);
     EXPECT_FALSE(edit.acceptDrops());
-    EXPECT_EQ(edit.layerUnderPoint(QPoint(1, 1)), LayerPtr());
-    dropArea->setBox(nullptr);
+    edit.setScene(1 << 20);
+    EXPECT_FALSE(edit.acceptDrops()) << "a scene that is not there";
+    EXPECT_EQ(edit.layerUnderPoint(QPoint(1, 1)), 0);
+    dropArea->setScene(-1);
     EXPECT_TRUE(dropArea->acceptDrops());
 }
 

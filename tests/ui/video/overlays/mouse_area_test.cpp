@@ -1,5 +1,4 @@
 #include "libcore/misc/cursor.h"
-#include "libcore/video/mouse/i_mouse_manager.h"
 #include "tests/support/test_main.h"
 #include "ui/application.h"
 #include "ui/helpers/dpi.h"
@@ -19,25 +18,25 @@ VZ_USE_TEST_MAIN(interface_application);
 
 namespace {
 
-using core::video::mouse::IMouseManager;
-
-// The engine's side as the area reaches it: every call written down with its position in hundredths.
-class WrittenManager : public IMouseManager
+// What the area hands on, as the preview facade receives it: every signal written down with its position in
+// hundredths.
+class WrittenInput : public QObject
 {
 public:
-    void enter() override { calls << QStringLiteral("enter"); }
-    void leave() override { calls << QStringLiteral("leave"); }
-    void move(QPointF const& p, QFlags<Qt::KeyboardModifier> m) override { note("move", p, int(m)); }
-    void pressLeftButton(QPointF const& p) override { note("press left", p); }
-    void releaseLeftButton(QPointF const& p) override { note("release left", p); }
-    void pressRightButton(QPointF const& p) override { note("press right", p); }
-    void releaseRightButton(QPointF const& p) override { note("release right", p); }
-    void mouseWheel(QPointF const& p, int delta, QFlags<Qt::KeyboardModifier> m) override
+    explicit WrittenInput(ui::video::MouseArea* area)
     {
-        note("wheel", p, int(m), delta);
+        using ui::video::MouseArea;
+        connect(area, &MouseArea::entered, this, [this] { calls << QStringLiteral("enter"); });
+        connect(area, &MouseArea::left, this, [this] { calls << QStringLiteral("leave"); });
+        connect(area, &MouseArea::moved, this, [this](QPointF p, Qt::KeyboardModifiers m) { note("move", p, int(m)); });
+        connect(area, &MouseArea::pressed, this,
+                [this](QPointF p, Qt::MouseButton b) { note(b == Qt::LeftButton ? "press left" : "press right", p); });
+        connect(area, &MouseArea::released, this, [this](QPointF p, Qt::MouseButton b) {
+            note(b == Qt::LeftButton ? "release left" : "release right", p);
+        });
+        connect(area, &MouseArea::wheelTurned, this,
+                [this](QPointF p, int steps, Qt::KeyboardModifiers m) { note("wheel", p, int(m), steps); });
     }
-    core::video::mouse::Mode mouseMode() const override { return {}; }
-    void setMouseMode(core::video::mouse::Mode const&) override {}
 
     void note(char const* name, QPointF const& p, int modifiers = 0, int delta = 0)
     {
@@ -77,7 +76,8 @@ protected:
         under.resize(400, 300);
         // The preview under the area follows the pointer too; without tracking Qt would not hand it the moves.
         under.setMouseTracking(true);
-        area = new ui::video::MouseArea(&manager, &under);
+        area = new ui::video::MouseArea(nullptr, &under);
+        manager = std::make_unique<WrittenInput>(area);
         // A 200 x 100 picture at (50, 40), grown by the band on every side as the owners place it.
         area->setGeometry(QRect(50, 40, 200, 100).adjusted(-band(true), -band(false), band(true), band(false)));
     }
@@ -88,9 +88,9 @@ protected:
     }
 
     std::unique_ptr<ui::Application> application;
-    WrittenManager manager;
     Under under;
     ui::video::MouseArea* area = nullptr;
+    std::unique_ptr<WrittenInput> manager;
 };
 
 TEST_F(MouseAreaTest, RectIsThePictureInsideTheBand)
@@ -121,12 +121,12 @@ TEST_F(MouseAreaTest, PressesGivePictureRelativePositions)
     for (Case const& c : cases) {
         QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, c.point);
         QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, c.point);
-        QStringList const calls = manager.take();
+        QStringList const calls = manager->take();
         ASSERT_EQ(calls.size(), 2);
         EXPECT_EQ(calls.front(), QLatin1String(c.expected)) << c.point.x() << "," << c.point.y();
     }
     QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, origin + QPoint(-band(true), 0));
-    EXPECT_LT(manager.last.x(), 0.0) << "the band left of the picture is negative";
+    EXPECT_LT(manager->last.x(), 0.0) << "the band left of the picture is negative";
     QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, origin);
 }
 
@@ -137,19 +137,19 @@ TEST_F(MouseAreaTest, ButtonsAndWhereTheEventsGoOn)
     QPoint const p = area->rect().topLeft();
     QTest::mousePress(area, Qt::RightButton, Qt::NoModifier, p);
     QTest::mouseRelease(area, Qt::RightButton, Qt::NoModifier, p);
-    EXPECT_EQ(manager.take(), (QStringList{"press right 0,0", "release right 0,0"}));
+    EXPECT_EQ(manager->take(), (QStringList{"press right 0,0", "release right 0,0"}));
     EXPECT_EQ(under.seen, QStringList{"release"});
     under.seen.clear();
 
     QTest::mousePress(area, Qt::MiddleButton, Qt::NoModifier, p);
     QTest::mouseRelease(area, Qt::MiddleButton, Qt::NoModifier, p);
-    EXPECT_TRUE(manager.take().isEmpty()) << "the middle button reaches no call";
+    EXPECT_TRUE(manager->take().isEmpty()) << "the middle button reaches no call";
     EXPECT_EQ(under.seen, QStringList{"release"});
     under.seen.clear();
 
     QMouseEvent move(QEvent::MouseMove, QPointF(p + QPoint(100, 50)), Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
     QCoreApplication::sendEvent(area, &move);
-    EXPECT_EQ(manager.take(), QStringList{QStringLiteral("move 50,50 mods %1").arg(int(Qt::ShiftModifier), 0, 16)});
+    EXPECT_EQ(manager->take(), QStringList{QStringLiteral("move 50,50 mods %1").arg(int(Qt::ShiftModifier), 0, 16)});
     EXPECT_EQ(under.seen, QStringList{"move"});
 }
 
@@ -166,25 +166,25 @@ TEST_F(MouseAreaTest, WheelNotchesAreDegreesOfTurn)
         QWheelEvent wheel(at, QPointF(area->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, c.angle), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(area, &wheel);
-        EXPECT_EQ(manager.take(), QStringList{QStringLiteral("wheel 0,0 steps %1").arg(c.steps)}) << c.angle;
+        EXPECT_EQ(manager->take(), QStringList{QStringLiteral("wheel 0,0 steps %1").arg(c.steps)}) << c.angle;
     }
 }
 
-TEST_F(MouseAreaTest, CursorFollowsTheManager)
+TEST_F(MouseAreaTest, CursorTakesTheShapeAsked)
 {
-    emit manager.cursorShapeChanged(core::misc::CursorShape::ClosedHand);
+    area->onCursorShapeChanged(core::misc::CursorShape::ClosedHand);
     EXPECT_EQ(area->cursor().shape(), Qt::ClosedHandCursor);
-    emit manager.cursorShapeChanged(core::misc::CursorShape::SizeHor);
+    area->onCursorShapeChanged(core::misc::CursorShape::SizeHor);
     EXPECT_EQ(area->cursor().shape(), Qt::SizeHorCursor);
 }
 
-TEST_F(MouseAreaTest, EnterAndLeaveReachTheManager)
+TEST_F(MouseAreaTest, EnterAndLeaveAreHandedOn)
 {
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(area, &enter);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(area, &leave);
-    EXPECT_EQ(manager.take(), (QStringList{"enter", "leave"}));
+    EXPECT_EQ(manager->take(), (QStringList{"enter", "leave"}));
 }
 
 } // namespace

@@ -1,0 +1,172 @@
+// The preview's facade over a real engine root: the live frame it hands out is the engine's, its frame notices
+// arrive on the interface thread, scene commands reach the collection and unknown or removed scenes are refused
+// without effect, and the pointer it is handed reaches the engine's mouse manager (selection, context menu).
+
+#include "core/facade/facades.h"
+#include "core/facade/preview.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/object_controller.h"
+#include "libcore/video/pip/type.h"
+#include "tests/support/engine_root.h"
+#include "tests/support/eventually.h"
+#include "tests/support/test_main.h"
+
+#include <QSignalSpy>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace preview_facade_test {
+
+using core::facade::Preview;
+using core::video::box::IBox;
+
+class PreviewFacade : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        collection = root.video()->boxCollection();
+        ASSERT_NE(collection, nullptr);
+        live = collection->boxByID(collection->liveBoxID());
+        ASSERT_NE(live, nullptr);
+        // A second scene to edit and take live.
+        while (collection->count() < 3)
+            ASSERT_GE(collection->createBoxAtIndex(collection->count() - 1), 0);
+        for (int const id : collection->allBoxIDs())
+            if (id != live->id()) {
+                other = collection->boxByID(id);
+                break;
+            }
+        ASSERT_NE(other, nullptr);
+        collection->editBoxWithID(live->id());
+    }
+
+    Preview& preview() { return facades.preview(); }
+
+    test_support::Root root;
+    core::facade::Facades facades{*root.root};
+    core::video::box::ICollection* collection = nullptr;
+    IBox* live = nullptr;
+    IBox* other = nullptr;
+};
+
+TEST_F(PreviewFacade, HandsOutTheEnginesLiveFrameAndAnnouncesFramesOnItsThread)
+{
+    EXPECT_EQ(preview().frameSize(), root.video()->frameSize());
+    EXPECT_FALSE(preview().frameSize().isEmpty());
+
+    QThread* announcedOn = nullptr;
+    int announced = 0;
+    QObject::connect(&preview(), &Preview::liveFrameRendered, &preview(), [&] {
+        announcedOn = QThread::currentThread();
+        ++announced;
+    });
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return announced >= 2; }))
+        << "no composed frame reached the facade";
+    EXPECT_EQ(announcedOn, preview().thread());
+    std::shared_ptr<core::media::ImageSample> const frame = preview().liveFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->image().size(), root.video()->frameSize());
+}
+
+// Each scene command reaches the collection and its signal carries the scene's ID; a scene that is not there is
+// refused and nothing changes.
+TEST_F(PreviewFacade, EditsAndTakesScenesLiveByTheirIds)
+{
+    QSignalSpy edited(&preview(), &Preview::editedSceneChanged);
+    QSignalSpy taken(&preview(), &Preview::liveSceneChanged);
+    EXPECT_EQ(preview().liveScene(), live->id());
+    EXPECT_EQ(preview().editedScene(), live->id());
+
+    ASSERT_TRUE(preview().editScene(other->id()));
+    EXPECT_EQ(collection->previewBoxID(), other->id());
+    EXPECT_EQ(preview().editedScene(), other->id());
+    ASSERT_FALSE(edited.isEmpty());
+    EXPECT_EQ(edited.last().at(0).toInt(), other->id());
+
+    ASSERT_TRUE(preview().endSceneEditing());
+    EXPECT_EQ(collection->previewBoxID(), live->id());
+    EXPECT_EQ(edited.last().at(0).toInt(), live->id());
+
+    int const otherId = other->id();
+    ASSERT_TRUE(preview().takeLive(otherId));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return collection->liveBoxID() == otherId; }));
+    EXPECT_EQ(preview().liveScene(), otherId);
+    ASSERT_FALSE(taken.isEmpty());
+    EXPECT_EQ(taken.last().at(0).toInt(), otherId);
+}
+
+TEST_F(PreviewFacade, RefusesScenesThatAreNotThere)
+{
+    int const liveId = live->id();
+    int const goneId = other->id();
+    collection->removeBoxByID(goneId);
+    ASSERT_EQ(collection->boxByID(goneId), nullptr);
+    QSignalSpy edited(&preview(), &Preview::editedSceneChanged);
+    QSignalSpy taken(&preview(), &Preview::liveSceneChanged);
+
+    struct Case
+    {
+        char const* name;
+        int sceneId;
+    };
+    Case const cases[] = {{"none", -1}, {"never made", 1 << 20}, {"removed", goneId}};
+    for (Case const& c : cases) {
+        EXPECT_FALSE(preview().editScene(c.sceneId)) << c.name;
+        EXPECT_FALSE(preview().takeLive(c.sceneId)) << c.name;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(collection->previewBoxID(), liveId);
+    EXPECT_EQ(collection->liveBoxID(), liveId);
+    EXPECT_TRUE(edited.isEmpty());
+    EXPECT_TRUE(taken.isEmpty());
+}
+
+// A right click on a layer selects it and asks for its menu; a left click on an empty layer offers its menu too, a
+// middle click nothing; ending the editing leaves no object edited.
+TEST_F(PreviewFacade, PointerReachesTheMouseManager)
+{
+    live->setPipMode(core::video::pip::FreePip);
+    while (live->layerCount() > 1)
+        live->removeLayer(live->layers().last());
+    auto const layer = live->layerCount() ? live->layers().first() : live->createLayer();
+    ASSERT_TRUE(layer);
+    layer->setLock(false);
+    layer->setHidden(false);
+    layer->setGeometryIfAllowed(QRectF(0.5, 0.5, 0.5, 0.5));
+    core::video::ObjectController* const objects = collection->objectController();
+    ASSERT_NE(objects, nullptr);
+    QSignalSpy menus(&preview(), &Preview::contextMenuRequested);
+
+    QPointF const onLayer(0.75, 0.75);
+    preview().pointerEntered();
+    preview().pointerMoved(onLayer, Qt::NoModifier);
+    preview().pointerPressed(onLayer, Qt::RightButton);
+    preview().pointerReleased(onLayer, Qt::RightButton);
+    EXPECT_EQ(menus.count(), 1);
+    EXPECT_EQ(objects->selectedLayer(), layer);
+
+    // The middle button reaches nothing; a left click on a layer with nothing to play selects it and offers the
+    // menu that adds a source.
+    preview().pointerPressed(onLayer, Qt::MiddleButton);
+    preview().pointerReleased(onLayer, Qt::MiddleButton);
+    EXPECT_EQ(menus.count(), 1);
+    preview().pointerPressed(onLayer, Qt::LeftButton);
+    preview().pointerReleased(onLayer, Qt::LeftButton);
+    EXPECT_EQ(menus.count(), 2);
+    EXPECT_EQ(objects->selectedLayer(), layer);
+
+    objects->startEdit();
+    preview().endObjectEditing();
+    EXPECT_EQ(objects->mode(), core::video::ObjectController::NoObjectEditing);
+    preview().wheelTurned(onLayer, 15, Qt::NoModifier);
+    preview().pointerLeft();
+}
+
+} // namespace preview_facade_test
