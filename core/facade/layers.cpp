@@ -561,21 +561,41 @@ bool Layers::selectLayer(int layerId)
 std::optional<double> Layers::playbackPosition(int layerId) const
 {
     LayerPtr const layer = d->find(layerId);
+    if (!layer)
+        return std::nullopt;
     core::video::player::Player* const player = layer->player();
     return player ? double(player->playbackPosition()) : 0.0;
 }
 
 bool Layers::setPlaybackPosition(int layerId, double position)
+{
+    LayerPtr const layer = d->find(layerId);
     core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    if (!player)
         return false;
     player->setPlaybackPosition(float(position));
     return true;
+}
+
 std::optional<qint64> Layers::activeItemDuration(int layerId) const
+{
+    LayerPtr const layer = d->find(layerId);
+    if (!layer)
+        return std::nullopt;
+    core::video::player::Player* const player = layer->player();
     return player ? qint64(player->activatedSourceDuration()) : 0;
+}
+
 bool Layers::isShuffled(int layerId) const
+{
+    LayerPtr const layer = d->find(layerId);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
     return player && player->shuffle();
+}
+
 // The player's position reports, and the layer's end: the layer may go on another thread, whose report comes queued.
 void Layers::Impl::connectPlayback(LayerPtr const& layer, int id)
+{
     QObject::connect(layer.data(), &QObject::destroyed, owner, [this, id] { emit owner->layerGone(id); });
     if (core::video::player::Player* const player = layer->player())
         QObject::connect(player, &core::video::player::IPlayer::playbackPositionChanged, owner,
@@ -583,15 +603,28 @@ void Layers::Impl::connectPlayback(LayerPtr const& layer, int id)
                              if (find(id))
                                  emit owner->playbackPositionChanged(id, double(position));
                          });
+}
+
 int Layers::layerAt(int sceneId, QPointF const& position) const
+{
+    IBox* const box = d->scene(sceneId);
     return box ? d->idOf(box->layerAtPoint(position)) : 0;
+}
+
 int Layers::globalScene() const
+{
     ICollection* const boxes = d->collection();
     IBox* const global = boxes ? boxes->globalBox() : nullptr;
     return global ? global->id() : -1;
+}
+
 bool Layers::playFiles(int layerId, QStringList const& paths)
+{
+    LayerPtr const layer = d->find(layerId);
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
     QSharedPointer<core::video::player::PlayList> const playlist = player ? player->playlist() : nullptr;
     if (!playlist)
+        return false;
     namespace info = core::video::source::info;
     std::vector<QSharedPointer<info::Info>> sources;
     for (QString const& path : paths) {
@@ -603,11 +636,16 @@ bool Layers::playFiles(int layerId, QStringList const& paths)
             sources.push_back(QSharedPointer<info::Info>(new info::PresentationInfo(path)));
         else if (core::misc::isPdf(path))
             sources.push_back(QSharedPointer<info::Info>(new info::PdfInfo(path)));
+    }
     if (sources.empty())
+        return false;
     playlist->clear();
     for (auto const& source : sources)
         playlist->pushSource(source);
     player->play();
+    return true;
+}
+
 } // namespace core::facade
 
 #include "moc_layers.cpp"

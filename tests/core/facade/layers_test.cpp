@@ -559,13 +559,22 @@ INSTANTIATE_TEST_SUITE_P(Items, LayersFacadeBadItems, ::testing::ValuesIn(kBadIt
 // A seek bar's view of the first layer: a colour item of ten minutes on screen.
 class LayersFacadePlayback : public LayersFacade
 {
+protected:
+    void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(LayersFacade::SetUp());
+        player = engineLayer(0)->player();
         auto const info = QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::darkGreen);
         info->setDuration(std::chrono::minutes(10));
         ASSERT_TRUE(test_support::showSource(
             *player, info, [&] { return player->currentSource() && player->currentSource()->info() == info; }, 20));
+    }
+
+    core::video::player::Player* player = nullptr;
+};
 
 TEST_F(LayersFacadePlayback, SeeksTheActiveItemAndReportsWhereItPlays)
+{
     EXPECT_EQ(layers().activeItemDuration(ids[0]), qint64(600000));
     QSignalSpy positions(&layers(), &Layers::playbackPositionChanged);
     ASSERT_TRUE(layers().setPlaybackPosition(ids[0], 0.25));
@@ -583,17 +592,25 @@ TEST_F(LayersFacadePlayback, SeeksTheActiveItemAndReportsWhereItPlays)
     for (QVariantList const& report : positions)
         EXPECT_EQ(report.at(0).toInt(), ids[0]);
 }
+
 TEST_F(LayersFacade, TellsWhenTheEngineLetsALayerGo)
+{
     QSignalSpy gone(&layers(), &Layers::layerGone);
+    int const added = layers().addLayer(scene->id());
+    ASSERT_GT(added, 0);
     scene->removeLayer(scene->layers().back());
     ASSERT_TRUE(gone.count() > 0 || gone.wait(5000));
     EXPECT_EQ(gone.count(), 1);
     EXPECT_EQ(gone.last().at(0).toInt(), added);
     EXPECT_FALSE(layers().layer(added).has_value());
+}
+
 // The layer under a point of the picture is the topmost one there: the second layer overlaps the first from
 // (0.05, 0.05). A point off every layer, or a scene that is not there, has none.
 TEST_F(LayersFacade, FindsTheTopmostLayerAtAPoint)
+{
     struct Case
+    {
         char const* name;
         int sceneId;
         QPointF point;
@@ -605,14 +622,19 @@ TEST_F(LayersFacade, FindsTheTopmostLayerAtAPoint)
         {"off every layer", scene->id(), QPointF(0.9, 0.9), 0},
         {"unknown scene", 777777, QPointF(0.1, 0.1), 0},
         {"no scene", -1, QPointF(0.1, 0.1), 0},
+    };
     for (Case const& c : cases)
         EXPECT_EQ(layers().layerAt(c.sceneId, c.point), c.expected) << c.name;
+
     IBox* const global = collection->globalBox();
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(layers().globalScene(), global->id());
     EXPECT_NE(layers().globalScene(), scene->id());
+}
+
 // Dropped files replace the layer's playlist when at least one is of a kind it plays; the others are left out.
 TEST_F(LayersFacadePlaylist, PlaysDroppedFilesInPlaceOfThePlaylist)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QString const picture = dir.filePath(QStringLiteral("card.png"));
@@ -620,10 +642,13 @@ TEST_F(LayersFacadePlaylist, PlaysDroppedFilesInPlaceOfThePlaylist)
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(picture));
     QString const notes = dir.filePath(QStringLiteral("notes.txt"));
+
     EXPECT_FALSE(layers().playFiles(ids[0], {notes})) << "nothing the layer plays";
     EXPECT_FALSE(layers().playFiles(ids[0], {}));
     EXPECT_EQ(layers().playlist(ids[0]).size(), 2) << "the playlist as it was";
+
     ASSERT_TRUE(layers().playFiles(ids[0], {notes, picture}));
+    QList<core::facade::PlaylistItem> const listed = layers().playlist(ids[0]);
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed[0].kind, core::video::source::info::Type::Image);
 }
