@@ -17,7 +17,7 @@ class Facades::Impl
 public:
     explicit Impl(core::Core& engineRoot)
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
-          effects(engineRoot), settings(engineRoot), service(engineRoot)
+          effects(engineRoot, layers), settings(engineRoot), service(engineRoot)
     {}
 
     core::Core& root;
