@@ -4,6 +4,7 @@
 #include "core/facade/audio.h"
 #include "core/facade/effects.h"
 #include "core/facade/layers.h"
+#include "core/facade/objects.h"
 #include "core/facade/outputs.h"
 #include "core/facade/scenes.h"
 #include "core/facade/service.h"
@@ -17,7 +18,7 @@ class Facades::Impl
 public:
     explicit Impl(core::Core& engineRoot)
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
-          effects(engineRoot, layers), settings(engineRoot), service(engineRoot)
+          effects(engineRoot, layers), settings(engineRoot), service(engineRoot), objects(engineRoot, layers)
     {}
 
     core::Core& root;
@@ -28,6 +29,7 @@ public:
     Effects effects;
     Settings settings;
     Service service;
+    Objects objects;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -67,6 +69,11 @@ Settings& Facades::settings() const
 Service& Facades::service() const
 {
     return d->service;
+}
+
+Objects& Facades::objects() const
+{
+    return d->objects;
 }
 
 core::Core* Facades::engine() const
