@@ -551,6 +551,12 @@ bool Layers::selectLayer(int layerId)
     return true;
 }
 
+int Layers::activeLayer(int sceneId) const
+{
+    IBox* const box = d->scene(sceneId);
+    return box ? d->idOf(box->activeLayer()) : 0;
+}
+
 } // namespace core::facade
 
 #include "moc_layers.cpp"

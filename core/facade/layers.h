@@ -148,6 +148,10 @@ public:
     // Makes the layer the selection and its scene's active layer.
     bool selectLayer(int layerId);
 
+    // For the hot keys, which act on a scene's active layer when no layer is selected.
+    // The scene's active layer; 0 for none or an unknown scene.
+    int activeLayer(int sceneId) const;
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);

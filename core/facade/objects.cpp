@@ -4,7 +4,10 @@
 #include "core/facade/layers.h"
 #include "libcore/audio/i_source_object.h"
 #include "libcore/audio/microphone/i_microphone.h"
+#include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/box_selection.h"
+#include "libcore/video/effects/stack.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_tool_selection.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
@@ -220,6 +223,61 @@ void Objects::stopPlacingText()
 {
     if (core::video::mouse::IMouseManager* const mouse = d->mouse(); mouse && mouse->mouseMode() == Mode::PlacingText)
         mouse->setMouseMode(Mode::Normal);
+}
+
+int Objects::targetScene() const
+{
+    core::video::box::ICollection* const boxes = d->collection();
+    if (!boxes)
+        return -1;
+    if (core::video::ObjectController* const controller = boxes->objectController())
+        if (core::video::box::IBox* const box = controller->selectedBox())
+            return box->id();
+    core::video::BoxSelection* const overlay = boxes->overlayBoxSelection();
+    core::video::box::IBox* const shown = overlay ? boxes->boxByID(overlay->selectedBoxId()) : nullptr;
+    return shown ? shown->id() : -1;
+}
+
+int Objects::firstObject(int sceneId, SelectedKind kind) const
+{
+    core::video::box::ICollection* const boxes = d->collection();
+    core::video::box::IBox* const box = boxes && sceneId >= 0 ? boxes->boxByID(sceneId) : nullptr;
+    if (!box)
+        return 0;
+    for (ObjectPtr const& object : box->objects())
+        if (object && kindOf(object->type()) == kind)
+            return d->idOf(object);
+    return 0;
+}
+
+namespace {
+
+QSharedPointer<core::video::effects::Stack> stackOf(ObjectPtr const& object)
+{
+    auto* const item = dynamic_cast<core::video::EffectsObjectItem*>(object.data());
+    return item ? item->effectsStack() : nullptr;
+}
+
+} // namespace
+
+bool Objects::anyEffectEnabled(int objectId) const
+{
+    QSharedPointer<core::video::effects::Stack> const stack = stackOf(d->find(objectId));
+    if (!stack)
+        return false;
+    for (int i = 0; i < stack->count(); ++i)
+        if (stack->isEnabled(i))
+            return true;
+    return false;
+}
+
+bool Objects::setAllEffectsEnabled(int objectId, bool enabled)
+{
+    QSharedPointer<core::video::effects::Stack> const stack = stackOf(d->find(objectId));
+    if (!stack)
+        return false;
+    stack->setEnabledAll(enabled);
+    return true;
 }
 
 } // namespace core::facade

@@ -99,6 +99,16 @@ public:
     // Ends the placing of a text, if one is being placed; any other mouse mode is left alone.
     void stopPlacingText();
 
+    // What the hot keys act on: the scene of the selection, else the one the overlay window shows; -1 for none.
+    int targetScene() const;
+    // The scene's first overlay object of the kind, by its ID; 0 for none or an unknown scene.
+    int firstObject(int sceneId, SelectedKind kind) const;
+    // Whether any effect of an effect stack object is on; false for an ID that names no living effect stack.
+    bool anyEffectEnabled(int objectId) const;
+    // Switches every effect of the stack on or off; false, with nothing changed, for an ID that names no living
+    // effect stack.
+    bool setAllEffectsEnabled(int objectId, bool enabled);
+
 signals:
     // The selection changed, or the engine reported it once more (a click on what is selected already).
     void selectionChanged(core::facade::Selection const& selection);

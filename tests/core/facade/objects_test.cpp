@@ -12,6 +12,9 @@
 #include "libcore/media/microphones/mac/microphone.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/box_selection.h"
+#include "libcore/video/effects/dummy_effect.h"
+#include "libcore/video/effects/stack.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/layer/i_tool_selection.h"
@@ -245,6 +248,72 @@ TEST_F(ObjectsFacade, PlacingATextIsToldAndEndedAlone)
         EXPECT_EQ(mouse()->mouseMode(), row.afterStop);
     }
     mouse()->setMouseMode(Mode::Normal);
+}
+
+// The hot keys' scene: the selection's, else the one the overlay window shows, else none.
+TEST_F(ObjectsFacade, TheTargetSceneIsTheSelectionsElseTheOverlayWindows)
+{
+    int const other = boxes->createBoxAtIndex(boxes->count() - 1);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(objects.targetScene(), box->id());
+    controller()->selectLayer(nullptr);
+    ASSERT_EQ(controller()->selectedBox(), nullptr);
+    boxes->overlayBoxSelection()->setSelectedBoxId(other);
+    EXPECT_EQ(objects.targetScene(), other);
+    boxes->overlayBoxSelection()->setSelectedBoxId(1 << 20);
+    EXPECT_EQ(objects.targetScene(), -1);
+    boxes->removeBoxByID(other);
+}
+
+// A scene's first object of a kind, and an effect stack switched as a whole: any effect on reads as on; IDs of no
+// effect stack are refused and change nothing.
+TEST_F(ObjectsFacade, EffectStacksAreFoundAndSwitchedWhole)
+{
+    // A scene of its own, emptied of the objects a new scene may start with.
+    int const sceneId = boxes->createBoxAtIndex(boxes->count() - 1);
+    ASSERT_GE(sceneId, 0);
+    core::video::box::IBox* const scene = boxes->boxByID(sceneId);
+    ASSERT_NE(scene, nullptr);
+    while (!scene->objects().empty())
+        scene->objectList()->deleteObject(scene->objects().front());
+    core::video::box::IBox* const live = box;
+    box = scene;
+    EXPECT_EQ(objects.firstObject(sceneId, SelectedKind::Effects), 0);
+    auto const text = addObject(IObjectItem::Type::Text);
+    auto const first = addObject(IObjectItem::Type::EffectStack);
+    auto const second = addObject(IObjectItem::Type::EffectStack);
+    box = live;
+    ASSERT_TRUE(text && first && second);
+    int const stackId = objects.firstObject(sceneId, SelectedKind::Effects);
+    ASSERT_GT(stackId, 0);
+    EXPECT_EQ(objects.firstObject(1 << 20, SelectedKind::Effects), 0);
+    int const textId = objects.firstObject(sceneId, SelectedKind::Text);
+    ASSERT_GT(textId, 0);
+    EXPECT_NE(textId, stackId);
+
+    auto const stackOf = [](QSharedPointer<IObjectItem> const& object) {
+        return dynamic_cast<core::video::EffectsObjectItem*>(object.data())->effectsStack();
+    };
+    auto const stack = stackOf(first);
+    stack->replaceEffects({QSharedPointer<core::video::effects::DummyEffect>::create(),
+                           QSharedPointer<core::video::effects::DummyEffect>::create()});
+    stackOf(second)->replaceEffects({QSharedPointer<core::video::effects::DummyEffect>::create()});
+    stackOf(second)->setEnabled(0, true);
+    stack->setEnabled(0, false);
+    stack->setEnabled(1, true);
+    EXPECT_TRUE(objects.anyEffectEnabled(stackId));
+    ASSERT_TRUE(objects.setAllEffectsEnabled(stackId, false));
+    EXPECT_FALSE(stack->isEnabled(0));
+    EXPECT_FALSE(stack->isEnabled(1));
+    EXPECT_FALSE(objects.anyEffectEnabled(stackId));
+    EXPECT_TRUE(stackOf(second)->isEnabled(0)) << "the other stack is left alone";
+
+    for (int const refused : {0, -1, 1 << 20, textId}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(objects.anyEffectEnabled(refused));
+        EXPECT_FALSE(objects.setAllEffectsEnabled(refused, true));
+    }
+    EXPECT_FALSE(stack->isEnabled(0));
 }
 
 } // namespace objects_facade_test
