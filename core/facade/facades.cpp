@@ -9,6 +9,7 @@
 #include "core/facade/scenes.h"
 #include "core/facade/service.h"
 #include "core/facade/settings.h"
+#include "core/facade/telemetry.h"
 #include "core/video/driver/i_driver.h"
 
 namespace core::facade {
@@ -18,7 +19,8 @@ class Facades::Impl
 public:
     explicit Impl(core::Core& engineRoot)
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
-          effects(engineRoot, layers), settings(engineRoot), service(engineRoot), objects(engineRoot, layers)
+          effects(engineRoot, layers), settings(engineRoot), service(engineRoot), objects(engineRoot, layers),
+          telemetry(engineRoot)
     {}
 
     core::Core& root;
@@ -30,6 +32,7 @@ public:
     Settings settings;
     Service service;
     Objects objects;
+    Telemetry telemetry;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -74,6 +77,11 @@ Service& Facades::service() const
 Objects& Facades::objects() const
 {
     return d->objects;
+}
+
+Telemetry& Facades::telemetry() const
+{
+    return d->telemetry;
 }
 
 core::Core* Facades::engine() const

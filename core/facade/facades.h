@@ -50,6 +50,7 @@ class Effects;
 class Settings;
 class Service;
 class Objects;
+class Telemetry;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -76,6 +77,7 @@ public:
     Settings& settings() const;
     Service& service() const;
     Objects& objects() const;
+    Telemetry& telemetry() const;
 
     // Not yet on a facade.
     core::Core* engine() const;
