@@ -25,6 +25,8 @@
 #include "tests/support/engine_root.h"
 #include "tests/support/test_main.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSharedPointer>
 #include <QSignalSpy>
 
@@ -180,7 +182,13 @@ TEST_F(ObjectsFacade, ObjectCommandsReachTheObjectAndUnknownIdsAreRefused)
     made.removeAll(other);
     QWeakPointer<IObjectItem> const weak = other.toWeakRef();
     other.reset();
-    ASSERT_FALSE(weak.toStrongRef()) << "the test holds the last reference";
+    // The video thread may still hold the object it drew last; it lets go of it through the interface thread's
+    // events.
+    QElapsedTimer clock;
+    clock.start();
+    while (weak.toStrongRef() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(weak.toStrongRef()) << "the engine let the object go";
 
     struct Row
     {
@@ -314,6 +322,8 @@ TEST_F(ObjectsFacade, EffectStacksAreFoundAndSwitchedWhole)
         EXPECT_FALSE(objects.setAllEffectsEnabled(refused, true));
     }
     EXPECT_FALSE(stack->isEnabled(0));
+    made.clear();
+    boxes->removeBoxByID(sceneId);
 }
 
 } // namespace objects_facade_test
