@@ -1,6 +1,7 @@
 #include "core/facade/effects.h"
 
 #include "core/core/core.h"
+#include "core/facade/layers.h"
 #include "libcore/video/blur/i_blur.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -42,7 +43,7 @@ core::video::virtual_background::Mode toEngine(BackgroundMode mode)
 class Effects::Impl
 {
 public:
-    Impl(Effects& owner, core::Core& root) : owner(owner), root(root) {}
+    Impl(Effects& owner, core::Core& root, Layers& layers) : owner(owner), root(root), layers(layers) {}
 
     core::video::box::ICollection* collection() const
     {
@@ -62,24 +63,26 @@ public:
         return found ? found->blurInterface() : nullptr;
     }
 
-    QSharedPointer<ILayer> layer(EffectsLayer const& named) const
+    // The engine's layer of the Layers facade's ID: the layer at the ID's place in its scene's list, while it is in
+    // a scene; else null.
+    QSharedPointer<ILayer> layer(int layerId) const
     {
-        IBox* const found = named.index >= 0 ? box(named.sceneId) : nullptr;
+        std::optional<LayerInfo> const info = layers.layer(layerId);
+        IBox* const found = info ? box(info->sceneId) : nullptr;
         if (!found)
             return nullptr;
-        QList<QSharedPointer<ILayer>> const layers = found->layers();
-        return named.index < layers.size() ? layers.at(named.index) : nullptr;
-    }
-
-    // Where a layer the facade watches stands now; an invalid name once it left its scene.
-    EffectsLayer whereIs(int sceneId, QWeakPointer<ILayer> const& weak) const
-    {
-        QSharedPointer<ILayer> const strong = weak.toStrongRef();
-        IBox* const found = strong ? box(sceneId) : nullptr;
-        if (!found)
-            return {};
-        int const index = found->layers().indexOf(strong);
-        return index >= 0 ? EffectsLayer{sceneId, index} : EffectsLayer{};
+        int const index = layers.order(info->sceneId).indexOf(layerId);
+        if (index < 0)
+            return nullptr;
+        // The same places as Layers::order, which lists the living entries only.
+        int place = 0;
+        for (QSharedPointer<ILayer> const& candidate : found->layers()) {
+            if (!candidate)
+                continue;
+            if (place++ == index)
+                return candidate;
+        }
+        return nullptr;
     }
 
     static BlurState stateOf(core::video::blur::IBlur const* blur)
@@ -124,9 +127,9 @@ public:
         connect(blur.data(), &core::video::blur::IBlur::blurAdded, &owner, report, Qt::QueuedConnection);
     }
 
-    // From the first look at a layer's background, each change of it reaches virtualBackgroundChanged, naming the
-    // layer where it stands when the change arrives.
-    void watchBackground(int sceneId, QSharedPointer<ILayer> const& layer)
+    // From the first look at a layer's background, each change of it reaches virtualBackgroundChanged while the
+    // layer is in a scene.
+    void watchBackground(int layerId, QSharedPointer<ILayer> const& layer)
     {
         VirtualBackground* const background = layer ? layer->virtualBackground() : nullptr;
         if (!background)
@@ -140,12 +143,12 @@ public:
         if (std::any_of(watched.begin(), watched.end(),
                         [&](WatchedBackground const& entry) { return entry.background == background; }))
             return;
-        watched.push_back({background, sceneId, layer.toWeakRef()});
-        auto const report = [this, sceneId, weak = layer.toWeakRef(),
+        watched.push_back({background, layer.toWeakRef()});
+        auto const report = [this, layerId, weak = layer.toWeakRef(),
                              guarded = QPointer<VirtualBackground>(background)] {
-            EffectsLayer const where = whereIs(sceneId, weak);
-            if (guarded && where.sceneId >= 0)
-                emit owner.virtualBackgroundChanged(where, stateOf(guarded.data()));
+            QSharedPointer<ILayer> const strong = weak.toStrongRef();
+            if (guarded && strong && this->layer(layerId) == strong)
+                emit owner.virtualBackgroundChanged(layerId, stateOf(guarded.data()));
         };
         using core::video::virtual_background::IVirtualBackground;
         for (auto const signal : {&IVirtualBackground::enabledChanged, &IVirtualBackground::modeChanged,
@@ -156,21 +159,21 @@ public:
 
     Effects& owner;
     core::Core& root;
+    Layers& layers;
     // The blurs and backgrounds whose changes reach the signals, each connected once. The facade holds neither:
     // a scene or layer that goes takes its object with it, and the entry is dropped when next looked at.
     std::map<int, QPointer<core::video::blur::IBlur>> watchedBlurs;
     struct WatchedBackground
     {
         QPointer<VirtualBackground> background;
-        int sceneId = -1;
         QWeakPointer<ILayer> layer;
     };
     std::vector<WatchedBackground> watchedBackgrounds;
 };
 
-Effects::Effects(core::Core& root, QObject* parent) : QObject(parent), d(std::make_unique<Impl>(*this, root))
+Effects::Effects(core::Core& root, Layers& layers, QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>(*this, root, layers))
 {
-    qRegisterMetaType<EffectsLayer>();
     qRegisterMetaType<BlurState>();
     qRegisterMetaType<VirtualBackgroundState>();
     using core::video::effects::EffectHash;
@@ -253,10 +256,10 @@ bool Effects::clearBlur(int sceneId)
     return true;
 }
 
-VirtualBackgroundState Effects::virtualBackground(EffectsLayer layer) const
+VirtualBackgroundState Effects::virtualBackground(int layerId) const
 {
-    QSharedPointer<ILayer> const found = d->layer(layer);
-    d->watchBackground(layer.sceneId, found);
+    QSharedPointer<ILayer> const found = d->layer(layerId);
+    d->watchBackground(layerId, found);
     return Impl::stateOf(found ? found->virtualBackground() : nullptr);
 }
 
@@ -277,10 +280,10 @@ bool changeBackground(QSharedPointer<ILayer> const& layer, Watch const& watch, A
 
 } // namespace
 
-bool Effects::setVirtualBackgroundEnabled(EffectsLayer layer, bool enabled)
+bool Effects::setVirtualBackgroundEnabled(int layerId, bool enabled)
 {
     return changeBackground(
-        d->layer(layer), [&](auto const& found) { d->watchBackground(layer.sceneId, found); },
+        d->layer(layerId), [&](auto const& found) { d->watchBackground(layerId, found); },
         [enabled](VirtualBackground& background) {
             if (enabled)
                 background.enable();
@@ -289,44 +292,44 @@ bool Effects::setVirtualBackgroundEnabled(EffectsLayer layer, bool enabled)
         });
 }
 
-bool Effects::setVirtualBackgroundMode(EffectsLayer layer, BackgroundMode mode)
+bool Effects::setVirtualBackgroundMode(int layerId, BackgroundMode mode)
 {
     return changeBackground(
-        d->layer(layer), [&](auto const& found) { d->watchBackground(layer.sceneId, found); },
+        d->layer(layerId), [&](auto const& found) { d->watchBackground(layerId, found); },
         [mode](VirtualBackground& background) { background.setMode(toEngine(mode)); });
 }
 
-bool Effects::setVirtualBackgroundUseChromaKey(EffectsLayer layer, bool use)
+bool Effects::setVirtualBackgroundUseChromaKey(int layerId, bool use)
 {
     return changeBackground(
-        d->layer(layer), [&](auto const& found) { d->watchBackground(layer.sceneId, found); },
+        d->layer(layerId), [&](auto const& found) { d->watchBackground(layerId, found); },
         [use](VirtualBackground& background) { background.setUseChromakey(use); });
 }
 
-bool Effects::setVirtualBackgroundImage(EffectsLayer layer, QString const& path)
+bool Effects::setVirtualBackgroundImage(int layerId, QString const& path)
 {
     return changeBackground(
-        d->layer(layer), [&](auto const& found) { d->watchBackground(layer.sceneId, found); },
+        d->layer(layerId), [&](auto const& found) { d->watchBackground(layerId, found); },
         [&path](VirtualBackground& background) { background.setBackground(path); });
 }
 
-bool Effects::setVirtualBackgroundImageBlurred(EffectsLayer layer, bool blurred)
+bool Effects::setVirtualBackgroundImageBlurred(int layerId, bool blurred)
 {
     return changeBackground(
-        d->layer(layer), [&](auto const& found) { d->watchBackground(layer.sceneId, found); },
+        d->layer(layerId), [&](auto const& found) { d->watchBackground(layerId, found); },
         [blurred](VirtualBackground& background) { background.setBackgroundImageBlurred(blurred); });
 }
 
-bool Effects::isChromaKeyEnabled(EffectsLayer layer) const
+bool Effects::isChromaKeyEnabled(int layerId) const
 {
-    QSharedPointer<ILayer> const found = d->layer(layer);
+    QSharedPointer<ILayer> const found = d->layer(layerId);
     core::video::chromakey::Chromakey* const key = found ? found->chromakey() : nullptr;
     return key && key->isEnabled();
 }
 
-bool Effects::setChromaKeyEnabled(EffectsLayer layer, bool enabled)
+bool Effects::setChromaKeyEnabled(int layerId, bool enabled)
 {
-    QSharedPointer<ILayer> const found = d->layer(layer);
+    QSharedPointer<ILayer> const found = d->layer(layerId);
     core::video::chromakey::Chromakey* const key = found ? found->chromakey() : nullptr;
     if (!key)
         return false;

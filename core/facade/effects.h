@@ -14,16 +14,7 @@ class Core;
 
 namespace core::facade {
 
-// A layer as the effects name it: the scene's collection ID and the layer's place in that scene's layer list, as
-// the list stands when the call is made.
-struct EffectsLayer
-{
-    int sceneId = -1;
-    int index = -1;
-
-    bool operator==(EffectsLayer const& other) const { return sceneId == other.sceneId && index == other.index; }
-    bool operator!=(EffectsLayer const& other) const { return !(*this == other); }
-};
+class Layers;
 
 // A scene's blurred areas: whether presses draw new areas, whether the areas are drawn, whether any is held.
 // `valid` is false for a scene that does not exist (any more).
@@ -54,16 +45,17 @@ struct VirtualBackgroundState
 };
 
 // The interface's way to effects and keying: the effects catalogue's adds, a scene's blur, a layer's virtual
-// background and chroma key.
+// background and chroma key. A scene is named by the collection's scene ID, a layer by the Layers facade's layer ID.
 //
 // Interface thread only; what the engine reports from its own threads reaches its signals queued. Commands naming a
-// scene or a layer that does not exist answer false and change nothing.
+// scene or a layer that does not exist (any more) answer false and change nothing.
 class Effects : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Effects(core::Core& root, QObject* parent = nullptr);
+    // The layers facade names the layers; it outlives this one.
+    Effects(core::Core& root, Layers& layers, QObject* parent = nullptr);
     ~Effects() override;
 
     // Adds the effect file to the catalogue; the outcome comes as effectAdded or unsupportedEffect.
@@ -81,16 +73,16 @@ public:
     bool setBlurVisible(int sceneId, bool visible);
     bool clearBlur(int sceneId);
 
-    VirtualBackgroundState virtualBackground(EffectsLayer layer) const;
-    bool setVirtualBackgroundEnabled(EffectsLayer layer, bool enabled);
-    bool setVirtualBackgroundMode(EffectsLayer layer, BackgroundMode mode);
-    bool setVirtualBackgroundUseChromaKey(EffectsLayer layer, bool use);
-    bool setVirtualBackgroundImage(EffectsLayer layer, QString const& path);
-    bool setVirtualBackgroundImageBlurred(EffectsLayer layer, bool blurred);
+    VirtualBackgroundState virtualBackground(int layerId) const;
+    bool setVirtualBackgroundEnabled(int layerId, bool enabled);
+    bool setVirtualBackgroundMode(int layerId, BackgroundMode mode);
+    bool setVirtualBackgroundUseChromaKey(int layerId, bool use);
+    bool setVirtualBackgroundImage(int layerId, QString const& path);
+    bool setVirtualBackgroundImageBlurred(int layerId, bool blurred);
 
     // The layer's chroma key switch; false for a layer that does not exist.
-    bool isChromaKeyEnabled(EffectsLayer layer) const;
-    bool setChromaKeyEnabled(EffectsLayer layer, bool enabled);
+    bool isChromaKeyEnabled(int layerId) const;
+    bool setChromaKeyEnabled(int layerId, bool enabled);
 
 signals:
     void effectAdded(core::video::effects::EffectHash const& hash);
@@ -99,10 +91,9 @@ signals:
     void effectPackAdded(int packId);
     // For a scene whose blur was asked about or changed through this facade.
     void blurChanged(int sceneId, core::facade::BlurState const& state);
-    // For a layer whose virtual background was asked about or changed through this facade; the layer is named as it
-    // stands when the change arrives.
-    void virtualBackgroundChanged(core::facade::EffectsLayer const& layer,
-                                  core::facade::VirtualBackgroundState const& state);
+    // For a layer whose virtual background was asked about or changed through this facade, while the layer is in a
+    // scene.
+    void virtualBackgroundChanged(int layerId, core::facade::VirtualBackgroundState const& state);
 
 private:
     class Impl;
@@ -111,6 +102,5 @@ private:
 
 } // namespace core::facade
 
-Q_DECLARE_METATYPE(core::facade::EffectsLayer)
 Q_DECLARE_METATYPE(core::facade::BlurState)
 Q_DECLARE_METATYPE(core::facade::VirtualBackgroundState)

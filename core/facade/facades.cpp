@@ -4,11 +4,13 @@
 #include "core/facade/audio.h"
 #include "core/facade/effects.h"
 #include "core/facade/layers.h"
+#include "core/facade/objects.h"
 #include "core/facade/outputs.h"
 #include "core/facade/preview.h"
 #include "core/facade/scenes.h"
 #include "core/facade/service.h"
 #include "core/facade/settings.h"
+#include "core/facade/telemetry.h"
 #include "core/video/driver/i_driver.h"
 
 namespace core::facade {
@@ -18,7 +20,8 @@ class Facades::Impl
 public:
     explicit Impl(core::Core& engineRoot)
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
-          effects(engineRoot), settings(engineRoot), service(engineRoot), preview(engineRoot)
+          effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
+          objects(engineRoot, layers), telemetry(engineRoot)
     {}
 
     core::Core& root;
@@ -30,6 +33,8 @@ public:
     Settings settings;
     Service service;
     Preview preview;
+    Objects objects;
+    Telemetry telemetry;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -74,6 +79,16 @@ Service& Facades::service() const
 Preview& Facades::preview() const
 {
     return d->preview;
+}
+
+Objects& Facades::objects() const
+{
+    return d->objects;
+}
+
+Telemetry& Facades::telemetry() const
+{
+    return d->telemetry;
 }
 
 core::Core* Facades::engine() const

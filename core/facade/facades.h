@@ -50,6 +50,8 @@ class Effects;
 class Settings;
 class Service;
 class Preview;
+class Objects;
+class Telemetry;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -76,6 +78,8 @@ public:
     Settings& settings() const;
     Service& service() const;
     Preview& preview() const;
+    Objects& objects() const;
+    Telemetry& telemetry() const;
 
     // Not yet on a facade.
     core::Core* engine() const;

@@ -646,6 +646,12 @@ bool Layers::playFiles(int layerId, QStringList const& paths)
     return true;
 }
 
+int Layers::activeLayer(int sceneId) const
+{
+    IBox* const box = d->scene(sceneId);
+    return box ? d->idOf(box->activeLayer()) : 0;
+}
+
 } // namespace core::facade
 
 #include "moc_layers.cpp"

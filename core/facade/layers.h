@@ -158,6 +158,9 @@ public:
     // The layer plays the files (pictures, movies, presentations, PDFs) in that order, from the first, in place of its
     // playlist; false, with the playlist as it was, for a layer gone or when none of the files is of a kind it plays.
     bool playFiles(int layerId, QStringList const& paths);
+    // For the hot keys, which act on a scene's active layer when no layer is selected.
+    // The scene's active layer; 0 for none or an unknown scene.
+    int activeLayer(int sceneId) const;
 
 signals:
     // Layers were added to the scene, removed from it or reordered.

@@ -2,7 +2,7 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/outputs.h"
-#include "libcore/telemetry/telemetry_info_capturer.h"
+#include "core/facade/telemetry.h"
 #include "ui/main/info_panel_view.h"
 
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ InfoPanelPresenter::InfoPanelPresenter(IInfoPanelView* view, core::facade::Facad
     : QObject(parent), m_view(view), m_core(core)
 {
     if (m_core) {
-        m_capturer = m_core->infoCapturer();
+        m_telemetry = &m_core->telemetry();
         m_outputs = &m_core->outputs();
     }
     if (m_view) {
@@ -43,21 +43,17 @@ InfoPanelPresenter::InfoPanelPresenter(IInfoPanelView* view, core::facade::Facad
         connect(m_view, &IInfoPanelView::clicked, this, &InfoPanelPresenter::onInfoPanelViewClicked,
                 Qt::QueuedConnection);
     }
-    if (m_capturer) {
-        connect(m_capturer, &core::telemetry::TelemetryInfoCapturer::infoChanged, this,
-                &InfoPanelPresenter::onTelemetryCapturerInfoChanged, Qt::DirectConnection);
+    if (m_telemetry) {
+        connect(m_telemetry, &core::facade::Telemetry::sampled, this, &InfoPanelPresenter::onTelemetrySampled,
+                Qt::DirectConnection);
     }
     if (m_outputs) {
         connect(m_outputs, &core::facade::Outputs::broadcastQueueStateChanged, this,
                 &InfoPanelPresenter::onBroadcastQueueStateChanged, Qt::DirectConnection);
     }
-    if (m_capturer) {
-        m_capturer->startCapturing(1000);
-        core::telemetry::TelemetryInfo info;
-        info.outputFps = m_capturer->getOutputFps();
-        info.cpuLoad = m_capturer->getCpuLoad();
-        info.memoryUsage = m_capturer->getMemoryUsage();
-        onTelemetryCapturerInfoChanged(info);
+    if (m_telemetry) {
+        m_telemetry->start(1000);
+        onTelemetrySampled(m_telemetry->current());
     }
     if (m_outputs)
         onBroadcastQueueStateChanged(m_outputs->broadcastQueueState());
@@ -80,12 +76,11 @@ void InfoPanelPresenter::clearBeforeDestroy()
         disconnect(m_view, &IInfoPanelView::clicked, this, &InfoPanelPresenter::onInfoPanelViewClicked);
     }
     m_view = nullptr;
-    if (m_capturer) {
-        m_capturer->stopCapturing();
-        disconnect(m_capturer, &core::telemetry::TelemetryInfoCapturer::infoChanged, this,
-                   &InfoPanelPresenter::onTelemetryCapturerInfoChanged);
+    if (m_telemetry) {
+        m_telemetry->stop();
+        disconnect(m_telemetry, &core::facade::Telemetry::sampled, this, &InfoPanelPresenter::onTelemetrySampled);
     }
-    m_capturer = nullptr;
+    m_telemetry = nullptr;
     if (m_outputs) {
         disconnect(m_outputs, &core::facade::Outputs::broadcastQueueStateChanged, this,
                    &InfoPanelPresenter::onBroadcastQueueStateChanged);
@@ -117,7 +112,7 @@ void InfoPanelPresenter::onInfoPanelViewClicked()
     emit changedInfoPanelVisibility();
 }
 
-void InfoPanelPresenter::onTelemetryCapturerInfoChanged(core::telemetry::TelemetryInfo const& info)
+void InfoPanelPresenter::onTelemetrySampled(core::facade::TelemetrySample const& info)
 {
     if (!m_view)
         return;

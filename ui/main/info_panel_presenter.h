@@ -1,7 +1,5 @@
 #pragma once
 
-#include "libcore/telemetry/telemetry_info.h"
-
 #include <QObject>
 #include <QPointer>
 
@@ -10,12 +8,10 @@
 namespace core::facade {
 class Facades;
 class Outputs;
+class Telemetry;
+struct TelemetrySample;
 enum class BroadcastQueueState : std::int32_t;
 } // namespace core::facade
-
-namespace core::telemetry {
-class TelemetryInfoCapturer;
-}
 
 namespace ui::main {
 
@@ -42,14 +38,14 @@ signals:
 public slots:
     void onInfoPanelViewHovered(bool isHovered);
     void onInfoPanelViewClicked();
-    void onTelemetryCapturerInfoChanged(core::telemetry::TelemetryInfo const& info);
+    void onTelemetrySampled(core::facade::TelemetrySample const& sample);
     void onBroadcastQueueStateChanged(core::facade::BroadcastQueueState state);
 
 private:
     // Guarded: the header that owns the view, and the engine root with its services, may go first.
     QPointer<IInfoPanelView> m_view;
     core::facade::Facades* m_core = nullptr;
-    QPointer<core::telemetry::TelemetryInfoCapturer> m_capturer;
+    QPointer<core::facade::Telemetry> m_telemetry;
     QPointer<core::facade::Outputs> m_outputs;
     bool m_panelVisible = false;
 };

@@ -1,4 +1,3 @@
-#include "core/core/core.h"
 #include "core/facade/facades.h"
 #include "core/facade/outputs.h"
 #include "core/facade/service.h"

@@ -96,40 +96,37 @@ private:
 
 } // namespace
 
-QWidget* makeDrawPanel(core::facade::Facades*, QSharedPointer<core::video::paint::Paint> const&, QWidget* parent)
+QWidget* makeDrawPanel(core::facade::Facades*, int, QWidget* parent)
 {
     return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Draw & Blur"), parent);
 }
 
-QWidget* makeTextPanel(core::facade::Facades*, QSharedPointer<core::video::text::Text> const&, QWidget* parent)
+QWidget* makeTextPanel(core::facade::Facades*, int, QWidget* parent)
 {
     return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Text"), parent);
 }
 
-QWidget* makeTimePanel(QSharedPointer<core::video::time::Time> const&, core::video::ICore*, QWidget* parent)
+QWidget* makeTimePanel(core::facade::Facades*, int, QWidget* parent)
 {
     return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Time"), parent);
 }
 
-QWidget* makeLowerThirdPanel(std::shared_ptr<core::video::lower_third::ILowerThirdModel> const&, core::video::ICore*,
-                             QWidget* parent)
+QWidget* makeLowerThirdPanel(core::facade::Facades*, int, QWidget* parent)
 {
     return new PlaceholderPanel("LowerThirdTab", QT_TRANSLATE_NOOP("LowerThirdTab", "Titles"), parent);
 }
 
-QWidget* makeEffectsPanel(core::facade::Facades*, QSharedPointer<core::video::effects::Stack> const&, QWidget* parent)
+QWidget* makeEffectsPanel(core::facade::Facades*, int, QWidget* parent)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Effects"), parent);
 }
 
-QWidget* makeMicrophonePanel(core::facade::Facades*, QSharedPointer<core::audio::microphone::IMicrophone> const&,
-                             QWidget* parent)
+QWidget* makeMicrophonePanel(core::facade::Facades*, QString const&, QWidget* parent)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Microphone"), parent);
 }
 
-QWidget* makeAudioPlaylistPanel(core::facade::Facades*, QSharedPointer<core::audio::player::IPlayer> const&,
-                                QWidget* parent)
+QWidget* makeAudioPlaylistPanel(core::facade::Facades*, QWidget* parent)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Audio Playlist"), parent);
 }
@@ -146,17 +143,17 @@ void activateVirtualBackgroundPanel(QWidget* panel, bool active)
         placeholder->setActive(active);
 }
 
-QWidget* makeLayerSettingsPanel(core::video::ICore*, QWidget* parent)
+QWidget* makeLayerSettingsPanel(core::facade::Facades*, QWidget* parent)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Layer Settings"), parent, 96);
 }
 
-QWidget* makePlayerSettingsPanel(core::video::ICore*, QWidget* parent)
+QWidget* makePlayerSettingsPanel(core::facade::Facades*, QWidget* parent)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Video Playlist"), parent, 96);
 }
 
-QWidget* makeColorAdjustPanel(core::video::ICore*, QWidget* parent)
+QWidget* makeColorAdjustPanel(core::facade::Facades*, QWidget* parent)
 {
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Color Adjustment"), parent, 96);
 }

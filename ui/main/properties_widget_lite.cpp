@@ -1,7 +1,7 @@
 #include "ui/main/properties_widget_lite.h"
 
 #include "core/facade/facades.h"
-#include "libcore/video/titles/i_lower_third_model.h"
+#include "core/facade/objects.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/floating_widget.h"
 #include "ui/main/properties_geometry.h"
@@ -49,17 +49,17 @@ public:
 
     void initialize(core::facade::Facades* root) override { core = root; }
 
-    void selectedPaint(core::facade::Facades* root, QSharedPointer<core::video::paint::Paint> paint) override
+    void selectedPaint(core::facade::Facades* root, int objectId) override
     {
-        putInToolFrame(properties_panels::makeDrawPanel(root, paint, nullptr), true, 0);
+        putInToolFrame(properties_panels::makeDrawPanel(root, objectId, nullptr), true, 0);
         kind = ToolKind::Drawing;
         updateTitle();
         placeAndShow(false);
     }
 
-    void selectedText(core::facade::Facades* root, QSharedPointer<core::video::text::Text> text) override
+    void selectedText(core::facade::Facades* root, int objectId) override
     {
-        putInToolFrame(properties_panels::makeTextPanel(root, text, nullptr), true, int(389_dpy));
+        putInToolFrame(properties_panels::makeTextPanel(root, objectId, nullptr), true, int(389_dpy));
         kind = ToolKind::Text;
         updateTitle();
         place();
@@ -68,31 +68,30 @@ public:
         showAndActivate();
     }
 
-    void selectedTime(QSharedPointer<core::video::time::Time> time, core::video::ICore* videoCore) override
+    void selectedTime(core::facade::Facades* root, int objectId) override
     {
-        putInToolFrame(properties_panels::makeTimePanel(time, videoCore, nullptr), false, int(580_dpy));
+        putInToolFrame(properties_panels::makeTimePanel(root, objectId, nullptr), false, int(580_dpy));
         kind = ToolKind::Clock;
         updateTitle();
         placeAndShow(true);
     }
 
     // The effects have their own place in the lite layout.
-    void selectedEffects(core::facade::Facades*, QSharedPointer<core::video::effects::Stack>) override {}
+    void selectedEffects(core::facade::Facades*, int) override {}
 
-    void selectedLowerThird(std::shared_ptr<core::video::lower_third::ILowerThirdModel> model,
-                            core::video::ICore* videoCore) override
+    void selectedLowerThird(core::facade::Facades* root, int objectId) override
     {
-        if (model)
-            model->initBeforeShowing();
-        putInToolFrame(properties_panels::makeLowerThirdPanel(model, videoCore, nullptr), false, int(545_dpy));
+        if (root)
+            root->objects().prepareLowerThird(objectId);
+        putInToolFrame(properties_panels::makeLowerThirdPanel(root, objectId, nullptr), false, int(545_dpy));
         kind = ToolKind::Title;
         updateTitle();
         placeAndShow(true);
     }
 
     // The lite layout's bottom bar holds the sound settings.
-    void selectedMicrophone(core::facade::Facades*, QSharedPointer<core::audio::microphone::IMicrophone>) override {}
-    void selectedAudioPlayer(core::facade::Facades*, QSharedPointer<core::audio::player::IPlayer>) override {}
+    void selectedMicrophone(core::facade::Facades*, QString const&) override {}
+    void selectedAudioPlayer(core::facade::Facades*) override {}
 
     void selectedVirtualBackground(core::facade::Facades* root) override
     {

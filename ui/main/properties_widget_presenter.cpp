@@ -1,111 +1,86 @@
 #include "ui/main/properties_widget_presenter.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "libcore/audio/i_source_object.h"
-#include "libcore/audio/microphone/i_microphone.h"
-#include "libcore/audio/sources/i_player.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_tool_selection.h"
-#include "libcore/video/mouse/i_mouse_manager.h"
-#include "libcore/video/object_controller.h"
-#include "libcore/video/objects/object_items.h"
+#include "core/facade/objects.h"
 #include "ui/main/properties_view.h"
 
 #include <QObject>
-#include <QWeakPointer>
 
 namespace ui::main {
 
-using core::video::IObjectItem;
-using core::video::layer::IToolSelection;
-using core::video::mouse::Mode;
+using core::facade::LayerTool;
+using core::facade::SelectedKind;
+using core::facade::Selection;
 
 class PropertiesWidgetPresenter::Impl : public QObject
 {
 public:
-    Impl(IPropertiesView* view, core::facade::Facades* core) : view(view), core(core)
-    {
-        videoCore = core ? core->videoCore() : nullptr;
-        collection = videoCore ? videoCore->boxCollection() : nullptr;
-        toolSelection = videoCore ? videoCore->layerToolSelection() : nullptr;
-        controller = collection ? collection->objectController() : nullptr;
-        mouse = collection ? collection->mouseManager() : nullptr;
-    }
+    Impl(IPropertiesView* view, core::facade::Facades* core)
+        : view(view), core(core), objects(core ? &core->objects() : nullptr)
+    {}
 
     void connectEngine()
     {
-        if (controller)
-            connect(controller, &core::video::ObjectController::selectionChanged, this, [this] { updateBox(); });
-        if (mouse)
-            connect(mouse, &core::video::mouse::IMouseManager::mouseModeChanged, this, [this] { onMouseMode(); });
-        if (toolSelection)
-            connect(toolSelection, &IToolSelection::selectedToolChanged, this, [this] { onSelectedTool(); });
+        if (!objects)
+            return;
+        connect(objects, &core::facade::Objects::selectionChanged, this,
+                [this](Selection const& selection) { updateBox(selection); });
+        connect(objects, &core::facade::Objects::placingTextStarted, this, [this] { onPlacingText(); });
+        connect(objects, &core::facade::Objects::layerToolChanged, this, [this] { onSelectedTool(); });
     }
 
-    // Picks the panel for what the object controller has selected now.
-    void updateBox()
+    // Picks the panel for what is selected now.
+    void updateBox(Selection const& selection)
     {
-        if (!controller) {
-            view->selectedNothing();
-            return;
-        }
-        if (auto const source = controller->selectedAudioSource()) {
-            showAudioSource(source);
-        } else if (auto const object = controller->selectedObject()) {
+        switch (selection.kind) {
+        case SelectedKind::Microphone:
+            view->selectedMicrophone(core, selection.microphoneId);
+            break;
+        case SelectedKind::AudioPlayer:
+            view->selectedAudioPlayer(core);
+            break;
+        case SelectedKind::OtherSound:
+            break;
+        case SelectedKind::Text:
+        case SelectedKind::Drawing:
+        case SelectedKind::Time:
+        case SelectedKind::Effects:
+        case SelectedKind::LowerThird:
+        case SelectedKind::OtherObject:
             // Clicking the live view selects the object again: its panel is already there.
-            if (object == lastShown.toStrongRef())
+            if (selection.objectId == lastShown)
                 return;
-            lastShown = object;
-            showObject(object);
+            lastShown = selection.objectId;
+            showObject(selection);
             return;
-        } else if (controller->selectedLayer()) {
+        case SelectedKind::Layer:
             showLayerTool();
-        } else {
+            break;
+        case SelectedKind::Nothing:
             view->selectedNothing();
-        }
-        lastShown.clear();
-    }
-
-    void showAudioSource(QSharedPointer<core::audio::ISourceObject> const& source)
-    {
-        switch (source->sourceType()) {
-        case core::audio::ISourceObject::Microphone:
-            if (auto microphone = source.dynamicCast<core::audio::microphone::IMicrophone>())
-                view->selectedMicrophone(core, microphone);
-            break;
-        case core::audio::ISourceObject::AudioPlayer:
-            if (auto player = source.dynamicCast<core::audio::player::IPlayer>())
-                view->selectedAudioPlayer(core, player);
-            break;
-        default:
             break;
         }
+        lastShown = 0;
     }
 
-    void showObject(QSharedPointer<IObjectItem> const& object)
+    void showObject(Selection const& selection)
     {
-        switch (object->type()) {
-        case IObjectItem::Type::Text:
-            if (auto* const item = dynamic_cast<core::video::TextObjectItem*>(object.data()))
-                view->selectedText(core, item->textInterface());
+        int const id = selection.objectId;
+        switch (selection.kind) {
+        case SelectedKind::Text:
+            view->selectedText(core, id);
             break;
-        case IObjectItem::Type::Time:
-            if (auto* const item = dynamic_cast<core::video::TimeObjectItem*>(object.data()))
-                view->selectedTime(item->timeInterface(), videoCore);
+        case SelectedKind::Time:
+            view->selectedTime(core, id);
             break;
-        case IObjectItem::Type::EffectStack:
-            if (auto* const item = dynamic_cast<core::video::EffectsObjectItem*>(object.data()))
-                view->selectedEffects(core, item->effectsStack());
+        case SelectedKind::Effects:
+            view->selectedEffects(core, id);
             break;
-        case IObjectItem::Type::Draw:
-            if (auto* const item = dynamic_cast<core::video::DrawObjectItem*>(object.data()))
-                view->selectedPaint(core, item->paintInterface());
+        case SelectedKind::Drawing:
+            view->selectedPaint(core, id);
             break;
-        case IObjectItem::Type::Title:
-            if (auto* const item = dynamic_cast<core::video::LowerThirdObjectItem*>(object.data()))
-                view->selectedLowerThird(item->lowerThirdModel(), videoCore);
+        case SelectedKind::LowerThird:
+            view->selectedLowerThird(core, id);
             break;
         default:
             break;
@@ -115,53 +90,44 @@ public:
     // The layer's own tool: its settings, or its virtual background.
     void showLayerTool()
     {
-        if (!toolSelection)
+        if (!objects)
             return;
-        switch (toolSelection->selectedTool()) {
-        case IToolSelection::LayerSettings:
+        switch (objects->layerTool()) {
+        case LayerTool::Settings:
             view->selectedLayer(core);
             break;
-        case IToolSelection::BackgroundTool:
+        case LayerTool::VirtualBackground:
             // A click meant to place a text would otherwise land on the background panel's picture.
-            if (mouse && mouse->mouseMode() == Mode::PlacingText)
-                mouse->setMouseMode(Mode::Normal);
+            objects->stopPlacingText();
             view->selectedVirtualBackground(core);
-            break;
-        default:
             break;
         }
     }
 
-    void onMouseMode()
+    void onPlacingText()
     {
-        if (mouse->mouseMode() != Mode::PlacingText)
-            return;
         // The new text is placed on the picture, not in a panel: the panel goes, the layer keeps its settings.
         // The object's panel is gone, so selecting the object again must bring it back.
-        lastShown.clear();
+        lastShown = 0;
         view->selectedNothing();
-        if (toolSelection)
-            toolSelection->selectTool(IToolSelection::LayerSettings);
+        objects->setLayerTool(LayerTool::Settings);
     }
 
     void onSelectedTool()
     {
-        if (!controller || !controller->selectedLayer())
+        if (objects->selection().layerId == 0)
             return;
         // A layer's panel takes the place of the object's, if one was shown.
-        lastShown.clear();
+        lastShown = 0;
         showLayerTool();
     }
 
     IPropertiesView* const view;
     core::facade::Facades* const core;
-    core::video::ICore* videoCore = nullptr;
-    core::video::box::ICollection* collection = nullptr;
-    IToolSelection* toolSelection = nullptr;
-    core::video::ObjectController* controller = nullptr;
-    core::video::mouse::IMouseManager* mouse = nullptr;
-    // The object whose panel is shown; weak, so that a deleted object does not stay alive for the comparison.
-    QWeakPointer<IObjectItem> lastShown;
+    core::facade::Objects* const objects;
+    // The Objects facade's ID of the object whose panel is shown; 0 for none. IDs are never reused, so a new object
+    // never passes for the one shown.
+    int lastShown = 0;
 };
 
 PropertiesWidgetPresenter::PropertiesWidgetPresenter(IPropertiesView* view, core::facade::Facades* core)
@@ -169,33 +135,32 @@ PropertiesWidgetPresenter::PropertiesWidgetPresenter(IPropertiesView* view, core
     view->initialize(core);
     d = std::make_unique<Impl>(view, core);
     d->connectEngine();
-    d->updateBox();
+    if (d->objects)
+        d->updateBox(d->objects->selection());
+    else
+        view->selectedNothing();
 }
 
 PropertiesWidgetPresenter::~PropertiesWidgetPresenter() = default;
 
 void PropertiesWidgetPresenter::enableSelectedObject(bool enabled)
 {
-    if (!d->controller)
+    if (!d->objects)
         return;
-    if (auto const object = d->controller->selectedObject())
-        object->setVisible(enabled);
+    if (int const object = d->objects->selection().objectId)
+        d->objects->setObjectVisible(object, enabled);
 }
 
 void PropertiesWidgetPresenter::selectActiveLayer()
 {
-    if (!d->controller)
-        return;
-    d->controller->selectObject(nullptr);
-    d->controller->selectLayer(d->controller->selectedLayer());
-    if (d->toolSelection)
-        d->toolSelection->selectTool(IToolSelection::LayerSettings);
+    if (d->objects)
+        d->objects->selectActiveLayer();
 }
 
 void PropertiesWidgetPresenter::showVirtualBackgroundSettings()
 {
-    if (d->toolSelection)
-        d->toolSelection->selectTool(IToolSelection::BackgroundTool);
+    if (d->objects)
+        d->objects->setLayerTool(LayerTool::VirtualBackground);
 }
 
 } // namespace ui::main

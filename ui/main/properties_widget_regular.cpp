@@ -1,7 +1,7 @@
 #include "ui/main/properties_widget_regular.h"
 
 #include "core/facade/facades.h"
-#include "libcore/video/titles/i_lower_third_model.h"
+#include "core/facade/objects.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/floating_widget.h"
 #include "ui/main/properties_geometry.h"
@@ -36,44 +36,42 @@ public:
         grid->addWidget(tools, 0, 0);
     }
 
-    void selectedPaint(core::facade::Facades* core, QSharedPointer<core::video::paint::Paint> paint) override
+    void selectedPaint(core::facade::Facades* core, int objectId) override
     {
-        showInPlace(properties_panels::makeDrawPanel(core, paint, owner));
+        showInPlace(properties_panels::makeDrawPanel(core, objectId, owner));
     }
 
-    void selectedText(core::facade::Facades* core, QSharedPointer<core::video::text::Text> text) override
+    void selectedText(core::facade::Facades* core, int objectId) override
     {
-        showInPlace(properties_panels::makeTextPanel(core, text, owner));
+        showInPlace(properties_panels::makeTextPanel(core, objectId, owner));
     }
 
-    void selectedTime(QSharedPointer<core::video::time::Time> time, core::video::ICore* videoCore) override
+    void selectedTime(core::facade::Facades* core, int objectId) override
     {
-        showInPlace(properties_panels::makeTimePanel(time, videoCore, owner));
+        showInPlace(properties_panels::makeTimePanel(core, objectId, owner));
     }
 
-    void selectedEffects(core::facade::Facades* core, QSharedPointer<core::video::effects::Stack> stack) override
+    void selectedEffects(core::facade::Facades* core, int objectId) override
     {
-        showInPlace(properties_panels::makeEffectsPanel(core, stack, owner));
+        showInPlace(properties_panels::makeEffectsPanel(core, objectId, owner));
     }
 
-    void selectedLowerThird(std::shared_ptr<core::video::lower_third::ILowerThirdModel> model,
-                            core::video::ICore* videoCore) override
+    void selectedLowerThird(core::facade::Facades* core, int objectId) override
     {
-        if (model)
-            model->initBeforeShowing();
+        if (core)
+            core->objects().prepareLowerThird(objectId);
         // The grid adopts it.
-        showInPlace(properties_panels::makeLowerThirdPanel(model, videoCore, nullptr));
+        showInPlace(properties_panels::makeLowerThirdPanel(core, objectId, nullptr));
     }
 
-    void selectedMicrophone(core::facade::Facades* core,
-                            QSharedPointer<core::audio::microphone::IMicrophone> microphone) override
+    void selectedMicrophone(core::facade::Facades* core, QString const& microphoneId) override
     {
-        showInPlace(properties_panels::makeMicrophonePanel(core, microphone, owner));
+        showInPlace(properties_panels::makeMicrophonePanel(core, microphoneId, owner));
     }
 
-    void selectedAudioPlayer(core::facade::Facades* core, QSharedPointer<core::audio::player::IPlayer> player) override
+    void selectedAudioPlayer(core::facade::Facades* core) override
     {
-        showInPlace(properties_panels::makeAudioPlaylistPanel(core, player, owner));
+        showInPlace(properties_panels::makeAudioPlaylistPanel(core, owner));
     }
 
     void selectedVirtualBackground(core::facade::Facades* core) override

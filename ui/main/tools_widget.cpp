@@ -1,6 +1,5 @@
 #include "ui/main/tools_widget.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
@@ -33,13 +32,12 @@ class ToolsWidget::Impl : public QObject
 public:
     Impl(ToolsWidget* owner, core::facade::Facades* root) : core(root), owner(owner)
     {
-        core::video::ICore* const videoCore = root ? root->videoCore() : nullptr;
         content = new QWidget;
         content->setObjectName(QStringLiteral("toolsListContent"));
-        layerSettings = properties_panels::makeLayerSettingsPanel(videoCore, content);
+        layerSettings = properties_panels::makeLayerSettingsPanel(root, content);
         if (!videoPlaylistHidden())
-            playerSettings = properties_panels::makePlayerSettingsPanel(videoCore, content);
-        colorAdjust = properties_panels::makeColorAdjustPanel(videoCore, content);
+            playerSettings = properties_panels::makePlayerSettingsPanel(root, content);
+        colorAdjust = properties_panels::makeColorAdjustPanel(root, content);
         virtualBackground = properties_panels::makeVirtualBackgroundExpandablePanel(root, content);
         filler = new controls::SimpleColoredWidget(content);
         filler->setObjectName(QStringLiteral("toolsListFiller"));

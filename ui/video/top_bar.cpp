@@ -3,6 +3,7 @@
 #include "core/core/core.h"
 #include "core/facade/effects.h"
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
@@ -49,6 +50,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace ui::video {
 
@@ -155,8 +157,8 @@ public:
     core::facade::Facades* const core;
     int previewBoxId = -1;
     QMetaObject::Connection objectsConnection;
-    // The selected layer whose virtual background the mark shows, as the effects name it.
-    core::facade::EffectsLayer backgroundLayer;
+    // The layers facade's ID of the selected layer whose virtual background the mark shows; 0 for none.
+    int backgroundLayer = 0;
     QSharedPointer<core::video::text::IText> text;
     QSharedPointer<core::video::paint::IPaint> paint;
     QSharedPointer<core::video::time::Time> time;
@@ -252,8 +254,7 @@ TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core) : owner(owner), c
     tabBar->selectTab(tabIndex.at(ToolBarButtonCursor), false);
     connect(tabBar, &TabBar::changedTab, this, &Impl::onToolBarButtonActivated);
     connect(tabBar, &TabBar::selectedTabClicked, this, &Impl::onSelectedTabClicked);
-    // A virtual background changed: the mark is read again for the layer selected now, which a change of place
-    // may have renamed.
+    // A virtual background changed: the mark is read again for the layer selected now.
     if (core)
         connect(&core->effects(), &core::facade::Effects::virtualBackgroundChanged, this,
                 &Impl::updateVirtualBackgroundCheck);
@@ -557,12 +558,13 @@ void TopBar::Impl::updateVirtualBackgroundCheck()
     core::video::box::IBox* const selectedBox = controller->selectedBox();
     if (selectedBox && selectedBox->isGlobalBox())
         return;
-    backgroundLayer = {};
-    QSharedPointer<core::video::layer::ILayer> const layer = controller->selectedLayer();
-    if (layer && selectedBox) {
-        int const index = selectedBox->layers().indexOf(layer);
-        if (index >= 0)
-            backgroundLayer = {selectedBox->id(), index};
+    backgroundLayer = 0;
+    // The selected layer counts only while it is in the selected scene.
+    int const layerId = core && selectedBox ? core->layers().selectedLayer() : 0;
+    if (layerId != 0) {
+        std::optional<core::facade::LayerInfo> const layer = core->layers().layer(layerId);
+        if (layer && layer->sceneId == selectedBox->id())
+            backgroundLayer = layerId;
     }
     onVirtualBackgroundEnabledChanged();
 }

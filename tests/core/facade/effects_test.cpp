@@ -1,10 +1,11 @@
 // The effects facade on a real engine root: its commands reach the scene's blur, the layer's virtual background and
 // chroma key and the effects catalogue; its signals carry what changed; scenes and layers it does not know, or that
-// went while named, are refused without effect.
+// went while named, are refused without effect. Layers are named by the layers facade's IDs.
 
 #include "core/facade/effects.h"
 
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "libcore/video/blur/i_blur.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -34,7 +35,6 @@ namespace effects_facade_test {
 
 using core::facade::BackgroundMode;
 using core::facade::BlurState;
-using core::facade::EffectsLayer;
 using core::facade::VirtualBackgroundState;
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 
@@ -49,12 +49,16 @@ protected:
         ASSERT_GE(sceneId, 0);
         scene = boxes->boxByID(sceneId);
         ASSERT_NE(scene, nullptr);
-        // Two layers, named here by their places in the scene's list.
+        // Two layers, named by the layers facade's IDs.
         while (scene->layerCount() < 2)
             ASSERT_TRUE(scene->createLayer());
         ASSERT_EQ(scene->layerCount(), 2);
         first = scene->layers().at(0);
         second = scene->layers().at(1);
+        QList<int> const ids = facades.layers().order(sceneId);
+        ASSERT_EQ(ids.size(), 2);
+        firstId = ids.at(0);
+        secondId = ids.at(1);
     }
 
     test_support::Root root;
@@ -65,6 +69,8 @@ protected:
     int sceneId = -1;
     LayerPtr first;
     LayerPtr second;
+    int firstId = 0;
+    int secondId = 0;
 };
 
 // Each blur command reaches the scene's own blur, and blurChanged reports the new state for that scene.
@@ -135,30 +141,30 @@ TEST_F(EffectsFacade, VirtualBackgroundCommandsReachTheLayer)
     struct Row
     {
         char const* name;
-        std::function<bool(core::facade::Effects&, EffectsLayer)> apply;
+        std::function<bool(core::facade::Effects&, int)> apply;
         std::function<bool(VirtualBackground const&)> engineSees;
         std::function<bool(VirtualBackgroundState const&)> facadeSees;
     };
     Row const rows[] = {
-        {"enable", [](auto& f, EffectsLayer l) { return f.setVirtualBackgroundEnabled(l, true); },
+        {"enable", [](auto& f, int l) { return f.setVirtualBackgroundEnabled(l, true); },
          [](VirtualBackground const& b) { return b.isEnabled(); }, [](auto const& s) { return s.enabled; }},
-        {"disable", [](auto& f, EffectsLayer l) { return f.setVirtualBackgroundEnabled(l, false); },
+        {"disable", [](auto& f, int l) { return f.setVirtualBackgroundEnabled(l, false); },
          [](VirtualBackground const& b) { return !b.isEnabled(); }, [](auto const& s) { return !s.enabled; }},
-        {"replace", [](auto& f, EffectsLayer l) { return f.setVirtualBackgroundMode(l, BackgroundMode::Replace); },
+        {"replace", [](auto& f, int l) { return f.setVirtualBackgroundMode(l, BackgroundMode::Replace); },
          [](VirtualBackground const& b) { return b.mode() == core::video::virtual_background::Replace; },
          [](auto const& s) { return s.mode == BackgroundMode::Replace; }},
-        {"colour keying", [](auto& f, EffectsLayer l) { return f.setVirtualBackgroundUseChromaKey(l, true); },
+        {"colour keying", [](auto& f, int l) { return f.setVirtualBackgroundUseChromaKey(l, true); },
          [](VirtualBackground const& b) { return b.isUseChromakey(); }, [](auto const& s) { return s.useChromaKey; }},
-        {"picture", [&](auto& f, EffectsLayer l) { return f.setVirtualBackgroundImage(l, picture); },
+        {"picture", [&](auto& f, int l) { return f.setVirtualBackgroundImage(l, picture); },
          [&](VirtualBackground const& b) { return b.background() == picture; },
          [&](auto const& s) { return s.backgroundPath == picture; }},
-        {"sharp picture", [](auto& f, EffectsLayer l) { return f.setVirtualBackgroundImageBlurred(l, false); },
+        {"sharp picture", [](auto& f, int l) { return f.setVirtualBackgroundImageBlurred(l, false); },
          [](VirtualBackground const& b) { return !b.isBackgroundImageBlurred(); },
          [](auto const& s) { return !s.backgroundBlurred; }},
     };
-    EffectsLayer const named{sceneId, 1};
+    int const named = secondId;
     ASSERT_TRUE(effects.virtualBackground(named).valid);
-    VirtualBackgroundState const before = effects.virtualBackground({sceneId, 0});
+    VirtualBackgroundState const before = effects.virtualBackground(firstId);
     ASSERT_TRUE(before.backgroundBlurred) << "a picture starts blurred, so the row that sharpens it changes it";
     QSignalSpy changes(&effects, &core::facade::Effects::virtualBackgroundChanged);
     for (Row const& row : rows) {
@@ -168,7 +174,7 @@ TEST_F(EffectsFacade, VirtualBackgroundCommandsReachTheLayer)
         EXPECT_TRUE(row.engineSees(*second->virtualBackground()));
         EXPECT_TRUE(row.facadeSees(effects.virtualBackground(named)));
         ASSERT_TRUE(changes.wait(5000));
-        EXPECT_EQ(changes.last().at(0).value<EffectsLayer>(), named);
+        EXPECT_EQ(changes.last().at(0).toInt(), named);
         EXPECT_TRUE(row.facadeSees(changes.last().at(1).value<VirtualBackgroundState>()));
     }
     VirtualBackground const& untouched = *first->virtualBackground();
@@ -178,56 +184,78 @@ TEST_F(EffectsFacade, VirtualBackgroundCommandsReachTheLayer)
     EXPECT_EQ(untouched.mode(), core::video::virtual_background::Blur);
 }
 
-// Layers that are not there: every command answers false and no layer of the scene changes.
+// Layers that are not there: every command answers false and no layer of the scene changes. A layer taken out of
+// its scene is refused although something still holds it.
 TEST_F(EffectsFacade, UnknownLayersAreRefused)
 {
+    ASSERT_TRUE(scene->createLayer());
+    int const removedId = facades.layers().order(sceneId).value(2);
+    ASSERT_GT(removedId, 0);
+    LayerPtr const held = scene->layers().at(2);
+    scene->removeLayer(held);
+    ASSERT_EQ(scene->layerCount(), 2);
     struct Row
     {
         char const* name;
-        EffectsLayer layer;
+        int layerId;
     };
     Row const rows[] = {
-        {"no scene", {-1, 0}},
-        {"unknown scene", {1 << 20, 0}},
-        {"negative index", {0, -1}},
-        {"index past the end", {0, 2}},
+        {"no layer", 0},
+        {"negative", -1},
+        {"never handed out", 1 << 20},
+        {"taken out of its scene", removedId},
     };
-    for (Row row : rows) {
+    for (Row const& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.layer.sceneId == 0)
-            row.layer.sceneId = sceneId;
-        EXPECT_FALSE(effects.virtualBackground(row.layer).valid);
-        EXPECT_FALSE(effects.setVirtualBackgroundEnabled(row.layer, true));
-        EXPECT_FALSE(effects.setVirtualBackgroundMode(row.layer, BackgroundMode::Replace));
-        EXPECT_FALSE(effects.setVirtualBackgroundImageBlurred(row.layer, true));
-        EXPECT_FALSE(effects.setChromaKeyEnabled(row.layer, true));
-        EXPECT_FALSE(effects.isChromaKeyEnabled(row.layer));
+        EXPECT_FALSE(effects.virtualBackground(row.layerId).valid);
+        EXPECT_FALSE(effects.setVirtualBackgroundEnabled(row.layerId, true));
+        EXPECT_FALSE(effects.setVirtualBackgroundMode(row.layerId, BackgroundMode::Replace));
+        EXPECT_FALSE(effects.setVirtualBackgroundImageBlurred(row.layerId, true));
+        EXPECT_FALSE(effects.setChromaKeyEnabled(row.layerId, true));
+        EXPECT_FALSE(effects.isChromaKeyEnabled(row.layerId));
     }
-    for (LayerPtr const& layer : scene->layers()) {
+    for (LayerPtr const& layer : scene->layers() + QList<LayerPtr>{held}) {
         EXPECT_FALSE(layer->virtualBackground()->isEnabled());
         EXPECT_FALSE(layer->chromakey()->isEnabled());
     }
 }
 
-// A layer named by its place is found where it stands when a change arrives: after the layer before it goes, the
-// watched layer is reported at its new place; once it is gone itself, nothing more is told of it. (A scene keeps
-// one layer at least, so a third one stays behind.)
+// A layer keeps its ID when the scene's list changes around it: after a reorder the command reaches the layer the
+// ID was handed out for, not the one now at its old place, and the report names the same ID.
+TEST_F(EffectsFacade, ReorderedLayerKeepsItsName)
+{
+    QSignalSpy changes(&effects, &core::facade::Effects::virtualBackgroundChanged);
+    ASSERT_TRUE(facades.layers().setOrder(sceneId, {secondId, firstId}));
+    ASSERT_EQ(scene->layers().at(0), second);
+    ASSERT_TRUE(effects.setVirtualBackgroundEnabled(firstId, true));
+    EXPECT_TRUE(first->virtualBackground()->isEnabled());
+    EXPECT_FALSE(second->virtualBackground()->isEnabled());
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_EQ(changes.last().at(0).toInt(), firstId);
+    ASSERT_TRUE(effects.setChromaKeyEnabled(secondId, true));
+    EXPECT_TRUE(second->chromakey()->isEnabled());
+    EXPECT_FALSE(first->chromakey()->isEnabled());
+}
+
+// A watched layer is reported under its ID after the layer before it goes; once it is gone itself, nothing more is
+// told of it and its ID is refused. (A scene keeps one layer at least, so a third one stays behind.)
 TEST_F(EffectsFacade, RemovedLayerIsNoLongerNamed)
 {
     ASSERT_TRUE(scene->createLayer());
     ASSERT_EQ(scene->layerCount(), 3);
     LayerPtr const before = scene->layers().at(0);
     QWeakPointer<core::video::layer::ILayer> watched = scene->layers().at(1).toWeakRef();
+    int const watchedId = secondId;
     first.reset();
     second.reset();
-    ASSERT_TRUE(effects.virtualBackground({sceneId, 1}).valid);
+    ASSERT_TRUE(effects.virtualBackground(watchedId).valid);
     scene->removeLayer(before);
     ASSERT_EQ(scene->layerCount(), 2);
     QSignalSpy changes(&effects, &core::facade::Effects::virtualBackgroundChanged);
-    // The watched layer changes behind the facade's back: its report names its new place.
+    // The watched layer changes behind the facade's back: its report names its ID.
     watched.toStrongRef()->virtualBackground()->enable();
     ASSERT_TRUE(changes.wait(5000));
-    EXPECT_EQ(changes.last().at(0).value<EffectsLayer>(), (EffectsLayer{sceneId, 0}));
+    EXPECT_EQ(changes.last().at(0).toInt(), watchedId);
     EXPECT_TRUE(changes.last().at(1).value<VirtualBackgroundState>().enabled);
 
     // The layer goes while a report of it is queued: nothing is told of a layer that is gone.
@@ -237,8 +265,8 @@ TEST_F(EffectsFacade, RemovedLayerIsNoLongerNamed)
     ASSERT_EQ(scene->layerCount(), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_FALSE(effects.virtualBackground({sceneId, 1}).valid);
-    EXPECT_FALSE(effects.setVirtualBackgroundEnabled({sceneId, 1}, true));
+    EXPECT_FALSE(effects.virtualBackground(watchedId).valid);
+    EXPECT_FALSE(effects.setVirtualBackgroundEnabled(watchedId, true));
 }
 
 // A scene removed while its blur is watched: later commands are refused, no report comes for it.
@@ -252,16 +280,16 @@ TEST_F(EffectsFacade, RemovedSceneIsNoLongerNamed)
     QCoreApplication::processEvents();
     EXPECT_FALSE(effects.blur(sceneId).valid);
     EXPECT_FALSE(effects.setBlurVisible(sceneId, true));
-    EXPECT_FALSE(effects.virtualBackground({sceneId, 0}).valid);
+    EXPECT_FALSE(effects.virtualBackground(firstId).valid);
 }
 
 TEST_F(EffectsFacade, ChromaKeySwitchReachesTheLayer)
 {
-    ASSERT_TRUE(effects.setChromaKeyEnabled({sceneId, 0}, true));
+    ASSERT_TRUE(effects.setChromaKeyEnabled(firstId, true));
     EXPECT_TRUE(first->chromakey()->isEnabled());
     EXPECT_FALSE(second->chromakey()->isEnabled());
-    EXPECT_TRUE(effects.isChromaKeyEnabled({sceneId, 0}));
-    ASSERT_TRUE(effects.setChromaKeyEnabled({sceneId, 0}, false));
+    EXPECT_TRUE(effects.isChromaKeyEnabled(firstId));
+    ASSERT_TRUE(effects.setChromaKeyEnabled(firstId, false));
     EXPECT_FALSE(first->chromakey()->isEnabled());
 }
 

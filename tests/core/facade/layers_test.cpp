@@ -407,6 +407,17 @@ TEST_F(LayersFacade, SelectsALayer)
     EXPECT_EQ(layers().selectedLayer(), ids[0]);
 }
 
+// The scene's active layer by its ID, apart from the selection; an unknown scene has none.
+TEST_F(LayersFacade, TellsTheScenesActiveLayer)
+{
+    scene->setActiveLayer(engineLayer(1));
+    EXPECT_EQ(layers().activeLayer(scene->id()), ids[1]);
+    scene->setActiveLayer(engineLayer(0));
+    EXPECT_EQ(layers().activeLayer(scene->id()), ids[0]);
+    for (int const unknown : {-1, 1 << 20})
+        EXPECT_EQ(layers().activeLayer(unknown), 0) << unknown;
+}
+
 TEST_F(LayersFacade, TellsTheScenesLayout)
 {
     QSignalSpy layout(&layers(), &Layers::pipModeChanged);

@@ -1,13 +1,13 @@
 #include "ui/dialogs/about/about_dialog.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/service.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
-#include "libcore/misc/check_new_version.h"
 #include "libcore/misc/urls.h"
 #include "libcore/misc/utm.h"
 #include "libcore/misc/version.h"
-#include "libcore/settings/general.h"
-#include "libcore/settings/settings.h"
+#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -23,20 +23,18 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <atomic>
 #include <memory>
 
 namespace ui::dialogs::about {
 
 namespace {
 
-using core::misc::VersionCheckOutcome;
+using core::facade::VersionCheck;
 
 // The shown host name of the web-site link; the link itself comes from the catalogue.
 QString const kWebsiteName = QStringLiteral("vezmora.com");
@@ -55,12 +53,13 @@ void openLink(QString const& link)
 class Dialog::Impl : public QObject
 {
 public:
-    explicit Impl(Dialog* dialog);
+    Impl(Dialog* dialog, core::facade::Facades* core);
     ~Impl() override;
 
     void onFeedbackClicked();
     void onUpdateClicked();
-    void checkVersionFinished();
+    void startVersionCheck();
+    void checkVersionFinished(VersionCheck const& outcome);
     void onThemeChanged();
     void applyTexts();
 
@@ -81,9 +80,11 @@ public:
     controls::FlatButton* updateButton = nullptr;
     controls::Separator* upperSeparator = nullptr;
     controls::Separator* lowerSeparator = nullptr;
-    QFutureWatcher<VersionCheckOutcome> versionWatcher;
-    // Told to the running check when the dialog goes, so that a stalled request does not hold a worker for long.
-    std::shared_ptr<std::atomic<bool>> checkCanceled = std::make_shared<std::atomic<bool>>(false);
+    // The service facade that runs the version check; null without an engine root.
+    QPointer<core::facade::Service> service;
+    // The running check's ticket, cancelled when the dialog goes so that a stalled request does not hold a worker
+    // for long; 0 for none.
+    int checkTicket = 0;
     QColor separatorColor;
 
 private:
@@ -91,7 +92,8 @@ private:
     void layOut();
 };
 
-Dialog::Impl::Impl(Dialog* dialog) : dialog(dialog)
+Dialog::Impl::Impl(Dialog* dialog, core::facade::Facades* core)
+    : dialog(dialog), service(core ? &core->service() : nullptr)
 {
     header = new Header(dialog);
     // Queued, so that the dialog closes only once the click has been handled.
@@ -135,14 +137,7 @@ Dialog::Impl::Impl(Dialog* dialog) : dialog(dialog)
     updateButton->setMinimumWidth(152_dpx);
     updateButton->setEnabled(false);
     connect(updateButton, &controls::BaseButton::clicked, this, &Impl::onUpdateClicked);
-    connect(&versionWatcher, &QFutureWatcherBase::finished, this, &Impl::checkVersionFinished);
-    // The host is a setting, read here on the UI thread; the request itself runs on a worker of the global pool.
-    QString const updateHost = core::settings::globalSettings()->general()->updateHost();
-    versionWatcher.setFuture(
-        QtConcurrent::run([updateHost, canceled = std::shared_ptr<std::atomic<bool> const>(checkCanceled)] {
-            return core::misc::checkNewVersionOutcome(updateHost, canceled);
-        }));
-    updateButton->setText(QCoreApplication::translate("AboutDialog", "Checking for updates..."));
+    startVersionCheck();
 
     layOut();
     dialog->setMinimumWidth(460_dpx);
@@ -155,8 +150,26 @@ Dialog::Impl::Impl(Dialog* dialog) : dialog(dialog)
 
 Dialog::Impl::~Impl()
 {
-    // The check may still run; its result is dropped with the watcher.
-    checkCanceled->store(true);
+    // The check may still run; its result is dropped.
+    if (service && checkTicket != 0)
+        service->cancelVersionCheck(checkTicket);
+}
+
+void Dialog::Impl::startVersionCheck()
+{
+    if (!service) {
+        // Nothing to ask: without the engine's service the version is not compared, which is not "up to date".
+        checkVersionFinished(VersionCheck{});
+        return;
+    }
+    connect(service, &core::facade::Service::versionChecked, this, [this](int ticket, VersionCheck const& outcome) {
+        if (ticket != checkTicket)
+            return;
+        checkTicket = 0;
+        checkVersionFinished(outcome);
+    });
+    updateButton->setText(QCoreApplication::translate("AboutDialog", "Checking for updates..."));
+    checkTicket = service->checkForNewVersion();
 }
 
 void Dialog::Impl::createLinks()
@@ -239,20 +252,19 @@ void Dialog::Impl::applyTexts()
     privacyButton->setText(QCoreApplication::translate("AboutDialog", "Privacy Policy"));
 }
 
-void Dialog::Impl::checkVersionFinished()
+void Dialog::Impl::checkVersionFinished(VersionCheck const& outcome)
 {
-    VersionCheckOutcome const outcome = versionWatcher.result();
     switch (outcome.result) {
-    case VersionCheckOutcome::Result::Newer:
+    case VersionCheck::Result::Newer:
         updateButton->setText(QCoreApplication::translate("AboutDialog", "New version") + QStringLiteral(": ") +
                               outcome.version);
         updateButton->setEnabled(true);
         break;
-    case VersionCheckOutcome::Result::UpToDate:
+    case VersionCheck::Result::UpToDate:
         updateButton->setText(QCoreApplication::translate("AboutDialog", "Vezmora is up to date"));
         updateButton->setEnabled(false);
         break;
-    case VersionCheckOutcome::Result::Failed:
+    case VersionCheck::Result::Failed:
         // Not "up to date": the user would trust a version that nobody compared.
         updateButton->setText(QCoreApplication::translate("AboutDialog", "Could not check for updates"));
         updateButton->setEnabled(false);
@@ -297,7 +309,11 @@ void Dialog::Impl::onThemeChanged()
     dialog->update();
 }
 
-Dialog::Dialog() : DialogWidget(nullptr, true, common::DialogWidgetIndents()), d(std::make_unique<Impl>(this)) {}
+Dialog::Dialog() : Dialog(app() ? app()->core() : nullptr) {}
+
+Dialog::Dialog(core::facade::Facades* core)
+    : DialogWidget(nullptr, true, common::DialogWidgetIndents()), d(std::make_unique<Impl>(this, core))
+{}
 
 Dialog::~Dialog() = default;
 

@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace core::facade {
+class Facades;
+}
+
 namespace ui::dialogs::about {
 
 // The product's logo and installed version, a check for a newer version made once per opening (whose result
@@ -14,7 +18,10 @@ class Dialog : public ui::common::DialogWidget
     Q_OBJECT
 
 public:
+    // Over the application's engine root (ui::app()->core()).
     Dialog();
+    // Over these facades; without them (null) the version is not checked.
+    explicit Dialog(core::facade::Facades* core);
     ~Dialog() override;
 
 protected:

@@ -45,10 +45,12 @@ protected:
         DialogTest::SetUp();
         window->resize(800, 600);
         timeouts.emplace();
+        engine.emplace(*application);
     }
 
     void TearDown() override
     {
+        engine.reset();
         timeouts.reset();
         DialogTest::TearDown();
     }
@@ -76,6 +78,7 @@ protected:
     }
 
     std::optional<ShortRequestTimeouts> timeouts;
+    std::optional<DialogEngine> engine;
 };
 
 struct AnswerCase
@@ -139,6 +142,30 @@ TEST_F(AboutDialogTest, WithoutAnUpdateHostTheCheckFailsWithoutAsking)
     setUpdateHost(QString());
     Dialog dialog;
     EXPECT_EQ(checkedText(dialog), kFailed);
+}
+
+// Without the engine's facades the dialog asks no service: the version is not compared, which is not "up to date".
+TEST_F(AboutDialogTest, WithoutTheEngineTheCheckFailsWithoutAsking)
+{
+    VersionServer server(200, R"({"version":"0.1.0.1"})");
+    setUpdateHost(server.host());
+    Dialog dialog(nullptr);
+    EXPECT_EQ(checkedText(dialog), kFailed);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// Two dialogs open at once each show the outcome of their own check.
+TEST_F(AboutDialogTest, EachDialogShowsItsOwnCheck)
+{
+    VersionServer newer(200, R"({"version":"99.0"})");
+    VersionServer equal(200, R"({"version":"0.1.0.1"})");
+    setUpdateHost(newer.host());
+    Dialog first;
+    setUpdateHost(equal.host());
+    Dialog second;
+    EXPECT_EQ(checkedText(first), QStringLiteral("New version: 99.0"));
+    EXPECT_EQ(checkedText(second), kUpToDate);
 }
 
 // A second call while the first dialog is up does nothing; once it is closed, the next call opens a new dialog

@@ -30,10 +30,12 @@ protected:
         DialogTest::SetUp();
         window->resize(800, 600);
         timeouts.emplace();
+        engine.emplace(*application);
     }
 
     void TearDown() override
     {
+        engine.reset();
         timeouts.reset();
         DialogTest::TearDown();
     }
@@ -48,6 +50,7 @@ protected:
     }
 
     std::optional<ShortRequestTimeouts> timeouts;
+    std::optional<DialogEngine> engine;
     FakeBrowser browser;
 };
 

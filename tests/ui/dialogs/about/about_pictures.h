@@ -48,6 +48,7 @@ inline QImage shotOf(QWidget& widget, std::function<void(qint64)> const& advance
 inline void keepSheet(ui::Application& application, QString const& scale, std::function<void(qint64)> const& advance)
 {
     ShortRequestTimeouts const timeouts;
+    DialogEngine const engine(application);
     VersionServer newer(200, R"({"version":"99.0"})");
     VersionServer equal(200, R"({"version":"0.1.0.1"})");
     VersionServer missing(404, "");

@@ -6,9 +6,13 @@
 
 #include "libcore/network/http.h"
 #include "libcore/network/timeouts.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/settings.h"
 #include "tests/support/background_process.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/temp_folder.h"
+#include "tests/ui/facaded_root.h"
+#include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/plain_text.h"
@@ -22,8 +26,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTest>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QWidget>
 
@@ -33,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -109,6 +114,33 @@ public:
 
 private:
     core::network::RequestTimeouts const m_saved;
+};
+
+// An engine root whose facades the application hands the about dialog (which checks the version through them)
+// while it lives. The root's own daily check is switched off, so that the update service hears the dialog's
+// requests only.
+class DialogEngine
+{
+public:
+    explicit DialogEngine(ui::Application& application) : m_application(application)
+    {
+        m_application.setCore(&m_root->facades);
+    }
+    ~DialogEngine() { m_application.setCore(nullptr); }
+    DialogEngine(DialogEngine const&) = delete;
+    DialogEngine& operator=(DialogEngine const&) = delete;
+
+    core::facade::Facades* facades() { return &m_root->facades; }
+
+private:
+    static std::unique_ptr<test_support::FacadedRoot> withoutDailyCheck()
+    {
+        core::settings::globalSettings()->general()->setNotificationAboutNewVersionEnabled(false);
+        return std::make_unique<test_support::FacadedRoot>();
+    }
+
+    ui::Application& m_application;
+    std::unique_ptr<test_support::FacadedRoot> m_root = withoutDailyCheck();
 };
 
 // The update service: every request gets the status and body, or, stalled, no answer at all.

@@ -3,8 +3,8 @@
 // what it is asked, and against a real engine root whose telemetry is compared with what /proc says.
 
 #include "core/core/core.h"
+#include "core/facade/telemetry.h"
 #include "core/media/rtmp/broadcast_manager.h"
-#include "libcore/telemetry/telemetry_info.h"
 #include "libcore/telemetry/telemetry_info_capturer.h"
 #include "ui/main/info_panel_presenter.h"
 
@@ -36,9 +36,9 @@ constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
 constexpr std::uint64_t GiB = 1024 * MiB;
 
-core::telemetry::TelemetryInfo sample(std::uint32_t fps, double cpu, std::uint64_t bytes)
+core::facade::TelemetrySample sample(std::uint32_t fps, double cpu, std::uint64_t bytes)
 {
-    core::telemetry::TelemetryInfo info;
+    core::facade::TelemetrySample info;
     info.outputFps = fps;
     info.cpuLoad = cpu;
     info.memoryUsage = bytes;
@@ -69,7 +69,7 @@ TEST(InfoPanelPresenterTexts, MemoryIsShownInTheLargestUnitItReachesWithTwoDigit
     RecordingView view;
     InfoPanelPresenter presenter(&view, nullptr);
     for (Case const& c : cases) {
-        presenter.onTelemetryCapturerInfoChanged(sample(30, 0.0, c.bytes));
+        presenter.onTelemetrySampled(sample(30, 0.0, c.bytes));
         ASSERT_FALSE(view.infos.empty());
         EXPECT_EQ(view.infos.back().at(2), QString::fromLatin1(c.text)) << c.bytes;
     }
@@ -93,7 +93,7 @@ TEST(InfoPanelPresenterTexts, FrameRateIsAWholeNumberAndTheLoadAPercentCutToAWho
     RecordingView view;
     InfoPanelPresenter presenter(&view, nullptr);
     for (Case const& c : cases) {
-        presenter.onTelemetryCapturerInfoChanged(sample(c.fps, c.load, MiB));
+        presenter.onTelemetrySampled(sample(c.fps, c.load, MiB));
         EXPECT_EQ(view.infos.back().at(0), QString::fromLatin1(c.fpsText)) << c.fps;
         EXPECT_EQ(view.infos.back().at(1), QString::fromLatin1(c.cpuText)) << c.load;
     }
@@ -138,7 +138,7 @@ TEST(InfoPanelPresenterEnd, AfterClearingNothingReachesTheViewAndAViewThatGoesFi
     QCoreApplication::processEvents();
     emit view.clicked();
     QCoreApplication::processEvents();
-    presenter.onTelemetryCapturerInfoChanged(sample(30, 0.5, MiB));
+    presenter.onTelemetrySampled(sample(30, 0.5, MiB));
     EXPECT_EQ(reported.count(), 0);
     EXPECT_TRUE(view.calls.isEmpty());
     EXPECT_TRUE(view.infos.empty());
@@ -147,7 +147,7 @@ TEST(InfoPanelPresenterEnd, AfterClearingNothingReachesTheViewAndAViewThatGoesFi
     auto gone = std::make_unique<RecordingView>();
     InfoPanelPresenter second(gone.get(), nullptr);
     gone.reset();
-    second.onTelemetryCapturerInfoChanged(sample(30, 0.5, MiB));
+    second.onTelemetrySampled(sample(30, 0.5, MiB));
     second.onInfoPanelViewClicked();
     EXPECT_FALSE(second.isInfoPanelVisible());
 }

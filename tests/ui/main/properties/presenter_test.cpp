@@ -1,4 +1,5 @@
 #include "core/facade/facades.h"
+#include "core/facade/objects.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/audio/microphone/microphone.h"
 #include "libcore/audio/sources/i_player.h"
@@ -36,44 +37,27 @@ public:
     struct Call
     {
         QString name;
-        void const* what = nullptr;
-        core::video::ICore* videoCore = nullptr;
+        core::facade::Facades* core = nullptr;
+        // The object's ID, for an object's panel.
+        int objectId = 0;
+        // The microphone's ID, for the microphone's panel.
+        QString microphoneId;
         Mode mouseMode = Mode::Normal;
     };
 
     explicit RecordingView(properties_fixture::EngineSelection* engine) : engine(engine) {}
 
     void initialize(core::facade::Facades* core) override { note("initialize", core); }
-    void selectedPaint(core::facade::Facades*, QSharedPointer<core::video::paint::Paint> paint) override
+    void selectedPaint(core::facade::Facades* core, int objectId) override { note("paint", core, objectId); }
+    void selectedText(core::facade::Facades* core, int objectId) override { note("text", core, objectId); }
+    void selectedTime(core::facade::Facades* core, int objectId) override { note("time", core, objectId); }
+    void selectedEffects(core::facade::Facades* core, int objectId) override { note("effects", core, objectId); }
+    void selectedLowerThird(core::facade::Facades* core, int objectId) override { note("lowerThird", core, objectId); }
+    void selectedMicrophone(core::facade::Facades* core, QString const& microphoneId) override
     {
-        note("paint", paint.data());
+        note("microphone", core, 0, microphoneId);
     }
-    void selectedText(core::facade::Facades*, QSharedPointer<core::video::text::Text> text) override
-    {
-        note("text", text.data());
-    }
-    void selectedTime(QSharedPointer<core::video::time::Time> time, core::video::ICore* videoCore) override
-    {
-        note("time", time.data(), videoCore);
-    }
-    void selectedEffects(core::facade::Facades*, QSharedPointer<core::video::effects::Stack> stack) override
-    {
-        note("effects", stack.data());
-    }
-    void selectedLowerThird(std::shared_ptr<core::video::lower_third::ILowerThirdModel> model,
-                            core::video::ICore* videoCore) override
-    {
-        note("lowerThird", model.get(), videoCore);
-    }
-    void selectedMicrophone(core::facade::Facades*,
-                            QSharedPointer<core::audio::microphone::IMicrophone> microphone) override
-    {
-        note("microphone", microphone.data());
-    }
-    void selectedAudioPlayer(core::facade::Facades*, QSharedPointer<core::audio::player::IPlayer> player) override
-    {
-        note("audioPlayer", player.data());
-    }
+    void selectedAudioPlayer(core::facade::Facades* core) override { note("audioPlayer", core); }
     void selectedVirtualBackground(core::facade::Facades* core) override { note("virtualBackground", core); }
     void selectedLayer(core::facade::Facades* core) override { note("layer", core); }
     void selectedNothing() override { note("nothing", nullptr); }
@@ -89,10 +73,10 @@ public:
     std::vector<Call> calls;
 
 private:
-    void note(char const* name, void const* what, core::video::ICore* videoCore = nullptr)
+    void note(char const* name, core::facade::Facades* core, int objectId = 0, QString const& microphoneId = {})
     {
         Mode const mode = engine->mouse() ? engine->mouse()->mouseMode() : Mode::Normal;
-        calls.push_back({QString::fromLatin1(name), what, videoCore, mode});
+        calls.push_back({QString::fromLatin1(name), core, objectId, microphoneId, mode});
     }
 
     properties_fixture::EngineSelection* const engine;
@@ -135,7 +119,7 @@ TEST_F(PropertiesPresenter, InitialisesTheViewThenShowsThePanelOfTheSelectionThe
     engine->controller()->selectLayer(layer());
     presenter = std::make_unique<PropertiesWidgetPresenter>(view.get(), engine->core());
     EXPECT_EQ(view->names(), (QStringList{"initialize", "layer"}));
-    EXPECT_EQ(view->calls.front().what, engine->core());
+    EXPECT_EQ(view->calls.front().core, engine->core());
 
     // An object selected before the presenter is made opens its panel at once.
     view->calls.clear();
@@ -146,45 +130,41 @@ TEST_F(PropertiesPresenter, InitialisesTheViewThenShowsThePanelOfTheSelectionThe
     EXPECT_EQ(view->names(), (QStringList{"initialize", "text"}));
 }
 
-// Each kind of overlay object opens its own panel, handed the object's own interface and, for the clock and the
-// titles, the engine's video core.
-TEST_F(PropertiesPresenter, EachObjectKindOpensItsPanelWithItsInterface)
+// Each kind of overlay object opens its own panel, handed the facades and an ID that names that very object: hiding
+// by the ID hides it and no other.
+TEST_F(PropertiesPresenter, EachObjectKindOpensItsPanelWithItsId)
 {
     makePresenter();
-    core::video::ICore* const videoCore = engine->root->video();
     struct Case
     {
         IObjectItem::Type type;
         char const* call;
-        bool withVideoCore;
     };
     std::vector<Case> const cases = {
-        {IObjectItem::Type::Text, "text", false},           {IObjectItem::Type::Time, "time", true},
-        {IObjectItem::Type::EffectStack, "effects", false}, {IObjectItem::Type::Draw, "paint", false},
-        {IObjectItem::Type::Title, "lowerThird", true},
+        {IObjectItem::Type::Text, "text"},           {IObjectItem::Type::Time, "time"},
+        {IObjectItem::Type::EffectStack, "effects"}, {IObjectItem::Type::Draw, "paint"},
+        {IObjectItem::Type::Title, "lowerThird"},
     };
+    QList<int> seen;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.call);
         auto const object = engine->addObject(c.type);
         ASSERT_TRUE(object);
-        void const* expected = nullptr;
-        if (auto* const item = dynamic_cast<core::video::TextObjectItem*>(object.data()))
-            expected = item->textInterface().data();
-        else if (auto* const item = dynamic_cast<core::video::TimeObjectItem*>(object.data()))
-            expected = item->timeInterface().data();
-        else if (auto* const item = dynamic_cast<core::video::EffectsObjectItem*>(object.data()))
-            expected = item->effectsStack().data();
-        else if (auto* const item = dynamic_cast<core::video::DrawObjectItem*>(object.data()))
-            expected = item->paintInterface().data();
-        else if (auto* const item = dynamic_cast<core::video::LowerThirdObjectItem*>(object.data()))
-            expected = item->lowerThirdModel().get();
-        ASSERT_NE(expected, nullptr);
 
         view->calls.clear();
         engine->controller()->selectObject(object);
         ASSERT_EQ(view->names(), QStringList{c.call});
-        EXPECT_EQ(view->calls[0].what, expected);
-        EXPECT_EQ(view->calls[0].videoCore, c.withVideoCore ? videoCore : nullptr);
+        EXPECT_EQ(view->calls[0].core, engine->core());
+        int const id = view->calls[0].objectId;
+        EXPECT_GT(id, 0);
+        EXPECT_FALSE(seen.contains(id)) << "each object has an ID of its own";
+        seen << id;
+        if (object->canChangeVisibility()) {
+            bool const before = object->isVisible();
+            ASSERT_TRUE(engine->core()->objects().setObjectVisible(id, !before));
+            EXPECT_EQ(object->isVisible(), !before);
+            ASSERT_TRUE(engine->core()->objects().setObjectVisible(id, before));
+        }
     }
 }
 
@@ -250,8 +230,7 @@ TEST_F(PropertiesPresenter, AudioSourcesOpenTheMicrophoneOrPlaylistPanelAndOther
     engine->controller()->selectAudioSource(microphone);
     engine->controller()->selectAudioSource(player);
     ASSERT_EQ(view->names(), (QStringList{"microphone", "audioPlayer"}));
-    EXPECT_EQ(view->calls[0].what, static_cast<core::audio::microphone::IMicrophone*>(microphone.data()));
-    EXPECT_EQ(view->calls[1].what, player.data());
+    EXPECT_EQ(view->calls[0].microphoneId, QStringLiteral("Desk")) << "the name the mix knows it by";
 
     // A video layer is an audio source too, of a kind without a panel: the panel shown stays.
     view->calls.clear();

@@ -1,3 +1,4 @@
+#include "core/facade/objects.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/box_selection.h"
@@ -225,12 +226,14 @@ TEST_F(BoxShortcuts, TheDrawingToggleHidesAndShowsTheDrawingAndWithoutOneDoesNot
     core::video::box::IBox* const box = newScene(1);
     ASSERT_NE(box, nullptr);
     objects()->selectLayer(box->layers()[0]);
-    EXPECT_EQ(ui::shortcuts::controllers::video::getActiveDrawObjectItem(collection), nullptr);
+    EXPECT_EQ(ui::shortcuts::controllers::video::activeDrawObject(&root->facades), 0);
     EXPECT_TRUE(press(sc::show_hide_draw_overlay)) << "no drawing: nothing to do, and nothing breaks";
 
     IObjectItem* const drawing = addObject(box, IObjectItem::Type::Draw);
     ASSERT_NE(drawing, nullptr);
-    EXPECT_EQ(ui::shortcuts::controllers::video::getActiveDrawObjectItem(collection).data(), drawing);
+    int const drawingId = ui::shortcuts::controllers::video::activeDrawObject(&root->facades);
+    EXPECT_GT(drawingId, 0);
+    EXPECT_EQ(root->facades.objects().isObjectVisible(drawingId), drawing->isVisible());
     bool const shown = drawing->isVisible();
     press(sc::show_hide_draw_overlay);
     EXPECT_EQ(drawing->isVisible(), !shown);

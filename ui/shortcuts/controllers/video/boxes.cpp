@@ -1,46 +1,17 @@
 #include "ui/shortcuts/controllers/video/boxes.h"
 
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/box_selection.h"
-#include "libcore/video/effects/stack.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/object_controller.h"
-#include "libcore/video/objects/object_items.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/objects.h"
 #include "ui/shortcuts/shortcut.h"
 
-#include <QRectF>
+#include <optional>
 
 namespace ui::shortcuts::controllers::video {
 
-namespace {
+using ::core::facade::SelectedKind;
 
-using ::core::video::IObjectItem;
-using LayerPtr = QSharedPointer<::core::video::layer::ILayer>;
-
-::core::video::box::IBox* targetBoxOf(::core::video::box::ICollection* collection)
-{
-    if (!collection)
-        return nullptr;
-    if (::core::video::ObjectController* const controller = collection->objectController())
-        if (::core::video::box::IBox* const box = controller->selectedBox())
-            return box;
-    if (::core::video::BoxSelection* const selection = collection->overlayBoxSelection())
-        return collection->boxByID(selection->selectedBoxId());
-    return nullptr;
-}
-
-QSharedPointer<IObjectItem> selectedObjectOf(::core::video::box::ICollection* collection)
-{
-    ::core::video::ObjectController* const controller = collection ? collection->objectController() : nullptr;
-    return controller ? controller->selectedObject() : nullptr;
-}
-
-} // namespace
-
-Boxes::Boxes(::core::video::box::ICollection* collection) : m_collection(collection)
+Boxes::Boxes(::core::facade::Facades* core) : m_core(core)
 {
     struct Binding
     {
@@ -67,33 +38,30 @@ Boxes::Boxes(::core::video::box::ICollection* collection) : m_collection(collect
 
 Boxes::~Boxes() = default;
 
-::core::video::box::IBox* Boxes::targetBox() const
+int Boxes::targetScene() const
 {
-    return targetBoxOf(m_collection);
+    return m_core ? m_core->objects().targetScene() : -1;
 }
 
-LayerPtr Boxes::targetLayer() const
+int Boxes::targetLayer() const
 {
-    if (::core::video::ObjectController* const controller = m_collection ? m_collection->objectController() : nullptr)
-        if (LayerPtr const selected = controller->selectedLayer())
-            return selected;
-    ::core::video::box::IBox* const box = targetBox();
-    return box ? box->activeLayer() : nullptr;
+    if (!m_core)
+        return 0;
+    if (int const selected = m_core->layers().selectedLayer())
+        return selected;
+    return m_core->layers().activeLayer(targetScene());
 }
 
 void Boxes::addNewLayer()
 {
-    if (::core::video::box::IBox* const box = targetBox())
-        box->createLayer();
+    if (m_core)
+        m_core->layers().addLayer(targetScene());
 }
 
 void Boxes::clearLayer()
 {
-    LayerPtr const layer = targetLayer();
-    ::core::video::player::Player* const player = layer ? layer->player() : nullptr;
-    QSharedPointer<::core::video::player::PlayList> const playlist = player ? player->playlist() : nullptr;
-    if (playlist)
-        playlist->clear();
+    if (m_core)
+        m_core->layers().clearPlaylist(targetLayer());
 }
 
 void Boxes::bringLayerForward()
@@ -118,11 +86,14 @@ void Boxes::sendLayerToBack()
 
 void Boxes::moveActiveLayer(Move move)
 {
-    ::core::video::box::IBox* const box = targetBox();
-    LayerPtr const active = box ? box->activeLayer() : nullptr;
-    if (!active)
+    if (!m_core)
         return;
-    QList<LayerPtr> order = box->layers();
+    ::core::facade::Layers& layers = m_core->layers();
+    int const scene = targetScene();
+    int const active = layers.activeLayer(scene);
+    if (active == 0)
+        return;
+    QList<int> order = layers.order(scene);
     int const index = order.indexOf(active);
     if (index < 0)
         return;
@@ -145,60 +116,52 @@ void Boxes::moveActiveLayer(Move move)
         order.move(index, 0);
         break;
     }
-    box->setLayersOrder(order);
+    layers.setOrder(scene, order);
 }
 
 void Boxes::fitLayerToScreen()
 {
-    if (LayerPtr const layer = targetLayer())
-        layer->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
+    if (m_core)
+        m_core->layers().fitToScreen(targetLayer());
 }
 
 void Boxes::lockUnlockLayer()
 {
-    if (LayerPtr const layer = targetLayer())
-        layer->setLock(!layer->isLocked());
+    if (!m_core)
+        return;
+    int const layer = targetLayer();
+    if (std::optional<::core::facade::LayerInfo> const info = m_core->layers().layer(layer))
+        m_core->layers().setLocked(layer, !info->locked);
 }
 
 void Boxes::showHideEffects()
 {
-    QSharedPointer<::core::video::effects::Stack> stack;
-    if (auto const selected = selectedObjectOf(m_collection).dynamicCast<::core::video::EffectsObjectItem>()) {
-        stack = selected->effectsStack();
-    } else if (::core::video::box::IBox* const box = targetBox()) {
-        for (auto const& object : box->objects()) {
-            if (auto const effects = object.dynamicCast<::core::video::EffectsObjectItem>()) {
-                stack = effects->effectsStack();
-                break;
-            }
-        }
-    }
-    if (!stack)
+    if (!m_core)
         return;
-    bool anyEnabled = false;
-    for (int i = 0; i < stack->count() && !anyEnabled; ++i)
-        anyEnabled = stack->isEnabled(i);
-    stack->setEnabledAll(!anyEnabled);
+    ::core::facade::Objects& objects = m_core->objects();
+    ::core::facade::Selection const selection = objects.selection();
+    int const stack = selection.kind == SelectedKind::Effects
+                          ? selection.objectId
+                          : objects.firstObject(targetScene(), SelectedKind::Effects);
+    if (stack != 0)
+        objects.setAllEffectsEnabled(stack, !objects.anyEffectEnabled(stack));
 }
 
 void Boxes::showHideDrawOverlay()
 {
-    if (QSharedPointer<IObjectItem> const drawing = getActiveDrawObjectItem(m_collection))
-        drawing->setVisible(!drawing->isVisible());
+    if (int const drawing = activeDrawObject(m_core))
+        m_core->objects().setObjectVisible(drawing, !m_core->objects().isObjectVisible(drawing));
 }
 
-QSharedPointer<IObjectItem> getActiveDrawObjectItem(::core::video::box::ICollection* collection)
+int activeDrawObject(::core::facade::Facades* core)
 {
-    QSharedPointer<IObjectItem> const selected = selectedObjectOf(collection);
-    if (selected && selected->type() == IObjectItem::Type::Draw)
-        return selected;
-    ::core::video::box::IBox* const box = targetBoxOf(collection);
-    if (!box)
-        return nullptr;
-    for (auto const& object : box->objects())
-        if (object && object->type() == IObjectItem::Type::Draw)
-            return object;
-    return nullptr;
+    if (!core)
+        return 0;
+    ::core::facade::Objects& objects = core->objects();
+    ::core::facade::Selection const selection = objects.selection();
+    if (selection.kind == SelectedKind::Drawing)
+        return selection.objectId;
+    return objects.firstObject(objects.targetScene(), SelectedKind::Drawing);
 }
 
 } // namespace ui::shortcuts::controllers::video

@@ -1,21 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <QSharedPointer>
 
 #include <list>
 
-namespace core::video {
-class DrawObjectItem;
-class IObjectItem;
-namespace box {
-class IBox;
-class ICollection;
-} // namespace box
-namespace layer {
-class ILayer;
+namespace core::facade {
+class Facades;
 }
-} // namespace core::video
 
 namespace ui::shortcuts {
 class Shortcut;
@@ -23,20 +14,21 @@ class Shortcut;
 
 namespace ui::shortcuts::controllers::video {
 
-// The layer commands, the effects toggle and the drawing toggle on the current scene: the scene of the object
-// controller's selection, else the one the overlay window shows. Each runs after the key event that triggered it
-// and does nothing when its target is missing.
+// The layer commands, the effects toggle and the drawing toggle on the current scene: the scene of the selection,
+// else the one the overlay window shows. Each runs after the key event that triggered it and does nothing when its
+// target is missing. Scenes are named by their scene IDs, layers by the Layers facade's IDs.
 class Boxes : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Boxes(::core::video::box::ICollection* collection);
+    explicit Boxes(::core::facade::Facades* core);
     ~Boxes() override;
 
-    ::core::video::box::IBox* targetBox() const;
-    // The selected layer, else the target scene's active layer.
-    QSharedPointer<::core::video::layer::ILayer> targetLayer() const;
+    // -1 for none.
+    int targetScene() const;
+    // The selected layer, else the target scene's active layer; 0 for none.
+    int targetLayer() const;
 
 public slots:
     void addNewLayer();
@@ -60,12 +52,12 @@ private:
     };
     void moveActiveLayer(Move move);
 
-    ::core::video::box::ICollection* const m_collection;
+    ::core::facade::Facades* const m_core;
     std::list<ui::shortcuts::Shortcut> m_shortcuts;
 };
 
-// The drawing object the drawing toggle acts on: the selected object when it is a drawing, else the first drawing
-// of the target scene; null when there is none.
-QSharedPointer<::core::video::IObjectItem> getActiveDrawObjectItem(::core::video::box::ICollection* collection);
+// The Objects facade's ID of the drawing the drawing toggle acts on: the selected object when it is a drawing, else
+// the first drawing of the target scene; 0 when there is none.
+int activeDrawObject(::core::facade::Facades* core);
 
 } // namespace ui::shortcuts::controllers::video

@@ -1,12 +1,10 @@
 #include "ui/shortcuts/controllers/video/core.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
 #include "core/facade/outputs.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
-#include "libcore/video/interfaces/i_core.h"
 #include "ui/shortcuts/controllers/video/boxes.h"
 #include "ui/shortcuts/controllers/video/sample_recorder.h"
 #include "ui/shortcuts/shortcut.h"
@@ -44,7 +42,7 @@ void playPauseRtmpStreaming(::core::facade::Facades* core)
 
 Core::Core(::core::facade::Facades* core)
 {
-    m_boxes = std::make_unique<Boxes>(core->videoCore()->boxCollection());
+    m_boxes = std::make_unique<Boxes>(core);
     auto const* const hidden = hiddenFeatures();
     if (!(hidden && hidden->hideRecordButton()))
         m_recorder = std::make_unique<SampleRecorder>(&core->outputs());

@@ -1,0 +1,329 @@
+// The objects facade on a real engine root: the selection the object controller holds reaches it as plain values,
+// overlay objects are named by IDs that reach the very object and are refused once it is gone, the layer's tool
+// and the placing of a text go to the engine's own tool selection and mouse manager.
+
+#include "core/facade/objects.h"
+
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "libcore/audio/i_core.h"
+#include "libcore/audio/microphone/microphone.h"
+#include "libcore/audio/sources/i_player.h"
+#include "libcore/media/microphones/mac/microphone.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/box_selection.h"
+#include "libcore/video/effects/dummy_effect.h"
+#include "libcore/video/effects/stack.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/layer/i_tool_selection.h"
+#include "libcore/video/mouse/i_mouse_manager.h"
+#include "libcore/video/object_controller.h"
+#include "libcore/video/objects/object_items.h"
+#include "libcore/video/objects/object_list.h"
+#include "tests/support/engine_root.h"
+#include "tests/support/test_main.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSharedPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+VZ_USE_TEST_MAIN(gui_application);
+
+namespace objects_facade_test {
+
+using core::facade::LayerTool;
+using core::facade::SelectedKind;
+using core::facade::Selection;
+using core::video::IObjectItem;
+using core::video::layer::IToolSelection;
+using core::video::mouse::Mode;
+
+class ObjectsFacade : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        boxes = root.video()->boxCollection();
+        ASSERT_NE(boxes, nullptr);
+        box = boxes->boxByID(boxes->liveBoxID());
+        ASSERT_NE(box, nullptr);
+        if (box->layerCount() == 0)
+            ASSERT_TRUE(box->createLayer());
+        controller()->selectLayer(box->layers().first());
+    }
+
+    void TearDown() override
+    {
+        // The objects first: they hold on to the engine's overlay clock and mouse dispatcher.
+        made.clear();
+    }
+
+    QSharedPointer<IObjectItem> addObject(IObjectItem::Type type)
+    {
+        IObjectItem* const item = box->createObjectItem(type, true);
+        EXPECT_NE(item, nullptr) << static_cast<int>(type);
+        if (!item)
+            return nullptr;
+        QSharedPointer<IObjectItem> const object(item);
+        box->objectList()->appendObject(object);
+        made.append(object);
+        return object;
+    }
+
+    core::video::ObjectController* controller() const { return boxes->objectController(); }
+    IToolSelection* tools() const { return root.video()->layerToolSelection(); }
+    core::video::mouse::IMouseManager* mouse() const { return boxes->mouseManager(); }
+
+    test_support::Root root;
+    core::facade::Facades facades{*root.root};
+    core::facade::Objects& objects = facades.objects();
+    core::video::box::ICollection* boxes = nullptr;
+    core::video::box::IBox* box = nullptr;
+    QList<QSharedPointer<IObjectItem>> made;
+};
+
+// Each kind of overlay object is told by its kind and an ID of its own, with the selected layer beside it; the
+// signal carries the same values as the answer. The same object keeps its ID.
+TEST_F(ObjectsFacade, TheSelectionOfEachObjectKindComesAsPlainValues)
+{
+    int const layerId = facades.layers().selectedLayer();
+    ASSERT_GT(layerId, 0);
+    EXPECT_EQ(objects.selection(), (Selection{SelectedKind::Layer, layerId, 0, {}}));
+
+    struct Row
+    {
+        IObjectItem::Type type;
+        SelectedKind kind;
+    };
+    std::vector<Row> const rows = {
+        {IObjectItem::Type::Text, SelectedKind::Text},           {IObjectItem::Type::Time, SelectedKind::Time},
+        {IObjectItem::Type::EffectStack, SelectedKind::Effects}, {IObjectItem::Type::Draw, SelectedKind::Drawing},
+        {IObjectItem::Type::Title, SelectedKind::LowerThird},
+    };
+    QSignalSpy changes(&objects, &core::facade::Objects::selectionChanged);
+    QList<int> ids;
+    for (Row const& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.type));
+        auto const object = addObject(row.type);
+        ASSERT_TRUE(object);
+        changes.clear();
+        controller()->selectObject(object);
+        ASSERT_FALSE(changes.isEmpty());
+        Selection const told = changes.last().at(0).value<Selection>();
+        EXPECT_EQ(told.kind, row.kind);
+        EXPECT_EQ(told.layerId, layerId);
+        EXPECT_GT(told.objectId, 0);
+        EXPECT_FALSE(ids.contains(told.objectId));
+        EXPECT_EQ(objects.selection(), told);
+        ids << told.objectId;
+    }
+    controller()->selectObject(made.first());
+    EXPECT_EQ(objects.selection().objectId, ids.first()) << "the same object, the same ID";
+}
+
+// Sound sources: a microphone by the name the mix knows it by, the mix's player, and a source of another kind.
+TEST_F(ObjectsFacade, TheSelectedSoundComesAsItsKind)
+{
+    auto const microphone = QSharedPointer<core::audio::microphone::Microphone>::create(
+        std::make_shared<core::media::microphones::Microphone>(QStringLiteral("Desk"), QStringLiteral("Desk")));
+    QSharedPointer<core::audio::player::IPlayer> const player = root.root->audioCore()->player();
+    ASSERT_TRUE(player);
+    QSignalSpy changes(&objects, &core::facade::Objects::selectionChanged);
+
+    controller()->selectAudioSource(microphone);
+    EXPECT_EQ(objects.selection().kind, SelectedKind::Microphone);
+    EXPECT_EQ(objects.selection().microphoneId, QStringLiteral("Desk"));
+    EXPECT_EQ(objects.selection().objectId, 0);
+    controller()->selectAudioSource(player);
+    EXPECT_EQ(objects.selection().kind, SelectedKind::AudioPlayer);
+    EXPECT_TRUE(objects.selection().microphoneId.isEmpty());
+    controller()->selectAudioSource(box->layers().first());
+    EXPECT_EQ(objects.selection().kind, SelectedKind::OtherSound);
+    ASSERT_GE(changes.count(), 3);
+    EXPECT_EQ(changes.last().at(0).value<Selection>().kind, SelectedKind::OtherSound);
+}
+
+// Showing, hiding and readying a lower third reach the object of the ID; IDs that name no living object of the
+// kind are refused and leave every object as it was.
+TEST_F(ObjectsFacade, ObjectCommandsReachTheObjectAndUnknownIdsAreRefused)
+{
+    auto const text = addObject(IObjectItem::Type::Text);
+    QSharedPointer<IObjectItem> other = addObject(IObjectItem::Type::Text);
+    auto const title = addObject(IObjectItem::Type::Title);
+    ASSERT_TRUE(text && other && title);
+    controller()->selectObject(text);
+    int const textId = objects.selection().objectId;
+    controller()->selectObject(title);
+    int const titleId = objects.selection().objectId;
+    ASSERT_TRUE(text->canChangeVisibility());
+    bool const titleVisible = title->isVisible();
+
+    ASSERT_TRUE(objects.setObjectVisible(textId, false));
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_FALSE(objects.isObjectVisible(textId));
+    ASSERT_TRUE(objects.setObjectVisible(textId, true));
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(objects.prepareLowerThird(titleId));
+    EXPECT_FALSE(objects.prepareLowerThird(textId)) << "a text is no lower third";
+
+    // An object the engine let go: its ID answers nothing.
+    controller()->selectObject(other);
+    int const goneId = objects.selection().objectId;
+    controller()->selectObject(text);
+    box->objectList()->deleteObject(other);
+    made.removeAll(other);
+    QWeakPointer<IObjectItem> const weak = other.toWeakRef();
+    other.reset();
+    // The video thread may still hold the object it drew last; it lets go of it through the interface thread's
+    // events.
+    QElapsedTimer clock;
+    clock.start();
+    while (weak.toStrongRef() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(weak.toStrongRef()) << "the engine let the object go";
+
+    struct Row
+    {
+        char const* name;
+        int id;
+    };
+    Row const rows[] = {{"no object", 0}, {"negative", -1}, {"never handed out", 1 << 20}, {"gone", goneId}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(objects.setObjectVisible(row.id, false));
+        EXPECT_FALSE(objects.isObjectVisible(row.id));
+        EXPECT_FALSE(objects.prepareLowerThird(row.id));
+    }
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(title->isVisible(), titleVisible);
+}
+
+// The layer's tool goes to the engine's tool selection and back as a plain value; selecting the active layer drops
+// the object and puts the layer's settings back.
+TEST_F(ObjectsFacade, TheLayerToolAndTheActiveLayer)
+{
+    QSignalSpy toolChanges(&objects, &core::facade::Objects::layerToolChanged);
+    objects.setLayerTool(LayerTool::VirtualBackground);
+    EXPECT_EQ(tools()->selectedTool(), IToolSelection::BackgroundTool);
+    EXPECT_EQ(objects.layerTool(), LayerTool::VirtualBackground);
+    ASSERT_FALSE(toolChanges.isEmpty());
+    EXPECT_EQ(toolChanges.last().at(0).value<LayerTool>(), LayerTool::VirtualBackground);
+
+    auto const text = addObject(IObjectItem::Type::Text);
+    controller()->selectObject(text);
+    ASSERT_EQ(objects.selection().kind, SelectedKind::Text);
+    objects.selectActiveLayer();
+    EXPECT_EQ(controller()->selectedObject(), nullptr);
+    EXPECT_EQ(objects.selection().kind, SelectedKind::Layer);
+    EXPECT_EQ(objects.selection().layerId, facades.layers().selectedLayer());
+    EXPECT_EQ(tools()->selectedTool(), IToolSelection::LayerSettings);
+    EXPECT_EQ(toolChanges.last().at(0).value<LayerTool>(), LayerTool::Settings);
+}
+
+// Only the switch to placing a text is told; ending it leaves every other mouse mode alone.
+TEST_F(ObjectsFacade, PlacingATextIsToldAndEndedAlone)
+{
+    QSignalSpy placing(&objects, &core::facade::Objects::placingTextStarted);
+    struct Row
+    {
+        char const* name;
+        Mode mode;
+        bool told;
+        Mode afterStop;
+    };
+    Row const rows[] = {
+        {"placing a text", Mode::PlacingText, true, Mode::Normal},
+        {"drawing", Mode::Drawing, false, Mode::Drawing},
+        {"editing the blur", Mode::EditingBlur, false, Mode::EditingBlur},
+        {"normal", Mode::Normal, false, Mode::Normal},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        mouse()->setMouseMode(Mode::Normal);
+        placing.clear();
+        mouse()->setMouseMode(row.mode);
+        EXPECT_EQ(placing.count(), row.told ? 1 : 0);
+        EXPECT_EQ(objects.isPlacingText(), row.mode == Mode::PlacingText);
+        objects.stopPlacingText();
+        EXPECT_EQ(mouse()->mouseMode(), row.afterStop);
+    }
+    mouse()->setMouseMode(Mode::Normal);
+}
+
+// The hot keys' scene: the selection's, else the one the overlay window shows, else none.
+TEST_F(ObjectsFacade, TheTargetSceneIsTheSelectionsElseTheOverlayWindows)
+{
+    int const other = boxes->createBoxAtIndex(boxes->count() - 1);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(objects.targetScene(), box->id());
+    controller()->selectLayer(nullptr);
+    ASSERT_EQ(controller()->selectedBox(), nullptr);
+    boxes->overlayBoxSelection()->setSelectedBoxId(other);
+    EXPECT_EQ(objects.targetScene(), other);
+    boxes->overlayBoxSelection()->setSelectedBoxId(1 << 20);
+    EXPECT_EQ(objects.targetScene(), -1);
+    boxes->removeBoxByID(other);
+}
+
+// A scene's first object of a kind, and an effect stack switched as a whole: any effect on reads as on; IDs of no
+// effect stack are refused and change nothing.
+TEST_F(ObjectsFacade, EffectStacksAreFoundAndSwitchedWhole)
+{
+    // A scene of its own, emptied of the objects a new scene may start with.
+    int const sceneId = boxes->createBoxAtIndex(boxes->count() - 1);
+    ASSERT_GE(sceneId, 0);
+    core::video::box::IBox* const scene = boxes->boxByID(sceneId);
+    ASSERT_NE(scene, nullptr);
+    while (!scene->objects().empty())
+        scene->objectList()->deleteObject(scene->objects().front());
+    core::video::box::IBox* const live = box;
+    box = scene;
+    EXPECT_EQ(objects.firstObject(sceneId, SelectedKind::Effects), 0);
+    auto const text = addObject(IObjectItem::Type::Text);
+    auto const first = addObject(IObjectItem::Type::EffectStack);
+    auto const second = addObject(IObjectItem::Type::EffectStack);
+    box = live;
+    ASSERT_TRUE(text && first && second);
+    int const stackId = objects.firstObject(sceneId, SelectedKind::Effects);
+    ASSERT_GT(stackId, 0);
+    EXPECT_EQ(objects.firstObject(1 << 20, SelectedKind::Effects), 0);
+    int const textId = objects.firstObject(sceneId, SelectedKind::Text);
+    ASSERT_GT(textId, 0);
+    EXPECT_NE(textId, stackId);
+
+    auto const stackOf = [](QSharedPointer<IObjectItem> const& object) {
+        return dynamic_cast<core::video::EffectsObjectItem*>(object.data())->effectsStack();
+    };
+    auto const stack = stackOf(first);
+    stack->replaceEffects({QSharedPointer<core::video::effects::DummyEffect>::create(),
+                           QSharedPointer<core::video::effects::DummyEffect>::create()});
+    stackOf(second)->replaceEffects({QSharedPointer<core::video::effects::DummyEffect>::create()});
+    stackOf(second)->setEnabled(0, true);
+    stack->setEnabled(0, false);
+    stack->setEnabled(1, true);
+    EXPECT_TRUE(objects.anyEffectEnabled(stackId));
+    ASSERT_TRUE(objects.setAllEffectsEnabled(stackId, false));
+    EXPECT_FALSE(stack->isEnabled(0));
+    EXPECT_FALSE(stack->isEnabled(1));
+    EXPECT_FALSE(objects.anyEffectEnabled(stackId));
+    EXPECT_TRUE(stackOf(second)->isEnabled(0)) << "the other stack is left alone";
+
+    for (int const refused : {0, -1, 1 << 20, textId}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(objects.anyEffectEnabled(refused));
+        EXPECT_FALSE(objects.setAllEffectsEnabled(refused, true));
+    }
+    EXPECT_FALSE(stack->isEnabled(0));
+    made.clear();
+    boxes->removeBoxByID(sceneId);
+}
+
+} // namespace objects_facade_test
