@@ -8,6 +8,7 @@
 #include "core/facade/scenes.h"
 #include "core/facade/service.h"
 #include "core/facade/settings.h"
+#include "core/facade/sources.h"
 #include "core/video/driver/i_driver.h"
 
 namespace core::facade {
@@ -17,7 +18,7 @@ class Facades::Impl
 public:
     explicit Impl(core::Core& engineRoot)
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
-          effects(engineRoot), settings(engineRoot), service(engineRoot)
+          effects(engineRoot), settings(engineRoot), service(engineRoot), sources(engineRoot)
     {}
 
     core::Core& root;
@@ -28,6 +29,7 @@ public:
     Effects effects;
     Settings settings;
     Service service;
+    Sources sources;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -67,6 +69,11 @@ Settings& Facades::settings() const
 Service& Facades::service() const
 {
     return d->service;
+}
+
+Sources& Facades::sources() const
+{
+    return d->sources;
 }
 
 core::Core* Facades::engine() const

@@ -49,6 +49,7 @@ class Audio;
 class Effects;
 class Settings;
 class Service;
+class Sources;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -74,6 +75,7 @@ public:
     Effects& effects() const;
     Settings& settings() const;
     Service& service() const;
+    Sources& sources() const;
 
     // Not yet on a facade.
     core::Core* engine() const;
