@@ -34,6 +34,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMetaMethod>
 
 #include <stdexcept>
 
@@ -187,24 +188,32 @@ class Sources::Impl
 public:
     Impl(Sources* owner, core::Core& root) : owner(owner), root(root) {}
 
-    ~Impl()
+    ~Impl() { unsubscribeNdi(); }
+
+    void subscribeNdi()
     {
+        auto* const explorer = core::media::ndi::Explorer::instance();
+        if (notifier || !explorer)
+            return;
+        notifier = explorer->subscribeOnSourcesChanges();
+        // Queued: the search notifies from its own thread, holding its lock.
         if (notifier)
-            if (auto* const explorer = core::media::ndi::Explorer::instance())
-                explorer->unsubscribeFromSourcesChanges(notifier);
+            QObject::connect(
+                notifier.get(), &core::media::ndi::Notifier::sourceListChanged, owner,
+                [this](QStringList const& sources) { emit owner->ndiSourcesChanged(sources); }, Qt::QueuedConnection);
+    }
+
+    void unsubscribeNdi()
+    {
+        if (!notifier)
+            return;
+        if (auto* const explorer = core::media::ndi::Explorer::instance())
+            explorer->unsubscribeFromSourcesChanges(notifier);
+        notifier.reset();
     }
 
     void connectEngine()
     {
-        if (auto* const explorer = core::media::ndi::Explorer::instance()) {
-            notifier = explorer->subscribeOnSourcesChanges();
-            // Queued: the search notifies from its own thread, holding its lock.
-            if (notifier)
-                QObject::connect(
-                    notifier.get(), &core::media::ndi::Notifier::sourceListChanged, owner,
-                    [this](QStringList const& sources) { emit owner->ndiSourcesChanged(sources); },
-                    Qt::QueuedConnection);
-        }
         if (core::settings::IPCamera* const cameras = ipCameraSettings(root))
             QObject::connect(cameras, &core::settings::IPCamera::camerasListChanged, owner,
                              [this] { emit owner->ipCamerasChanged(); });
@@ -239,7 +248,11 @@ Sources::Sources(core::Core& root, QObject* parent) : QObject(parent), d(std::ma
     d->connectEngine();
 }
 
-Sources::~Sources() = default;
+Sources::~Sources()
+{
+    d->unsubscribeNdi();
+    d.reset();
+}
 
 QList<CameraSource> Sources::cameras() const
 {
@@ -323,6 +336,23 @@ QRect Sources::desktopArea()
 QImage Sources::desktopSnapshot()
 {
     return core::video::helpers::snapshot(false);
+}
+
+void Sources::connectNotify(QMetaMethod const& signal)
+{
+    if (d && signal == QMetaMethod::fromSignal(&Sources::ndiSourcesChanged))
+        d->subscribeNdi();
+}
+
+void Sources::disconnectNotify(QMetaMethod const& signal)
+{
+    // A receiver gone (a menu closed) disconnects with an invalid method: count what is left. Nothing is left to
+    // stop while the facade goes.
+    if (!d)
+        return;
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&Sources::ndiSourcesChanged))
+        if (!isSignalConnected(QMetaMethod::fromSignal(&Sources::ndiSourcesChanged)))
+            d->unsubscribeNdi();
 }
 
 WebVideoDetails Sources::lookUpWebVideo(QString const& url, std::atomic<bool> const* cancelled)

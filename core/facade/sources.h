@@ -98,7 +98,7 @@ public:
     QList<CameraSource> cameras() const;
     QList<ScreenSource> screens() const;
     QList<WindowSource> windows() const;
-    // The NDI senders the search has found so far.
+    // The NDI senders the search has found so far (the search runs while ndiSourcesChanged() has a receiver).
     QStringList ndiSources() const;
     QList<IpCameraSource> ipCameras() const;
     // Whether screen sources draw the mouse pointer.
@@ -128,6 +128,11 @@ signals:
     // A presentation could not be shown: 1 LibreOffice did not start, 2 the presentation did not open, 3 another
     // failure.
     void presentationFailed(QString path, int error);
+
+protected:
+    // The NDI search runs while someone listens to ndiSourcesChanged(), as it did while a menu was open.
+    void connectNotify(QMetaMethod const& signal) override;
+    void disconnectNotify(QMetaMethod const& signal) override;
 
 private:
     class Impl;
