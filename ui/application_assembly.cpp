@@ -203,7 +203,7 @@ void AssemblyImpl::build()
 
     // The engine-error shower and the project export and import windows are not part of this build.
 
-    presentationControl = std::make_unique<presentation::PresentationManager>(engine->videoCore());
+    presentationControl = std::make_unique<presentation::PresentationManager>(engine);
     presentationManager = presentationControl.get();
 
     hotkeyController = std::make_unique<shortcuts::controllers::Core>(engine);

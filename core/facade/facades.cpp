@@ -10,6 +10,7 @@
 #include "core/facade/scenes.h"
 #include "core/facade/service.h"
 #include "core/facade/settings.h"
+#include "core/facade/sources.h"
 #include "core/facade/telemetry.h"
 #include "core/video/driver/i_driver.h"
 
@@ -21,7 +22,7 @@ public:
     explicit Impl(core::Core& engineRoot)
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
-          objects(engineRoot, layers), telemetry(engineRoot)
+          objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot)
     {}
 
     core::Core& root;
@@ -35,6 +36,7 @@ public:
     Preview preview;
     Objects objects;
     Telemetry telemetry;
+    Sources sources;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -89,6 +91,11 @@ Objects& Facades::objects() const
 Telemetry& Facades::telemetry() const
 {
     return d->telemetry;
+}
+
+Sources& Facades::sources() const
+{
+    return d->sources;
 }
 
 core::Core* Facades::engine() const

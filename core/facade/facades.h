@@ -52,6 +52,7 @@ class Service;
 class Preview;
 class Objects;
 class Telemetry;
+class Sources;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -80,6 +81,7 @@ public:
     Preview& preview() const;
     Objects& objects() const;
     Telemetry& telemetry() const;
+    Sources& sources() const;
 
     // Not yet on a facade.
     core::Core* engine() const;

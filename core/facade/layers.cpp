@@ -2,6 +2,7 @@
 
 #include "core/core/core.h"
 #include "libcore/misc/file_kinds.h"
+#include "core/facade/sources_p.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -16,6 +17,9 @@
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/presentation/presentation_control.h"
+#include "libcore/video/presentation/presentation_explorer.h"
+#include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/presentation_info.h"
 
 #include <QPointer>
@@ -650,6 +654,87 @@ int Layers::activeLayer(int sceneId) const
 {
     IBox* const box = d->scene(sceneId);
     return box ? d->idOf(box->activeLayer()) : 0;
+}
+
+bool Layers::placeSources(int layerId, QList<SourceChoice> const& choices)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return false;
+    std::vector<QSharedPointer<core::video::source::info::Info>> sources;
+    for (SourceChoice const& choice : choices)
+        if (auto made = detail::makeSource(d->root, choice))
+            sources.push_back(std::move(made));
+    if (sources.empty())
+        return false;
+    playing.playlist->clear();
+    playing.playlist->pushSources(sources);
+    playing.player->play();
+    return true;
+}
+
+bool Layers::placeFiles(int layerId, QStringList const& paths)
+{
+    QList<SourceChoice> choices;
+    for (QString const& path : paths) {
+        SourceChoice const choice = Sources::fileChoice(path);
+        if (choice.kind != core::video::source::info::Type::None)
+            choices << choice;
+    }
+    return placeSources(layerId, choices);
+}
+
+bool Layers::addPresentations(int layerId, QStringList const& paths)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return false;
+    bool added = false;
+    for (QString const& path : paths) {
+        SourceChoice choice;
+        choice.kind = core::video::source::info::Type::Presentation;
+        choice.id = path;
+        if (auto made = detail::makeSource(d->root, choice)) {
+            playing.playlist->pushSource(made);
+            added = true;
+        }
+    }
+    return added;
+}
+
+namespace {
+
+// The open presentation the layer plays, which the video core's presentation explorer holds while a source shows it.
+std::shared_ptr<core::video::presentation::PresentationControl> presentationOf(core::Core& root, LayerPtr const& layer)
+{
+    Playing const playing = playingOf(layer);
+    int const active = playing ? playing.player->activatedItem() : -1;
+    auto const item = playing && playing.playlist->isItemExist(active) ? playing.playlist->item(active) : nullptr;
+    core::video::ICore* const video = root.videoCore();
+    auto* const explorer = video ? video->presentationExplorer() : nullptr;
+    if (!item || item->type() != core::video::source::info::Type::Presentation || !explorer)
+        return nullptr;
+    return explorer->presentation(item.staticCast<core::video::source::info::PresentationInfo>()->path());
+}
+
+} // namespace
+
+bool Layers::previousSlide(int layerId)
+{
+    auto const control = presentationOf(d->root, d->find(layerId));
+    if (!control)
+        return false;
+    control->previousSlide();
+    return true;
+}
+
+bool Layers::nextSlide(int layerId)
+{
+    auto const control = presentationOf(d->root, d->find(layerId));
+    if (!control)
+        return false;
+    control->nextSlide();
+    return true;
 }
 
 } // namespace core::facade

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/facade/sources.h"
 #include "libcore/settings/types/source_type.h"
 #include "libcore/video/pip/type.h"
 
@@ -161,6 +162,19 @@ public:
     // For the hot keys, which act on a scene's active layer when no layer is selected.
     // The scene's active layer; 0 for none or an unknown scene.
     int activeLayer(int sceneId) const;
+    // Putting sources on a layer: choices of the Sources facade, files, presentations, and their slides.
+    // The layer's playlist becomes the choices on offer now (Sources::isOnOffer), in order, and plays; refused, with
+    // the playlist as it was, when none is.
+    bool placeSources(int layerId, QList<core::facade::SourceChoice> const& choices);
+    // The same for files, each by its suffix (Sources::fileChoice); files of no kind a layer plays are passed over.
+    bool placeFiles(int layerId, QStringList const& paths);
+    // Appends a presentation for each readable presentation among the paths, in order; nothing is activated.
+    // Refused when there is none.
+    bool addPresentations(int layerId, QStringList const& paths);
+    // Moves the presentation the layer plays by one slide; refused when it plays none, or the presentation is not
+    // open.
+    bool previousSlide(int layerId);
+    bool nextSlide(int layerId);
 
 signals:
     // Layers were added to the scene, removed from it or reordered.

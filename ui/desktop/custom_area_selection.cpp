@@ -1,6 +1,6 @@
 #include "ui/desktop/custom_area_selection.h"
 
-#include "libcore/media/desktop/screen_capture.h"
+#include "core/facade/sources.h"
 #include "libcore/misc/machine_info.h"
 
 #include <QCoreApplication>
@@ -95,7 +95,7 @@ void paintFrame(QPainter& painter, QRect const& selection, QRect const& screen)
 
 CustomAreaSelection::CustomAreaSelection(int mode) : QDialog(nullptr), mode(mode)
 {
-    screen = core::video::helpers::screenRect();
+    screen = core::facade::Sources::desktopArea();
     setWindowState(Qt::WindowFullScreen);
     setGeometry(screen);
     setMouseTracking(true);
@@ -143,7 +143,7 @@ CustomAreaSelection::CustomAreaSelection(int mode) : QDialog(nullptr), mode(mode
     buttonBox->show();
     placeButtonBox();
     // The picture is frozen without the pointer: the live one moves over it.
-    screenshot = core::video::helpers::snapshot(false);
+    screenshot = core::facade::Sources::desktopSnapshot();
     // Shown here already, so exec() would no longer make it modal: it is made so before it shows.
     setModal(true);
     show();

@@ -1,19 +1,12 @@
 #include "ui/helpers/presentation_manager.h"
 
-#include "libcore/misc/file_kinds.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/sources.h"
 #include "libcore/misc/urls.h"
-#include "libcore/settings/types/source_type.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/presentation/presentation_control.h"
-#include "libcore/video/presentation/presentation_explorer.h"
-#include "libcore/video/source/info/presentation_info.h"
 #include "ui/dialogs/warning_dialog.h"
 #include "ui/helpers/file_dialog.h"
 #include "ui/helpers/file_filters.h"
-#include "ui/helpers/video_layer_watcher.h"
 #include "ui/shortcuts/shortcut.h"
 
 #include <QCoreApplication>
@@ -78,64 +71,38 @@ QString presentationErrorText(int error)
 class PresentationManager::Impl : public QObject
 {
 public:
-    Impl(PresentationManager* owner, core::video::ICore* core)
-        : owner(owner), core(core), watcher(core),
-          previous(ui::shortcuts::prev_next_presentation_slide, previousSlideKey),
+    Impl(core::facade::Facades* core)
+        : core(core), previous(ui::shortcuts::prev_next_presentation_slide, previousSlideKey),
           next(ui::shortcuts::prev_next_presentation_slide, nextSlideKey)
     {
-        connect(&previous, &ui::shortcuts::Shortcut::triggered, this, [this] { onPreviousSlide(); });
-        connect(&next, &ui::shortcuts::Shortcut::triggered, this, [this] { onNextSlide(); });
-        // Queued: the warning is modal, and its event loop must not run inside the conversion's own signals,
-        // where the presentation that failed could be taken down under them.
-        if (auto* const explorer = core ? core->presentationExplorer() : nullptr)
-            connect(
-                explorer, &core::video::presentation::PresentationExplorer::errorOccurred, this,
-                [](QString const& path, core::video::presentation::Error error) {
-                    showPresentationError(path, int(error));
-                },
-                Qt::QueuedConnection);
+        connect(&previous, &ui::shortcuts::Shortcut::triggered, this, [this] { moveSlide(previousSlideKey); });
+        connect(&next, &ui::shortcuts::Shortcut::triggered, this, [this] { moveSlide(nextSlideKey); });
+        // The facade reports the engine's errors queued: the warning is modal, and its event loop must not run
+        // inside the conversion's own signals, where the presentation that failed could be taken down under them.
+        if (core)
+            connect(&core->sources(), &core::facade::Sources::presentationFailed, this,
+                    [](QString const& path, int error) { showPresentationError(path, error); });
     }
 
-    // The path of the presentation the selected layer plays; null when the selection plays none.
-    QString currentPresentationPath() const
-    {
-        auto const layer = watcher.activeLayer();
-        core::video::player::IPlayer* const player = layer ? layer->player() : nullptr;
-        auto const playlist = player ? player->playlist() : nullptr;
-        if (!playlist || !playlist->isItemExist(player->activatedItem()))
-            return QString();
-        auto const item = playlist->item(player->activatedItem());
-        if (!item || item->type() != core::video::source::info::Type::Presentation)
-            return QString();
-        return item.staticCast<core::video::source::info::PresentationInfo>()->path();
-    }
-
-    // A slide key moves the control of the selected layer's presentation, which the video core's presentation
-    // explorer holds while a source shows it; without one the keys change nothing.
-    void onPreviousSlide() const { moveSlide(previousSlideKey); }
-    void onNextSlide() const { moveSlide(nextSlideKey); }
+    // A slide key moves the presentation the selected layer plays; without one the keys change nothing.
     void moveSlide(SlideKey key) const
     {
-        QString const path = currentPresentationPath();
-        if (path.isNull() || !core || !core->presentationExplorer())
+        if (!core)
             return;
-        auto const control = core->presentationExplorer()->presentation(path);
-        if (!control)
-            return;
+        core::facade::Layers& layers = core->layers();
+        int const layer = layers.selectedLayer();
         if (key == previousSlideKey)
-            control->previousSlide();
+            layers.previousSlide(layer);
         else
-            control->nextSlide();
+            layers.nextSlide(layer);
     }
 
-    PresentationManager* owner;
-    core::video::ICore* core;
-    ui::helpers::VideoLayerWatcher watcher;
+    core::facade::Facades* const core;
     ui::shortcuts::Shortcut previous;
     ui::shortcuts::Shortcut next;
 };
 
-PresentationManager::PresentationManager(core::video::ICore* core) : d(std::make_unique<Impl>(this, core)) {}
+PresentationManager::PresentationManager(core::facade::Facades* core) : d(std::make_unique<Impl>(core)) {}
 
 PresentationManager::~PresentationManager() = default;
 
@@ -145,22 +112,14 @@ QStringList PresentationManager::getPathsUsingExplorer(QWidget* parent) const
                                         parent);
 }
 
-void PresentationManager::createSource(QStringList const& paths, core::video::layer::ILayer* layer)
+bool PresentationManager::createSource(QStringList const& paths, int layerId)
 {
-    if (paths.isEmpty() || !layer || !layer->player())
-        return;
-    auto const playlist = layer->player()->playlist();
-    if (!playlist)
-        return;
-    for (QString const& path : paths) {
-        if (core::misc::isPresentation(path))
-            playlist->pushSource(QSharedPointer<core::video::source::info::PresentationInfo>::create(path));
-    }
+    return d->core && d->core->layers().addPresentations(layerId, paths);
 }
 
-void PresentationManager::createSourceUsingExplorer(QWidget* parent, core::video::layer::ILayer* layer)
+bool PresentationManager::createSourceUsingExplorer(QWidget* parent, int layerId)
 {
-    createSource(getPathsUsingExplorer(parent), layer);
+    return createSource(getPathsUsingExplorer(parent), layerId);
 }
 
 } // namespace ui::presentation

@@ -1,12 +1,19 @@
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "libcore/misc/urls.h"
 #include "libcore/settings/types/source_type.h"
-#include "libcore/video/layer/layer.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/pip/type.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/presentation/converting_info.h"
 #include "libcore/video/presentation/presentation_explorer.h"
+#include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/presentation_info.h"
-#include "tests/libcore/video/layer/layer_test_support.h"
+#include "tests/support/engine_root.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
@@ -28,7 +35,7 @@ VZ_USE_TEST_MAIN(widgets_application);
 
 namespace {
 
-using core::video::layer::Layer;
+using core::video::layer::ILayer;
 using ui::presentation::PresentationManager;
 namespace info = core::video::source::info;
 
@@ -38,12 +45,33 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        layer = QSharedPointer<Layer>::create(&core, false);
+        auto* const collection = root.video()->boxCollection();
+        ASSERT_NE(collection, nullptr);
+        auto* const scene = collection->boxByID(collection->liveBoxID());
+        ASSERT_NE(scene, nullptr);
+        scene->setPipMode(core::video::pip::FreePip);
+        if (scene->layerCount() == 0)
+            scene->createLayer();
+        layer = scene->layers().first();
+        // One colour plays, so that an added presentation shows as added, not played.
+        layer->player()->playlist()->clear();
+        layer->player()->playlist()->pushSource(QSharedPointer<info::BlankInfo>::create(Qt::red));
+        layer->player()->activateItem(layer->player()->playlist()->orderedIdentifiers().front());
+        layerId = facades.layers().order(scene->id()).first();
     }
     void TearDown() override
     {
         layer.reset();
         DialogTest::TearDown();
+    }
+
+    // An empty file of that name in the test's folder.
+    QString file(QString const& name) const
+    {
+        QString const path = QString::fromStdString(folder.str()) + QLatin1Char('/') + name;
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        return path;
     }
 
     QStringList playlistPaths() const
@@ -53,8 +81,8 @@ protected:
         for (int id : playlist->orderedIdentifiers()) {
             auto const item = playlist->item(id);
             if (item->type() == info::Type::Presentation)
-                paths << item.staticCast<info::PresentationInfo>()->path();
-            else
+                paths << QFileInfo(item.staticCast<info::PresentationInfo>()->path()).fileName();
+            else if (item->type() != info::Type::Blank)
                 paths << QStringLiteral("other");
         }
         return paths;
@@ -80,20 +108,26 @@ protected:
         return shown;
     }
 
-    layer_test::TestCore core;
-    QSharedPointer<Layer> layer;
+    test_support::Root root;
+    core::facade::Facades facades{*root.root};
+    test_support::TempFolder folder;
+    QSharedPointer<ILayer> layer;
+    int layerId = 0;
 };
 
 TEST_F(PresentationManagerTest, OnlyPresentationsAreAddedInOrderAndNothingIsActivated)
 {
-    PresentationManager manager(&core);
+    PresentationManager manager(&facades);
     int const activated = layer->player()->activatedItem();
-    manager.createSource(
-        {QStringLiteral("/x/talk.key"), QStringLiteral("/x/photo.png"), QStringLiteral("/x/deck.PPTX")}, layer.data());
-    EXPECT_EQ(playlistPaths(), QStringList({"/x/talk.key", "/x/deck.PPTX"}));
+    EXPECT_TRUE(manager.createSource(
+        {file(QStringLiteral("talk.key")), file(QStringLiteral("photo.png")), file(QStringLiteral("deck.PPTX"))},
+        layerId));
+    EXPECT_EQ(playlistPaths(), QStringList({"talk.key", "deck.PPTX"}));
     EXPECT_EQ(layer->player()->activatedItem(), activated);
-    manager.createSource({}, layer.data());
-    manager.createSource({QStringLiteral("/x/more.ppt")}, nullptr);
+    EXPECT_FALSE(manager.createSource({}, layerId));
+    // A presentation that is not there, or a layer that is not, adds nothing.
+    EXPECT_FALSE(manager.createSource({QString::fromStdString(folder.str()) + QStringLiteral("/gone.ppt")}, layerId));
+    EXPECT_FALSE(manager.createSource({file(QStringLiteral("more.ppt"))}, 0));
     EXPECT_EQ(playlistPaths().size(), 2);
 }
 
@@ -108,7 +142,7 @@ TEST_F(PresentationManagerTest, TheFileDialogOffersPresentationsAndItsChoiceIsAd
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    PresentationManager manager(&core);
+    PresentationManager manager(&facades);
     QStringList filters;
     dialog_test::whileWaiting([&] {
         auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -117,10 +151,9 @@ TEST_F(PresentationManagerTest, TheFileDialogOffersPresentationsAndItsChoiceIsAd
         dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    manager.createSourceUsingExplorer(nullptr, layer.data());
+    EXPECT_TRUE(manager.createSourceUsingExplorer(nullptr, layerId));
     EXPECT_EQ(filters, QStringList({"Presentation (*.ppt *.pptx *.key)"}));
-    ASSERT_EQ(playlistPaths().size(), 1);
-    EXPECT_EQ(QFileInfo(playlistPaths().front()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(playlistPaths(), QStringList({"slides.key"}));
     EXPECT_EQ(QSettings().value(QStringLiteral("ui/open_presentation_detection")).toString(),
               QFileInfo(path).absolutePath());
 }
@@ -160,8 +193,8 @@ TEST_F(PresentationManagerTest, EachKnownErrorShowsItsWarningWithTheHelpPage)
 
 TEST_F(PresentationManagerTest, TheSlideKeysChangeNothingWithoutAPresentationControl)
 {
-    PresentationManager manager(&core);
-    manager.createSource({QStringLiteral("/x/talk.key")}, layer.data());
+    PresentationManager manager(&facades);
+    ASSERT_TRUE(manager.createSource({file(QStringLiteral("talk.key"))}, layerId));
     auto const before = playlistPaths();
     ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 1);
     ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 0);
@@ -171,12 +204,9 @@ TEST_F(PresentationManagerTest, TheSlideKeysChangeNothingWithoutAPresentationCon
 // The explorer's errors reach the warning once the signal has returned, never from inside it.
 TEST_F(PresentationManagerTest, AnExplorerErrorShowsItsWarningAfterTheSignal)
 {
-    struct ExplorerCore : layer_test::TestCore
-    {
-        core::video::presentation::PresentationExplorer* presentationExplorer() override { return &explorer; }
-        core::video::presentation::PresentationExplorer explorer{this};
-    } withExplorer;
-    PresentationManager manager(&withExplorer);
+    auto* const explorer = root.video()->presentationExplorer();
+    ASSERT_NE(explorer, nullptr);
+    PresentationManager manager(&facades);
     QStringList shown;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -190,8 +220,7 @@ TEST_F(PresentationManagerTest, AnExplorerErrorShowsItsWarningAfterTheSignal)
         }
     });
     closer.start(20);
-    emit withExplorer.explorer.errorOccurred(QStringLiteral("/x/talk.odp"),
-                                             core::video::presentation::PresentationNotOpened);
+    emit explorer->errorOccurred(QStringLiteral("/x/talk.odp"), core::video::presentation::PresentationNotOpened);
     EXPECT_TRUE(shown.isEmpty());
     ASSERT_TRUE(dialog_test::waitFor([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown, QStringList({ui::presentation::presentationErrorText(2)}));

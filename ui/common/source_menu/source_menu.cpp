@@ -2,19 +2,15 @@
 
 #include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/sources.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/log/log_wrapper.h"
-#include "libcore/media/camera/explorer.h"
 #include "libcore/media/ndi/find/explorer.h"
 #include "libcore/media/ndi/find/notifier.h"
 #include "libcore/misc/colors.h"
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/machine_info.h"
 #include "libcore/misc/urls.h"
-#include "libcore/misc/window/window_info.h"
-#include "libcore/settings/desktop.h"
-#include "libcore/settings/ip_camera.h"
-#include "libcore/settings/settings.h"
 #include "libcore/settings/types/source_type.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -94,12 +90,30 @@ QKeySequence shortcutText(ui::shortcuts::AppShortcut shortcut)
     return ui::shortcuts::AppShortcutManager::instance()->sequenceOfShortcut(shortcut);
 }
 
-core::video::box::ICollection* boxCollection()
+core::facade::Facades* facades()
 {
     ui::Application* const application = ui::app();
-    core::facade::Facades* const root = application ? application->core() : nullptr;
+    return application ? application->core() : nullptr;
+}
+
+core::facade::Sources* sourcesFacade()
+{
+    core::facade::Facades* const root = facades();
+    return root ? &root->sources() : nullptr;
+}
+
+core::video::box::ICollection* boxCollection()
+{
+    core::facade::Facades* const root = facades();
     core::video::ICore* const video = root ? root->videoCore() : nullptr;
     return video ? video->boxCollection() : nullptr;
+}
+
+// Whether the source the entry names is still on offer; without the facades nothing is.
+bool onOffer(core::facade::SourceChoice const& choice)
+{
+    core::facade::Sources* const sources = sourcesFacade();
+    return sources && sources->isOnOffer(choice);
 }
 
 bool hiddenVideoPlaylist()
@@ -206,17 +220,17 @@ public:
 
     void addCameras()
     {
-        auto* const explorer =
-            core::media::camera::Explorer::isInitialized() ? core::media::camera::Explorer::instance() : nullptr;
-        QStringList const cameras = explorer ? explorer->cameraNames() : QStringList();
+        core::facade::Sources* const sources = sourcesFacade();
+        QList<core::facade::CameraSource> const cameras =
+            sources ? sources->cameras() : QList<core::facade::CameraSource>();
         if (cameras.isEmpty())
             return;
         Menu* target = q;
         if (cameras.size() >= 3)
             target = q->addMenu(QStringLiteral("source_menu/webcam"), translated("SourceMenu", "Cameras"));
-        for (QString const& name : cameras) {
-            TextAction* const entry = target->addAction(name);
-            entry->setData(name);
+        for (auto const& camera : cameras) {
+            TextAction* const entry = target->addAction(camera.name);
+            entry->setData(camera.deviceId);
             connect(entry, &QAction::triggered, this, &Impl::onCameraMenuTriggered);
         }
         if (cameras.size() < 3)
@@ -253,16 +267,16 @@ public:
         ndiMenu = q->addMenu(QStringLiteral("source_menu/ndi"),
                              translated("SourceMenu", "NDI%1 Input").arg(registeredSign()));
         connect(ndiMenu, &Menu::triggered, this, &Impl::onNdiMenuTriggered);
-        QStringList sources;
+        QStringList senders;
         if (auto* const explorer = core::media::ndi::Explorer::instance()) {
             notifier = explorer->subscribeOnSourcesChanges();
             // Queued: the hub holds its lock while notifying, and refilling may run while it does.
             if (notifier)
                 connect(notifier.get(), &core::media::ndi::Notifier::sourceListChanged, this,
                         &Impl::onSourceListChanged, Qt::QueuedConnection);
-            sources = explorer->sources();
+            senders = explorer->sources();
         }
-        fillNdi(sources);
+        fillNdi(senders);
     }
 
     void fillNdi(QStringList const& sources)
@@ -277,7 +291,10 @@ public:
 
     void addIpCameras()
     {
-        QStringList const names = core::settings::globalSettings()->ipcamera()->cameraNames();
+        QStringList names;
+        if (core::facade::Sources* const sources = sourcesFacade())
+            for (auto const& camera : sources->ipCameras())
+                names << camera.id;
         bool const hidden = hiddenIpCameraSettings();
         if (names.isEmpty() && hidden)
             return;
@@ -299,26 +316,27 @@ public:
     {
         Menu* const desktop =
             q->addMenu(QStringLiteral("source_menu/desktop"), translated("SettingsDialog", "Desktop"));
-        std::vector<core::misc::monitor::MonitorInfo> const monitors = core::misc::monitor::enumerate();
-        if (monitors.size() < 2) {
+        core::facade::Sources* const sources = sourcesFacade();
+        QList<core::facade::ScreenSource> const screens =
+            sources ? sources->screens() : QList<core::facade::ScreenSource>();
+        if (screens.size() < 2) {
             connect(desktop->addAction(translated("SourceMenu", "Fullscreen")), &QAction::triggered, this,
                     &Impl::onDesktopMenuonFullscreenTriggered);
         } else {
             connect(desktop->addAction(translated("SourceMenu", "All displays")), &QAction::triggered, this,
                     &Impl::onDesktopMenuonFullscreenTriggered);
-            QStringList names;
-            for (auto const& monitor : monitors)
-                names << monitor.name;
-            for (int i = 0; i < names.size(); ++i) {
-                connect(desktop->addAction(core::misc::monitor::uniqueName(names, i)), &QAction::triggered, this,
-                        &Impl::onDesktopMenuCustomScreenTriggered);
+            for (auto const& screen : screens) {
+                QAction* const entry = desktop->addAction(screen.name);
+                entry->setData(screen.number);
+                connect(entry, &QAction::triggered, this, &Impl::onDesktopMenuCustomScreenTriggered);
             }
             desktop->addSeparator();
         }
         connect(desktop->addAction(translated("SourceMenu", "Area under cursor")), &QAction::triggered, this,
                 &Impl::onDesktopMenuFloatingAreaTriggered);
 
-        std::vector<core::misc::window::WindowInfo> const windows = core::misc::window::enumerate();
+        QList<core::facade::WindowSource> const windows =
+            sources ? sources->windows() : QList<core::facade::WindowSource>();
         Menu* const appWindow = desktop->addMenu(translated("SourceMenu", "App Window"));
         Menu* const appArea = desktop->addMenu(translated("SourceMenu", "App Area"));
         for (auto const& window : windows) {
@@ -327,7 +345,7 @@ public:
                 TextAction* const entry = window.icon.isNull()
                                               ? menu->addAction(window.caption)
                                               : menu->addAction(window.icon.pixmap(16, 16), window.caption);
-                entry->setData(QVariant::fromValue<quint64>(window.number));
+                entry->setData(QVariant::fromValue<quint64>(window.id));
                 connect(entry, &QAction::triggered, this, slot);
             }
         }
@@ -341,7 +359,7 @@ public:
         connect(draw, &QAction::triggered, this, &Impl::onDesktopMenuDrawDesktopActionTriggered);
         QAction* const cursor = desktop->addAction(translated("SettingsDialog", "Capture cursor"));
         cursor->setCheckable(true);
-        cursor->setChecked(core::settings::globalSettings()->desktop()->isCursorCaptureEnabled());
+        cursor->setChecked(sources && sources->cursorCapture());
         connect(cursor, &QAction::triggered, this, &Impl::onShowCursorTriggered);
     }
 
@@ -545,10 +563,11 @@ public slots:
         }
         // The list is refreshed only when the search reports, so a sender may have left a moment ago: a source
         // that is gone would only replace what the layer shows with nothing.
-        if (auto* const explorer = core::media::ndi::Explorer::instance()) {
-            if (!explorer->sources().contains(name))
-                return;
-        }
+        core::facade::SourceChoice choice;
+        choice.kind = info::Type::NDI;
+        choice.id = name;
+        if (!onOffer(choice))
+            return;
         guarded("NDI", [&] { emitSource(make<info::NDISourceInfo>(name)); });
     }
 
@@ -568,8 +587,11 @@ public slots:
         guarded("IP camera", [&] {
             // The list may have changed since the menu was built, moving the others' indexes: the camera is the one
             // the entry named, and only while it is still configured.
-            QString const name = entry->text();
-            if (index >= 0 && core::settings::globalSettings()->ipcamera()->isCameraExists(name))
+            core::facade::SourceChoice choice;
+            choice.kind = info::Type::IpCamera;
+            choice.id = entry->text();
+            QString const name = choice.id;
+            if (index >= 0 && onOffer(choice))
                 emitSource(make<info::IPCameraInfo>(name));
         });
     }
@@ -617,8 +639,8 @@ public slots:
     void onShowCursorTriggered()
     {
         guarded("capture cursor", [] {
-            core::settings::Desktop* const desktop = core::settings::globalSettings()->desktop();
-            desktop->enableCursorCapture(!desktop->isCursorCaptureEnabled());
+            if (core::facade::Sources* const sources = sourcesFacade())
+                sources->setCursorCapture(!sources->cursorCapture());
         });
     }
 
@@ -768,7 +790,10 @@ private:
         guarded("window", [&] {
             // A window closed since the menu was built would give a source with nothing to capture in place of
             // what the layer shows.
-            if (core::misc::window::caption(window).isNull())
+            core::facade::SourceChoice choice;
+            choice.kind = info::Type::Application;
+            choice.number = window;
+            if (!onOffer(choice))
                 return;
             emitSource(make<info::ApplicationInfo>(window, byArea, entry->text()));
         });
