@@ -551,6 +551,12 @@ bool Layers::selectLayer(int layerId)
     return true;
 }
 
+int Layers::layerAt(int sceneId, QPointF const& point) const
+{
+    IBox* const box = d->scene(sceneId);
+    return box ? d->idOf(box->layerAtPoint(point)) : 0;
+}
+
 } // namespace core::facade
 
 #include "moc_layers.cpp"

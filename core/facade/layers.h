@@ -148,6 +148,10 @@ public:
     // Makes the layer the selection and its scene's active layer.
     bool selectLayer(int layerId);
 
+    // The scene tiles' hit test: the topmost layer of the scene under a point given in the scene's frame, 0 to 1 on
+    // each side; 0 for none or an unknown scene.
+    int layerAt(int sceneId, QPointF const& point) const;
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);

@@ -7,6 +7,8 @@
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
 
+#include <QPainter>
+
 #include <set>
 
 namespace core::facade {
@@ -69,6 +71,8 @@ Scenes::Scenes(core::Core& root, QObject* parent) : QObject(parent), m_root(root
         connect(transition, &core::video::transition::Transition::durationChanged, this, &Scenes::transitionChanged);
     }
     watchScenes();
+    // The video thread composes the live frame; the tiles take its signal on this thread.
+    connect(collection, &ICollection::liveFrameRendered, this, &Scenes::liveFrameRendered, Qt::QueuedConnection);
 }
 
 Scenes::~Scenes() = default;
@@ -342,6 +346,27 @@ void Scenes::setTransitionDuration(std::chrono::milliseconds duration)
     ICollection* const collection = collectionOf(m_root);
     if (core::video::transition::Transition* const transition = collection ? collection->transition() : nullptr)
         transition->setDuration(std::max(duration, std::chrono::milliseconds(0)));
+}
+
+QSize Scenes::pictureSize(int id) const
+{
+    IBox* const box = boxOf(collectionOf(m_root), id);
+    return box ? box->previewSize() : QSize();
+}
+
+QImage Scenes::picture(int id, QSize const& size) const
+{
+    IBox* const box = boxOf(collectionOf(m_root), id);
+    if (!box || size.isEmpty() || box->previewSize().isEmpty())
+        return {};
+    // The scene scales its picture while it holds it, so only the tile's size is copied, never the whole frame.
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    box->drawPreview(&painter, QRectF(0, 0, size.width(), size.height()));
+    painter.end();
+    return image;
 }
 
 } // namespace core::facade

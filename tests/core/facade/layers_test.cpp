@@ -538,4 +538,39 @@ TEST_P(LayersFacadeBadItems, AreRefusedWithoutEffect)
 INSTANTIATE_TEST_SUITE_P(Items, LayersFacadeBadItems, ::testing::ValuesIn(kBadItems),
                          [](auto const& info) { return std::string(info.param.name); });
 
+// The tiles' hit test names the topmost layer under a point of the scene's frame by its ID; a point over no layer, an
+// unknown scene and a scene removed give none.
+TEST_F(LayersFacade, FindsTheTopmostLayerUnderAPoint)
+{
+    engineLayer(0)->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
+    engineLayer(1)->setGeometryIfAllowed(QRectF(0.5, 0.5, 0.5, 0.5));
+    struct Case
+    {
+        char const* name;
+        QPointF point;
+        int expected;
+    } const cases[] = {
+        {"both layers, the upper wins", QPointF(0.75, 0.75), ids.at(1)},
+        {"the lower layer alone", QPointF(0.25, 0.25), ids.at(0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(layers().layerAt(scene->id(), c.point), c.expected);
+    }
+    engineLayer(0)->setGeometryIfAllowed(QRectF(0, 0, 0.25, 0.25));
+    EXPECT_EQ(layers().layerAt(scene->id(), QPointF(0.4, 0.4)), 0) << "over no layer";
+    EXPECT_EQ(layers().layerAt(9999, QPointF(0.75, 0.75)), 0) << "an unknown scene";
+
+    int const other = collection->createBoxAtIndex(1);
+    ASSERT_GE(other, 0);
+    IBox* const made = collection->boxByID(other);
+    made->setPipMode(core::video::pip::FreePip);
+    made->layers().front()->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
+    int const shown = layers().layerAt(other, QPointF(0.5, 0.5));
+    EXPECT_NE(shown, 0);
+    EXPECT_EQ(shown, layers().order(other).value(0));
+    collection->removeBoxByID(other);
+    EXPECT_EQ(layers().layerAt(other, QPointF(0.5, 0.5)), 0) << "a scene removed";
+}
+
 } // namespace
