@@ -293,6 +293,7 @@ Layers::Layers(core::Core& root, QObject* parent) : QObject(parent), d(std::make
     qRegisterMetaType<core::facade::LayerTransformInfo>();
     qRegisterMetaType<core::facade::PipMode>();
     d->connectEngine();
+    watchEditing();
 }
 
 Layers::~Layers() = default;
@@ -555,6 +556,27 @@ int Layers::layerAt(int sceneId, QPointF const& point) const
 {
     IBox* const box = d->scene(sceneId);
     return box ? d->idOf(box->layerAtPoint(point)) : 0;
+}
+
+void Layers::watchEditing()
+{
+    core::video::ObjectController* const controller = d->objects();
+    if (!controller)
+        return;
+    connect(controller, &core::video::ObjectController::modeChanged, this,
+            [this] { emit editingObjectsChanged(editingObjects()); });
+}
+
+bool Layers::editingObjects() const
+{
+    core::video::ObjectController* const controller = d->objects();
+    return controller && controller->mode() == core::video::ObjectController::ObjectEditing;
+}
+
+void Layers::stopEditingObjects()
+{
+    if (core::video::ObjectController* const controller = d->objects())
+        controller->stopEdit();
 }
 
 } // namespace core::facade

@@ -151,6 +151,10 @@ public:
     // The scene tiles' hit test: the topmost layer of the scene under a point given in the scene's frame, 0 to 1 on
     // each side; 0 for none or an unknown scene.
     int layerAt(int sceneId, QPointF const& point) const;
+    // The scenes page: whether the selection's overlay object is being edited (the properties panel shows), and the
+    // end of that editing.
+    bool editingObjects() const;
+    void stopEditingObjects();
 
 signals:
     // Layers were added to the scene, removed from it or reordered.
@@ -171,7 +175,12 @@ signals:
     void activeItemChanged(int layerId, int itemId);
     void pausedChanged(int layerId, bool paused);
 
+    // The scenes page: the editing of overlay objects began or ended.
+    void editingObjectsChanged(bool editing);
+
 private:
+    void watchEditing();
+
     class Impl;
     std::unique_ptr<Impl> d;
 };

@@ -4,6 +4,7 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/objects/object_list.h"
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
 
@@ -100,6 +101,7 @@ void Scenes::watchScenes()
         // A box may report from a player's thread; the connections then run queued on this one.
         connections.push_back(
             connect(box, &IBox::nameChanged, this, [this, id](QString const& name) { emit renamed(id, name); }));
+        connections.push_back(connect(box, &IBox::objectsChanged, this, [this, id] { emit objectsChanged(id); }));
         connections.push_back(connect(box, &IBox::muteModeChanged, this, [this, id] {
             IBox* const current = boxOf(collectionOf(m_root), id);
             emit muteChanged(id, current && current->isMuted());
@@ -367,6 +369,13 @@ QImage Scenes::picture(int id, QSize const& size) const
     box->drawPreview(&painter, QRectF(0, 0, size.width(), size.height()));
     painter.end();
     return image;
+}
+
+int Scenes::objectCount(int id) const
+{
+    IBox* const box = boxOf(collectionOf(m_root), id);
+    std::shared_ptr<core::video::ObjectList> const objects = box ? box->objectList() : nullptr;
+    return objects ? objects->count() : 0;
 }
 
 } // namespace core::facade

@@ -113,6 +113,8 @@ public:
     // scaled into an image of the size given (premultiplied ARGB, null for an unknown scene or before the first).
     QSize pictureSize(int id) const;
     QImage picture(int id, QSize const& size) const;
+    // The overlay objects (texts, pictures, lower thirds) the scene holds; 0 for an unknown scene.
+    int objectCount(int id) const;
 
 signals:
     // The slot asked for; orderChanged follows when the scene is packed into a lower one.
@@ -131,6 +133,8 @@ signals:
 
     // For the scene tiles: the live picture was composed anew (once a frame, from the video thread).
     void liveFrameRendered();
+    // The scene's overlay objects were added, removed or reordered.
+    void objectsChanged(int id);
 
 private:
     void watchScenes();

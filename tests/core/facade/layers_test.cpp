@@ -573,4 +573,25 @@ TEST_F(LayersFacade, FindsTheTopmostLayerUnderAPoint)
     EXPECT_EQ(layers().layerAt(other, QPointF(0.5, 0.5)), 0) << "a scene removed";
 }
 
+// The editing of overlay objects is the object controller's mode: told, reported as it begins and ends, and ended
+// through the facade.
+TEST_F(LayersFacade, TellsAndEndsTheEditingOfObjects)
+{
+    core::video::ObjectController* const controller = collection->objectController();
+    ASSERT_NE(controller, nullptr);
+    controller->stopEdit();
+    QSignalSpy changes(&layers(), &Layers::editingObjectsChanged);
+    EXPECT_FALSE(layers().editingObjects());
+
+    controller->setMode(core::video::ObjectController::ObjectEditing);
+    EXPECT_TRUE(layers().editingObjects());
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_TRUE(changes.last().at(0).toBool());
+
+    layers().stopEditingObjects();
+    EXPECT_NE(controller->mode(), core::video::ObjectController::ObjectEditing);
+    EXPECT_FALSE(layers().editingObjects());
+    EXPECT_FALSE(changes.last().at(0).toBool());
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/objects/i_object_item.h"
+#include "libcore/video/objects/object_list.h"
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
 #include "tests/support/engine_root.h"
@@ -452,6 +454,34 @@ TEST_F(ScenesFacade, ReportsTheLiveFramesOnItsOwnThread)
     std::lock_guard<std::mutex> const lock(guard);
     for (QThread* const thread : threads)
         EXPECT_EQ(thread, mine);
+}
+
+// The scene's overlay objects are counted, and a change of them reported with the scene's ID; another scene's change
+// names that scene, and a scene gone or never there has none.
+TEST_F(ScenesFacade, CountsTheScenesObjectsAndReportsTheirChanges)
+{
+    int const second = sceneAt(1);
+    int const third = sceneAt(2);
+    IBox* const box = collection()->boxByID(second);
+    QSignalSpy changes(&scenes(), &core::facade::Scenes::objectsChanged);
+    EXPECT_EQ(scenes().objectCount(second), 0);
+
+    QSharedPointer<core::video::IObjectItem> const text(
+        box->createObjectItem(core::video::IObjectItem::Type::Text, true));
+    ASSERT_FALSE(text.isNull());
+    box->objectList()->appendObject(text);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes.first().at(0).toInt(), second);
+    EXPECT_EQ(scenes().objectCount(second), 1);
+    EXPECT_EQ(scenes().objectCount(third), 0);
+
+    box->objectList()->deleteObject(text);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return scenes().objectCount(second) == 0; }));
+    EXPECT_EQ(changes.last().at(0).toInt(), second);
+
+    EXPECT_EQ(scenes().objectCount(9999), 0);
+    collection()->removeBoxByID(second);
+    EXPECT_EQ(scenes().objectCount(second), 0);
 }
 
 } // namespace
