@@ -579,6 +579,13 @@ void Layers::stopEditingObjects()
         controller->stopEdit();
 }
 
+int Layers::selectedScene() const
+{
+    core::video::ObjectController* const controller = d->objects();
+    IBox* const box = controller ? controller->selectedBox() : nullptr;
+    return box ? box->id() : -1;
+}
+
 } // namespace core::facade
 
 #include "moc_layers.cpp"

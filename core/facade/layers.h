@@ -155,6 +155,9 @@ public:
     // end of that editing.
     bool editingObjects() const;
     void stopEditingObjects();
+    // The scene the selection lies in: that of the selected overlay object, else that of the selected layer; -1 for
+    // none (the fallback of selectedLayer() to the live scene's active layer does not count here).
+    int selectedScene() const;
 
 signals:
     // Layers were added to the scene, removed from it or reordered.

@@ -594,4 +594,26 @@ TEST_F(LayersFacade, TellsAndEndsTheEditingOfObjects)
     EXPECT_FALSE(changes.last().at(0).toBool());
 }
 
+// The scene of the selection is that of the selected layer; nothing chosen is no scene, though the selected layer
+// falls back on the live scene's active layer.
+TEST_F(LayersFacade, TellsTheSceneOfTheSelection)
+{
+    core::video::ObjectController* const controller = collection->objectController();
+    int const other = collection->idAtIndex(1) >= 0 ? collection->idAtIndex(1) : collection->createBoxAtIndex(1);
+    IBox* const made = collection->boxByID(other);
+    ASSERT_NE(made, nullptr);
+    controller->selectLayer(made->layers().front());
+    EXPECT_EQ(layers().selectedScene(), other);
+    controller->selectLayer(engineLayer(1));
+    EXPECT_EQ(layers().selectedScene(), scene->id());
+
+    controller->selectLayer(made->layers().front());
+    collection->removeBoxByID(other);
+    EXPECT_NE(layers().selectedScene(), other) << "a scene removed is no scene of the selection";
+
+    scene->setActiveLayer(nullptr);
+    controller->selectLayer(nullptr);
+    EXPECT_EQ(layers().selectedScene(), -1);
+}
+
 } // namespace
