@@ -21,8 +21,6 @@
 #include "ui/video/box_renderer.h"
 #include "ui/video/plus_button.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDrag>
