@@ -304,6 +304,7 @@ Layers::Layers(core::Core& root, QObject* parent) : QObject(parent), d(std::make
     qRegisterMetaType<core::facade::LayerTransformInfo>();
     qRegisterMetaType<core::video::pip::Type>();
     d->connectEngine();
+    watchEditing();
 }
 
 Layers::~Layers() = default;
@@ -735,6 +736,34 @@ bool Layers::nextSlide(int layerId)
         return false;
     control->nextSlide();
     return true;
+}
+
+void Layers::watchEditing()
+{
+    core::video::ObjectController* const controller = d->objects();
+    if (!controller)
+        return;
+    connect(controller, &core::video::ObjectController::modeChanged, this,
+            [this] { emit editingObjectsChanged(editingObjects()); });
+}
+
+bool Layers::editingObjects() const
+{
+    core::video::ObjectController* const controller = d->objects();
+    return controller && controller->mode() == core::video::ObjectController::ObjectEditing;
+}
+
+void Layers::stopEditingObjects()
+{
+    if (core::video::ObjectController* const controller = d->objects())
+        controller->stopEdit();
+}
+
+int Layers::selectedScene() const
+{
+    core::video::ObjectController* const controller = d->objects();
+    IBox* const box = controller ? controller->selectedBox() : nullptr;
+    return box ? box->id() : -1;
 }
 
 } // namespace core::facade

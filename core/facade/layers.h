@@ -175,6 +175,13 @@ public:
     // open.
     bool previousSlide(int layerId);
     bool nextSlide(int layerId);
+    // The scenes page: whether the selection's overlay object is being edited (the properties panel shows), and the
+    // end of that editing.
+    bool editingObjects() const;
+    void stopEditingObjects();
+    // The scene the selection lies in: that of the selected overlay object, else that of the selected layer; -1 for
+    // none (the fallback of selectedLayer() to the live scene's active layer does not count here).
+    int selectedScene() const;
 
 signals:
     // Layers were added to the scene, removed from it or reordered.
@@ -199,8 +206,12 @@ signals:
     // from then on).
     void playbackPositionChanged(int layerId, double position);
     void layerGone(int layerId);
+    // The scenes page: the editing of overlay objects began or ended.
+    void editingObjectsChanged(bool editing);
 
 private:
+    void watchEditing();
+
     class Impl;
     std::unique_ptr<Impl> d;
 };

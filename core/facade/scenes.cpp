@@ -4,8 +4,11 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/objects/object_list.h"
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
+
+#include <QPainter>
 
 #include <set>
 
@@ -69,6 +72,8 @@ Scenes::Scenes(core::Core& root, QObject* parent) : QObject(parent), m_root(root
         connect(transition, &core::video::transition::Transition::durationChanged, this, &Scenes::transitionChanged);
     }
     watchScenes();
+    // The video thread composes the live frame; the tiles take its signal on this thread.
+    connect(collection, &ICollection::liveFrameRendered, this, &Scenes::liveFrameRendered, Qt::QueuedConnection);
 }
 
 Scenes::~Scenes() = default;
@@ -96,6 +101,7 @@ void Scenes::watchScenes()
         // A box may report from a player's thread; the connections then run queued on this one.
         connections.push_back(
             connect(box, &IBox::nameChanged, this, [this, id](QString const& name) { emit renamed(id, name); }));
+        connections.push_back(connect(box, &IBox::objectsChanged, this, [this, id] { emit objectsChanged(id); }));
         connections.push_back(connect(box, &IBox::muteModeChanged, this, [this, id] {
             IBox* const current = boxOf(collectionOf(m_root), id);
             emit muteChanged(id, current && current->isMuted());
@@ -342,6 +348,34 @@ void Scenes::setTransitionDuration(std::chrono::milliseconds duration)
     ICollection* const collection = collectionOf(m_root);
     if (core::video::transition::Transition* const transition = collection ? collection->transition() : nullptr)
         transition->setDuration(std::max(duration, std::chrono::milliseconds(0)));
+}
+
+QSize Scenes::pictureSize(int id) const
+{
+    IBox* const box = boxOf(collectionOf(m_root), id);
+    return box ? box->previewSize() : QSize();
+}
+
+QImage Scenes::picture(int id, QSize const& size) const
+{
+    IBox* const box = boxOf(collectionOf(m_root), id);
+    if (!box || size.isEmpty() || box->previewSize().isEmpty())
+        return {};
+    // The scene scales its picture while it holds it, so only the tile's size is copied, never the whole frame.
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    box->drawPreview(&painter, QRectF(0, 0, size.width(), size.height()));
+    painter.end();
+    return image;
+}
+
+int Scenes::objectCount(int id) const
+{
+    IBox* const box = boxOf(collectionOf(m_root), id);
+    std::shared_ptr<core::video::ObjectList> const objects = box ? box->objectList() : nullptr;
+    return objects ? objects->count() : 0;
 }
 
 } // namespace core::facade

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <chrono>
@@ -107,6 +109,13 @@ public:
     void setTransitionType(core::video::transition::Type type);
     void setTransitionDuration(std::chrono::milliseconds duration);
 
+    // The scene tiles' pictures: the scene's last finished picture, its size (null before the first), and the picture
+    // scaled into an image of the size given (premultiplied ARGB, null for an unknown scene or before the first).
+    QSize pictureSize(int id) const;
+    QImage picture(int id, QSize const& size) const;
+    // The overlay objects (texts, pictures, lower thirds) the scene holds; 0 for an unknown scene.
+    int objectCount(int id) const;
+
 signals:
     // The slot asked for; orderChanged follows when the scene is packed into a lower one.
     void added(int id, int slot);
@@ -121,6 +130,11 @@ signals:
     void transitionChanged();
     // The engine loaded its scenes afresh.
     void reloaded();
+
+    // For the scene tiles: the live picture was composed anew (once a frame, from the video thread).
+    void liveFrameRendered();
+    // The scene's overlay objects were added, removed or reordered.
+    void objectsChanged(int id);
 
 private:
     void watchScenes();

@@ -1,33 +1,31 @@
 #include "ui/helpers/video_box_watcher.h"
 
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/object_controller.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/scenes.h"
 
 namespace ui::helpers {
 
-VideoBoxWatcher::VideoBoxWatcher(core::video::ICore* core) : m_core(core)
+VideoBoxWatcher::VideoBoxWatcher(core::facade::Facades* core) : m_core(core)
 {
-    core::video::box::ICollection* const collection = m_core ? m_core->boxCollection() : nullptr;
-    if (core::video::ObjectController* const controller = collection ? collection->objectController() : nullptr)
-        connect(controller, &core::video::ObjectController::selectionChanged, this,
-                &VideoBoxWatcher::onSelectionChanged);
+    if (m_core)
+        connect(&m_core->layers(), &core::facade::Layers::selectionChanged, this, &VideoBoxWatcher::onSelectionChanged);
 }
 
-VideoBoxWatcher::BoxInterface* VideoBoxWatcher::getCurrentBox() const
+int VideoBoxWatcher::currentScene() const
 {
-    core::video::box::ICollection* const collection = m_core ? m_core->boxCollection() : nullptr;
-    if (!collection)
-        return nullptr;
-    if (core::video::ObjectController* const controller = collection->objectController())
-        if (BoxInterface* const selected = controller->selectedBox())
-            return selected;
-    return collection->boxByID(collection->previewBoxID());
+    if (!m_core)
+        return -1;
+    int const selected = m_core->layers().selectedScene();
+    if (selected >= 0)
+        return selected;
+    int const previewed = m_core->scenes().previewID();
+    return m_core->scenes().exists(previewed) ? previewed : -1;
 }
 
 void VideoBoxWatcher::onSelectionChanged()
 {
-    emit boxChanged(getCurrentBox());
+    emit sceneChanged(currentScene());
 }
 
 } // namespace ui::helpers

@@ -2,38 +2,34 @@
 
 #include <QObject>
 
-namespace core::video {
-class ICore;
-namespace box {
-class IBox;
+namespace core::facade {
+class Facades;
 }
-} // namespace core::video
 
 namespace ui::helpers {
 
-// The box (scene) the panels work on: the one that holds the current selection, else the one shown in the
-// preview. Reported on every selection change, also when the box stays the same.
+// The scene the panels work on: the one that holds the current selection, else the one shown in the preview.
+// Reported on every selection change, also when the scene stays the same.
 class VideoBoxWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    using BoxInterface = core::video::box::IBox;
+    // The facades are not owned and outlive the watcher. Nothing is reported until the selection first changes.
+    explicit VideoBoxWatcher(core::facade::Facades* core);
 
-    // The core is not owned. Nothing is reported until the selection first changes.
-    explicit VideoBoxWatcher(core::video::ICore* core);
-
-    // Null when there is neither a selection in a box nor a preview box, or the core has no scenes yet.
-    BoxInterface* getCurrentBox() const;
+    // The scene's ID; -1 when there is neither a selection in a scene nor a preview scene, or the engine has no
+    // scenes yet.
+    int currentScene() const;
 
 signals:
-    void boxChanged(BoxInterface* box);
+    void sceneChanged(int id);
 
 public slots:
     void onSelectionChanged();
 
 private:
-    core::video::ICore* m_core;
+    core::facade::Facades* m_core;
 };
 
 } // namespace ui::helpers

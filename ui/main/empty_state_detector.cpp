@@ -1,53 +1,82 @@
 #include "ui/main/empty_state_detector.h"
 
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/objects/object_list.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "ui/helpers/connections.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/scenes.h"
 
 #include <QList>
-#include <QPointer>
-#include <QSharedPointer>
 
 namespace ui::main {
 
-namespace {
-
-QSharedPointer<core::video::player::PlayList> playlistOf(core::video::layer::ILayer& layer)
-{
-    core::video::player::Player* const player = layer.player();
-    return player ? player->playlist() : nullptr;
-}
-
-} // namespace
-
 struct EmptyVideoBoxDetector::Impl
 {
-    QPointer<core::video::box::IBox> box;
+    explicit Impl(core::facade::Facades* core)
+        : scenes(core ? &core->scenes() : nullptr), layers(core ? &core->layers() : nullptr)
+    {}
+
+    // Whether a report about the layer concerns the watched scene.
+    bool holds(int layerId) const
+    {
+        std::optional<core::facade::LayerInfo> const layer = layers->layer(layerId);
+        return layer && layer->sceneId == scene;
+    }
+
+    core::facade::Scenes* const scenes;
+    core::facade::Layers* const layers;
+    int scene = -1;
     bool empty = true;
-    QList<QMetaObject::Connection> connections;
 };
 
-EmptyVideoBoxDetector::EmptyVideoBoxDetector() : d(std::make_unique<Impl>()) {}
-
-EmptyVideoBoxDetector::~EmptyVideoBoxDetector()
+EmptyVideoBoxDetector::EmptyVideoBoxDetector(core::facade::Facades* core) : d(std::make_unique<Impl>(core))
 {
-    ui::helpers::disconnectAll(d->connections);
-}
-
-void EmptyVideoBoxDetector::setBox(core::video::box::IBox* box)
-{
-    if (!box || box == d->box)
+    if (!d->scenes || !d->layers)
         return;
-    d->box = box;
-    onLayersChanged();
+    auto const queued = Qt::QueuedConnection;
+    connect(
+        d->layers, &core::facade::Layers::layersChanged, this,
+        [this](int sceneId) {
+            if (sceneId == d->scene)
+                updateState();
+        },
+        queued);
+    auto const ofLayer = [this](int layerId) {
+        if (d->scene >= 0 && d->holds(layerId))
+            updateState();
+    };
+    // A layer that became a playlist layer reports a new name; its items report a playlist change.
+    connect(
+        d->layers, &core::facade::Layers::nameChanged, this,
+        [ofLayer](int layerId, QString const&) { ofLayer(layerId); }, queued);
+    connect(d->layers, &core::facade::Layers::playlistChanged, this, ofLayer, queued);
+    connect(
+        d->scenes, &core::facade::Scenes::objectsChanged, this,
+        [this](int sceneId) {
+            if (sceneId == d->scene)
+                updateState();
+        },
+        queued);
+    connect(
+        d->scenes, &core::facade::Scenes::removed, this,
+        [this](int sceneId) {
+            if (sceneId == d->scene)
+                updateState();
+        },
+        queued);
 }
 
-core::video::box::IBox* EmptyVideoBoxDetector::box() const
+EmptyVideoBoxDetector::~EmptyVideoBoxDetector() = default;
+
+void EmptyVideoBoxDetector::setScene(int id)
 {
-    return d->box;
+    if (id < 0 || id == d->scene)
+        return;
+    d->scene = id;
+    updateState();
+}
+
+int EmptyVideoBoxDetector::scene() const
+{
+    return d->scene;
 }
 
 bool EmptyVideoBoxDetector::isEmpty() const
@@ -58,59 +87,24 @@ bool EmptyVideoBoxDetector::isEmpty() const
 void EmptyVideoBoxDetector::updateState()
 {
     bool empty = true;
-    if (core::video::box::IBox* const box = d->box) {
-        QList<QSharedPointer<core::video::layer::ILayer>> const layers = box->layers();
-        for (auto const& layer : layers) {
-            if (!layer)
-                continue;
-            if (layer->isPlaylist()) {
-                empty = false;
-                break;
-            }
-            auto const playlist = playlistOf(*layer);
-            if (playlist && !playlist->empty()) {
+    if (d->scene >= 0 && d->layers && d->scenes) {
+        // Listing the layers also makes the layers' facade follow each of them.
+        QList<core::facade::LayerInfo> const layers = d->layers->layers(d->scene);
+        for (core::facade::LayerInfo const& layer : layers) {
+            if (layer.playlist || !d->layers->playlist(layer.id).isEmpty()) {
                 empty = false;
                 break;
             }
         }
-        if (empty) {
-            auto const objects = box->objectList();
-            if (objects && objects->count() > 0)
-                empty = false;
-        }
+        if (empty && d->scenes->objectCount(d->scene) > 0)
+            empty = false;
         if (empty)
-            empty = box->layerCount() < 2;
+            empty = layers.size() < 2;
     }
     if (empty == d->empty)
         return;
     d->empty = empty;
     emit changed();
-}
-
-void EmptyVideoBoxDetector::onLayersChanged()
-{
-    ui::helpers::disconnectAll(d->connections);
-    if (core::video::box::IBox* const box = d->box) {
-        using core::video::box::IBox;
-        auto const queued = Qt::QueuedConnection;
-        d->connections << connect(box, &IBox::activeLayerChanged, this, &EmptyVideoBoxDetector::updateState, queued)
-                       << connect(box, &IBox::layersChanged, this, &EmptyVideoBoxDetector::onLayersChanged, queued)
-                       << connect(box, &IBox::objectsChanged, this, &EmptyVideoBoxDetector::updateState, queued);
-        for (auto const& layer : box->layers()) {
-            if (!layer)
-                continue;
-            d->connections << connect(layer.data(), &core::video::layer::ILayer::playlistTypeChanged, this,
-                                      &EmptyVideoBoxDetector::updateState, queued);
-            if (auto const playlist = playlistOf(*layer)) {
-                using core::video::player::PlayList;
-                d->connections << connect(playlist.data(), &PlayList::itemAdded, this,
-                                          &EmptyVideoBoxDetector::updateState, queued)
-                               << connect(playlist.data(), &PlayList::itemDeleted, this,
-                                          &EmptyVideoBoxDetector::updateState, queued);
-            }
-        }
-    }
-    updateState();
 }
 
 } // namespace ui::main

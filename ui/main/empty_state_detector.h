@@ -4,8 +4,8 @@
 
 #include <memory>
 
-namespace core::video::box {
-class IBox;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::main {
@@ -25,27 +25,28 @@ signals:
     void changed();
 };
 
-// Whether a scene has no source yet: at most one layer, that layer no playlist layer and its player's playlist
-// empty, and no overlay object. It watches the box, its layers, their playlists and its objects, queued, so a burst
-// of changes is answered after the changing code returned.
+// Whether a scene has no source yet: at most one layer, that layer no playlist layer and its playlist empty, and no
+// overlay object. It follows the scene's layers, their playlists and its objects through the facades, queued, so a
+// burst of changes is answered after the changing code returned.
 class EmptyVideoBoxDetector : public IEmptyStateDetector
 {
     Q_OBJECT
 
 public:
-    EmptyVideoBoxDetector();
+    // The facades are not owned and outlive the detector; without them every scene is empty.
+    explicit EmptyVideoBoxDetector(core::facade::Facades* core);
     ~EmptyVideoBoxDetector() override;
 
-    // A null box or the box already watched changes nothing; another box is watched from now on and the answer
-    // recomputed, signalling when it changed.
-    void setBox(core::video::box::IBox* box);
-    core::video::box::IBox* box() const;
+    // A scene ID below 0 or the scene already watched changes nothing; another scene is watched from now on and
+    // the answer recomputed, signalling when it changed.
+    void setScene(int id);
+    // -1 before the first scene.
+    int scene() const;
 
-    // True with no box.
+    // True with no scene.
     bool isEmpty() const override;
 
     void updateState();
-    void onLayersChanged();
 
 private:
     struct Impl;

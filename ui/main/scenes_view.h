@@ -3,26 +3,22 @@
 namespace core::facade {
 class Facades;
 }
-namespace core::video::box {
-class IBox;
-class ICollection;
-} // namespace core::video::box
 
 namespace ui::main {
 
 // What the scenes page shows for the scene being edited.
 struct VideoBoxState
 {
-    core::video::box::ICollection* collection = nullptr;
-    core::video::box::IBox* box = nullptr;
-    // The box is the one on air.
+    // The collection's ID of the scene; -1 for none.
+    int scene = -1;
+    // The scene is the one on air.
     bool isLive = false;
-    // The box has no source yet: the page shows the empty-scene prompt.
+    // The scene has no source yet: the page shows the empty-scene prompt.
     bool isEmpty = false;
 
     bool operator==(VideoBoxState const& other) const
     {
-        return collection == other.collection && box == other.box && isLive == other.isLive && isEmpty == other.isEmpty;
+        return scene == other.scene && isLive == other.isLive && isEmpty == other.isEmpty;
     }
     bool operator!=(VideoBoxState const& other) const { return !(*this == other); }
 };

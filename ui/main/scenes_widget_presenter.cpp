@@ -1,11 +1,8 @@
 #include "ui/main/scenes_widget_presenter.h"
 
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "core/facade/scenes.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/object_controller.h"
 #include "ui/main/empty_state_detector.h"
 #include "ui/main/scenes_view.h"
 
@@ -14,18 +11,17 @@ namespace ui::main {
 class ScenesWidgetPresenter::Impl : public QObject
 {
 public:
-    Impl(IScenesView* view, core::facade::Facades* core) : view(view), scenes(core ? &core->scenes() : nullptr)
+    Impl(IScenesView* view, core::facade::Facades* core)
+        : view(view), scenes(core ? &core->scenes() : nullptr), layers(core ? &core->layers() : nullptr),
+          detector(std::make_unique<EmptyVideoBoxDetector>(core))
     {
-        // The view's state and the emptiness detector still take the engine's scene; the selection is the layers'.
-        collection = core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr;
-        controller = collection ? collection->objectController() : nullptr;
         if (scenes) {
             connect(scenes, &core::facade::Scenes::liveChanged, this, &Impl::updateVideoBox);
             connect(scenes, &core::facade::Scenes::previewChanged, this, &Impl::updateVideoBox);
         }
         connect(detector.get(), &IEmptyStateDetector::changed, this, &Impl::updateVideoBox);
-        if (controller)
-            connect(controller, &core::video::ObjectController::modeChanged, this, &Impl::onModeChanged,
+        if (layers)
+            connect(layers, &core::facade::Layers::editingObjectsChanged, this, &Impl::onModeChanged,
                     Qt::QueuedConnection);
         updateVideoBox();
         onModeChanged();
@@ -40,16 +36,14 @@ public:
 
     void updateVideoBox()
     {
-        if (!collection || !scenes)
+        if (!scenes)
             return;
         int const previewed = scenes->previewID();
-        core::video::box::IBox* const box = scenes->exists(previewed) ? collection->boxByID(previewed) : nullptr;
-        if (!box)
+        if (!scenes->exists(previewed))
             return;
-        detector->setBox(box);
+        detector->setScene(previewed);
         VideoBoxState state;
-        state.collection = collection;
-        state.box = box;
+        state.scene = previewed;
         state.isLive = scenes->liveID() == previewed;
         state.isEmpty = detector->isEmpty();
         if (state == last)
@@ -60,7 +54,7 @@ public:
 
     void onModeChanged()
     {
-        if (controller && controller->mode() == core::video::ObjectController::ObjectEditing)
+        if (layers && layers->editingObjects())
             view->showProperties();
         else
             view->showScenes();
@@ -68,10 +62,9 @@ public:
 
     IScenesView* const view;
     core::facade::Scenes* const scenes;
-    core::video::box::ICollection* collection = nullptr;
-    core::video::ObjectController* controller = nullptr;
+    core::facade::Layers* const layers;
     VideoBoxState last;
-    std::unique_ptr<EmptyVideoBoxDetector> detector = std::make_unique<EmptyVideoBoxDetector>();
+    std::unique_ptr<EmptyVideoBoxDetector> detector;
 };
 
 ScenesWidgetPresenter::ScenesWidgetPresenter(IScenesView* view, core::facade::Facades* core)
@@ -82,19 +75,16 @@ ScenesWidgetPresenter::~ScenesWidgetPresenter() = default;
 
 void ScenesWidgetPresenter::stopEditing()
 {
-    if (d->controller)
-        d->controller->stopEdit();
+    if (d->layers)
+        d->layers->stopEditingObjects();
 }
 
 void ScenesWidgetPresenter::removeSelectedLayer()
 {
-    if (!d->controller)
+    if (!d->layers)
         return;
-    core::video::box::IBox* const box = d->controller->selectedBox();
-    if (!box)
-        return;
-    if (auto const layer = d->controller->selectedLayer())
-        box->removeLayer(layer);
+    if (int const layer = d->layers->selectedLayer())
+        d->layers->removeLayer(layer);
 }
 
 VideoBoxState const& ScenesWidgetPresenter::lastState() const

@@ -1,14 +1,10 @@
 #include "ui/video/box.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/scenes.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/log/log_wrapper.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/object_controller.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -25,8 +21,6 @@
 #include "ui/video/box_renderer.h"
 #include "ui/video/plus_button.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDrag>
@@ -48,12 +42,11 @@ namespace ui::video {
 
 namespace {
 
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using ui::common::types::DPIX;
 using ui::common::types::DPIY;
 
-// The collection has this many scene slots; the tile after the last of them is never asked to hold a scene.
-constexpr int slotCount = 200;
+// The strip has this many scene slots; the tile after the last of them is never asked to hold a scene.
+constexpr int slotCount = core::facade::Scenes::slotLimit;
 
 QString translated(char const* context, char const* text)
 {
@@ -67,13 +60,14 @@ bool muteVideoPresetDisabled()
     return hidden && hidden->disableMuteVideoPreset();
 }
 
-// Runs an engine call of a tile action; a failure ends the action and is logged, so a refused cut or transition
-// leaves a trace instead of vanishing.
-bool guarded(char const* what, int id, std::function<void()> const& call)
+// Runs a command of a tile action; a refusal (the scene went meanwhile) or a failure ends the action and is logged,
+// so a refused cut or transition leaves a trace instead of vanishing.
+bool guarded(char const* what, int id, std::function<bool()> const& call)
 {
     try {
-        call();
-        return true;
+        if (call())
+            return true;
+        VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << id << ": " << what << " refused";
     } catch (std::exception const& error) {
         VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << id << ": " << what << " failed: " << error.what();
     } catch (...) {
@@ -132,13 +126,15 @@ class Box::Impl : public QObject
     Q_OBJECT
 
 public:
-    Impl(int index, Box* owner, core::video::box::ICollection* collection)
-        : index(index), owner(owner), collection(collection)
+    Impl(int index, Box* owner, core::facade::Facades* core)
+        : index(index), owner(owner), core(core), scenes(core->scenes()), layers(core->layers())
     {}
 
     int index;
     Box* owner;
-    core::video::box::ICollection* collection;
+    core::facade::Facades* const core;
+    core::facade::Scenes& scenes;
+    core::facade::Layers& layers;
     BoxBorder* border = nullptr;
     BoxRenderer* preview = nullptr;
     PlusButton* addButton = nullptr;
@@ -155,25 +151,24 @@ public:
     std::unique_ptr<BoxMenus> menus;
     std::vector<QPointer<ui::shortcuts::Shortcut>> sceneShortcuts;
 
-    int slotId() const { return collection->idAtIndex(std::size_t(index)); }
-    core::video::box::IBox* boxAtSlot() const { return collection->boxAtIndex(std::size_t(index)); }
+    int slotId() const { return scenes.idAt(index); }
+    // The scene the tile shows, -1 for none.
+    int shownId() const { return preview->scene(); }
+    std::optional<core::facade::SceneInfo> shown() const
+    {
+        int const id = shownId();
+        return id >= 0 ? scenes.scene(id) : std::nullopt;
+    }
     bool slotTakesScene() const { return index >= 0 && index < slotCount; }
     void focus() { owner->setFocus(Qt::OtherFocusReason); }
 
-    void bindBox(core::video::box::IBox* box)
+    void bindBox(int id)
     {
-        border->setBox(box);
-        preview->setBox(box);
-        addButton->setVisible(!preview->box() && slotTakesScene());
+        border->setScene(id);
+        preview->setScene(id);
+        addButton->setVisible(shownId() < 0 && slotTakesScene());
         updateTransCutAndMuteButtonStates();
         updateMuteButtons();
-        if (box) {
-            connect(box, &core::video::box::IBox::muteModeChanged, this, &Impl::updateMuteButtons,
-                    Qt::UniqueConnection);
-            if (muteVideoPresetDisabled())
-                connect(box, &core::video::box::IBox::muteModeChanged, this, &Impl::updateTransCutAndMuteButtonStates,
-                        Qt::UniqueConnection);
-        }
     }
 
     void retranslate()
@@ -186,11 +181,11 @@ public:
 
     bool hasAudioLayer() const
     {
-        core::video::box::IBox const* const box = preview->box();
-        if (!box)
+        int const id = shownId();
+        if (id < 0)
             return false;
-        for (LayerPtr const& layer : box->layers()) {
-            if (layer && layer->hasAudio())
+        for (core::facade::LayerInfo const& layer : layers.layers(id)) {
+            if (layer.hasAudio)
                 return true;
         }
         return false;
@@ -216,8 +211,9 @@ public:
     std::function<void()> createDragCallback()
     {
         return [this] {
-            if (core::video::box::IBox const* const box = boxAtSlot())
-                startDrag(box->id());
+            int const id = slotId();
+            if (id >= 0)
+                startDrag(id);
         };
     }
 
@@ -239,41 +235,6 @@ public:
         // The strip may have rebuilt itself during the drag.
         if (guard)
             emit owner->dragFinished();
-    }
-
-    // Makes sure the slot holds a scene for a drop; `created` tells whether it was made here.
-    core::video::box::IBox* ensureBox(bool& created)
-    {
-        created = false;
-        if (core::video::box::IBox* const box = preview->box())
-            return box;
-        if (!slotTakesScene())
-            return nullptr;
-        try {
-            collection->createBoxAtIndex(std::size_t(index));
-        } catch (std::exception const& error) {
-            VZ_LOG(P7::Error, vz::log::Channel::Video)
-                << "no scene could be made in slot " << index << ": " << error.what();
-            return nullptr;
-        }
-        core::video::box::IBox* const box = boxAtSlot();
-        if (!box)
-            return nullptr;
-        created = true;
-        bindBox(box);
-        return box;
-    }
-
-    // A drop that made the slot's scene and then gave it nothing takes the scene away again.
-    void undoCreatedBox(bool created)
-    {
-        if (!created)
-            return;
-        if (core::video::box::IBox const* const box = preview->box()) {
-            int const id = box->id();
-            guarded("removal of an unused scene", id, [&] { collection->removeBoxByID(id); });
-        }
-        bindBox(boxAtSlot());
     }
 
     bool dropContact(QMimeData const* data)
@@ -305,28 +266,8 @@ public:
             if (file.isFile() && file.isReadable())
                 readable.push_back(url);
         }
-        auto const infos = ui::helpers::sourceInfoByUrls(readable);
-        if (infos.empty())
-            return false;
-        bool created = false;
-        core::video::box::IBox* const box = ensureBox(created);
-        if (!box)
-            return false;
-        LayerPtr const layer = box->activeLayer();
-        if (!layer || !layer->player()) {
-            undoCreatedBox(created);
-            return false;
-        }
-        bool const done = guarded("drop of files", box->id(), [&] {
-            auto const playlist = layer->player()->playlist();
-            playlist->clear();
-            for (auto const& info : infos)
-                playlist->pushSource(info);
-            layer->player()->play();
-        });
-        if (!done)
-            undoCreatedBox(created);
-        return done;
+        // The menus hold what is left of the tile's ways into the layers' sources.
+        return menus->dropSources(ui::helpers::sourceInfoByUrls(readable));
     }
 
 public slots:
@@ -336,28 +277,35 @@ public slots:
             updateTransCutAndMuteButtonStates();
     }
 
-    void onBoxRemoved(int, std::size_t slot)
+    // The facade reports a removal before the scene goes: the tile lets it go at once and takes whatever the slot
+    // holds once the slots are packed (orderChanged).
+    void onBoxRemoved(int id)
     {
-        if (int(slot) != index)
+        if (id != shownId())
             return;
-        border->setBox(nullptr);
-        preview->setBox(nullptr);
-        addButton->setVisible(slotTakesScene());
-        updateTransCutAndMuteButtonStates();
-        updateMuteButtons();
+        bindBox(-1);
     }
 
-    void onBoxCreated(int, std::size_t slot)
+    void onBoxCreated(int, int slot)
     {
-        if (int(slot) == index)
-            bindBox(boxAtSlot());
+        if (slot == index)
+            bindBox(slotId());
     }
 
     void onBoxOrderChanged()
     {
-        core::video::box::IBox* const box = boxAtSlot();
-        if (box != preview->box())
-            bindBox(box);
+        int const id = slotId();
+        if (id != shownId())
+            bindBox(id);
+    }
+
+    void onMuteChanged(int id)
+    {
+        if (id != shownId())
+            return;
+        updateMuteButtons();
+        if (muteVideoPresetDisabled())
+            updateTransCutAndMuteButtonStates();
     }
 
     void onThemeChanged()
@@ -388,60 +336,57 @@ public slots:
 
     void edit()
     {
-        int const id = slotId();
+        int const id = shownId();
         if (id < 0)
             return;
-        if (guarded("opening for editing", id, [&] { collection->editBoxWithID(id); }))
+        if (guarded("opening for editing", id, [&] { return scenes.setPreview(id); }))
             focus();
     }
 
     void clear()
     {
-        int const id = slotId();
+        int const id = shownId();
         if (id < 0)
             return;
-        guarded("clearing", id, [&] { collection->removeBoxByID(id); });
+        guarded("clearing", id, [&] { return scenes.remove(id); });
     }
 
     void onTransButtonClicked()
     {
-        int const id = slotId();
+        int const id = shownId();
         if (id < 0)
             return;
-        if (guarded("transition to live", id, [&] { collection->transTo(id); }))
+        if (guarded("transition to live", id, [&] { return scenes.transTo(id); }))
             focus();
     }
 
     void onCutButtonClicked()
     {
-        int const id = slotId();
+        int const id = shownId();
         if (id < 0)
             return;
-        if (guarded("cut to live", id, [&] { collection->cutTo(id); }))
+        if (guarded("cut to live", id, [&] { return scenes.cutTo(id); }))
             focus();
     }
 
     void onMuteButtonClicked()
     {
-        core::video::box::IBox* const box = boxAtSlot();
-        if (!box)
+        std::optional<core::facade::SceneInfo> const scene = shown();
+        if (!scene)
             return;
-        guarded("mute switch", box->id(), [&] {
-            if (box->isMuted())
-                box->unmute();
-            else if (!muteVideoPresetDisabled())
-                box->mute();
-        });
+        if (!scene->muted && muteVideoPresetDisabled())
+            return;
+        guarded("mute switch", scene->id, [&] { return scenes.setMuted(scene->id, !scene->muted); });
     }
 
     void onAddButtonClicked()
     {
-        if (!preview->box()) {
+        if (shownId() < 0) {
             if (!slotTakesScene())
                 return;
-            if (!guarded("creation", -1, [&] { collection->createBoxAtIndex(std::size_t(index)); }))
+            if (!guarded("creation", -1, [&] { return scenes.add(index) >= 0; }))
                 return;
-            bindBox(boxAtSlot());
+            bindBox(slotId());
         }
         edit();
         updateTransCutAndMuteButtonStates();
@@ -449,53 +394,36 @@ public slots:
 
     void onCopyLayerTriggered()
     {
-        core::video::box::IBox const* const box = preview->box();
-        if (!box || !box->isPreviewBox())
-            return;
-        LayerPtr const layer = box->activeLayer();
-        if (!layer)
-            return;
-        auto* const data = new QMimeData();
-        data->setData(ui::mimetypes::exportedLayerData(), box->exportLayer(layer));
-        QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+        std::optional<core::facade::SceneInfo> const scene = shown();
+        if (scene && scene->preview)
+            menus->copyActiveLayer();
     }
 
     void onPasteLayerTriggered()
     {
-        core::video::box::IBox* const box = preview->box();
-        if (!box || !box->isPreviewBox())
-            return;
-        QMimeData const* const data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
-        if (!data)
-            return;
-        QByteArray const bytes = data->data(ui::mimetypes::exportedLayerData());
-        if (bytes.isEmpty())
-            return;
-        // Bytes of another program are the engine's to judge: what it cannot read gives no layer.
-        LayerPtr layer;
-        guarded("paste of a layer", box->id(), [&] { layer = box->importLayer(bytes); });
-        if (layer && collection->objectController())
-            collection->objectController()->selectLayer(layer);
+        std::optional<core::facade::SceneInfo> const scene = shown();
+        if (scene && scene->preview)
+            menus->pasteLayerAndSelect();
     }
 
     void updateTransCutAndMuteButtonStates()
     {
-        core::video::box::IBox const* const box = preview->box();
-        bool const hovered = owner->testAttribute(Qt::WA_UnderMouse) && box;
-        transButton->setVisible(hovered && !box->isLiveBox());
+        std::optional<core::facade::SceneInfo> const scene = shown();
+        bool const hovered = owner->testAttribute(Qt::WA_UnderMouse) && scene;
+        transButton->setVisible(hovered && !scene->live);
         muteButton->setVisible(hovered && hasAudioLayer() && !muteVideoPresetDisabled());
         clearButton->setVisible(hovered);
-        moreButton->setVisible(box && (hovered || (box->isPreviewBox() && !box->isLiveBox())));
+        moreButton->setVisible(scene && (hovered || (scene->preview && !scene->live)));
         gradient->setVisible(!muteButton->isHidden() || !clearButton->isHidden() || !moreButton->isHidden());
     }
 
     void updateMuteButtons()
     {
-        core::video::box::IBox const* const box = boxAtSlot();
-        if (!box)
+        std::optional<core::facade::SceneInfo> const scene = scenes.scene(slotId());
+        if (!scene)
             return;
         try {
-            bool const muted = box->isMuted();
+            bool const muted = scene->muted;
             muteButton->activateState(muted ? 1 : 0);
             muteButton->setToolTip(muted ? translated("GameOverlayDialog", "Unmute")
                                          : translated("GameOverlayDialog", "Mute"),
@@ -506,8 +434,7 @@ public slots:
     }
 };
 
-Box::Box(int index, core::video::box::ICollection* collection, QWidget* parent, core::facade::Scenes* scenes)
-    : QWidget(parent), d(new Impl(index, this, collection))
+Box::Box(int index, core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(index, this, core))
 {
     d->copyShortcut = new QShortcut(QKeySequence::Copy, this);
     d->copyShortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -517,10 +444,10 @@ Box::Box(int index, core::video::box::ICollection* collection, QWidget* parent, 
         d->darkTheme = manager->vezmoraDarkTheme();
     setFocusPolicy(Qt::ClickFocus);
 
-    d->preview = new BoxRenderer(this);
-    d->preview->setLiveFrames(collection);
+    d->preview = new BoxRenderer(core, this);
+    d->preview->setFollowsLiveFrames(true);
 
-    d->border = new BoxBorder(index, this);
+    d->border = new BoxBorder(index, &d->scenes, this);
     connect(d->border, &BoxBorder::menuButtonClicked, d, &Impl::onMenuButtonClicked);
 
     d->transButton = new BoxFlatButton(d->darkTheme, this);
@@ -596,30 +523,31 @@ Box::Box(int index, core::video::box::ICollection* collection, QWidget* parent, 
 
     BoxMenuHost host;
     host.owner = this;
-    host.collection = collection;
-    host.scenes = scenes;
+    host.core = core;
+    host.scenes = &d->scenes;
     host.index = [this] { return d->index; };
-    host.box = [this] { return d->preview->box(); };
+    host.scene = [this] { return d->shownId(); };
     host.previewRect = [this] {
         QRect const inPreview = d->preview->previewRect();
         return inPreview.isEmpty() ? d->preview->geometry() : inPreview.translated(d->preview->pos());
     };
-    host.setFocusedLayer = [this](LayerPtr const& layer) { d->preview->setFocusedLayer(layer); };
+    host.setFocusedLayer = [this](int layerId) { d->preview->setFocusedLayer(layerId); };
     host.layerUnderPoint = [this](QPoint const& point) {
         return d->preview->layerUnderPoint(d->preview->mapFrom(this, point));
     };
-    host.rebind = [this] { d->bindBox(d->boxAtSlot()); };
+    host.rebind = [this] { d->bindBox(d->slotId()); };
     host.edit = [this] { d->edit(); };
     host.clear = [this] { d->clear(); };
     d->menus = std::make_unique<BoxMenus>(host);
 
-    d->bindBox(d->boxAtSlot());
+    d->bindBox(d->slotId());
 
-    connect(collection, &core::video::box::ICollection::liveBoxChanged, d, &Impl::onLiveOrPreviewBoxChanged);
-    connect(collection, &core::video::box::ICollection::previewBoxChanged, d, &Impl::onLiveOrPreviewBoxChanged);
-    connect(collection, &core::video::box::ICollection::boxRemoved, d, &Impl::onBoxRemoved);
-    connect(collection, &core::video::box::ICollection::newBoxCreated, d, &Impl::onBoxCreated);
-    connect(collection, &core::video::box::ICollection::boxOrderChanged, d, &Impl::onBoxOrderChanged);
+    connect(&d->scenes, &core::facade::Scenes::liveChanged, d, &Impl::onLiveOrPreviewBoxChanged);
+    connect(&d->scenes, &core::facade::Scenes::previewChanged, d, &Impl::onLiveOrPreviewBoxChanged);
+    connect(&d->scenes, &core::facade::Scenes::removed, d, &Impl::onBoxRemoved);
+    connect(&d->scenes, &core::facade::Scenes::added, d, &Impl::onBoxCreated);
+    connect(&d->scenes, &core::facade::Scenes::orderChanged, d, &Impl::onBoxOrderChanged);
+    connect(&d->scenes, &core::facade::Scenes::muteChanged, d, &Impl::onMuteChanged);
 
     d->createShortcuts();
     connect(d->copyShortcut, &QShortcut::activated, d, &Impl::onCopyLayerTriggered);
@@ -636,7 +564,7 @@ Box::~Box()
 {
     // The menus go first: their host functions reach into the tile.
     d->menus.reset();
-    d->preview->setBox(nullptr);
+    d->preview->setScene(-1);
     delete d;
 }
 
@@ -645,7 +573,7 @@ void Box::setIndex(int index)
     if (index == d->index)
         return;
     d->index = index;
-    d->bindBox(d->boxAtSlot());
+    d->bindBox(d->slotId());
     d->border->setIndex(index);
     d->createShortcuts();
 }
@@ -713,7 +641,7 @@ void Box::mousePressEvent(QMouseEvent* event)
         d->pressPoint = event->pos();
     }
     if (event->buttons() & Qt::RightButton) {
-        if (d->preview->box())
+        if (d->shownId() >= 0)
             d->menus->showContextMenu(event->pos());
         return;
     }
@@ -722,10 +650,10 @@ void Box::mousePressEvent(QMouseEvent* event)
 
 void Box::mouseMoveEvent(QMouseEvent* event)
 {
-    if (d->pressed && d->preview->box() && ui::helpers::needStartDrag(d->pressPoint, event->pos())) {
+    if (d->pressed && d->shownId() >= 0 && ui::helpers::needStartDrag(d->pressPoint, event->pos())) {
         d->pressed = false;
         d->pressPoint = QPoint();
-        d->startDrag(d->preview->box()->id());
+        d->startDrag(d->shownId());
         return;
     }
     QWidget::mouseMoveEvent(event);
@@ -733,7 +661,7 @@ void Box::mouseMoveEvent(QMouseEvent* event)
 
 void Box::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (d->preview->box())
+    if (d->shownId() >= 0)
         d->edit();
     QWidget::mouseReleaseEvent(event);
 }

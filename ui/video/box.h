@@ -8,11 +8,7 @@ class QEvent;
 class QMouseEvent;
 
 namespace core::facade {
-class Scenes;
-}
-
-namespace core::video::box {
-class ICollection;
+class Facades;
 }
 
 namespace ui::video {
@@ -21,16 +17,16 @@ class BoxBorder;
 class BoxRenderer;
 class PlusButton;
 
-// The tile of one scene slot of the box collection. It is bound to the slot, not to a scene: it shows whatever
-// scene the collection holds at its index, or the add button while the slot is empty. Through it the user edits,
+// The tile of one scene slot of the strip. It is bound to the slot, not to a scene: it shows whatever scene the
+// scenes' facade has at its index, or the add button while the slot is empty. Through it the user edits,
 // cuts, transitions, mutes and clears the scene, drops files on its layers and drags it elsewhere in the strip.
 class Box : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The scenes' facade serves the scene-wide entries of the tile's menus; the tile works without it.
-    Box(int index, core::video::box::ICollection* collection, QWidget* parent, core::facade::Scenes* scenes = nullptr);
+    // The facades are not owned and outlive the tile.
+    Box(int index, core::facade::Facades* core, QWidget* parent);
     ~Box() override;
 
     void setIndex(int index);

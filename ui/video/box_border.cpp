@@ -1,6 +1,6 @@
 #include "ui/video/box_border.h"
 
-#include "libcore/video/box/i_box.h"
+#include "core/facade/scenes.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -26,10 +26,16 @@ class BoxBorder::Impl : public QObject
     Q_OBJECT
 
 public:
-    Impl(BoxBorder* owner, int index) : owner(owner), index(index) {}
+    Impl(BoxBorder* owner, int index, core::facade::Scenes* scenes) : owner(owner), scenes(scenes), index(index) {}
+
+    std::optional<core::facade::SceneInfo> shown() const
+    {
+        return scenes && sceneID >= 0 ? scenes->scene(sceneID) : std::nullopt;
+    }
 
     BoxBorder* owner;
-    core::video::box::IBox* box = nullptr;
+    core::facade::Scenes* const scenes;
+    int sceneID = -1;
     int index;
     Borderer borderer;
     ui::controls::BaseButton* menuButton = nullptr;
@@ -46,19 +52,32 @@ public slots:
 
     void updateMenuButtonState()
     {
-        menuButton->setVisible(box != nullptr);
-        if (box)
-            label->setText(QStringLiteral("%1. %2").arg(index + 1).arg(box->name()));
+        std::optional<core::facade::SceneInfo> const scene = shown();
+        menuButton->setVisible(scene.has_value());
+        if (scene)
+            label->setText(QStringLiteral("%1. %2").arg(index + 1).arg(scene->name));
         else
             label->setText(QString::number(index + 1));
         owner->update();
     }
 
     void update() { owner->update(); }
+
+    void onRenamed(int id)
+    {
+        if (id == sceneID)
+            updateMenuButtonState();
+    }
 };
 
-BoxBorder::BoxBorder(int index, QWidget* parent) : QWidget(parent), d(new Impl(this, index))
+BoxBorder::BoxBorder(int index, core::facade::Scenes* scenes, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, index, scenes))
 {
+    if (scenes) {
+        connect(scenes, &core::facade::Scenes::liveChanged, d, &Impl::update);
+        connect(scenes, &core::facade::Scenes::previewChanged, d, &Impl::update);
+        connect(scenes, &core::facade::Scenes::renamed, d, &Impl::onRenamed);
+    }
     d->menuButton = new ui::controls::BaseButton(this);
     d->menuButton->setCursor(Qt::PointingHandCursor);
     d->menuButton->hide();
@@ -103,24 +122,17 @@ int BoxBorder::index() const
     return d->index;
 }
 
-void BoxBorder::setBox(core::video::box::IBox* box)
+void BoxBorder::setScene(int id)
 {
-    if (box == d->box)
+    if (id == d->sceneID)
         return;
-    if (d->box)
-        disconnect(d->box, nullptr, d, nullptr);
-    d->box = box;
-    if (box) {
-        connect(box, &core::video::box::IBox::previewModeChanged, d, &Impl::update);
-        connect(box, &core::video::box::IBox::liveModeChanged, d, &Impl::update);
-        connect(box, &core::video::box::IBox::nameChanged, d, &Impl::updateMenuButtonState);
-    }
+    d->sceneID = id;
     d->updateMenuButtonState();
 }
 
-core::video::box::IBox* BoxBorder::box() const
+int BoxBorder::scene() const
 {
-    return d->box;
+    return d->sceneID;
 }
 
 ui::controls::BaseButton* BoxBorder::menuButton() const
@@ -135,7 +147,8 @@ QString BoxBorder::labelText() const
 
 void BoxBorder::paintEvent(QPaintEvent*)
 {
-    if (!d->box)
+    std::optional<core::facade::SceneInfo> const scene = d->shown();
+    if (!scene)
         return;
     std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
     if (!theme)
@@ -143,11 +156,11 @@ void BoxBorder::paintEvent(QPaintEvent*)
     QColor border = Qt::transparent;
     QColor fill = theme->header().color(ui::common::State(0, ui::common::VisualState::pressed));
     fill.setAlphaF(0.9);
-    if (d->box->isLiveBox()) {
+    if (scene->live) {
         border = theme->accent().color(ui::common::State(0, ui::common::VisualState::normal));
         border.setAlphaF(1.0);
         fill = border;
-    } else if (d->box->isPreviewBox()) {
+    } else if (scene->preview) {
         border = theme->warningColor();
         fill = border;
     }

@@ -5,8 +5,8 @@
 class QMouseEvent;
 class QPaintEvent;
 
-namespace core::video::box {
-class IBox;
+namespace core::facade {
+class Scenes;
 }
 
 namespace ui::controls {
@@ -22,14 +22,16 @@ class BoxBorder : public QWidget
     Q_OBJECT
 
 public:
-    BoxBorder(int index, QWidget* parent);
+    // The scenes' facade tells the scene's name and whether it is live or previewed; it outlives the border.
+    BoxBorder(int index, core::facade::Scenes* scenes, QWidget* parent);
     ~BoxBorder() override;
 
     void setIndex(int index);
     int index() const;
 
-    void setBox(core::video::box::IBox* box);
-    core::video::box::IBox* box() const;
+    // The scene shown, by its ID; -1 for none.
+    void setScene(int id);
+    int scene() const;
 
     // The button and its label text, for hosts that place things beside it and for tests.
     ui::controls::BaseButton* menuButton() const;

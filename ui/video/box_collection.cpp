@@ -2,7 +2,6 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/scenes.h"
-#include "libcore/video/interfaces/i_core.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -64,13 +63,16 @@ int draggedBoxID(QMimeData const* data)
 class DropAnimation : public QObject
 {
 public:
-    DropAnimation()
+    // The facades the flying copy draws its scene through.
+    explicit DropAnimation(core::facade::Facades* core) : core(core)
     {
         connect(&number, &ui::helpers::animation::Number::valueChanged, this, &DropAnimation::place);
         connect(&number, &ui::helpers::animation::Number::finished, this, &DropAnimation::land);
     }
 
     ~DropAnimation() override { delete window; }
+
+    core::facade::Facades* const core;
 
     void fly(Box* box, QRect const& target)
     {
@@ -90,9 +92,9 @@ public:
         window->setAttribute(Qt::WA_ShowWithoutActivating);
         auto* const layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* const renderer = new BoxRenderer(window);
+        auto* const renderer = new BoxRenderer(core, window);
         // The copy shows the scene the tile shows.
-        renderer->setBox(box->renderer()->box());
+        renderer->setScene(box->renderer()->scene());
         layout->addWidget(renderer);
 
         // Shown before the run starts: without a running animation timer the run ends at once, in the call.
@@ -151,9 +153,7 @@ class BoxCollection::Impl : public QObject
 {
 public:
     Impl(BoxCollection* owner, core::facade::Facades* core)
-        : owner(owner), scenes(core->scenes()),
-          // The tiles still reach the engine's collection for their layers and pictures.
-          collection(core->videoCore()->boxCollection()), horizontalSpacing(considerDpiX(8)),
+        : owner(owner), core(core), scenes(core->scenes()), horizontalSpacing(considerDpiX(8)),
           verticalSpacing(considerDpiY(8)), sideMargin(considerDpiY(14)), topMargin(considerDpiY(14)),
           bottomMargin(considerDpiY(10)), scrollEdge(considerDpiX(20)), scrollStep(considerDpiX(15))
     {
@@ -230,7 +230,7 @@ public:
             --k;
         }
         for (int i = k; i < n; ++i) {
-            auto* const box = new Box(i, collection, nullptr, &scenes);
+            auto* const box = new Box(i, core, nullptr);
             connect(box, &Box::dragStarted, this, &Impl::onBoxDragStarted);
             connect(box, &Box::dragFinished, this, &Impl::onBoxDragFinished);
             grid->addWidget(box);
@@ -392,8 +392,8 @@ public:
     }
 
     BoxCollection* const owner;
+    core::facade::Facades* const core;
     core::facade::Scenes& scenes;
-    core::video::box::ICollection* const collection;
     ui::layouts::AutoFillItemGridLayout* grid = nullptr;
     QWidget* container = nullptr;
     ui::containers::scrolling::ScrollArea* scrollArea = nullptr;
@@ -409,7 +409,7 @@ public:
     QTimer scrollTimer;
     int const scrollEdge;
     int const scrollStep;
-    DropAnimation animation;
+    DropAnimation animation{core};
     int dropIndex = -1;
 };
 

@@ -1,12 +1,16 @@
 #include "ui/video/box_menus.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "core/facade/scenes.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/metrics/action.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
+#include "libcore/video/object_controller.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/info.h"
@@ -89,18 +93,52 @@ public:
     Impl(BoxMenus* q, BoxMenuHost host) : q(q), host(std::move(host)) {}
 
     int index() const { return host.index ? host.index() : -1; }
+    core::video::box::ICollection* collection() const
+    {
+        core::video::ICore* const video = host.core ? host.core->videoCore() : nullptr;
+        return video ? video->boxCollection() : nullptr;
+    }
     core::video::box::IBox* box() const
     {
-        if (host.box)
-            return host.box();
-        return index() >= 0 && host.collection ? host.collection->boxAtIndex(std::size_t(index())) : nullptr;
+        core::video::box::ICollection* const scenes = collection();
+        if (!scenes)
+            return nullptr;
+        if (host.scene) {
+            int const shown = host.scene();
+            return shown >= 0 ? scenes->boxByID(shown) : nullptr;
+        }
+        return index() >= 0 ? scenes->boxAtIndex(std::size_t(index())) : nullptr;
     }
-    int id() const { return index() >= 0 && host.collection ? host.collection->idAtIndex(std::size_t(index())) : -1; }
+    int id() const
+    {
+        core::video::box::ICollection* const scenes = collection();
+        return index() >= 0 && scenes ? scenes->idAtIndex(std::size_t(index())) : -1;
+    }
+
+    // The layers' facade names the scene's layers in the same order as the scene lists them.
+    int layerID(LayerPtr const& layer) const
+    {
+        core::video::box::IBox* const scene = box();
+        if (!layer || !scene || !host.core)
+            return 0;
+        QList<int> const ids = host.core->layers().order(scene->id());
+        int const at = scene->layers().indexOf(layer);
+        return at >= 0 && at < ids.size() ? ids.at(at) : 0;
+    }
+    LayerPtr layerByID(int layerId) const
+    {
+        core::video::box::IBox* const scene = box();
+        if (!layerId || !scene || !host.core)
+            return {};
+        QList<LayerPtr> const layers = scene->layers();
+        int const at = host.core->layers().order(scene->id()).indexOf(layerId);
+        return at >= 0 && at < layers.size() ? layers.at(at) : LayerPtr();
+    }
 
     void setFocusedLayer(LayerPtr const& layer) const
     {
         if (host.setFocusedLayer)
-            host.setFocusedLayer(layer);
+            host.setFocusedLayer(layerID(layer));
     }
 
     void focusOwner() const
@@ -198,7 +236,8 @@ public:
 
     void addPresetAudioAction(Menu* menu, core::video::box::IBox* scene)
     {
-        if (!hasAudioLayer(scene) || !host.collection->boxAtIndex(std::size_t(index())))
+        core::video::box::ICollection* const scenes = collection();
+        if (!hasAudioLayer(scene) || !scenes || !scenes->boxAtIndex(std::size_t(index())))
             return;
         if (scene->isMuted()) {
             QAction* const on = menu->addAction(gainIcon, 0, translated("VideoControl", "Preset Audio On"));
@@ -271,7 +310,7 @@ public:
 
     Menu* createContextMenu(QPoint const& point, LayerPtr* layerUnder)
     {
-        LayerPtr const layer = host.layerUnderPoint ? host.layerUnderPoint(point) : LayerPtr();
+        LayerPtr const layer = host.layerUnderPoint ? layerByID(host.layerUnderPoint(point)) : LayerPtr();
         if (layerUnder)
             *layerUnder = layer;
         core::video::box::IBox* const scene = box();
@@ -457,10 +496,11 @@ LayerPtr BoxMenus::layerForAction(QVariant const& content)
         return layer;
     int const slot = d->index();
     core::video::box::IBox* scene = d->box();
-    if (!scene && slot >= 0 && slot < slotCount) {
+    core::video::box::ICollection* const scenes = d->collection();
+    if (!scene && scenes && slot >= 0 && slot < slotCount) {
         // The collection packs its slots, so the new scene is looked up by its id, not by the slot asked for.
-        int const id = d->host.collection->createBoxAtIndex(std::size_t(slot));
-        scene = id >= 0 ? d->host.collection->boxByID(id) : nullptr;
+        int const id = scenes->createBoxAtIndex(std::size_t(slot));
+        scene = id >= 0 ? scenes->boxByID(id) : nullptr;
         if (scene && d->host.rebind)
             d->host.rebind();
     }
@@ -517,6 +557,100 @@ void BoxMenus::onClearLayer(QVariant const& content)
     core::video::player::Player* const player = layer ? layer->player() : nullptr;
     if (player && player->playlist())
         player->playlist()->clear();
+}
+
+bool BoxMenus::dropSources(std::vector<QSharedPointer<core::video::source::info::Info>> const& sources)
+{
+    if (sources.empty())
+        return false;
+    core::video::box::IBox* scene = d->box();
+    core::video::box::ICollection* const scenes = d->collection();
+    int const slot = d->index();
+    bool created = false;
+    if (!scene) {
+        if (!scenes || slot < 0 || slot >= slotCount)
+            return false;
+        try {
+            int const id = scenes->createBoxAtIndex(std::size_t(slot));
+            scene = id >= 0 ? scenes->boxByID(id) : nullptr;
+        } catch (std::exception const& error) {
+            VZ_LOG(P7::Error, vz::log::Channel::Video)
+                << "no scene could be made in slot " << slot << ": " << error.what();
+            return false;
+        }
+        if (!scene)
+            return false;
+        created = true;
+        if (d->host.rebind)
+            d->host.rebind();
+    }
+    int const id = scene->id();
+    // A drop that made the slot's scene and then gave it nothing takes the scene away again.
+    auto const undo = [&] {
+        if (!created)
+            return;
+        try {
+            scenes->removeBoxByID(id);
+        } catch (...) {
+            VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << id << ": removal of an unused scene failed";
+        }
+        if (d->host.rebind)
+            d->host.rebind();
+    };
+    LayerPtr const layer = scene->activeLayer();
+    if (!layer || !layer->player()) {
+        undo();
+        return false;
+    }
+    try {
+        auto const playlist = layer->player()->playlist();
+        playlist->clear();
+        for (auto const& info : sources)
+            playlist->pushSource(info);
+        layer->player()->play();
+        return true;
+    } catch (std::exception const& error) {
+        VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << id << ": drop of files failed: " << error.what();
+    } catch (...) {
+        VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << id << ": drop of files failed";
+    }
+    undo();
+    return false;
+}
+
+void BoxMenus::copyActiveLayer()
+{
+    core::video::box::IBox const* const scene = d->box();
+    LayerPtr const layer = scene ? scene->activeLayer() : LayerPtr();
+    if (!layer)
+        return;
+    auto* const data = new QMimeData();
+    data->setData(ui::mimetypes::exportedLayerData(), scene->exportLayer(layer));
+    QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+void BoxMenus::pasteLayerAndSelect()
+{
+    core::video::box::IBox* const scene = d->box();
+    QMimeData const* const data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!scene || !data)
+        return;
+    QByteArray const bytes = data->data(ui::mimetypes::exportedLayerData());
+    if (bytes.isEmpty())
+        return;
+    // Bytes of another program are the engine's to judge: what it cannot read gives no layer.
+    LayerPtr layer;
+    try {
+        layer = scene->importLayer(bytes);
+    } catch (std::exception const& error) {
+        VZ_LOG(P7::Error, vz::log::Channel::Video)
+            << "scene " << scene->id() << ": paste of a layer failed: " << error.what();
+    } catch (...) {
+        VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << scene->id() << ": paste of a layer failed";
+    }
+    core::video::box::ICollection* const scenes = d->collection();
+    if (layer && scenes && scenes->objectController())
+        scenes->objectController()->selectLayer(layer);
 }
 
 } // namespace ui::video

@@ -14,13 +14,9 @@ class QPoint;
 class QWidget;
 
 namespace core::facade {
+class Facades;
 class Scenes;
-}
-
-namespace core::video::box {
-class IBox;
-class ICollection;
-} // namespace core::video::box
+} // namespace core::facade
 
 namespace core::video::layer {
 class ILayer;
@@ -44,20 +40,21 @@ struct BoxMenuHost
 {
     // The tile widget: parent of the menus, the one given focus, the origin of positions.
     QWidget* owner = nullptr;
-    core::video::box::ICollection* collection = nullptr;
+    // The facades (not owned); the entries that have no facade yet reach the engine's scenes through them.
+    core::facade::Facades* core = nullptr;
     // The scenes' facade, through which the scene entries (edit, clear, mute, the transition) act; without it they
     // do nothing.
     core::facade::Scenes* scenes = nullptr;
     // The slot index of the tile.
     std::function<int()> index;
-    // The scene the tile's preview shows, null for none.
-    std::function<core::video::box::IBox*()> box;
+    // The ID of the scene the tile's preview shows, -1 for none; without it the scene in the slot.
+    std::function<int()> scene;
     // The preview's rectangle in the owner's coordinates; the box menu opens at its top-right corner.
     std::function<QRect()> previewRect;
-    // Highlights a layer in the preview while a menu is open; null clears it.
-    std::function<void(QSharedPointer<core::video::layer::ILayer> const&)> setFocusedLayer;
-    // The layer under a point of the owner, null for none.
-    std::function<QSharedPointer<core::video::layer::ILayer>(QPoint const&)> layerUnderPoint;
+    // Highlights a layer, by the layers' facade's ID, in the preview while a menu is open; 0 clears it.
+    std::function<void(int)> setFocusedLayer;
+    // The layers' facade's ID of the layer under a point of the owner, 0 for none.
+    std::function<int(QPoint const&)> layerUnderPoint;
     // Binds the tile to the scene now in its slot, after a menu action made one there.
     std::function<void()> rebind;
     // The tile's "Preview and edit" and "Clear"; without them the menus call the collection directly.
@@ -86,6 +83,13 @@ public:
     // which is made first when the slot is empty (never on the slot after the last one the collection takes).
     QSharedPointer<core::video::layer::ILayer> layerForAction(QVariant const& content);
 
+    // The tile's drop of files: the sources replace the playlist of the scene's active layer and play, the scene made
+    // first in an empty slot and taken away again when nothing could be played. False when nothing was dropped.
+    bool dropSources(std::vector<QSharedPointer<core::video::source::info::Info>> const& sources);
+    // The tile's copy and paste: the scene's active layer onto the clipboard, and a layer of the clipboard into the
+    // scene, selected.
+    void copyActiveLayer();
+    void pasteLayerAndSelect();
 public slots:
     // Opens the box menu at the preview's top-right corner and returns when it has closed.
     void onMenuButtonClicked();

@@ -1,13 +1,12 @@
 #include "ui/video/box_renderer.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/scenes.h"
 #include "libcore/misc/geometry.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/layer/i_layer.h"
 #include "ui/video/layer_illumination.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 
 #include <vector>
@@ -32,9 +31,11 @@ QRect boxPreviewRect(QSize const& source, QRect const& area)
 class BoxRenderer::Impl
 {
 public:
-    explicit Impl(BoxRenderer* owner) : owner(owner) {}
+    Impl(BoxRenderer* owner, core::facade::Facades* core)
+        : owner(owner), scenes(core ? &core->scenes() : nullptr), layers(core ? &core->layers() : nullptr)
+    {}
 
-    bool followsLiveFrames() const { return liveFrames && box && box->isLiveBox(); }
+    bool followsLiveFrames() const { return liveFrames && scenes && sceneID >= 0 && scenes->liveID() == sceneID; }
 
     // A step of the repaint timer: a tile of the live scene waits for the next live frame, up to two steps more.
     void onStep()
@@ -54,18 +55,22 @@ public:
     }
 
     BoxRenderer* const owner;
-    core::video::box::IBox* box = nullptr;
-    core::video::box::ICollection* liveFrames = nullptr;
-    QMetaObject::Connection liveFramesConnection;
+    core::facade::Scenes* const scenes;
+    core::facade::Layers* const layers;
+    int sceneID = -1;
+    bool liveFrames = false;
     // The timer's steps since the tile last painted.
     int stepsWaiting = 0;
-    QSharedPointer<core::video::layer::ILayer> focused;
+    int focused = 0;
     QColor background = Qt::transparent;
     QTimer repaint;
 };
 
-BoxRenderer::BoxRenderer(QWidget* parent) : QWidget(parent), d(new Impl(this))
+BoxRenderer::BoxRenderer(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
 {
+    // The facade takes the live frame's signal from the video thread onto this one.
+    if (d->scenes)
+        connect(d->scenes, &core::facade::Scenes::liveFrameRendered, this, [this] { d->onLiveFrame(); });
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     d->repaint.setInterval(repaintIntervalMs);
@@ -77,15 +82,16 @@ BoxRenderer::~BoxRenderer()
     delete d;
 }
 
-void BoxRenderer::setBox(core::video::box::IBox* box)
+void BoxRenderer::setScene(int id)
 {
-    if (d->box) {
-        disconnect(d->box, nullptr, this, nullptr);
+    if (id < 0 || !d->scenes)
+        id = -1;
+    if (d->sceneID >= 0) {
         d->repaint.stop();
         update();
     }
-    d->box = box;
-    if (!box) {
+    d->sceneID = id;
+    if (id < 0) {
         d->repaint.stop();
         return;
     }
@@ -93,31 +99,23 @@ void BoxRenderer::setBox(core::video::box::IBox* box)
     update();
 }
 
-core::video::box::IBox* BoxRenderer::box() const
+int BoxRenderer::scene() const
 {
-    return d->box;
+    return d->sceneID;
 }
 
-void BoxRenderer::setLiveFrames(core::video::box::ICollection* collection)
+void BoxRenderer::setFollowsLiveFrames(bool follows)
 {
-    if (collection == d->liveFrames)
-        return;
-    disconnect(d->liveFramesConnection);
-    d->liveFrames = collection;
-    // The signal comes from the video thread; the tile takes it on its own.
-    if (collection)
-        d->liveFramesConnection = connect(
-            collection, &core::video::box::ICollection::liveFrameRendered, this, [this] { d->onLiveFrame(); },
-            Qt::QueuedConnection);
+    d->liveFrames = follows;
 }
 
-void BoxRenderer::setFocusedLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void BoxRenderer::setFocusedLayer(int layerId)
 {
-    d->focused = layer;
+    d->focused = layerId;
     update();
 }
 
-QSharedPointer<core::video::layer::ILayer> BoxRenderer::focusedLayer() const
+int BoxRenderer::focusedLayer() const
 {
     return d->focused;
 }
@@ -135,9 +133,9 @@ QColor BoxRenderer::backgroundColor() const
 
 QRect BoxRenderer::previewRect() const
 {
-    if (!d->box)
+    if (d->sceneID < 0)
         return {};
-    return boxPreviewRect(d->box->previewSize(), QRect(0, 0, width(), height()));
+    return boxPreviewRect(d->scenes->pictureSize(d->sceneID), QRect(0, 0, width(), height()));
 }
 
 bool BoxRenderer::isRepainting() const
@@ -145,15 +143,15 @@ bool BoxRenderer::isRepainting() const
     return d->repaint.isActive();
 }
 
-QSharedPointer<core::video::layer::ILayer> BoxRenderer::layerUnderPoint(QPoint const& point) const
+int BoxRenderer::layerUnderPoint(QPoint const& point) const
 {
-    if (!d->box)
-        return {};
+    if (d->sceneID < 0 || !d->layers)
+        return 0;
     QRect const preview = previewRect();
     // A scene without a preview image yet has no area to hit.
     if (preview.isEmpty())
-        return {};
-    return d->box->layerAtPoint(core::misc::globalPositionToRelative(QPointF(point), QRectF(preview)));
+        return 0;
+    return d->layers->layerAt(d->sceneID, core::misc::globalPositionToRelative(QPointF(point), QRectF(preview)));
 }
 
 void BoxRenderer::paintEvent(QPaintEvent*)
@@ -164,22 +162,28 @@ void BoxRenderer::paintEvent(QPaintEvent*)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), d->background);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!d->box)
+    if (d->sceneID < 0)
         return;
     QRect const preview = previewRect();
-    d->box->drawPreview(&painter, QRectF(preview));
-    if (!d->focused)
+    // The scene's picture comes scaled to the device pixels it covers and is drawn one to one.
+    qreal const ratio = devicePixelRatioF();
+    QImage picture = d->scenes->picture(d->sceneID, (QSizeF(preview.size()) * ratio).toSize());
+    if (!picture.isNull()) {
+        picture.setDevicePixelRatio(ratio);
+        painter.drawImage(preview.topLeft(), picture);
+    }
+    if (!d->focused || !d->layers)
         return;
 
     std::vector<QRect> rects;
     unsigned long focusedIndex = 0;
     bool found = false;
-    for (auto const& layer : d->box->layers()) {
-        if (layer == d->focused) {
+    for (core::facade::LayerInfo const& layer : d->layers->layers(d->sceneID)) {
+        if (layer.id == d->focused) {
             focusedIndex = static_cast<unsigned long>(rects.size());
             found = true;
         }
-        rects.push_back(core::misc::relativePositionToGlobal(layer->geometry(), preview));
+        rects.push_back(core::misc::relativePositionToGlobal(layer.geometry, preview));
     }
     if (found)
         drawLayerIllumination(&painter, preview, rects, focusedIndex);

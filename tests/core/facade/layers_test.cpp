@@ -664,4 +664,82 @@ TEST_F(LayersFacadePlaylist, PlaysDroppedFilesInPlaceOfThePlaylist)
     EXPECT_EQ(listed[0].kind, core::video::source::info::Type::Image);
 }
 
+// The tiles' hit test names the topmost layer under a point of the scene's frame by its ID; a point over no layer, an
+// unknown scene and a scene removed give none.
+TEST_F(LayersFacade, FindsTheTopmostLayerUnderAPoint)
+{
+    engineLayer(0)->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
+    engineLayer(1)->setGeometryIfAllowed(QRectF(0.5, 0.5, 0.5, 0.5));
+    struct Case
+    {
+        char const* name;
+        QPointF point;
+        int expected;
+    } const cases[] = {
+        {"both layers, the upper wins", QPointF(0.75, 0.75), ids.at(1)},
+        {"the lower layer alone", QPointF(0.25, 0.25), ids.at(0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(layers().layerAt(scene->id(), c.point), c.expected);
+    }
+    engineLayer(0)->setGeometryIfAllowed(QRectF(0, 0, 0.25, 0.25));
+    EXPECT_EQ(layers().layerAt(scene->id(), QPointF(0.4, 0.4)), 0) << "over no layer";
+    EXPECT_EQ(layers().layerAt(9999, QPointF(0.75, 0.75)), 0) << "an unknown scene";
+
+    int const other = collection->createBoxAtIndex(1);
+    ASSERT_GE(other, 0);
+    IBox* const made = collection->boxByID(other);
+    made->setPipMode(core::video::pip::FreePip);
+    made->layers().front()->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
+    int const shown = layers().layerAt(other, QPointF(0.5, 0.5));
+    EXPECT_NE(shown, 0);
+    EXPECT_EQ(shown, layers().order(other).value(0));
+    collection->removeBoxByID(other);
+    EXPECT_EQ(layers().layerAt(other, QPointF(0.5, 0.5)), 0) << "a scene removed";
+}
+
+// The editing of overlay objects is the object controller's mode: told, reported as it begins and ends, and ended
+// through the facade.
+TEST_F(LayersFacade, TellsAndEndsTheEditingOfObjects)
+{
+    core::video::ObjectController* const controller = collection->objectController();
+    ASSERT_NE(controller, nullptr);
+    controller->stopEdit();
+    QSignalSpy changes(&layers(), &Layers::editingObjectsChanged);
+    EXPECT_FALSE(layers().editingObjects());
+
+    controller->setMode(core::video::ObjectController::ObjectEditing);
+    EXPECT_TRUE(layers().editingObjects());
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_TRUE(changes.last().at(0).toBool());
+
+    layers().stopEditingObjects();
+    EXPECT_NE(controller->mode(), core::video::ObjectController::ObjectEditing);
+    EXPECT_FALSE(layers().editingObjects());
+    EXPECT_FALSE(changes.last().at(0).toBool());
+}
+
+// The scene of the selection is that of the selected layer; nothing chosen is no scene, though the selected layer
+// falls back on the live scene's active layer.
+TEST_F(LayersFacade, TellsTheSceneOfTheSelection)
+{
+    core::video::ObjectController* const controller = collection->objectController();
+    int const other = collection->idAtIndex(1) >= 0 ? collection->idAtIndex(1) : collection->createBoxAtIndex(1);
+    IBox* const made = collection->boxByID(other);
+    ASSERT_NE(made, nullptr);
+    controller->selectLayer(made->layers().front());
+    EXPECT_EQ(layers().selectedScene(), other);
+    controller->selectLayer(engineLayer(1));
+    EXPECT_EQ(layers().selectedScene(), scene->id());
+
+    controller->selectLayer(made->layers().front());
+    collection->removeBoxByID(other);
+    EXPECT_NE(layers().selectedScene(), other) << "a scene removed is no scene of the selection";
+
+    scene->setActiveLayer(nullptr);
+    controller->selectLayer(nullptr);
+    EXPECT_EQ(layers().selectedScene(), -1);
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/objects/i_object_item.h"
+#include "libcore/video/objects/object_list.h"
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
 #include "tests/support/engine_root.h"
@@ -10,13 +12,17 @@
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -379,6 +385,103 @@ TEST_F(ScenesFacade, TransitionIsTheCollections)
     ASSERT_TRUE(scenes().transTo(id));
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return collection()->liveBoxID() == id; }));
     transition->setDuration(0ms);
+}
+
+// The tiles' picture is the scene's own last picture, scaled into the size asked for; a scene that is gone, one never
+// there and a size of nothing give nothing.
+TEST_F(ScenesFacade, TellsTheScenesPictureAndItsSize)
+{
+    int const second = sceneAt(1);
+    IBox* const box = collection()->boxByID(second);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !box->previewSize().isEmpty(); }, 8000))
+        << "the scene never had a picture";
+    EXPECT_EQ(scenes().pictureSize(second), box->previewSize());
+
+    QSize const size(64, 36);
+    QImage const picture = scenes().picture(second, size);
+    ASSERT_EQ(picture.size(), size);
+    // The same picture the scene draws itself, taken in the same pass of events so that it did not change between.
+    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        box->drawPreview(&painter, QRectF(0, 0, size.width(), size.height()));
+    }
+    EXPECT_EQ(picture, drawn);
+    EXPECT_EQ(qAlpha(picture.pixel(32, 18)), 255) << "a scene's picture covers its frame";
+
+    struct Case
+    {
+        char const* name;
+        int id;
+        QSize size;
+    } const cases[] = {
+        {"never a scene", 9999, size},
+        {"no ID", -1, size},
+        {"an empty size", second, QSize(0, 36)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(scenes().picture(c.id, c.size).isNull());
+    }
+    EXPECT_TRUE(scenes().pictureSize(9999).isEmpty());
+    collection()->removeBoxByID(second);
+    EXPECT_TRUE(scenes().picture(second, size).isNull()) << "a scene removed";
+    EXPECT_TRUE(scenes().pictureSize(second).isEmpty());
+}
+
+// Each composed live frame of the video thread reaches the facade's signal on this thread.
+TEST_F(ScenesFacade, ReportsTheLiveFramesOnItsOwnThread)
+{
+    QThread* const mine = QThread::currentThread();
+    // Taken where the facade emits, so that a report from the video thread would show here; guarded for that case.
+    std::mutex guard;
+    std::vector<QThread*> threads;
+    QObject::connect(
+        &scenes(), &core::facade::Scenes::liveFrameRendered, &scenes(),
+        [&] {
+            std::lock_guard<std::mutex> const lock(guard);
+            threads.push_back(QThread::currentThread());
+        },
+        Qt::DirectConnection);
+    auto const count = [&] {
+        std::lock_guard<std::mutex> const lock(guard);
+        return threads.size();
+    };
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return count() >= 3; }, 8000)) << "no live frames reported";
+    QObject::disconnect(&scenes(), &core::facade::Scenes::liveFrameRendered, &scenes(), nullptr);
+    std::lock_guard<std::mutex> const lock(guard);
+    for (QThread* const thread : threads)
+        EXPECT_EQ(thread, mine);
+}
+
+// The scene's overlay objects are counted, and a change of them reported with the scene's ID; another scene's change
+// names that scene, and a scene gone or never there has none.
+TEST_F(ScenesFacade, CountsTheScenesObjectsAndReportsTheirChanges)
+{
+    int const second = sceneAt(1);
+    int const third = sceneAt(2);
+    IBox* const box = collection()->boxByID(second);
+    QSignalSpy changes(&scenes(), &core::facade::Scenes::objectsChanged);
+    EXPECT_EQ(scenes().objectCount(second), 0);
+
+    QSharedPointer<core::video::IObjectItem> const text(
+        box->createObjectItem(core::video::IObjectItem::Type::Text, true));
+    ASSERT_FALSE(text.isNull());
+    box->objectList()->appendObject(text);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes.first().at(0).toInt(), second);
+    EXPECT_EQ(scenes().objectCount(second), 1);
+    EXPECT_EQ(scenes().objectCount(third), 0);
+
+    box->objectList()->deleteObject(text);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return scenes().objectCount(second) == 0; }));
+    EXPECT_EQ(changes.last().at(0).toInt(), second);
+
+    EXPECT_EQ(scenes().objectCount(9999), 0);
+    collection()->removeBoxByID(second);
+    EXPECT_EQ(scenes().objectCount(second), 0);
 }
 
 } // namespace

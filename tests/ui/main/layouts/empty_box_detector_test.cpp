@@ -111,9 +111,9 @@ TEST_F(EmptyBoxDetector, DecidesEmptinessFromLayersPlaylistsAndObjects)
             addText(box);
         settle();
 
-        EmptyVideoBoxDetector detector;
+        EmptyVideoBoxDetector detector(core());
         QSignalSpy changes(&detector, &EmptyVideoBoxDetector::changed);
-        detector.setBox(box);
+        detector.setScene(box->id());
         EXPECT_EQ(detector.isEmpty(), scene.empty);
         // The answer starts as empty, so only a box that is not says so.
         EXPECT_EQ(changes.count(), scene.empty ? 0 : 1);
@@ -123,13 +123,13 @@ TEST_F(EmptyBoxDetector, DecidesEmptinessFromLayersPlaylistsAndObjects)
 // Without a box the answer is empty, and a null box changes nothing.
 TEST_F(EmptyBoxDetector, WithoutABoxIsEmpty)
 {
-    EmptyVideoBoxDetector detector;
+    EmptyVideoBoxDetector detector(core());
     QSignalSpy changes(&detector, &EmptyVideoBoxDetector::changed);
     EXPECT_TRUE(detector.isEmpty());
-    detector.setBox(nullptr);
+    detector.setScene(-1);
     detector.updateState();
     EXPECT_TRUE(detector.isEmpty());
-    EXPECT_EQ(detector.box(), nullptr);
+    EXPECT_EQ(detector.scene(), -1);
     EXPECT_EQ(changes.count(), 0);
 }
 
@@ -138,8 +138,8 @@ TEST_F(EmptyBoxDetector, FollowsOverlayObjects)
 {
     core::video::box::IBox* const box = sceneWithLayers(1, 1);
     ASSERT_NE(box, nullptr);
-    EmptyVideoBoxDetector detector;
-    detector.setBox(box);
+    EmptyVideoBoxDetector detector(core());
+    detector.setScene(box->id());
     ASSERT_TRUE(detector.isEmpty());
     QSignalSpy changes(&detector, &EmptyVideoBoxDetector::changed);
 
@@ -162,8 +162,8 @@ TEST_F(EmptyBoxDetector, WatchesLayersAddedLaterAndIgnoresTheSameBoxAgain)
     core::video::box::IBox* const box = sceneWithLayers(1, 1);
     ASSERT_NE(box, nullptr);
     LayerPtr const first = box->layers().front();
-    EmptyVideoBoxDetector detector;
-    detector.setBox(box);
+    EmptyVideoBoxDetector detector(core());
+    detector.setScene(box->id());
     ASSERT_TRUE(detector.isEmpty());
     QSignalSpy changes(&detector, &EmptyVideoBoxDetector::changed);
 
@@ -177,7 +177,7 @@ TEST_F(EmptyBoxDetector, WatchesLayersAddedLaterAndIgnoresTheSameBoxAgain)
     EXPECT_TRUE(detector.isEmpty());
     EXPECT_EQ(changes.count(), 2);
 
-    detector.setBox(box);
+    detector.setScene(box->id());
     settle();
     EXPECT_EQ(changes.count(), 2);
 

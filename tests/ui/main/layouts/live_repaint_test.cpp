@@ -92,7 +92,7 @@ protected:
     ui::video::BoxRenderer* liveTile() const
     {
         for (auto* const tile : content->findChildren<ui::video::BoxRenderer*>())
-            if (tile->isVisible() && tile->box() && tile->box()->isLiveBox())
+            if (tile->isVisible() && tile->scene() >= 0 && tile->scene() == collection()->liveBoxID())
                 return tile;
         return nullptr;
     }

@@ -27,7 +27,7 @@ public:
     void showVideoBox(VideoBoxState const& state) override
     {
         calls << QStringLiteral("box %1%2%3")
-                     .arg(state.box ? state.box->id() : -1)
+                     .arg(state.scene)
                      .arg(state.isLive ? QStringLiteral(" live") : QString())
                      .arg(state.isEmpty ? QStringLiteral(" empty") : QString());
         states.push_back(state);
@@ -75,7 +75,7 @@ TEST_F(ScenesPresenter, ShowsTheEditedSceneTheScenesAndTheAudioSourcesWhenBuilt)
     EXPECT_EQ(view.take(),
               (QStringList{boxLine(live, " live empty"), QStringLiteral("scenes"), QStringLiteral("audio")}));
     EXPECT_EQ(view.audioCore, core());
-    EXPECT_EQ(view.states.back().collection, collection());
+    EXPECT_EQ(view.states.back().scene, live->id());
     settle();
     EXPECT_TRUE(view.take().isEmpty()) << "nothing changed";
 }

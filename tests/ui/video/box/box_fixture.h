@@ -4,6 +4,7 @@
 // starts from the live scene alone, and the tiles it shows are top-level windows of a tile's size.
 
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "core/facade/scenes.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -58,10 +59,21 @@ protected:
         return collection()->boxAtIndex(std::size_t(slot));
     }
 
-    // A tile of the slot, shown as a window of its own at a tile's size.
-    ui::video::Box* showTile(int slot, core::video::box::ICollection* from = nullptr, QPoint at = QPoint(300, 200))
+    // The scene of an ID the tile's parts name, null for -1.
+    core::video::box::IBox* sceneOf(int id) const { return id >= 0 ? collection()->boxByID(id) : nullptr; }
+
+    // The layers' facade's ID of one of the scene's layers: the facade lists them in the scene's own order.
+    int layerID(core::video::box::IBox* scene, LayerPtr const& layer) const
     {
-        tiles.push_back(std::make_unique<ui::video::Box>(slot, from ? from : collection(), nullptr, &core()->scenes()));
+        QList<int> const ids = core()->layers().order(scene->id());
+        int const at = scene->layers().indexOf(layer);
+        return at >= 0 && at < ids.size() ? ids.at(at) : 0;
+    }
+
+    // A tile of the slot, shown as a window of its own at a tile's size.
+    ui::video::Box* showTile(int slot, QPoint at = QPoint(300, 200))
+    {
+        tiles.push_back(std::make_unique<ui::video::Box>(slot, core(), nullptr));
         ui::video::Box* const tile = tiles.back().get();
         tile->setGeometry(QRect(at, ui::helpers::considerDpi(QSize(213, 120))));
         tile->show();

@@ -69,8 +69,8 @@ protected:
             };
             for (Shot const& shot : shots) {
                 SCOPED_TRACE(shot.name);
-                ui::video::Box* const tile = showTile(shot.slot, nullptr, QPoint(200, 200));
-                if (core::video::box::IBox* const box = tile->renderer()->box())
+                ui::video::Box* const tile = showTile(shot.slot, QPoint(200, 200));
+                if (core::video::box::IBox* const box = sceneOf(tile->renderer()->scene()))
                     ASSERT_TRUE(
                         test_support::eventuallyRunningEvents([&] { return !box->previewSize().isEmpty(); }, 8000));
                 if (shot.hovered)

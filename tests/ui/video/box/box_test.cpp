@@ -21,81 +21,12 @@
 #include <QTimer>
 #include <QWidgetAction>
 
-#include <stdexcept>
-
 VZ_USE_TEST_MAIN(interface_application);
 
 namespace {
 
 using box_fixture::LayerPtr;
 using core::video::box::IBox;
-using core::video::box::ICollection;
-
-// The engine's collection with one difference: the operations the test names throw, as an engine whose state
-// broke would. Everything else, signals included, is the real collection's.
-class FailingCollection : public ICollection
-{
-public:
-    explicit FailingCollection(ICollection* real) : real(real)
-    {
-        connect(real, &ICollection::liveBoxChanged, this, &ICollection::liveBoxChanged);
-        connect(real, &ICollection::previewBoxChanged, this, &ICollection::previewBoxChanged);
-        connect(real, &ICollection::newBoxCreated, this, &ICollection::newBoxCreated);
-        connect(real, &ICollection::boxRemoved, this, &ICollection::boxRemoved);
-        connect(real, &ICollection::boxOrderChanged, this, &ICollection::boxOrderChanged);
-        connect(real, &ICollection::boxCountChanged, this, &ICollection::boxCountChanged);
-    }
-
-    bool failing = true;
-
-    std::size_t count() const override { return real->count(); }
-    IBox* boxByID(int id) const override { return real->boxByID(id); }
-    IBox* boxAtIndex(std::size_t index) const override { return real->boxAtIndex(index); }
-    int createBoxAtIndex(std::size_t index) override { return real->createBoxAtIndex(index); }
-    void removeBoxByID(int id) override { real->removeBoxByID(id); }
-    void editBoxWithID(int id) override
-    {
-        fail("edit");
-        real->editBoxWithID(id);
-    }
-    void transTo(int id) override
-    {
-        fail("transition");
-        real->transTo(id);
-    }
-    void cutTo(int id) override
-    {
-        fail("cut");
-        real->cutTo(id);
-    }
-    int liveBoxID() const override { return real->liveBoxID(); }
-    int previewBoxID() const override { return real->previewBoxID(); }
-    int idAtIndex(std::size_t index) const override { return real->idAtIndex(index); }
-    std::size_t indexById(int id) const override { return real->indexById(id); }
-    std::vector<int> allBoxIDs() const override { return real->allBoxIDs(); }
-    void setBoxOrder(std::vector<int> const& order) override { real->setBoxOrder(order); }
-    bool canMoveOrSwapLayers(int from, int to) const override { return real->canMoveOrSwapLayers(from, to); }
-    bool moveOrSwapLayers(int from, int to, QRectF const& rect) override
-    {
-        return real->moveOrSwapLayers(from, to, rect);
-    }
-    core::video::transition::Transition* transition() override { return real->transition(); }
-    core::video::paint::PaintToolSettings* paintTools() override { return real->paintTools(); }
-    core::video::BoxSelection* overlayBoxSelection() override { return real->overlayBoxSelection(); }
-    std::shared_ptr<core::media::ImageSample> currentLiveFrame() const override { return real->currentLiveFrame(); }
-    IBox* globalBox() override { return real->globalBox(); }
-    core::video::ObjectController* objectController() const override { return real->objectController(); }
-    core::video::mouse::IMouseManager* mouseManager() const override { return real->mouseManager(); }
-
-private:
-    void fail(char const* what) const
-    {
-        if (failing)
-            throw std::runtime_error(std::string("refused ") + what);
-    }
-
-    ICollection* real;
-};
 
 class SceneTile : public box_fixture::BoxTest
 {
@@ -127,7 +58,7 @@ TEST_F(SceneTile, EmptySlotShowsOnlyTheAddButtonAndAClickOnTheSlotDoesNothing)
     ui::video::Box* const tile = showTile(1);
     EXPECT_EQ(tile->index(), 1);
     EXPECT_TRUE(shown(tile->addButton()));
-    EXPECT_EQ(tile->renderer()->box(), nullptr);
+    EXPECT_EQ(sceneOf(tile->renderer()->scene()), nullptr);
     hover(tile);
     settle(50);
     for (char const* name : {"trans", "mute", "clear", "more", "gradient"})
@@ -150,7 +81,7 @@ TEST_F(SceneTile, AddButtonMakesTheSceneAndOpensItForEditing)
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return collection()->idAtIndex(1) >= 0; }, 3000));
     int const id = collection()->idAtIndex(1);
     EXPECT_EQ(collection()->previewBoxID(), id);
-    EXPECT_EQ(tile->renderer()->box(), collection()->boxAtIndex(1));
+    EXPECT_EQ(sceneOf(tile->renderer()->scene()), collection()->boxAtIndex(1));
     EXPECT_FALSE(shown(tile->addButton()));
     EXPECT_TRUE(tile->hasFocus() || QApplication::focusWidget() == tile);
 }
@@ -172,11 +103,11 @@ TEST_F(SceneTile, HoverButtonsOfLivePreviewAndOtherScenes)
     addSoundLayer(other);
     collection()->editBoxWithID(edited->id());
     settle();
-    ui::video::Box* const liveTile = showTile(0, nullptr, QPoint(100, 100));
-    ui::video::Box* const editedTile = showTile(1, nullptr, QPoint(100, 300));
-    ui::video::Box* const otherTile = showTile(2, nullptr, QPoint(100, 500));
-    ASSERT_EQ(liveTile->renderer()->box(), live);
-    ASSERT_EQ(otherTile->renderer()->box(), other);
+    ui::video::Box* const liveTile = showTile(0, QPoint(100, 100));
+    ui::video::Box* const editedTile = showTile(1, QPoint(100, 300));
+    ui::video::Box* const otherTile = showTile(2, QPoint(100, 500));
+    ASSERT_EQ(sceneOf(liveTile->renderer()->scene()), live);
+    ASSERT_EQ(sceneOf(otherTile->renderer()->scene()), other);
 
     struct Case
     {
@@ -256,19 +187,19 @@ TEST_F(SceneTile, ClearRemovesTheSceneAndEmptiesTheLiveOne)
     test_support::pointerClick(tile->hoverButton(QStringLiteral("clear")));
     ASSERT_TRUE(
         test_support::eventuallyRunningEvents([&] { return collection()->boxByID(secondId) == nullptr; }, 3000));
-    EXPECT_EQ(tile->renderer()->box(), nullptr);
+    EXPECT_EQ(sceneOf(tile->renderer()->scene()), nullptr);
     EXPECT_TRUE(shown(tile->addButton()));
 
     // The live scene stays in its slot.
     IBox* const live = collection()->boxAtIndex(0);
     live->createLayer();
-    ui::video::Box* const liveTile = showTile(0, nullptr, QPoint(600, 200));
+    ui::video::Box* const liveTile = showTile(0, QPoint(600, 200));
     hover(liveTile);
     settle(50);
     test_support::pointerClick(liveTile->hoverButton(QStringLiteral("clear")));
     settle(300);
     EXPECT_EQ(collection()->boxAtIndex(0), live);
-    EXPECT_EQ(liveTile->renderer()->box(), live);
+    EXPECT_EQ(sceneOf(liveTile->renderer()->scene()), live);
 }
 
 TEST_F(SceneTile, FollowsTheSlotWhenScenesAreMadeRemovedAndReordered)
@@ -276,31 +207,39 @@ TEST_F(SceneTile, FollowsTheSlotWhenScenesAreMadeRemovedAndReordered)
     ui::video::Box* const tile = showTile(1);
     IBox* const made = sceneAt(1);
     settle();
-    EXPECT_EQ(tile->renderer()->box(), made);
-    EXPECT_EQ(tile->border()->box(), made);
+    EXPECT_EQ(sceneOf(tile->renderer()->scene()), made);
+    EXPECT_EQ(sceneOf(tile->border()->scene()), made);
     IBox* const third = sceneAt(2);
     collection()->setBoxOrder({collection()->idAtIndex(0), third->id(), made->id()});
     settle();
-    EXPECT_EQ(tile->renderer()->box(), third);
+    EXPECT_EQ(sceneOf(tile->renderer()->scene()), third);
     tile->setIndex(2);
-    EXPECT_EQ(tile->renderer()->box(), made);
+    EXPECT_EQ(sceneOf(tile->renderer()->scene()), made);
     EXPECT_EQ(tile->border()->labelText(), QStringLiteral("3. ") + made->name());
     collection()->removeBoxByID(made->id());
     settle();
-    EXPECT_EQ(tile->renderer()->box(), nullptr);
+    EXPECT_EQ(sceneOf(tile->renderer()->scene()), nullptr);
     EXPECT_TRUE(shown(tile->addButton()));
 }
 
-TEST_F(SceneTile, FailedCutTransitionAndEditAreLoggedAndLeaveTheFocusAlone)
+TEST_F(SceneTile, RefusedCutTransitionAndEditAreLoggedAndLeaveTheFocusAlone)
 {
     IBox* const second = sceneAt(1);
-    FailingCollection failing(collection());
-    ui::video::Box* const tile = showTile(1, &failing);
+    int const gone = second->id();
+    ui::video::Box* const tile = showTile(1);
     focusElsewhere();
     QWidget* const focusedBefore = QApplication::focusWidget();
+    hover(tile);
+    settle(50);
+    ASSERT_TRUE(shown(tile->hoverButton(QStringLiteral("trans"))));
+    {
+        // The scene goes before the tile hears of it, as when the report is still on its way: the tile acts on a
+        // scene the facade no longer knows.
+        QSignalBlocker const unheard(&core()->scenes());
+        collection()->removeBoxByID(gone);
+    }
+    ASSERT_EQ(tile->renderer()->scene(), gone);
     auto const records = test_support::recordsLoggedBy([&] {
-        hover(tile);
-        settle(50);
         test_support::pointerClick(tile->hoverButton(QStringLiteral("trans")));
         settle(400);
         // A release over the picture edits.
@@ -310,21 +249,23 @@ TEST_F(SceneTile, FailedCutTransitionAndEditAreLoggedAndLeaveTheFocusAlone)
         ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::AppShortcut::cut_to_video_box, 1);
         settle(100);
     });
-    EXPECT_NE(collection()->liveBoxID(), second->id());
-    EXPECT_NE(collection()->previewBoxID(), second->id());
+    EXPECT_NE(collection()->liveBoxID(), gone);
+    EXPECT_NE(collection()->previewBoxID(), gone);
     EXPECT_EQ(QApplication::focusWidget(), focusedBefore);
     std::string all;
     for (auto const& record : records)
         all += record.level + " " + record.text + "\n";
-    EXPECT_NE(all.find("transition to live failed: refused transition"), std::string::npos) << all;
-    EXPECT_NE(all.find("opening for editing failed: refused edit"), std::string::npos) << all;
-    EXPECT_NE(all.find("cut to live failed: refused cut"), std::string::npos) << all;
+    EXPECT_NE(all.find("transition to live refused"), std::string::npos) << all;
+    EXPECT_NE(all.find("opening for editing refused"), std::string::npos) << all;
+    EXPECT_NE(all.find("cut to live refused"), std::string::npos) << all;
 
-    // Once the engine takes them again, the same actions go through.
-    failing.failing = false;
+    // Once the tile hears of the slot's next scene, the same actions go through.
+    IBox* const next = sceneAt(1);
+    settle();
+    ASSERT_EQ(tile->renderer()->scene(), next->id());
     QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     settle(100);
-    EXPECT_EQ(collection()->previewBoxID(), second->id());
+    EXPECT_EQ(collection()->previewBoxID(), next->id());
 }
 
 TEST_F(SceneTile, CopyAndPasteOfALayerOnlyOnTheEditedScene)
@@ -333,8 +274,8 @@ TEST_F(SceneTile, CopyAndPasteOfALayerOnlyOnTheEditedScene)
     IBox* const third = sceneAt(2);
     collection()->editBoxWithID(second->id());
     settle();
-    ui::video::Box* const editedTile = showTile(1, nullptr, QPoint(100, 100));
-    ui::video::Box* const otherTile = showTile(2, nullptr, QPoint(100, 400));
+    ui::video::Box* const editedTile = showTile(1, QPoint(100, 100));
+    ui::video::Box* const otherTile = showTile(2, QPoint(100, 400));
     QClipboard* const clipboard = QApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
     settle(100);
@@ -398,7 +339,7 @@ protected:
 TEST_F(SceneTile, DragCarriesTheBoxIdAsASerialisedVariant)
 {
     IBox* const second = sceneAt(1);
-    ui::video::Box* const tile = showTile(1, nullptr, QPoint(100, 100));
+    ui::video::Box* const tile = showTile(1, QPoint(100, 100));
     DropTarget target;
     target.setGeometry(500, 100, 200, 150);
     target.show();

@@ -77,18 +77,18 @@ protected:
 
 TEST_F(TileDrop, PicturesOnAnEmptySlotMakeTheSceneWithThemAsItsPlaylist)
 {
-    ui::video::Box* const tile = showTile(1, nullptr, QPoint(400, 300));
+    ui::video::Box* const tile = showTile(1, QPoint(400, 300));
     ASSERT_TRUE(dropOn(tile, {{url("green.png"), url("red.jpg")}, {}, {}}));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return collection()->idAtIndex(1) >= 0; }, 3000));
     core::video::box::IBox* const scene = collection()->boxAtIndex(1);
-    EXPECT_EQ(tile->renderer()->box(), scene);
+    EXPECT_EQ(sceneOf(tile->renderer()->scene()), scene);
     EXPECT_EQ(playlistPaths(scene), (QStringList{path("green.png"), path("red.jpg")}));
 }
 
 TEST_F(TileDrop, APictureReplacesWhatTheScenesLayerPlayed)
 {
     core::video::box::IBox* const scene = sceneAt(1);
-    ui::video::Box* const tile = showTile(1, nullptr, QPoint(400, 300));
+    ui::video::Box* const tile = showTile(1, QPoint(400, 300));
     ASSERT_TRUE(dropOn(tile, {{url("red.jpg")}, {}, {}}));
     ASSERT_TRUE(dropOn(tile, {{url("green.png")}, {}, {}}));
     EXPECT_EQ(playlistPaths(scene), QStringList{path("green.png")});
@@ -97,7 +97,7 @@ TEST_F(TileDrop, APictureReplacesWhatTheScenesLayerPlayed)
 
 TEST_F(TileDrop, NothingPlayableMakesNoSceneAndChangesNoLayer)
 {
-    ui::video::Box* const tile = showTile(1, nullptr, QPoint(400, 300));
+    ui::video::Box* const tile = showTile(1, QPoint(400, 300));
     struct Case
     {
         char const* what;
@@ -114,14 +114,14 @@ TEST_F(TileDrop, NothingPlayableMakesNoSceneAndChangesNoLayer)
         ASSERT_TRUE(dropOn(tile, {c.uris, {}, {}}));
         settle(100);
         EXPECT_EQ(collection()->idAtIndex(1), -1);
-        EXPECT_EQ(tile->renderer()->box(), nullptr);
+        EXPECT_EQ(sceneOf(tile->renderer()->scene()), nullptr);
         EXPECT_TRUE(tile->addButton()->isVisible());
     }
 }
 
 TEST_F(TileDrop, ForeignContactPayloadsAreRefusedWithoutAScene)
 {
-    ui::video::Box* const tile = showTile(1, nullptr, QPoint(400, 300));
+    ui::video::Box* const tile = showTile(1, QPoint(400, 300));
     auto const serialised = [](QVariant const& value) {
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
@@ -152,11 +152,11 @@ TEST_F(TileDrop, EmptyAndHugeFilesAreTakenWithoutHarm)
         ASSERT_TRUE(huge.resize(qint64(3) << 30));
     }
     core::video::box::IBox* const scene = sceneAt(1);
-    ui::video::Box* const tile = showTile(1, nullptr, QPoint(400, 300));
+    ui::video::Box* const tile = showTile(1, QPoint(400, 300));
     ASSERT_TRUE(dropOn(tile, {{url("empty.png"), url("blank.mp4"), url("huge.mp4")}, {}, {}}));
     settle(500);
     EXPECT_EQ(playlistPaths(scene).size(), 3);
-    EXPECT_EQ(tile->renderer()->box(), scene);
+    EXPECT_EQ(sceneOf(tile->renderer()->scene()), scene);
 }
 
 } // namespace

@@ -30,9 +30,9 @@ TEST_F(SceneHotkeys, CtrlDigitCutsAndAltDigitTransitionsTheSlotsScene)
 {
     core::video::box::IBox* const second = sceneAt(1);
     core::video::box::IBox* const third = sceneAt(2);
-    ui::video::Box* const first = showTile(0, nullptr, QPoint(100, 100));
-    showTile(1, nullptr, QPoint(100, 300));
-    showTile(2, nullptr, QPoint(100, 500));
+    ui::video::Box* const first = showTile(0, QPoint(100, 100));
+    showTile(1, QPoint(100, 300));
+    showTile(2, QPoint(100, 500));
     focusTile(first);
 
     press("ctrl+2");
@@ -50,14 +50,14 @@ TEST_F(SceneHotkeys, KeysFollowTheTilesNewIndexAfterAReorder)
 {
     core::video::box::IBox* const second = sceneAt(1);
     core::video::box::IBox* const third = sceneAt(2);
-    ui::video::Box* const a = showTile(1, nullptr, QPoint(100, 100));
-    ui::video::Box* const b = showTile(2, nullptr, QPoint(100, 300));
+    ui::video::Box* const a = showTile(1, QPoint(100, 100));
+    ui::video::Box* const b = showTile(2, QPoint(100, 300));
     // The strip moves the scenes and hands each tile its new slot.
     collection()->setBoxOrder({collection()->idAtIndex(0), third->id(), second->id()});
     a->setIndex(2);
     b->setIndex(1);
     settle();
-    ASSERT_EQ(b->renderer()->box(), third);
+    ASSERT_EQ(sceneOf(b->renderer()->scene()), third);
     focusTile(a);
 
     press("ctrl+2");

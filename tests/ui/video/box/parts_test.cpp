@@ -227,7 +227,7 @@ class Preview : public box_fixture::BoxTest
 
 TEST_F(Preview, WithoutSceneOnlyTheBackgroundAndNoLayer)
 {
-    ui::video::BoxRenderer renderer(nullptr);
+    ui::video::BoxRenderer renderer(core(), nullptr);
     renderer.resize(160, 90);
     EXPECT_EQ(renderer.backgroundColor(), QColor(Qt::transparent));
     renderer.setBackgroundColor(QColor(12, 34, 56));
@@ -268,19 +268,19 @@ TEST_F(Preview, PreviewRectangleIsCentredByIntegerHalves)
 TEST_F(Preview, SceneRepaintsFiveTimesASecondAndNoneWithout)
 {
     core::video::box::IBox* const scene = sceneAt(0);
-    ui::video::BoxRenderer renderer(nullptr);
+    ui::video::BoxRenderer renderer(core(), nullptr);
     renderer.resize(160, 90);
     renderer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));
     test_support::PaintCounter counter(&renderer);
-    renderer.setBox(scene);
-    EXPECT_EQ(renderer.box(), scene);
+    renderer.setScene(scene->id());
+    EXPECT_EQ(renderer.scene(), scene->id());
     settle();
     counter.paints = 0;
     QTest::qWait(1000);
     EXPECT_GE(counter.paints, 4);
     EXPECT_LE(counter.paints, 7);
-    renderer.setBox(nullptr);
+    renderer.setScene(-1);
     settle();
     counter.paints = 0;
     QTest::qWait(500);
@@ -298,9 +298,9 @@ TEST_F(Preview, LayerUnderPointAndHighlightOfTheFocusedLayer)
     ASSERT_TRUE(full && quarter);
     full->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
     quarter->setGeometryIfAllowed(QRectF(0.5, 0.5, 0.5, 0.5));
-    ui::video::BoxRenderer renderer(nullptr);
+    ui::video::BoxRenderer renderer(core(), nullptr);
     renderer.resize(320, 180);
-    renderer.setBox(scene);
+    renderer.setScene(scene->id());
     renderer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !scene->previewSize().isEmpty(); }, 8000))
@@ -309,19 +309,21 @@ TEST_F(Preview, LayerUnderPointAndHighlightOfTheFocusedLayer)
     ASSERT_FALSE(preview.isEmpty());
     QPoint const inQuarter = preview.topLeft() + QPoint(preview.width() * 3 / 4, preview.height() * 3 / 4);
     QPoint const outside = preview.topLeft() + QPoint(preview.width() / 4, preview.height() / 4);
-    EXPECT_EQ(renderer.layerUnderPoint(inQuarter), quarter);
-    EXPECT_EQ(renderer.layerUnderPoint(outside), full);
+    int const quarterID = layerID(scene, quarter);
+    ASSERT_NE(quarterID, 0);
+    EXPECT_EQ(renderer.layerUnderPoint(inQuarter), quarterID);
+    EXPECT_EQ(renderer.layerUnderPoint(outside), layerID(scene, full));
 
     // The scene's preview image follows its layers a little later: a picture is taken once two in a row agree.
     // The scene's preview image is refreshed all the time: the pixel with and without a highlight is read from
     // paints so close together that the image between them stayed the same, told by a third paint like the first.
-    auto const pixelPair = [&](LayerPtr const& focused) {
+    auto const pixelPair = [&](int focused) {
         for (int attempt = 0; attempt < 50; ++attempt) {
-            renderer.setFocusedLayer({});
+            renderer.setFocusedLayer(0);
             QRgb const before = renderer.grab().toImage().pixel(inQuarter);
             renderer.setFocusedLayer(focused);
             QRgb const with = renderer.grab().toImage().pixel(inQuarter);
-            renderer.setFocusedLayer({});
+            renderer.setFocusedLayer(0);
             QRgb const after = renderer.grab().toImage().pixel(inQuarter);
             if (before == after)
                 return std::make_pair(before, with);
@@ -330,15 +332,15 @@ TEST_F(Preview, LayerUnderPointAndHighlightOfTheFocusedLayer)
         ADD_FAILURE() << "the preview never held still";
         return std::make_pair(QRgb(0), QRgb(0));
     };
-    auto const lit = pixelPair(quarter);
+    auto const lit = pixelPair(quarterID);
     EXPECT_NE(lit.first, lit.second) << "the focused layer is tinted";
-    renderer.setFocusedLayer(quarter);
-    EXPECT_EQ(renderer.focusedLayer(), quarter);
+    renderer.setFocusedLayer(quarterID);
+    EXPECT_EQ(renderer.focusedLayer(), quarterID);
 
     // A layer of another scene is no highlight.
     LayerPtr const foreign = sceneAt(0)->activeLayer();
     ASSERT_TRUE(foreign);
-    auto const other = pixelPair(foreign);
+    auto const other = pixelPair(layerID(sceneAt(0), foreign));
     EXPECT_EQ(other.first, other.second);
 
     // With one layer left there is nothing to tell it apart from.
@@ -348,9 +350,9 @@ TEST_F(Preview, LayerUnderPointAndHighlightOfTheFocusedLayer)
     }
     settle(300);
     ASSERT_EQ(scene->layers(), QList<LayerPtr>{quarter});
-    auto const single = pixelPair(quarter);
+    auto const single = pixelPair(quarterID);
     EXPECT_EQ(single.first, single.second);
-    renderer.setBox(nullptr);
+    renderer.setScene(-1);
 }
 
 class Outline : public box_fixture::BoxTest
@@ -361,12 +363,12 @@ TEST_F(Outline, LabelNamesSlotAndSceneAndTheButtonShowsOnlyWithAScene)
 {
     core::video::box::IBox* const scene = sceneAt(2);
     scene->setName(QStringLiteral("Interview"));
-    ui::video::BoxBorder border(2, nullptr);
+    ui::video::BoxBorder border(2, &core()->scenes(), nullptr);
     border.resize(213, 120);
     border.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&border));
     EXPECT_FALSE(border.menuButton()->isVisible());
-    border.setBox(scene);
+    border.setScene(scene->id());
     EXPECT_EQ(border.labelText(), QStringLiteral("3. Interview"));
     EXPECT_TRUE(border.menuButton()->isVisible());
     scene->setName(QStringLiteral("Talk"));
@@ -374,7 +376,7 @@ TEST_F(Outline, LabelNamesSlotAndSceneAndTheButtonShowsOnlyWithAScene)
     EXPECT_EQ(border.labelText(), QStringLiteral("3. Talk"));
     border.setIndex(6);
     EXPECT_EQ(border.labelText(), QStringLiteral("7. Talk"));
-    border.setBox(nullptr);
+    border.setScene(-1);
     EXPECT_EQ(border.labelText(), QStringLiteral("7"));
     EXPECT_FALSE(border.menuButton()->isVisible());
 }
@@ -382,14 +384,14 @@ TEST_F(Outline, LabelNamesSlotAndSceneAndTheButtonShowsOnlyWithAScene)
 TEST_F(Outline, SameBoxOrIndexAgainRepaintsNothing)
 {
     core::video::box::IBox* const scene = sceneAt(1);
-    ui::video::BoxBorder border(1, nullptr);
+    ui::video::BoxBorder border(1, &core()->scenes(), nullptr);
     border.resize(213, 120);
-    border.setBox(scene);
+    border.setScene(scene->id());
     border.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&border));
     settle(50);
     test_support::PaintCounter counter(&border);
-    border.setBox(scene);
+    border.setScene(scene->id());
     border.setIndex(1);
     settle(50);
     EXPECT_EQ(counter.paints, 0);
@@ -417,10 +419,10 @@ TEST_F(Outline, ColoursOfLivePreviewAndOtherScenes)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.box->id());
-        ui::video::BoxBorder border(0, nullptr);
+        ui::video::BoxBorder border(0, &core()->scenes(), nullptr);
         border.setAttribute(Qt::WA_TranslucentBackground);
         border.resize(213, 120);
-        border.setBox(c.box);
+        border.setScene(c.box->id());
         QImage const picture = test_support::paintedAlone(border);
         QRgb const edge = picture.pixel(0, 60);
         if (c.edge.alpha() == 0) {
@@ -437,9 +439,9 @@ TEST_F(Outline, RightPressOnTheMenuButtonOpensTheMenuElsewhereNot)
     core::video::box::IBox* const scene = sceneAt(1);
     QWidget host;
     host.resize(213, 120);
-    auto* const border = new ui::video::BoxBorder(1, &host);
+    auto* const border = new ui::video::BoxBorder(1, &core()->scenes(), &host);
     border->resize(213, 120);
-    border->setBox(scene);
+    border->setScene(scene->id());
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     settle(50);

@@ -223,7 +223,7 @@ TEST_F(SceneStrip, PointerDragReordersScenesAndTheOrderOutlivesARestart)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(tile(i)->isVisible());
-        EXPECT_EQ(tile(i)->renderer()->box(), collection()->boxAtIndex(std::size_t(i)));
+        EXPECT_EQ(tile(i)->renderer()->scene(), collection()->idAtIndex(std::size_t(i)));
     }
 
     // Dropped on its own cell, a scene stays where it is.
@@ -378,7 +378,7 @@ TEST_F(SceneStrip, TheSlotAfterTheLastSceneOffersNoAddButton)
     Box* const last = tile(200);
     ASSERT_NE(last, nullptr);
     EXPECT_FALSE(last->addButton()->isVisibleTo(last));
-    EXPECT_TRUE(tile(199)->renderer()->box() != nullptr);
+    EXPECT_GE(tile(199)->renderer()->scene(), 0);
     std::cout << "200 scenes in " << clock.elapsed() << " ms\n";
 }
 

@@ -4,8 +4,10 @@
 // the theme and the icons, with a stand-in tile for the menus: a plain widget whose slot, scene and highlighted
 // layer the test reads back.
 
+#include "core/facade/layers.h"
 #include "core/facade/scenes.h"
 #include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
@@ -80,6 +82,28 @@ protected:
         return layer;
     }
 
+    // The menus name layers by the layers' facade's IDs, which list a scene's layers in the scene's own order.
+    int idOfLayer(LayerPtr const& layer) const
+    {
+        for (int const id : collection()->allBoxIDs()) {
+            core::video::box::IBox* const box = id >= 0 ? collection()->boxByID(id) : nullptr;
+            int const at = box ? box->layers().indexOf(layer) : -1;
+            if (layer && at >= 0)
+                return core()->layers().order(id).value(at, 0);
+        }
+        return 0;
+    }
+    LayerPtr layerOfID(int layerId) const
+    {
+        for (int const id : collection()->allBoxIDs()) {
+            core::video::box::IBox* const box = id >= 0 ? collection()->boxByID(id) : nullptr;
+            int const at = box && layerId ? core()->layers().order(id).indexOf(layerId) : -1;
+            if (at >= 0)
+                return box->layers().value(at);
+        }
+        return {};
+    }
+
     // The tile the menus belong to: a shown widget of the slot; the layer under every point is `under`.
     ui::video::BoxMenus& menusFor(int slot)
     {
@@ -90,12 +114,12 @@ protected:
         owner->setFocusPolicy(Qt::ClickFocus);
         ui::video::BoxMenuHost host;
         host.owner = owner;
-        host.collection = collection();
+        host.core = core();
         host.scenes = &core()->scenes();
         host.index = [slot] { return slot; };
         host.previewRect = [this] { return owner->rect(); };
-        host.setFocusedLayer = [this](LayerPtr const& layer) { focusedLayers.push_back(layer); };
-        host.layerUnderPoint = [this](QPoint const&) { return under; };
+        host.setFocusedLayer = [this](int layerId) { focusedLayers.push_back(layerOfID(layerId)); };
+        host.layerUnderPoint = [this](QPoint const&) { return idOfLayer(under); };
         host.rebind = [this] { ++rebinds; };
         menus.push_back(std::make_unique<ui::video::BoxMenus>(host));
         return *menus.back();
