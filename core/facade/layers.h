@@ -149,6 +149,16 @@ public:
     // The player picks the playlist's items in a shuffled order; false for a layer gone.
     bool isShuffled(int layerId) const;
 
+    // For a layer row's title and paging: the pages of the document the layer's active item shows (a PDF).
+    // The document's pages (0 while it still loads); nothing for a layer gone or one that shows no document.
+    std::optional<int> pageCount(int layerId) const;
+    // The page shown, counted from 0: the page asked for last until the document has drawn it, so that steps taken
+    // quickly one after another each go one page further. Nothing as for pageCount().
+    std::optional<int> currentPage(int layerId) const;
+    // One page on, or back, kept inside the document; false for a layer gone or one that shows no document.
+    bool nextPage(int layerId);
+    bool previousPage(int layerId);
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -172,6 +182,12 @@ signals:
     // from then on).
     void playbackPositionChanged(int layerId, double position);
     void layerGone(int layerId);
+
+    // For a layer row's title and paging: the player switched to another source (or to none), the item it plays
+    // was renamed, and the document it shows drew another page.
+    void sourceChanged(int layerId);
+    void activeItemRenamed(int layerId, QString name);
+    void currentPageChanged(int layerId, int page);
 
 private:
     class Impl;
