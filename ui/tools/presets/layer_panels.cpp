@@ -43,13 +43,7 @@ namespace {
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using core::video::source::info::Type;
 
-// The layers' facade and its ID of a row's layer, for the parts that speak to the facade while the row still holds
-// the engine's layer: the ID at the layer's place in the scene that holds it. Nothing without a facade or a scene.
-struct FacadeLayer
-{
-    core::facade::Layers* layers = nullptr;
-    int id = 0;
-};
+} // namespace
 
 FacadeLayer facadeLayerOf(LayerPtr const& layer)
 {
@@ -71,6 +65,8 @@ FacadeLayer facadeLayerOf(LayerPtr const& layer)
             return found;
     return inScene(boxes->globalBox());
 }
+
+namespace {
 
 // The one rule by which a row picks the panel of its layer.
 int panelTypeOf(LayerPtr const& layer)

@@ -76,7 +76,8 @@ public:
         if (playlistTypeConnection)
             disconnect(playlistTypeConnection);
         layer = next;
-        notifier.setLayer(layer);
+        FacadeLayer const shown = facadeLayerOf(layer);
+        notifier.setLayer(shown.layers, shown.id);
         if (layer)
             playlistTypeConnection = connect(
                 layer.data(), &core::video::layer::ILayer::playlistTypeChanged, this,
