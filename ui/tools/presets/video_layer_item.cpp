@@ -241,7 +241,7 @@ void VideoLayerItem::leaveEvent(QEvent* event)
 void VideoLayerItem::paintEvent(QPaintEvent* event)
 {
     paintRowLook(this, event, d->size(), d->state != VideoLayerState::NotSelected, d->testAttribute(Qt::WA_UnderMouse),
-                 d->box.data());
+                 d->box && d->box->isGlobalBox());
 }
 
 } // namespace ui::tools::presets
