@@ -9,6 +9,7 @@
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/object_controller.h"
+#include "libcore/video/pdf/client.h"
 #include "libcore/video/pip/type.h"
 #include "libcore/video/player/i_player.h"
 #include "libcore/video/player/player.h"
@@ -21,13 +22,17 @@
 #include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/presentation_info.h"
+#include "libcore/video/source/pdf_source.h"
+#include "libcore/video/source/source.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
 #include <QWeakPointer>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 
 namespace core::facade {
 
@@ -232,9 +237,24 @@ public:
             });
         }
         connectPlayback(layer, id);
+        connectShown(layer, id);
     }
 
     void connectPlayback(LayerPtr const& layer, int id);
+
+    // What a layer row follows of a layer's active item: its name, and the document it shows with the page asked
+    // for last (-1 once the document has drawn it).
+    struct Shown
+    {
+        QMetaObject::Connection renamed;
+        QMetaObject::Connection pages;
+        std::weak_ptr<core::video::pdf::Client> document;
+        int requestedPage = -1;
+    };
+    void connectShown(LayerPtr const& layer, int id);
+    void followShown(int id);
+    bool stepPage(int layerId, int step);
+    std::map<int, Shown> shown;
 
     void connectScene(IBox* box)
     {
@@ -764,6 +784,126 @@ int Layers::selectedScene() const
     core::video::ObjectController* const controller = d->objects();
     IBox* const box = controller ? controller->selectedBox() : nullptr;
     return box ? box->id() : -1;
+}
+
+namespace {
+
+// The document client of the PDF the layer's player shows now; null for any other source.
+std::shared_ptr<core::video::pdf::Client> documentOf(LayerPtr const& layer)
+{
+    core::video::player::Player* const player = layer ? layer->player() : nullptr;
+    QSharedPointer<core::video::source::Source> const source = player ? player->currentSource() : nullptr;
+    QSharedPointer<core::video::source::Pdf> const pdf = source.dynamicCast<core::video::source::Pdf>();
+    return pdf ? pdf->documentClient() : nullptr;
+}
+
+} // namespace
+
+// The player's source switches, and what the shown item and document report, as plain values on this thread.
+void Layers::Impl::connectShown(LayerPtr const& layer, int id)
+{
+    QObject::connect(layer.data(), &QObject::destroyed, owner, [this, id] {
+        auto const found = shown.find(id);
+        if (found == shown.end())
+            return;
+        QObject::disconnect(found->second.renamed);
+        QObject::disconnect(found->second.pages);
+        shown.erase(found);
+    });
+    if (core::video::player::Player* const player = layer->player()) {
+        using core::video::player::IPlayer;
+        QObject::connect(player, &IPlayer::currentSourceChanged, owner, [this, id] {
+            if (!find(id))
+                return;
+            followShown(id);
+            emit owner->sourceChanged(id);
+        });
+        QObject::connect(player, &IPlayer::itemActivated, owner, [this, id] { followShown(id); });
+    }
+    followShown(id);
+}
+
+// Follows the name of the item the layer plays now and the pages of the document it shows now.
+void Layers::Impl::followShown(int id)
+{
+    LayerPtr const layer = find(id);
+    Shown& entry = shown[id];
+    QObject::disconnect(entry.renamed);
+    std::shared_ptr<core::video::pdf::Client> const document = layer ? documentOf(layer) : nullptr;
+    if (document != entry.document.lock()) {
+        QObject::disconnect(entry.pages);
+        entry.document = document;
+        entry.requestedPage = -1;
+        if (document)
+            entry.pages =
+                QObject::connect(document.get(), &core::video::pdf::Client::currentPageChanged, owner, [this, id] {
+                    auto const found = shown.find(id);
+                    if (found == shown.end() || !find(id))
+                        return;
+                    // The document's word is the truth again, whichever page it drew.
+                    found->second.requestedPage = -1;
+                    if (auto const drawn = found->second.document.lock())
+                        emit owner->currentPageChanged(id, drawn->currentPageIndex());
+                });
+    }
+    if (!layer) {
+        shown.erase(id);
+        return;
+    }
+    if (auto const item = activeItem(*layer))
+        entry.renamed = QObject::connect(item.data(), &core::video::source::info::Info::nameChanged, owner, [this, id] {
+            if (LayerPtr const living = find(id))
+                emit owner->activeItemRenamed(id, nameOf(*living));
+        });
+}
+
+// The document learns its current page only once its render thread has drawn it, so each step starts from the page
+// asked for last.
+bool Layers::Impl::stepPage(int layerId, int step)
+{
+    LayerPtr const layer = find(layerId);
+    std::shared_ptr<core::video::pdf::Client> const document = documentOf(layer);
+    if (!document)
+        return false;
+    if (shown[layerId].document.lock() != document)
+        followShown(layerId);
+    Shown& entry = shown[layerId];
+    int const current = entry.requestedPage >= 0 ? entry.requestedPage : document->currentPageIndex();
+    int const page = std::max(std::min(current + step, document->pageCount() - 1), 0);
+    if (page != current) {
+        entry.requestedPage = page;
+        document->moveToPage(page);
+    }
+    return true;
+}
+
+std::optional<int> Layers::pageCount(int layerId) const
+{
+    std::shared_ptr<core::video::pdf::Client> const document = documentOf(d->find(layerId));
+    if (!document)
+        return std::nullopt;
+    return document->pageCount();
+}
+
+std::optional<int> Layers::currentPage(int layerId) const
+{
+    std::shared_ptr<core::video::pdf::Client> const document = documentOf(d->find(layerId));
+    if (!document)
+        return std::nullopt;
+    auto const found = d->shown.find(layerId);
+    if (found != d->shown.end() && found->second.requestedPage >= 0 && found->second.document.lock() == document)
+        return found->second.requestedPage;
+    return document->currentPageIndex();
+}
+
+bool Layers::nextPage(int layerId)
+{
+    return d->stepPage(layerId, 1);
+}
+
+bool Layers::previousPage(int layerId)
+{
+    return d->stepPage(layerId, -1);
 }
 
 } // namespace core::facade

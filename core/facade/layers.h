@@ -183,6 +183,16 @@ public:
     // none (the fallback of selectedLayer() to the live scene's active layer does not count here).
     int selectedScene() const;
 
+    // For a layer row's title and paging: the pages of the document the layer's active item shows (a PDF).
+    // The document's pages (0 while it still loads); nothing for a layer gone or one that shows no document.
+    std::optional<int> pageCount(int layerId) const;
+    // The page shown, counted from 0: the page asked for last until the document has drawn it, so that steps taken
+    // quickly one after another each go one page further. Nothing as for pageCount().
+    std::optional<int> currentPage(int layerId) const;
+    // One page on, or back, kept inside the document; false for a layer gone or one that shows no document.
+    bool nextPage(int layerId);
+    bool previousPage(int layerId);
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -208,6 +218,12 @@ signals:
     void layerGone(int layerId);
     // The scenes page: the editing of overlay objects began or ended.
     void editingObjectsChanged(bool editing);
+
+    // For a layer row's title and paging: the player switched to another source (or to none), the item it plays
+    // was renamed, and the document it shows drew another page.
+    void sourceChanged(int layerId);
+    void activeItemRenamed(int layerId, QString name);
+    void currentPageChanged(int layerId, int page);
 
 private:
     void watchEditing();

@@ -2,7 +2,8 @@
 vz_add_test(facade_layers_test TIMEOUT 120 SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_test.cpp
     LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
          vz_player vz_playlist vz_source vz_source_info vz_object_controller vz_settings vz_misc vz_log vz_test_support
-         Qt5::Core Qt5::Gui Qt5::Test)
+         Qt5::Core Qt5::Gui Qt5::Test
+         vz_pdf)
 
 # Moving a layer through the facade while the settings store is slow: the video thread keeps its frame rate. The
 # frame times are measured against the wall clock, so it runs alone.

@@ -10,24 +10,34 @@
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/object_controller.h"
+#include "libcore/video/pdf/client.h"
 #include "libcore/video/pip/type.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/source.h"
 #include "tests/support/engine_root.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/player_source.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QImage>
 #include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QSharedPointer>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -371,6 +381,10 @@ TEST_P(LayersFacadeGone, IsRefusedWithoutEffect)
     EXPECT_FALSE(layers().activeItemDuration(gone).has_value());
     EXPECT_FALSE(layers().isShuffled(gone));
     EXPECT_FALSE(layers().playFiles(gone, {QStringLiteral("picture.png")}));
+    EXPECT_FALSE(layers().pageCount(gone).has_value());
+    EXPECT_FALSE(layers().currentPage(gone).has_value());
+    EXPECT_FALSE(layers().nextPage(gone));
+    EXPECT_FALSE(layers().previousPage(gone));
 
     EXPECT_EQ(scene->layers(), before);
     QList<LayerInfo> const after = layers().layers(scene->id());
@@ -741,5 +755,130 @@ TEST_F(LayersFacade, TellsTheSceneOfTheSelection)
     controller->selectLayer(nullptr);
     EXPECT_EQ(layers().selectedScene(), -1);
 }
+
+// What a layer row follows of the first layer's active item: the source switches, the item's name and the pages of
+// a PDF document it shows.
+class LayersFacadeShown : public LayersFacade
+{
+protected:
+    // Makes the descriptor the first layer's only and current item.
+    bool showOnFirst(QSharedPointer<core::video::source::info::Info> const& info)
+    {
+        player = engineLayer(0)->player();
+        return test_support::showSource(
+            *player, info, [&] { return player->currentSource() && player->currentSource()->info() == info; }, 20);
+    }
+
+    static QSharedPointer<core::video::source::info::Info> colour(QColor const& value)
+    {
+        return QSharedPointer<core::video::source::info::BlankInfo>::create(value);
+    }
+
+    // A document of that many pages on the first layer, with its client once it knows its pages.
+    std::shared_ptr<core::video::pdf::Client> showPdf(int pages)
+    {
+        QString const path = QString::fromStdString((folder.path() / "pages.pdf").string());
+        EXPECT_TRUE(test_support::writeTestPdf(path, std::vector<QSizeF>(pages, test_support::a4PortraitPoints)));
+        if (!showOnFirst(QSharedPointer<core::video::source::info::PdfInfo>::create(path)))
+            return nullptr;
+        auto const pdf = player->currentSource().dynamicCast<core::video::source::Pdf>();
+        auto const client = pdf ? pdf->documentClient() : nullptr;
+        EXPECT_TRUE(client);
+        EXPECT_TRUE(client && waitUntil([&] { return client->pageCount() == pages; }));
+        return client;
+    }
+
+    static bool waitUntil(std::function<bool()> const& done)
+    {
+        for (int turn = 0; turn < 500 && !done(); ++turn)
+            QTest::qWait(10);
+        return done();
+    }
+
+    test_support::TempFolder folder;
+    core::video::player::Player* player = nullptr;
+};
+
+TEST_F(LayersFacadeShown, TellsASourceSwitchAndARenameOfTheActiveItemOnly)
+{
+    QSignalSpy sources(&layers(), &Layers::sourceChanged);
+    QSignalSpy renamed(&layers(), &Layers::activeItemRenamed);
+    auto const first = colour(Qt::red);
+    ASSERT_TRUE(showOnFirst(first));
+    ASSERT_TRUE(waitUntil([&] { return sources.count() > 0; }));
+    for (QVariantList const& report : sources)
+        EXPECT_EQ(report.at(0).toInt(), ids[0]);
+
+    first->setName(QStringLiteral("Studio red"));
+    ASSERT_TRUE(waitUntil([&] { return renamed.count() > 0; }));
+    EXPECT_EQ(renamed.last().at(0).toInt(), ids[0]);
+    EXPECT_EQ(renamed.last().at(1).toString(), QStringLiteral("Studio red"));
+    EXPECT_EQ(layers().layer(ids[0])->name, QStringLiteral("Studio red"));
+
+    // The item no longer played is renamed unheard; the one played now is heard.
+    auto const second = colour(Qt::blue);
+    ASSERT_TRUE(showOnFirst(second));
+    QCoreApplication::processEvents();
+    renamed.clear();
+    first->setName(QStringLiteral("Old red"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renamed.count(), 0);
+    second->setName(QStringLiteral("Studio blue"));
+    ASSERT_TRUE(waitUntil([&] { return renamed.count() > 0; }));
+    EXPECT_EQ(renamed.count(), 1);
+    EXPECT_EQ(renamed.last().at(1).toString(), QStringLiteral("Studio blue"));
+}
+
+TEST_F(LayersFacadeShown, ASourceWithoutPagesHasNoPages)
+{
+    ASSERT_TRUE(showOnFirst(colour(Qt::green)));
+    EXPECT_FALSE(layers().pageCount(ids[0]).has_value());
+    EXPECT_FALSE(layers().currentPage(ids[0]).has_value());
+    EXPECT_FALSE(layers().nextPage(ids[0]));
+    EXPECT_FALSE(layers().previousPage(ids[0]));
+    EXPECT_FALSE(layers().pageCount(ids[1]).has_value()) << "an empty layer";
+}
+
+// Steps from the first page of a five-page document, and where the document ends up.
+struct PageSteps
+{
+    char const* name;
+    // +1 a step on, -1 a step back, taken without waiting for the document to draw.
+    std::vector<int> steps;
+    int page;
+};
+
+PageSteps const kPageSteps[] = {
+    {"TwoOnQuickly", {1, 1}, 2},
+    {"BackFromTheFirst", {-1}, 0},
+    {"OnPastTheLast", {1, 1, 1, 1, 1, 1}, 4},
+    {"OnAndBack", {1, 1, 1, -1}, 2},
+};
+
+class LayersFacadePages : public LayersFacadeShown, public ::testing::WithParamInterface<PageSteps>
+{
+};
+
+TEST_P(LayersFacadePages, StepThroughTheDocumentFromThePageAskedForLast)
+{
+    auto const client = showPdf(5);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(layers().pageCount(ids[0]), 5);
+    EXPECT_EQ(layers().currentPage(ids[0]), 0);
+    QSignalSpy pages(&layers(), &Layers::currentPageChanged);
+    for (int const step : GetParam().steps)
+        EXPECT_TRUE(step > 0 ? layers().nextPage(ids[0]) : layers().previousPage(ids[0]));
+    int const page = GetParam().page;
+    EXPECT_EQ(layers().currentPage(ids[0]), page) << "the page asked for, before the document has drawn it";
+    ASSERT_TRUE(waitUntil([&] { return client->currentPageIndex() == page; }));
+    if (page > 0) {
+        ASSERT_TRUE(waitUntil([&] { return !pages.isEmpty() && pages.last().at(1).toInt() == page; }));
+        EXPECT_EQ(pages.last().at(0).toInt(), ids[0]);
+    }
+    EXPECT_EQ(layers().currentPage(ids[0]), page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LayersFacadePages, ::testing::ValuesIn(kPageSteps),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace

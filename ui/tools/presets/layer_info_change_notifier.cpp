@@ -1,15 +1,23 @@
 #include "ui/tools/presets/layer_info_change_notifier.h"
 
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
+#include "core/facade/layers.h"
 #include "ui/helpers/language_change_notifier.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace ui::tools::presets {
+
+namespace {
+
+std::optional<core::facade::LayerInfo> infoOf(core::facade::Layers const* layers, int layerId)
+{
+    return layers && layerId ? layers->layer(layerId) : std::nullopt;
+}
+
+} // namespace
 
 LayerInfoChangeNotifier::LayerInfoChangeNotifier()
 {
@@ -19,64 +27,57 @@ LayerInfoChangeNotifier::LayerInfoChangeNotifier()
 
 LayerInfoChangeNotifier::~LayerInfoChangeNotifier() = default;
 
-void LayerInfoChangeNotifier::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void LayerInfoChangeNotifier::setLayer(core::facade::Layers* layers, int layerId)
 {
-    if (layer == m_layer)
+    if (!layers)
+        layerId = 0;
+    if (layers == m_layers && layerId == m_layerId)
         return;
-    disconnect(m_playerToSlot);
-    disconnect(m_playerToSignal);
-    m_layer = layer;
-    if (m_layer) {
-        auto* const player = m_layer->player();
-        m_playerToSlot = connect(player, &core::video::player::IPlayer::currentSourceChanged, this,
-                                 &LayerInfoChangeNotifier::onActivatedItemChanged, Qt::QueuedConnection);
-        m_playerToSignal = connect(player, &core::video::player::IPlayer::currentSourceChanged, this,
-                                   &LayerInfoChangeNotifier::sourceChanged, Qt::QueuedConnection);
+    disconnect(m_source);
+    disconnect(m_renamed);
+    m_layers = layers;
+    m_layerId = layerId;
+    // Queued, so that a switch or a rename is announced on the next turn of the event loop, never inside it.
+    if (m_layers && m_layerId) {
+        m_source = connect(m_layers, &core::facade::Layers::sourceChanged, this,
+                           &LayerInfoChangeNotifier::onSourceChanged, Qt::QueuedConnection);
+        m_renamed = connect(
+            m_layers, &core::facade::Layers::activeItemRenamed, this,
+            [this](int renamed) {
+                if (renamed == m_layerId)
+                    emit nameChanged();
+            },
+            Qt::QueuedConnection);
     }
-    onActivatedItemChanged();
+    std::optional<core::facade::LayerInfo> const info = infoOf(m_layers, m_layerId);
+    m_item = info ? info->activeItem : -1;
+    emit nameChanged();
     emit sourceChanged();
 }
 
-QSharedPointer<core::video::layer::ILayer> LayerInfoChangeNotifier::layer() const
+int LayerInfoChangeNotifier::layerId() const
 {
-    return m_layer;
+    return m_layers ? m_layerId : 0;
 }
 
-void LayerInfoChangeNotifier::onActivatedItemChanged()
+void LayerInfoChangeNotifier::onSourceChanged(int layerId)
 {
-    if (!m_layer) {
-        setSourceInfo(nullptr);
+    if (layerId != m_layerId || !m_layerId)
         return;
+    std::optional<core::facade::LayerInfo> const info = infoOf(m_layers, m_layerId);
+    int const item = info ? info->activeItem : -1;
+    if (item != m_item) {
+        m_item = item;
+        emit nameChanged();
     }
-    auto* const player = m_layer->player();
-    int const item = player->activatedItem();
-    auto const playlist = player->playlist();
-    setSourceInfo(playlist && playlist->isItemExist(item) ? playlist->item(item) : nullptr);
-}
-
-void LayerInfoChangeNotifier::setSourceInfo(QSharedPointer<core::video::source::info::Info> const& info)
-{
-    if (info == m_info)
-        return;
-    disconnect(m_infoName);
-    m_info = info;
-    if (m_info)
-        m_infoName = connect(m_info.data(), &core::video::source::info::Info::nameChanged, this,
-                             &LayerInfoChangeNotifier::nameChanged, Qt::QueuedConnection);
-    emit nameChanged();
-}
-
-QSharedPointer<core::video::source::info::Info> LayerInfoChangeNotifier::sourceInfo() const
-{
-    return m_info;
+    emit sourceChanged();
 }
 
 QString LayerInfoChangeNotifier::name() const
 {
+    std::optional<core::facade::LayerInfo> const info = infoOf(m_layers, m_layerId);
     QString const full = sourceName();
-    if (m_layer && m_layer->isPlaylist())
-        return full;
-    if (!m_info)
+    if (!info || info->playlist || info->activeItem < 0)
         return full;
     QFileInfo const file(full);
     return file.isFile() ? file.fileName() : full;
@@ -84,11 +85,12 @@ QString LayerInfoChangeNotifier::name() const
 
 QString LayerInfoChangeNotifier::sourceName() const
 {
-    if (m_layer && m_layer->isPlaylist())
+    std::optional<core::facade::LayerInfo> const info = infoOf(m_layers, m_layerId);
+    if (info && info->playlist)
         return QCoreApplication::translate("Mix", "Playlist");
-    if (!m_info)
+    if (!info || info->activeItem < 0)
         return QCoreApplication::translate("PresetsTab", "Empty layer");
-    return m_info->name();
+    return info->name;
 }
 
 } // namespace ui::tools::presets

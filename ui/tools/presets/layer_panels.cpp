@@ -43,13 +43,7 @@ namespace {
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using core::video::source::info::Type;
 
-// The layers' facade and its ID of a row's layer, for the parts that speak to the facade while the row still holds
-// the engine's layer: the ID at the layer's place in the scene that holds it. Nothing without a facade or a scene.
-struct FacadeLayer
-{
-    core::facade::Layers* layers = nullptr;
-    int id = 0;
-};
+} // namespace
 
 FacadeLayer facadeLayerOf(LayerPtr const& layer)
 {
@@ -71,6 +65,8 @@ FacadeLayer facadeLayerOf(LayerPtr const& layer)
             return found;
     return inScene(boxes->globalBox());
 }
+
+namespace {
 
 // The one rule by which a row picks the panel of its layer.
 int panelTypeOf(LayerPtr const& layer)
@@ -195,10 +191,11 @@ template <class Buttons> struct PanelCommon : LayerPanelDriver
         if (layer)
             QObject::disconnect(layer.data(), nullptr, owner, nullptr);
         layer = next;
+        shown = facadeLayerOf(layer);
         if (notifier)
-            notifier->setLayer(layer);
+            notifier->setLayer(shown.layers, shown.id);
         buttons->setLayer(layer);
-        title->setLayer(layer);
+        title->setLayer(shown.layers, shown.id);
         return true;
     }
 
@@ -206,6 +203,8 @@ template <class Buttons> struct PanelCommon : LayerPanelDriver
 
     LayerPanelBase* const owner;
     LayerPtr layer;
+    // The layers facade and its ID of the layer.
+    FacadeLayer shown;
     TitleController* const title;
     Buttons* const buttons;
     bool hovered = false;
@@ -339,7 +338,6 @@ public:
                 current, &core::video::player::IPlayer::playbackPositionChanged, owner, [this] { updateTime(); },
                 Qt::QueuedConnection);
         }
-        FacadeLayer const shown = facadeLayerOf(layer);
         presenter->setLayer(shown.layers, shown.id);
         updateButton();
         updateTime();
@@ -463,12 +461,11 @@ public:
 
     void updateSource()
     {
-        core::video::player::Player* const current = player();
-        if (!current)
+        if (!player())
             return;
         if (adapter)
             QObject::disconnect(adapter.get(), nullptr, owner, nullptr);
-        adapter = createAdapterFrom(current->currentSource());
+        adapter = createAdapterFrom(shown.layers, shown.id);
         sliderController->setAdapter(adapter);
         if (adapter)
             QObject::connect(
@@ -600,7 +597,6 @@ public:
             progress = nullptr;
         }
         if (core::video::player::Player* const current = player()) {
-            FacadeLayer const shown = facadeLayerOf(layer);
             progress = new PlaylistProgressWidget(shown.layers, shown.id, owner);
             progressRow->addWidget(progress);
             QObject::connect(

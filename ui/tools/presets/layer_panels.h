@@ -16,7 +16,21 @@ class ILayer;
 }
 } // namespace core::video
 
+namespace core::facade {
+class Layers;
+}
+
 namespace ui::tools::presets {
+
+// The layers facade and its ID of an engine's layer, for the parts of a row that already speak to the facade while
+// the row is still handed the engine's layer: the ID at the layer's place in the scene that holds it. Nothing
+// without a facade or for a layer no scene holds.
+struct FacadeLayer
+{
+    core::facade::Layers* layers = nullptr;
+    int id = 0;
+};
+FacadeLayer facadeLayerOf(QSharedPointer<core::video::layer::ILayer> const& layer);
 
 // What a layer row drives of the panel it hosts. A row picks the kind from the layer's source and builds a new
 // panel only when the kind changes; a kept panel is handed box, layer and state again.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "libcore/video/box/i_box.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
@@ -37,10 +36,10 @@ protected:
     }
 };
 
-// A row's background, its frame while hovered and the bar of the selected row, sized to the body. The global box
-// accents in the notification colour. Nothing without a theme.
+// A row's background, its frame while hovered and the bar of the selected row, sized to the body. A row of the
+// global scene accents in the notification colour. Nothing without a theme.
 inline void paintRowLook(QWidget* row, QPaintEvent* event, QSize const& body, bool selected, bool hovered,
-                         core::video::box::IBox const* box)
+                         bool globalScene)
 {
     auto const theme = ui::common::currentTheme();
     if (!theme)
@@ -48,7 +47,7 @@ inline void paintRowLook(QWidget* row, QPaintEvent* event, QSize const& body, bo
     ui::common::State const normal(0, ui::common::VisualState::normal);
     QPainter painter(row);
     painter.fillRect(event->rect(), selected ? theme->controls().color(normal) : theme->backgroundLight());
-    QColor const accent = box && box->isGlobalBox() ? theme->notificationColor() : theme->accent().color(normal);
+    QColor const accent = globalScene ? theme->notificationColor() : theme->accent().color(normal);
     int const w = body.width();
     int const h = body.height();
     if (hovered) {

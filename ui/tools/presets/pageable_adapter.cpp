@@ -1,9 +1,6 @@
 #include "ui/tools/presets/pageable_adapter.h"
 
-#include "libcore/video/pdf/client.h"
-#include "libcore/video/source/info/info.h"
-#include "libcore/video/source/pdf_source.h"
-#include "libcore/video/source/source.h"
+#include "core/facade/layers.h"
 #include "ui/tools/common/progress_slider.h"
 
 #include <algorithm>
@@ -20,66 +17,45 @@ void PageableAdapter::setCurrentPage(int page)
         forward();
 }
 
-PDFPageableAdapter::PDFPageableAdapter(std::shared_ptr<core::video::pdf::Client> const& client) : m_client(client)
+LayerPageableAdapter::LayerPageableAdapter(core::facade::Layers* layers, int layerId)
+    : m_layers(layers), m_layerId(layerId)
 {
-    if (m_client)
-        connect(m_client.get(), &core::video::pdf::Client::currentPageChanged, this, [this] {
-            // The document's word is the truth again, whichever page it settled on.
-            m_requestedPage = -1;
-            emit currentPageChanged();
+    if (m_layers)
+        connect(m_layers, &core::facade::Layers::currentPageChanged, this, [this](int layer) {
+            if (layer == m_layerId)
+                emit currentPageChanged();
         });
 }
 
-PDFPageableAdapter::~PDFPageableAdapter() = default;
+LayerPageableAdapter::~LayerPageableAdapter() = default;
 
-int PDFPageableAdapter::currentPage() const
+int LayerPageableAdapter::currentPage() const
 {
-    if (m_requestedPage >= 0)
-        return m_requestedPage;
-    return m_client ? m_client->currentPageIndex() : 0;
+    return m_layers ? m_layers->currentPage(m_layerId).value_or(0) : 0;
 }
 
-int PDFPageableAdapter::pageCount() const
+int LayerPageableAdapter::pageCount() const
 {
-    return m_client ? m_client->pageCount() : 0;
+    return m_layers ? m_layers->pageCount(m_layerId).value_or(0) : 0;
 }
 
-void PDFPageableAdapter::forward()
+void LayerPageableAdapter::forward()
 {
-    stepTo(std::min(currentPage() + 1, pageCount() - 1));
+    if (m_layers)
+        m_layers->nextPage(m_layerId);
 }
 
-void PDFPageableAdapter::back()
+void LayerPageableAdapter::back()
 {
-    stepTo(currentPage() - 1);
+    if (m_layers)
+        m_layers->previousPage(m_layerId);
 }
 
-void PDFPageableAdapter::stepTo(int page)
+std::shared_ptr<PageableAdapter> createAdapterFrom(core::facade::Layers* layers, int layerId)
 {
-    if (!m_client)
-        return;
-    // The document learns its current page only when its render thread has drawn the new view, so a second step
-    // taken before that would start again from the old page. Each step starts from the page asked for last.
-    page = std::max(page, 0);
-    m_requestedPage = page;
-    m_client->moveToPage(page);
-}
-
-std::shared_ptr<PageableAdapter> createAdapterFrom(QSharedPointer<core::video::source::Source> const& source)
-{
-    if (!source)
+    if (!layers || !layers->pageCount(layerId))
         return nullptr;
-    auto const info = source->info();
-    if (!info || info->type() != core::video::source::info::Type::Pdf)
-        return nullptr;
-    auto const pdf = source.dynamicCast<core::video::source::Pdf>();
-    if (!pdf)
-        return nullptr;
-    // A PDF source of a video core without a PDF factory has no document to page.
-    auto const client = pdf->documentClient();
-    if (!client)
-        return nullptr;
-    return std::make_shared<PDFPageableAdapter>(client);
+    return std::make_shared<LayerPageableAdapter>(layers, layerId);
 }
 
 namespace {

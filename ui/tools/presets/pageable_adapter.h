@@ -2,16 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSharedPointer>
 
 #include <memory>
 
-namespace core::video::pdf {
-class Client;
-}
-
-namespace core::video::source {
-class Source;
+namespace core::facade {
+class Layers;
 }
 
 namespace ui::tools::common {
@@ -40,15 +35,15 @@ signals:
     void pageCountChanged();
 };
 
-// The pages of a PDF source, through the document client it shares with the source. Page changes are announced
-// when the document has drawn them.
-class PDFPageableAdapter : public PageableAdapter
+// The pages of the PDF document a layer shows, through the layers facade. A page change is announced when the
+// document has drawn it; until then the page asked for counts as the current one.
+class LayerPageableAdapter : public PageableAdapter
 {
     Q_OBJECT
 
 public:
-    explicit PDFPageableAdapter(std::shared_ptr<core::video::pdf::Client> const& client);
-    ~PDFPageableAdapter() override;
+    LayerPageableAdapter(core::facade::Layers* layers, int layerId);
+    ~LayerPageableAdapter() override;
 
     int currentPage() const override;
     int pageCount() const override;
@@ -56,15 +51,13 @@ public:
     void back() override;
 
 private:
-    void stepTo(int page);
-
-    std::shared_ptr<core::video::pdf::Client> m_client;
-    // The page asked for until the document reports one; -1 when it has.
-    int m_requestedPage = -1;
+    QPointer<core::facade::Layers> m_layers;
+    int const m_layerId;
 };
 
-// The adapter for the source, empty for a source that cannot be paged (only PDF documents can).
-std::shared_ptr<PageableAdapter> createAdapterFrom(QSharedPointer<core::video::source::Source> const& source);
+// The adapter for the layer's active item, empty for a layer that shows nothing with pages (only PDF documents have
+// them) or a layer gone.
+std::shared_ptr<PageableAdapter> createAdapterFrom(core::facade::Layers* layers, int layerId);
 
 // Binds a progress slider to an adapter: dragging pages through the document live, and on release the handle
 // snaps to the page shown. The slider is made without a parent; whoever places it in a layout owns it from then.

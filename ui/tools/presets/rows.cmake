@@ -8,5 +8,4 @@ vz_add_library(vz_ui_presets_rows
         ${vz_presets_rows_dir}/title_controller.h ${vz_presets_rows_dir}/title_controller.cpp
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets vz_ui_tools_common
     PRIVATE vz_ui_progress vz_ui_iconed_button vz_ui_controls vz_ui_common vz_ui_theme vz_ui_application vz_ui_helpers vz_ui_common_helpers
-        vz_ui_types vz_layer vz_player vz_playlist vz_source vz_source_info vz_pdf
-        vz_facades)
+        vz_ui_types vz_facades)

@@ -1,9 +1,6 @@
 #include "ui/tools/presets/title_controller.h"
 
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
+#include "core/facade/layers.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -71,7 +68,6 @@ TitleController::~TitleController()
     ui::helpers::disconnectAll(m_layerConnections);
     if (m_view)
         m_view->deleteLater();
-    m_layer.reset();
 }
 
 QWidget* TitleController::view() const
@@ -79,24 +75,36 @@ QWidget* TitleController::view() const
     return m_view;
 }
 
-void TitleController::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void TitleController::setLayer(core::facade::Layers* layers, int layerId)
 {
-    if (layer == m_layer)
+    if (!layers)
+        layerId = 0;
+    if (layers == m_layers && layerId == m_layerId)
         return;
     ui::helpers::disconnectAll(m_layerConnections);
-    m_layer = layer;
-    m_notifier.setLayer(layer);
-    if (m_layer) {
-        m_layerConnections.push_back(connect(m_layer.data(), &core::video::layer::ILayer::hiddenChanged, this,
-                                             &TitleController::updateIcon, Qt::QueuedConnection));
-        m_layerConnections.push_back(connect(m_layer.data(), &core::video::layer::ILayer::hiddenChanged, this,
-                                             &TitleController::updateTheme, Qt::QueuedConnection));
-        if (m_layer->isPlaylist()) {
-            auto* const player = m_layer->player();
-            m_layerConnections.push_back(connect(
-                player, &core::video::player::IPlayer::playbackModeChanged, this,
-                [this](bool playing) { onPlaybackModeChanged(playing); }, Qt::DirectConnection));
-            m_playPause->activateState(player->isPaused() ? 0 : 1);
+    m_layers = layers;
+    m_layerId = layerId;
+    m_notifier.setLayer(layers, layerId);
+    std::optional<core::facade::LayerInfo> const info = layerInfo();
+    if (info) {
+        auto const ofThisLayer = [this](auto&& work) {
+            return [this, work](int changed, auto&&...) {
+                if (changed == m_layerId)
+                    work();
+            };
+        };
+        m_layerConnections.push_back(connect(layers, &core::facade::Layers::hiddenChanged, this, ofThisLayer([this] {
+                                                 updateIcon();
+                                                 updateTheme();
+                                             }),
+                                             Qt::QueuedConnection));
+        m_layerConnections.push_back(
+            connect(layers, &core::facade::Layers::pausedChanged, this, [this](int changed, bool paused) {
+                if (changed == m_layerId)
+                    onPlaybackModeChanged(!paused);
+            }));
+        if (info->playlist) {
+            m_playPause->activateState(info->paused ? 0 : 1);
             updatePlayPauseToolTip();
         } else {
             m_playPause->hide();
@@ -104,6 +112,11 @@ void TitleController::setLayer(QSharedPointer<core::video::layer::ILayer> const&
     }
     updateIcon();
     updateTheme();
+}
+
+std::optional<core::facade::LayerInfo> TitleController::layerInfo() const
+{
+    return m_layers && m_layerId ? m_layers->layer(m_layerId) : std::nullopt;
 }
 
 void TitleController::setLayerState(VideoLayerState state)
@@ -118,7 +131,8 @@ void TitleController::setLayerState(VideoLayerState state)
 
 bool TitleController::isDimmed() const
 {
-    return !m_layer || m_layer->isHidden();
+    std::optional<core::facade::LayerInfo> const info = layerInfo();
+    return !info || info->hidden;
 }
 
 void TitleController::updateIcon()
@@ -127,21 +141,16 @@ void TitleController::updateIcon()
         return;
     VisualState const visual =
         isDimmed() ? VisualState::disabled : (m_highlighted ? VisualState::hover : VisualState::normal);
+    std::optional<core::facade::LayerInfo> const info = layerInfo();
     int image = kEmptyImage;
-    if (m_layer) {
-        if (m_layer->isPlaylist()) {
+    if (info) {
+        if (info->playlist)
             image = kPlaylistImage;
-        } else {
-            auto* const player = m_layer->player();
-            int const active = player->activatedItem();
-            auto const playlist = player->playlist();
-            auto const info = active >= 0 && playlist ? playlist->item(active) : nullptr;
-            if (info)
-                image = static_cast<int>(info->type()) + 1;
-        }
+        else if (info->activeItem >= 0)
+            image = static_cast<int>(info->kind) + 1;
     }
     m_sourceIcon->transToState(State(image, visual));
-    bool const playable = m_layer && m_layer->isPlaylist();
+    bool const playable = info && info->playlist;
     m_playPause->setVisible(playable);
     m_sourceIcon->setVisible(!playable);
 }
@@ -176,13 +185,13 @@ void TitleController::retranslateUI()
 
 void TitleController::onPlayPauseClicked()
 {
-    if (!m_layer)
+    std::optional<core::facade::LayerInfo> const info = layerInfo();
+    if (!info)
         return;
-    auto* const player = m_layer->player();
-    if (player->isPaused())
-        player->play();
+    if (info->paused)
+        m_layers->play(m_layerId);
     else
-        player->pause();
+        m_layers->pause(m_layerId);
 }
 
 void TitleController::onPlaybackModeChanged(bool playing)

@@ -6,15 +6,16 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QSharedPointer>
 
+#include <optional>
 #include <vector>
 
 class QWidget;
 
-namespace core::video::layer {
-class ILayer;
-}
+namespace core::facade {
+class Layers;
+struct LayerInfo;
+} // namespace core::facade
 
 namespace ui::controls {
 class IconedButton;
@@ -42,7 +43,8 @@ public:
     ~TitleController() override;
 
     QWidget* view() const;
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer);
+    // The layer by the layers facade's ID; none with a null facade or ID 0.
+    void setLayer(core::facade::Layers* layers, int layerId);
     // Selected states are all one highlight.
     void setLayerState(VideoLayerState state);
 
@@ -58,8 +60,11 @@ private:
     void onPlayPauseClicked();
     void onPlaybackModeChanged(bool playing);
     bool isDimmed() const;
+    // Nothing without a layer, or once it is gone.
+    std::optional<core::facade::LayerInfo> layerInfo() const;
 
-    QSharedPointer<core::video::layer::ILayer> m_layer;
+    QPointer<core::facade::Layers> m_layers;
+    int m_layerId = 0;
     LayerInfoChangeNotifier m_notifier;
     bool m_highlighted = false;
     QPointer<QWidget> m_view;

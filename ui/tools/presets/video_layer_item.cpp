@@ -76,7 +76,8 @@ public:
         if (playlistTypeConnection)
             disconnect(playlistTypeConnection);
         layer = next;
-        notifier.setLayer(layer);
+        FacadeLayer const shown = facadeLayerOf(layer);
+        notifier.setLayer(shown.layers, shown.id);
         if (layer)
             playlistTypeConnection = connect(
                 layer.data(), &core::video::layer::ILayer::playlistTypeChanged, this,
@@ -240,7 +241,7 @@ void VideoLayerItem::leaveEvent(QEvent* event)
 void VideoLayerItem::paintEvent(QPaintEvent* event)
 {
     paintRowLook(this, event, d->size(), d->state != VideoLayerState::NotSelected, d->testAttribute(Qt::WA_UnderMouse),
-                 d->box.data());
+                 d->box && d->box->isGlobalBox());
 }
 
 } // namespace ui::tools::presets

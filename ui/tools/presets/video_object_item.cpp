@@ -283,7 +283,7 @@ void VideoObjectItem::leaveEvent(QEvent* event)
 
 void VideoObjectItem::paintEvent(QPaintEvent* event)
 {
-    paintRowLook(this, event, d->size(), d->selected, d->hovered(), d->box.data());
+    paintRowLook(this, event, d->size(), d->selected, d->hovered(), d->box && d->box->isGlobalBox());
     DragableAbstract::paintEvent(event);
 }
 

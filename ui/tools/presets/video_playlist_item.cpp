@@ -21,6 +21,7 @@
 #include "ui/helpers/drag_and_drop.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/tools/presets/layer_buttons.h"
+#include "ui/tools/presets/layer_panels.h"
 #include "ui/tools/presets/pageable_adapter.h"
 #include "ui/video/playlist/menu.h"
 
@@ -257,7 +258,8 @@ public:
         QSharedPointer<core::video::source::Source> const source = current->currentSource();
         if (!source || source->info() != info)
             return;
-        adapter = createAdapterFrom(source);
+        FacadeLayer const shown = facadeLayerOf(layer);
+        adapter = createAdapterFrom(shown.layers, shown.id);
         refreshLook();
     }
 

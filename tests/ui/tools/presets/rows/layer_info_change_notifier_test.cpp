@@ -30,7 +30,7 @@ TEST_F(NotifierTest, WithoutALayerBothTextsSayEmptyLayer)
 {
     EXPECT_EQ(notifier.name(), QStringLiteral("Empty layer"));
     EXPECT_EQ(notifier.sourceName(), QStringLiteral("Empty layer"));
-    EXPECT_FALSE(notifier.sourceInfo());
+    EXPECT_EQ(notifier.layerId(), 0);
 }
 
 TEST_F(NotifierTest, FileSourcesAreCutToTheFileNameOnlyWhileTheFileExists)
@@ -63,7 +63,7 @@ TEST_F(NotifierTest, FileSourcesAreCutToTheFileNameOnlyWhileTheFileExists)
         auto* const player = layer->player();
         player->playlist()->pushSource(c.source);
         player->activateItem(player->playlist()->orderedIdentifiers().back());
-        notifier.setLayer(layer);
+        notifier.setLayer(&layers(), layerId(layer));
         EXPECT_EQ(notifier.name().toStdString(), c.shortName.toStdString()) << c.name.toStdString();
         EXPECT_EQ(notifier.sourceName().toStdString(), c.source->name().toStdString()) << c.name.toStdString();
     }
@@ -75,7 +75,7 @@ TEST_F(NotifierTest, APlaylistLayerSaysPlaylistWhateverPlays)
     ASSERT_TRUE(layer);
     show(*layer->player(), make<info::ImageInfo>(writeImage("a.png")));
     layer->setAsPlaylist(true);
-    notifier.setLayer(layer);
+    notifier.setLayer(&layers(), layerId(layer));
     EXPECT_EQ(notifier.name(), QStringLiteral("Playlist"));
     EXPECT_EQ(notifier.sourceName(), QStringLiteral("Playlist"));
 }
@@ -86,8 +86,7 @@ TEST_F(NotifierTest, AnActivatedItemThePlaylistDoesNotHoldGivesNoSource)
     ASSERT_TRUE(layer);
     pushColours(*layer->player(), 2);
     ASSERT_EQ(layer->player()->activatedItem(), -1);
-    notifier.setLayer(layer);
-    EXPECT_FALSE(notifier.sourceInfo());
+    notifier.setLayer(&layers(), layerId(layer));
     EXPECT_EQ(notifier.name(), QStringLiteral("Empty layer"));
 }
 
@@ -105,15 +104,15 @@ TEST_F(NotifierTest, SetLayerAnnouncesOnceAndFollowsOnlyTheNewLayer)
     QObject::connect(&notifier, &LayerInfoChangeNotifier::nameChanged, [&] { order.push_back('n'); });
     QObject::connect(&notifier, &LayerInfoChangeNotifier::sourceChanged, [&] { order.push_back('s'); });
 
-    notifier.setLayer(first);
+    notifier.setLayer(&layers(), layerId(first));
     EXPECT_EQ(order, (std::vector<char>{'n', 's'})) << "both before setLayer returns, the name first";
-    notifier.setLayer(first);
+    notifier.setLayer(&layers(), layerId(first));
     settle();
     EXPECT_EQ(names.count(), 1);
     EXPECT_EQ(sources.count(), 1);
 
-    notifier.setLayer(second);
-    EXPECT_EQ(notifier.sourceInfo(), second->player()->playlist()->item(second->player()->activatedItem()));
+    notifier.setLayer(&layers(), layerId(second));
+    EXPECT_EQ(notifier.layerId(), layerId(second));
     EXPECT_EQ(names.count(), 2);
     EXPECT_EQ(sources.count(), 2);
 
@@ -126,13 +125,13 @@ TEST_F(NotifierTest, SetLayerAnnouncesOnceAndFollowsOnlyTheNewLayer)
     show(*second->player(), next);
     settle();
     EXPECT_GE(sources.count(), 3);
-    EXPECT_EQ(notifier.sourceInfo(), next);
+    EXPECT_EQ(notifier.sourceName(), next->name());
 
     // A null layer after a real one clears the descriptor and announces both.
     names.clear();
     sources.clear();
-    notifier.setLayer(nullptr);
-    EXPECT_FALSE(notifier.sourceInfo());
+    notifier.setLayer(&layers(), 0);
+    EXPECT_EQ(notifier.layerId(), 0);
     EXPECT_EQ(names.count(), 1);
     EXPECT_EQ(sources.count(), 1);
     EXPECT_EQ(notifier.name(), QStringLiteral("Empty layer"));
@@ -145,7 +144,7 @@ TEST_F(NotifierTest, ARenameAndALanguageSwitchEachGiveOneNameChangeOnTheNextTurn
     auto const source = make<info::CameraInfo>(QStringLiteral("Front"));
     layer->player()->playlist()->pushSource(source);
     layer->player()->activateItem(layer->player()->playlist()->orderedIdentifiers().back());
-    notifier.setLayer(layer);
+    notifier.setLayer(&layers(), layerId(layer));
     settle();
 
     QSignalSpy names(&notifier, &LayerInfoChangeNotifier::nameChanged);

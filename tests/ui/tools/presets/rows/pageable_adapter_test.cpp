@@ -13,24 +13,24 @@ VZ_USE_TEST_MAIN(interface_application);
 namespace rows_test {
 
 using ui::tools::presets::createAdapterFrom;
+using ui::tools::presets::LayerPageableAdapter;
 using ui::tools::presets::PageableAdapter;
 using ui::tools::presets::PageSliderController;
-using ui::tools::presets::PDFPageableAdapter;
 
-// The PDF adapter, counting the single steps it is asked for.
-class CountingPdfPages : public PDFPageableAdapter
+// The adapter of a layer's document, counting the single steps it is asked for.
+class CountingPdfPages : public LayerPageableAdapter
 {
 public:
-    using PDFPageableAdapter::PDFPageableAdapter;
+    using LayerPageableAdapter::LayerPageableAdapter;
     void forward() override
     {
         ++forwards;
-        PDFPageableAdapter::forward();
+        LayerPageableAdapter::forward();
     }
     void back() override
     {
         ++backs;
-        PDFPageableAdapter::back();
+        LayerPageableAdapter::back();
     }
     int forwards = 0;
     int backs = 0;
@@ -50,7 +50,7 @@ protected:
         if (!layer || !show(*layer->player(), make<info::PdfInfo>(path)))
             return nullptr;
         auto const source = layer->player()->currentSource();
-        auto adapter = createAdapterFrom(source);
+        auto adapter = createAdapterFrom(&layers(), layerId(layer));
         EXPECT_TRUE(adapter);
         client = source.dynamicCast<core::video::source::Pdf>()->documentClient();
         EXPECT_TRUE(client);
@@ -113,7 +113,7 @@ public:
 TEST_F(PageTest, ATenPageDocumentIsPagedStepByStepAndTheDocumentFollows)
 {
     ASSERT_TRUE(openPdf(10));
-    CountingPdfPages pages(client);
+    CountingPdfPages pages(&layers(), layerId(layer));
     EXPECT_EQ(pageText(pages), QStringLiteral("1/10"));
     QSignalSpy announced(&pages, &PageableAdapter::currentPageChanged);
 
@@ -149,13 +149,15 @@ TEST_F(PageTest, ATenPageDocumentIsPagedStepByStepAndTheDocumentFollows)
 
 TEST_F(PageTest, OnlyAPdfSourceGetsAnAdapter)
 {
-    EXPECT_FALSE(createAdapterFrom(nullptr));
     auto const pictureLayer = newLayer();
     ASSERT_TRUE(pictureLayer);
+    EXPECT_FALSE(createAdapterFrom(nullptr, layerId(pictureLayer)));
+    EXPECT_FALSE(createAdapterFrom(&layers(), layerId(pictureLayer))) << "nothing shown";
+    EXPECT_FALSE(createAdapterFrom(&layers(), 987654)) << "an unknown layer";
     ASSERT_TRUE(show(*pictureLayer->player(), make<info::ImageInfo>(writeImage("still.png"))));
-    EXPECT_FALSE(createAdapterFrom(pictureLayer->player()->currentSource()));
+    EXPECT_FALSE(createAdapterFrom(&layers(), layerId(pictureLayer)));
     ASSERT_TRUE(show(*pictureLayer->player(), make<info::BlankInfo>(QColor(Qt::red))));
-    EXPECT_FALSE(createAdapterFrom(pictureLayer->player()->currentSource()));
+    EXPECT_FALSE(createAdapterFrom(&layers(), layerId(pictureLayer)));
 }
 
 TEST_F(PageTest, SetCurrentPageWalksOnePageACallAndClampsIntoTheDocument)

@@ -49,7 +49,7 @@ protected:
             return longPlayer->currentSource() &&
                    longPlayer->currentSource()->info() == longPlayer->playlist()->item(eleven[4]);
         }));
-        auto const adapter = ui::tools::presets::createAdapterFrom(document->player()->currentSource());
+        auto const adapter = ui::tools::presets::createAdapterFrom(&layers(), layerId(document));
         ASSERT_TRUE(adapter);
         ASSERT_TRUE(waitFor([&] { return adapter->pageCount() == 5; }));
         adapter->setCurrentPage(2);
@@ -115,7 +115,7 @@ protected:
         TitleController row(option);
         QWidget panel;
         place(panel, row.view(), width);
-        row.setLayer(layer);
+        row.setLayer(&layers(), layerId(layer));
         row.setLayerState(state);
         showPanel(panel);
         keep(panel, name);

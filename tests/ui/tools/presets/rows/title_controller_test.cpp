@@ -110,7 +110,7 @@ TEST_F(TitleRowTest, TheIconFollowsTheKindOfTheActiveSource)
     };
     for (Case const& c : cases) {
         TitleController& row = makeRow();
-        row.setLayer(layerShowing(c.source));
+        row.setLayer(&layers(), layerId(layerShowing(c.source)));
         settle();
         EXPECT_EQ(icon(row)->state(), State(c.image, VisualState::normal)) << c.name;
         EXPECT_FALSE(button(row)->isVisible()) << c.name;
@@ -120,7 +120,7 @@ TEST_F(TitleRowTest, TheIconFollowsTheKindOfTheActiveSource)
     TitleController& row = makeRow();
     auto const layer = newLayer();
     pushColours(*layer->player(), 2);
-    row.setLayer(layer);
+    row.setLayer(&layers(), layerId(layer));
     settle();
     EXPECT_EQ(icon(row)->state(), State(1, VisualState::normal));
     EXPECT_EQ(label(row)->text(), QStringLiteral("Empty layer"));
@@ -130,7 +130,7 @@ TEST_F(TitleRowTest, HidingDimsIconAndTextAndASelectedRowIsLit)
 {
     TitleController& row = makeRow();
     auto const layer = layerShowing(make<info::BlankInfo>(QColor(Qt::red)));
-    row.setLayer(layer);
+    row.setLayer(&layers(), layerId(layer));
     settle();
     EXPECT_EQ(label(row)->textColor(), textColour(VisualState::normal));
 
@@ -168,7 +168,7 @@ TEST_F(TitleRowTest, APlaylistRowPlaysAndPausesThroughItsButton)
     ASSERT_FALSE(player->isPaused());
 
     TitleController& row = makeRow();
-    row.setLayer(layer);
+    row.setLayer(&layers(), layerId(layer));
     settle();
     EXPECT_TRUE(button(row)->isVisible());
     EXPECT_FALSE(icon(row)->isVisible());
@@ -189,7 +189,7 @@ TEST_F(TitleRowTest, APlaylistRowPlaysAndPausesThroughItsButton)
 
     // Another layer cuts the old player off: its pause no longer turns the button.
     auto const other = layerShowing(make<info::BlankInfo>(QColor(Qt::blue)));
-    row.setLayer(other);
+    row.setLayer(&layers(), layerId(other));
     settle();
     EXPECT_FALSE(button(row)->isVisible());
     player->pause();
@@ -198,7 +198,7 @@ TEST_F(TitleRowTest, APlaylistRowPlaysAndPausesThroughItsButton)
     settle();
     EXPECT_EQ(icon(row)->state().visualState(), VisualState::normal) << "the old layer's hiding reaches nothing";
 
-    row.setLayer(nullptr);
+    row.setLayer(&layers(), 0);
     settle();
     EXPECT_EQ(icon(row)->state(), State(1, VisualState::disabled));
     EXPECT_EQ(label(row)->text(), QStringLiteral("Empty layer"));
@@ -211,7 +211,7 @@ TEST_F(TitleRowTest, ALongNameIsElidedAndFileNamesLoseTheirFolder)
     // A descriptor named by its file's full path.
     auto const named = make<info::ImageInfo>(path);
     named->setName(path);
-    row.setLayer(layerShowing(named));
+    row.setLayer(&layers(), layerId(layerShowing(named)));
     settle();
     EXPECT_EQ(label(row)->text(),
               QStringLiteral("a picture with a very long name that cannot fit into a narrow row.png"));
@@ -222,7 +222,7 @@ TEST_F(TitleRowTest, ALongNameIsElidedAndFileNamesLoseTheirFolder)
     QString const shortPath = writeImage("short.png");
     auto const shortNamed = make<info::ImageInfo>(shortPath);
     shortNamed->setName(shortPath);
-    wide.setLayer(layerShowing(shortNamed));
+    wide.setLayer(&layers(), layerId(layerShowing(shortNamed)));
     settle();
     label(wide)->repaint();
     EXPECT_EQ(label(wide)->text(), QStringLiteral("short.png"));
@@ -233,7 +233,7 @@ TEST_F(TitleRowTest, ARowWithoutSourceIconNeverShowsOne)
 {
     TitleController& row = makeRow(TitleController::WithoutSourceIcon);
     EXPECT_EQ(icon(row), nullptr);
-    row.setLayer(layerShowing(make<info::BlankInfo>(QColor(Qt::red))));
+    row.setLayer(&layers(), layerId(layerShowing(make<info::BlankInfo>(QColor(Qt::red)))));
     row.updateIcon();
     settle();
     EXPECT_EQ(icon(row), nullptr);
@@ -245,7 +245,7 @@ TEST_F(TitleRowTest, TheControllerTakesItsRowWithIt)
 {
     auto row = std::make_unique<TitleController>();
     QPointer<QWidget> const view = row->view();
-    row->setLayer(layerShowing(make<info::BlankInfo>(QColor(Qt::red))));
+    row->setLayer(&layers(), layerId(layerShowing(make<info::BlankInfo>(QColor(Qt::red)))));
     row.reset();
     settle();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
