@@ -13,12 +13,20 @@
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/objects/object_items.h"
+#include "libcore/video/paint/paint_tool_settings.h"
+#include "libcore/video/paint/shape.h"
+#include "libcore/video/time/i_clock.h"
+#include "libcore/video/time/i_stopwatch.h"
+#include "libcore/video/time/i_timer.h"
+#include "libcore/video/time/time.h"
 #include "libcore/video/titles/i_lower_third_model.h"
 
+#include <QPointer>
 #include <QSharedPointer>
 #include <QWeakPointer>
 
 #include <map>
+#include <optional>
 
 namespace core::facade {
 
@@ -51,7 +59,7 @@ SelectedKind kindOf(IObjectItem::Type type)
 class Objects::Impl
 {
 public:
-    Impl(core::Core& root, Layers& layers) : root(root), layers(layers) {}
+    Impl(core::Core& root, Layers& layers, Objects* owner) : root(root), layers(layers), owner(owner) {}
 
     core::video::box::ICollection* collection() const
     {
@@ -98,7 +106,97 @@ public:
         int const id = nextId++;
         byId.emplace(id, object.toWeakRef());
         byAddress.emplace(key, id);
+        watchObject(id, object);
         return id;
+    }
+
+    // Whether the object's overlay is on, as isObjectOn() tells it.
+    static bool isOn(ObjectPtr const& object)
+    {
+        switch (object->type()) {
+        case IObjectItem::Type::Time:
+            if (auto* const time = dynamic_cast<core::video::TimeObjectItem*>(object.data()))
+                return !time->isTimeDisabled();
+            return false;
+        case IObjectItem::Type::Title:
+            if (auto* const title = dynamic_cast<core::video::LowerThirdObjectItem*>(object.data())) {
+                std::shared_ptr<core::video::lower_third::ILowerThirdModel> const model = title->lowerThirdModel();
+                if (!model)
+                    return false;
+                for (auto const& made : model->getUserCreatedLowerThirds())
+                    if (made.enabled)
+                        return true;
+            }
+            return false;
+        default:
+            return object->isVisible();
+        }
+    }
+
+    // Follows the object's overlay going on or off, for objectOnChanged. The connections end with the object's
+    // parts, which the object owns.
+    void watchObject(int id, ObjectPtr const& object)
+    {
+        auto const report = [this, id] {
+            if (ObjectPtr const current = find(id))
+                emit owner->objectOnChanged(id, isOn(current));
+        };
+        switch (object->type()) {
+        case IObjectItem::Type::Time: {
+            auto* const item = dynamic_cast<core::video::TimeObjectItem*>(object.data());
+            QSharedPointer<core::video::time::Time> const time = item ? item->timeInterface() : nullptr;
+            if (!time)
+                return;
+            if (auto* const timer = time->timer()) {
+                QObject::connect(timer, &core::video::time::ITimer::shown, owner, report);
+                QObject::connect(timer, &core::video::time::ITimer::hidden, owner, report);
+            }
+            if (auto* const clock = time->clock()) {
+                QObject::connect(clock, &core::video::time::IClock::shown, owner, report);
+                QObject::connect(clock, &core::video::time::IClock::hidden, owner, report);
+            }
+            if (auto* const stopwatch = time->stopwatch()) {
+                QObject::connect(stopwatch, &core::video::time::IStopwatch::shown, owner, report);
+                QObject::connect(stopwatch, &core::video::time::IStopwatch::hidden, owner, report);
+            }
+            return;
+        }
+        case IObjectItem::Type::Title: {
+            auto* const item = dynamic_cast<core::video::LowerThirdObjectItem*>(object.data());
+            std::shared_ptr<core::video::lower_third::ILowerThirdModel> const model =
+                item ? item->lowerThirdModel() : nullptr;
+            if (!model)
+                return;
+            // The model tells which way the title went; its list may still be settling when it does.
+            QObject::connect(model.get(), &core::video::lower_third::ILowerThirdModel::userLowerThirdActivated, owner,
+                             [this, id] {
+                                 if (find(id))
+                                     emit owner->objectOnChanged(id, true);
+                             });
+            QObject::connect(model.get(), &core::video::lower_third::ILowerThirdModel::userLowerThirdDeactivated, owner,
+                             [this, id] {
+                                 if (find(id))
+                                     emit owner->objectOnChanged(id, false);
+                             });
+            return;
+        }
+        default:
+            // A text's or a drawing's visibility may be switched from a drawing on another thread: queued here.
+            QObject::connect(object.data(), &IObjectItem::visibleChanged, owner, report, Qt::QueuedConnection);
+            return;
+        }
+    }
+
+    // Follows the scene's list of objects, for sceneObjectsChanged; a scene gone and made again is followed anew.
+    void watchScene(core::video::box::IBox* box)
+    {
+        int const sceneId = box->id();
+        QPointer<QObject>& watched = watchedScenes[sceneId];
+        if (watched == box)
+            return;
+        watched = box;
+        QObject::connect(box, &core::video::box::IBox::objectsChanged, owner,
+                         [this, sceneId] { emit owner->sceneObjectsChanged(sceneId); });
     }
 
     Selection selection()
@@ -132,13 +230,15 @@ public:
 
     core::Core& root;
     Layers& layers;
+    Objects* const owner;
+    std::map<int, QPointer<QObject>> watchedScenes;
     std::map<int, QWeakPointer<IObjectItem>> byId;
     std::map<IObjectItem const*, int> byAddress;
     int nextId = 1;
 };
 
 Objects::Objects(core::Core& root, Layers& layers, QObject* parent)
-    : QObject(parent), d(std::make_unique<Impl>(root, layers))
+    : QObject(parent), d(std::make_unique<Impl>(root, layers, this))
 {
     qRegisterMetaType<core::facade::Selection>();
     qRegisterMetaType<core::facade::LayerTool>();
@@ -277,6 +377,117 @@ bool Objects::setAllEffectsEnabled(int objectId, bool enabled)
     if (!stack)
         return false;
     stack->setEnabledAll(enabled);
+    return true;
+}
+
+bool Objects::createObject(SelectedKind kind)
+{
+    std::optional<IObjectItem::Type> type;
+    switch (kind) {
+    case SelectedKind::Text:
+        type = IObjectItem::Type::Text;
+        break;
+    case SelectedKind::Drawing:
+        type = IObjectItem::Type::Draw;
+        break;
+    case SelectedKind::Time:
+        type = IObjectItem::Type::Time;
+        break;
+    case SelectedKind::Effects:
+        type = IObjectItem::Type::EffectStack;
+        break;
+    case SelectedKind::LowerThird:
+        type = IObjectItem::Type::Title;
+        break;
+    default:
+        break;
+    }
+    core::video::ObjectController* const controller = d->controller();
+    if (!type || !controller)
+        return false;
+    controller->createObject(*type);
+    return true;
+}
+
+int Objects::selectedScene() const
+{
+    core::video::ObjectController const* const controller = d->controller();
+    core::video::box::IBox const* const box = controller ? controller->selectedBox() : nullptr;
+    return box ? box->id() : -1;
+}
+
+int Objects::lastObject(int sceneId, SelectedKind kind) const
+{
+    core::video::box::ICollection* const boxes = d->collection();
+    core::video::box::IBox* const box = boxes && sceneId >= 0 ? boxes->boxByID(sceneId) : nullptr;
+    if (!box)
+        return 0;
+    d->watchScene(box);
+    ObjectPtr last;
+    for (ObjectPtr const& object : box->objects())
+        if (object && kindOf(object->type()) == kind)
+            last = object;
+    return d->idOf(last);
+}
+
+bool Objects::isObjectOn(int objectId) const
+{
+    ObjectPtr const object = d->find(objectId);
+    return object && Impl::isOn(object);
+}
+
+DrawingTool Objects::drawingTool() const
+{
+    core::video::box::ICollection* const boxes = d->collection();
+    core::video::paint::PaintToolSettings const* const tools = boxes ? boxes->paintTools() : nullptr;
+    if (!tools || !tools->isEnabled())
+        return DrawingTool::Off;
+    using core::video::paint::PaintToolType;
+    if (tools->tool() == PaintToolType::PenTool)
+        return DrawingTool::Pen;
+    if (tools->tool() != PaintToolType::ShapeTool)
+        return DrawingTool::Other;
+    switch (tools->shape()) {
+    case core::video::ShapeType::Arrow:
+        return DrawingTool::Arrow;
+    case core::video::ShapeType::Rectangle:
+        return DrawingTool::Rectangle;
+    case core::video::ShapeType::Ellipse:
+        return DrawingTool::Ellipse;
+    }
+    return DrawingTool::Other;
+}
+
+bool Objects::setDrawingTool(DrawingTool tool)
+{
+    core::video::box::ICollection* const boxes = d->collection();
+    core::video::paint::PaintToolSettings* const tools = boxes ? boxes->paintTools() : nullptr;
+    if (!tools || tool == DrawingTool::Other)
+        return false;
+    using core::video::ShapeType;
+    using core::video::paint::PaintToolType;
+    switch (tool) {
+    case DrawingTool::Off:
+        tools->disable();
+        break;
+    case DrawingTool::Pen:
+        tools->setTool(PaintToolType::PenTool);
+        break;
+    case DrawingTool::Arrow:
+        tools->setShape(ShapeType::Arrow);
+        tools->setTool(PaintToolType::ShapeTool);
+        break;
+    case DrawingTool::Rectangle:
+        tools->setShape(ShapeType::Rectangle);
+        tools->setTool(PaintToolType::ShapeTool);
+        break;
+    case DrawingTool::Ellipse:
+        tools->setShape(ShapeType::Ellipse);
+        tools->setTool(PaintToolType::ShapeTool);
+        break;
+    case DrawingTool::Other:
+        break;
+    }
     return true;
 }
 

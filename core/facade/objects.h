@@ -43,6 +43,18 @@ enum class LayerTool
     VirtualBackground,
 };
 
+// The drawing tool a press on the picture uses: the free pen or a shape dragged out; Off while presses draw nothing,
+// Other for a tool of the drawing panel this list does not name (the fill, the eraser, a stamp).
+enum class DrawingTool
+{
+    Off,
+    Pen,
+    Arrow,
+    Rectangle,
+    Ellipse,
+    Other,
+};
+
 // The selection as plain values.
 struct Selection
 {
@@ -109,12 +121,35 @@ public:
     // effect stack.
     bool setAllEffectsEnabled(int objectId, bool enabled);
 
+    // For the tool strip over the picture: making overlay objects, the drawing tool and the marks of the overlays
+    // that are on.
+    // Makes an overlay object of the kind in the scene being edited, or selects the one it holds of a kind a scene
+    // holds once; false, with nothing made, for a kind that is no overlay object (OtherObject neither).
+    bool createObject(SelectedKind kind);
+    // The scene of the selected object, else that of the selected layer; -1 for none.
+    int selectedScene() const;
+    // The scene's last overlay object of the kind, the one drawn on top, by its ID; 0 for none or an unknown scene.
+    // The scene is followed from then on: sceneObjectsChanged tells when its objects change.
+    int lastObject(int sceneId, SelectedKind kind) const;
+    // Whether the object's overlay is on: a text or a drawing shown, a time whose clock, timer or stopwatch is on, a
+    // lower third with a title on, any other object shown; false for an ID that names no living object.
+    // objectOnChanged follows it for every object this facade has handed out an ID for.
+    bool isObjectOn(int objectId) const;
+    DrawingTool drawingTool() const;
+    // Off switches drawing off; any other tool switches it on. Other is refused (false) without effect.
+    bool setDrawingTool(DrawingTool tool);
+
 signals:
     // The selection changed, or the engine reported it once more (a click on what is selected already).
     void selectionChanged(core::facade::Selection const& selection);
     void layerToolChanged(core::facade::LayerTool tool);
     // The mouse switched to placing a new text.
     void placingTextStarted();
+
+    // For the tool strip over the picture: the overlays of a scene asked about by lastObject, and the overlays
+    // that went on or off.
+    void sceneObjectsChanged(int sceneId);
+    void objectOnChanged(int objectId, bool on);
 
 private:
     class Impl;

@@ -5,5 +5,4 @@ vz_add_library(vz_ui_video_top_bar
     SOURCES ${vz_top_bar_dir}/top_bar.h ${vz_top_bar_dir}/top_bar.cpp
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
     PRIVATE vz_facades vz_ui_video_extras vz_ui_main_menu vz_ui_tabs vz_ui_menu vz_ui_common_helpers vz_ui_application
-        vz_ui_theme vz_ui_common vz_ui_types vz_feature vz_core_root vz_object_controller vz_objects vz_paint_overlay vz_text
-        vz_time vz_lower_third vz_virtual_background vz_blur vz_box_collection vz_layer_tool_selection)
+        vz_ui_theme vz_ui_common vz_ui_types vz_feature)

@@ -1,28 +1,14 @@
 #include "ui/video/top_bar.h"
 
-#include "core/core/core.h"
 #include "core/facade/effects.h"
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
+#include "core/facade/objects.h"
+#include "core/facade/scenes.h"
+#include "core/facade/settings.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/feature/ui_feature_manager.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/layer/i_tool_selection.h"
-#include "libcore/video/object_controller.h"
-#include "libcore/video/objects/object_items.h"
-#include "libcore/video/paint/paint.h"
-#include "libcore/video/paint/paint_tool_settings.h"
-#include "libcore/video/paint/shape.h"
-#include "libcore/video/text/text.h"
-#include "libcore/video/time/i_clock.h"
-#include "libcore/video/time/i_stopwatch.h"
-#include "libcore/video/time/i_timer.h"
-#include "libcore/video/time/time.h"
-#include "libcore/video/titles/i_lower_third_model.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -78,8 +64,9 @@ using controls::tabs::ComboTabButtonIcon;
 using controls::tabs::TabAlign;
 using controls::tabs::TabBar;
 using controls::tabs::TabButton;
-using core::video::IObjectItem;
-using core::video::layer::IToolSelection;
+using core::facade::DrawingTool;
+using core::facade::LayerTool;
+using core::facade::SelectedKind;
 
 struct DrawTool
 {
@@ -155,14 +142,16 @@ public:
 
     TopBar* const owner;
     core::facade::Facades* const core;
+    // The scene being edited, which the tools act on and the marks are bound to; -1 for none.
     int previewBoxId = -1;
-    QMetaObject::Connection objectsConnection;
     // The layers facade's ID of the selected layer whose virtual background the mark shows; 0 for none.
     int backgroundLayer = 0;
-    QSharedPointer<core::video::text::IText> text;
-    QSharedPointer<core::video::paint::IPaint> paint;
-    QSharedPointer<core::video::time::Time> time;
-    std::shared_ptr<core::video::lower_third::ILowerThirdModel> titleModel;
+    // The objects facade's IDs of the bound scene's last text, drawing, time and lower third, whose marks the tabs
+    // show; 0 for none.
+    int text = 0;
+    int paint = 0;
+    int time = 0;
+    int titles = 0;
 
     TabBar* tabBar = nullptr;
     std::map<int, int> tabIndex;
@@ -196,11 +185,8 @@ private:
     void onActiveLayerChanged();
     void updateOnObjectListChange();
     void onVirtualBackgroundEnabledChanged();
-    void onTextVisibilityChanged();
-    void onDrawVisibleChanged();
-    void onTimeChanged();
-    void lowerThirdActivated();
-    void lowerThirdDeactivated();
+    void onSceneObjectsChanged(int sceneId);
+    void onObjectOnChanged(int objectId, bool on);
     void showDrawToolButtonMenu();
     void onChangeDrawButton();
 
@@ -213,25 +199,7 @@ private:
     void selectToolTab(int id);
     int toolOfTab(int index) const;
     void setCheck(int id, bool checked);
-    void watchTime(QSharedPointer<core::video::time::Time> const& next);
-    void watchTitles(std::shared_ptr<core::video::lower_third::ILowerThirdModel> const& next);
-
-    core::video::ICore* videoCore() const { return core ? core->videoCore() : nullptr; }
-    core::video::box::ICollection* collection() const
-    {
-        core::video::ICore* const video = videoCore();
-        return video ? video->boxCollection() : nullptr;
-    }
-    core::video::ObjectController* objectController() const
-    {
-        core::video::box::ICollection* const boxes = collection();
-        return boxes ? boxes->objectController() : nullptr;
-    }
-    IToolSelection* toolSelection() const
-    {
-        core::video::ICore* const video = videoCore();
-        return video ? video->layerToolSelection() : nullptr;
-    }
+    void setObjectCheck(int id, int objectId);
 };
 
 TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core) : owner(owner), core(core)
@@ -264,23 +232,32 @@ TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core) : owner(owner), c
 
     fullscreenButton = new FullscreenButton(nullptr);
     qualityItem = new controls::tabs::ComboTabButtonText(Qt::LeftEdge);
-    quality = std::make_unique<QualityItem>(qualityItem, videoCore());
+    quality = std::make_unique<QualityItem>(qualityItem, core ? &core->settings() : nullptr);
     layOut();
     updateTheme();
     retranslateUI();
 
-    if (core::video::ObjectController* const controller = objectController())
-        connect(controller, &core::video::ObjectController::selectionChanged, this, &Impl::onBoxSelectionChanged,
+    // Queued, as the tab click that makes an object is still being handled when the selection follows it; the
+    // slots read the selection as it is when they run.
+    if (core) {
+        core::facade::Objects* const objects = &core->objects();
+        connect(objects, &core::facade::Objects::selectionChanged, this, &Impl::onBoxSelectionChanged,
                 Qt::QueuedConnection);
-    if (core::video::box::ICollection* const boxes = collection())
-        connect(boxes, &core::video::box::ICollection::previewBoxChanged, this, &Impl::onPreviewBoxChanged,
+        connect(objects, &core::facade::Objects::selectionChanged, this, &Impl::onActiveLayerChanged,
                 Qt::QueuedConnection);
+        connect(&core->scenes(), &core::facade::Scenes::previewChanged, this, &Impl::onPreviewBoxChanged,
+                Qt::QueuedConnection);
+        if (checkMarksOnBar) {
+            connect(objects, &core::facade::Objects::sceneObjectsChanged, this, &Impl::onSceneObjectsChanged,
+                    Qt::QueuedConnection);
+            connect(objects, &core::facade::Objects::objectOnChanged, this, &Impl::onObjectOnChanged);
+        }
+    }
     onPreviewBoxChanged();
 }
 
 TopBar::Impl::~Impl()
 {
-    disconnect(objectsConnection);
     quality.reset();
 }
 
@@ -382,41 +359,33 @@ void TopBar::Impl::onToolBarButtonActivated(int previous, int current)
 
 void TopBar::Impl::activateTool(int id)
 {
-    core::video::box::ICollection* const boxes = collection();
-    if (!boxes)
+    if (!core)
         return;
-    if (core::video::paint::PaintToolSettings* const tools = boxes->paintTools())
-        tools->disable();
-    core::video::ObjectController* const controller = boxes->objectController();
+    core::facade::Objects& objects = core->objects();
+    objects.setDrawingTool(DrawingTool::Off);
     switch (id) {
     case ToolBarButtonNone:
     case ToolBarButtonCursor:
-        if (normalBehavior && toolSelection())
-            toolSelection()->selectTool(IToolSelection::LayerSettings);
+        if (normalBehavior)
+            objects.setLayerTool(LayerTool::Settings);
         break;
     case ToolBarButtonDraw:
-        if (controller)
-            controller->createObject(IObjectItem::Type::Draw);
+        objects.createObject(SelectedKind::Drawing);
         break;
     case ToolBarButtonText:
-        if (controller)
-            controller->createObject(IObjectItem::Type::Text);
+        objects.createObject(SelectedKind::Text);
         break;
     case ToolBarButtonEffects:
-        if (controller)
-            controller->createObject(IObjectItem::Type::EffectStack);
+        objects.createObject(SelectedKind::Effects);
         break;
     case ToolBarButtonTime:
-        if (controller)
-            controller->createObject(IObjectItem::Type::Time);
+        objects.createObject(SelectedKind::Time);
         break;
     case ToolBarButtonTitles:
-        if (controller)
-            controller->createObject(IObjectItem::Type::Title);
+        objects.createObject(SelectedKind::LowerThird);
         break;
     case ToolBarButtonVirtualBackground:
-        if (toolSelection())
-            toolSelection()->selectTool(IToolSelection::BackgroundTool);
+        objects.setLayerTool(LayerTool::VirtualBackground);
         break;
     default:
         break;
@@ -425,35 +394,27 @@ void TopBar::Impl::activateTool(int id)
 
 void TopBar::Impl::applyDrawTool()
 {
-    core::video::box::ICollection* const boxes = collection();
-    core::video::paint::PaintToolSettings* const tools = boxes ? boxes->paintTools() : nullptr;
-    if (!tools)
+    if (!core)
         return;
-    using core::video::ShapeType;
-    using core::video::paint::PaintToolType;
+    core::facade::Objects& objects = core->objects();
     switch (currentDrawTool) {
     case DrawToolPencil:
-        tools->setTool(PaintToolType::PenTool);
+        objects.setDrawingTool(DrawingTool::Pen);
         break;
     case DrawToolArrow:
-        tools->setShape(ShapeType::Arrow);
-        tools->setTool(PaintToolType::ShapeTool);
+        objects.setDrawingTool(DrawingTool::Arrow);
         break;
     case DrawToolRectangle:
-        tools->setShape(ShapeType::Rectangle);
-        tools->setTool(PaintToolType::ShapeTool);
+        objects.setDrawingTool(DrawingTool::Rectangle);
         break;
     case DrawToolEllipse:
-        tools->setShape(ShapeType::Ellipse);
-        tools->setTool(PaintToolType::ShapeTool);
+        objects.setDrawingTool(DrawingTool::Ellipse);
         break;
     case DrawToolBlur:
         // The blur of the scene being edited: refused while none is, as the drawing tools still go off.
-        if (core)
-            core->effects().setBlurEditing(previewBoxId, true);
-        tools->disable();
-        if (core)
-            core->effects().setBlurVisible(previewBoxId, true);
+        core->effects().setBlurEditing(previewBoxId, true);
+        objects.setDrawingTool(DrawingTool::Off);
+        core->effects().setBlurVisible(previewBoxId, true);
         break;
     }
 }
@@ -479,20 +440,36 @@ ToolBarButtonId TopBar::Impl::activatedToolButton() const
     return static_cast<ToolBarButtonId>(toolOfTab(selected));
 }
 
+namespace {
+
+// Whether an overlay object or a sound source is selected over the layer.
+bool objectOrSoundSelected(core::facade::Selection const& selection)
+{
+    switch (selection.kind) {
+    case SelectedKind::Microphone:
+    case SelectedKind::AudioPlayer:
+    case SelectedKind::OtherSound:
+        return true;
+    default:
+        return selection.objectId != 0;
+    }
+}
+
+} // namespace
+
 void TopBar::Impl::onBoxSelectionChanged()
 {
-    core::video::ObjectController* const controller = objectController();
-    if (!controller)
+    if (!core)
         return;
-    if (QSharedPointer<IObjectItem> const object = controller->selectedObject()) {
-        if (object->type() == IObjectItem::Type::Draw)
+    core::facade::Selection const selection = core->objects().selection();
+    if (selection.objectId != 0) {
+        if (selection.kind == SelectedKind::Drawing)
             activateToolButton(ToolBarButtonDraw);
         else if (!normalBehavior)
             selectToolTab(ToolBarButtonCursor);
         return;
     }
-    IToolSelection const* const selection = toolSelection();
-    if (selection && selection->selectedTool() == IToolSelection::BackgroundTool) {
+    if (core->objects().layerTool() == LayerTool::VirtualBackground) {
         selectToolTab(ToolBarButtonVirtualBackground);
         return;
     }
@@ -508,39 +485,20 @@ void TopBar::Impl::onSelectedTabClicked()
 
 void TopBar::Impl::onPreviewBoxChanged()
 {
-    core::video::box::ICollection* const boxes = collection();
-    if (!boxes)
+    if (!core)
         return;
-    if (core::video::box::IBox* const old = boxes->boxByID(previewBoxId))
-        disconnect(old, nullptr, this, nullptr);
-    previewBoxId = -1;
-    if (core::video::ObjectController* const controller = objectController())
-        connect(controller, &core::video::ObjectController::selectionChanged, this, &Impl::onActiveLayerChanged,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-
-    core::video::box::IBox* const box = boxes->boxByID(boxes->previewBoxID());
-    if (!box) {
-        // No scene is open for editing: nothing is bound, and no mark stands for a scene the bar no longer shows.
-        disconnect(objectsConnection);
-        updateOnObjectListChange();
-        onActiveLayerChanged();
-        return;
-    }
-    previewBoxId = box->id();
+    int const sceneId = core->scenes().previewID();
+    // No scene is open for editing: nothing is bound, and no mark stands for a scene the bar no longer shows.
+    previewBoxId = core->scenes().exists(sceneId) ? sceneId : -1;
     onActiveLayerChanged();
-    if (checkMarksOnBar) {
-        disconnect(objectsConnection);
-        objectsConnection = connect(box, &core::video::box::IBox::objectsChanged, this, &Impl::updateOnObjectListChange,
-                                    Qt::QueuedConnection);
+    if (checkMarksOnBar || previewBoxId < 0)
         updateOnObjectListChange();
-    }
 }
 
 void TopBar::Impl::onActiveLayerChanged()
 {
-    if (!normalBehavior && virtualBackgroundTab) {
-        core::video::ObjectController const* const controller = objectController();
-        if (controller && (controller->selectedAudioSource() || controller->selectedObject())) {
+    if (!normalBehavior && virtualBackgroundTab && core) {
+        if (objectOrSoundSelected(core->objects().selection())) {
             virtualBackgroundTab->hide();
         } else {
             virtualBackgroundTab->show();
@@ -552,18 +510,17 @@ void TopBar::Impl::onActiveLayerChanged()
 
 void TopBar::Impl::updateVirtualBackgroundCheck()
 {
-    core::video::ObjectController const* const controller = objectController();
-    if (!controller)
+    if (!core)
         return;
-    core::video::box::IBox* const selectedBox = controller->selectedBox();
-    if (selectedBox && selectedBox->isGlobalBox())
+    int const sceneId = core->objects().selectedScene();
+    if (sceneId >= 0 && sceneId == core->scenes().globalID())
         return;
     backgroundLayer = 0;
     // The selected layer counts only while it is in the selected scene.
-    int const layerId = core && selectedBox ? core->layers().selectedLayer() : 0;
+    int const layerId = sceneId >= 0 ? core->layers().selectedLayer() : 0;
     if (layerId != 0) {
         std::optional<core::facade::LayerInfo> const layer = core->layers().layer(layerId);
-        if (layer && layer->sceneId == selectedBox->id())
+        if (layer && layer->sceneId == sceneId)
             backgroundLayer = layerId;
     }
     onVirtualBackgroundEnabledChanged();
@@ -574,136 +531,44 @@ void TopBar::Impl::onVirtualBackgroundEnabledChanged()
     setCheck(ToolBarButtonVirtualBackground, core && core->effects().virtualBackground(backgroundLayer).enabled);
 }
 
+void TopBar::Impl::onSceneObjectsChanged(int sceneId)
+{
+    if (sceneId == previewBoxId)
+        updateOnObjectListChange();
+}
+
 void TopBar::Impl::updateOnObjectListChange()
 {
-    QSharedPointer<core::video::text::IText> foundText;
-    QSharedPointer<core::video::paint::IPaint> foundPaint;
-    QSharedPointer<core::video::time::Time> foundTime;
-    std::shared_ptr<core::video::lower_third::ILowerThirdModel> foundTitles;
-    core::video::box::ICollection* const boxes = collection();
-    if (core::video::box::IBox* const box = boxes ? boxes->boxByID(previewBoxId) : nullptr) {
-        // The last object of a kind wins, as it is the one drawn on top.
-        for (QSharedPointer<IObjectItem> const& item : box->objects()) {
-            if (!item)
-                continue;
-            switch (item->type()) {
-            case IObjectItem::Type::Text:
-                if (auto const* textItem = qobject_cast<core::video::TextObjectItem const*>(item.data()))
-                    foundText = textItem->textInterface();
-                break;
-            case IObjectItem::Type::Draw:
-                if (auto const* drawItem = qobject_cast<core::video::DrawObjectItem const*>(item.data()))
-                    foundPaint = drawItem->paintInterface();
-                break;
-            case IObjectItem::Type::Time:
-                if (auto const* timeItem = qobject_cast<core::video::TimeObjectItem const*>(item.data()))
-                    foundTime = timeItem->timeInterface();
-                break;
-            case IObjectItem::Type::Title:
-                if (auto* titleItem = qobject_cast<core::video::LowerThirdObjectItem*>(item.data()))
-                    foundTitles = titleItem->lowerThirdModel();
-                break;
-            default:
-                break;
-            }
-        }
-    }
-
-    if (foundText != text) {
-        if (text)
-            disconnect(text.data(), nullptr, this, nullptr);
-        text = foundText;
-        if (text)
-            connect(text.data(), &core::video::text::IText::visibleChanged, this, &Impl::onTextVisibilityChanged,
-                    Qt::QueuedConnection);
-    }
-    if (foundPaint != paint) {
-        if (paint)
-            disconnect(paint.data(), nullptr, this, nullptr);
-        paint = foundPaint;
-        if (paint)
-            connect(paint.data(), &core::video::paint::IPaint::visibleChanged, this, &Impl::onDrawVisibleChanged,
-                    Qt::QueuedConnection);
-    }
-    if (foundTime != time)
-        watchTime(foundTime);
-    if (foundTitles != titleModel)
-        watchTitles(foundTitles);
-
-    onTimeChanged();
-    onTextVisibilityChanged();
-    onDrawVisibleChanged();
+    // The last object of a kind wins, as it is the one drawn on top.
+    core::facade::Objects* const objects = core && previewBoxId >= 0 ? &core->objects() : nullptr;
+    text = objects ? objects->lastObject(previewBoxId, SelectedKind::Text) : 0;
+    paint = objects ? objects->lastObject(previewBoxId, SelectedKind::Drawing) : 0;
+    time = objects ? objects->lastObject(previewBoxId, SelectedKind::Time) : 0;
+    titles = objects ? objects->lastObject(previewBoxId, SelectedKind::LowerThird) : 0;
+    setObjectCheck(ToolBarButtonTime, time);
+    setObjectCheck(ToolBarButtonTitles, titles);
+    setObjectCheck(ToolBarButtonText, text);
+    setObjectCheck(ToolBarButtonDraw, paint);
 }
 
-void TopBar::Impl::watchTime(QSharedPointer<core::video::time::Time> const& next)
+void TopBar::Impl::setObjectCheck(int id, int objectId)
 {
-    if (time) {
-        for (QObject* const part : {static_cast<QObject*>(time->timer()), static_cast<QObject*>(time->clock()),
-                                    static_cast<QObject*>(time->stopwatch())}) {
-            if (part)
-                disconnect(part, nullptr, this, nullptr);
-        }
-    }
-    time = next;
-    if (!time)
+    setCheck(id, objectId != 0 && core && core->objects().isObjectOn(objectId));
+}
+
+void TopBar::Impl::onObjectOnChanged(int objectId, bool on)
+{
+    if (objectId == 0)
         return;
-    if (auto* const timer = time->timer()) {
-        connect(timer, &core::video::time::ITimer::shown, this, &Impl::onTimeChanged);
-        connect(timer, &core::video::time::ITimer::hidden, this, &Impl::onTimeChanged);
-    }
-    if (auto* const clock = time->clock()) {
-        connect(clock, &core::video::time::IClock::shown, this, &Impl::onTimeChanged);
-        connect(clock, &core::video::time::IClock::hidden, this, &Impl::onTimeChanged);
-    }
-    if (auto* const stopwatch = time->stopwatch()) {
-        connect(stopwatch, &core::video::time::IStopwatch::shown, this, &Impl::onTimeChanged);
-        connect(stopwatch, &core::video::time::IStopwatch::hidden, this, &Impl::onTimeChanged);
-    }
-}
-
-void TopBar::Impl::watchTitles(std::shared_ptr<core::video::lower_third::ILowerThirdModel> const& next)
-{
-    if (titleModel)
-        disconnect(titleModel.get(), nullptr, this, nullptr);
-    titleModel = next;
-    bool activated = false;
-    if (titleModel) {
-        connect(titleModel.get(), &core::video::lower_third::ILowerThirdModel::userLowerThirdActivated, this,
-                &Impl::lowerThirdActivated);
-        connect(titleModel.get(), &core::video::lower_third::ILowerThirdModel::userLowerThirdDeactivated, this,
-                &Impl::lowerThirdDeactivated);
-        for (auto const& title : titleModel->getUserCreatedLowerThirds())
-            activated = activated || title.enabled;
-    }
-    setCheck(ToolBarButtonTitles, activated);
-}
-
-void TopBar::Impl::onTextVisibilityChanged()
-{
-    auto const* const shown = dynamic_cast<core::video::text::Text const*>(text.data());
-    setCheck(ToolBarButtonText, shown && shown->isVisible());
-}
-
-void TopBar::Impl::onDrawVisibleChanged()
-{
-    setCheck(ToolBarButtonDraw, paint && paint->isVisible());
-}
-
-void TopBar::Impl::onTimeChanged()
-{
-    setCheck(ToolBarButtonTime, time && !time->isDisabled());
-}
-
-void TopBar::Impl::lowerThirdActivated()
-{
-    if (titleModel)
-        setCheck(ToolBarButtonTitles, true);
-}
-
-void TopBar::Impl::lowerThirdDeactivated()
-{
-    if (titleModel)
-        setCheck(ToolBarButtonTitles, false);
+    // Only the bound scene's last object of each kind reaches its mark.
+    if (objectId == text)
+        setCheck(ToolBarButtonText, on);
+    if (objectId == paint)
+        setCheck(ToolBarButtonDraw, on);
+    if (objectId == time)
+        setCheck(ToolBarButtonTime, on);
+    if (objectId == titles)
+        setCheck(ToolBarButtonTitles, on);
 }
 
 void TopBar::Impl::showDrawToolButtonMenu()

@@ -22,6 +22,10 @@
 #include "libcore/video/object_controller.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"
+#include "libcore/video/paint/paint_tool_settings.h"
+#include "libcore/video/paint/shape.h"
+#include "libcore/video/time/i_clock.h"
+#include "libcore/video/time/time.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/test_main.h"
 
@@ -38,6 +42,7 @@ VZ_USE_TEST_MAIN(gui_application);
 
 namespace objects_facade_test {
 
+using core::facade::DrawingTool;
 using core::facade::LayerTool;
 using core::facade::SelectedKind;
 using core::facade::Selection;
@@ -324,6 +329,232 @@ TEST_F(ObjectsFacade, EffectStacksAreFoundAndSwitchedWhole)
     EXPECT_FALSE(stack->isEnabled(0));
     made.clear();
     boxes->removeBoxByID(sceneId);
+}
+
+// The tool strip's objects: a scene of its own, emptied of the objects a new scene may start with, made the edited
+// one; the live scene is edited again afterwards and the scene removed.
+class ObjectsFacadeStrip : public ObjectsFacade
+{
+protected:
+    void SetUp() override
+    {
+        ObjectsFacade::SetUp();
+        sceneId = boxes->createBoxAtIndex(boxes->count() - 1);
+        ASSERT_GE(sceneId, 0);
+        scene = boxes->boxByID(sceneId);
+        ASSERT_NE(scene, nullptr);
+        while (!scene->objects().empty())
+            scene->objectList()->deleteObject(scene->objects().front());
+        boxes->editBoxWithID(sceneId);
+        ASSERT_EQ(boxes->previewBoxID(), sceneId);
+    }
+
+    void TearDown() override
+    {
+        ObjectsFacade::TearDown();
+        if (sceneId >= 0) {
+            controller()->selectObject(nullptr);
+            boxes->editBoxWithID(boxes->liveBoxID());
+            boxes->removeBoxByID(sceneId);
+        }
+    }
+
+    std::vector<QSharedPointer<IObjectItem>> sceneObjectsOf(IObjectItem::Type type) const
+    {
+        std::vector<QSharedPointer<IObjectItem>> found;
+        for (auto const& object : scene->objects())
+            if (object && object->type() == type)
+                found.push_back(object);
+        return found;
+    }
+
+    // Waits for the queued reports to arrive.
+    static void settleEvents()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    int sceneId = -1;
+    core::video::box::IBox* scene = nullptr;
+};
+
+// Each overlay kind is made in the edited scene and selected; the kinds that are no overlay object make nothing.
+TEST_F(ObjectsFacadeStrip, CreateObjectMakesTheKindInTheEditedScene)
+{
+    struct Row
+    {
+        SelectedKind kind;
+        IObjectItem::Type type;
+    };
+    Row const rows[] = {
+        {SelectedKind::Text, IObjectItem::Type::Text},        {SelectedKind::Drawing, IObjectItem::Type::Draw},
+        {SelectedKind::Time, IObjectItem::Type::Time},        {SelectedKind::Effects, IObjectItem::Type::EffectStack},
+        {SelectedKind::LowerThird, IObjectItem::Type::Title},
+    };
+    std::size_t const liveCount = box->objects().size();
+    for (Row const& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        ASSERT_TRUE(objects.createObject(row.kind));
+        auto const found = sceneObjectsOf(row.type);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(controller()->selectedObject(), found.front());
+        EXPECT_EQ(objects.selection().kind, row.kind);
+        EXPECT_EQ(objects.selectedScene(), sceneId);
+    }
+    EXPECT_EQ(box->objects().size(), liveCount) << "the live scene is not the edited one";
+
+    std::size_t const count = scene->objects().size();
+    for (SelectedKind const refused : {SelectedKind::Nothing, SelectedKind::Layer, SelectedKind::OtherObject,
+                                       SelectedKind::Microphone, SelectedKind::AudioPlayer, SelectedKind::OtherSound}) {
+        SCOPED_TRACE(static_cast<int>(refused));
+        EXPECT_FALSE(objects.createObject(refused));
+        EXPECT_EQ(scene->objects().size(), count);
+    }
+}
+
+// The scene of the selected object, else of the selected layer, else none.
+TEST_F(ObjectsFacadeStrip, TheSelectedSceneIsTheObjectsElseTheLayers)
+{
+    controller()->selectLayer(box->layers().first());
+    EXPECT_EQ(objects.selectedScene(), box->id());
+    ASSERT_TRUE(objects.createObject(SelectedKind::Text));
+    EXPECT_EQ(objects.selectedScene(), sceneId);
+    controller()->selectObject(nullptr);
+    controller()->selectLayer(nullptr);
+    ASSERT_EQ(controller()->selectedBox(), nullptr);
+    EXPECT_EQ(objects.selectedScene(), -1);
+}
+
+// The last object of a kind is found and its scene followed; the objects' overlays going on and off come with the
+// object's ID and the state the answer gives.
+TEST_F(ObjectsFacadeStrip, TheLastObjectOfAKindAndItsOverlayGoingOnAndOff)
+{
+    QSignalSpy listChanges(&objects, &core::facade::Objects::sceneObjectsChanged);
+    QSignalSpy onChanges(&objects, &core::facade::Objects::objectOnChanged);
+    EXPECT_EQ(objects.lastObject(sceneId, SelectedKind::Text), 0);
+    ASSERT_TRUE(objects.createObject(SelectedKind::Text));
+    ASSERT_TRUE(objects.createObject(SelectedKind::Text));
+    ASSERT_TRUE(objects.createObject(SelectedKind::Time));
+    settleEvents();
+    ASSERT_FALSE(listChanges.isEmpty()) << "the scene asked about is followed";
+    EXPECT_EQ(listChanges.last().at(0).toInt(), sceneId);
+
+    auto const texts = sceneObjectsOf(IObjectItem::Type::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    int const textId = objects.lastObject(sceneId, SelectedKind::Text);
+    ASSERT_GT(textId, 0);
+    controller()->selectObject(texts.back());
+    EXPECT_EQ(objects.selection().objectId, textId) << "the last text, the one drawn on top";
+    EXPECT_EQ(objects.lastObject(sceneId, SelectedKind::Drawing), 0);
+
+    struct Row
+    {
+        char const* name;
+        bool on;
+    };
+    Row const rows[] = {{"hidden", false}, {"shown", true}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        onChanges.clear();
+        texts.back()->setVisible(row.on);
+        settleEvents();
+        ASSERT_FALSE(onChanges.isEmpty());
+        EXPECT_EQ(onChanges.last().at(0).toInt(), textId);
+        EXPECT_EQ(onChanges.last().at(1).toBool(), row.on);
+        EXPECT_EQ(objects.isObjectOn(textId), row.on);
+    }
+    onChanges.clear();
+    texts.front()->setVisible(false);
+    settleEvents();
+    for (QList<QVariant> const& told : onChanges)
+        EXPECT_NE(told.at(0).toInt(), textId) << "the first text is not the last one";
+    EXPECT_TRUE(objects.isObjectOn(textId));
+
+    // A time is on while its clock, timer or stopwatch is; a new one starts with all of them off.
+    int const timeId = objects.lastObject(sceneId, SelectedKind::Time);
+    ASSERT_GT(timeId, 0);
+    auto const time = qobject_cast<core::video::TimeObjectItem*>(sceneObjectsOf(IObjectItem::Type::Time).front().data())
+                          ->timeInterface();
+    ASSERT_FALSE(objects.isObjectOn(timeId));
+    for (Row const& row : {Row{"shown", true}, Row{"hidden", false}}) {
+        SCOPED_TRACE(row.name);
+        onChanges.clear();
+        if (row.on)
+            time->clock()->enable();
+        else
+            time->clock()->disable();
+        settleEvents();
+        ASSERT_FALSE(onChanges.isEmpty());
+        EXPECT_EQ(onChanges.last().at(0).toInt(), timeId);
+        EXPECT_EQ(onChanges.last().at(1).toBool(), row.on);
+        EXPECT_EQ(objects.isObjectOn(timeId), row.on);
+    }
+}
+
+// IDs that name no living object and scenes that do not exist answer nothing.
+TEST_F(ObjectsFacadeStrip, UnknownScenesAndGoneObjectsAnswerNothing)
+{
+    ASSERT_TRUE(objects.createObject(SelectedKind::Text));
+    int const goneId = objects.lastObject(sceneId, SelectedKind::Text);
+    ASSERT_GT(goneId, 0);
+    ASSERT_TRUE(objects.isObjectOn(goneId));
+    QWeakPointer<IObjectItem> weak = sceneObjectsOf(IObjectItem::Type::Text).front().toWeakRef();
+    controller()->selectObject(nullptr);
+    scene->objectList()->deleteObject(weak.toStrongRef());
+    QElapsedTimer clock;
+    clock.start();
+    while (weak.toStrongRef() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(weak.toStrongRef()) << "the engine let the object go";
+
+    for (int const id : {0, -1, 1 << 20, goneId}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(objects.isObjectOn(id));
+    }
+    for (int const unknown : {-1, 1 << 20}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(objects.lastObject(unknown, SelectedKind::Text), 0);
+    }
+    EXPECT_EQ(objects.lastObject(sceneId, SelectedKind::Text), 0);
+}
+
+// Each drawing tool reaches the engine's paint tools and reads back; Other is refused and leaves them as they are.
+TEST_F(ObjectsFacadeStrip, TheDrawingToolReachesThePaintTools)
+{
+    core::video::paint::PaintToolSettings* const paint = boxes->paintTools();
+    ASSERT_NE(paint, nullptr);
+    using core::video::ShapeType;
+    using core::video::paint::PaintToolType;
+    struct Row
+    {
+        DrawingTool tool;
+        bool enabled;
+        PaintToolType type;
+        ShapeType shape;
+    };
+    Row const rows[] = {
+        {DrawingTool::Arrow, true, PaintToolType::ShapeTool, ShapeType::Arrow},
+        {DrawingTool::Rectangle, true, PaintToolType::ShapeTool, ShapeType::Rectangle},
+        {DrawingTool::Ellipse, true, PaintToolType::ShapeTool, ShapeType::Ellipse},
+        {DrawingTool::Pen, true, PaintToolType::PenTool, ShapeType::Ellipse},
+        {DrawingTool::Off, false, PaintToolType::PenTool, ShapeType::Ellipse},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.tool));
+        ASSERT_TRUE(objects.setDrawingTool(row.tool));
+        EXPECT_EQ(paint->isEnabled(), row.enabled);
+        EXPECT_EQ(paint->tool(), row.type);
+        EXPECT_EQ(paint->shape(), row.shape);
+        EXPECT_EQ(objects.drawingTool(), row.tool);
+    }
+
+    paint->setTool(PaintToolType::EraserTool);
+    EXPECT_EQ(objects.drawingTool(), DrawingTool::Other);
+    EXPECT_FALSE(objects.setDrawingTool(DrawingTool::Other));
+    EXPECT_TRUE(paint->isEnabled());
+    EXPECT_EQ(paint->tool(), PaintToolType::EraserTool);
+    objects.setDrawingTool(DrawingTool::Off);
 }
 
 } // namespace objects_facade_test
