@@ -12,7 +12,6 @@
 #include "core/facade/settings.h"
 #include "core/facade/sources.h"
 #include "core/facade/telemetry.h"
-#include "core/video/driver/i_driver.h"
 
 namespace core::facade {
 
@@ -106,16 +105,6 @@ core::Core* Facades::engine() const
 core::video::ICore* Facades::videoCore() const
 {
     return d->root.videoCore();
-}
-
-core::settings::Settings* Facades::engineSettings() const
-{
-    return d->root.settings();
-}
-
-core::telemetry::TelemetryInfoCapturer* Facades::infoCapturer() const
-{
-    return d->root.infoCapturer();
 }
 
 void Facades::onMainWindowShown()

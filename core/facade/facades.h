@@ -1,42 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 namespace core {
 class Core;
-class VirtualDevice;
-namespace settings {
-class Settings;
-}
 namespace video {
 class ICore;
-class Recorder;
-class Snapshotter;
-namespace driver {
-struct ClientInfo;
-}
-} // namespace video
-namespace audio {
-class ICore;
-}
-namespace media::rtmp {
-class BroadcastManager;
-}
-namespace media::ndi {
-class Broadcaster;
-}
-namespace misc {
-class UpdateChecker;
-}
-namespace telemetry {
-class TelemetryInfoCapturer;
-}
-namespace network::web::api {
-class Client;
-}
-namespace network::web::notification {
-class Client;
 }
 } // namespace core
 
@@ -58,8 +27,9 @@ class Sources;
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
 // to the windows it builds; a widget test makes one for the engine root it made.
 //
-// The accessors after engine() are the ways into the engine's own objects that the interface still uses where its
-// controls have not moved onto a facade yet; each goes once nothing calls it.
+// engine() is the engine root itself, for tests that look at the engine after acting through a facade; videoCore() is
+// the video engine for the few controls that have not moved onto a facade yet, and goes once nothing calls it. The
+// window's showing and hiding tell the engine whether anyone looks at its previews.
 //
 // Interface thread only. The engine root outlives it.
 class Facades
@@ -83,11 +53,8 @@ public:
     Telemetry& telemetry() const;
     Sources& sources() const;
 
-    // Not yet on a facade.
     core::Core* engine() const;
     core::video::ICore* videoCore() const;
-    core::settings::Settings* engineSettings() const;
-    core::telemetry::TelemetryInfoCapturer* infoCapturer() const;
     void onMainWindowShown();
     void onMainWindowHidden();
 

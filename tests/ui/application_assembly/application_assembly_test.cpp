@@ -296,7 +296,7 @@ TEST_F(ApplicationNotices, AnHtmlNotificationOpensAtItsSizeLimitedTo640By480Unit
 {
     build();
     core::network::web::notification::Client* const client = application->core()->engine()->notificationClient();
-    application->core()->engineSettings()->general()->enableHtmlNotifications(true);
+    application->core()->engine()->settings()->general()->enableHtmlNotifications(true);
     QSet<QWidget*> known;
     newNotifications(known);
 
@@ -317,10 +317,10 @@ TEST_F(ApplicationNotices, AnHtmlNotificationOpensAtItsSizeLimitedTo640By480Unit
     }
 
     // Switched off by the user, or the program in its quiet mode: nothing opens.
-    application->core()->engineSettings()->general()->enableHtmlNotifications(false);
+    application->core()->engine()->settings()->general()->enableHtmlNotifications(false);
     emit client->htmlNotification(QStringLiteral("http://127.0.0.1:9/a.html"), QByteArray(), QSize(100, 100));
     EXPECT_TRUE(newNotifications(known).isEmpty());
-    application->core()->engineSettings()->general()->enableHtmlNotifications(true);
+    application->core()->engine()->settings()->general()->enableHtmlNotifications(true);
     application->setMode(ui::Application::HideMainWindowAndNotifications);
     emit client->htmlNotification(QStringLiteral("http://127.0.0.1:9/b.html"), QByteArray(), QSize(100, 100));
     EXPECT_TRUE(newNotifications(known).isEmpty());
@@ -373,7 +373,7 @@ bool pressHotkey(ui::shortcuts::AppShortcut shortcut)
 TEST_F(ApplicationHotkeys, TheMuteHotkeyPressedTwiceLeavesTheSoundAsItWas)
 {
     build();
-    core::settings::Audio* const audio = application->core()->engineSettings()->audio();
+    core::settings::Audio* const audio = application->core()->engine()->settings()->audio();
     for (bool const muted : {false, true}) {
         audio->setSoundMuted(muted);
         ASSERT_TRUE(pressHotkey(ui::shortcuts::AppShortcut::mute_unmute_global_sound));
@@ -579,7 +579,7 @@ TEST_F(ApplicationLanguage, AChosenLanguageIsLoadedAndAnnouncedAndEnglishComesBa
     test_support::TempFolder const folder;
     ASSERT_NO_FATAL_FAILURE(offerDutchTranslation(folder.path()));
     build();
-    core::settings::General* const general = application->core()->engineSettings()->general();
+    core::settings::General* const general = application->core()->engine()->settings()->general();
     ASSERT_EQ(general->languageType(), core::misc::language::English);
     int announced = 0;
     QObject::connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged,

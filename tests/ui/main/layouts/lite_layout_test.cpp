@@ -74,7 +74,7 @@ TEST_F(LiteLayout, EditingAnotherSceneShowsTheEditBoxOverADisabledPreview)
     EXPECT_TRUE(content->liveRendererWidget()->isVisible());
     EXPECT_FALSE(content->liveRendererWidget()->isEnabled());
 
-    core()->engineSettings()->video()->setLiveRendererMode(core::video::LiveRendererMode::OpenGL);
+    core()->engine()->settings()->video()->setLiveRendererMode(core::video::LiveRendererMode::OpenGL);
     settle();
     EXPECT_FALSE(content->editor()->isVisible());
     EXPECT_TRUE(content->liveRendererWidget()->isEnabled());

@@ -127,7 +127,7 @@ TEST_F(RegularLayout, EditingAnotherSceneShowsTheEditorAndTheScenesTab)
     EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Scenes);
 
     QPointer<QWidget> const before = content->liveRendererWidget();
-    core()->engineSettings()->video()->setLiveRendererMode(core::video::LiveRendererMode::OpenGL);
+    core()->engine()->settings()->video()->setLiveRendererMode(core::video::LiveRendererMode::OpenGL);
     settle();
     ASSERT_NE(content->liveRendererWidget(), nullptr);
     EXPECT_TRUE(before.isNull()) << "the old preview is deleted";

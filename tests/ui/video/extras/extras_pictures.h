@@ -38,8 +38,8 @@ protected:
         test_support::TempFolder temp;
         QString const folder = QString::fromStdString(temp.str()) + QStringLiteral("/Recordings");
         ASSERT_TRUE(QDir().mkpath(folder));
-        core()->engineSettings()->recordings()->setFolder(folder);
-        core()->engineSettings()->recordings()->setType(core::settings::RecordingType::Mp4);
+        core()->engine()->settings()->recordings()->setFolder(folder);
+        core()->engine()->settings()->recordings()->setType(core::settings::RecordingType::Mp4);
 
         for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
             SCOPED_TRACE(theme.toStdString());

@@ -44,7 +44,7 @@ protected:
         ExtrasTest::TearDown();
     }
 
-    core::settings::Video* video() const { return core()->engineSettings()->video(); }
+    core::settings::Video* video() const { return core()->engine()->settings()->video(); }
 
     // What the button's label shows: the major text followed by the minor one.
     QString readout() const

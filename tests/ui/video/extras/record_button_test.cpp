@@ -220,7 +220,7 @@ protected:
         EXPECT_FALSE(stop->isVisible());
     }
 
-    core::settings::Recordings* recordings() const { return core()->engineSettings()->recordings(); }
+    core::settings::Recordings* recordings() const { return core()->engine()->settings()->recordings(); }
     core::video::Recorder* recorder() const { return core()->engine()->recorder(); }
 
     test_support::TempFolder temp;

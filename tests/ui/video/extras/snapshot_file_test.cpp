@@ -27,7 +27,7 @@ TEST_F(SnapshotFile, IsAJpegOfTheLiveFrameAtQualityHundred)
     test_support::TempFolder temp;
     QString const folder = QString::fromStdString(temp.str()) + QStringLiteral("/Snapshots");
     ASSERT_TRUE(QDir().mkpath(folder));
-    core::settings::Snapshots* const snapshots = core()->engineSettings()->snapshots();
+    core::settings::Snapshots* const snapshots = core()->engine()->settings()->snapshots();
     snapshots->setFolder(folder);
     snapshots->setDelay(0);
     settle(500);

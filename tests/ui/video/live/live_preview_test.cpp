@@ -175,7 +175,7 @@ TEST_F(LivePreviews, TheOverlayLayersFollowTheWidgetsSizeAtOnce)
 
 TEST_F(LivePreviews, AtSixtyFramesTheOpenGLPreviewAsksAtMostThirtyRepaintsASecondAndUploadsNoFrameTwice)
 {
-    core()->engineSettings()->video()->setFps(60);
+    core()->engine()->settings()->video()->setFps(60);
     showColourLive(QColor(90, 200, 30));
     LiveGLRenderer preview(core());
     showAtOrigin(&preview, QSize(640, 480));
@@ -250,7 +250,7 @@ protected:
 // its rate, but the preview paints only when the picture has changed, not on every frame.
 TEST_F(LivePreviews, ThePainterPreviewOfAnEmptySceneRepaintsOnlyWhenItsPlaceholderMoves)
 {
-    core()->engineSettings()->video()->setFps(30);
+    core()->engine()->settings()->video()->setFps(30);
     auto const layer = onlyLiveLayer();
     ASSERT_TRUE(layer);
     layer->player()->playlist()->clear();

@@ -181,8 +181,8 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        storedFps = core()->engineSettings()->video()->fps();
-        core()->engineSettings()->video()->setFps(5);
+        storedFps = core()->engine()->settings()->video()->fps();
+        core()->engine()->settings()->video()->setFps(5);
         preview.setWindowFlags(Qt::FramelessWindowHint);
         preview.setAutoFillBackground(true);
         QPalette palette = preview.palette();
@@ -242,7 +242,7 @@ protected:
 
     void TearDown() override
     {
-        core()->engineSettings()->video()->setFps(storedFps);
+        core()->engine()->settings()->video()->setFps(storedFps);
         LayoutsTest::TearDown();
     }
 

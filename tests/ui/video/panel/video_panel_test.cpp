@@ -188,11 +188,11 @@ TEST_F(VideoPanelTest, TheFoldersMenuOpensTheFolders)
     EXPECT_EQ(textsOf(entries),
               (QStringList{QStringLiteral("Open recordings folder"), QStringLiteral("Open screenshots folder")}));
     ASSERT_TRUE(waitUntil([&] { return browser.opened().size() == 1; }));
-    EXPECT_EQ(QUrl(browser.opened().first()).toLocalFile(), core()->engineSettings()->recordings()->folder());
+    EXPECT_EQ(QUrl(browser.opened().first()).toLocalFile(), core()->engine()->settings()->recordings()->folder());
 
     openMenu(foldersButton(), 1, choosing(QStringLiteral("Open screenshots folder")));
     ASSERT_TRUE(waitUntil([&] { return browser.opened().size() == 2; }));
-    EXPECT_EQ(QUrl(browser.opened().last()).toLocalFile(), core()->engineSettings()->snapshots()->folder());
+    EXPECT_EQ(QUrl(browser.opened().last()).toLocalFile(), core()->engine()->settings()->snapshots()->folder());
 }
 
 class VideoPanelBroadcast : public VideoPanelTest

@@ -66,8 +66,8 @@ protected:
     {
         StripTest::SetUp();
         ui::helpers::animation::initializeAnimationManager();
-        storedFps = core()->engineSettings()->video()->fps();
-        core()->engineSettings()->video()->setFps(5);
+        storedFps = core()->engine()->settings()->video()->fps();
+        core()->engine()->settings()->video()->setFps(5);
     }
 
     void TearDown() override
@@ -75,7 +75,7 @@ protected:
         strip.reset();
         settle();
         ui::helpers::animation::deinitializeAnimationManager();
-        core()->engineSettings()->video()->setFps(storedFps);
+        core()->engine()->settings()->video()->setFps(storedFps);
         StripTest::TearDown();
     }
 
