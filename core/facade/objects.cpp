@@ -280,6 +280,34 @@ bool Objects::setAllEffectsEnabled(int objectId, bool enabled)
     return true;
 }
 
+bool Objects::createObject(SelectedKind kind)
+{
+    core::video::ObjectController* const controller = d->controller();
+    if (!controller)
+        return false;
+    switch (kind) {
+    case SelectedKind::Text:
+        // A text left half placed from before would take the next press instead of the new one.
+        controller->resetTextCreation();
+        controller->createObject(IObjectItem::Type::Text);
+        return true;
+    case SelectedKind::Drawing:
+        controller->createObject(IObjectItem::Type::Draw);
+        return true;
+    case SelectedKind::Time:
+        controller->createObject(IObjectItem::Type::Time);
+        return true;
+    case SelectedKind::Effects:
+        controller->createObject(IObjectItem::Type::EffectStack);
+        return true;
+    case SelectedKind::LowerThird:
+        controller->createObject(IObjectItem::Type::Title);
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace core::facade
 
 #include "moc_objects.cpp"

@@ -108,6 +108,10 @@ public:
     // Switches every effect of the stack on or off; false, with nothing changed, for an ID that names no living
     // effect stack.
     bool setAllEffectsEnabled(int objectId, bool enabled);
+    // The source menu's object entries.
+    // Starts a new overlay object of the kind on the scene the user works on (a text is placed by the next press on
+    // the picture); refused for a kind that is no overlay object's.
+    bool createObject(SelectedKind kind);
 
 signals:
     // The selection changed, or the engine reported it once more (a click on what is selected already).
