@@ -48,6 +48,7 @@
 #include "tests/support/x_test_display.h"
 #include "tests/ui/facaded_root.h"
 #include "ui/application.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/containers/drag_and_drop/container.h"
@@ -728,7 +729,7 @@ int runMenu(int rounds)
         if (box->layerCount() == 0)
             box->createLayer();
         runPendingEvents();
-        ui::common::SourceMenu::LayerMenuInfo const info{box, box->layers().front()};
+        ui::common::SourceMenu::LayerMenuInfo const info = ui::common::menuInfoOf(box, box->layers().front());
         auto const makeSourceMenu = [&] {
             return std::make_unique<ui::common::SourceMenu>(false, true, true, info, QVariant(), nullptr);
         };

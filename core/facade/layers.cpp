@@ -906,6 +906,99 @@ bool Layers::previousPage(int layerId)
     return d->stepPage(layerId, -1);
 }
 
+std::optional<core::video::pip::Type> Layers::pipMode(int sceneId) const
+{
+    IBox* const box = d->scene(sceneId);
+    if (!box)
+        return std::nullopt;
+    return box->pipMode();
+}
+
+bool Layers::canRemoveLayers(int sceneId) const
+{
+    IBox* const box = d->scene(sceneId);
+    return box && box->canRemoveLayers();
+}
+
+namespace {
+
+// Moves the layer by one place in its scene's order; false, with the order untouched, at the end it would leave.
+bool moveByOne(IBox* box, LayerPtr const& layer, int step)
+{
+    if (!box || !layer)
+        return false;
+    QList<LayerPtr> order = box->layers();
+    int const at = order.indexOf(layer);
+    int const to = at + step;
+    if (at < 0 || to < 0 || to >= order.size())
+        return false;
+    order.move(at, to);
+    box->setLayersOrder(order);
+    return true;
+}
+
+} // namespace
+
+bool Layers::bringForward(int layerId)
+{
+    LayerPtr const layer = d->find(layerId);
+    return moveByOne(d->sceneOf(layer), layer, 1);
+}
+
+bool Layers::sendBackward(int layerId)
+{
+    LayerPtr const layer = d->find(layerId);
+    return moveByOne(d->sceneOf(layer), layer, -1);
+}
+
+bool Layers::fitToNativeSize(int layerId)
+{
+    LayerPtr const layer = d->find(layerId);
+    return layer && layer->fitToNativeSize();
+}
+
+QByteArray Layers::exportLayer(int layerId) const
+{
+    LayerPtr const layer = d->find(layerId);
+    IBox* const box = d->sceneOf(layer);
+    return box ? box->exportLayer(layer) : QByteArray();
+}
+
+int Layers::importLayer(int sceneId, QByteArray const& bytes)
+{
+    IBox* const box = d->scene(sceneId);
+    if (!box || bytes.isEmpty())
+        return 0;
+    return d->idOf(box->importLayer(bytes));
+}
+
+bool Layers::canCropActiveItem(int layerId) const
+{
+    LayerPtr const layer = d->find(layerId);
+    Playing const playing = playingOf(layer);
+    if (!playing || playing.player->isCreatingSomething())
+        return false;
+    auto const item = d->activeItem(*layer);
+    return item && core::video::source::info::canSourceBeCropped(item->type()) &&
+           !playing.player->currentSource().isNull();
+}
+
+bool Layers::appendSources(int layerId, QList<SourceChoice> const& choices)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return false;
+    std::vector<QSharedPointer<core::video::source::info::Info>> sources;
+    for (SourceChoice const& choice : choices)
+        if (auto made = detail::makeSource(d->root, choice))
+            sources.push_back(std::move(made));
+    if (sources.empty())
+        return false;
+    playing.playlist->pushSources(sources);
+    playing.player->play();
+    return true;
+}
+
 } // namespace core::facade
 
 #include "moc_layers.cpp"

@@ -4,6 +4,7 @@
 #include "libcore/settings/types/source_type.h"
 #include "libcore/video/pip/type.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -192,6 +193,28 @@ public:
     // One page on, or back, kept inside the document; false for a layer gone or one that shows no document.
     bool nextPage(int layerId);
     bool previousPage(int layerId);
+
+    // The source menu's layer section: the scene's layout, one step in the order, the source's own size, copy and
+    // paste, what the properties can show, and sources added after a playlist's items.
+    // The scene's layout; nothing for an unknown scene.
+    std::optional<core::video::pip::Type> pipMode(int sceneId) const;
+    // Whether the scene's layout lets layers be removed; false for an unknown scene.
+    bool canRemoveLayers(int sceneId) const;
+    // One place up, or down, in the scene's order; refused, with no reorder, at the order's end.
+    bool bringForward(int layerId);
+    bool sendBackward(int layerId);
+    // The layer takes the size of its source's picture; refused when the source has no picture yet.
+    bool fitToNativeSize(int layerId);
+    // The layer's settings as bytes for the clipboard; empty for a layer gone.
+    QByteArray exportLayer(int layerId) const;
+    // A new layer on top of the scene, made from exported bytes; its ID, or 0 (the scene as it was) for an unknown
+    // scene or bytes that are no layer's.
+    int importLayer(int sceneId, QByteArray const& bytes);
+    // Whether the item the layer plays has a running source of a kind whose picture can be cropped.
+    bool canCropActiveItem(int layerId) const;
+    // The choices on offer now go after the playlist's items, and play; refused, with the playlist as it was, when
+    // none is.
+    bool appendSources(int layerId, QList<core::facade::SourceChoice> const& choices);
 
 signals:
     // Layers were added to the scene, removed from it or reordered.

@@ -15,6 +15,7 @@
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/info.h"
 #include "ui/application.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/controls/menu/action.h"
 #include "ui/controls/menu/menu.h"
@@ -194,10 +195,8 @@ public:
                               QStringLiteral("common"));
         QVariant const content = QVariant::fromValue(layer);
         ui::common::SourceMenu::LayerMenuInfo info;
-        if (freeLayout) {
-            info.box = box();
-            info.layer = layer;
-        }
+        if (freeLayout)
+            info = ui::common::menuInfoOf(box(), layer);
         auto* const menu = new ui::common::SourceMenu(clearable, false, true, info, content, host.owner);
         if (showMute) {
             if (notMuted && !muteVideoLayerDisabled()) {
@@ -507,13 +506,12 @@ LayerPtr BoxMenus::layerForAction(QVariant const& content)
     return scene ? scene->activeLayer() : LayerPtr();
 }
 
-void BoxMenus::onCreateSourcesTriggered(QVariant const& content,
-                                        std::vector<QSharedPointer<core::video::source::info::Info>> const& sources)
+void BoxMenus::onCreateSourcesTriggered(QVariant const& content, QList<core::facade::SourceChoice> const& sources)
 {
     // A choice that yielded no source leaves the layer as it is, and makes no scene in an empty slot.
     if (sources.empty())
         return;
-    ui::common::playSourcesOnLayer(layerForAction(content), sources);
+    ui::common::placeSourcesOn(layerForAction(content), sources);
 }
 
 void BoxMenus::onCreatePlaylistTriggered(QVariant const& content)

@@ -16,6 +16,7 @@ class QWidget;
 namespace core::facade {
 class Facades;
 class Scenes;
+struct SourceChoice;
 } // namespace core::facade
 
 namespace core::video::layer {
@@ -109,8 +110,7 @@ public slots:
     void pasteLayer();
 
     // The actions of a layer's source entries. An empty list of sources changes nothing.
-    void onCreateSourcesTriggered(QVariant const& content,
-                                  std::vector<QSharedPointer<core::video::source::info::Info>> const& sources);
+    void onCreateSourcesTriggered(QVariant const& content, QList<core::facade::SourceChoice> const& sources);
     void onCreatePlaylistTriggered(QVariant const& content);
     void onOpenPlaylistTriggered(QVariant const& content);
     void onSavePlaylistTriggered(QVariant const& content);

@@ -1,6 +1,7 @@
 #include "ui/video/edit_box_renderer.h"
 
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "core/facade/preview.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -148,8 +149,9 @@ public:
         if (!widget->isVisible() || !collection)
             return;
         auto* const controller = collection->objectController();
-        if (controller && controller->selectedLayer()) {
-            showLayerMenu(controller->selectedLayer());
+        int const selected = core ? core->layers().selectedLayer() : 0;
+        if (controller && selected > 0) {
+            showLayerMenu(selected, controller->selectedLayer());
             return;
         }
         if (!box || box->pipMode() != core::video::pip::FreePip)
@@ -165,14 +167,17 @@ public:
         menu.exec(QCursor::pos());
     }
 
-    // The selected layer's source menu; what it hands back goes to that layer.
-    void showLayerMenu(QSharedPointer<core::video::layer::ILayer> const& layer)
+    // The selected layer's source menu; what it hands back goes to that layer. The playlist dialogs still take the
+    // engine's layer, which travels as the menu's content.
+    void showLayerMenu(int layerId, QSharedPointer<core::video::layer::ILayer> const& layer)
     {
         QVariant const content = QVariant::fromValue(layer);
-        ui::common::SourceMenu menu(true, false, true, {box, layer}, content, widget);
+        ui::common::SourceMenu menu(true, false, true, {box ? box->id() : -1, layerId}, content, widget);
+        QPointer<core::facade::Layers> const layers(&core->layers());
         connect(&menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,
-                [](QVariant const& value, std::vector<core::video::source::info::info_ptr> const& sources) {
-                    ui::common::playSourcesOnLayer(value.value<QSharedPointer<core::video::layer::ILayer>>(), sources);
+                [layers, layerId](QVariant const&, QList<core::facade::SourceChoice> const& choices) {
+                    if (layers)
+                        layers->placeSources(layerId, choices);
                 });
         connect(&menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, this, [](QVariant const& value) {
             if (auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>())

@@ -2,6 +2,7 @@
 
 #include "core/facade/effects.h"
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "core/facade/preview.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/metrics/action.h"
@@ -133,8 +134,7 @@ public slots:
     void addLayer();
     void onMuteLayerTriggered();
     void onUnmuteLayerTriggered();
-    void onCreateSourcesTriggered(QVariant const& layer,
-                                  std::vector<QSharedPointer<core::video::source::info::Info>> const& sources);
+    void onCreateSourcesTriggered(int layerId, QList<core::facade::SourceChoice> const& choices);
     void onCreatePlaylistTriggered(QVariant const& layer);
     void onOpenPlaylistTriggered(QVariant const& layer);
     void onSavePlaylistTriggered(QVariant const& layer);
@@ -146,6 +146,7 @@ public:
     QWidget* const preview;
     core::video::ICore* videoCore = nullptr;
     QPointer<core::facade::Preview> facade;
+    QPointer<core::facade::Layers> layers;
     QRect picture{QPoint(0, 0), QPoint(-1, -1)};
     QPointer<core::video::box::IBox> liveBox;
     std::unique_ptr<SnapshotAnimation> snapshotAnimation;
@@ -175,6 +176,7 @@ LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : previe
 
     videoCore = core->videoCore();
     facade = &core->preview();
+    layers = &core->layers();
 
     pausePoster = std::make_unique<PauseStreamPoster>(core);
     broadcastPoster = std::make_unique<BroadcastStreamPoster>(core);
@@ -351,7 +353,8 @@ void LiveControls::Impl::onShowContextMenu()
     if (!box)
         box = liveBox.data();
     QVariant const content = QVariant::fromValue(layer);
-    ui::common::SourceMenu menu(true, true, true, {box, layer}, content, nullptr);
+    int const layerId = layers ? layers->selectedLayer() : 0;
+    ui::common::SourceMenu menu(true, true, true, {box ? box->id() : -1, layerId}, content, nullptr);
     if (layer->hasAudio() && layer->player()) {
         QString const gainIcon = QStringLiteral(":images/video/gray_mute_action_icon");
         if (layer->player()->isMuted()) {
@@ -366,7 +369,10 @@ void LiveControls::Impl::onShowContextMenu()
             connect(mute, &QAction::triggered, this, &Impl::onMuteLayerTriggered);
         }
     }
-    connect(&menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this, &Impl::onCreateSourcesTriggered);
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,
+            [this, layerId](QVariant const&, QList<core::facade::SourceChoice> const& choices) {
+                onCreateSourcesTriggered(layerId, choices);
+            });
     connect(&menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, this, &Impl::onCreatePlaylistTriggered);
     connect(&menu, &ui::common::SourceMenu::itemTriggeredOpenPlaylist, this, &Impl::onOpenPlaylistTriggered);
     connect(&menu, &ui::common::SourceMenu::itemTriggeredSavePlaylist, this, &Impl::onSavePlaylistTriggered);
@@ -421,10 +427,10 @@ void LiveControls::Impl::onUnmuteLayerTriggered()
         layer->player()->unmute();
 }
 
-void LiveControls::Impl::onCreateSourcesTriggered(
-    QVariant const& value, std::vector<QSharedPointer<core::video::source::info::Info>> const& sources)
+void LiveControls::Impl::onCreateSourcesTriggered(int layerId, QList<core::facade::SourceChoice> const& choices)
 {
-    ui::common::playSourcesOnLayer(layerOf(value), sources);
+    if (layers)
+        layers->placeSources(layerId, choices);
 }
 
 void LiveControls::Impl::onCreatePlaylistTriggered(QVariant const& value)

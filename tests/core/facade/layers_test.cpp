@@ -881,4 +881,150 @@ TEST_P(LayersFacadePages, StepThroughTheDocumentFromThePageAskedForLast)
 INSTANTIATE_TEST_SUITE_P(Steps, LayersFacadePages, ::testing::ValuesIn(kPageSteps),
                          [](auto const& info) { return std::string(info.param.name); });
 
+// The source menu's layer section.
+// One step up or down, bottom first; at the order's end the step is refused and the scene is not reordered.
+TEST_F(LayersFacade, StepsALayerByOnePlaceAndRefusesAtTheEnds)
+{
+    ids << layers().addLayer(scene->id());
+    ASSERT_EQ(ids.size(), 3);
+    struct Step
+    {
+        char const* name;
+        bool forward;
+        int layer;
+        bool moved;
+        QList<int> order;
+    };
+    Step const steps[] = {
+        {"bottom forward", true, 0, true, {1, 0, 2}}, {"top backward", false, 2, true, {0, 2, 1}},
+        {"middle forward", true, 1, true, {0, 2, 1}}, {"middle backward", false, 1, true, {1, 0, 2}},
+        {"top forward", true, 2, false, {0, 1, 2}},   {"bottom backward", false, 0, false, {0, 1, 2}},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(layers().setOrder(scene->id(), ids));
+        QSignalSpy changed(&layers(), &Layers::layersChanged);
+        int const id = ids[step.layer];
+        EXPECT_EQ(step.forward ? layers().bringForward(id) : layers().sendBackward(id), step.moved);
+        QList<int> expected;
+        for (int const at : step.order)
+            expected << ids[at];
+        EXPECT_EQ(layers().order(scene->id()), expected);
+        EXPECT_EQ(changed.isEmpty(), !step.moved);
+    }
+}
+
+// A layer copied as bytes comes back as a new layer on top of another scene, as often as wanted, with its settings;
+// bytes that are no layer's, and an unknown scene, add nothing.
+TEST_F(LayersFacade, ExportedLayerBytesImportAsANewLayer)
+{
+    ASSERT_TRUE(layers().setGeometry(ids[1], QRectF(0.1, 0.2, 0.3, 0.4)));
+    engineLayer(1)->setOpacity(40);
+    QByteArray const bytes = layers().exportLayer(ids[1]);
+    ASSERT_FALSE(bytes.isEmpty());
+
+    int const other = collection->createBoxAtIndex(1);
+    IBox* const target = collection->boxByID(other);
+    ASSERT_NE(target, nullptr);
+    target->setPipMode(core::video::pip::FreePip);
+    int const before = target->layerCount();
+    QSignalSpy changed(&layers(), &Layers::layersChanged);
+    for (int pasted = 1; pasted <= 2; ++pasted) {
+        int const made = layers().importLayer(other, bytes);
+        ASSERT_GT(made, 0);
+        EXPECT_FALSE(ids.contains(made));
+        EXPECT_EQ(layers().order(other).last(), made);
+        std::optional<LayerInfo> const info = layers().layer(made);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->sceneId, other);
+        EXPECT_EQ(info->geometry, QRectF(0.1, 0.2, 0.3, 0.4));
+        EXPECT_EQ(target->layers().last()->opacity(), 40);
+        EXPECT_EQ(target->layerCount(), before + pasted);
+    }
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_EQ(scene->layerCount(), ids.size()) << "copying leaves the scene as it was";
+
+    struct Bad
+    {
+        char const* name;
+        int sceneId;
+        QByteArray bytes;
+    };
+    Bad const bad[] = {
+        {"foreign bytes", other, QByteArray("not a layer at all")},
+        {"binary junk", other, QByteArray("\x00\x01\xff", 3)},
+        {"no bytes", other, QByteArray()},
+        {"unknown scene", 777777, bytes},
+        {"no scene", -1, bytes},
+    };
+    int const count = target->layerCount();
+    for (Bad const& b : bad) {
+        EXPECT_EQ(layers().importLayer(b.sceneId, b.bytes), 0) << b.name;
+        EXPECT_EQ(target->layerCount(), count) << b.name;
+    }
+    collection->removeBoxByID(other);
+}
+
+// The scene's layout and whether it lets layers go, as the menu asks before it offers "Remove layer".
+TEST_F(LayersFacade, TellsTheLayoutAndWhetherLayersCanBeRemoved)
+{
+    std::optional<core::video::pip::Type> const mode = layers().pipMode(scene->id());
+    ASSERT_TRUE(mode.has_value());
+    EXPECT_EQ(*mode, scene->pipMode());
+    EXPECT_EQ(layers().canRemoveLayers(scene->id()), scene->canRemoveLayers());
+    for (int const unknown : {777777, -1}) {
+        EXPECT_FALSE(layers().pipMode(unknown).has_value()) << unknown;
+        EXPECT_FALSE(layers().canRemoveLayers(unknown)) << unknown;
+    }
+}
+
+// A playlist's "Add source" goes after the items there; choices not on offer leave the playlist as it was.
+TEST_F(LayersFacadePlaylist, AppendsChoicesAfterThePlaylistsItems)
+{
+    QSignalSpy changed(&layers(), &Layers::playlistChanged);
+    core::facade::SourceChoice colour;
+    colour.kind = core::video::source::info::Type::Blank;
+    colour.color = Qt::blue;
+    core::facade::SourceChoice missing;
+    missing.kind = core::video::source::info::Type::Image;
+    missing.id = QStringLiteral("/nonexistent/card.png");
+
+    EXPECT_FALSE(layers().appendSources(ids[0], {missing})) << "nothing on offer";
+    EXPECT_FALSE(layers().appendSources(ids[0], {}));
+    EXPECT_EQ(layers().playlist(ids[0]).size(), 2);
+
+    ASSERT_TRUE(layers().appendSources(ids[0], {missing, colour}));
+    QList<core::facade::PlaylistItem> const listed = layers().playlist(ids[0]);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0].name, QStringLiteral("Title card"));
+    EXPECT_EQ(listed[1].name, QStringLiteral("Intermission"));
+    EXPECT_EQ(listed[2].kind, core::video::source::info::Type::Blank);
+    EXPECT_FALSE(changed.isEmpty());
+}
+
+// An empty layer has nothing for the properties to crop and no source whose size it could take.
+TEST_F(LayersFacade, AnEmptyLayerOffersNoCropAndNoSourceSize)
+{
+    engineLayer(1)->player()->playlist()->clear();
+    QRectF const before = engineLayer(1)->geometry();
+    EXPECT_FALSE(layers().canCropActiveItem(ids[1]));
+    EXPECT_FALSE(layers().fitToNativeSize(ids[1]));
+    EXPECT_EQ(engineLayer(1)->geometry(), before);
+}
+
+TEST_P(LayersFacadeGone, MenuCommandsAreRefusedWithoutEffect)
+{
+    int const gone = GetParam().make(*this, layers(), *scene);
+    QList<LayerPtr> const before = scene->layers();
+    EXPECT_FALSE(layers().bringForward(gone));
+    EXPECT_FALSE(layers().sendBackward(gone));
+    EXPECT_FALSE(layers().fitToNativeSize(gone));
+    EXPECT_TRUE(layers().exportLayer(gone).isEmpty());
+    EXPECT_FALSE(layers().canCropActiveItem(gone));
+    core::facade::SourceChoice colour;
+    colour.kind = core::video::source::info::Type::Blank;
+    EXPECT_FALSE(layers().appendSources(gone, {colour}));
+    EXPECT_EQ(scene->layers(), before);
+}
+
 } // namespace

@@ -557,4 +557,40 @@ TEST_F(ObjectsFacadeStrip, TheDrawingToolReachesThePaintTools)
     objects.setDrawingTool(DrawingTool::Off);
 }
 
+// The source menu's object entries: each starts a new object of its kind on the live scene, selected; a kind that is
+// no overlay object's is refused and leaves the selection as it was.
+TEST_F(ObjectsFacade, CreatesAnOverlayObjectOfTheKindAsked)
+{
+    struct Row
+    {
+        SelectedKind kind;
+        IObjectItem::Type type;
+    };
+    Row const rows[] = {
+        {SelectedKind::Drawing, IObjectItem::Type::Draw},        {SelectedKind::Time, IObjectItem::Type::Time},
+        {SelectedKind::Effects, IObjectItem::Type::EffectStack}, {SelectedKind::LowerThird, IObjectItem::Type::Title},
+        {SelectedKind::Text, IObjectItem::Type::Text},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        controller()->selectLayer(box->layers().first());
+        EXPECT_TRUE(objects.createObject(row.kind));
+        Selection const selection = objects.selection();
+        EXPECT_EQ(selection.kind, row.kind);
+        EXPECT_GT(selection.objectId, 0);
+        ASSERT_NE(controller()->selectedObject(), nullptr);
+        EXPECT_EQ(controller()->selectedObject()->type(), row.type);
+    }
+    for (SelectedKind const kind :
+         {SelectedKind::Nothing, SelectedKind::Layer, SelectedKind::OtherObject, SelectedKind::Microphone}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        controller()->selectLayer(box->layers().first());
+        int const count = box->objects().size();
+        Selection const before = objects.selection();
+        EXPECT_FALSE(objects.createObject(kind));
+        EXPECT_EQ(objects.selection(), before);
+        EXPECT_EQ(box->objects().size(), count);
+    }
+}
+
 } // namespace objects_facade_test

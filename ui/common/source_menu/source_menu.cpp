@@ -1,7 +1,8 @@
 #include "ui/common/source_menu/source_menu.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/objects.h"
 #include "core/facade/sources.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/log/log_wrapper.h"
@@ -12,26 +13,6 @@
 #include "libcore/misc/machine_info.h"
 #include "libcore/misc/urls.h"
 #include "libcore/settings/types/source_type.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/object_controller.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/application_info.h"
-#include "libcore/video/source/info/blank_info.h"
-#include "libcore/video/source/info/camera_info.h"
-#include "libcore/video/source/info/cursor_area_info.h"
-#include "libcore/video/source/info/custom_area_info.h"
-#include "libcore/video/source/info/full_screen_info.h"
-#include "libcore/video/source/info/image_info.h"
-#include "libcore/video/source/info/ip_camera_info.h"
-#include "libcore/video/source/info/movie_info.h"
-#include "libcore/video/source/info/ndi_source_info.h"
-#include "libcore/video/source/info/pdf_info.h"
-#include "libcore/video/source/info/presentation_info.h"
-#include "libcore/video/source/info/screen_info.h"
-#include "libcore/video/source/info/youtube_info.h"
 #include "ui/application.h"
 #include "ui/common/registered_sign.h"
 #include "ui/controls/menu/text_action.h"
@@ -54,10 +35,13 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QObject>
+#include <QPointer>
 #include <QUrl>
 
+#include <cstdint>
 #include <exception>
-#include <functional>
+#include <optional>
 #include <utility>
 
 namespace ui::common {
@@ -65,14 +49,16 @@ namespace ui::common {
 namespace {
 
 namespace info = core::video::source::info;
-using core::video::IObjectItem;
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
+using core::facade::SourceChoice;
 using ui::controls::menu::Menu;
 using ui::controls::menu::TextAction;
 
-template <typename Kind, typename... Values> info::info_ptr make(Values&&... values)
+SourceChoice choiceOf(info::Type kind, QString const& id = QString())
 {
-    return QSharedPointer<Kind>::create(std::forward<Values>(values)...);
+    SourceChoice choice;
+    choice.kind = kind;
+    choice.id = id;
+    return choice;
 }
 
 QString translated(char const* context, char const* text)
@@ -102,11 +88,23 @@ core::facade::Sources* sourcesFacade()
     return root ? &root->sources() : nullptr;
 }
 
-core::video::box::ICollection* boxCollection()
+core::facade::Layers* layersFacade()
 {
     core::facade::Facades* const root = facades();
-    core::video::ICore* const video = root ? root->videoCore() : nullptr;
-    return video ? video->boxCollection() : nullptr;
+    return root ? &root->layers() : nullptr;
+}
+
+core::facade::Objects* objectsFacade()
+{
+    core::facade::Facades* const root = facades();
+    return root ? &root->objects() : nullptr;
+}
+
+// The layer as the facade shows it now; nothing for none, or one gone.
+std::optional<core::facade::LayerInfo> layerInfo(int layerId)
+{
+    core::facade::Layers* const layers = layersFacade();
+    return layers && layerId > 0 ? layers->layer(layerId) : std::nullopt;
 }
 
 // Whether the source the entry names is still on offer; without the facades nothing is.
@@ -148,18 +146,10 @@ bool hasExportedLayer()
 QString const colorStrip = QStringLiteral(":images/common/source_menu/blank_colors");
 
 // Whether "Properties" has something to show for the layer's current source.
-bool offersProperties(LayerPtr const& layer)
+bool offersProperties(int layerId)
 {
-    if (!layer)
-        return false;
-    core::video::player::Player* const player = layer->player();
-    if (!player || player->isCreatingSomething())
-        return false;
-    auto const playlist = player->playlist();
-    if (!playlist || !playlist->isItemExist(player->activatedItem()))
-        return false;
-    auto const item = playlist->item(player->activatedItem());
-    return item && info::canSourceBeCropped(item->type()) && !player->currentSource().isNull();
+    core::facade::Layers* const layers = layersFacade();
+    return layers && layerId > 0 && layers->canCropActiveItem(layerId);
 }
 
 } // namespace
@@ -212,7 +202,7 @@ public:
         if (!hiddenVideoPlaylist())
             createPlaylistMenu();
         addLayerSection(forceLayerActions);
-        if (offerProperties && offersProperties(info.layer)) {
+        if (offerProperties && offersProperties(info.layerId)) {
             connect(q->addAction(QStringLiteral("common_settings"), translated("VideoWindow", "Properties")),
                     &QAction::triggered, this, [this] { emit q->itemTriggeredProperties(content); });
         }
@@ -239,27 +229,21 @@ public:
 
     void createObjectsMenu()
     {
-        core::video::box::ICollection* const collection = boxCollection();
-        core::video::ObjectController* const controller = collection ? collection->objectController() : nullptr;
-        QPointer<core::video::ObjectController> const guarded(controller);
-        auto add = [&](char const* context, char const* text, char const* icon, std::function<void()> action) {
+        using core::facade::SelectedKind;
+        bool const available = objectsFacade() != nullptr;
+        auto add = [&](char const* context, char const* text, char const* icon, SelectedKind kind) {
             QAction* const entry = q->addAction(QString::fromLatin1(icon), translated(context, text));
-            entry->setEnabled(controller != nullptr);
-            connect(entry, &QAction::triggered, this, [guarded, action] {
-                if (guarded)
-                    action();
+            entry->setEnabled(available);
+            connect(entry, &QAction::triggered, this, [kind] {
+                if (core::facade::Objects* const objects = objectsFacade())
+                    objects->createObject(kind);
             });
         };
-        add("Mix", "Draw", "main_tools/draw_pencil", [guarded] { guarded->createObject(IObjectItem::Type::Draw); });
-        add("Mix", "Text", "main_tools/text", [guarded] {
-            guarded->resetTextCreation();
-            guarded->createObject(IObjectItem::Type::Text);
-        });
-        add("Mix", "Effects", "main_tools/effects",
-            [guarded] { guarded->createObject(IObjectItem::Type::EffectStack); });
-        add("Mix", "Time", "main_tools/timer", [guarded] { guarded->createObject(IObjectItem::Type::Time); });
-        add("LowerThirdTab", "Titles", "main_tools/thirds",
-            [guarded] { guarded->createObject(IObjectItem::Type::Title); });
+        add("Mix", "Draw", "main_tools/draw_pencil", SelectedKind::Drawing);
+        add("Mix", "Text", "main_tools/text", SelectedKind::Text);
+        add("Mix", "Effects", "main_tools/effects", SelectedKind::Effects);
+        add("Mix", "Time", "main_tools/timer", SelectedKind::Time);
+        add("LowerThirdTab", "Titles", "main_tools/thirds", SelectedKind::LowerThird);
     }
 
     void addNdi()
@@ -392,9 +376,10 @@ public:
             connect(playlist->addAction(translated("PresetsTab", "Playlist Settings")), &QAction::triggered, this,
                     [this] { emit q->itemTriggeredPlaylistProperties(content); });
         };
-        if (!info.layer) {
+        std::optional<core::facade::LayerInfo> const layer = layerInfo(info.layerId);
+        if (!layer) {
             addNew();
-        } else if (!info.layer->isPlaylist()) {
+        } else if (!layer->playlist) {
             addNew();
             openAndSettings(false);
         } else {
@@ -404,9 +389,10 @@ public:
 
     void addLayerSection(bool forceLayerActions)
     {
-        core::video::box::IBox* const box = info.box.data();
-        bool const free =
-            box && (box->pipMode() == core::video::pip::FreePip || box->pipMode() == core::video::pip::Global);
+        core::facade::Layers* const layers = layersFacade();
+        std::optional<core::video::pip::Type> const mode =
+            layers ? layers->pipMode(info.sceneId) : std::optional<core::video::pip::Type>();
+        bool const free = mode && (*mode == core::video::pip::FreePip || *mode == core::video::pip::Global);
         if (!forceLayerActions && !free)
             return;
         q->addSeparator();
@@ -417,7 +403,7 @@ public:
                              shortcutText(AppShortcut::add_new_layer));
             ui::shortcuts::markAsShortcutEntry(addLayer, AppShortcut::add_new_layer);
             connect(addLayer, &QAction::triggered, this, &Impl::onCreateLayer);
-            if (box->canRemoveLayers()) {
+            if (layers->canRemoveLayers(info.sceneId)) {
                 connect(q->addAction(QStringLiteral("source_menu/remove_layer"),
                                      translated("SourceMenu", "Remove layer"), QKeySequence(Qt::Key_Backspace)),
                         &QAction::triggered, this, &Impl::onRemoveLayer);
@@ -435,7 +421,8 @@ public:
             ui::shortcuts::markAsShortcutEntry(clear, AppShortcut::clear_layer);
             connect(clear, &QAction::triggered, this, [this] { emit q->itemTriggeredClear(content); });
         }
-        if (!free || !info.layer)
+        std::optional<core::facade::LayerInfo> const layer = layerInfo(info.layerId);
+        if (!free || !layer)
             return;
         Menu* const manage =
             q->addMenu(QStringLiteral("source_menu/manage_layers"), translated("SourceMenu", "Manage layers"));
@@ -453,8 +440,7 @@ public:
         addShortcut("Send to back", AppShortcut::send_layer_to_back, &Impl::onSendToBack);
         addShortcut("Fit to screen", AppShortcut::fit_layer_to_screen, &Impl::onFitToScreen);
         add("Scale to source size", QKeySequence(), &Impl::onScaleToNative);
-        addShortcut(info.layer->isLocked() ? "Unlock layer" : "Lock layer", AppShortcut::lock_unlock_layer,
-                    &Impl::onLockLayer);
+        addShortcut(layer->locked ? "Unlock layer" : "Lock layer", AppShortcut::lock_unlock_layer, &Impl::onLockLayer);
         add("Copy layer", QKeySequence(QKeySequence::Copy), &Impl::onCopyLayer);
         if (pastable)
             add("Paste layer", QKeySequence(QKeySequence::Paste), &Impl::onPasteLayer);
@@ -462,14 +448,14 @@ public:
 
     // A choice that yields no source leaves the target layer as it is: the openers would clear its playlist for an
     // empty list.
-    void emitSources(std::vector<info::info_ptr> items)
+    void emitSources(QList<SourceChoice> const& choices)
     {
-        if (items.empty())
+        if (choices.isEmpty())
             return;
-        emit q->itemTriggeredCreateSources(content, std::move(items));
+        emit q->itemTriggeredCreateSources(content, choices);
     }
 
-    void emitSource(info::info_ptr item) { emitSources({std::move(item)}); }
+    void emitSource(SourceChoice const& choice) { emitSources({choice}); }
 
     // Slots run inside the menu's event loop: nothing may leave them.
     template <typename Action> void guarded(char const* what, Action action)
@@ -483,7 +469,15 @@ public:
         }
     }
 
-    QList<LayerPtr> layers() const { return info.box ? info.box->layers() : QList<LayerPtr>(); }
+    // Runs a layer action through the Layers facade; a scene or layer gone since the menu was built is refused there
+    // without effect.
+    template <typename Action> void onLayers(char const* what, Action action)
+    {
+        guarded(what, [&] {
+            if (core::facade::Layers* const layers = layersFacade())
+                action(*layers);
+        });
+    }
 
 public slots:
     void onCameraMenuTriggered()
@@ -491,7 +485,7 @@ public slots:
         auto* const entry = qobject_cast<QAction*>(sender());
         if (!entry)
             return;
-        guarded("camera", [&] { emitSource(make<info::CameraInfo>(entry->data().toString())); });
+        guarded("camera", [&] { emitSource(choiceOf(info::Type::Camera, entry->data().toString())); });
     }
 
     void onMediaFilesMenuTriggered()
@@ -499,14 +493,14 @@ public slots:
         guarded("media files", [&] {
             QStringList const paths =
                 ui::helpers::openFilesDialog(ui::helpers::FileKind::Media, ui::helpers::openMediaFilesFilter(), parent);
-            std::vector<info::info_ptr> items;
+            QList<SourceChoice> items;
             for (QString const& path : paths) {
                 if (!isOpenableFile(path))
                     continue;
                 if (core::misc::isImage(path))
-                    items.push_back(make<info::ImageInfo>(path));
+                    items << choiceOf(info::Type::Image, path);
                 else if (core::misc::isMovie(path))
-                    items.push_back(make<info::MovieInfo>(path));
+                    items << choiceOf(info::Type::Movie, path);
             }
             emitSources(std::move(items));
         });
@@ -521,10 +515,10 @@ public slots:
                                           ? manager->getPathsUsingExplorer(parent)
                                           : ui::helpers::openFilesDialog(ui::helpers::FileKind::Presentations,
                                                                          ui::helpers::openPresentationFilter(), parent);
-            std::vector<info::info_ptr> items;
+            QList<SourceChoice> items;
             for (QString const& path : paths) {
                 if (isOpenableFile(path) && core::misc::isPresentation(path))
-                    items.push_back(make<info::PresentationInfo>(path));
+                    items << choiceOf(info::Type::Presentation, path);
             }
             emitSources(std::move(items));
         });
@@ -535,10 +529,10 @@ public slots:
         guarded("PDF", [&] {
             QStringList const paths =
                 ui::helpers::openFilesDialog(ui::helpers::FileKind::Pdf, ui::helpers::openPdfFilter(), parent);
-            std::vector<info::info_ptr> items;
+            QList<SourceChoice> items;
             for (QString const& path : paths) {
                 if (isOpenableFile(path) && core::misc::isPdf(path))
-                    items.push_back(make<info::PdfInfo>(path));
+                    items << choiceOf(info::Type::Pdf, path);
             }
             emitSources(std::move(items));
         });
@@ -563,12 +557,10 @@ public slots:
         }
         // The list is refreshed only when the search reports, so a sender may have left a moment ago: a source
         // that is gone would only replace what the layer shows with nothing.
-        core::facade::SourceChoice choice;
-        choice.kind = info::Type::NDI;
-        choice.id = name;
+        SourceChoice const choice = choiceOf(info::Type::NDI, name);
         if (!onOffer(choice))
             return;
-        guarded("NDI", [&] { emitSource(make<info::NDISourceInfo>(name)); });
+        guarded("NDI", [&] { emitSource(choice); });
     }
 
     void onPocketStageTriggered()
@@ -587,18 +579,15 @@ public slots:
         guarded("IP camera", [&] {
             // The list may have changed since the menu was built, moving the others' indexes: the camera is the one
             // the entry named, and only while it is still configured.
-            core::facade::SourceChoice choice;
-            choice.kind = info::Type::IpCamera;
-            choice.id = entry->text();
-            QString const name = choice.id;
+            SourceChoice const choice = choiceOf(info::Type::IpCamera, entry->text());
             if (index >= 0 && onOffer(choice))
-                emitSource(make<info::IPCameraInfo>(name));
+                emitSource(choice);
         });
     }
 
     void onDesktopMenuonFullscreenTriggered()
     {
-        guarded("full screen", [&] { emitSource(make<info::FullScreenInfo>()); });
+        guarded("full screen", [&] { emitSource(choiceOf(info::Type::FullScreen)); });
     }
 
     void onDesktopMenuCustomScreenTriggered()
@@ -606,12 +595,20 @@ public slots:
         auto* const entry = qobject_cast<QAction*>(sender());
         if (!entry)
             return;
-        guarded("display", [&] { emitSource(make<info::ScreenInfo>(entry->text())); });
+        bool ok = false;
+        int const number = entry->data().toInt(&ok);
+        if (!ok || number < 0)
+            return;
+        guarded("display", [&] {
+            SourceChoice choice = choiceOf(info::Type::Screen);
+            choice.number = std::uint64_t(number);
+            emitSource(choice);
+        });
     }
 
     void onDesktopMenuFloatingAreaTriggered()
     {
-        guarded("area under cursor", [&] { emitSource(make<info::CursorAreaInfo>()); });
+        guarded("area under cursor", [&] { emitSource(choiceOf(info::Type::CursorArea)); });
     }
 
     void onDesktopMenuAppWindowActionTriggered() { emitWindow(qobject_cast<QAction*>(sender()), false); }
@@ -624,9 +621,9 @@ public slots:
             CustomAreaSelection selection(0);
             if (selection.exec() != QDialog::Accepted)
                 return;
-            auto const area = QSharedPointer<info::CustomAreaInfo>::create();
-            area->setArea(selection.selectedArea());
-            emitSource(area);
+            SourceChoice choice = choiceOf(info::Type::CustomArea);
+            choice.area = selection.selectedArea();
+            emitSource(choice);
             selection.hide();
         });
     }
@@ -654,8 +651,10 @@ public slots:
             if (dialog.showDialog(-1) == 0)
                 return;
             ui::dialogs::youtube::Info const found = dialog.info();
-            emitSource(make<info::YoutubeInfo>(
-                found.url, found.title, static_cast<info::YoutubeInfo::Quality>(static_cast<int>(found.quality))));
+            SourceChoice choice = choiceOf(info::Type::Youtube, found.url);
+            choice.title = found.title;
+            choice.quality = static_cast<int>(found.quality);
+            emitSource(choice);
         });
     }
 
@@ -665,7 +664,11 @@ public slots:
             return;
         QVariant const data = entry->data();
         QColor const color = data.canConvert<QColor>() ? data.value<QColor>() : QColor();
-        guarded("colour", [&] { emitSource(make<info::BlankInfo>(color)); });
+        guarded("colour", [&] {
+            SourceChoice choice = choiceOf(info::Type::Blank);
+            choice.color = color;
+            emitSource(choice);
+        });
     }
 
     void onVideoCallsMenuTriggered(QAction* entry)
@@ -676,34 +679,28 @@ public slots:
 
     void onCreateLayer()
     {
-        if (info.box)
-            guarded("add layer", [&] { info.box->createLayer(); });
+        onLayers("add layer", [&](core::facade::Layers& layers) { layers.addLayer(info.sceneId); });
     }
 
     void onRemoveLayer()
     {
-        if (info.box && info.layer)
-            guarded("remove layer", [&] { info.box->removeLayer(info.layer); });
+        onLayers("remove layer", [&](core::facade::Layers& layers) { layers.removeLayer(info.layerId); });
     }
 
     void onPasteLayer()
     {
-        if (!info.box)
-            return;
         QMimeData const* const data = QGuiApplication::clipboard()->mimeData();
         QByteArray const bytes = data ? data->data(ui::mimetypes::exportedLayerData()) : QByteArray();
         if (bytes.isEmpty())
             return;
-        // Bytes that the box cannot read give no layer; the box keeps what it has.
-        guarded("paste layer", [&] { info.box->importLayer(bytes); });
+        // Bytes that the scene cannot read give no layer; the scene keeps what it has.
+        onLayers("paste layer", [&](core::facade::Layers& layers) { layers.importLayer(info.sceneId, bytes); });
     }
 
     void onCopyLayer()
     {
-        if (!info.box || !info.layer)
-            return;
-        guarded("copy layer", [&] {
-            QByteArray const bytes = info.box->exportLayer(info.layer);
+        onLayers("copy layer", [&](core::facade::Layers& layers) {
+            QByteArray const bytes = layers.exportLayer(info.layerId);
             if (bytes.isEmpty())
                 return;
             auto* const data = new QMimeData;
@@ -714,69 +711,40 @@ public slots:
 
     void onBringForward()
     {
-        if (!info.box)
-            return;
-        guarded("bring forward", [&] {
-            QList<LayerPtr> order = layers();
-            int const at = order.indexOf(info.layer);
-            if (at < 0 || at == order.size() - 1)
-                return;
-            order.move(at, at + 1);
-            info.box->setLayersOrder(order);
-        });
+        onLayers("bring forward", [&](core::facade::Layers& layers) { layers.bringForward(info.layerId); });
     }
 
     void onBringToFront()
     {
-        if (!info.box)
-            return;
-        guarded("bring to front", [&] {
-            QList<LayerPtr> order = layers();
-            int const at = order.indexOf(info.layer);
-            if (at < 0)
-                return;
-            order.removeAt(at);
-            info.box->setLayersOrder(order);
-        });
+        onLayers("bring to front", [&](core::facade::Layers& layers) { layers.bringToFront(info.layerId); });
     }
 
     void onSendBackward()
     {
-        if (!info.box)
-            return;
-        guarded("send backward", [&] {
-            QList<LayerPtr> order = layers();
-            int const at = order.indexOf(info.layer);
-            if (at <= 0)
-                return;
-            order.move(at, at - 1);
-            info.box->setLayersOrder(order);
-        });
+        onLayers("send backward", [&](core::facade::Layers& layers) { layers.sendBackward(info.layerId); });
     }
 
     void onSendToBack()
     {
-        if (!info.box || !info.layer)
-            return;
-        guarded("send to back", [&] { info.box->setLayersOrder({info.layer}); });
+        onLayers("send to back", [&](core::facade::Layers& layers) { layers.sendToBack(info.layerId); });
     }
 
     void onFitToScreen()
     {
-        if (info.layer)
-            guarded("fit to screen", [&] { info.layer->setGeometryIfAllowed(QRectF(0, 0, 1.0, 1.0)); });
+        onLayers("fit to screen", [&](core::facade::Layers& layers) { layers.fitToScreen(info.layerId); });
     }
 
     void onScaleToNative()
     {
-        if (info.layer)
-            guarded("scale to source size", [&] { info.layer->fitToNativeSize(); });
+        onLayers("scale to source size", [&](core::facade::Layers& layers) { layers.fitToNativeSize(info.layerId); });
     }
 
     void onLockLayer()
     {
-        if (info.layer)
-            guarded("lock layer", [&] { info.layer->setLock(!info.layer->isLocked()); });
+        onLayers("lock layer", [&](core::facade::Layers& layers) {
+            if (std::optional<core::facade::LayerInfo> const layer = layers.layer(info.layerId))
+                layers.setLocked(info.layerId, !layer->locked);
+        });
     }
 
 private:
@@ -790,12 +758,13 @@ private:
         guarded("window", [&] {
             // A window closed since the menu was built would give a source with nothing to capture in place of
             // what the layer shows.
-            core::facade::SourceChoice choice;
-            choice.kind = info::Type::Application;
+            SourceChoice choice = choiceOf(info::Type::Application);
             choice.number = window;
+            choice.byArea = byArea;
+            choice.title = entry->text();
             if (!onOffer(choice))
                 return;
-            emitSource(make<info::ApplicationInfo>(window, byArea, entry->text()));
+            emitSource(choice);
         });
     }
 
@@ -812,18 +781,6 @@ SourceMenu::SourceMenu(bool forceLayerActions, bool offerProperties, bool showOb
     : Menu(parent), d(new Impl(this, info, content, parent))
 {
     d->build(forceLayerActions, offerProperties, showObjectTools);
-}
-
-bool playSourcesOnLayer(QSharedPointer<core::video::layer::ILayer> const& layer,
-                        std::vector<core::video::source::info::info_ptr> const& sources)
-{
-    core::video::player::Player* const player = layer ? layer->player() : nullptr;
-    if (sources.empty() || !player || !player->playlist())
-        return false;
-    player->playlist()->clear();
-    player->playlist()->pushSources(sources);
-    player->play();
-    return true;
 }
 
 SourceMenu::~SourceMenu()

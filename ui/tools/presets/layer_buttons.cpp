@@ -12,6 +12,7 @@
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/virtual_background/virtual_background.h"
 #include "ui/application.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
 #include "ui/helpers/connections.h"
@@ -29,7 +30,6 @@ namespace ui::tools::presets {
 namespace {
 
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
-using core::video::source::info::info_ptr;
 
 QString const lockIcon = QStringLiteral("tools/presets/lock_unlock");
 QString const lockDisabledIcon = QStringLiteral("tools/presets/lock_unlock_disable");
@@ -65,9 +65,10 @@ QHBoxLayout* bareLayout(QWidget* owner)
 void connectCommonActions(ui::common::SourceMenu& menu, LayerPtr const& layer)
 {
     using ui::common::SourceMenu;
-    QObject::connect(
-        &menu, &SourceMenu::itemTriggeredCreateSources, &menu,
-        [layer](QVariant const&, std::vector<info_ptr> items) { ui::common::playSourcesOnLayer(layer, items); });
+    QObject::connect(&menu, &SourceMenu::itemTriggeredCreateSources, &menu,
+                     [layer](QVariant const&, QList<core::facade::SourceChoice> const& items) {
+                         ui::common::placeSourcesOn(layer, items);
+                     });
     QObject::connect(&menu, &SourceMenu::itemTriggeredClear, &menu,
                      [layer](QVariant const&) { layer->player()->playlist()->clear(); });
     QObject::connect(&menu, &SourceMenu::itemTriggeredCreatePlaylist, &menu,
@@ -291,10 +292,7 @@ void LayerMenuButton::onMoreClicked()
     LayerPtr const layer = this->layer();
     if (!layer)
         return;
-    ui::common::SourceMenu::LayerMenuInfo info;
-    info.box = box();
-    info.layer = layer;
-    ui::common::SourceMenu menu(true, true, true, info, QVariant(), nullptr);
+    ui::common::SourceMenu menu(true, true, true, ui::common::menuInfoOf(box(), layer), QVariant(), nullptr);
     connectCommonActions(menu, layer);
     QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu,
                      [layer](QVariant const&) { ui::crop::showCropDialog(videoCore(), layer); });
@@ -316,10 +314,8 @@ void PlaylistMenuButton::onMoreClicked()
         return;
     core::metrics::Action(QStringLiteral("CreateSourceMenuInVideoBox"), core::metrics::ActionTrackingType::Invoke,
                           QStringLiteral("common"));
-    ui::common::SourceMenu::LayerMenuInfo info;
-    info.box = box();
-    info.layer = layer;
-    ui::common::SourceMenu menu(true, false, false, info, QVariant::fromValue(layer), nullptr);
+    ui::common::SourceMenu menu(true, false, false, ui::common::menuInfoOf(box(), layer), QVariant::fromValue(layer),
+                                nullptr);
     connectCommonActions(menu, layer);
     menu.exec(menuPoint());
 }

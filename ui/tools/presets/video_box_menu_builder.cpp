@@ -10,6 +10,7 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "ui/application.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 
 #include <QPointer>
@@ -23,7 +24,7 @@ namespace ui::tools::presets {
 namespace {
 
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
-using InfoList = std::vector<core::video::source::info::info_ptr>;
+using InfoList = QList<core::facade::SourceChoice>;
 
 bool playlistIsEmpty(LayerPtr const& layer)
 {
@@ -73,7 +74,7 @@ public:
         InfoList sources;
         sources.reserve(items.size());
         for (auto const& item : items) {
-            if (item)
+            if (item.kind != core::video::source::info::Type::None)
                 sources.push_back(item);
         }
         // A choice that yields no source (a cancelled dialog, a device that went away) leaves the scene as it was:
@@ -90,7 +91,7 @@ public:
             if (!layer)
                 return;
         }
-        ui::common::playSourcesOnLayer(layer, sources);
+        ui::common::placeSourcesOn(layer, sources);
     }
 
     // Guarded: the scene can go while its menu is open.
@@ -152,10 +153,8 @@ bool VideoBoxMenuBuilder::execMenu(QPoint const& position)
 
     // The layer section is offered only where layers are placed freely.
     ui::common::SourceMenu::LayerMenuInfo info;
-    if (mode == core::video::pip::FreePip) {
-        info.box = box;
-        info.layer = target;
-    }
+    if (mode == core::video::pip::FreePip)
+        info = ui::common::menuInfoOf(box, target);
 
     // The menu is a child of the parent widget, which may be replaced (and deleted) by what an entry does.
     QPointer<ui::common::SourceMenu> const menu(

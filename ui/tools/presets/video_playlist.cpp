@@ -4,6 +4,7 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "ui/common/color_table.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
@@ -229,10 +230,10 @@ public:
             return;
         QVariant const content = QVariant::fromValue(layer);
         ui::common::SourceMenu::LayerMenuInfo info;
-        info.layer = layer;
+        info.layerId = ui::common::layerIdOf(layer);
         QPointer<ui::common::SourceMenu> menu = new ui::common::SourceMenu(false, false, false, info, content, owner);
         connect(menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,
-                [this](QVariant const&, std::vector<core::video::source::info::info_ptr> items) {
+                [this](QVariant const&, QList<core::facade::SourceChoice> const& items) {
                     onCreateSourcesTriggered(items);
                 });
         connect(menu, &ui::common::SourceMenu::itemTriggeredOpenPlaylist, this, [this] { onOpenPlaylistTriggered(); });
@@ -245,13 +246,9 @@ public:
     }
 
     // Appends after what is there: a playlist's "Add Source" never replaces the list.
-    void onCreateSourcesTriggered(std::vector<core::video::source::info::info_ptr> const& items)
+    void onCreateSourcesTriggered(QList<core::facade::SourceChoice> const& items)
     {
-        QSharedPointer<PlayList> const list = playlist();
-        if (!list || items.empty())
-            return;
-        list->pushSources(items);
-        player->play();
+        ui::common::appendSourcesTo(layer, items);
     }
 
     void onOpenPlaylistTriggered()

@@ -63,11 +63,11 @@ protected:
     }
 
     // Chosen as the menu does it: its windows close, then the entry runs.
-    std::vector<std::vector<info_ptr>> chooseClosing(QStringList const& path)
+    std::vector<std::vector<SourceChoice>> chooseClosing(QStringList const& path)
     {
         auto* const box = liveBox();
         layer = layersOf(box, 2).last();
-        SourceMenu menu(false, false, false, {box, layer}, QVariant::fromValue(layer), nullptr);
+        SourceMenu menu(false, false, false, ids(box, layer), QVariant::fromValue(layer), nullptr);
         Heard heard(menu);
         main_menu_fixture::whileOpen(
             [&](QMenu*) {
@@ -105,9 +105,9 @@ TEST_F(DialogEntries, ACustomAreaDraggedAndTakenWithReturnComesBackAsItsRectangl
     auto const sources = chooseClosing({"Desktop", "Custom area"});
     ASSERT_EQ(sources.size(), 1u);
     ASSERT_EQ(sources.front().size(), 1u);
-    ASSERT_EQ(sources.front().front()->type(), core::video::source::info::Type::CustomArea);
+    ASSERT_EQ(sources.front().front().kind, core::video::source::info::Type::CustomArea);
     EXPECT_EQ(marked, first.translated(-100, -50));
-    EXPECT_EQ(sources.front().front().staticCast<core::video::source::info::CustomAreaInfo>()->area(), marked);
+    EXPECT_EQ(sources.front().front().area, marked);
 }
 
 TEST_F(DialogEntries, EscapeInTheAreaSelectionHandsBackNothing)

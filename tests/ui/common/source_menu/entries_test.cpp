@@ -7,19 +7,12 @@
 #include "tests/support/x_test_display.h"
 #include "tests/ui/common/source_menu/source_menu_fixture.h"
 
+#include "core/facade/facades.h"
 #include "libcore/misc/colors.h"
 #include "libcore/misc/machine_info.h"
 #include "libcore/misc/urls.h"
 #include "libcore/misc/window/window_info.h"
 #include "libcore/settings/ip_camera_descriptor.h"
-#include "libcore/video/source/info/application_info.h"
-#include "libcore/video/source/info/blank_info.h"
-#include "libcore/video/source/info/image_info.h"
-#include "libcore/video/source/info/movie_info.h"
-#include "libcore/video/source/info/ndi_source_info.h"
-#include "libcore/video/source/info/pdf_info.h"
-#include "libcore/video/source/info/presentation_info.h"
-#include "libcore/video/source/info/screen_info.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,41 +30,42 @@ namespace source_menu_test {
 namespace info = core::video::source::info;
 namespace synthetic = platform::capture::synthetic;
 
-// A descriptor as one line: its kind and the values the menu set.
-QString describe(info_ptr const& item)
+// A choice as one line: its kind and the values the menu set. A display by the name the sources list it under.
+QString describe(SourceChoice const& item, QList<core::facade::ScreenSource> const& screens)
 {
-    switch (item->type()) {
+    switch (item.kind) {
     case info::Type::Camera:
-        return QStringLiteral("Camera:") + item->name();
+        return QStringLiteral("Camera:") + item.id;
     case info::Type::Image:
-        return QStringLiteral("Image:") + item.staticCast<info::ImageInfo>()->file();
+        return QStringLiteral("Image:") + item.id;
     case info::Type::Movie:
-        return QStringLiteral("Movie:") + item.staticCast<info::MovieInfo>()->file();
+        return QStringLiteral("Movie:") + item.id;
     case info::Type::Pdf:
-        return QStringLiteral("Pdf:") + item.staticCast<info::PdfInfo>()->path();
+        return QStringLiteral("Pdf:") + item.id;
     case info::Type::Presentation:
-        return QStringLiteral("Presentation:") + item.staticCast<info::PresentationInfo>()->path();
+        return QStringLiteral("Presentation:") + item.id;
     case info::Type::NDI:
-        return QStringLiteral("NDI:") + item.staticCast<info::NDISourceInfo>()->ndiSourceName();
+        return QStringLiteral("NDI:") + item.id;
     case info::Type::IpCamera:
-        return QStringLiteral("IpCamera:") + item->name();
+        return QStringLiteral("IpCamera:") + item.id;
     case info::Type::FullScreen:
         return QStringLiteral("FullScreen");
     case info::Type::Screen:
-        return QStringLiteral("Screen:") + item.staticCast<info::ScreenInfo>()->monitor();
+        for (auto const& screen : screens)
+            if (std::uint64_t(screen.number) == item.number)
+                return QStringLiteral("Screen:") + screen.name;
+        return QStringLiteral("Screen #%1").arg(item.number);
     case info::Type::CursorArea:
         return QStringLiteral("CursorArea");
-    case info::Type::Application: {
-        auto const window = item.staticCast<info::ApplicationInfo>();
+    case info::Type::Application:
         return QStringLiteral("Application:%1,%2,%3")
-            .arg(window->window())
-            .arg(window->isCapturedByArea() ? "area" : "window")
-            .arg(window->name());
-    }
+            .arg(item.number)
+            .arg(item.byArea ? "area" : "window")
+            .arg(item.title);
     case info::Type::Blank:
-        return QStringLiteral("Blank:") + item.staticCast<info::BlankInfo>()->color().name(QColor::HexArgb);
+        return QStringLiteral("Blank:") + item.color.name(QColor::HexArgb);
     default:
-        return QStringLiteral("Kind %1").arg(int(item->type()));
+        return QStringLiteral("Kind %1").arg(int(item.kind));
     }
 }
 
@@ -106,8 +100,8 @@ protected:
     // A menu as the presets panel opens it: the layer as content.
     std::unique_ptr<SourceMenu> open(bool force = false)
     {
-        auto menu = std::make_unique<SourceMenu>(force, true, true, SourceMenu::LayerMenuInfo{box, layer},
-                                                 QVariant::fromValue(layer), nullptr);
+        auto menu =
+            std::make_unique<SourceMenu>(force, true, true, ids(box, layer), QVariant::fromValue(layer), nullptr);
         heard = std::make_unique<Heard>(*menu);
         return menu;
     }
@@ -119,8 +113,8 @@ protected:
         for (auto const& emission : heard->sources) {
             if (!lines.isEmpty())
                 lines << QStringLiteral("|");
-            for (info_ptr const& item : emission)
-                lines << describe(item);
+            for (SourceChoice const& item : emission)
+                lines << describe(item, core()->sources().screens());
         }
         return lines;
     }

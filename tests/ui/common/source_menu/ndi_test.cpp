@@ -67,7 +67,7 @@ TEST_F(NdiList, ThePlaceholderGivesWayToASenderWhileTheMenuIsOpenAndComesBack)
     ASSERT_NE(core::media::ndi::Explorer::instance(), nullptr);
     QString const placeholder = QStringLiteral("No NDI® Inputs found (?)");
     std::string const name = "Menu Sender " + std::to_string(::getpid());
-    SourceMenu menu(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+    SourceMenu menu(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
     Heard heard(menu);
     EXPECT_EQ(text(rowsOf(menu, {"NDI® Input"})), placeholder.toStdString());
 
@@ -114,16 +114,16 @@ TEST_F(NdiList, ASenderChosenComesBackByItsFullNameAndOneGoneMeanwhileGivesNothi
         },
         8000));
     {
-        SourceMenu menu(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+        SourceMenu menu(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
         Heard heard(menu);
         choose(menu, {"NDI® Input", full});
         ASSERT_EQ(heard.sources.size(), 1u);
         ASSERT_EQ(heard.sources.front().size(), 1u);
-        auto const chosen = heard.sources.front().front().dynamicCast<core::video::source::info::NDISourceInfo>();
-        ASSERT_TRUE(chosen);
-        EXPECT_EQ(chosen->ndiSourceName(), full);
+        SourceChoice const& chosen = heard.sources.front().front();
+        EXPECT_EQ(chosen.kind, core::video::source::info::Type::NDI);
+        EXPECT_EQ(chosen.id, full);
     }
-    SourceMenu menu(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+    SourceMenu menu(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
     Heard heard(menu);
     sender.reset();
     ASSERT_TRUE(test_support::eventuallyRunningEvents(

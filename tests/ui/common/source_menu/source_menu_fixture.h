@@ -18,6 +18,7 @@
 #include "tests/support/pointer.h"
 #include "tests/ui/interface_engine.h"
 #include "tests/ui/main/main_menu/menu_fixture.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@
 
 namespace source_menu_test {
 
-using core::video::source::info::info_ptr;
+using core::facade::SourceChoice;
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using ui::common::SourceMenu;
 
@@ -44,10 +45,10 @@ struct Heard
     explicit Heard(SourceMenu& menu)
     {
         QObject::connect(&menu, &SourceMenu::itemTriggeredCreateSources,
-                         [this](QVariant const& content, std::vector<info_ptr> items) {
+                         [this](QVariant const& content, QList<SourceChoice> const& items) {
                              contents << content;
                              names << QStringLiteral("sources");
-                             sources.push_back(std::move(items));
+                             sources.emplace_back(items.begin(), items.end());
                          });
         auto note = [this](char const* name) {
             return [this, name](QVariant const& content) {
@@ -65,7 +66,7 @@ struct Heard
 
     QStringList names;
     QList<QVariant> contents;
-    std::vector<std::vector<info_ptr>> sources;
+    std::vector<std::vector<SourceChoice>> sources;
 };
 
 class SourceMenuTest : public ::testing::Test, protected test_support::InterfaceEngine
@@ -97,6 +98,12 @@ protected:
         QGuiApplication::clipboard()->clear();
         platform::capture::synthetic::reset();
         stopInterface();
+    }
+
+    // The IDs the openers hand the menu for the scene and its layer.
+    static SourceMenu::LayerMenuInfo ids(core::video::box::IBox* box, LayerPtr const& layer)
+    {
+        return ui::common::menuInfoOf(box, layer);
     }
 
     core::video::box::IBox* liveBox() const { return collection()->boxByID(collection()->liveBoxID()); }

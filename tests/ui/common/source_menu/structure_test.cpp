@@ -72,7 +72,7 @@ TEST_F(Structure, TheFullMenuOfALayerInTheFreeLayoutListsEveryKindInOrder)
     QList<LayerPtr> const layers = layersOf(box, 2);
     layers.first()->setLock(false);
     putOnClipboard(box->exportLayer(layers.last()));
-    SourceMenu menu(true, true, true, {box, layers.last()}, QVariant::fromValue(layers.last()), nullptr);
+    SourceMenu menu(true, true, true, ids(box, layers.last()), QVariant::fromValue(layers.last()), nullptr);
     QStringList const expected = {
         "Desk Cam",
         "---",
@@ -171,7 +171,7 @@ TEST_F(Structure, CamerasStandAtTheTopOneOrTwoDirectlyThreeInASubMenu)
         synthetic::reset();
         useCameras(c.cameras);
         ASSERT_EQ(core::media::camera::Explorer::instance()->cameraNames(), c.cameras);
-        SourceMenu menu(false, false, false, {box, {}}, QVariant(), nullptr);
+        SourceMenu menu(false, false, false, ids(box, {}), QVariant(), nullptr);
         QStringList const all = rows(menu);
         QStringList top = head(all, QStringLiteral("Images & Videos"));
         if (c.cameras.isEmpty())
@@ -192,13 +192,13 @@ TEST_F(Structure, OneDisplayGivesFullscreenTwoGiveAllDisplaysAndEachByName)
     test_x11::Display x;
     ASSERT_TRUE(x.ok());
     {
-        SourceMenu menu(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+        SourceMenu menu(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
         EXPECT_EQ(text(head(rowsOf(menu, {"Desktop"}), "App Window >")), text({"Fullscreen", "Area under cursor"}));
     }
     ASSERT_TRUE(x.replaceAutomaticMonitor("LEFT-1", 0, 0, 640, 480, true));
     ASSERT_TRUE(x.setMonitor("RIGHT-2", 640, 0, 640, 480));
     x.sync();
-    SourceMenu menu(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+    SourceMenu menu(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
     QStringList const desktop = head(rowsOf(menu, {"Desktop"}), "App Window >");
     EXPECT_EQ(desktop.first(), QStringLiteral("All displays"));
     EXPECT_EQ(desktop.size(), 5) << text(desktop);
@@ -212,7 +212,7 @@ TEST_F(Structure, OneDisplayGivesFullscreenTwoGiveAllDisplaysAndEachByName)
 TEST_F(Structure, EveryWindowOnScreenIsOfferedUnderAppWindowAndAppAreaWithItsNumber)
 {
     {
-        SourceMenu empty(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+        SourceMenu empty(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
         EXPECT_TRUE(rowsOf(empty, {"Desktop", "App Window"}).isEmpty())
             << text(rowsOf(empty, {"Desktop", "App Window"}));
         EXPECT_TRUE(rowsOf(empty, {"Desktop", "App Area"}).isEmpty());
@@ -227,7 +227,7 @@ TEST_F(Structure, EveryWindowOnScreenIsOfferedUnderAppWindowAndAppAreaWithItsNum
         return false;
     });
     if (listed) {
-        SourceMenu menu(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+        SourceMenu menu(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
         QStringList const windows = rowsOf(menu, {"Desktop", "App Window"});
         EXPECT_EQ(windows, rowsOf(menu, {"Desktop", "App Area"}));
         ASSERT_EQ(windows.size(), 1) << text(windows);
@@ -244,12 +244,12 @@ TEST_F(Structure, EveryWindowOnScreenIsOfferedUnderAppWindowAndAppAreaWithItsNum
 TEST_F(Structure, IpCamerasListTheConfiguredNamesByIndexAfterTheAddEntry)
 {
     {
-        SourceMenu menu(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+        SourceMenu menu(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
         EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new (disabled)"}));
     }
     addIpCamera(QStringLiteral("Porch"));
     addIpCamera(QStringLiteral("Garage"));
-    SourceMenu menu(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+    SourceMenu menu(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
     EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new (disabled)", "---", "Porch", "Garage"}));
     EXPECT_EQ(main_menu_fixture::entryAt(menu, {"IP Cameras", "Add new"})->data().toInt(), -1);
     EXPECT_EQ(main_menu_fixture::entryAt(menu, {"IP Cameras", "Porch"})->data().toInt(), 0);
@@ -261,7 +261,7 @@ TEST_F(Structure, CaptureCursorIsCheckedExactlyWhenTheSettingIsOn)
     core::settings::Desktop* const desktop = core::settings::globalSettings()->desktop();
     for (bool const on : {true, false, true}) {
         desktop->enableCursorCapture(on);
-        SourceMenu menu(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+        SourceMenu menu(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
         QAction* const entry = main_menu_fixture::entryAt(menu, {"Desktop", "Capture cursor"});
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(entry->isCheckable());
@@ -271,7 +271,7 @@ TEST_F(Structure, CaptureCursorIsCheckedExactlyWhenTheSettingIsOn)
 
 TEST_F(Structure, ColoursCarryTheirValueAndTheirStoredName)
 {
-    SourceMenu menu(false, false, false, {liveBox(), {}}, QVariant(), nullptr);
+    SourceMenu menu(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
     auto const& colours = core::misc::embedColors();
     QStringList const names = rowsOf(menu, {"Color Source"});
     ASSERT_EQ(names.size(), colours.size());
@@ -347,7 +347,7 @@ TEST_F(Structure, TheLayerSectionFollowsLayoutLayerClipboardAndForcedActions)
         if (c.clipboard)
             putOnClipboard(box->exportLayer(box->layers().first()));
         LayerPtr const layer = c.withLayer ? box->layers().last() : LayerPtr();
-        SourceMenu menu(c.force, false, false, {box, layer}, QVariant(), nullptr);
+        SourceMenu menu(c.force, false, false, ids(box, layer), QVariant(), nullptr);
         QStringList const all = rows(menu);
         QStringList const tail = afterPlaylist(all);
         EXPECT_EQ(text(tail), text(c.tail)) << c.what;
@@ -361,15 +361,15 @@ TEST_F(Structure, ThePlaylistSubMenuDependsOnTheLayerBeingAPlaylist)
     auto* const box = liveBox();
     QList<LayerPtr> const layers = layersOf(box, 2);
     {
-        SourceMenu menu(false, false, false, {box, {}}, QVariant(), nullptr);
+        SourceMenu menu(false, false, false, ids(box, {}), QVariant(), nullptr);
         EXPECT_EQ(text(rowsOf(menu, {"Playlist"})), text({"Add new"}));
     }
     {
-        SourceMenu menu(false, false, false, {box, layers.last()}, QVariant(), nullptr);
+        SourceMenu menu(false, false, false, ids(box, layers.last()), QVariant(), nullptr);
         EXPECT_EQ(text(rowsOf(menu, {"Playlist"})), text({"Add new", "Open Playlist", "Playlist Settings"}));
     }
     layers.last()->setAsPlaylist(true);
-    SourceMenu menu(false, false, false, {box, layers.last()}, QVariant(), nullptr);
+    SourceMenu menu(false, false, false, ids(box, layers.last()), QVariant(), nullptr);
     EXPECT_EQ(text(rowsOf(menu, {"Playlist"})), text({"Open Playlist", "Save Playlist", "Playlist Settings"}));
 }
 
@@ -379,7 +379,7 @@ TEST_F(Structure, PropertiesOnlyForACroppableSourceThatIsPlayingAndWhenOffered)
     QList<LayerPtr> const layers = layersOf(box, 2);
     LayerPtr const layer = layers.last();
     auto hasProperties = [&](bool offer, LayerPtr const& target) {
-        SourceMenu menu(false, offer, false, {box, target}, QVariant(), nullptr);
+        SourceMenu menu(false, offer, false, ids(box, target), QVariant(), nullptr);
         return main_menu_fixture::entryAt(menu, {"Properties"}) != nullptr;
     };
     EXPECT_FALSE(hasProperties(true, layer)) << "an empty layer";
@@ -414,25 +414,28 @@ TEST_F(Structure, KeyHintsAreTheShortcutManagersSequencesOfTheMoment)
     auto* const box = liveBox();
     QList<LayerPtr> const layers = layersOf(box, 2);
     layers.last()->setLock(true);
-    SourceMenu menu(false, false, false, {box, layers.last()}, QVariant(), nullptr);
+    SourceMenu menu(false, false, false, ids(box, layers.last()), QVariant(), nullptr);
     QStringList const all = rows(menu);
     EXPECT_TRUE(all.contains(QStringLiteral("Add new layer | Ctrl+Alt+J"))) << text(all);
     EXPECT_TRUE(all.contains(QStringLiteral("  Unlock layer"))) << "a locked layer, and no sequence: " << text(all);
     manager->resetAllShortcuts();
 }
 
-// A box gone before the menu is built: the entries that need it are left out, the sources stay.
+// A scene gone before the menu is built, named by the IDs it had: the entries that need it are left out, the sources
+// stay.
 TEST_F(Structure, WithoutTheBoxOnlyTheForcedClearAndPasteRemain)
 {
     int const id = collection()->createBoxAtIndex(1);
     core::video::box::IBox* const box = collection()->boxByID(id);
     LayerPtr const layer = box->layers().first();
     QPointer<core::video::box::IBox> const guarded(box);
+    SourceMenu::LayerMenuInfo const gone = ids(box, layer);
+    ASSERT_GT(gone.layerId, 0);
     collection()->removeBoxByID(id);
     settle();
     ASSERT_TRUE(guarded.isNull());
     putOnClipboard(QByteArray("layer"));
-    SourceMenu menu(true, true, false, {guarded, layer}, QVariant(), nullptr);
+    SourceMenu menu(true, true, false, gone, QVariant(), nullptr);
     QStringList const all = rows(menu);
     EXPECT_EQ(text(afterPlaylist(all)), text({"---", "Paste layer | Ctrl+V", "Clear layer | Shift+Backspace"}));
 }

@@ -14,6 +14,7 @@
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/pip/type.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/main_menu_controller.h"
@@ -164,7 +165,8 @@ protected:
         ui::main::MainMenu mainMenu;
         keys.addMenu(static_cast<QMenu*>(mainMenu.qMenu()), QStringLiteral("main menu"));
         auto const layer = box->layers().last();
-        ui::common::SourceMenu layerMenu(true, true, true, {box, layer}, QVariant::fromValue(layer), nullptr);
+        ui::common::SourceMenu layerMenu(true, true, true, ui::common::menuInfoOf(box, layer),
+                                         QVariant::fromValue(layer), nullptr);
         keys.addMenu(static_cast<QMenu*>(layerMenu.qMenu()), QStringLiteral("layer menu"));
         keys.addHotKeys();
         return keys;

@@ -1,3 +1,4 @@
+#include "core/facade/sources.h"
 #include "libcore/misc/colors.h"
 #include "libcore/settings/types/source_type.h"
 #include "libcore/video/object_controller.h"
@@ -300,9 +301,12 @@ TEST_F(BoxMenus, SourceActionsMakeTheSceneTheyNeedExceptPastTheLastSlot)
     // The strip's last tile is the empty slot after the scenes.
     ui::video::BoxMenus& menus = menusFor(1);
     ASSERT_EQ(collection()->idAtIndex(1), -1);
-    std::vector<QSharedPointer<core::video::source::info::Info>> const sources{
-        QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(Qt::red)),
-        QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(Qt::green))};
+    core::facade::SourceChoice red;
+    red.kind = core::video::source::info::Type::Blank;
+    red.color = Qt::red;
+    core::facade::SourceChoice green = red;
+    green.color = Qt::green;
+    QList<core::facade::SourceChoice> const sources{red, green};
     menus.onCreateSourcesTriggered(QVariant(), sources);
     core::video::box::IBox* const made = collection()->boxAtIndex(1);
     ASSERT_NE(made, nullptr);

@@ -221,7 +221,7 @@ TEST_F(BoxMenuBuilder, AChoiceWithoutSourcesChangesNothing)
             ASSERT_NE(sourceMenu, nullptr);
             QVariant const content = QVariant::fromValue(c.firstPlays ? LayerPtr() : first);
             emit sourceMenu->itemTriggeredCreateSources(content, {});
-            emit sourceMenu->itemTriggeredCreateSources(content, {core::video::source::info::info_ptr()});
+            emit sourceMenu->itemTriggeredCreateSources(content, {core::facade::SourceChoice()});
             menu->close();
         }));
 
