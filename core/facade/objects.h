@@ -120,10 +120,10 @@ public:
     // Switches every effect of the stack on or off; false, with nothing changed, for an ID that names no living
     // effect stack.
     bool setAllEffectsEnabled(int objectId, bool enabled);
-    // For the tool strip over the picture and the source menu's object entries: making overlay objects, the drawing tool and the marks of the overlays
-    // that are on.
-    // Makes an overlay object of the kind in the scene being edited, or selects the one it holds of a kind a scene
-    // holds once; false, with nothing made, for a kind that is no overlay object (OtherObject neither).
+    // For the tool strip over the picture and the source menu's object entries: making overlay objects, the drawing
+    // tool and the marks of the overlays that are on. Makes an overlay object of the kind in the scene being edited, or
+    // selects the one it holds of a kind a scene holds once; false, with nothing made, for a kind that is no overlay
+    // object (OtherObject neither).
     bool createObject(SelectedKind kind);
     // The scene of the selected object, else that of the selected layer; -1 for none.
     int selectedScene() const;

@@ -24,13 +24,11 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QCoreApplication>
-#include <QSharedPointer>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -112,7 +112,8 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
         {"Effects", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::EffectStack)); }},
         {"Titles", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Title)); }},
         {"Microphone", [&] { engine->controller()->selectAudioSource(microphone); }},
-        {"Audio Playlist", [&] { engine->controller()->selectAudioSource(engine->core()->engine()->audioCore()->player()); }},
+        {"Audio Playlist",
+         [&] { engine->controller()->selectAudioSource(engine->core()->engine()->audioCore()->player()); }},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.title);
