@@ -2,6 +2,7 @@
 
 #include "core/core/core.h"
 #include "core/facade/sources_p.h"
+#include "core/facade/weak_ids.h"
 #include "libcore/misc/file_kinds.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -99,30 +100,16 @@ public:
     }
 
     // The living layer of the ID, else null.
-    LayerPtr find(int layerId) const
-    {
-        auto const found = byId.find(layerId);
-        return found == byId.end() ? LayerPtr() : found->second.toStrongRef();
-    }
+    LayerPtr find(int layerId) const { return ids.find(layerId); }
 
     // The layer's ID, handed out now if it has none. An entry whose layer is gone is dropped when its address comes
     // back for another layer: that one gets a new ID.
     int idOf(LayerPtr const& layer)
     {
-        if (!layer)
-            return 0;
-        ILayer const* const key = layer.data();
-        auto const known = byAddress.find(key);
-        if (known != byAddress.end()) {
-            if (find(known->second) == layer)
-                return known->second;
-            byId.erase(known->second);
-            byAddress.erase(known);
-        }
-        int const id = nextId++;
-        byId.emplace(id, layer.toWeakRef());
-        byAddress.emplace(key, id);
-        connectLayer(layer, id);
+        bool made = false;
+        int const id = ids.idOf(layer, &made);
+        if (made)
+            connectLayer(layer, id);
         return id;
     }
 
@@ -311,9 +298,7 @@ public:
 
     Layers* const owner;
     core::Core& root;
-    int nextId = 1;
-    std::map<int, QWeakPointer<ILayer>> byId;
-    std::map<ILayer const*, int> byAddress;
+    WeakIds<ILayer> ids;
     // The scenes whose signals reach the facade; only their addresses are compared.
     QSet<IBox*> scenes;
 };
@@ -676,21 +661,33 @@ int Layers::activeLayer(int sceneId) const
     return box ? d->idOf(box->activeLayer()) : 0;
 }
 
-bool Layers::placeSources(int layerId, QList<SourceChoice> const& choices)
+namespace {
+
+// The choices on offer now put on the layer's playlist, in place of its items or after them, and played; false, with
+// the playlist as it was, for a layer gone or when no choice is on offer.
+bool putChoices(core::Core& root, LayerPtr const& layer, QList<SourceChoice> const& choices, bool replace)
 {
-    Playing const playing = playingOf(d->find(layerId));
+    Playing const playing = playingOf(layer);
     if (!playing)
         return false;
     std::vector<QSharedPointer<core::video::source::info::Info>> sources;
     for (SourceChoice const& choice : choices)
-        if (auto made = detail::makeSource(d->root, choice))
+        if (auto made = detail::makeSource(root, choice))
             sources.push_back(std::move(made));
     if (sources.empty())
         return false;
-    playing.playlist->clear();
+    if (replace)
+        playing.playlist->clear();
     playing.playlist->pushSources(sources);
     playing.player->play();
     return true;
+}
+
+} // namespace
+
+bool Layers::placeSources(int layerId, QList<SourceChoice> const& choices)
+{
+    return putChoices(d->root, d->find(layerId), choices, true);
 }
 
 bool Layers::placeFiles(int layerId, QStringList const& paths)
@@ -984,18 +981,7 @@ bool Layers::canCropActiveItem(int layerId) const
 
 bool Layers::appendSources(int layerId, QList<SourceChoice> const& choices)
 {
-    Playing const playing = playingOf(d->find(layerId));
-    if (!playing)
-        return false;
-    std::vector<QSharedPointer<core::video::source::info::Info>> sources;
-    for (SourceChoice const& choice : choices)
-        if (auto made = detail::makeSource(d->root, choice))
-            sources.push_back(std::move(made));
-    if (sources.empty())
-        return false;
-    playing.playlist->pushSources(sources);
-    playing.player->play();
-    return true;
+    return putChoices(d->root, d->find(layerId), choices, false);
 }
 
 } // namespace core::facade

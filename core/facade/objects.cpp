@@ -2,6 +2,7 @@
 
 #include "core/core/core.h"
 #include "core/facade/layers.h"
+#include "core/facade/weak_ids.h"
 #include "libcore/audio/i_source_object.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/video/box/i_box.h"
@@ -83,30 +84,16 @@ public:
     }
 
     // The living object of the ID, else null.
-    ObjectPtr find(int objectId) const
-    {
-        auto const found = byId.find(objectId);
-        return found == byId.end() ? ObjectPtr() : found->second.toStrongRef();
-    }
+    ObjectPtr find(int objectId) const { return ids.find(objectId); }
 
     // The object's ID, handed out now if it has none. An entry whose object is gone is dropped when its address
     // comes back for another object: that one gets a new ID.
     int idOf(ObjectPtr const& object)
     {
-        if (!object)
-            return 0;
-        IObjectItem const* const key = object.data();
-        auto const known = byAddress.find(key);
-        if (known != byAddress.end()) {
-            if (find(known->second) == object)
-                return known->second;
-            byId.erase(known->second);
-            byAddress.erase(known);
-        }
-        int const id = nextId++;
-        byId.emplace(id, object.toWeakRef());
-        byAddress.emplace(key, id);
-        watchObject(id, object);
+        bool made = false;
+        int const id = ids.idOf(object, &made);
+        if (made)
+            watchObject(id, object);
         return id;
     }
 
@@ -232,9 +219,7 @@ public:
     Layers& layers;
     Objects* const owner;
     std::map<int, QPointer<QObject>> watchedScenes;
-    std::map<int, QWeakPointer<IObjectItem>> byId;
-    std::map<IObjectItem const*, int> byAddress;
-    int nextId = 1;
+    WeakIds<IObjectItem> ids;
 };
 
 Objects::Objects(core::Core& root, Layers& layers, QObject* parent)
