@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace core::video::player {
@@ -77,6 +78,7 @@ public:
         }
         order.insertItem(itemId, std::clamp(position, 0, order.count()));
         items.emplace(itemId, std::move(saver));
+        itemCount.store(int(items.size()));
         if (syncList)
             listChanged();
         emit owner->itemAdded(itemId);
@@ -119,6 +121,7 @@ public:
         // The player may have dropped it while told.
         order.removeItem(itemId);
         items.erase(itemId);
+        itemCount.store(int(items.size()));
         if (syncList)
             listChanged();
         emit owner->itemDeleted(itemId);
@@ -151,6 +154,9 @@ public:
 
     PlayList* owner;
     std::map<int, std::unique_ptr<SourceInfoSaver>> items;
+    // The size of items, for count(): the video thread asks it while the list changes on its own thread (whether a
+    // scene shows placeholders only), and must not read the map.
+    std::atomic<int> itemCount{0};
     misc::Shuffler order;
     Seconds commonDuration{30};
     // Something changed while the list had no store object; its next save stores the items and the duration.
@@ -253,12 +259,12 @@ QSharedPointer<source::info::Info> PlayList::item(int itemId) const
 
 bool PlayList::empty() const
 {
-    return d->items.empty();
+    return d->itemCount.load() == 0;
 }
 
 int PlayList::count() const
 {
-    return int(d->items.size());
+    return d->itemCount.load();
 }
 
 void PlayList::setCommonDuration(Seconds duration)
