@@ -2,6 +2,7 @@
 
 #include "core/core/core.h"
 #include "core/facade/layers.h"
+#include "core/facade/lookup_p.h"
 #include "libcore/video/blur/i_blur.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -45,17 +46,9 @@ class Effects::Impl
 public:
     Impl(Effects& owner, core::Core& root, Layers& layers) : owner(owner), root(root), layers(layers) {}
 
-    core::video::box::ICollection* collection() const
-    {
-        core::video::ICore* const video = root.videoCore();
-        return video ? video->boxCollection() : nullptr;
-    }
+    core::video::box::ICollection* collection() const { return detail::collectionOf(root); }
 
-    IBox* box(int sceneId) const
-    {
-        core::video::box::ICollection* const boxes = sceneId >= 0 ? collection() : nullptr;
-        return boxes ? boxes->boxByID(sceneId) : nullptr;
-    }
+    IBox* box(int sceneId) const { return detail::sceneOf(root, sceneId); }
 
     QSharedPointer<core::video::blur::IBlur> blurOf(int sceneId) const
     {

@@ -1,6 +1,7 @@
 #include "core/facade/layers.h"
 
 #include "core/core/core.h"
+#include "core/facade/lookup_p.h"
 #include "core/facade/sources_p.h"
 #include "core/facade/weak_ids.h"
 #include "libcore/misc/file_kinds.h"
@@ -81,11 +82,7 @@ class Layers::Impl
 public:
     Impl(Layers* owner, core::Core& root) : owner(owner), root(root) {}
 
-    ICollection* collection() const
-    {
-        core::video::ICore* const video = root.videoCore();
-        return video ? video->boxCollection() : nullptr;
-    }
+    ICollection* collection() const { return detail::collectionOf(root); }
 
     core::video::ObjectController* objects() const
     {
@@ -93,11 +90,7 @@ public:
         return boxes ? boxes->objectController() : nullptr;
     }
 
-    IBox* scene(int sceneId) const
-    {
-        ICollection* const boxes = collection();
-        return boxes ? boxes->boxByID(sceneId) : nullptr;
-    }
+    IBox* scene(int sceneId) const { return detail::sceneOf(root, sceneId); }
 
     // The living layer of the ID, else null.
     LayerPtr find(int layerId) const { return ids.find(layerId); }

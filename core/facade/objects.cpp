@@ -2,6 +2,7 @@
 
 #include "core/core/core.h"
 #include "core/facade/layers.h"
+#include "core/facade/lookup_p.h"
 #include "core/facade/weak_ids.h"
 #include "libcore/audio/i_source_object.h"
 #include "libcore/audio/microphone/i_microphone.h"
@@ -62,11 +63,7 @@ class Objects::Impl
 public:
     Impl(core::Core& root, Layers& layers, Objects* owner) : root(root), layers(layers), owner(owner) {}
 
-    core::video::box::ICollection* collection() const
-    {
-        core::video::ICore* const video = root.videoCore();
-        return video ? video->boxCollection() : nullptr;
-    }
+    core::video::box::ICollection* collection() const { return detail::collectionOf(root); }
     core::video::ObjectController* controller() const
     {
         core::video::box::ICollection* const boxes = collection();
@@ -325,8 +322,7 @@ int Objects::targetScene() const
 
 int Objects::firstObject(int sceneId, SelectedKind kind) const
 {
-    core::video::box::ICollection* const boxes = d->collection();
-    core::video::box::IBox* const box = boxes && sceneId >= 0 ? boxes->boxByID(sceneId) : nullptr;
+    core::video::box::IBox* const box = detail::sceneOf(d->root, sceneId);
     if (!box)
         return 0;
     for (ObjectPtr const& object : box->objects())
@@ -403,8 +399,7 @@ int Objects::selectedScene() const
 
 int Objects::lastObject(int sceneId, SelectedKind kind) const
 {
-    core::video::box::ICollection* const boxes = d->collection();
-    core::video::box::IBox* const box = boxes && sceneId >= 0 ? boxes->boxByID(sceneId) : nullptr;
+    core::video::box::IBox* const box = detail::sceneOf(d->root, sceneId);
     if (!box)
         return 0;
     d->watchScene(box);

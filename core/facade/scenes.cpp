@@ -1,4 +1,5 @@
 #include "core/facade/scenes.h"
+#include "core/facade/lookup_p.h"
 
 #include "core/core/core.h"
 #include "libcore/video/box/i_box.h"
@@ -19,11 +20,7 @@ namespace {
 using core::video::box::IBox;
 using core::video::box::ICollection;
 
-ICollection* collectionOf(core::Core& root)
-{
-    core::video::ICore* const video = root.videoCore();
-    return video ? video->boxCollection() : nullptr;
-}
+using detail::collectionOf;
 
 // The scene of the ID, the global one included; null for an ID that names none.
 IBox* boxOf(ICollection* collection, int id)
