@@ -157,18 +157,19 @@ INSTANTIATE_TEST_SUITE_P(Ways, SerialQueueStop,
                                            StopCase{"Run", SerialQueue::Pending::Run, {1, 2, 3}}),
                          [](::testing::TestParamInfo<StopCase> const& info) { return std::string(info.param.name); });
 
+// The first task holds the queue until its destructor has begun (the queue refuses posts), so the second one is
+// still pending when the destructor decides about it. The destructor joins the thread that runs the first task, so
+// the queue lives while that task asks it.
 TEST(SerialQueueLife, TheDestructorDealsWithPendingTasksAsItsOptionsSay)
 {
     for (SerialQueue::Pending pending : {SerialQueue::Pending::Drop, SerialQueue::Pending::Run}) {
         Trace trace;
-        Gate gate;
         {
             SerialQueue::Options options;
             options.whenDestroyed = pending;
             SerialQueue queue(options);
-            ASSERT_TRUE(queue.post([&] { gate.pass(); }));
+            ASSERT_TRUE(queue.post([&] { waitUntilRefusing(queue); }));
             ASSERT_TRUE(queue.post([&] { trace.add(1); }));
-            gate.open();
         }
         EXPECT_EQ(trace.steps().size(), pending == SerialQueue::Pending::Run ? 1u : 0u);
     }
