@@ -71,7 +71,7 @@ protected:
     static QString checkedText(Dialog const& dialog)
     {
         eventually([&] { return !buttonWithText(dialog, kChecking); });
-        for (QString const start : {QStringLiteral("New version"), kUpToDate, kFailed, kChecking})
+        for (QString const& start : {QStringLiteral("New version"), kUpToDate, kFailed, kChecking})
             if (auto* const button = buttonWithText(dialog, start))
                 return button->text();
         return QString();
