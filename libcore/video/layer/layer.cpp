@@ -119,6 +119,9 @@ struct Layer::Impl : QObject
     int opacity = 100;
     bool locked = false;
     bool hidden = false;
+    // Placements held back from the store (holdPlacementWrites), and whether one came meanwhile.
+    int placementHolds = 0;
+    bool placementPending = false;
     QSizeF sourceSize{-1, -1};
     QSizeF drawnSize{-1, -1};
     QRectF previewRect{0, 0, 0, 0};
@@ -326,9 +329,43 @@ void Layer::placeByLayout(QRectF const& geometry)
     {
         std::lock_guard<std::recursive_mutex> lock(d->mutex);
         d->geometry = geometry;
+        if (d->placementHolds > 0) {
+            d->placementPending = true;
+            return;
+        }
     }
     setValue(Impl::settings_fields::geometry, geometry);
     emit geometryChanged();
+}
+
+void Layer::holdPlacementWrites()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    ++d->placementHolds;
+}
+
+void Layer::writeHeldPlacement()
+{
+    QRectF geometry;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
+        if (!d->placementPending)
+            return;
+        d->placementPending = false;
+        geometry = d->geometry;
+    }
+    setValue(Impl::settings_fields::geometry, geometry);
+    emit geometryChanged();
+}
+
+void Layer::releasePlacementWrites()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
+        if (d->placementHolds == 0 || --d->placementHolds > 0)
+            return;
+    }
+    writeHeldPlacement();
 }
 
 void Layer::setGeometryIfAllowed(QRectF const& geometry)

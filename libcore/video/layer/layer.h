@@ -90,6 +90,13 @@ public:
     void setGeometry(QRectF const& geometry) override;
     // Locked or not, the layout's placement applies; the lock stays as it is.
     void placeByLayout(QRectF const& geometry) override;
+    // While held, the layout's placements change the geometry in memory only: a set holds its layers while its
+    // own lock is taken (the video thread waits for that lock to draw the set), and writes them once it is
+    // released. writeHeldPlacement stores the geometry a placement left, if one came since the last write;
+    // releasePlacementWrites ends one hold and, with the last one, stores what is still unwritten. Holds nest.
+    void holdPlacementWrites();
+    void writeHeldPlacement();
+    void releasePlacementWrites();
     // The proposed rectangle made to keep the source picture's aspect ratio while the portion is dragged; the
     // rectangle unchanged before the first draw.
     QRectF correctGeometryWithAspectRatio(QRectF const& geometry, mouse::Portion portion) override;

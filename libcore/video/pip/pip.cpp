@@ -141,6 +141,55 @@ using layer::Layer;
 using LayerList = std::list<QSharedPointer<Layer>>;
 using Guard = misc::helpers::ActionGuard;
 
+namespace {
+
+// The settings-store writes of one change of a set, made on the calling thread once the change's write lock is
+// released: the video thread waits for that lock to draw the set, and must not wait for the disk. Declared after
+// the change's Guard and before its WriteLocker, so that the writes run after the lock goes and before the change's
+// signals, whose slots find the store as the change left it. The writes run in the order queued, which is the
+// order the change makes them in. The layers held keep the layout's placements in memory until a point queued by
+// queuePlacements, or until the end; holding also keeps them alive until then.
+class StoreWrites
+{
+public:
+    StoreWrites() = default;
+    ~StoreWrites()
+    {
+        for (auto const& write : m_writes)
+            write();
+        for (auto const& layer : m_held)
+            layer->releasePlacementWrites();
+    }
+    StoreWrites(StoreWrites const&) = delete;
+    StoreWrites& operator=(StoreWrites const&) = delete;
+
+    void queue(std::function<void()> write) { m_writes.push_back(std::move(write)); }
+
+    // Before anything may place the layer during the change.
+    void hold(QSharedPointer<Layer> const& layer)
+    {
+        if (!layer || std::find(m_held.begin(), m_held.end(), layer) != m_held.end())
+            return;
+        layer->holdPlacementWrites();
+        m_held.push_back(layer);
+    }
+
+    // The placements the layers held so far have had are written at this point of the queue.
+    void queuePlacements()
+    {
+        queue([held = m_held] {
+            for (auto const& layer : held)
+                layer->writeHeldPlacement();
+        });
+    }
+
+private:
+    std::vector<std::function<void()>> m_writes;
+    std::vector<QSharedPointer<Layer>> m_held;
+};
+
+} // namespace
+
 struct Pip::Impl
 {
     struct settings_fields
@@ -225,12 +274,17 @@ struct Pip::Impl
         return made;
     }
 
-    void applyItems()
+    // Under the write lock: the layout takes the list and may place its layers, whose geometries are written
+    // once the lock is released.
+    void applyItems(StoreWrites& writes)
     {
         layout::LayoutItems items;
-        for (auto const& l : layers)
+        for (auto const& l : layers) {
+            writes.hold(l);
             items.push_back(l);
+        }
         layout->setItems(std::move(items));
+        writes.queuePlacements();
     }
 
     // Under a lock: the stored identifiers of the layers, in their order.
@@ -244,6 +298,21 @@ struct Pip::Impl
     }
 
     bool storeLayers(bool deleting) { return owner->setObjectsID(settings_fields::layers, layerIds(), deleting); }
+
+    // Under the write lock: the list as it is now, stored once the lock is released. The identifiers are read
+    // then, since a layer made in the same change is bound to its store object by a write queued before this one.
+    void queueStoreLayers(StoreWrites& writes, bool deleting)
+    {
+        std::vector<QSharedPointer<Layer>> const list(layers.begin(), layers.end());
+        Pip* const o = owner;
+        writes.queue([o, list, deleting] {
+            QVector<int> ids;
+            ids.reserve(static_cast<int>(list.size()));
+            for (auto const& l : list)
+                ids.push_back(l->ID());
+            o->setObjectsID(settings_fields::layers, ids, deleting);
+        });
+    }
 
     std::size_t required() const { return layout->requiredItemCount(); }
 
@@ -280,26 +349,30 @@ struct Pip::Impl
         queueActiveChanged(guard, active);
     }
 
-    // The new mode's layout, saved and linked as the only "layout" child (the old one is deleted from the store).
-    void installLayout(Type m)
+    // Under the write lock: the new mode's layout, saved and linked as the only "layout" child (the old one is
+    // deleted from the store) once the lock is released. The layout is the calling thread's alone: the queued write
+    // finds it still in place.
+    void installLayout(Type m, StoreWrites& writes)
     {
         layout = makeLayout(m);
-        layout->save(false);
-        owner->setObjectID(settings_fields::layout, layout->ID(), true);
-        applyItems();
+        writes.queue([this] {
+            layout->save(false);
+            owner->setObjectID(settings_fields::layout, layout->ID(), true);
+        });
+        applyItems(writes);
     }
 
     // Under the write lock: the layers after the first `keep` leave the list.
-    void removeTop(std::size_t keep, Guard& guard)
+    void removeTop(std::size_t keep, Guard& guard, StoreWrites& writes)
     {
         auto cut = layers.begin();
         std::advance(cut, std::min(keep, layers.size()));
         LayerList dropped;
         dropped.splice(dropped.end(), layers, cut, layers.end());
-        afterRemoval(guard);
+        afterRemoval(guard, writes);
     }
 
-    void afterRemoval(Guard& guard)
+    void afterRemoval(Guard& guard, StoreWrites& writes)
     {
         if (active && !contains(active)) {
             active.reset();
@@ -312,28 +385,30 @@ struct Pip::Impl
             hovered->mouseLeaveEvent();
             hovered.reset();
         }
-        applyItems();
+        applyItems(writes);
         queueLayersChanged(guard);
-        storeLayers(true);
+        queueStoreLayers(writes, true);
     }
 
-    void setLayerCount(std::size_t n, Guard& guard)
+    // Under the write lock. A new layer is saved to the store once the lock is released, before its placement
+    // and the list are written, in the order of the list.
+    void setLayerCount(std::size_t n, Guard& guard, StoreWrites& writes)
     {
         if (layers.size() == n)
             return;
         if (layers.size() > n) {
-            removeTop(n, guard);
+            removeTop(n, guard, writes);
             return;
         }
         queueLayersChanged(guard);
         while (layers.size() < n) {
             auto const made = newLayer(false);
-            made->save(false);
+            writes.queue([made] { made->save(false); });
             layers.push_back(made);
             queueLayerAdded(guard, made);
         }
-        applyItems();
-        storeLayers(false);
+        applyItems(writes);
+        queueStoreLayers(writes, false);
     }
 
     void load(bool construction);
@@ -360,7 +435,10 @@ struct Pip::Impl
 void Pip::Impl::load(bool construction)
 {
     LayerList previous; // dropped only once the lock is released
+    QSharedPointer<Layer> firstLocked;
     {
+        // The placements of the layers loaded or made here are written after the lock is released.
+        StoreWrites writes;
         WriteLocker locker(lock);
 
         Type chosen = defaultMode;
@@ -396,12 +474,15 @@ void Pip::Impl::load(bool construction)
         // The stored layers come back where they were saved; only the layers made up here to reach the required
         // count have no place of their own and get one by the layout's rule.
         layout::LayoutItems restored;
-        for (auto const& l : layers)
+        for (auto const& l : layers) {
+            writes.hold(l);
             restored.push_back(l);
+        }
         layout->restoreItems(std::move(restored));
         while (layers.size() < required()) {
             auto const made = newLayer(false);
             layers.push_back(made);
+            writes.hold(made);
             layout->addItem(made);
             emit owner->layerAdded(made.data());
         }
@@ -410,9 +491,12 @@ void Pip::Impl::load(bool construction)
         if (!layers.empty()) {
             active = layers.front();
             if (construction)
-                active->setLock(true);
+                firstLocked = active;
         }
     }
+    // A lock is a stored value: set once the set's lock is released, after the placements are written.
+    if (firstLocked)
+        firstLocked->setLock(true);
     emit owner->pipModeChanged(mode);
     emit owner->layersChanged();
     if (auto const current = owner->activeLayer())
@@ -437,12 +521,14 @@ Pip::LayerPtr Pip::Impl::createNew(bool playlist, QByteArray const& bytes)
     QVector<int> ids;
     bool joined = false;
     {
+        // The layout's placement of the new layer is written once the lock is released.
+        StoreWrites writes;
         WriteLocker locker(lock);
         // The mode changed meanwhile: the layer joins no list, and its stored object goes at the next start.
         if (mode == defaultMode) {
             layers.push_back(made);
             emit owner->layerAdded(made.data());
-            applyItems();
+            applyItems(writes);
             ids = layerIds();
             joined = true;
         }
@@ -513,6 +599,8 @@ int Pip::createLayers(int count)
     QVector<int> ids;
     bool joined = false;
     {
+        // The layout's placements of the new layers are written once the lock is released.
+        StoreWrites writes;
         WriteLocker locker(d->lock);
         // The mode changed meanwhile: the layers join no list, and their stored objects go at the next start.
         if (d->mode == d->defaultMode) {
@@ -520,7 +608,7 @@ int Pip::createLayers(int count)
                 d->layers.push_back(layer);
                 emit layerAdded(layer.data());
             }
-            d->applyItems();
+            d->applyItems(writes);
             ids = d->layerIds();
             joined = true;
         }
@@ -556,12 +644,13 @@ QByteArray Pip::exportLayer(LayerPtr const& layer) const
 void Pip::removeLayer(LayerPtr const& layer)
 {
     Guard guard;
+    StoreWrites writes;
     WriteLocker locker(d->lock);
     auto const found = d->find(layer.data());
     if (d->layers.size() <= d->required() || d->mode != d->defaultMode || !found)
         return;
     d->layers.remove(found);
-    d->afterRemoval(guard);
+    d->afterRemoval(guard, writes);
 }
 
 bool Pip::canRemoveLayers() const
@@ -573,6 +662,9 @@ bool Pip::canRemoveLayers() const
 bool Pip::setPipMode(Type mode)
 {
     Guard guard;
+    // The mode, the new layout, the layers' new places, new layers and the list are stored after the lock is
+    // released, in the order the change makes them.
+    StoreWrites writes;
     WriteLocker locker(d->lock);
     if (mode == d->mode)
         return true;
@@ -580,18 +672,20 @@ bool Pip::setPipMode(Type mode)
         return false;
 
     d->layout.reset();
-    reportModeUse(mode);
-    setValue(Impl::settings_fields::pipMode, pipTypeToQString(mode));
+    writes.queue([this, mode] {
+        reportModeUse(mode);
+        setValue(Impl::settings_fields::pipMode, pipTypeToQString(mode));
+    });
     d->mode = mode;
     // Each layer keeps its lock: the new layout places locked layers too (ILayoutItem::placeByLayout).
     guard.actions.push_back([this, mode] { emit pipModeChanged(mode); });
 
-    d->installLayout(mode);
+    d->installLayout(mode, writes);
 
     std::size_t const required = d->required();
     // "free_pip" keeps every layer it gets; a split mode has exactly its count, the surplus taken from the top.
     if (d->layers.size() < required || mode != FreePip)
-        d->setLayerCount(required, guard);
+        d->setLayerCount(required, guard, writes);
     return true;
 }
 
@@ -650,6 +744,7 @@ Pip::LayerPtr Pip::layerAtPoint(QPointF const& point) const
 void Pip::setLayersOrder(QList<LayerPtr> const& order)
 {
     Guard guard;
+    StoreWrites writes;
     WriteLocker locker(d->lock);
     LayerList reordered;
     for (auto const& wanted : order) {
@@ -662,14 +757,15 @@ void Pip::setLayersOrder(QList<LayerPtr> const& order)
     reordered.splice(reordered.end(), d->layers);
     d->layers.swap(reordered);
 
-    d->storeLayers(false);
-    d->applyItems();
+    d->queueStoreLayers(writes, false);
+    d->applyItems(writes);
     d->queueLayersChanged(guard);
 }
 
 bool Pip::swapLayers(LayerPtr const& mine, Pip* other, LayerPtr const& theirs)
 {
     Guard guard;
+    StoreWrites writes;
     WriteLocker locker(d->lock);
     auto const own = d->find(mine.data());
     // An exchange within one box is no exchange; the collection never asks for it.
@@ -683,14 +779,24 @@ bool Pip::swapLayers(LayerPtr const& mine, Pip* other, LayerPtr const& theirs)
 
     std::replace(d->layers.begin(), d->layers.end(), own, foreign);
     std::replace(o.layers.begin(), o.layers.end(), foreign, own);
-    own->swapGeometry(*foreign);
+    // Each takes the other's place whatever its lock, as Layer::swapGeometry does, but with the geometries
+    // written once the locks are released. Both sets are locked, so no frame draws either layer meanwhile.
+    writes.hold(own);
+    writes.hold(foreign);
+    QRectF const ownGeometry = own->geometry();
+    QRectF const foreignGeometry = foreign->geometry();
+    if (ownGeometry != foreignGeometry) {
+        own->placeByLayout(foreignGeometry);
+        foreign->placeByLayout(ownGeometry);
+    }
+    writes.queuePlacements();
 
-    d->applyItems();
-    o.applyItems();
+    d->applyItems(writes);
+    o.applyItems(writes);
     d->queueLayersChanged(guard);
     o.queueLayersChanged(guard);
-    d->storeLayers(false);
-    o.storeLayers(false);
+    d->queueStoreLayers(writes, false);
+    o.queueStoreLayers(writes, false);
 
     if (d->active == own) {
         d->active = foreign;
@@ -712,6 +818,8 @@ bool Pip::swapLayers(LayerPtr const& mine, Pip* other, LayerPtr const& theirs)
 bool Pip::spliceLayer(Pip* source, LayerPtr const& layer, QRectF const& geometry)
 {
     Guard guard;
+    // A replacement layer, the geometries and both lists are stored once both locks are released.
+    StoreWrites writes;
     WriteLocker locker(d->lock);
     if (d->mode != d->defaultMode || !source || source == this)
         return false;
@@ -724,13 +832,15 @@ bool Pip::spliceLayer(Pip* source, LayerPtr const& layer, QRectF const& geometry
     s.layers.remove(moved);
     if (s.layers.empty()) {
         auto const replacement = s.newLayer(false);
-        replacement->save(false);
-        replacement->setGeometry(moved->geometry());
+        writes.queue([replacement] { replacement->save(false); });
+        // A new layer has no lock: the placement is what setGeometry would do, written later.
+        writes.hold(replacement);
+        replacement->placeByLayout(moved->geometry());
         s.layers.push_back(replacement);
         s.queueLayerAdded(guard, replacement);
     }
-    s.applyItems();
-    s.storeLayers(false);
+    s.applyItems(writes);
+    s.queueStoreLayers(writes, false);
     s.queueLayersChanged(guard);
     if (s.active == moved) {
         s.active = s.layers.front();
@@ -740,18 +850,24 @@ bool Pip::spliceLayer(Pip* source, LayerPtr const& layer, QRectF const& geometry
     }
 
     moved->setFocus(false);
-    moved->setGeometry(geometry);
+    // As setGeometry: a locked layer keeps its geometry. Its lock changes on this thread only, and the video
+    // thread's native-size fit, which unlocks it, comes while drawing, which both locks keep off.
+    writes.hold(moved);
+    if (!moved->isLocked())
+        moved->placeByLayout(geometry);
     d->layers.push_back(moved);
     d->queueLayerAdded(guard, moved);
-    d->applyItems();
-    d->storeLayers(false);
+    d->applyItems(writes);
+    d->queueStoreLayers(writes, false);
     d->queueLayersChanged(guard);
     return true;
 }
 
 void Pip::setDefaultLayersGeometry()
 {
-    WriteLocker locker(d->lock);
+    // Without the lock: the layout is the calling thread's alone (the mouse reaches it without the lock too), its
+    // placements change each layer under the layer's own mutex, and it writes them and its own splitters to the
+    // store, which the video thread must not wait for.
     d->layout->resetItemPositions();
 }
 
@@ -760,21 +876,24 @@ void Pip::clear()
     Guard guard;
     LayerList copy;
     {
+        // The mode, the layout, the layers' places, new layers and the list are stored after the lock is
+        // released, in the order the change makes them.
+        StoreWrites writes;
         WriteLocker locker(d->lock);
         if (d->mode != d->defaultMode) {
             d->layout.reset();
             d->mode = d->defaultMode;
-            setValue(Impl::settings_fields::pipMode, pipTypeToQString(d->mode));
-            d->installLayout(d->mode);
             Type const mode = d->mode;
+            writes.queue([this, mode] { setValue(Impl::settings_fields::pipMode, pipTypeToQString(mode)); });
+            d->installLayout(d->mode, writes);
             guard.actions.push_back([this, mode] { emit pipModeChanged(mode); });
         }
-        d->setLayerCount(d->required(), guard);
+        d->setLayerCount(d->required(), guard, writes);
         copy = d->layers;
     }
     for (auto const& l : copy)
         l->clear();
-    WriteLocker locker(d->lock);
+    // Without the lock, as in setDefaultLayersGeometry.
     d->layout->resetItemPositions();
 }
 

@@ -52,7 +52,10 @@ Type stringToPip(QString const& name);
 // Threads: every change on the UI thread; draw and hasVisibleLayers on the video thread; readAudio and skipAudio
 // on the audio thread. One recursive read-write lock guards the state. The signals of a change are collected under
 // the lock and emitted after it is released, in the order queued; only layerAdded while creating or loading a
-// layer comes while the write lock is held. swapLayers and spliceLayer take this Pip's lock, then the other's.
+// layer comes while the write lock is held. The settings store is never written under the write lock, which the
+// video thread waits for to draw: a change's writes (the mode, the layout, new layers, the layers' places and the
+// list) are made on the calling thread once it is released, before the change's signals. swapLayers and spliceLayer
+// take this Pip's lock, then the other's.
 //
 // It is also its box's mouse handler for the layers (UI thread): each event goes to the layout (splitters, moving
 // and resizing) or to the layer under the pointer, and drawForUser paints the editing overlay over the preview.

@@ -1,15 +1,18 @@
 // A layer changed from the interface thread while the settings store is slow (every write waits about half a
 // second for the disk): the engine's video thread, which draws the layer under its mutex, keeps its frame rate. The
 // store is written after the layer's mutex is released, and a native-size fit the video thread makes is stored by
-// the interface thread.
+// the interface thread. Likewise for a change of the scene's layout and a clear of the scene: the store is written
+// after the lock of the scene's layer set is released, which the video thread takes to draw the scene.
 
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
+#include "libcore/video/box/box.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/layer_transform.h"
+#include "libcore/video/pip/type.h"
 #include "tests/libcore/video/core_test_support.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/support/store_hold_back.h"
@@ -28,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,7 +61,7 @@ protected:
         ASSERT_TRUE(waitFor([this] { return consumer.log.count() > 0; }, 5000)) << "no frame reached the consumer";
         core::video::box::ICollection* const collection = engine.core->boxCollection();
         ASSERT_NE(collection, nullptr);
-        core::video::box::IBox* const box = collection->boxByID(collection->liveBoxID());
+        box = collection->boxByID(collection->liveBoxID());
         ASSERT_NE(box, nullptr);
         while (box->layerCount() < 2)
             box->createLayer();
@@ -82,6 +86,7 @@ protected:
     void TearDown() override
     {
         holdBack.reset();
+        box = nullptr;
         first.reset();
         second.reset();
         engine.core.reset();
@@ -130,6 +135,7 @@ protected:
     video_core_test::Engine engine;
     video_core_test::FrameConsumer consumer;
     test_support::TempFolder pictures;
+    core::video::box::IBox* box = nullptr;
     QSharedPointer<Layer> first;
     QSharedPointer<Layer> second;
     std::unique_ptr<test_support::StoreHoldBack> holdBack;
@@ -241,5 +247,100 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SlowStoreChanges, ::testing::Values(Change::Lock
                              }
                              return "Unknown";
                          });
+
+// A change of the scene's layout stores the mode, the new layout, the layers' places by the new layout and the list
+// of layers (new layers for a split mode, fewer for another); a clear stores the default mode, layout, count and
+// places. Each while the disk is slow, every mode kind as a target and as a source; then the other changes of the
+// scene's layer set that store its list or its layers' places.
+enum class SetChange
+{
+    Mode,
+    Clear,
+    Reorder,
+    DefaultPlaces,
+    Remove,
+};
+
+struct LayoutChange
+{
+    char const* name;
+    core::video::pip::Type from;
+    core::video::pip::Type to; // the mode after the change
+    SetChange change;
+};
+
+void PrintTo(LayoutChange const& change, std::ostream* os)
+{
+    *os << change.name;
+}
+
+class SlowStoreLayout : public SlowStore, public ::testing::WithParamInterface<LayoutChange>
+{
+};
+
+TEST_P(SlowStoreLayout, TheVideoThreadKeepsItsRateAndTheStoreHoldsTheScene)
+{
+    LayoutChange const& c = GetParam();
+    ASSERT_TRUE(box->setPipMode(c.from));
+    nextFrame();
+    std::int64_t const gap = longestGapWhile(
+        [&] {
+            switch (c.change) {
+            case SetChange::Mode:
+                EXPECT_TRUE(box->setPipMode(c.to));
+                break;
+            case SetChange::Clear:
+                box->clear();
+                break;
+            case SetChange::Reorder:
+                box->setLayersOrder({second, first});
+                break;
+            case SetChange::DefaultPlaces:
+                box->setDefaultLayersGeometry();
+                break;
+            case SetChange::Remove:
+                box->removeLayer(second);
+                break;
+            }
+        },
+        kSlowWrite);
+    EXPECT_LE(gap, 2 * kPeriodMs) << "a composed frame came " << gap << " ms after the one before";
+    ASSERT_EQ(box->pipMode(), c.to);
+
+    // The scene read back from the store by a box of its own is the scene as it is now.
+    core::video::box::Box readBack(engine.core.get(), false, false, nullptr, nullptr);
+    readBack.load(box->id());
+    EXPECT_EQ(readBack.pipMode(), c.to);
+    auto const live = box->layers();
+    auto const stored = readBack.layers();
+    ASSERT_EQ(stored.size(), live.size());
+    for (int i = 0; i < live.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[i]->geometry(), live[i]->geometry());
+        EXPECT_EQ(stored[i]->isLocked(), live[i]->isLocked());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SlowStoreLayout,
+    ::testing::Values(
+        LayoutChange{"FreeToVertical", core::video::pip::FreePip, core::video::pip::VerticallySplitted,
+                     SetChange::Mode},
+        LayoutChange{"FreeToHorizontal", core::video::pip::FreePip, core::video::pip::HorizontallySplitted,
+                     SetChange::Mode},
+        LayoutChange{"FreeToCross", core::video::pip::FreePip, core::video::pip::CrossSplitted, SetChange::Mode},
+        LayoutChange{"VerticalToFree", core::video::pip::VerticallySplitted, core::video::pip::FreePip,
+                     SetChange::Mode},
+        LayoutChange{"CrossToHorizontal", core::video::pip::CrossSplitted, core::video::pip::HorizontallySplitted,
+                     SetChange::Mode},
+        LayoutChange{"ClearFree", core::video::pip::FreePip, core::video::pip::FreePip, SetChange::Clear},
+        LayoutChange{"ClearCross", core::video::pip::CrossSplitted, core::video::pip::FreePip, SetChange::Clear},
+        LayoutChange{"ReorderFree", core::video::pip::FreePip, core::video::pip::FreePip, SetChange::Reorder},
+        LayoutChange{"DefaultPlacesFree", core::video::pip::FreePip, core::video::pip::FreePip,
+                     SetChange::DefaultPlaces},
+        LayoutChange{"DefaultPlacesCross", core::video::pip::CrossSplitted, core::video::pip::CrossSplitted,
+                     SetChange::DefaultPlaces},
+        LayoutChange{"RemoveFree", core::video::pip::FreePip, core::video::pip::FreePip, SetChange::Remove}),
+    [](::testing::TestParamInfo<LayoutChange> const& info) { return std::string(info.param.name); });
 
 } // namespace
