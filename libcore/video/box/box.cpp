@@ -678,10 +678,7 @@ bool Box::isEmpty() const
 {
     if (d->pip->hasVisibleLayers() || d->objectList->hasVisibleObjects())
         return false;
-    LayerPtr const active = d->pip->activeLayer();
-    player::Player* const player = active ? active->player() : nullptr;
-    auto const playlist = player ? player->playlist() : nullptr;
-    return !(playlist && playlist->count() > 0);
+    return !d->pip->activeLayerHasItems();
 }
 
 QRgb Box::clearColor() const
@@ -693,15 +690,7 @@ bool Box::showsPlaceholdersOnly() const
 {
     if (d->objectList->hasVisibleObjects())
         return false;
-    for (auto const& layer : d->pip->layers()) {
-        if (layer->isHidden())
-            continue;
-        player::Player* const player = layer->player();
-        auto const playlist = player ? player->playlist() : nullptr;
-        if (playlist && playlist->count() > 0)
-            return false;
-    }
-    return true;
+    return !d->pip->hasVisibleLayerWithItems();
 }
 
 void Box::loadObjectCollection()

@@ -116,7 +116,8 @@ public:
     // Whether the box's sources run: the collection keeps only the boxes it shows at full size active.
     bool isActive() const;
     void setCanBeEmpty(bool canBeEmpty);
-    // Nothing to show: no visible layer or object, and no active layer with something in its playlist.
+    // Video and UI thread. Nothing to show: no visible layer or object, and no active layer with something in its
+    // playlist.
     bool isEmpty() const;
     // Video and UI thread. Nothing but placeholders: no visible object, and no visible layer with something in
     // its playlist (such a layer draws the placeholder noise). The box's picture then changes only with the noise.

@@ -13,6 +13,8 @@
 #include "libcore/video/layout/layout.h"
 #include "libcore/video/layout/layout_factory.h"
 #include "libcore/video/object_controller.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
 
 #include <QColor>
 #include <QMetaMethod>
@@ -705,6 +707,30 @@ bool Pip::hasVisibleLayers() const
 {
     ReadLocker locker(d->lock);
     return std::any_of(d->layers.begin(), d->layers.end(), [](auto const& l) { return !l->isHidden(); });
+}
+
+namespace {
+
+bool hasItems(Layer& layer)
+{
+    player::Player* const player = layer.player();
+    player::PlayList const* const playlist = player ? player->playlist().data() : nullptr;
+    return playlist && playlist->count() > 0;
+}
+
+} // namespace
+
+bool Pip::hasVisibleLayerWithItems() const
+{
+    ReadLocker locker(d->lock);
+    return std::any_of(d->layers.begin(), d->layers.end(),
+                       [](auto const& l) { return !l->isHidden() && hasItems(*l); });
+}
+
+bool Pip::activeLayerHasItems() const
+{
+    ReadLocker locker(d->lock);
+    return d->active && hasItems(*d->active);
 }
 
 QList<Pip::LayerPtr> Pip::layers() const

@@ -49,7 +49,7 @@ Type stringToPip(QString const& name);
 // The layers of one box and where they lie in its frame: an ordered list (first = bottom, the drawing order), one
 // of the five modes and the layout of that mode, all kept in the settings store below the Pip's own object.
 //
-// Threads: every change on the UI thread; draw and hasVisibleLayers on the video thread; readAudio and skipAudio
+// Threads: every change on the UI thread; draw and the has... queries on the video thread; readAudio and skipAudio
 // on the audio thread. One recursive read-write lock guards the state. The signals of a change are collected under
 // the lock and emitted after it is released, in the order queued; only layerAdded while creating or loading a
 // layer comes while the write lock is held. The settings store is never written under the write lock, which the
@@ -94,7 +94,14 @@ public:
     Type pipMode() const;
     int count() const;
     bool hasVisibleLayers() const;
-    // A copy of the list, bottom first.
+    // Whether a layer that is not hidden has something in its playlist. Video thread too: the list is read under
+    // the lock and no layer is taken along, so that a layer the UI thread removes meanwhile is never released last
+    // on the video thread (its player's timers belong to the UI thread).
+    bool hasVisibleLayerWithItems() const;
+    // Whether the active layer has something in its playlist; video thread too, as above.
+    bool activeLayerHasItems() const;
+    // A copy of the list, bottom first. UI thread: the copies keep the layers alive, and whichever thread lets go
+    // of the last one destroys it.
     QList<LayerPtr> layers() const;
 
     // A null pointer clears the active layer; a layer not in the list is ignored.
