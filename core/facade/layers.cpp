@@ -977,6 +977,38 @@ bool Layers::appendSources(int layerId, QList<SourceChoice> const& choices)
     return putChoices(d->root, d->find(layerId), choices, false);
 }
 
+bool Layers::setPipMode(int sceneId, core::video::pip::Type mode)
+{
+    IBox* const box = d->scene(sceneId);
+    return box && box->setPipMode(mode);
+}
+
+bool Layers::resetGeometry(int sceneId)
+{
+    IBox* const box = d->scene(sceneId);
+    if (!box)
+        return false;
+    box->setDefaultLayersGeometry();
+    return true;
+}
+
+int Layers::addPlaylistLayer(int sceneId)
+{
+    IBox* const box = d->scene(sceneId);
+    if (!box)
+        return 0;
+    return d->idOf(box->createPlaylist());
+}
+
+bool Layers::editLayer(int layerId)
+{
+    core::video::ObjectController* const controller = d->objects();
+    if (!controller || !selectLayer(layerId))
+        return false;
+    controller->startEdit();
+    return true;
+}
+
 } // namespace core::facade
 
 #include "moc_layers.cpp"

@@ -216,6 +216,17 @@ public:
     // none is.
     bool appendSources(int layerId, QList<core::facade::SourceChoice> const& choices);
 
+    // The scene rows of the presets panel: a scene's layout and its default places, a new playlist layer, a layer
+    // opened for editing.
+    // Switches the scene's layout; false for an unknown scene or a layout the scene refuses.
+    bool setPipMode(int sceneId, core::video::pip::Type mode);
+    // Puts every layer of the scene where its layout places it first; false for an unknown scene.
+    bool resetGeometry(int sceneId);
+    // A new playlist layer on top of the scene; its ID, or 0 when the scene is unknown or takes no more layers.
+    int addPlaylistLayer(int sceneId);
+    // Makes the layer the selection and opens its properties; false for a layer gone.
+    bool editLayer(int layerId);
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);

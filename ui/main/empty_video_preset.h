@@ -2,11 +2,6 @@
 
 #include "ui/controls/simple_colored_widget.h"
 
-namespace core::video::box {
-class IBox;
-class ICollection;
-} // namespace core::video::box
-
 namespace ui::controls {
 class FlatButton;
 }
@@ -14,13 +9,14 @@ class FlatButton;
 namespace ui::main {
 
 // The scenes page's prompt while the scene being edited has no source: the scene's header, a "Quickstart Template"
-// button that leads to the templates, and an "Add Source" button for the scene's create-source menu.
+// button that leads to the templates, and an "Add Source" button for the scene's create-source menu. The scene is
+// named by its collection ID.
 class EmptyVideoPreset : public ui::controls::SimpleColoredWidget
 {
     Q_OBJECT
 
 public:
-    EmptyVideoPreset(core::video::box::IBox* box, core::video::box::ICollection* collection, QWidget* parent = nullptr);
+    explicit EmptyVideoPreset(int sceneId, QWidget* parent = nullptr);
     ~EmptyVideoPreset() override;
 
     QWidget* header() const;

@@ -227,7 +227,7 @@ public:
     void insertLayoutPicker(Menu* menu, core::video::box::IBox* scene)
     {
         auto* const picker = new ui::controls::menu::Action(menu);
-        picker->setDefaultWidget(new ui::tools::presets::TypesLayerPanel(scene));
+        picker->setDefaultWidget(new ui::tools::presets::TypesLayerPanel(scene ? scene->id() : -1));
         QWidget* const window = menu->qMenu();
         QList<QAction*> const entries = window->actions();
         window->insertAction(entries.isEmpty() ? nullptr : entries.front(), picker);

@@ -1022,7 +1022,84 @@ TEST_P(LayersFacadeGone, MenuCommandsAreRefusedWithoutEffect)
     core::facade::SourceChoice colour;
     colour.kind = core::video::source::info::Type::Blank;
     EXPECT_FALSE(layers().appendSources(gone, {colour}));
+    EXPECT_FALSE(layers().editLayer(gone));
     EXPECT_EQ(scene->layers(), before);
+    EXPECT_EQ(collection->objectController()->mode(), core::video::ObjectController::NoObjectEditing);
+}
+
+// The layout strip of a scene's menu: the layout switches through the facade and its signal tells it; the default
+// places come back as the scene itself puts them; an unknown scene is refused without effect.
+TEST_F(LayersFacade, SwitchesTheLayoutAndPutsTheLayersInTheirDefaultPlaces)
+{
+    QSignalSpy layout(&layers(), &Layers::pipModeChanged);
+    ASSERT_TRUE(layers().setPipMode(scene->id(), core::video::pip::HorizontallySplitted));
+    EXPECT_EQ(scene->pipMode(), core::video::pip::HorizontallySplitted);
+    ASSERT_TRUE(layout.count() > 0 || layout.wait(2000));
+    EXPECT_EQ(layout.last().at(0).toInt(), scene->id());
+    EXPECT_EQ(layout.last().at(1).value<core::video::pip::Type>(), core::video::pip::HorizontallySplitted);
+    ASSERT_TRUE(layers().setPipMode(scene->id(), core::video::pip::FreePip));
+
+    auto const scatter = [this] {
+        for (LayerPtr const& layer : scene->layers())
+            layer->setGeometryIfAllowed(QRectF(0.6, 0.6, 0.1, 0.1));
+    };
+    auto const places = [this] {
+        QList<QRectF> found;
+        for (LayerPtr const& layer : scene->layers())
+            found << layer->geometry();
+        return found;
+    };
+    scatter();
+    QList<QRectF> const scattered = places();
+    scene->setDefaultLayersGeometry();
+    QList<QRectF> const defaults = places();
+    ASSERT_NE(defaults, scattered) << "the fixture's places must differ from the default ones";
+    scatter();
+    ASSERT_TRUE(layers().resetGeometry(scene->id()));
+    EXPECT_EQ(places(), defaults);
+
+    scatter();
+    for (int const unknown : {777777, -1}) {
+        EXPECT_FALSE(layers().setPipMode(unknown, core::video::pip::CrossSplitted)) << unknown;
+        EXPECT_FALSE(layers().resetGeometry(unknown)) << unknown;
+    }
+    EXPECT_EQ(scene->pipMode(), core::video::pip::FreePip);
+    EXPECT_EQ(places(), scattered);
+}
+
+// "Create playlist" of the create-source menu: a playlist layer on top, with an ID of its own.
+TEST_F(LayersFacade, AddsAPlaylistLayerOnTop)
+{
+    QSignalSpy changed(&layers(), &Layers::layersChanged);
+    int const added = layers().addPlaylistLayer(scene->id());
+    ASSERT_GT(added, 0);
+    EXPECT_FALSE(ids.contains(added));
+    ASSERT_EQ(scene->layerCount(), ids.size() + 1);
+    EXPECT_TRUE(scene->layers().back()->isPlaylist());
+    EXPECT_EQ(layers().order(scene->id()).back(), added);
+    ASSERT_TRUE(layers().layer(added).has_value());
+    EXPECT_TRUE(layers().layer(added)->playlist);
+    ASSERT_TRUE(changed.count() > 0 || changed.wait(2000));
+    EXPECT_EQ(changed.last().at(0).toInt(), scene->id());
+
+    for (int const unknown : {777777, -1})
+        EXPECT_EQ(layers().addPlaylistLayer(unknown), 0) << unknown;
+    EXPECT_EQ(scene->layerCount(), ids.size() + 1);
+}
+
+// A row's double click: the layer becomes the selection and the properties open.
+TEST_F(LayersFacade, OpensALayerForEditing)
+{
+    core::video::ObjectController* const controller = collection->objectController();
+    controller->stopEdit();
+    QSignalSpy editing(&layers(), &Layers::editingObjectsChanged);
+    ASSERT_TRUE(layers().editLayer(ids[1]));
+    EXPECT_EQ(layers().selectedLayer(), ids[1]);
+    EXPECT_EQ(controller->selectedLayer(), engineLayer(1));
+    EXPECT_EQ(controller->mode(), core::video::ObjectController::ObjectEditing);
+    ASSERT_TRUE(editing.count() > 0 || editing.wait(2000));
+    EXPECT_TRUE(editing.last().at(0).toBool());
+    controller->stopEdit();
 }
 
 } // namespace

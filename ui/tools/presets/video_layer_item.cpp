@@ -1,7 +1,13 @@
 #include "ui/tools/presets/video_layer_item.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/scenes.h"
 #include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
+#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme_access.h"
 #include "ui/tools/presets/layer_info_change_notifier.h"
@@ -12,11 +18,42 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace ui::tools::presets {
 
 namespace {
 
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
+
+core::facade::Facades* layerRowFacades()
+{
+    ui::Application const* const application = ui::app();
+    return application ? application->core() : nullptr;
+}
+
+// The engine's scene and layer of the IDs, for the panels and the playlist view, which still take them; this goes
+// once they take the IDs. Null for what the IDs do not name.
+struct EngineLayer
+{
+    core::video::box::IBox* box = nullptr;
+    LayerPtr layer;
+};
+EngineLayer engineLayerOf(int sceneId, int layerId)
+{
+    core::facade::Facades* const core = layerRowFacades();
+    core::video::ICore* const video = core ? core->videoCore() : nullptr;
+    core::video::box::ICollection* const boxes = video ? video->boxCollection() : nullptr;
+    EngineLayer found;
+    found.box = boxes && sceneId >= 0 ? boxes->boxByID(sceneId) : nullptr;
+    if (!found.box || layerId <= 0)
+        return found;
+    int const index = core->layers().order(sceneId).indexOf(layerId);
+    QList<LayerPtr> const layers = found.box->layers();
+    if (index >= 0 && index < layers.size())
+        found.layer = layers.at(index);
+    return found;
+}
 
 VideoPlaylistConfig playlistLook()
 {
@@ -62,6 +99,10 @@ public:
 
         connect(
             &notifier, &LayerInfoChangeNotifier::sourceChanged, this, [this] { updatePanel(); }, Qt::QueuedConnection);
+        if (core::facade::Facades* const core = layerRowFacades())
+            connect(
+                &core->layers(), &core::facade::Layers::nameChanged, this,
+                [this](int changed) { onLayerNameChanged(changed); }, Qt::QueuedConnection);
         if (auto* const manager = ui::common::themeManager())
             connect(
                 manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { this->owner->update(); },
@@ -69,20 +110,32 @@ public:
         owner->update();
     }
 
-    void setLayer(LayerPtr const& next)
+    void setLayer(int next)
     {
-        if (next == layer)
+        if (next == layerId)
             return;
-        if (playlistTypeConnection)
-            disconnect(playlistTypeConnection);
-        layer = next;
-        FacadeLayer const shown = facadeLayerOf(layer);
-        notifier.setLayer(shown.layers, shown.id);
-        if (layer)
-            playlistTypeConnection = connect(
-                layer.data(), &core::video::layer::ILayer::playlistTypeChanged, this,
-                [this] { onPlaylistTypeChanged(); }, Qt::QueuedConnection);
+        layerId = next;
+        core::facade::Facades* const core = layerRowFacades();
+        core::facade::Layers* const layers = core ? &core->layers() : nullptr;
+        std::optional<core::facade::LayerInfo> const info = layers ? layers->layer(layerId) : std::nullopt;
+        playlist = info && info->playlist;
+        notifier.setLayer(layers, layerId);
         owner->update();
+    }
+
+    // The layer's name changes when it becomes a playlist or stops being one, among other times; only the switch
+    // of the mode calls for another panel.
+    void onLayerNameChanged(int changed)
+    {
+        if (changed != layerId || !layerId)
+            return;
+        core::facade::Facades* const core = layerRowFacades();
+        std::optional<core::facade::LayerInfo> const info = core ? core->layers().layer(layerId) : std::nullopt;
+        bool const nowPlaylist = info && info->playlist;
+        if (nowPlaylist == playlist)
+            return;
+        playlist = nowPlaylist;
+        onPlaylistTypeChanged();
     }
 
     void dropPlaylistView()
@@ -95,7 +148,7 @@ public:
         playlistView = nullptr;
     }
 
-    void makePlaylistView()
+    void makePlaylistView(LayerPtr const& layer)
     {
         playlistView = new VideoPlaylist(layer, playlistLook(), nullptr);
         playlistView->hide();
@@ -105,11 +158,15 @@ public:
 
     void updatePanel()
     {
+        // Until the panels and the playlist view take IDs, they are handed the engine's scene and layer.
+        EngineLayer const engine = engineLayerOf(sceneId, layerId);
+        core::video::box::IBox* const box = engine.box;
+        LayerPtr const& layer = engine.layer;
         int const kind = layerPanelTypeFor(layer);
         if (panel && panel->type() == kind) {
             if (kind == 3 && (!playlistView || playlistView->layer() != layer)) {
                 dropPlaylistView();
-                makePlaylistView();
+                makePlaylistView(layer);
                 playlistView->setVisible(panel->isExpanded());
             }
         } else {
@@ -120,14 +177,14 @@ public:
                 panel->deleteLater();
                 panel = nullptr;
             }
-            buildPanel(kind);
+            buildPanel(kind, layer);
         }
         panel->setBox(box);
         panel->setLayer(layer);
         panel->setLayerState(state);
     }
 
-    void buildPanel(int kind)
+    void buildPanel(int kind, LayerPtr const& layer)
     {
         panel = makePanel(kind, owner);
         connect(panel, &LayerPanelBase::layerPropertiesRequired, owner, &VideoLayerItem::propertiesRequired);
@@ -135,7 +192,7 @@ public:
         bodyLayout->addWidget(panel);
         if (kind == 3) {
             connect(panel, &LayerPanelBase::expandChanged, this, [this] { onItemExpandChange(); });
-            makePlaylistView();
+            makePlaylistView(layer);
         }
     }
 
@@ -149,7 +206,7 @@ public:
     void onPlaylistTypeChanged()
     {
         updatePanel();
-        if (layer && layer->isPlaylist()) {
+        if (playlist) {
             if (auto* const playlistPanel = qobject_cast<PlaylistLayerPanel*>(panel.data()))
                 playlistPanel->setExpanded(true);
         }
@@ -169,11 +226,13 @@ public:
     QVBoxLayout* bodyLayout = nullptr;
     QPointer<VideoPlaylist> playlistView;
     VideoLayerState state = VideoLayerState::NotSelected;
-    // Guarded: a scene may go while its rows still stand.
-    QPointer<core::video::box::IBox> box;
-    LayerPtr layer;
+    int sceneId = -1;
+    // The scene is the global one: the row paints in the notification colour.
+    bool global = false;
+    int layerId = 0;
+    // Whether the layer was a playlist when last looked at.
+    bool playlist = false;
     LayerInfoChangeNotifier notifier;
-    QMetaObject::Connection playlistTypeConnection;
 };
 
 VideoLayerItem::VideoLayerItem() : d(new Impl(this)) {}
@@ -185,22 +244,25 @@ VideoLayerItem::~VideoLayerItem()
     delete d;
 }
 
-void VideoLayerItem::setBox(core::video::box::IBox* box)
+void VideoLayerItem::setScene(int sceneId)
 {
-    d->box = box;
+    d->sceneId = sceneId;
+    core::facade::Facades* const core = layerRowFacades();
+    std::optional<core::facade::SceneInfo> const scene = core ? core->scenes().scene(sceneId) : std::nullopt;
+    d->global = scene && scene->global;
     if (d->panel)
-        d->panel->setBox(box);
+        d->panel->setBox(engineLayerOf(sceneId, 0).box);
     update();
 }
 
-void VideoLayerItem::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void VideoLayerItem::setLayer(int layerId)
 {
-    d->setLayer(layer);
+    d->setLayer(layerId);
 }
 
-QSharedPointer<core::video::layer::ILayer> VideoLayerItem::layer() const
+int VideoLayerItem::layerId() const
 {
-    return d->layer;
+    return d->layerId;
 }
 
 void VideoLayerItem::setState(VideoLayerState state)
@@ -241,7 +303,7 @@ void VideoLayerItem::leaveEvent(QEvent* event)
 void VideoLayerItem::paintEvent(QPaintEvent* event)
 {
     paintRowLook(this, event, d->size(), d->state != VideoLayerState::NotSelected, d->testAttribute(Qt::WA_UnderMouse),
-                 d->box && d->box->isGlobalBox());
+                 d->global);
 }
 
 } // namespace ui::tools::presets

@@ -4,16 +4,12 @@
 
 #include <QWidget>
 
-namespace core::video::box {
-class IBox;
-class ICollection;
-} // namespace core::video::box
-
 namespace ui::tools::presets {
 
 // The top row of a preset: the scene's editable name, the mute mark, the visibility button of the global scene, the
-// button of the scene's menu and, where configured, the button of the scene's create-source menu. The scene and the
-// configuration never change; whoever owns the header follows the scene's renames and calls setBoxName.
+// button of the scene's menu and, where configured, the button of the scene's create-source menu. The scene, named by
+// its collection ID, and the configuration never change; whoever owns the header follows the scene's renames and calls
+// setBoxName.
 class VideoPresetHeader : public QWidget
 {
     Q_OBJECT
@@ -25,10 +21,8 @@ public:
         bool hasAddSourceButton = true;
     };
 
-    VideoPresetHeader(core::video::box::IBox* box, core::video::box::ICollection* collection, VideoPresetType type,
-                      QWidget* parent = nullptr);
-    VideoPresetHeader(core::video::box::IBox* box, core::video::box::ICollection* collection, Config const& config,
-                      QWidget* parent = nullptr);
+    VideoPresetHeader(int sceneId, VideoPresetType type, QWidget* parent = nullptr);
+    VideoPresetHeader(int sceneId, Config const& config, QWidget* parent = nullptr);
     ~VideoPresetHeader() override;
 
     // Driven by the preset, whose whole area counts as the header's: the menu button shows while it is hovered.

@@ -25,8 +25,7 @@ TEST_F(HiddenVideoPlaylist, APlaylistRequestMakesNoLayer)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
 
     ui::tools::presets::VideoBoxMenuBuilder builder;
-    builder.setBox(box);
-    builder.setBoxCollection(collection());
+    builder.setScene(box->id());
     builder.setParentWidget(&host);
     bool offered = true;
     whenMenuOpens([&](QMenu* menu) {

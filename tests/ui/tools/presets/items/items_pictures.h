@@ -84,8 +84,8 @@ protected:
     void keepLayer(LayerPtr const& layer, VideoLayerState state, bool hovered, QString const& name)
     {
         VideoLayerItem row;
-        row.setBox(box);
-        row.setLayer(layer);
+        row.setScene(box->id());
+        row.setLayer(layerIdOf(layer));
         row.setState(state);
         rowHost(&row);
         if (hovered) {
@@ -108,8 +108,8 @@ protected:
     void keepExpandedPlaylist(LayerPtr const& layer, QString const& name)
     {
         VideoLayerItem row;
-        row.setBox(box);
-        row.setLayer(layer);
+        row.setScene(box->id());
+        row.setLayer(layerIdOf(layer));
         row.setState(VideoLayerState::SelectedLive);
         rowHost(&row);
         auto* const panel = row.findChild<ui::tools::presets::PlaylistLayerPanel*>();
@@ -129,8 +129,8 @@ protected:
     void keepObject(ObjectPtr const& object, bool selected, bool hovered, QString const& name)
     {
         VideoObjectItem row;
-        row.setBox(box);
-        row.setObject(object);
+        row.setScene(box->id());
+        row.setObject(objectIdOf(object));
         row.setSelected(selected);
         rowHost(&row);
         if (hovered)

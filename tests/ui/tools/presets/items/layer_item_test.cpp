@@ -26,8 +26,8 @@ protected:
     VideoLayerItem* row(LayerPtr const& layer, core::video::box::IBox* in = nullptr)
     {
         auto item = std::make_unique<VideoLayerItem>();
-        item->setBox(in ? in : box);
-        item->setLayer(layer);
+        item->setScene((in ? in : box)->id());
+        item->setLayer(layerIdOf(layer));
         VideoLayerItem* const shownItem = showAlone(std::move(item), 420);
         settle();
         return shownItem;
@@ -85,13 +85,13 @@ TEST_F(LayerItemTest, ThePanelFollowsTheKindOfTheActiveSource)
     EXPECT_EQ(panel(item)->type(), 0);
 
     QPointer<LayerPanelBase> const standard = panel(item);
-    item->setLayer(layer);
+    item->setLayer(layerIdOf(layer));
     flush();
     EXPECT_EQ(panel(item), standard.data());
-    item->setLayer(nullptr);
+    item->setLayer(0);
     flush();
     EXPECT_EQ(panel(item)->type(), 0);
-    EXPECT_EQ(item->layer(), nullptr);
+    EXPECT_EQ(item->layerId(), 0);
 }
 
 // Made a playlist, the layer gets the playlist panel, opened, with its view under the body; collapsing hides the
@@ -123,7 +123,7 @@ TEST_F(LayerItemTest, APlaylistLayerHangsItsViewBelowTheBody)
     other->setAsPlaylist(true);
     pushColours(*other->player(), 2);
     playlistPanel->setExpanded(false);
-    item->setLayer(other);
+    item->setLayer(layerIdOf(other));
     flush();
     EXPECT_EQ(panel(item), playlistPanel) << "a playlist for a playlist keeps the panel";
     EXPECT_TRUE(first.isNull());
@@ -169,7 +169,7 @@ TEST_F(LayerItemTest, TheStatePaintsGroundBarAndFrame)
     EXPECT_TRUE(near(hovered.pixelColor(body(item)->width() / 2, 0), themeColor("accent")));
     EXPECT_TRUE(near(hovered.pixelColor(body(item)->width() / 2, body(item)->height() - 1), themeColor("accent")));
 
-    item->setBox(collection()->globalBox());
+    item->setScene(collection()->globalBox()->id());
     item->setState(VideoLayerState::SelectedLive);
     settle();
     QImage const global = picture(item);
@@ -230,7 +230,7 @@ TEST_F(LayerItemTest, ARowOutlivesItsScene)
     VideoLayerItem* const item = row(layer, scene);
     item->setState(VideoLayerState::SelectedNotLive);
     auto object = std::make_unique<ui::tools::presets::VideoObjectItem>();
-    object->setBox(scene);
+    object->setScene(scene->id());
     ui::tools::presets::VideoObjectItem* const objectRow = showAlone(std::move(object));
 
     collection()->removeBoxByID(scene->id());

@@ -20,8 +20,8 @@ protected:
     VideoObjectItem* row(ObjectPtr const& object, core::video::box::IBox* in = nullptr)
     {
         auto item = std::make_unique<VideoObjectItem>();
-        item->setBox(in ? in : box);
-        item->setObject(object);
+        item->setScene((in ? in : box)->id());
+        item->setObject(objectIdOf(object));
         return showAlone(std::move(item));
     }
 
@@ -95,7 +95,7 @@ TEST_F(ObjectItemTest, EveryKindShowsItsNameAndTheEyeWhereVisibilityCanChange)
         VideoObjectItem* const item = row(object);
         // A new text holds the words it starts with.
         EXPECT_EQ(label(item)->text(), c.name ? QString::fromLatin1(c.name) : textOf(object));
-        EXPECT_EQ(item->objectItem(), object);
+        EXPECT_EQ(item->objectId(), objectIdOf(object));
         QImage const drawnIcon = iconPicture(item);
         QImage const expectedIcon = referenceIcon(c.icon, item);
         EXPECT_EQ(drawnIcon, expectedIcon) << c.icon;
@@ -179,7 +179,7 @@ TEST_F(ObjectItemTest, AnotherObjectCutsOnlyTheRowsOwnSubscriptions)
     ASSERT_NE(first, second);
     VideoObjectItem* const item = row(first);
     QSignalSpy firstRenamed(first.data(), &IObjectItem::nameChanged);
-    item->setObject(second);
+    item->setObject(objectIdOf(second));
     settle();
     setText(first, QStringLiteral("old news"));
     first->setVisible(false);
@@ -259,7 +259,7 @@ TEST_F(ObjectItemTest, SelectionAndHoverPaintTheThemesColours)
 
     core::video::box::IBox* const global = collection()->globalBox();
     ASSERT_NE(global, nullptr);
-    item->setBox(global);
+    item->setScene(global->id());
     item->setSelected(true);
     hover(item);
     QImage globalRow = picture(item);

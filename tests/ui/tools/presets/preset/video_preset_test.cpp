@@ -237,7 +237,7 @@ TEST_F(PresetTest, AClickSelectsADoubleClickEditsAndTheRowsShowTheSelection)
     auto const layerRows = rows<VideoLayerItem>();
     ASSERT_EQ(layerRows.size(), 2u);
     pointerClick(layerRows.back()->mapToGlobal(QPoint(layerRows.back()->width() / 3, layerRows.back()->height() / 2)));
-    EXPECT_EQ(controller->selectedLayer(), layerRows.back()->layer());
+    EXPECT_EQ(controller->selectedLayer(), layerOf(layerRows.back()));
     EXPECT_EQ(layerRows.back()->state(), VideoLayerState::SelectedNotLive) << "a scene that is not live";
     EXPECT_EQ(layerRows.front()->state(), VideoLayerState::NotSelected);
     EXPECT_EQ(controller->mode(), ObjectController::NoObjectEditing);
@@ -269,14 +269,14 @@ TEST_F(PresetTest, ARowsOwnDeleteRequestRemovesItLaterAndTheLastLayerIsCleared)
     EXPECT_EQ(shownObjects(), std::vector<ObjectPtr>{kept});
 
     QPointer<VideoLayerItem> const layerRow = rows<VideoLayerItem>().front();
-    LayerPtr const removed = layerRow->layer();
+    LayerPtr const removed = layerOf(layerRow);
     emit layerRow->deletionRequired();
     settle(50);
     EXPECT_FALSE(box->layers().contains(removed));
     ASSERT_EQ(rows<VideoLayerItem>().size(), 1u);
 
     VideoLayerItem* const last = rows<VideoLayerItem>().front();
-    LayerPtr const lastLayer = last->layer();
+    LayerPtr const lastLayer = layerOf(last);
     emit last->deletionRequired();
     settle(50);
     EXPECT_EQ(box->layers(), QList<LayerPtr>{lastLayer});
