@@ -2,6 +2,7 @@
 
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/layer/i_layer.h"
+#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme_access.h"
 #include "ui/tools/presets/layer_info_change_notifier.h"
@@ -97,7 +98,8 @@ public:
 
     void makePlaylistView()
     {
-        playlistView = new VideoPlaylist(layer, playlistLook(), nullptr);
+        playlistView = new VideoPlaylist(ui::app() ? ui::app()->core() : nullptr, facadeLayerOf(layer).id,
+                                         playlistLook(), nullptr);
         playlistView->hide();
         owner->update();
         itemLayout->addWidget(playlistView);
@@ -107,7 +109,7 @@ public:
     {
         int const kind = layerPanelTypeFor(layer);
         if (panel && panel->type() == kind) {
-            if (kind == 3 && (!playlistView || playlistView->layer() != layer)) {
+            if (kind == 3 && (!playlistView || playlistView->layerId() != facadeLayerOf(layer).id)) {
                 dropPlaylistView();
                 makePlaylistView();
                 playlistView->setVisible(panel->isExpanded());

@@ -4,6 +4,7 @@
 // players and overlay objects of a real engine root, with the interface's application object holding that root
 // (the rows' dialogs and menus reach the engine through it). At 72 DPI a design point is a pixel.
 
+#include "core/facade/layers.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/object_controller.h"
@@ -64,6 +65,22 @@ protected:
 
     core::video::box::ICollection* collection() const { return root->video()->boxCollection(); }
     core::video::ObjectController* controller() const { return collection()->objectController(); }
+
+    // The layers facade's ID of the layer: the facade lists a scene's layers in the scene's own order (the global
+    // scene's too).
+    int facadeIdOf(LayerPtr const& layer) const
+    {
+        QList<core::video::box::IBox*> boxes;
+        for (int const id : collection()->allBoxIDs())
+            boxes << collection()->boxByID(id);
+        boxes << collection()->globalBox();
+        for (core::video::box::IBox* const box : boxes) {
+            int const at = box && layer ? box->layers().indexOf(layer) : -1;
+            if (at >= 0)
+                return root->facades.layers().order(box->id()).value(at, 0);
+        }
+        return 0;
+    }
 
     QString file(char const* name) const { return QString::fromStdString((folder.path() / name).string()); }
 
