@@ -525,7 +525,7 @@ void BoxMenus::onOpenPlaylistTriggered(QVariant const& content)
     LayerPtr const layer = layerForAction(content);
     core::video::player::Player* const player = layer ? layer->player() : nullptr;
     if (player && player->playlist())
-        ui::video::playlist::LoadSavePlaylistDialog().execLoad(player->playlist());
+        ui::video::playlist::LoadSavePlaylistDialog().execLoad(d->host.core, ui::common::layerIdOf(layer));
 }
 
 void BoxMenus::onSavePlaylistTriggered(QVariant const& content)
@@ -533,7 +533,7 @@ void BoxMenus::onSavePlaylistTriggered(QVariant const& content)
     LayerPtr const layer = layerForAction(content);
     core::video::player::Player* const player = layer ? layer->player() : nullptr;
     if (player && player->playlist())
-        ui::video::playlist::LoadSavePlaylistDialog().execSave(player->playlist());
+        ui::video::playlist::LoadSavePlaylistDialog().execSave(d->host.core, ui::common::layerIdOf(layer));
 }
 
 void BoxMenus::onPlaylistPropertiesTriggered(QVariant const& content)
@@ -545,8 +545,7 @@ void BoxMenus::onPlaylistPropertiesTriggered(QVariant const& content)
     // The settings open over the main window, so that comes to the front, also when the tile sits in another.
     if (ui::main::MainWindow* const window = ui::main::mainWindow())
         window->bringToFront();
-    ui::dialogs::PlaylistSettingsDialog dialog(layer);
-    dialog.showDialog(-1);
+    ui::dialogs::PlaylistSettingsDialog::showFor(d->host.core, ui::common::layerIdOf(layer));
 }
 
 void BoxMenus::onClearLayer(QVariant const& content)

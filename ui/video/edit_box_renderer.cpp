@@ -183,26 +183,20 @@ public:
             if (auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>())
                 target->setAsPlaylist(true);
         });
-        connect(&menu, &ui::common::SourceMenu::itemTriggeredPlaylistProperties, this, [](QVariant const& value) {
-            if (auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>()) {
-                ui::dialogs::PlaylistSettingsDialog dialog(target);
-                dialog.showDialog(-1);
-            }
-        });
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredPlaylistProperties, this,
+                [this, layerId](QVariant const&) { ui::dialogs::PlaylistSettingsDialog::showFor(core, layerId); });
         connect(&menu, &ui::common::SourceMenu::itemTriggeredClear, this, [](QVariant const& value) {
             auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
             if (target && target->player() && target->player()->playlist())
                 target->player()->playlist()->clear();
         });
-        connect(&menu, &ui::common::SourceMenu::itemTriggeredOpenPlaylist, this, [](QVariant const& value) {
-            auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
-            if (target && target->player() && target->player()->playlist())
-                ui::video::playlist::LoadSavePlaylistDialog().execLoad(target->player()->playlist());
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredOpenPlaylist, this, [this, layerId](QVariant const&) {
+            if (core->layers().layer(layerId))
+                ui::video::playlist::LoadSavePlaylistDialog().execLoad(core, layerId);
         });
-        connect(&menu, &ui::common::SourceMenu::itemTriggeredSavePlaylist, this, [](QVariant const& value) {
-            auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
-            if (target && target->player() && target->player()->playlist())
-                ui::video::playlist::LoadSavePlaylistDialog().execSave(target->player()->playlist());
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredSavePlaylist, this, [this, layerId](QVariant const&) {
+            if (core->layers().layer(layerId))
+                ui::video::playlist::LoadSavePlaylistDialog().execSave(core, layerId);
         });
         menu.exec(QCursor::pos());
     }

@@ -17,6 +17,7 @@
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/info.h"
 #include "ui/application.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -443,14 +444,16 @@ void LiveControls::Impl::onOpenPlaylistTriggered(QVariant const& value)
 {
     LayerPtr const layer = layerOf(value);
     if (layer && layer->player() && layer->player()->playlist())
-        ui::video::playlist::LoadSavePlaylistDialog().execLoad(layer->player()->playlist());
+        ui::video::playlist::LoadSavePlaylistDialog().execLoad(ui::app() ? ui::app()->core() : nullptr,
+                                                               ui::common::layerIdOf(layer));
 }
 
 void LiveControls::Impl::onSavePlaylistTriggered(QVariant const& value)
 {
     LayerPtr const layer = layerOf(value);
     if (layer && layer->player() && layer->player()->playlist())
-        ui::video::playlist::LoadSavePlaylistDialog().execSave(layer->player()->playlist());
+        ui::video::playlist::LoadSavePlaylistDialog().execSave(ui::app() ? ui::app()->core() : nullptr,
+                                                               ui::common::layerIdOf(layer));
 }
 
 void LiveControls::Impl::onPlaylistPropertiesTriggered(QVariant const& value)
@@ -458,8 +461,7 @@ void LiveControls::Impl::onPlaylistPropertiesTriggered(QVariant const& value)
     LayerPtr const layer = layerOf(value);
     if (!layer)
         return;
-    ui::dialogs::PlaylistSettingsDialog dialog(layer);
-    dialog.showDialog(-1);
+    ui::dialogs::PlaylistSettingsDialog::showFor(ui::app() ? ui::app()->core() : nullptr, ui::common::layerIdOf(layer));
 }
 
 void LiveControls::Impl::onClearLayer(QVariant const& value)

@@ -15,16 +15,22 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/image_info.h"
+#include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/info/youtube_info.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/source.h"
+#include "libcore/video/transition/transition.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/player_source.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QImage>
 #include <QSharedPointer>
 #include <QSignalSpy>
@@ -1100,6 +1106,275 @@ TEST_F(LayersFacade, OpensALayerForEditing)
     ASSERT_TRUE(editing.count() > 0 || editing.wait(2000));
     EXPECT_TRUE(editing.last().at(0).toBool());
     controller->stopEdit();
+}
+
+// The playlist views' commands: an item in full, an item moved, an item's own duration and colour, how the list
+// plays, and the playlist file.
+
+struct ShownItem
+{
+    char const* name;
+    std::function<QSharedPointer<core::video::source::info::Info>()> make;
+    core::video::source::info::Type kind;
+    QString file;
+    QColor color;
+    bool hasOwnDuration;
+    qint64 durationSeconds;
+};
+
+ShownItem const kShownItems[] = {
+    {"Colour",
+     [] {
+         auto const made = QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(Qt::darkCyan));
+         made->setDuration(std::chrono::seconds(7));
+         return made;
+     },
+     core::video::source::info::Type::Blank, QString(), QColor(Qt::darkCyan), true, 7},
+    {"Picture",
+     [] {
+         auto const made = QSharedPointer<core::video::source::info::ImageInfo>::create(QStringLiteral("/pics/a.png"));
+         made->setDuration(std::chrono::seconds(12));
+         return made;
+     },
+     core::video::source::info::Type::Image, QStringLiteral("/pics/a.png"), QColor(), true, 12},
+    {"Movie",
+     [] { return QSharedPointer<core::video::source::info::MovieInfo>::create(QStringLiteral("/films/b.mp4")); },
+     core::video::source::info::Type::Movie, QStringLiteral("/films/b.mp4"), QColor(), false, 0},
+    {"WebVideo",
+     [] {
+         return QSharedPointer<core::video::source::info::YoutubeInfo>::create(
+             QStringLiteral("https://video.example/watch?v=1"), QStringLiteral("Talk"),
+             core::video::source::info::YoutubeInfo::Quality{});
+     },
+     core::video::source::info::Type::Youtube, QStringLiteral("https://video.example/watch?v=1"), QColor(), false, 0},
+};
+
+class LayersFacadeShownItems : public LayersFacadePlaylist, public ::testing::WithParamInterface<ShownItem>
+{
+};
+
+TEST_P(LayersFacadeShownItems, TellTheirKindFileColourAndDuration)
+{
+    ShownItem const& expected = GetParam();
+    auto const made = expected.make();
+    ASSERT_TRUE(player->playlist()->pushSource(made));
+    int const itemId = player->playlist()->orderedIdentifiers().back();
+
+    std::optional<core::facade::PlaylistItem> const item = layers().playlistItem(ids[0], itemId);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->id, itemId);
+    EXPECT_EQ(item->name, made->name());
+    EXPECT_EQ(item->kind, expected.kind);
+    EXPECT_EQ(item->file, expected.file);
+    EXPECT_EQ(item->color, expected.color);
+    EXPECT_EQ(item->hasOwnDuration, expected.hasOwnDuration);
+    EXPECT_EQ(item->durationSeconds, expected.durationSeconds);
+    // The list says the same of it.
+    QList<core::facade::PlaylistItem> const listed = layers().playlist(ids[0]);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed.last().file, expected.file);
+    EXPECT_EQ(listed.last().hasOwnDuration, expected.hasOwnDuration);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LayersFacadeShownItems, ::testing::ValuesIn(kShownItems),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+struct ItemMove
+{
+    char const* name;
+    // The item moved, by its place among the three, and the place asked for.
+    int from;
+    int position;
+    std::vector<int> order;
+};
+
+ItemMove const kItemMoves[] = {
+    {"LastToFront", 2, 0, {2, 0, 1}},
+    {"FirstToEnd", 0, 3, {1, 2, 0}},
+    {"FirstBeforeTheLast", 0, 2, {1, 0, 2}},
+    {"PastTheEndGoesLast", 0, 50, {1, 2, 0}},
+};
+
+class LayersFacadeItemMoves : public LayersFacadePlaylist, public ::testing::WithParamInterface<ItemMove>
+{
+};
+
+TEST_P(LayersFacadeItemMoves, PutTheItemWhereAsked)
+{
+    ASSERT_TRUE(player->playlist()->pushSource(QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::red)));
+    std::vector<int> const three = player->playlist()->orderedIdentifiers();
+    ASSERT_EQ(three.size(), 3u);
+    QSignalSpy changed(&layers(), &Layers::playlistChanged);
+
+    ASSERT_TRUE(layers().moveItem(ids[0], three[std::size_t(GetParam().from)], GetParam().position));
+    std::vector<int> expected;
+    for (int const at : GetParam().order)
+        expected.push_back(three[std::size_t(at)]);
+    EXPECT_EQ(player->playlist()->orderedIdentifiers(), expected);
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).toInt(), ids[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LayersFacadeItemMoves, ::testing::ValuesIn(kItemMoves),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(LayersFacadePlaylist, AMoveToANegativePlaceIsRefused)
+{
+    std::vector<int> const before = player->playlist()->orderedIdentifiers();
+    EXPECT_FALSE(layers().moveItem(ids[0], items[1], -1));
+    EXPECT_EQ(player->playlist()->orderedIdentifiers(), before);
+}
+
+TEST_F(LayersFacadePlaylist, SetsAnItemsDurationAndColourAndReportsTheItem)
+{
+    QSignalSpy changed(&layers(), &Layers::playlistItemChanged);
+    auto const colour = player->playlist()->item(items[1]).staticCast<core::video::source::info::BlankInfo>();
+
+    ASSERT_TRUE(layers().setItemDuration(ids[0], items[1], 42));
+    EXPECT_EQ(colour->duration(), std::chrono::seconds(42));
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last(), (QVariantList{ids[0], items[1]}));
+    EXPECT_EQ(layers().playlistItem(ids[0], items[1])->durationSeconds, 42);
+
+    changed.clear();
+    ASSERT_TRUE(layers().setItemColor(ids[0], items[1], QColor(Qt::yellow)));
+    EXPECT_EQ(colour->color(), QColor(Qt::yellow));
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last(), (QVariantList{ids[0], items[1]}));
+    // A colour source takes its colour's name.
+    EXPECT_EQ(layers().playlistItem(ids[0], items[1])->name, colour->name());
+
+    // Nonsense values change nothing.
+    EXPECT_FALSE(layers().setItemDuration(ids[0], items[1], 0));
+    EXPECT_FALSE(layers().setItemColor(ids[0], items[1], QColor()));
+    EXPECT_EQ(colour->duration(), std::chrono::seconds(42));
+    EXPECT_EQ(colour->color(), QColor(Qt::yellow));
+}
+
+TEST_F(LayersFacadePlaylist, AnItemOfAnotherKindKeepsWhatItHasNot)
+{
+    auto const movie = QSharedPointer<core::video::source::info::MovieInfo>::create(QStringLiteral("/films/b.mp4"));
+    ASSERT_TRUE(player->playlist()->pushSource(movie));
+    int const movieId = player->playlist()->orderedIdentifiers().back();
+    EXPECT_FALSE(layers().setItemDuration(ids[0], movieId, 30));
+    EXPECT_FALSE(layers().setItemColor(ids[0], movieId, QColor(Qt::red)));
+    EXPECT_EQ(layers().playlistItem(ids[0], movieId)->name, movie->name());
+}
+
+TEST_F(LayersFacadePlaylist, AnItemNoLongerListedReportsNothing)
+{
+    auto const removed = player->playlist()->item(items[0]);
+    ASSERT_TRUE(layers().removeItem(ids[0], items[0]));
+    QSignalSpy changed(&layers(), &Layers::playlistItemChanged);
+    removed->setName(QStringLiteral("Renamed after it left"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(LayersFacadePlaylist, SetsHowThePlaylistPlaysAndReportsIt)
+{
+    player->playlist()->setCommonDuration(core::video::player::PlayList::Seconds(10));
+    player->transition().setType(core::video::transition::Type::Crossfade);
+    player->transition().setDuration(std::chrono::milliseconds(500));
+    QSignalSpy changed(&layers(), &Layers::playlistSettingsChanged);
+
+    ASSERT_TRUE(layers().setItemsDuration(ids[0], 30));
+    ASSERT_TRUE(layers().setTransitionType(ids[0], core::video::transition::Type::WipeVertical));
+    ASSERT_TRUE(layers().setTransitionDuration(ids[0], std::chrono::milliseconds(1500)));
+    EXPECT_EQ(player->playlist()->commonDuration().count(), 30);
+    EXPECT_EQ(player->transition().type(), core::video::transition::Type::WipeVertical);
+    EXPECT_EQ(player->transition().duration(), std::chrono::milliseconds(1500));
+
+    core::facade::PlaylistSettings expected;
+    expected.itemsDurationSeconds = 30;
+    expected.transition = core::video::transition::Type::WipeVertical;
+    expected.transitionDuration = std::chrono::milliseconds(1500);
+    EXPECT_EQ(layers().playlistSettings(ids[0]), expected);
+    ASSERT_GE(changed.count(), 3);
+    EXPECT_EQ(changed.last().at(0).toInt(), ids[0]);
+    EXPECT_EQ(changed.last().at(1).value<core::facade::PlaylistSettings>(), expected);
+    // Every report carries the whole settings as they are at that moment: the first one only the new duration.
+    auto const first = changed.first().at(1).value<core::facade::PlaylistSettings>();
+    EXPECT_EQ(first.itemsDurationSeconds, 30);
+    EXPECT_EQ(first.transition, core::video::transition::Type::Crossfade);
+
+    // The other layer's settings are its own.
+    EXPECT_NE(layers().playlistSettings(ids[1]), expected);
+
+    changed.clear();
+    EXPECT_FALSE(layers().setItemsDuration(ids[0], 0));
+    EXPECT_FALSE(layers().setTransitionDuration(ids[0], std::chrono::milliseconds(-1)));
+    EXPECT_EQ(layers().playlistSettings(ids[0]), expected);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(LayersFacadePlaylist, AFileOfThePlaylistLoadsBackWhole)
+{
+    std::optional<QByteArray> const saved = layers().playlistFile(ids[0]);
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_FALSE(saved->isEmpty());
+    // The bytes are the playlist's own serialisation.
+    QByteArray own;
+    {
+        QBuffer buffer(&own);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        player->playlist()->serialize(stream);
+    }
+    EXPECT_EQ(*saved, own);
+
+    ASSERT_TRUE(layers().clearPlaylist(ids[0]));
+    QSignalSpy changed(&layers(), &Layers::playlistChanged);
+    EXPECT_EQ(layers().loadPlaylistFile(ids[0], *saved), QString());
+    QList<core::facade::PlaylistItem> const loaded = layers().playlist(ids[0]);
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(loaded[0].name, QStringLiteral("Title card"));
+    EXPECT_EQ(loaded[1].name, QStringLiteral("Intermission"));
+    EXPECT_GE(changed.count(), 1);
+}
+
+TEST_F(LayersFacadePlaylist, ADamagedFileLeavesThePlaylistAsItWas)
+{
+    QByteArray damaged = *layers().playlistFile(ids[0]);
+    damaged.chop(damaged.size() / 2);
+    std::vector<int> const before = player->playlist()->orderedIdentifiers();
+    for (QByteArray const& bytes : {damaged, QByteArray("not a playlist"), QByteArray()}) {
+        EXPECT_FALSE(layers().loadPlaylistFile(ids[0], bytes).isEmpty()) << bytes.size();
+        EXPECT_EQ(player->playlist()->orderedIdentifiers(), before);
+    }
+}
+
+TEST_P(LayersFacadeBadItems, PlaylistViewCommandsAreRefusedWithoutEffect)
+{
+    int const item = GetParam().make(*this, items);
+    std::vector<int> const before = player->playlist()->orderedIdentifiers();
+    EXPECT_FALSE(layers().playlistItem(ids[0], item).has_value());
+    EXPECT_FALSE(layers().moveItem(ids[0], item, 0));
+    EXPECT_FALSE(layers().setItemDuration(ids[0], item, 20));
+    EXPECT_FALSE(layers().setItemColor(ids[0], item, QColor(Qt::green)));
+    EXPECT_EQ(player->playlist()->orderedIdentifiers(), before);
+    for (int const kept : before) {
+        auto const colour = player->playlist()->item(kept).staticCast<core::video::source::info::BlankInfo>();
+        EXPECT_NE(colour->duration(), std::chrono::seconds(20));
+        EXPECT_NE(colour->color(), QColor(Qt::green));
+    }
+}
+
+TEST_P(LayersFacadeGone, PlaylistViewCommandsAreRefusedWithoutEffect)
+{
+    int const gone = GetParam().make(*this, layers(), *scene);
+    QList<LayerPtr> const before = scene->layers();
+    EXPECT_FALSE(layers().playlistItem(gone, 0).has_value());
+    EXPECT_FALSE(layers().moveItem(gone, 0, 0));
+    EXPECT_FALSE(layers().setItemDuration(gone, 0, 5));
+    EXPECT_FALSE(layers().setItemColor(gone, 0, QColor(Qt::red)));
+    EXPECT_FALSE(layers().playlistSettings(gone).has_value());
+    EXPECT_FALSE(layers().setItemsDuration(gone, 5));
+    EXPECT_FALSE(layers().setTransitionType(gone, core::video::transition::Type::ThroughBlack));
+    EXPECT_FALSE(layers().setTransitionDuration(gone, std::chrono::milliseconds(100)));
+    EXPECT_FALSE(layers().playlistFile(gone).has_value());
+    EXPECT_FALSE(layers().loadPlaylistFile(gone, *layers().playlistFile(ids[0])).isEmpty());
+    EXPECT_EQ(scene->layers(), before);
 }
 
 } // namespace

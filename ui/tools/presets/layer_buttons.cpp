@@ -74,14 +74,15 @@ void connectCommonActions(ui::common::SourceMenu& menu, LayerPtr const& layer)
     QObject::connect(&menu, &SourceMenu::itemTriggeredCreatePlaylist, &menu,
                      [layer](QVariant const&) { layer->setAsPlaylist(true); });
     QObject::connect(&menu, &SourceMenu::itemTriggeredOpenPlaylist, &menu, [layer](QVariant const&) {
-        ui::video::playlist::LoadSavePlaylistDialog().execLoad(layer->player()->playlist());
+        ui::video::playlist::LoadSavePlaylistDialog().execLoad(app() ? app()->core() : nullptr,
+                                                               ui::common::layerIdOf(layer));
     });
     QObject::connect(&menu, &SourceMenu::itemTriggeredSavePlaylist, &menu, [layer](QVariant const&) {
-        ui::video::playlist::LoadSavePlaylistDialog().execSave(layer->player()->playlist());
+        ui::video::playlist::LoadSavePlaylistDialog().execSave(app() ? app()->core() : nullptr,
+                                                               ui::common::layerIdOf(layer));
     });
     QObject::connect(&menu, &SourceMenu::itemTriggeredPlaylistProperties, &menu, [layer](QVariant const&) {
-        ui::dialogs::PlaylistSettingsDialog dialog(layer);
-        dialog.showDialog(-1);
+        ui::dialogs::PlaylistSettingsDialog::showFor(app() ? app()->core() : nullptr, ui::common::layerIdOf(layer));
     });
 }
 

@@ -150,7 +150,8 @@ public:
 
     void makePlaylistView(LayerPtr const& layer)
     {
-        playlistView = new VideoPlaylist(layer, playlistLook(), nullptr);
+        playlistView = new VideoPlaylist(ui::app() ? ui::app()->core() : nullptr, facadeLayerOf(layer).id,
+                                         playlistLook(), nullptr);
         playlistView->hide();
         owner->update();
         itemLayout->addWidget(playlistView);
@@ -164,7 +165,7 @@ public:
         LayerPtr const& layer = engine.layer;
         int const kind = layerPanelTypeFor(layer);
         if (panel && panel->type() == kind) {
-            if (kind == 3 && (!playlistView || playlistView->layer() != layer)) {
+            if (kind == 3 && (!playlistView || playlistView->layerId() != facadeLayerOf(layer).id)) {
                 dropPlaylistView();
                 makePlaylistView(layer);
                 playlistView->setVisible(panel->isExpanded());

@@ -75,7 +75,7 @@ protected:
     // Opens the item's menu and runs the check on it; false when no menu showed.
     bool withMenu(info::info_ptr const& item, std::function<void(QMenu*)> const& check)
     {
-        return whileOpen(check, [&] { ui::video::playlist::Menu(item, host->windowWidget()).exec(QPoint(200, 200)); });
+        return whileOpen(check, [&] { execMenu(item, QPoint(200, 200)); });
     }
 
     test_support::TempFolder folder;
@@ -94,7 +94,8 @@ class PlaylistItemMenuByKind : public PlaylistItemMenu, public ::testing::WithPa
 {
 };
 
-// Which entries each kind of item gets, in the menu's order, inside a layer's playlist and outside any.
+// Which entries each kind of item gets, in the menu's order, inside a layer's playlist; an item no playlist lists
+// has no menu.
 TEST_P(PlaylistItemMenuByKind, OffersTheEntriesOfItsKind)
 {
     KindCase const& kind = GetParam();
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ImageOutsideAnyPlaylist",
                  [](QString const& path) { return info::info_ptr(QSharedPointer<info::ImageInfo>::create(path)); },
                  false,
-                 {"This Item\u2019s Duration", "Show in folder"}},
+                 {}},
         KindCase{"MovieWithoutFileOutsideAnyPlaylist",
                  [](QString const&) { return info::info_ptr(QSharedPointer<info::MovieInfo>::create(QString())); },
                  false,

@@ -108,7 +108,7 @@ TEST_F(LayerItemTest, APlaylistLayerHangsItsViewBelowTheBody)
     EXPECT_TRUE(playlistPanel->isExpanded());
     QPointer<VideoPlaylist> const first = view(item);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->layer(), layer);
+    EXPECT_EQ(first->layerId(), layerIdOf(layer));
     EXPECT_TRUE(first->isVisible());
     EXPECT_GE(first->geometry().top(), body(item)->geometry().bottom()) << "the view hangs below the body";
 
@@ -129,7 +129,7 @@ TEST_F(LayerItemTest, APlaylistLayerHangsItsViewBelowTheBody)
     EXPECT_TRUE(first.isNull());
     VideoPlaylist* const second = view(item);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->layer(), other);
+    EXPECT_EQ(second->layerId(), layerIdOf(other));
     EXPECT_FALSE(second->isVisible()) << "closed as the panel is";
 
     other->setAsPlaylist(false);
