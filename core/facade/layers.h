@@ -216,6 +216,15 @@ public:
     // none is.
     bool appendSources(int layerId, QList<core::facade::SourceChoice> const& choices);
 
+    // For a layer row's buttons and panels: making a layer a playlist layer (its items listed under its row) or a
+    // layer of one source, and stepping through its playlist.
+    // False for a layer gone; nameChanged follows a change.
+    bool setAsPlaylist(int layerId, bool playlist);
+    // The item after, or before, the active one in the player's order, round from the end, and plays it; false for a
+    // layer gone or an empty playlist.
+    bool playNextItem(int layerId);
+    bool playPreviousItem(int layerId);
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);

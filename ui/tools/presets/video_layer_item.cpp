@@ -1,8 +1,12 @@
 #include "ui/tools/presets/video_layer_item.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/layer/i_layer.h"
+#include "ui/application.h"
 #include "ui/common/color_table.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/theme_access.h"
 #include "ui/tools/presets/layer_info_change_notifier.h"
 #include "ui/tools/presets/layer_panels.h"
@@ -76,8 +80,9 @@ public:
         if (playlistTypeConnection)
             disconnect(playlistTypeConnection);
         layer = next;
-        FacadeLayer const shown = facadeLayerOf(layer);
-        notifier.setLayer(shown.layers, shown.id);
+        ui::Application const* const application = ui::app();
+        notifier.setLayer(application && application->core() ? &application->core()->layers() : nullptr,
+                          ui::common::layerIdOf(layer));
         if (layer)
             playlistTypeConnection = connect(
                 layer.data(), &core::video::layer::ILayer::playlistTypeChanged, this,
@@ -105,7 +110,8 @@ public:
 
     void updatePanel()
     {
-        int const kind = layerPanelTypeFor(layer);
+        int const layerId = ui::common::layerIdOf(layer);
+        int const kind = layerPanelTypeFor(layerId);
         if (panel && panel->type() == kind) {
             if (kind == 3 && (!playlistView || playlistView->layer() != layer)) {
                 dropPlaylistView();
@@ -122,8 +128,8 @@ public:
             }
             buildPanel(kind);
         }
-        panel->setBox(box);
-        panel->setLayer(layer);
+        panel->setScene(box ? box->id() : -1);
+        panel->setLayer(layerId);
         panel->setLayerState(state);
     }
 
@@ -189,7 +195,7 @@ void VideoLayerItem::setBox(core::video::box::IBox* box)
 {
     d->box = box;
     if (d->panel)
-        d->panel->setBox(box);
+        d->panel->setScene(box ? box->id() : -1);
     update();
 }
 

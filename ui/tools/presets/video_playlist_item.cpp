@@ -2,6 +2,7 @@
 
 #include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
@@ -9,6 +10,7 @@
 #include "libcore/video/source/source.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
@@ -258,8 +260,9 @@ public:
         QSharedPointer<core::video::source::Source> const source = current->currentSource();
         if (!source || source->info() != info)
             return;
-        FacadeLayer const shown = facadeLayerOf(layer);
-        adapter = createAdapterFrom(shown.layers, shown.id);
+        ui::Application const* const application = ui::app();
+        adapter = createAdapterFrom(application && application->core() ? &application->core()->layers() : nullptr,
+                                    ui::common::layerIdOf(layer));
         refreshLook();
     }
 
