@@ -85,6 +85,12 @@ TEST_F(LayerPanelTest, TheKindFollowsThePlaylistFlagAndTheActiveItemsSource)
 
     layer->setAsPlaylist(true);
     EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layerId(layer)), 3) << "a playlist layer, whatever it plays";
+    // A layer the engine let go is no layer, whatever it was.
+    int const gone = layerId(newLayer());
+    ASSERT_TRUE(layers().setAsPlaylist(gone, true));
+    ASSERT_EQ(ui::tools::presets::layerPanelTypeFor(gone), 3);
+    box->removeLayer(box->layers().back());
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(gone), 0);
     for (int kind = 0; kind < 4; ++kind) {
         std::unique_ptr<LayerPanelBase> panel;
         switch (kind) {
