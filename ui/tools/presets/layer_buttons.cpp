@@ -165,7 +165,8 @@ void LayerBoundButton::setLayer(int layerId)
     if (layerId == m_layerId)
         return;
     m_layerId = layerId;
-    if (updatesOnNewLayer())
+    // A hovered menu shows its layer's state already: the new layer's replaces it at once.
+    if (updatesOnNewLayer() || m_hovered)
         updateButtonStates();
 }
 

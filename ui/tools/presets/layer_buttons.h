@@ -48,7 +48,8 @@ protected:
     std::optional<core::facade::LayerInfo> layer() const;
     // Whether the scene places its layers freely (the free layout and the global scene); false for a scene gone.
     bool sceneIsFree() const;
-    // The menu buttons show what the layer asks for only once hovered, so a new layer alone changes nothing.
+    // The menu buttons show what the layer asks for only once hovered, so a new layer alone changes nothing while
+    // the row is not hovered.
     virtual bool updatesOnNewLayer() const { return true; }
     virtual void onClicked() = 0;
 

@@ -377,6 +377,28 @@ TEST_F(LayerButtons, PropertiesAndRemoveShowOnlyWithTheRow)
     EXPECT_FALSE(properties->isVisibleTo(properties->parentWidget()));
 }
 
+// A row hands its hovered menu another layer when the rows above it go: the menu shows that layer's state at once,
+// not the greyed icon of the layer gone.
+TEST_F(LayerButtons, AHoveredMenuShowsTheLayerItIsHandedNext)
+{
+    core::video::box::IBox* const scene = freshScene();
+    int const shownLayer = layerIdOf(scene, scene->layers().front());
+    int const goneLayer = core()->layers().addLayer(scene->id());
+    ASSERT_GT(goneLayer, 0);
+    auto* const menu = shown(new LayerMenuButton(), QSize(40, 40));
+    menu->setScene(scene->id());
+    menu->setLayer(goneLayer);
+    menu->setLayerHovered(true);
+    settle();
+    ASSERT_EQ(menu->iconName(), "tools/presets/more");
+    ASSERT_TRUE(core()->layers().removeLayer(goneLayer));
+    settle();
+    EXPECT_EQ(menu->iconName(), "tools/presets/more_disable");
+    menu->setLayer(shownLayer);
+    EXPECT_EQ(menu->iconName(), "tools/presets/more");
+    EXPECT_TRUE(menu->isVisibleTo(menu->parentWidget()));
+}
+
 struct GoneCase
 {
     char const* name;
