@@ -1191,6 +1191,29 @@ QString Layers::loadPlaylistFile(int layerId, QByteArray const& bytes)
     return playing.playlist->deserialize(stream);
 }
 
+bool Layers::setAsPlaylist(int layerId, bool playlist)
+{
+    return d->withLayer(layerId, [playlist](ILayer& layer) { layer.setAsPlaylist(playlist); });
+}
+
+bool Layers::playNextItem(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || playing.playlist->empty())
+        return false;
+    playing.player->next();
+    return true;
+}
+
+bool Layers::playPreviousItem(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || playing.playlist->empty())
+        return false;
+    playing.player->previous();
+    return true;
+}
+
 } // namespace core::facade
 
 #include "moc_layers.cpp"

@@ -274,6 +274,14 @@ public:
     // The layer's playlist becomes that of the file's bytes, only when all of them read; otherwise the list stays
     // as it was and the answer is why (empty on success). A layer gone is refused with a reason too.
     QString loadPlaylistFile(int layerId, QByteArray const& bytes);
+    // For a layer row's buttons and panels: making a layer a playlist layer (its items listed under its row) or a
+    // layer of one source, and stepping through its playlist.
+    // False for a layer gone; nameChanged follows a change.
+    bool setAsPlaylist(int layerId, bool playlist);
+    // The item after, or before, the active one in the player's order, round from the end, and plays it; false for a
+    // layer gone or an empty playlist.
+    bool playNextItem(int layerId);
+    bool playPreviousItem(int layerId);
 
 signals:
     // Layers were added to the scene, removed from it or reordered.

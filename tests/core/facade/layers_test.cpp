@@ -1378,3 +1378,69 @@ TEST_P(LayersFacadeGone, PlaylistViewCommandsAreRefusedWithoutEffect)
 }
 
 } // namespace
+
+namespace {
+
+// A layer row's "Add new" playlist entry: the layer becomes a playlist layer, and back; the row hears of it through
+// nameChanged.
+TEST_F(LayersFacade, MakesALayerAPlaylistLayerAndBack)
+{
+    engineLayer(1)->setAsPlaylist(false);
+    QSignalSpy names(&layers(), &Layers::nameChanged);
+    ASSERT_TRUE(layers().setAsPlaylist(ids[1], true));
+    EXPECT_TRUE(engineLayer(1)->isPlaylist());
+    EXPECT_FALSE(engineLayer(0)->isPlaylist());
+    EXPECT_TRUE(layers().layer(ids[1])->playlist);
+    ASSERT_EQ(names.count(), 1);
+    EXPECT_EQ(names.first().at(0).toInt(), ids[1]);
+    ASSERT_TRUE(layers().setAsPlaylist(ids[1], false));
+    EXPECT_FALSE(engineLayer(1)->isPlaylist());
+    EXPECT_EQ(names.count(), 2);
+    // The same state again changes nothing and says nothing.
+    ASSERT_TRUE(layers().setAsPlaylist(ids[1], false));
+    EXPECT_EQ(names.count(), 2);
+}
+
+// The row's previous and next item: one step in the user's order, round from either end, each played and reported.
+TEST_F(LayersFacadePlaylist, StepsToTheNextAndPreviousItemRoundTheEnds)
+{
+    player->disableShuffle();
+    ASSERT_TRUE(layers().activateItem(ids[0], items[0]));
+    QSignalSpy active(&layers(), &Layers::activeItemChanged);
+    struct Step
+    {
+        char const* name;
+        bool next;
+        int expected;
+    };
+    for (Step const& step : {Step{"next", true, 1}, Step{"next past the end", true, 0},
+                             Step{"previous past the start", false, 1}, Step{"previous", false, 0}}) {
+        active.clear();
+        ASSERT_TRUE(step.next ? layers().playNextItem(ids[0]) : layers().playPreviousItem(ids[0])) << step.name;
+        EXPECT_EQ(player->activatedItem(), items[step.expected]) << step.name;
+        ASSERT_GE(active.count(), 1) << step.name;
+        EXPECT_EQ(active.last(), (QVariantList{ids[0], items[step.expected]})) << step.name;
+    }
+
+    // An empty playlist has nothing to step to.
+    player->playlist()->clear();
+    EXPECT_FALSE(layers().playNextItem(ids[0]));
+    EXPECT_FALSE(layers().playPreviousItem(ids[0]));
+}
+
+TEST_P(LayersFacadeGone, RowCommandsAreRefusedWithoutEffect)
+{
+    int const gone = GetParam().make(*this, layers(), *scene);
+    std::vector<bool> before;
+    for (LayerPtr const& layer : scene->layers())
+        before.push_back(layer->isPlaylist());
+    EXPECT_FALSE(layers().setAsPlaylist(gone, true));
+    EXPECT_FALSE(layers().playNextItem(gone));
+    EXPECT_FALSE(layers().playPreviousItem(gone));
+    std::vector<bool> after;
+    for (LayerPtr const& layer : scene->layers())
+        after.push_back(layer->isPlaylist());
+    EXPECT_EQ(after, before);
+}
+
+} // namespace

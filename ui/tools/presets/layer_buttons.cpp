@@ -1,21 +1,19 @@
 #include "ui/tools/presets/layer_buttons.h"
 
-#include "core/core/core.h"
+#include "core/facade/effects.h"
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/objects.h"
 #include "libcore/metrics/action.h"
 #include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
-#include "libcore/video/layer/i_tool_selection.h"
 #include "libcore/video/pip/type.h"
 #include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/virtual_background/virtual_background.h"
 #include "ui/application.h"
-#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
-#include "ui/helpers/connections.h"
 #include "ui/helpers/crop.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/video/playlist/load_save_playlist_dialog.h"
@@ -23,13 +21,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPointer>
+#include <QSharedPointer>
 
 namespace ui::tools::presets {
 
 namespace {
-
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 
 QString const lockIcon = QStringLiteral("tools/presets/lock_unlock");
 QString const lockDisabledIcon = QStringLiteral("tools/presets/lock_unlock_disable");
@@ -45,11 +41,32 @@ QString translate(char const* context, char const* text)
     return QCoreApplication::translate(context, text);
 }
 
-core::video::ICore* videoCore()
+core::facade::Facades* facades()
 {
     Application const* const application = app();
-    core::facade::Facades* const root = application ? application->core() : nullptr;
-    return root ? root->videoCore() : nullptr;
+    return application ? application->core() : nullptr;
+}
+
+core::facade::Layers* layersFacade()
+{
+    core::facade::Facades* const root = facades();
+    return root ? &root->layers() : nullptr;
+}
+
+// The crop helper still takes the engine's layer; until it takes the layer's ID, its line here is handed the engine's layer of the ID: the one at the ID's place in its scene.
+// Null for a layer gone.
+QSharedPointer<core::video::layer::ILayer> dialogLayerOf(int layerId)
+{
+    core::facade::Facades* const root = facades();
+    std::optional<core::facade::LayerInfo> const info = root ? root->layers().layer(layerId) : std::nullopt;
+    core::video::ICore* const video = info ? root->videoCore() : nullptr;
+    core::video::box::ICollection* const boxes = video ? video->boxCollection() : nullptr;
+    core::video::box::IBox* const box = boxes ? boxes->boxByID(info->sceneId) : nullptr;
+    if (!box)
+        return nullptr;
+    int const at = root->layers().order(info->sceneId).indexOf(layerId);
+    QList<QSharedPointer<core::video::layer::ILayer>> const layers = box->layers();
+    return at >= 0 && at < layers.size() ? layers.at(at) : nullptr;
 }
 
 QHBoxLayout* bareLayout(QWidget* owner)
@@ -61,28 +78,29 @@ QHBoxLayout* bareLayout(QWidget* owner)
 }
 
 // The actions of the source menu's signals that both menu buttons share. They work on the layer the menu was
-// opened for, held here, since the row and its button may go while the menu is still open.
-void connectCommonActions(ui::common::SourceMenu& menu, LayerPtr const& layer)
+// opened for, named by its ID here, since the row and its button may go while the menu is still open.
+void connectCommonActions(ui::common::SourceMenu& menu, int layerId)
 {
     using ui::common::SourceMenu;
     QObject::connect(&menu, &SourceMenu::itemTriggeredCreateSources, &menu,
-                     [layer](QVariant const&, QList<core::facade::SourceChoice> const& items) {
-                         ui::common::placeSourcesOn(layer, items);
+                     [layerId](QVariant const&, QList<core::facade::SourceChoice> const& items) {
+                         if (core::facade::Layers* const layers = layersFacade())
+                             layers->placeSources(layerId, items);
                      });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredClear, &menu,
-                     [layer](QVariant const&) { layer->player()->playlist()->clear(); });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredCreatePlaylist, &menu,
-                     [layer](QVariant const&) { layer->setAsPlaylist(true); });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredOpenPlaylist, &menu, [layer](QVariant const&) {
-        ui::video::playlist::LoadSavePlaylistDialog().execLoad(app() ? app()->core() : nullptr,
-                                                               ui::common::layerIdOf(layer));
+    QObject::connect(&menu, &SourceMenu::itemTriggeredClear, &menu, [layerId](QVariant const&) {
+        if (core::facade::Layers* const layers = layersFacade())
+            layers->clearPlaylist(layerId);
     });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredSavePlaylist, &menu, [layer](QVariant const&) {
-        ui::video::playlist::LoadSavePlaylistDialog().execSave(app() ? app()->core() : nullptr,
-                                                               ui::common::layerIdOf(layer));
+    QObject::connect(&menu, &SourceMenu::itemTriggeredCreatePlaylist, &menu, [layerId](QVariant const&) {
+        if (core::facade::Layers* const layers = layersFacade())
+            layers->setAsPlaylist(layerId, true);
     });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredPlaylistProperties, &menu, [layer](QVariant const&) {
-        ui::dialogs::PlaylistSettingsDialog::showFor(app() ? app()->core() : nullptr, ui::common::layerIdOf(layer));
+    QObject::connect(&menu, &SourceMenu::itemTriggeredOpenPlaylist, &menu,
+                     [layerId](QVariant const&) { ui::video::playlist::LoadSavePlaylistDialog().execLoad(facades(), layerId); });
+    QObject::connect(&menu, &SourceMenu::itemTriggeredSavePlaylist, &menu,
+                     [layerId](QVariant const&) { ui::video::playlist::LoadSavePlaylistDialog().execSave(facades(), layerId); });
+    QObject::connect(&menu, &SourceMenu::itemTriggeredPlaylistProperties, &menu, [layerId](QVariant const&) {
+        ui::dialogs::PlaylistSettingsDialog::showFor(facades(), layerId);
     });
 }
 
@@ -97,33 +115,50 @@ LayerBoundButton::LayerBoundButton(QString const& iconName, QWidget* parent)
     // The toggles run after the click's own handling has returned: the engine's answer may rebuild the row.
     connect(
         m_button, &ui::controls::BaseButton::clicked, this, [this] { onClicked(); }, Qt::QueuedConnection);
+    followFacade();
 }
 
 LayerBoundButton::~LayerBoundButton() = default;
 
-void LayerBoundButton::setBox(core::video::box::IBox* box)
+void LayerBoundButton::followFacade()
 {
-    if (box == m_box)
+    core::facade::Layers* const layers = layersFacade();
+    if (!layers)
         return;
-    ui::helpers::disconnectAll(m_boxConnections);
-    m_box = box;
-    if (box) {
-        m_boxConnections << connect(
-            box, &core::video::box::IBox::pipModeChanged, this, [this] { updateButtonStates(); }, Qt::QueuedConnection);
-        m_boxConnections << connect(box, &QObject::destroyed, this, [this](QObject* gone) { onBoxDestroyed(gone); });
-    }
+    using core::facade::Layers;
+    auto const ofLayer = [this](int layerId) {
+        if (layerId == m_layerId && m_layerId != 0)
+            updateButtonStates();
+    };
+    connect(
+        layers, &Layers::lockedChanged, this, [ofLayer](int layerId, bool) { ofLayer(layerId); }, Qt::QueuedConnection);
+    connect(
+        layers, &Layers::hiddenChanged, this, [ofLayer](int layerId, bool) { ofLayer(layerId); }, Qt::QueuedConnection);
+    connect(layers, &Layers::layerGone, this, ofLayer, Qt::QueuedConnection);
+    connect(
+        layers, &Layers::pipModeChanged, this,
+        [this](int sceneId, core::video::pip::Type) {
+            if (sceneId == m_sceneId && m_sceneId >= 0)
+                updateButtonStates();
+        },
+        Qt::QueuedConnection);
+}
+
+void LayerBoundButton::setScene(int sceneId)
+{
+    if (sceneId == m_sceneId)
+        return;
+    m_sceneId = sceneId;
     updateButtonStates();
 }
 
-void LayerBoundButton::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void LayerBoundButton::setLayer(int layerId)
 {
-    if (layer == m_layer)
+    if (layerId == m_layerId)
         return;
-    ui::helpers::disconnectAll(m_layerConnections);
-    m_layer = layer;
-    if (layer)
-        connectLayer(layer.data());
-    if (updatesOnNewLayer())
+    m_layerId = layerId;
+    // A hovered menu shows its layer's state already: the new layer's replaces it at once.
+    if (updatesOnNewLayer() || m_hovered)
         updateButtonStates();
 }
 
@@ -135,6 +170,19 @@ void LayerBoundButton::setLayerHovered(bool hovered)
     updateButtonStates();
 }
 
+std::optional<core::facade::LayerInfo> LayerBoundButton::layer() const
+{
+    core::facade::Layers* const layers = m_layerId ? layersFacade() : nullptr;
+    return layers ? layers->layer(m_layerId) : std::nullopt;
+}
+
+bool LayerBoundButton::sceneIsFree() const
+{
+    core::facade::Layers* const layers = layersFacade();
+    std::optional<core::video::pip::Type> const mode = layers ? layers->pipMode(m_sceneId) : std::nullopt;
+    return mode && (*mode == core::video::pip::FreePip || *mode == core::video::pip::Global);
+}
+
 void LayerBoundButton::showIcon(QString const& iconName, int stateId)
 {
     if (iconName != m_iconName) {
@@ -142,20 +190,6 @@ void LayerBoundButton::showIcon(QString const& iconName, int stateId)
         m_button->setIconPath(iconName);
     }
     m_button->activateState(stateId);
-}
-
-void LayerBoundButton::keepLayerConnection(QMetaObject::Connection const& connection)
-{
-    m_layerConnections << connection;
-}
-
-void LayerBoundButton::onBoxDestroyed(QObject* box)
-{
-    // The box is gone: only its address is compared, nothing of it is read.
-    if (static_cast<QObject*>(m_box) != box)
-        return;
-    m_box = nullptr;
-    m_boxConnections.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -180,37 +214,25 @@ LockButton::~LockButton() = default;
 
 void LockButton::updateButtonStates()
 {
-    auto const& layer = this->layer();
-    bool const locked = layer && layer->isLocked();
-    showIcon(!layer || layer->isHidden() ? lockDisabledIcon : lockIcon, locked ? 1 : 0);
-    core::video::box::IBox* const box = this->box();
-    bool const freeLayout =
-        box && (box->pipMode() == core::video::pip::FreePip || box->pipMode() == core::video::pip::Global);
-    setVisible((locked || isLayerHovered()) && freeLayout);
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    bool const locked = shown && shown->locked;
+    // The lock greys out with the layer hidden, as the row's other buttons do.
+    showIcon(!shown || shown->hidden ? lockDisabledIcon : lockIcon, locked ? 1 : 0);
+    setVisible((locked || isLayerHovered()) && sceneIsFree());
     retranslateUI();
 }
 
 void LockButton::retranslateUI()
 {
-    if (auto const& layer = this->layer())
-        iconButton()->setToolTip(layer->isLocked() ? translate("SourceMenu", "Unlock layer")
-                                                   : translate("SourceMenu", "Lock layer position and size"));
-}
-
-void LockButton::connectLayer(core::video::layer::ILayer* layer)
-{
-    keepLayerConnection(connect(
-        layer, &core::video::layer::ILayer::lockChanged, this, [this] { updateButtonStates(); }, Qt::QueuedConnection));
-    // The lock greys out with the layer hidden, as the row's other buttons do.
-    keepLayerConnection(connect(
-        layer, &core::video::layer::ILayer::hiddenChanged, this, [this] { updateButtonStates(); },
-        Qt::QueuedConnection));
+    if (std::optional<core::facade::LayerInfo> const shown = layer())
+        iconButton()->setToolTip(shown->locked ? translate("SourceMenu", "Unlock layer")
+                                               : translate("SourceMenu", "Lock layer position and size"));
 }
 
 void LockButton::onClicked()
 {
-    if (auto const layer = this->layer())
-        layer->setLock(!layer->isLocked());
+    if (std::optional<core::facade::LayerInfo> const shown = layer())
+        layersFacade()->setLocked(shown->id, !shown->locked);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -224,8 +246,8 @@ LayerVisibilityButton::~LayerVisibilityButton() = default;
 
 void LayerVisibilityButton::updateButtonStates()
 {
-    auto const& layer = this->layer();
-    bool const hidden = layer && layer->isHidden();
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    bool const hidden = shown && shown->hidden;
     showIcon(eyeIcon, hidden ? 1 : 0);
     setVisible(hidden || isLayerHovered());
     retranslateUI();
@@ -233,22 +255,14 @@ void LayerVisibilityButton::updateButtonStates()
 
 void LayerVisibilityButton::retranslateUI()
 {
-    auto const& layer = this->layer();
-    iconButton()->setToolTip(layer && layer->isHidden() ? translate("Mix", "Show layer")
-                                                        : translate("Mix", "Hide layer"));
-}
-
-void LayerVisibilityButton::connectLayer(core::video::layer::ILayer* layer)
-{
-    keepLayerConnection(connect(
-        layer, &core::video::layer::ILayer::hiddenChanged, this, [this] { updateButtonStates(); },
-        Qt::QueuedConnection));
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    iconButton()->setToolTip(shown && shown->hidden ? translate("Mix", "Show layer") : translate("Mix", "Hide layer"));
 }
 
 void LayerVisibilityButton::onClicked()
 {
-    if (auto const layer = this->layer())
-        layer->setHidden(!layer->isHidden());
+    if (std::optional<core::facade::LayerInfo> const shown = layer())
+        layersFacade()->setHidden(shown->id, !shown->hidden);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -259,16 +273,9 @@ LayerMenuButtonBase::~LayerMenuButtonBase() = default;
 
 void LayerMenuButtonBase::updateButtonStates()
 {
-    auto const& layer = this->layer();
-    showIcon(!layer || layer->isHidden() ? moreDisabledIcon : moreIcon, 0);
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    showIcon(!shown || shown->hidden ? moreDisabledIcon : moreIcon, 0);
     setVisible(isLayerHovered());
-}
-
-void LayerMenuButtonBase::connectLayer(core::video::layer::ILayer* layer)
-{
-    keepLayerConnection(connect(
-        layer, &core::video::layer::ILayer::hiddenChanged, this, [this] { updateButtonStates(); },
-        Qt::QueuedConnection));
 }
 
 void LayerMenuButtonBase::onClicked()
@@ -290,13 +297,17 @@ LayerMenuButton::~LayerMenuButton() = default;
 
 void LayerMenuButton::onMoreClicked()
 {
-    LayerPtr const layer = this->layer();
-    if (!layer)
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    if (!shown)
         return;
-    ui::common::SourceMenu menu(true, true, true, ui::common::menuInfoOf(box(), layer), QVariant(), nullptr);
-    connectCommonActions(menu, layer);
-    QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu,
-                     [layer](QVariant const&) { ui::crop::showCropDialog(videoCore(), layer); });
+    int const layerId = shown->id;
+    ui::common::SourceMenu menu(true, true, true, {shown->sceneId, layerId}, QVariant(), nullptr);
+    connectCommonActions(menu, layerId);
+    QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu, [layerId](QVariant const&) {
+        core::facade::Facades* const root = facades();
+        if (auto const layer = dialogLayerOf(layerId))
+            ui::crop::showCropDialog(root->videoCore(), layer);
+    });
     // Nothing of this button is touched once the menu has run: a choice may have taken the row away.
     menu.exec(menuPoint());
 }
@@ -310,14 +321,14 @@ PlaylistMenuButton::~PlaylistMenuButton() = default;
 
 void PlaylistMenuButton::onMoreClicked()
 {
-    LayerPtr const layer = this->layer();
-    if (!layer)
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    if (!shown)
         return;
     core::metrics::Action(QStringLiteral("CreateSourceMenuInVideoBox"), core::metrics::ActionTrackingType::Invoke,
                           QStringLiteral("common"));
-    ui::common::SourceMenu menu(true, false, false, ui::common::menuInfoOf(box(), layer), QVariant::fromValue(layer),
+    ui::common::SourceMenu menu(true, false, false, {shown->sceneId, shown->id}, QVariant::fromValue(shown->id),
                                 nullptr);
-    connectCommonActions(menu, layer);
+    connectCommonActions(menu, shown->id);
     menu.exec(menuPoint());
 }
 
@@ -333,22 +344,25 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(button);
         connect(button, &ui::controls::BaseButton::clicked, this, &Impl::onButtonClicked);
+        if (core::facade::Facades* const root = facades())
+            connect(
+                &root->effects(), &core::facade::Effects::virtualBackgroundChanged, this,
+                [this](int changed, core::facade::VirtualBackgroundState const&) {
+                    if (changed == layerId && layerId != 0)
+                        apply();
+                },
+                Qt::QueuedConnection);
         retranslateUI();
         apply();
     }
 
     void retranslateUI() override { button->setToolTip(translate("VirtualBackground", "Virtual Background")); }
 
-    void setLayer(LayerPtr const& newLayer)
+    void setLayer(int next)
     {
-        if (newLayer == layer)
+        if (next == layerId)
             return;
-        ui::helpers::disconnectAll(connections);
-        layer = newLayer;
-        if (layer && layer->virtualBackground())
-            connections << connect(layer->virtualBackground(),
-                                   &core::video::virtual_background::IVirtualBackground::enabledChanged, this,
-                                   &Impl::onEnabledChanged, Qt::QueuedConnection);
+        layerId = next;
         apply();
     }
 
@@ -360,11 +374,11 @@ public:
         apply();
     }
 
-    void onEnabledChanged() { apply(); }
-
+    // Asking the facade about the layer's background also has it report the background's changes.
     void apply()
     {
-        bool const enabled = layer && layer->virtualBackground() && layer->virtualBackground()->isEnabled();
+        core::facade::Facades* const root = layerId ? facades() : nullptr;
+        bool const enabled = root && root->effects().virtualBackground(layerId).enabled;
         owner->setVisible(enabled || hovered);
         button->activateState(enabled ? 1 : 0);
     }
@@ -372,25 +386,23 @@ public:
     // The properties area opens the background panel for whichever layer is selected.
     void onButtonClicked()
     {
-        if (core::video::ICore* const core = videoCore())
-            if (auto* const selection = core->layerToolSelection())
-                selection->selectTool(core::video::layer::IToolSelection::BackgroundTool);
+        if (core::facade::Facades* const root = facades())
+            root->objects().setLayerTool(core::facade::LayerTool::VirtualBackground);
     }
 
     VirtualBackgroundButton* const owner;
-    LayerPtr layer;
+    int layerId = 0;
     bool hovered = false;
     ui::controls::IconedButton* const button;
-    QList<QMetaObject::Connection> connections;
 };
 
 VirtualBackgroundButton::VirtualBackgroundButton(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this)) {}
 
 VirtualBackgroundButton::~VirtualBackgroundButton() = default;
 
-void VirtualBackgroundButton::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void VirtualBackgroundButton::setLayer(int layerId)
 {
-    d->setLayer(layer);
+    d->setLayer(layerId);
 }
 
 void VirtualBackgroundButton::setLayerHovered(bool hovered)

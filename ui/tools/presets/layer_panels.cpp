@@ -2,14 +2,6 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
-#include "libcore/video/source/source.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -34,55 +26,37 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <vector>
+#include <optional>
 
 namespace ui::tools::presets {
 
 namespace {
 
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using core::video::source::info::Type;
 
-} // namespace
-
-FacadeLayer facadeLayerOf(LayerPtr const& layer)
+core::facade::Layers* panelLayers()
 {
     ui::Application const* const application = ui::app();
     core::facade::Facades* const facades = application ? application->core() : nullptr;
-    core::video::ICore* const video = facades ? facades->videoCore() : nullptr;
-    core::video::box::ICollection* const boxes = video ? video->boxCollection() : nullptr;
-    if (!layer || !boxes)
-        return {};
-    auto const inScene = [&](core::video::box::IBox* box) -> FacadeLayer {
-        int const index = box ? box->layers().indexOf(layer) : -1;
-        if (index < 0)
-            return {};
-        QList<int> const ids = facades->layers().order(box->id());
-        return index < ids.size() ? FacadeLayer{&facades->layers(), ids.at(index)} : FacadeLayer{};
-    };
-    for (int const sceneId : boxes->allBoxIDs())
-        if (FacadeLayer const found = inScene(boxes->boxByID(sceneId)); found.id)
-            return found;
-    return inScene(boxes->globalBox());
+    return facades ? &facades->layers() : nullptr;
 }
 
-namespace {
-
-// The one rule by which a row picks the panel of its layer.
-int panelTypeOf(LayerPtr const& layer)
+std::optional<core::facade::LayerInfo> panelLayerInfo(int layerId)
 {
-    if (!layer)
-        return 0;
-    if (layer->isPlaylist())
-        return 3;
-    core::video::player::Player* const player = layer->player();
-    QSharedPointer<core::video::player::PlayList> const playlist = player ? player->playlist() : nullptr;
-    if (!playlist || playlist->empty())
-        return 0;
-    QSharedPointer<core::video::source::info::Info> const info = playlist->item(player->activatedItem());
+    core::facade::Layers* const layers = layerId ? panelLayers() : nullptr;
+    return layers ? layers->layer(layerId) : std::nullopt;
+}
+
+// The one rule by which a row picks the panel of its layer: the kind of the item the layer plays (none while the
+// playlist is empty or nothing is active).
+int panelTypeOf(int layerId)
+{
+    std::optional<core::facade::LayerInfo> const info = panelLayerInfo(layerId);
     if (!info)
         return 0;
-    switch (info->type()) {
+    if (info->playlist)
+        return 3;
+    switch (info->kind) {
     case Type::Movie:
     case Type::Youtube:
         return 2;
@@ -154,19 +128,19 @@ class LayerPanelDriver
 public:
     virtual ~LayerPanelDriver() = default;
 
-    virtual void setBox(core::video::box::IBox* box) = 0;
-    virtual void setLayer(LayerPtr const& layer) = 0;
+    virtual void setScene(int sceneId) = 0;
+    virtual void setLayer(int layerId) = 0;
     virtual void setLayerState(VideoLayerState state) = 0;
     virtual void setHovered(bool on) = 0;
 };
 
 namespace {
 
-// What every kind holds and does alike: the layer, the title row it owns and the button strip.
+// What every kind holds and does alike: the layer's ID, the title row it owns and the button strip.
 template <class Buttons> struct PanelCommon : LayerPanelDriver
 {
     PanelCommon(LayerPanelBase* owner, TitleController::Option option)
-        : owner(owner), title(new TitleController(option)), buttons(new Buttons)
+        : owner(owner), layers(panelLayers()), title(new TitleController(option)), buttons(new Buttons)
     {
         QObject::connect(buttons, &Buttons::layerPropertiesRequired, owner, &LayerPanelBase::layerPropertiesRequired);
         QObject::connect(buttons, &Buttons::deletionRequired, owner, &LayerPanelBase::deletionRequired);
@@ -174,7 +148,7 @@ template <class Buttons> struct PanelCommon : LayerPanelDriver
 
     ~PanelCommon() { delete title; }
 
-    void setBox(core::video::box::IBox* box) override { buttons->setBox(box); }
+    void setScene(int sceneId) override { buttons->setScene(sceneId); }
     void setLayerState(VideoLayerState state) override { title->setLayerState(state); }
 
     void setHovered(bool on) override
@@ -184,27 +158,47 @@ template <class Buttons> struct PanelCommon : LayerPanelDriver
     }
 
     // False when the layer is the one held already.
-    bool takeLayer(LayerPtr const& next, LayerInfoChangeNotifier* notifier)
+    bool takeLayer(int next, LayerInfoChangeNotifier* notifier)
     {
-        if (next == layer)
+        if (next == layerId)
             return false;
-        if (layer)
-            QObject::disconnect(layer.data(), nullptr, owner, nullptr);
-        layer = next;
-        shown = facadeLayerOf(layer);
+        layerId = next;
         if (notifier)
-            notifier->setLayer(shown.layers, shown.id);
-        buttons->setLayer(layer);
-        title->setLayer(shown.layers, shown.id);
+            notifier->setLayer(layers, layerId);
+        buttons->setLayer(layerId);
+        title->setLayer(layers, layerId);
         return true;
     }
 
-    core::video::player::Player* player() const { return layer ? layer->player() : nullptr; }
+    // The layer as the facade shows it now; nothing without one or once it is gone.
+    std::optional<core::facade::LayerInfo> info() const
+    {
+        return layers && layerId ? layers->layer(layerId) : std::nullopt;
+    }
+
+    bool usable() const
+    {
+        std::optional<core::facade::LayerInfo> const shown = info();
+        return shown && !shown->hidden;
+    }
+
+    // `update` runs, queued, whenever the facade reports the held layer hidden or shown.
+    template <class Update> void followHidden(Update update)
+    {
+        if (layers)
+            QObject::connect(
+                layers, &core::facade::Layers::hiddenChanged, owner,
+                [this, update](int changed, bool) {
+                    if (changed == layerId && layerId != 0)
+                        update();
+                },
+                Qt::QueuedConnection);
+    }
 
     LayerPanelBase* const owner;
-    LayerPtr layer;
-    // The layers facade and its ID of the layer.
-    FacadeLayer shown;
+    core::facade::Layers* const layers;
+    // The Layers facade's ID of the layer; 0 for none.
+    int layerId = 0;
     TitleController* const title;
     Buttons* const buttons;
     bool hovered = false;
@@ -217,19 +211,19 @@ bool LayerPanelBase::isExpanded() const
     return false;
 }
 
-int layerPanelTypeFor(QSharedPointer<core::video::layer::ILayer> const& layer)
+int layerPanelTypeFor(int layerId)
 {
-    return panelTypeOf(layer);
+    return panelTypeOf(layerId);
 }
 
-void TitledLayerPanel::setBox(core::video::box::IBox* box)
+void TitledLayerPanel::setScene(int sceneId)
 {
-    driver().setBox(box);
+    driver().setScene(sceneId);
 }
 
-void TitledLayerPanel::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void TitledLayerPanel::setLayer(int layerId)
 {
-    driver().setLayer(layer);
+    driver().setLayer(layerId);
 }
 
 void TitledLayerPanel::setLayerState(VideoLayerState state)
@@ -263,7 +257,7 @@ public:
         layout->addWidget(buttons, 0);
     }
 
-    void setLayer(LayerPtr const& next) override { takeLayer(next, nullptr); }
+    void setLayer(int next) override { takeLayer(next, nullptr); }
 };
 
 StandardLayerPanel::StandardLayerPanel(QWidget* parent) : TitledLayerPanel(0, parent), d(std::make_unique<Impl>(this))
@@ -310,6 +304,23 @@ public:
         QObject::connect(buttons, &CommonLayerButtons::hasVisibleButtonsChanged, owner, [this] { updateTime(); });
         QObject::connect(
             &notifier, &LayerInfoChangeNotifier::nameChanged, owner, [this] { updateToolTip(); }, Qt::QueuedConnection);
+        if (layers) {
+            QObject::connect(
+                layers, &core::facade::Layers::pausedChanged, owner,
+                [this](int changed, bool) {
+                    if (changed == layerId && layerId != 0)
+                        updateButton();
+                },
+                Qt::QueuedConnection);
+            QObject::connect(
+                layers, &core::facade::Layers::playbackPositionChanged, owner,
+                [this](int changed, double) {
+                    if (changed == layerId && layerId != 0)
+                        updateTime();
+                },
+                Qt::QueuedConnection);
+        }
+        followHidden([this] { updateButton(); });
         updateToolTip();
         followTheme(timeLabel, owner);
     }
@@ -320,52 +331,41 @@ public:
         delete presenter;
     }
 
-    void setLayer(LayerPtr const& next) override
+    void setLayer(int next) override
     {
-        core::video::player::Player* const previous = player();
         if (!takeLayer(next, &notifier))
             return;
-        if (previous)
-            QObject::disconnect(previous, nullptr, owner, nullptr);
-        if (core::video::player::Player* const current = player()) {
-            QObject::connect(
-                current, &core::video::player::IPlayer::playbackModeChanged, owner, [this] { updateButton(); },
-                Qt::QueuedConnection);
-            QObject::connect(
-                layer.data(), &core::video::layer::ILayer::hiddenChanged, owner, [this] { updateButton(); },
-                Qt::QueuedConnection);
-            QObject::connect(
-                current, &core::video::player::IPlayer::playbackPositionChanged, owner, [this] { updateTime(); },
-                Qt::QueuedConnection);
-        }
-        presenter->setLayer(shown.layers, shown.id);
+        presenter->setLayer(layers, layerId);
         updateButton();
         updateTime();
     }
 
     void updateButton()
     {
-        core::video::player::Player* const current = player();
-        playPause->activateState(current && !current->isPaused() ? 1 : 0);
+        std::optional<core::facade::LayerInfo> const shown = info();
+        playPause->activateState(shown && !shown->paused ? 1 : 0);
     }
 
     void playPauseAction()
     {
-        core::video::player::Player* const current = player();
-        if (!current)
+        std::optional<core::facade::LayerInfo> const shown = info();
+        if (!shown)
             return;
-        if (current->isPaused())
-            current->play();
+        if (shown->paused)
+            layers->play(layerId);
         else
-            current->pause();
+            layers->pause(layerId);
     }
 
     void updateTime()
     {
-        core::video::player::Player* const current = player();
-        if (!current)
+        if (!layers || !layerId)
             return;
-        timeLabel->setText(elapsedText(current->activatedSourceDuration(), current->playbackPosition()));
+        std::optional<double> const position = layers->playbackPosition(layerId);
+        std::optional<qint64> const duration = layers->activeItemDuration(layerId);
+        if (!position || !duration)
+            return;
+        timeLabel->setText(elapsedText(static_cast<unsigned int>(*duration), static_cast<float>(*position)));
     }
 
     void updateToolTip() { owner->setToolTip(notifier.sourceName()); }
@@ -436,6 +436,7 @@ public:
         QObject::connect(
             &notifier, &LayerInfoChangeNotifier::nameChanged, owner,
             [this] { this->owner->setToolTip(notifier.sourceName()); }, Qt::QueuedConnection);
+        followHidden([this] { updatePageButtons(); });
         owner->setToolTip(notifier.sourceName());
         followTheme(pageLabel, owner);
         updatePageIndex();
@@ -448,24 +449,20 @@ public:
         adapter.reset();
     }
 
-    void setLayer(LayerPtr const& next) override
+    void setLayer(int next) override
     {
         if (!takeLayer(next, &notifier))
             return;
         updatePageIndex();
-        if (layer)
-            QObject::connect(
-                layer.data(), &core::video::layer::ILayer::hiddenChanged, owner, [this] { updatePageButtons(); },
-                Qt::QueuedConnection);
     }
 
     void updateSource()
     {
-        if (!player())
+        if (!info())
             return;
         if (adapter)
             QObject::disconnect(adapter.get(), nullptr, owner, nullptr);
-        adapter = createAdapterFrom(shown.layers, shown.id);
+        adapter = createAdapterFrom(layers, layerId);
         sliderController->setAdapter(adapter);
         if (adapter)
             QObject::connect(
@@ -486,10 +483,10 @@ public:
 
     void updatePageButtons()
     {
-        bool const usable = layer && !layer->isHidden();
+        bool const enabled = usable();
         for (ui::controls::IconedButton* const button : {backButton, forwardButton}) {
             button->setVisible(hovered);
-            button->setEnabled(usable);
+            button->setEnabled(enabled);
         }
     }
 
@@ -562,13 +559,22 @@ public:
         grid->addLayout(progressRow, 1, 1);
 
         onClickGuarded(previousButton, owner, "the previous item", [this] {
-            if (auto* const current = player())
-                current->previous();
+            if (layers)
+                layers->playPreviousItem(layerId);
         });
         onClickGuarded(nextButton, owner, "the next item", [this] {
-            if (auto* const current = player())
-                current->next();
+            if (layers)
+                layers->playNextItem(layerId);
         });
+        if (layers)
+            QObject::connect(
+                layers, &core::facade::Layers::playlistChanged, owner,
+                [this](int changed) {
+                    if (changed == layerId && layerId != 0)
+                        updateItemButtons();
+                },
+                Qt::QueuedConnection);
+        followHidden([this] { updateItemButtons(); });
         QObject::connect(expandButton, &ui::controls::BaseButton::clicked, owner, [this] {
             expandButton->activateState(expandButton->activatedStateId() == 0 ? 1 : 0);
             emit panel->expandChanged();
@@ -584,43 +590,28 @@ public:
         nextButton->setToolTip(QCoreApplication::translate("Mix", "Next item"));
     }
 
-    void setLayer(LayerPtr const& next) override
+    void setLayer(int next) override
     {
-        QSharedPointer<core::video::player::PlayList> const previousPlaylist =
-            player() ? player()->playlist() : nullptr;
         if (!takeLayer(next, nullptr))
             return;
-        if (previousPlaylist)
-            QObject::disconnect(previousPlaylist.data(), nullptr, owner, nullptr);
         if (progress) {
             progress->deleteLater();
             progress = nullptr;
         }
-        if (core::video::player::Player* const current = player()) {
-            progress = new PlaylistProgressWidget(shown.layers, shown.id, owner);
+        if (info()) {
+            progress = new PlaylistProgressWidget(layers, layerId, owner);
             progressRow->addWidget(progress);
-            QObject::connect(
-                layer.data(), &core::video::layer::ILayer::hiddenChanged, owner, [this] { updateItemButtons(); },
-                Qt::QueuedConnection);
-            QSharedPointer<core::video::player::PlayList> const playlist = current->playlist();
-            QObject::connect(
-                playlist.data(), &core::video::player::PlayList::itemAdded, owner, [this] { updateItemButtons(); },
-                Qt::QueuedConnection);
-            QObject::connect(
-                playlist.data(), &core::video::player::PlayList::itemDeleted, owner, [this] { updateItemButtons(); },
-                Qt::QueuedConnection);
         }
         updateItemButtons();
     }
 
     void updateItemButtons()
     {
-        core::video::player::Player* const current = player();
-        bool const offered = hovered && current && current->playlist()->count() >= longPlaylist;
-        bool const usable = layer && !layer->isHidden();
+        bool const offered = hovered && layers && layers->playlist(layerId).size() >= longPlaylist;
+        bool const enabled = usable();
         for (ui::controls::IconedButton* const button : {previousButton, nextButton}) {
             button->setVisible(offered);
-            button->setEnabled(usable);
+            button->setEnabled(enabled);
         }
     }
 

@@ -3,10 +3,6 @@
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "core/facade/scenes.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme_access.h"
@@ -24,35 +20,10 @@ namespace ui::tools::presets {
 
 namespace {
 
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
-
 core::facade::Facades* layerRowFacades()
 {
     ui::Application const* const application = ui::app();
     return application ? application->core() : nullptr;
-}
-
-// The engine's scene and layer of the IDs, for the panels and the playlist view, which still take them; this goes
-// once they take the IDs. Null for what the IDs do not name.
-struct EngineLayer
-{
-    core::video::box::IBox* box = nullptr;
-    LayerPtr layer;
-};
-EngineLayer engineLayerOf(int sceneId, int layerId)
-{
-    core::facade::Facades* const core = layerRowFacades();
-    core::video::ICore* const video = core ? core->videoCore() : nullptr;
-    core::video::box::ICollection* const boxes = video ? video->boxCollection() : nullptr;
-    EngineLayer found;
-    found.box = boxes && sceneId >= 0 ? boxes->boxByID(sceneId) : nullptr;
-    if (!found.box || layerId <= 0)
-        return found;
-    int const index = core->layers().order(sceneId).indexOf(layerId);
-    QList<LayerPtr> const layers = found.box->layers();
-    if (index >= 0 && index < layers.size())
-        found.layer = layers.at(index);
-    return found;
 }
 
 VideoPlaylistConfig playlistLook()
@@ -148,10 +119,9 @@ public:
         playlistView = nullptr;
     }
 
-    void makePlaylistView(LayerPtr const& layer)
+    void makePlaylistView()
     {
-        playlistView = new VideoPlaylist(ui::app() ? ui::app()->core() : nullptr, facadeLayerOf(layer).id,
-                                         playlistLook(), nullptr);
+        playlistView = new VideoPlaylist(layerRowFacades(), layerId, playlistLook(), nullptr);
         playlistView->hide();
         owner->update();
         itemLayout->addWidget(playlistView);
@@ -159,15 +129,11 @@ public:
 
     void updatePanel()
     {
-        // Until the panels and the playlist view take IDs, they are handed the engine's scene and layer.
-        EngineLayer const engine = engineLayerOf(sceneId, layerId);
-        core::video::box::IBox* const box = engine.box;
-        LayerPtr const& layer = engine.layer;
-        int const kind = layerPanelTypeFor(layer);
+        int const kind = layerPanelTypeFor(layerId);
         if (panel && panel->type() == kind) {
-            if (kind == 3 && (!playlistView || playlistView->layerId() != facadeLayerOf(layer).id)) {
+            if (kind == 3 && (!playlistView || playlistView->layerId() != layerId)) {
                 dropPlaylistView();
-                makePlaylistView(layer);
+                makePlaylistView();
                 playlistView->setVisible(panel->isExpanded());
             }
         } else {
@@ -178,14 +144,14 @@ public:
                 panel->deleteLater();
                 panel = nullptr;
             }
-            buildPanel(kind, layer);
+            buildPanel(kind);
         }
-        panel->setBox(box);
-        panel->setLayer(layer);
+        panel->setScene(sceneId);
+        panel->setLayer(layerId);
         panel->setLayerState(state);
     }
 
-    void buildPanel(int kind, LayerPtr const& layer)
+    void buildPanel(int kind)
     {
         panel = makePanel(kind, owner);
         connect(panel, &LayerPanelBase::layerPropertiesRequired, owner, &VideoLayerItem::propertiesRequired);
@@ -193,7 +159,7 @@ public:
         bodyLayout->addWidget(panel);
         if (kind == 3) {
             connect(panel, &LayerPanelBase::expandChanged, this, [this] { onItemExpandChange(); });
-            makePlaylistView(layer);
+            makePlaylistView();
         }
     }
 
@@ -252,7 +218,7 @@ void VideoLayerItem::setScene(int sceneId)
     std::optional<core::facade::SceneInfo> const scene = core ? core->scenes().scene(sceneId) : std::nullopt;
     d->global = scene && scene->global;
     if (d->panel)
-        d->panel->setBox(engineLayerOf(sceneId, 0).box);
+        d->panel->setScene(sceneId);
     update();
 }
 

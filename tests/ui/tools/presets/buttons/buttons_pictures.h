@@ -82,8 +82,8 @@ protected:
             auto* const menu = new LayerMenuButton();
             for (LayerBoundButton* const button : std::initializer_list<LayerBoundButton*>{lock, eye, menu}) {
                 layout->addWidget(button);
-                button->setBox(scene);
-                button->setLayer(layer);
+                button->setScene(scene->id());
+                button->setLayer(layerIdOf(scene, layer));
                 button->setLayerHovered(true);
             }
             QWidget* const shownCard = card(row, QSize(160, 40));
@@ -101,7 +101,7 @@ protected:
         layout->addWidget(background);
         layout->addWidget(properties);
         layout->addWidget(remove);
-        background->setLayer(layer);
+        background->setLayer(layerIdOf(scene, layer));
         background->setLayerHovered(true);
         properties->setParentHovered(true);
         remove->setParentHovered(true);
@@ -132,10 +132,10 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(common);
         layout->addWidget(playlist);
-        common->setBox(scene);
-        common->setLayer(layer);
-        playlist->setBox(scene);
-        playlist->setLayer(layer);
+        common->setScene(scene->id());
+        common->setLayer(layerIdOf(scene, layer));
+        playlist->setScene(scene->id());
+        playlist->setLayer(layerIdOf(scene, layer));
         QWidget* const shownCard = card(column, QSize(260, 80));
         for (bool const locked : {false, true}) {
             layer->setLock(locked);

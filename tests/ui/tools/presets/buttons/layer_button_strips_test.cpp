@@ -16,8 +16,8 @@ using ui::tools::presets::PlaylistLayerButtons;
 // Both strips through one set of calls.
 struct AnyStrip
 {
-    std::function<void(core::video::box::IBox*)> setBox;
-    std::function<void(LayerPtr const&)> setLayer;
+    std::function<void(int)> setScene;
+    std::function<void(int)> setLayer;
     std::function<void(bool)> setLayerHovered;
     std::function<QWidget*()> remove;
     std::function<QWidget*()> lock;
@@ -28,8 +28,8 @@ struct AnyStrip
 
 template <class Strip> AnyStrip anyStrip(Strip* strip)
 {
-    return {[strip](core::video::box::IBox* box) { strip->setBox(box); },
-            [strip](LayerPtr const& layer) { strip->setLayer(layer); },
+    return {[strip](int sceneId) { strip->setScene(sceneId); },
+            [strip](int layerId) { strip->setLayer(layerId); },
             [strip](bool hovered) { strip->setLayerHovered(hovered); },
             [strip] { return static_cast<QWidget*>(strip->removeButton()); },
             [strip] { return static_cast<QWidget*>(strip->lockButton()); },
@@ -58,8 +58,8 @@ TEST_P(LayerButtonStrips, RemoveButtonOnlyWhileTheSceneCanLoseALayer)
 {
     core::video::box::IBox* const scene = freshScene();
     AnyStrip strip = makeStrip();
-    strip.setBox(scene);
-    strip.setLayer(scene->layers().front());
+    strip.setScene(scene->id());
+    strip.setLayer(layerIdOf(scene, scene->layers().front()));
     EXPECT_EQ(strip.remove(), nullptr);
 
     LayerPtr const second = scene->createLayer();
@@ -87,8 +87,8 @@ TEST_P(LayerButtonStrips, TheEyeKeepsItsPlaceOnlyWhileTheLayerIsLocked)
         layer->setLock(locked);
         settle();
         AnyStrip strip = makeStrip();
-        strip.setBox(scene);
-        strip.setLayer(layer);
+        strip.setScene(scene->id());
+        strip.setLayer(layerIdOf(scene, layer));
         strip.setLayerHovered(true);
         settle();
         ASSERT_TRUE(strip.lock()->isVisibleTo(strip.strip));
@@ -126,8 +126,8 @@ TEST_P(LayerButtonStrips, HasVisibleButtonsReportsOnlyChanges)
     LayerPtr const layer = scene->layers().front();
     AnyStrip strip = makeStrip();
     QSignalSpy changes(strip.strip, SIGNAL(hasVisibleButtonsChanged()));
-    strip.setBox(scene);
-    strip.setLayer(layer);
+    strip.setScene(scene->id());
+    strip.setLayer(layerIdOf(scene, layer));
     settle();
     EXPECT_EQ(changes.count(), 0);
     strip.setLayerHovered(true);
@@ -154,8 +154,8 @@ TEST_P(LayerButtonStrips, ADestroyedSceneIsForgotten)
     LayerPtr const layer = scene->layers().front();
     ASSERT_TRUE(scene->createLayer());
     AnyStrip strip = makeStrip();
-    strip.setBox(scene);
-    strip.setLayer(layer);
+    strip.setScene(scene->id());
+    strip.setLayer(layerIdOf(scene, layer));
     strip.setLayerHovered(true);
     settle();
     ASSERT_NE(strip.remove(), nullptr);
@@ -167,8 +167,8 @@ TEST_P(LayerButtonStrips, ADestroyedSceneIsForgotten)
     settle();
     EXPECT_EQ(strip.remove(), nullptr) << "no scene, no layer to remove";
     EXPECT_FALSE(strip.lock()->isVisibleTo(strip.strip)) << "no scene, no lock";
-    strip.setBox(nullptr);
-    strip.setLayer(nullptr);
+    strip.setScene(-1);
+    strip.setLayer(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strips, LayerButtonStrips, ::testing::Bool(), [](::testing::TestParamInfo<bool> const& info) {
@@ -202,7 +202,7 @@ TEST_F(CommonStrip, RemoveButtonFromTheStartAndTheSignals)
     EXPECT_EQ(properties.count(), 1);
     EXPECT_EQ(deletion.count(), 1);
 
-    strip->setBox(freshScene());
+    strip->setScene(freshScene()->id());
     EXPECT_EQ(strip->removeButton(), nullptr);
 }
 

@@ -70,8 +70,8 @@ TEST_P(LockVisibility, FollowsLayoutLockAndHover)
     settle();
 
     auto* const lock = shown(new LockButton(), QSize(40, 40));
-    lock->setBox(scene);
-    lock->setLayer(layer);
+    lock->setScene(scene->id());
+    lock->setLayer(layerIdOf(scene, layer));
     lock->setLayerHovered(c.hovered);
     settle();
     EXPECT_EQ(lock->isVisibleTo(lock->parentWidget()), c.visible);
@@ -101,8 +101,8 @@ TEST_F(LayerButtons, TheLockAppearsWhenTheSceneTurnsFree)
     ASSERT_TRUE(scene->setPipMode(Type::VerticallySplitted));
     LayerPtr const layer = scene->layers().front();
     auto* const lock = shown(new LockButton(), QSize(40, 40));
-    lock->setBox(scene);
-    lock->setLayer(layer);
+    lock->setScene(scene->id());
+    lock->setLayer(layerIdOf(scene, layer));
     lock->setLayerHovered(true);
     settle();
     EXPECT_FALSE(lock->isVisibleTo(lock->parentWidget()));
@@ -129,8 +129,8 @@ TEST_F(LayerButtons, LockAndEyeClicksToggleTheLayer)
     auto* const menu = shown(new LayerMenuButton(), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, eye, menu}) {
-        button->setBox(scene);
-        button->setLayer(layer);
+        button->setScene(scene->id());
+        button->setLayer(layerIdOf(scene, layer));
         button->setLayerHovered(true);
     }
     settle();
@@ -176,7 +176,7 @@ TEST_F(LayerButtons, WithoutALayerNothingActs)
     auto* const playlistMenu = shown(new PlaylistMenuButton(), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, layerMenu, playlistMenu}) {
-        button->setBox(scene);
+        button->setScene(scene->id());
         button->setLayerHovered(true);
     }
     settle();
@@ -205,8 +205,8 @@ TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)
     playlist->pushSources({QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::white),
                            QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::black)});
     auto* const menuButton = shown(new LayerMenuButton(), QSize(40, 40));
-    menuButton->setBox(scene);
-    menuButton->setLayer(layer);
+    menuButton->setScene(scene->id());
+    menuButton->setLayer(layerIdOf(scene, layer));
     menuButton->setLayerHovered(true);
     settle();
 
@@ -235,8 +235,8 @@ TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)
     EXPECT_EQ(layer->player()->activatedItem(), playlist->orderedIdentifiers().front());
 
     auto* const playlistButton = shown(new PlaylistMenuButton(), QSize(40, 40));
-    playlistButton->setBox(scene);
-    playlistButton->setLayer(layer);
+    playlistButton->setScene(scene->id());
+    playlistButton->setLayer(layerIdOf(scene, layer));
     playlistButton->setLayerHovered(true);
     settle();
     for (int opening = 1; opening <= 2; ++opening) {
@@ -260,8 +260,8 @@ TEST_F(LayerButtons, PlaylistEntriesOfTheMenus)
     auto* const playlistMenu = shown(new PlaylistMenuButton(), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{layerMenu, playlistMenu}) {
-        button->setBox(scene);
-        button->setLayer(layer);
+        button->setScene(scene->id());
+        button->setLayer(layerIdOf(scene, layer));
         button->setLayerHovered(true);
     }
     settle();
@@ -331,7 +331,7 @@ TEST_F(LayerButtons, VirtualBackgroundButtonFollowsTheBackground)
     ASSERT_NE(background, nullptr);
     background->disable();
     auto* const button = shown(new VirtualBackgroundButton(), QSize(40, 40));
-    button->setLayer(layer);
+    button->setLayer(layerIdOf(scene, layer));
     settle();
     EXPECT_FALSE(button->isVisibleTo(button->parentWidget()));
     EXPECT_EQ(tooltipOf(button->iconButton()), "Virtual Background");
@@ -377,26 +377,96 @@ TEST_F(LayerButtons, PropertiesAndRemoveShowOnlyWithTheRow)
     EXPECT_FALSE(properties->isVisibleTo(properties->parentWidget()));
 }
 
-// A destroyed box is forgotten: the lock never shows again without a box, and nothing reads the box.
-TEST_F(LayerButtons, ADestroyedBoxIsForgotten)
+// A row hands its hovered menu another layer when the rows above it go: the menu shows that layer's state at once,
+// not the greyed icon of the layer gone.
+TEST_F(LayerButtons, AHoveredMenuShowsTheLayerItIsHandedNext)
 {
+    core::video::box::IBox* const scene = freshScene();
+    int const shownLayer = layerIdOf(scene, scene->layers().front());
+    int const goneLayer = core()->layers().addLayer(scene->id());
+    ASSERT_GT(goneLayer, 0);
+    auto* const menu = shown(new LayerMenuButton(), QSize(40, 40));
+    menu->setScene(scene->id());
+    menu->setLayer(goneLayer);
+    menu->setLayerHovered(true);
+    settle();
+    ASSERT_EQ(menu->iconName(), "tools/presets/more");
+    ASSERT_TRUE(core()->layers().removeLayer(goneLayer));
+    settle();
+    EXPECT_EQ(menu->iconName(), "tools/presets/more_disable");
+    menu->setLayer(shownLayer);
+    EXPECT_EQ(menu->iconName(), "tools/presets/more");
+    EXPECT_TRUE(menu->isVisibleTo(menu->parentWidget()));
+}
+
+struct GoneCase
+{
+    char const* name;
+    // The whole scene goes, else only the buttons' layer.
+    bool wholeScene;
+};
+
+class GoneUnderButtons : public ButtonsTest, public ::testing::WithParamInterface<GoneCase>
+{
+};
+
+// Buttons whose layer the engine let go (alone or with its scene) show what buttons without a layer show and act on
+// nothing: the lock greys and unlocks, hidden without the pointer and, with the scene gone, also under it; the eye
+// opens; the menu greys and opens no menu; their clicks change no other layer.
+TEST_P(GoneUnderButtons, ShowNoLayerAndActOnNothing)
+{
+    // The third scene, so that the first two stay for the other tests; the second comes first.
+    ASSERT_NE(sceneAt(1), nullptr);
     core::video::box::IBox* const scene = freshScene(2);
-    LayerPtr const layer = scene->layers().front();
-    layer->setLock(true);
+    ASSERT_NE(scene, nullptr);
+    int const sceneId = scene->id();
+    int const id = core()->layers().addLayer(sceneId);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(core()->layers().setLocked(id, true));
+    ASSERT_TRUE(core()->layers().setHidden(id, true));
     auto* const lock = shown(new LockButton(), QSize(40, 40));
-    lock->setBox(scene);
-    lock->setLayer(layer);
+    auto* const eye = shown(new LayerVisibilityButton(), QSize(40, 40));
+    auto* const menu = shown(new LayerMenuButton(), QSize(40, 40));
+    std::initializer_list<ui::tools::presets::LayerBoundButton*> const buttons{lock, eye, menu};
+    for (ui::tools::presets::LayerBoundButton* const button : buttons) {
+        button->setScene(sceneId);
+        button->setLayer(id);
+    }
     settle();
     ASSERT_TRUE(lock->isVisibleTo(lock->parentWidget()));
-    collection()->removeBoxByID(scene->id());
+    ASSERT_EQ(lock->iconButton()->activatedStateId(), 1);
+    ASSERT_EQ(eye->iconButton()->activatedStateId(), 1);
+
+    if (GetParam().wholeScene)
+        collection()->removeBoxByID(sceneId);
+    else
+        scene->removeLayer(scene->layers().back());
     settle();
-    EXPECT_EQ(lock->box(), nullptr);
-    lock->setLayerHovered(true);
+    ASSERT_FALSE(core()->layers().layer(id).has_value());
     EXPECT_FALSE(lock->isVisibleTo(lock->parentWidget()));
-    layer->setLock(false);
-    settle();
-    EXPECT_FALSE(lock->isVisibleTo(lock->parentWidget()));
+    EXPECT_EQ(lock->iconName(), "tools/presets/lock_unlock_disable");
+    EXPECT_EQ(lock->iconButton()->activatedStateId(), 0);
+    EXPECT_EQ(eye->iconButton()->activatedStateId(), 0);
+    EXPECT_FALSE(eye->isVisibleTo(eye->parentWidget()));
+    for (ui::tools::presets::LayerBoundButton* const button : buttons)
+        button->setLayerHovered(true);
+    EXPECT_EQ(lock->isVisibleTo(lock->parentWidget()), !GetParam().wholeScene);
+    EXPECT_EQ(menu->iconName(), "tools/presets/more_disable");
+
+    core::video::box::IBox* const left = GetParam().wholeScene ? nullptr : collection()->boxByID(sceneId);
+    click(lock->iconButton());
+    click(eye->iconButton());
+    EXPECT_FALSE(whileMenuOpen([](QMenu*) {}, [&] { click(menu->iconButton()); }, 1500)) << "a menu opened";
+    if (left) {
+        ASSERT_EQ(left->layers().size(), 1);
+        EXPECT_FALSE(left->layers().front()->isLocked());
+        EXPECT_FALSE(left->layers().front()->isHidden());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engine, GoneUnderButtons,
+                         ::testing::Values(GoneCase{"LayerRemoved", false}, GoneCase{"SceneRemoved", true}),
+                         [](::testing::TestParamInfo<GoneCase> const& info) { return std::string(info.param.name); });
 
 } // namespace
 

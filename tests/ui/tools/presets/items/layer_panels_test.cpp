@@ -19,8 +19,8 @@ protected:
     template <class Panel> Panel* panelFor(LayerPtr const& layer)
     {
         auto made = std::make_unique<Panel>();
-        made->setBox(box);
-        made->setLayer(layer);
+        made->setScene(box->id());
+        made->setLayer(layerId(layer));
         made->setLayerState(ui::tools::presets::VideoLayerState::NotSelected);
         return showAlone(std::move(made), 420);
     }
@@ -50,10 +50,10 @@ protected:
 // presentation, an image or a camera has no controls of its own; neither has a playlist without an active item.
 TEST_F(LayerPanelTest, TheKindFollowsThePlaylistFlagAndTheActiveItemsSource)
 {
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(nullptr), 0);
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(0), 0);
     LayerPtr const layer = newLayer();
     core::video::player::Player& player = *layer->player();
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layer), 0) << "an empty playlist";
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layerId(layer)), 0) << "an empty playlist";
 
     struct Case
     {
@@ -74,17 +74,23 @@ TEST_F(LayerPanelTest, TheKindFollowsThePlaylistFlagAndTheActiveItemsSource)
     };
     for (Case const& c : cases) {
         activateFrozen(player, {c.item});
-        EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layer), c.kind) << c.what;
+        EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layerId(layer)), c.kind) << c.what;
     }
 
     // Items but none active.
     player.playlist()->clear();
     player.playlist()->pushSources({make<info::MovieInfo>(file("clip.mp4"))});
     ASSERT_EQ(player.activatedItem(), -1);
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layer), 0);
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layerId(layer)), 0);
 
     layer->setAsPlaylist(true);
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layer), 3) << "a playlist layer, whatever it plays";
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layerId(layer)), 3) << "a playlist layer, whatever it plays";
+    // A layer the engine let go is no layer, whatever it was.
+    int const gone = layerId(newLayer());
+    ASSERT_TRUE(layers().setAsPlaylist(gone, true));
+    ASSERT_EQ(ui::tools::presets::layerPanelTypeFor(gone), 3);
+    box->removeLayer(box->layers().back());
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(gone), 0);
     for (int kind = 0; kind < 4; ++kind) {
         std::unique_ptr<LayerPanelBase> panel;
         switch (kind) {
@@ -324,11 +330,11 @@ TEST_F(LayerPanelTest, APanelFollowsOneLayerAtATime)
     showColour(*first->player(), Seconds(100));
     showColour(*second->player(), Seconds(200));
     MovieLayerPanel* const panel = panelFor<MovieLayerPanel>(first);
-    panel->setLayer(first);
+    panel->setLayer(layerId(first));
     first->player()->setPlaybackPosition(0.5f);
     settle();
     EXPECT_EQ(text(panel, "movieTime")->text(), QStringLiteral("00:50"));
-    panel->setLayer(second);
+    panel->setLayer(layerId(second));
     settle();
     EXPECT_EQ(text(panel, "movieTime")->text(), QStringLiteral("00:00"));
     first->player()->setPlaybackPosition(0.9f);
