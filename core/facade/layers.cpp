@@ -977,6 +977,23 @@ bool Layers::appendSources(int layerId, QList<SourceChoice> const& choices)
     return putChoices(d->root, d->find(layerId), choices, false);
 }
 
+bool Layers::setPlaylistMode(int layerId, bool playlist)
+{
+    LayerPtr const layer = d->find(layerId);
+    if (!layer)
+        return false;
+    layer->setAsPlaylist(playlist);
+    return true;
+}
+
+bool Layers::resetCrop(int layerId)
+{
+    if (!canCropActiveItem(layerId))
+        return false;
+    d->find(layerId)->player()->currentSource()->setCroppedRect(core::video::source::Source::defaultCroppedRect());
+    return true;
+}
+
 } // namespace core::facade
 
 #include "moc_layers.cpp"

@@ -216,6 +216,13 @@ public:
     // none is.
     bool appendSources(int layerId, QList<core::facade::SourceChoice> const& choices);
 
+    // The live and edit views' menus and the crop helpers: a layer's own playlist switch and its source's crop.
+    // Makes the layer play a playlist of its own, or stop doing so; false for a layer gone.
+    bool setPlaylistMode(int layerId, bool playlist);
+    // Gives the source the layer plays its whole frame back; refused, with nothing changed, unless
+    // canCropActiveItem().
+    bool resetCrop(int layerId);
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);

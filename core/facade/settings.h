@@ -58,6 +58,9 @@ public:
     bool htmlNotificationsEnabled() const;
     QString updateHost() const;
 
+    // The live view's snapshot countdown: how long it runs before the picture is taken, in seconds.
+    int snapshotDelay() const;
+
 signals:
     void resolutionChanged(core::video::resolution::Type type);
     void resolutionEnabledChanged(core::video::resolution::Type type, bool enabled);
@@ -69,6 +72,9 @@ signals:
     void playbackDeviceChanged(QString const& device);
     void languageChanged(int language);
     void htmlNotificationsEnabledChanged(bool enabled);
+
+    // The live view's snapshot countdown.
+    void snapshotDelayChanged(int seconds);
 
 private:
     core::Core& m_root;

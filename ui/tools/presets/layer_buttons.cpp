@@ -294,8 +294,10 @@ void LayerMenuButton::onMoreClicked()
         return;
     ui::common::SourceMenu menu(true, true, true, ui::common::menuInfoOf(box(), layer), QVariant(), nullptr);
     connectCommonActions(menu, layer);
-    QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu,
-                     [layer](QVariant const&) { ui::crop::showCropDialog(videoCore(), layer); });
+    QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu, [layer](QVariant const&) {
+        ui::Application* const application = ui::app();
+        ui::crop::showCropDialog(application ? application->core() : nullptr, ui::common::layerIdOf(layer));
+    });
     // Nothing of this button is touched once the menu has run: a choice may have taken the row away.
     menu.exec(menuPoint());
 }

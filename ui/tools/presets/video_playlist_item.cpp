@@ -9,6 +9,7 @@
 #include "libcore/video/source/source.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
@@ -298,7 +299,7 @@ public:
         ui::Application* const application = ui::app();
         if (!application || !application->core() || !layer)
             return;
-        ui::dialogs::SourcePropertiesDialog dialog(application->core()->videoCore(), layer);
+        ui::dialogs::SourcePropertiesDialog dialog(application->core(), ui::common::layerIdOf(layer));
         dialog.showDialog(-1);
     }
 

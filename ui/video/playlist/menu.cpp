@@ -15,6 +15,7 @@
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 #include "ui/application.h"
+#include "ui/common/source_menu/opener_ids.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/dialogs/delay_dialog.h"
@@ -236,10 +237,11 @@ private:
     void openProperties()
     {
         Found const found = findItem(info.data());
-        core::video::ICore* const core = videoCore();
+        ui::Application* const application = ui::app();
+        core::facade::Facades* const core = application ? application->core() : nullptr;
         if (!found.layer || !core)
             return;
-        ui::dialogs::SourcePropertiesDialog dialog(core, found.layer);
+        ui::dialogs::SourcePropertiesDialog dialog(core, ui::common::layerIdOf(found.layer));
         dialog.showDialog(-1);
     }
 
