@@ -58,7 +58,8 @@ public:
     bool htmlNotificationsEnabled() const;
     QString updateHost() const;
 
-    // The live view's snapshot countdown: how long it runs before the picture is taken, in seconds.
+    // The live view's snapshot countdown: how long it runs before the picture is taken, in milliseconds (0, 3000
+    // or 5000).
     int snapshotDelay() const;
 
 signals:
@@ -74,7 +75,7 @@ signals:
     void htmlNotificationsEnabledChanged(bool enabled);
 
     // The live view's snapshot countdown.
-    void snapshotDelayChanged(int seconds);
+    void snapshotDelayChanged(int milliseconds);
 
 private:
     core::Core& m_root;

@@ -297,7 +297,7 @@ void LiveControls::Impl::enableContextMenu(bool enabled)
 void LiveControls::Impl::handleSnapshot()
 {
     unsigned int const delay = settings ? unsigned(std::max(settings->snapshotDelay(), 0)) : 0;
-    snapshotAnimation = std::make_unique<SnapshotAnimation>(delay);
+    snapshotAnimation = std::make_unique<SnapshotAnimation>(delay, settings.data());
     connect(snapshotAnimation.get(), &SnapshotAnimation::animationFinished, this, &Impl::onSnapshotAnimationFinished,
             Qt::QueuedConnection);
     recordAction("VideoLiveTakeSnapshot");

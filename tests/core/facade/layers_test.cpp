@@ -15,10 +15,12 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/source.h"
 #include "tests/support/engine_root.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/player_source.h"
 #include "tests/support/temp_folder.h"
@@ -1022,7 +1024,70 @@ TEST_P(LayersFacadeGone, MenuCommandsAreRefusedWithoutEffect)
     core::facade::SourceChoice colour;
     colour.kind = core::video::source::info::Type::Blank;
     EXPECT_FALSE(layers().appendSources(gone, {colour}));
+    EXPECT_FALSE(layers().setPlaylistMode(gone, true));
+    EXPECT_FALSE(layers().resetCrop(gone));
     EXPECT_EQ(scene->layers(), before);
 }
 
 } // namespace
+
+// The source menu's "create playlist": the layer becomes a playlist of its own, told as a change of its title, and
+// back again; a layer gone is refused.
+TEST_F(LayersFacade, SwitchesALayersOwnPlaylist)
+{
+    engineLayer(1)->setAsPlaylist(false);
+    bool const otherWas = engineLayer(0)->isPlaylist();
+    QSignalSpy named(&layers(), &Layers::nameChanged);
+    ASSERT_TRUE(layers().setPlaylistMode(ids[1], true));
+    EXPECT_TRUE(engineLayer(1)->isPlaylist());
+    EXPECT_TRUE(layers().layer(ids[1])->playlist);
+    ASSERT_TRUE(named.count() > 0 || named.wait(2000));
+    EXPECT_EQ(named.last().at(0).toInt(), ids[1]);
+    EXPECT_EQ(engineLayer(0)->isPlaylist(), otherWas);
+
+    ASSERT_TRUE(layers().setPlaylistMode(ids[1], false));
+    EXPECT_FALSE(engineLayer(1)->isPlaylist());
+    EXPECT_FALSE(layers().setPlaylistMode(0, true));
+    EXPECT_FALSE(layers().setPlaylistMode(ids[1] + 1000, true));
+    EXPECT_FALSE(engineLayer(1)->isPlaylist());
+}
+
+// The crop helpers' reset: the picture the first layer shows gets its whole frame back; a colour has no crop, and
+// another layer's ID or one that names nothing leaves the crop as it is.
+TEST_F(LayersFacade, ResetsTheCropOfTheSourceTheLayerShows)
+{
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString((folder.path() / "blue.png").string());
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(path));
+    engineLayer(1)->player()->playlist()->clear();
+
+    core::video::player::Player* const player = engineLayer(0)->player();
+    auto const colour = QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::red);
+    ASSERT_TRUE(test_support::showSource(
+        *player, colour, [&] { return player->currentSource() && player->currentSource()->info() == colour; }, 20));
+    EXPECT_FALSE(layers().resetCrop(ids[0]));
+
+    // The picture loads on a worker thread: the clocks stand still meanwhile, so that the player waits for it
+    // rather than giving it up, and its own timers take it on once it is there.
+    auto const image = QSharedPointer<core::video::source::info::ImageInfo>::create(path);
+    player->playlist()->pushSource(image);
+    player->activateItem(player->playlist()->orderedIdentifiers().back());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
+        return player->currentSource() && player->currentSource()->info() == image && !player->isCreatingSomething() &&
+               player->currentSource()->state() == core::video::source::Source::Ready;
+    }));
+    QRectF const cropped(0.1, 0.1, 0.5, 0.5);
+    player->currentSource()->setCroppedRect(cropped);
+    ASSERT_EQ(player->currentSource()->croppedRect(), cropped);
+    ASSERT_TRUE(layers().canCropActiveItem(ids[0]));
+
+    EXPECT_FALSE(layers().resetCrop(ids[1]));
+    EXPECT_FALSE(layers().resetCrop(0));
+    EXPECT_FALSE(layers().resetCrop(ids[0] + 1000));
+    EXPECT_EQ(player->currentSource()->croppedRect(), cropped);
+
+    EXPECT_TRUE(layers().resetCrop(ids[0]));
+    EXPECT_EQ(player->currentSource()->croppedRect(), core::video::source::Source::defaultCroppedRect());
+}
