@@ -1211,6 +1211,11 @@ bool Layers::playPreviousItem(int layerId)
     if (!playing || playing.playlist->empty())
         return false;
     playing.player->previous();
+bool Layers::resetCrop(int layerId)
+{
+    if (!canCropActiveItem(layerId))
+        return false;
+    d->find(layerId)->player()->currentSource()->setCroppedRect(core::video::source::Source::defaultCroppedRect());
     return true;
 }
 

@@ -282,6 +282,10 @@ public:
     // layer gone or an empty playlist.
     bool playNextItem(int layerId);
     bool playPreviousItem(int layerId);
+    // The crop helpers: the crop of the source a layer plays.
+    // Gives the source the layer plays its whole frame back; refused, with nothing changed, unless
+    // canCropActiveItem().
+    bool resetCrop(int layerId);
 
 signals:
     // Layers were added to the scene, removed from it or reordered.

@@ -8,6 +8,7 @@
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/object_controller.h"
 
+#include <QPainter>
 #include <QPointer>
 
 namespace core::facade {
@@ -158,6 +159,20 @@ void Preview::endObjectEditing()
 {
     if (core::video::ObjectController* const objects = d->collection ? d->collection->objectController() : nullptr)
         objects->stopEdit();
+}
+
+QPicture Preview::sceneDecorations(int sceneId, QRectF const& target) const
+{
+    QPicture picture;
+    core::video::box::IBox* const box = d->knows(sceneId) ? d->collection->boxByID(sceneId) : nullptr;
+    if (!box || target.isEmpty())
+        return picture;
+    // The scene draws on the interface thread, as it did straight onto the view; the recording only keeps the
+    // drawing commands, which the view plays onto itself.
+    QPainter painter(&picture);
+    box->drawForUser(&painter, target);
+    painter.end();
+    return picture;
 }
 
 } // namespace core::facade

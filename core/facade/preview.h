@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPicture>
 #include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <Qt>
 
@@ -63,6 +65,11 @@ public:
     void wheelTurned(QPointF const& position, int steps, Qt::KeyboardModifiers modifiers);
     // Ends the editing of the selected layer or overlay object (a click off the picture).
     void endObjectEditing();
+
+    // For the views that draw a scene large: what the scene draws for the user over its picture (the frames and
+    // handles of its layers and overlay objects, the marks of its sources), recorded for that target rectangle in
+    // the view's coordinates, to be played onto the view; an empty picture for an unknown scene.
+    QPicture sceneDecorations(int sceneId, QRectF const& target) const;
 
 signals:
     // A live frame was composed; several pending ones are not merged here.

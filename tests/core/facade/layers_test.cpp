@@ -23,6 +23,7 @@
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
 #include "tests/support/engine_root.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/player_source.h"
 #include "tests/support/temp_folder.h"
@@ -1374,6 +1375,7 @@ TEST_P(LayersFacadeGone, PlaylistViewCommandsAreRefusedWithoutEffect)
     EXPECT_FALSE(layers().setTransitionDuration(gone, std::chrono::milliseconds(100)));
     EXPECT_FALSE(layers().playlistFile(gone).has_value());
     EXPECT_FALSE(layers().loadPlaylistFile(gone, *layers().playlistFile(ids[0])).isEmpty());
+    EXPECT_FALSE(layers().resetCrop(gone));
     EXPECT_EQ(scene->layers(), before);
 }
 
@@ -1444,3 +1446,42 @@ TEST_P(LayersFacadeGone, RowCommandsAreRefusedWithoutEffect)
 }
 
 } // namespace
+// The crop helpers' reset: the picture the first layer shows gets its whole frame back; a colour has no crop, and
+// another layer's ID or one that names nothing leaves the crop as it is.
+TEST_F(LayersFacade, ResetsTheCropOfTheSourceTheLayerShows)
+{
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString((folder.path() / "blue.png").string());
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(path));
+    engineLayer(1)->player()->playlist()->clear();
+
+    core::video::player::Player* const player = engineLayer(0)->player();
+    auto const colour = QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::red);
+    ASSERT_TRUE(test_support::showSource(
+        *player, colour, [&] { return player->currentSource() && player->currentSource()->info() == colour; }, 20));
+    EXPECT_FALSE(layers().resetCrop(ids[0]));
+
+    // The picture loads on a worker thread: the clocks stand still meanwhile, so that the player waits for it
+    // rather than giving it up, and its own timers take it on once it is there.
+    auto const image = QSharedPointer<core::video::source::info::ImageInfo>::create(path);
+    player->playlist()->pushSource(image);
+    player->activateItem(player->playlist()->orderedIdentifiers().back());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
+        return player->currentSource() && player->currentSource()->info() == image && !player->isCreatingSomething() &&
+               player->currentSource()->state() == core::video::source::Source::Ready;
+    }));
+    QRectF const cropped(0.1, 0.1, 0.5, 0.5);
+    player->currentSource()->setCroppedRect(cropped);
+    ASSERT_EQ(player->currentSource()->croppedRect(), cropped);
+    ASSERT_TRUE(layers().canCropActiveItem(ids[0]));
+
+    EXPECT_FALSE(layers().resetCrop(ids[1]));
+    EXPECT_FALSE(layers().resetCrop(0));
+    EXPECT_FALSE(layers().resetCrop(ids[0] + 1000));
+    EXPECT_EQ(player->currentSource()->croppedRect(), cropped);
+
+    EXPECT_TRUE(layers().resetCrop(ids[0]));
+    EXPECT_EQ(player->currentSource()->croppedRect(), core::video::source::Source::defaultCroppedRect());
+}

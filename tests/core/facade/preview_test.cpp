@@ -14,6 +14,9 @@
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -167,6 +170,47 @@ TEST_F(PreviewFacade, PointerReachesTheMouseManager)
     EXPECT_EQ(objects->mode(), core::video::ObjectController::NoObjectEditing);
     preview().wheelTurned(onLayer, 15, Qt::NoModifier);
     preview().pointerLeft();
+}
+
+} // namespace preview_facade_test
+
+namespace preview_facade_test {
+
+// The scene's decorations as the large views play them: what the scene draws for the user (here the frame of the
+// selected layer) comes out pixel for pixel as drawn straight onto the view; an unknown or removed scene, or an
+// empty target, gives an empty picture.
+TEST_F(PreviewFacade, RecordsWhatTheSceneDrawsForTheUser)
+{
+    live->setPipMode(core::video::pip::FreePip);
+    auto const layer = live->layerCount() ? live->layers().first() : live->createLayer();
+    ASSERT_TRUE(layer);
+    layer->setHidden(false);
+    layer->setGeometryIfAllowed(QRectF(0.25, 0.25, 0.5, 0.5));
+    collection->objectController()->selectLayer(layer);
+    QRectF const target(10, 20, 320, 180);
+    auto const blank = [] {
+        QImage image(340, 210, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    };
+
+    QImage straight = blank();
+    QPainter onStraight(&straight);
+    live->drawForUser(&onStraight, target);
+    onStraight.end();
+    QImage played = blank();
+    QPainter onPlayed(&played);
+    onPlayed.drawPicture(0, 0, preview().sceneDecorations(live->id(), target));
+    onPlayed.end();
+    ASSERT_NE(straight, blank()) << "the selected layer's frame is drawn";
+    EXPECT_EQ(played, straight);
+
+    int const goneId = other->id();
+    collection->removeBoxByID(goneId);
+    EXPECT_TRUE(preview().sceneDecorations(goneId, target).isNull());
+    EXPECT_TRUE(preview().sceneDecorations(-1, target).isNull());
+    EXPECT_TRUE(preview().sceneDecorations(1 << 20, target).isNull());
+    EXPECT_TRUE(preview().sceneDecorations(live->id(), QRectF()).isNull());
 }
 
 } // namespace preview_facade_test

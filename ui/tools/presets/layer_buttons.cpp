@@ -53,22 +53,6 @@ core::facade::Layers* layersFacade()
     return root ? &root->layers() : nullptr;
 }
 
-// The crop helper still takes the engine's layer; until it takes the layer's ID, its line here is handed the engine's layer of the ID: the one at the ID's place in its scene.
-// Null for a layer gone.
-QSharedPointer<core::video::layer::ILayer> dialogLayerOf(int layerId)
-{
-    core::facade::Facades* const root = facades();
-    std::optional<core::facade::LayerInfo> const info = root ? root->layers().layer(layerId) : std::nullopt;
-    core::video::ICore* const video = info ? root->videoCore() : nullptr;
-    core::video::box::ICollection* const boxes = video ? video->boxCollection() : nullptr;
-    core::video::box::IBox* const box = boxes ? boxes->boxByID(info->sceneId) : nullptr;
-    if (!box)
-        return nullptr;
-    int const at = root->layers().order(info->sceneId).indexOf(layerId);
-    QList<QSharedPointer<core::video::layer::ILayer>> const layers = box->layers();
-    return at >= 0 && at < layers.size() ? layers.at(at) : nullptr;
-}
-
 QHBoxLayout* bareLayout(QWidget* owner)
 {
     auto* const layout = new QHBoxLayout(owner);
@@ -303,11 +287,8 @@ void LayerMenuButton::onMoreClicked()
     int const layerId = shown->id;
     ui::common::SourceMenu menu(true, true, true, {shown->sceneId, layerId}, QVariant(), nullptr);
     connectCommonActions(menu, layerId);
-    QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu, [layerId](QVariant const&) {
-        core::facade::Facades* const root = facades();
-        if (auto const layer = dialogLayerOf(layerId))
-            ui::crop::showCropDialog(root->videoCore(), layer);
-    });
+    QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu,
+                     [layerId](QVariant const&) { ui::crop::showCropDialog(facades(), layerId); });
     // Nothing of this button is touched once the menu has run: a choice may have taken the row away.
     menu.exec(menuPoint());
 }

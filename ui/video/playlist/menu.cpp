@@ -3,10 +3,6 @@
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "libcore/misc/colors.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/dialogs/delay_dialog.h"
@@ -51,33 +47,6 @@ QString durationText(std::int64_t seconds)
     if (seconds <= 59)
         return QString::number(seconds) + translate("Mix", "s");
     return QString::number(seconds / 60) + translate("Mix", "m");
-}
-
-// The engine's layer of the facade's ID, for the source properties dialog, which is still handed the engine's layer:
-// the layers facade lists a scene's layers in the scene's own order.
-QSharedPointer<core::video::layer::ILayer> engineLayerOf(core::facade::Facades& core, int layerId)
-{
-    core::video::ICore* const video = core.videoCore();
-    core::video::box::ICollection* const collection = video ? video->boxCollection() : nullptr;
-    if (!collection || layerId <= 0)
-        return nullptr;
-    QList<core::video::box::IBox*> boxes;
-    for (int const id : collection->allBoxIDs())
-        boxes << collection->boxByID(id);
-    boxes << collection->globalBox();
-    for (core::video::box::IBox* const box : boxes) {
-        if (!box)
-            continue;
-        int const at = core.layers().order(box->id()).indexOf(layerId);
-        if (at < 0)
-            continue;
-        QList<QSharedPointer<core::video::layer::ILayer>> layers;
-        for (auto const& layer : box->layers())
-            if (layer)
-                layers << layer;
-        return layers.value(at);
-    }
-    return nullptr;
 }
 
 int clampedToCustomRange(std::int64_t seconds)
@@ -264,10 +233,9 @@ void Menu::exec(QPoint const& point)
 
 void showSourceProperties(core::facade::Facades* core, int layerId)
 {
-    QSharedPointer<core::video::layer::ILayer> const layer = core ? engineLayerOf(*core, layerId) : nullptr;
-    if (!layer)
+    if (!core || !core->layers().layer(layerId))
         return;
-    ui::dialogs::SourcePropertiesDialog dialog(core->videoCore(), layer);
+    ui::dialogs::SourcePropertiesDialog dialog(core, layerId);
     dialog.showDialog(-1);
 }
 

@@ -1,3 +1,4 @@
+#include "core/facade/layers.h"
 #include "libcore/misc/colors.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/image_info.h"
@@ -344,17 +345,19 @@ TEST_F(PlaylistItemMenu, PropertiesOpenTheDialogOfTheItemsLayer)
     playlistOf(second)->pushSources({QSharedPointer<info::ImageInfo>::create(imagePath)});
     auto const item = playlistOf(second)->item(playlistOf(second)->orderedIdentifiers().front());
 
-    LayerPtr shownFor;
+    int const secondId = core()->layers().order(scene->id()).back();
+    int shownFor = 0;
     WhenReady const dialogStep([] { return shownDialog<ui::dialogs::SourcePropertiesDialog>() != nullptr; },
                                [&] {
                                    auto* const dialog = shownDialog<ui::dialogs::SourcePropertiesDialog>();
-                                   shownFor = dialog->layer();
+                                   shownFor = dialog->layerId();
                                    dialog->reject();
                                });
     ASSERT_TRUE(withMenu(item, [&](QMenu* menu) { chooseByKeys(menu, "Properties"); }));
     settle();
     EXPECT_TRUE(dialogStep.ran());
-    EXPECT_EQ(shownFor, second);
+    EXPECT_GT(secondId, 0);
+    EXPECT_EQ(shownFor, secondId);
 }
 
 } // namespace
