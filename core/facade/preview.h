@@ -2,7 +2,9 @@
 
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/cursor.h"
+#include "libcore/video/transition/type.h"
 
+#include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -63,6 +65,13 @@ public:
     void wheelTurned(QPointF const& position, int steps, Qt::KeyboardModifiers modifiers);
     // Ends the editing of the selected layer or overlay object (a click off the picture).
     void endObjectEditing();
+
+    // A transition type's preview: its frames drawn as the engine draws a transition without the GPU.
+    // The frame of that size at progress 0 to 1 (kept inside): the background colour, the outgoing picture and the
+    // incoming one over it, both scaled to the frame. Random and values that are not transition types show the
+    // background only; an empty size gives a null image. Any thread: it touches no engine object.
+    static QImage transitionFrame(core::video::transition::Type type, double progress, QImage const& incoming,
+                                  QImage const& outgoing, QSize const& size, QColor const& background);
 
 signals:
     // A live frame was composed; several pending ones are not merged here.
