@@ -267,7 +267,7 @@ public:
                 readable.push_back(url);
         }
         // The menus hold what is left of the tile's ways into the layers' sources.
-        return menus->dropSources(ui::helpers::sourceInfoByUrls(readable));
+        return menus->dropSources(ui::helpers::sourceChoicesByUrls(readable));
     }
 
 public slots:

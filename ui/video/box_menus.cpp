@@ -556,7 +556,7 @@ void BoxMenus::onClearLayer(QVariant const& content)
         player->playlist()->clear();
 }
 
-bool BoxMenus::dropSources(std::vector<QSharedPointer<core::video::source::info::Info>> const& sources)
+bool BoxMenus::dropSources(QList<core::facade::SourceChoice> const& sources)
 {
     if (sources.empty())
         return false;
@@ -594,18 +594,10 @@ bool BoxMenus::dropSources(std::vector<QSharedPointer<core::video::source::info:
         if (d->host.rebind)
             d->host.rebind();
     };
-    LayerPtr const layer = scene->activeLayer();
-    if (!layer || !layer->player()) {
-        undo();
-        return false;
-    }
     try {
-        auto const playlist = layer->player()->playlist();
-        playlist->clear();
-        for (auto const& info : sources)
-            playlist->pushSource(info);
-        layer->player()->play();
-        return true;
+        int const layerId = d->host.core ? d->host.core->layers().activeLayer(id) : 0;
+        if (layerId && d->host.core->layers().placeSources(layerId, sources))
+            return true;
     } catch (std::exception const& error) {
         VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << id << ": drop of files failed: " << error.what();
     } catch (...) {

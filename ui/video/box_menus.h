@@ -86,7 +86,7 @@ public:
 
     // The tile's drop of files: the sources replace the playlist of the scene's active layer and play, the scene made
     // first in an empty slot and taken away again when nothing could be played. False when nothing was dropped.
-    bool dropSources(std::vector<QSharedPointer<core::video::source::info::Info>> const& sources);
+    bool dropSources(QList<core::facade::SourceChoice> const& sources);
     // The tile's copy and paste: the scene's active layer onto the clipboard, and a layer of the clipboard into the
     // scene, selected.
     void copyActiveLayer();
