@@ -1211,6 +1211,9 @@ bool Layers::playPreviousItem(int layerId)
     if (!playing || playing.playlist->empty())
         return false;
     playing.player->previous();
+    return true;
+}
+
 bool Layers::resetCrop(int layerId)
 {
     if (!canCropActiveItem(layerId))

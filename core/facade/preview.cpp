@@ -175,6 +175,8 @@ QPicture Preview::sceneDecorations(int sceneId, QRectF const& target) const
     box->drawForUser(&painter, target);
     painter.end();
     return picture;
+}
+
 QImage Preview::transitionFrame(core::video::transition::Type type, double progress, QImage const& incoming,
                                 QImage const& outgoing, QSize const& size, QColor const& background)
 {

@@ -5,12 +5,7 @@
 #include "core/facade/layers.h"
 #include "core/facade/objects.h"
 #include "libcore/metrics/action.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
 #include "libcore/video/pip/type.h"
-#include "libcore/video/player/player.h"
 #include "ui/application.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
@@ -21,7 +16,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QSharedPointer>
 
 namespace ui::tools::presets {
 
