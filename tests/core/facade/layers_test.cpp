@@ -23,7 +23,6 @@
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
 #include "tests/support/engine_root.h"
-#include "tests/support/eventually.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/player_source.h"
 #include "tests/support/temp_folder.h"
@@ -1463,15 +1462,15 @@ TEST_F(LayersFacade, ResetsTheCropOfTheSourceTheLayerShows)
         *player, colour, [&] { return player->currentSource() && player->currentSource()->info() == colour; }, 20));
     EXPECT_FALSE(layers().resetCrop(ids[0]));
 
-    // The picture loads on a worker thread: the clocks stand still meanwhile, so that the player waits for it
-    // rather than giving it up, and its own timers take it on once it is there.
+    // The picture loads on a worker thread: each tick waits a little for it.
     auto const image = QSharedPointer<core::video::source::info::ImageInfo>::create(path);
-    player->playlist()->pushSource(image);
-    player->activateItem(player->playlist()->orderedIdentifiers().back());
-    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
-        return player->currentSource() && player->currentSource()->info() == image && !player->isCreatingSomething() &&
-               player->currentSource()->state() == core::video::source::Source::Ready;
-    }));
+    ASSERT_TRUE(test_support::showSource(
+        *player, image,
+        [&] {
+            return player->currentSource() && player->currentSource()->info() == image &&
+                   player->currentSource()->state() == core::video::source::Source::Ready;
+        },
+        250, std::chrono::milliseconds(20)));
     QRectF const cropped(0.1, 0.1, 0.5, 0.5);
     player->currentSource()->setCroppedRect(cropped);
     ASSERT_EQ(player->currentSource()->croppedRect(), cropped);
