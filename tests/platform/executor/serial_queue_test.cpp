@@ -134,14 +134,18 @@ TEST_P(SerialQueueStop, PendingTasksRunOrGoAsTold)
     StopCase const& c = GetParam();
     Trace trace;
     Gate gate;
+    std::promise<void> running;
     auto queue = std::make_unique<SerialQueue>();
     ASSERT_TRUE(queue->post([&] {
+        running.set_value();
         gate.pass();
         trace.add(1);
     }));
     ASSERT_TRUE(queue->post([&] { trace.add(2); }));
     ASSERT_TRUE(queue->postAfter(1h, [&] { trace.add(99); }));
     ASSERT_TRUE(queue->post([&] { trace.add(3); }));
+    // The first task is the running one when the stop begins, not a pending one.
+    running.get_future().wait();
     std::thread stopper([&] { queue->stop(c.pending); });
     waitUntilRefusing(*queue);
     EXPECT_FALSE(queue->post([&] { trace.add(100); }));
