@@ -163,10 +163,11 @@ LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : previe
     // A click on the picture gives it the keyboard, so that the shortcuts below reach it.
     preview->setFocusPolicy(Qt::ClickFocus);
 
-    facade = &core->preview();
-    layers = &core->layers();
-    scenes = &core->scenes();
-    settings = &core->settings();
+    // Without an engine the view shows no picture and offers no menus.
+    facade = core ? &core->preview() : nullptr;
+    layers = core ? &core->layers() : nullptr;
+    scenes = core ? &core->scenes() : nullptr;
+    settings = core ? &core->settings() : nullptr;
 
     pausePoster = std::make_unique<PauseStreamPoster>(core);
     broadcastPoster = std::make_unique<BroadcastStreamPoster>(core);
@@ -175,7 +176,8 @@ LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : previe
     dropArea = new DropArea(core, true, mouseArea);
     // The layer overlay controls are laid over the drop area here once they exist.
 
-    connect(facade, &core::facade::Preview::liveSceneChanged, this, &Impl::onLiveBoxChanged);
+    if (facade)
+        connect(facade, &core::facade::Preview::liveSceneChanged, this, &Impl::onLiveBoxChanged);
 
     copyShortcut->setKey(QKeySequence::Copy);
     pasteShortcut->setKey(QKeySequence::Paste);
