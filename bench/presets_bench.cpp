@@ -19,6 +19,7 @@
 #include "bench/elapsed.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
+#include "core/facade/layers.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/ndi/common/runtime.h"
 #include "libcore/media/ndi/find/explorer.h"
@@ -48,7 +49,6 @@
 #include "tests/support/x_test_display.h"
 #include "tests/ui/facaded_root.h"
 #include "ui/application.h"
-#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/containers/drag_and_drop/container.h"
@@ -729,7 +729,10 @@ int runMenu(int rounds)
         if (box->layerCount() == 0)
             box->createLayer();
         runPendingEvents();
-        ui::common::SourceMenu::LayerMenuInfo const info = ui::common::menuInfoOf(box, box->layers().front());
+        // The menu names the scene by its ID and the layer by the layers' facade's ID, which lists the scene's
+        // layers in the scene's own order.
+        ui::common::SourceMenu::LayerMenuInfo const info{box->id(),
+                                                         root->facades.layers().order(box->id()).value(0, 0)};
         auto const makeSourceMenu = [&] {
             return std::make_unique<ui::common::SourceMenu>(false, true, true, info, QVariant(), nullptr);
         };
