@@ -49,7 +49,7 @@ struct BoxMenuHost
     std::function<int(QPoint const&)> layerUnderPoint;
     // Binds the tile to the scene now in its slot, after a menu action made one there.
     std::function<void()> rebind;
-    // The tile's "Preview and edit" and "Clear"; without them the menus call the collection directly.
+    // The tile's "Preview and edit" and "Clear"; without them the menus ask the scenes' facade directly.
     std::function<void()> edit;
     std::function<void()> clear;
 };
