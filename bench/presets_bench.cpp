@@ -734,6 +734,8 @@ int runMenu(int rounds)
         if (box->layerCount() == 0)
             box->createLayer();
         runPendingEvents();
+        // The menu names the scene by its ID and the layer by the layers' facade's ID, which lists the scene's
+        // layers in the scene's own order.
         ui::common::SourceMenu::LayerMenuInfo const info{box->id(),
                                                          root->facades.layers().order(box->id()).value(0, 0)};
         auto const makeSourceMenu = [&] {

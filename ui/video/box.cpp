@@ -524,7 +524,6 @@ Box::Box(int index, core::facade::Facades* core, QWidget* parent) : QWidget(pare
     BoxMenuHost host;
     host.owner = this;
     host.core = core;
-    host.scenes = &d->scenes;
     host.index = [this] { return d->index; };
     host.scene = [this] { return d->shownId(); };
     host.previewRect = [this] {
