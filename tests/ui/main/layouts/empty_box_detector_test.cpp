@@ -198,7 +198,7 @@ TEST_F(EmptyBoxDetector, ThePromptsHeaderFollowsTheScenesName)
 {
     core::video::box::IBox* const box = sceneWithLayers(1, 1);
     ASSERT_NE(box, nullptr);
-    ui::main::EmptyVideoPreset prompt(box->id());
+    ui::main::EmptyVideoPreset prompt(core(), box->id());
     ASSERT_NE(qobject_cast<ui::tools::presets::VideoPresetHeader*>(prompt.header()), nullptr);
     auto* const name = prompt.header()->findChild<ui::controls::LineEdit*>(QStringLiteral("presetName"));
     ASSERT_NE(name, nullptr);

@@ -45,8 +45,8 @@ protected:
     AnyStrip makeStrip()
     {
         if (GetParam())
-            return anyStrip(shown(new PlaylistLayerButtons(), QSize(300, 40)));
-        return anyStrip(shown(new CommonLayerButtons(), QSize(300, 40)));
+            return anyStrip(shown(new PlaylistLayerButtons(core()), QSize(300, 40)));
+        return anyStrip(shown(new CommonLayerButtons(core()), QSize(300, 40)));
     }
 
     static QString stripName(::testing::TestParamInfo<bool> const& info) { return info.param ? "Playlist" : "Common"; }
@@ -184,7 +184,7 @@ class CommonStrip : public ButtonsTest
 // properties and remove become the strip's own signals.
 TEST_F(CommonStrip, RemoveButtonFromTheStartAndTheSignals)
 {
-    auto* const strip = shown(new CommonLayerButtons(), QSize(300, 40));
+    auto* const strip = shown(new CommonLayerButtons(core()), QSize(300, 40));
     ASSERT_NE(strip->removeButton(), nullptr);
     EXPECT_FALSE(strip->removeButton()->isVisibleTo(strip));
     strip->setLayerHovered(true);

@@ -65,7 +65,7 @@ protected:
 // The buttons in their order, each of the stated size, and the strip's own rules.
 TEST_F(LayoutStrip, SixButtonsOfTheSameSizeInTheirOrder)
 {
-    TypesLayerPanel panel(scene()->id());
+    TypesLayerPanel panel(core(), scene()->id());
     showPanel(panel);
     QSize const size = ui::helpers::considerDpi(QSize(23, 17));
     int lastX = -1;
@@ -110,13 +110,13 @@ TEST_F(LayoutStrip, TheCurrentLayoutShowsActive)
             ASSERT_TRUE(box->setPipMode(Type::FreePip));
             ASSERT_TRUE(box->setPipMode(c.type));
         }
-        TypesLayerPanel panel(box->id());
+        TypesLayerPanel panel(core(), box->id());
         EXPECT_EQ(activeButton(panel), c.active);
     }
 
     core::video::box::IBox* const global = collection()->globalBox();
     ASSERT_NE(global, nullptr);
-    TypesLayerPanel panel(global->id());
+    TypesLayerPanel panel(core(), global->id());
     EXPECT_EQ(activeButton(panel), -1) << "the global scene's layout is not offered";
 }
 
@@ -157,7 +157,7 @@ TEST_F(LayoutStrip, EachButtonSwitchesTheScenesLayout)
         if (c.startType == Type::FreePip)
             before.front()->setGeometryIfAllowed(moved);
 
-        TypesLayerPanel panel(box->id());
+        TypesLayerPanel panel(core(), box->id());
         showPanel(panel);
         int const markBefore = activeButton(panel);
         test_support::pointerClick(button(panel, c.button));
@@ -205,7 +205,7 @@ TEST_F(LayoutStrip, AClickInAMenuChangesTheSceneAndClosesTheMenu)
 
         ui::controls::menu::Menu menu(nullptr);
         auto* const action = new ui::controls::menu::Action(&menu);
-        auto* const panel = new TypesLayerPanel(box->id());
+        auto* const panel = new TypesLayerPanel(core(), box->id());
         QPointer<TypesLayerPanel> const panelAlive(panel);
         action->setDefaultWidget(panel);
         menu.addAction(action);

@@ -48,7 +48,7 @@ protected:
 
     VideoPresetHeader* show(core::video::box::IBox* box, VideoPresetHeader::Config config = {})
     {
-        header = std::make_unique<VideoPresetHeader>(box->id(), config);
+        header = std::make_unique<VideoPresetHeader>(core(), box->id(), config);
         header->setGeometry(200, 200, int(ui::helpers::considerDpi(QSize(320, 46)).width()), header->height());
         header->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(header.get()));

@@ -25,7 +25,7 @@ class LayerItemTest : public ItemsTest
 protected:
     VideoLayerItem* row(LayerPtr const& layer, core::video::box::IBox* in = nullptr)
     {
-        auto item = std::make_unique<VideoLayerItem>();
+        auto item = std::make_unique<VideoLayerItem>(&root->facades);
         item->setScene((in ? in : box)->id());
         item->setLayer(layerIdOf(layer));
         VideoLayerItem* const shownItem = showAlone(std::move(item), 420);
@@ -229,7 +229,7 @@ TEST_F(LayerItemTest, ARowOutlivesItsScene)
     showColour(*layer->player(), Seconds(20));
     VideoLayerItem* const item = row(layer, scene);
     item->setState(VideoLayerState::SelectedNotLive);
-    auto object = std::make_unique<ui::tools::presets::VideoObjectItem>();
+    auto object = std::make_unique<ui::tools::presets::VideoObjectItem>(&root->facades);
     object->setScene(scene->id());
     ui::tools::presets::VideoObjectItem* const objectRow = showAlone(std::move(object));
 

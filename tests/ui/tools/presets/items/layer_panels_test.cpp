@@ -18,7 +18,7 @@ class LayerPanelTest : public ItemsTest
 protected:
     template <class Panel> Panel* panelFor(LayerPtr const& layer)
     {
-        auto made = std::make_unique<Panel>();
+        auto made = std::make_unique<Panel>(&root->facades);
         made->setScene(box->id());
         made->setLayer(layerId(layer));
         made->setLayerState(ui::tools::presets::VideoLayerState::NotSelected);
@@ -50,10 +50,10 @@ protected:
 // presentation, an image or a camera has no controls of its own; neither has a playlist without an active item.
 TEST_F(LayerPanelTest, TheKindFollowsThePlaylistFlagAndTheActiveItemsSource)
 {
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(0), 0);
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), 0), 0);
     LayerPtr const layer = newLayer();
     core::video::player::Player& player = *layer->player();
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layerId(layer)), 0) << "an empty playlist";
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), layerId(layer)), 0) << "an empty playlist";
 
     struct Case
     {
@@ -74,37 +74,38 @@ TEST_F(LayerPanelTest, TheKindFollowsThePlaylistFlagAndTheActiveItemsSource)
     };
     for (Case const& c : cases) {
         activateFrozen(player, {c.item});
-        EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layerId(layer)), c.kind) << c.what;
+        EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), layerId(layer)), c.kind) << c.what;
     }
 
     // Items but none active.
     player.playlist()->clear();
     player.playlist()->pushSources({make<info::MovieInfo>(file("clip.mp4"))});
     ASSERT_EQ(player.activatedItem(), -1);
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layerId(layer)), 0);
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), layerId(layer)), 0);
 
     layer->setAsPlaylist(true);
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layerId(layer)), 3) << "a playlist layer, whatever it plays";
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), layerId(layer)), 3)
+        << "a playlist layer, whatever it plays";
     // A layer the engine let go is no layer, whatever it was.
     int const gone = layerId(newLayer());
     ASSERT_TRUE(layers().setAsPlaylist(gone, true));
-    ASSERT_EQ(ui::tools::presets::layerPanelTypeFor(gone), 3);
+    ASSERT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), gone), 3);
     box->removeLayer(box->layers().back());
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(gone), 0);
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), gone), 0);
     for (int kind = 0; kind < 4; ++kind) {
         std::unique_ptr<LayerPanelBase> panel;
         switch (kind) {
         case 0:
-            panel = std::make_unique<StandardLayerPanel>();
+            panel = std::make_unique<StandardLayerPanel>(&root->facades);
             break;
         case 1:
-            panel = std::make_unique<PageableLayerPanel>();
+            panel = std::make_unique<PageableLayerPanel>(&root->facades);
             break;
         case 2:
-            panel = std::make_unique<MovieLayerPanel>();
+            panel = std::make_unique<MovieLayerPanel>(&root->facades);
             break;
         default:
-            panel = std::make_unique<PlaylistLayerPanel>();
+            panel = std::make_unique<PlaylistLayerPanel>(&root->facades);
         }
         EXPECT_EQ(panel->type(), kind);
         EXPECT_EQ(panel->isExpanded(), false);

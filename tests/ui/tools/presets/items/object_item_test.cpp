@@ -19,7 +19,7 @@ class ObjectItemTest : public ItemsTest
 protected:
     VideoObjectItem* row(ObjectPtr const& object, core::video::box::IBox* in = nullptr)
     {
-        auto item = std::make_unique<VideoObjectItem>();
+        auto item = std::make_unique<VideoObjectItem>(&root->facades);
         item->setScene((in ? in : box)->id());
         item->setObject(objectIdOf(object));
         return showAlone(std::move(item));
@@ -111,7 +111,7 @@ TEST_F(ObjectItemTest, EveryKindShowsItsNameAndTheEyeWhereVisibilityCanChange)
     }
 
     shown.clear();
-    auto bare = std::make_unique<VideoObjectItem>();
+    auto bare = std::make_unique<VideoObjectItem>(&root->facades);
     VideoObjectItem* const empty = showAlone(std::move(bare));
     EXPECT_TRUE(label(empty)->text().isEmpty());
     hover(empty);

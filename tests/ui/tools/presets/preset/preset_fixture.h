@@ -106,7 +106,7 @@ protected:
 
     void makePreset(IBox* box, VideoPresetType type, QSize size = QSize(320, 520))
     {
-        preset = std::make_unique<VideoPreset>(box->id(), type);
+        preset = std::make_unique<VideoPreset>(core(), box->id(), type);
         preset->setMinimumHeight(86);
         preset->resize(size);
         preset->show();
