@@ -195,6 +195,64 @@ TEST_F(LayerButtons, WithoutALayerNothingActs)
     EXPECT_EQ(menuOpeningsRecorded(), recorded);
 }
 
+// Buttons made without facades read nothing of the engine, though the application holds one: for a locked, hidden
+// layer under the pointer the lock stays away and the eye stays open, both menus grey and open nothing, the
+// virtual-background button asks for no tool, and no click changes the layer.
+TEST_F(LayerButtons, WithoutFacadesTheButtonsShowNoLayerAndActOnNothing)
+{
+    core::video::box::IBox* const scene = freshScene();
+    LayerPtr const layer = scene->layers().front();
+    layer->setLock(true);
+    layer->setHidden(true);
+    settle();
+    int const id = layerIdOf(scene, layer);
+    ASSERT_GT(id, 0);
+
+    auto* const lock = shown(new LockButton(nullptr), QSize(40, 40));
+    auto* const eye = shown(new LayerVisibilityButton(nullptr), QSize(40, 40));
+    auto* const layerMenu = shown(new LayerMenuButton(nullptr), QSize(40, 40));
+    auto* const playlistMenu = shown(new PlaylistMenuButton(nullptr), QSize(40, 40));
+    for (ui::tools::presets::LayerBoundButton* const button :
+         std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, eye, layerMenu, playlistMenu}) {
+        button->setScene(scene->id());
+        button->setLayer(id);
+        button->setLayerHovered(true);
+    }
+    auto* const background = shown(new VirtualBackgroundButton(nullptr), QSize(40, 40));
+    background->setLayer(id);
+    background->setLayerHovered(true);
+    settle();
+
+    EXPECT_FALSE(lock->isVisibleTo(lock->parentWidget()));
+    EXPECT_EQ(lock->iconButton()->activatedStateId(), 0);
+    EXPECT_TRUE(eye->isVisibleTo(eye->parentWidget()));
+    EXPECT_EQ(eye->iconButton()->activatedStateId(), 0);
+    EXPECT_TRUE(background->isVisibleTo(background->parentWidget()));
+    EXPECT_EQ(background->iconButton()->activatedStateId(), 0);
+
+    click(lock->iconButton());
+    click(eye->iconButton());
+    EXPECT_TRUE(layer->isLocked());
+    EXPECT_TRUE(layer->isHidden());
+
+    int const recorded = menuOpeningsRecorded();
+    for (ui::tools::presets::LayerMenuButtonBase* const button :
+         std::initializer_list<ui::tools::presets::LayerMenuButtonBase*>{layerMenu, playlistMenu}) {
+        EXPECT_EQ(button->iconName(), "tools/presets/more_disable");
+        EXPECT_FALSE(whileMenuOpen([](QMenu*) {}, [&] { click(button->iconButton()); }, 1500)) << "a menu opened";
+    }
+    EXPECT_EQ(menuOpeningsRecorded(), recorded);
+
+    auto* const selection = video()->layerToolSelection();
+    selection->selectTool(core::video::layer::IToolSelection::LayerSettings);
+    collection()->objectController()->selectLayer(layer);
+    click(background->iconButton());
+    EXPECT_EQ(selection->selectedTool(), core::video::layer::IToolSelection::LayerSettings);
+
+    layer->setLock(false);
+    layer->setHidden(false);
+}
+
 // A colour chosen in a layer's menu replaces the whole playlist and starts playing it; every opening of the
 // playlist menu is counted, the layer menu's none.
 TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)

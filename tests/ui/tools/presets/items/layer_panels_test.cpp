@@ -1,7 +1,10 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/presets/items/items_fixture.h"
 #include "ui/tools/common/progress_slider.h"
+#include "ui/tools/presets/layer_button_strips.h"
 #include "ui/tools/presets/layer_panels.h"
+
+#include <optional>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -16,9 +19,10 @@ using ui::tools::presets::StandardLayerPanel;
 class LayerPanelTest : public ItemsTest
 {
 protected:
-    template <class Panel> Panel* panelFor(LayerPtr const& layer)
+    // Over the fixture's facades unless others (or none) are given.
+    template <class Panel> Panel* panelFor(LayerPtr const& layer, std::optional<core::facade::Facades*> facades = {})
     {
-        auto made = std::make_unique<Panel>(&root->facades);
+        auto made = std::make_unique<Panel>(facades.value_or(&root->facades));
         made->setScene(box->id());
         made->setLayer(layerId(layer));
         made->setLayerState(ui::tools::presets::VideoLayerState::NotSelected);
@@ -171,6 +175,42 @@ TEST_F(LayerPanelTest, AMoviePanelFollowsAndDrivesItsPlayer)
     EXPECT_FALSE(text(panel, "movieTime")->isVisible());
     leave();
     EXPECT_TRUE(text(panel, "movieTime")->isVisible());
+}
+
+// Panels made without facades read nothing of the engine, though the application holds one: over a playing movie
+// the movie panel shows no time, names an empty layer and its play/pause leaves the player paused; over a playlist of
+// eleven items the playlist panel offers no steps; no panel's buttons show a remove button.
+TEST_F(LayerPanelTest, WithoutFacadesAPanelShowsNoLayerAndDrivesNothing)
+{
+    LayerPtr const layer = newLayer();
+    core::video::player::Player& player = *layer->player();
+    InfoPtr const movie = make<info::MovieInfo>(writeMovie(125));
+    ASSERT_TRUE(show(player, movie));
+    player.pause();
+    player.setPlaybackPosition(0.5f);
+    MovieLayerPanel* const panel = panelFor<MovieLayerPanel>(layer, nullptr);
+    settle();
+    EXPECT_TRUE(text(panel, "movieTime")->text().isEmpty());
+    EXPECT_EQ(panel->toolTip(), QStringLiteral("Empty layer"));
+    ui::controls::IconedButton* const playPause = button(panel, "moviePlayPause");
+    test_support::pointerClick(playPause);
+    settle();
+    EXPECT_TRUE(player.isPaused());
+    EXPECT_EQ(playPause->activatedStateId(), 0);
+
+    LayerPtr const list = newLayer();
+    list->setAsPlaylist(true);
+    pushColours(*list->player(), 11);
+    PlaylistLayerPanel* const playlist = panelFor<PlaylistLayerPanel>(list, nullptr);
+    hover(playlist);
+    EXPECT_FALSE(button(playlist, "playlistNext")->isVisible());
+    EXPECT_FALSE(button(playlist, "playlistPrevious")->isVisible());
+    leave();
+
+    for (QWidget* const shownPanel : {static_cast<QWidget*>(panel), static_cast<QWidget*>(playlist)}) {
+        for (auto* const strip : shownPanel->findChildren<ui::tools::presets::LayerButtonStripBase*>())
+            EXPECT_EQ(strip->removeButton(), nullptr);
+    }
 }
 
 // The position slider seeks the player through its presenter, and follows the player's own moves.

@@ -119,6 +119,33 @@ TEST_F(ObjectItemTest, EveryKindShowsItsNameAndTheEyeWhereVisibilityCanChange)
     EXPECT_FALSE(remove(empty)->isVisible());
 }
 
+// A row made without facades reads nothing of the engine, though the application holds one: handed a hidden
+// object it keeps the ID but shows no name and no eye, hovered or not, and hears none of the object's changes.
+TEST_F(ObjectItemTest, WithoutFacadesTheRowShowsNoObject)
+{
+    ObjectPtr const object = createObject(IObjectItem::Type::Text);
+    ASSERT_TRUE(object);
+    object->setVisible(false);
+    settle();
+    auto made = std::make_unique<VideoObjectItem>(nullptr);
+    made->setScene(box->id());
+    made->setObject(objectIdOf(object));
+    VideoObjectItem* const item = showAlone(std::move(made));
+    settle();
+    EXPECT_EQ(item->objectId(), objectIdOf(object));
+    EXPECT_TRUE(label(item)->text().isEmpty());
+    EXPECT_FALSE(eye(item)->isVisible());
+    hover(item);
+    EXPECT_FALSE(eye(item)->isVisible());
+    EXPECT_FALSE(remove(item)->isVisible());
+
+    setText(object, QStringLiteral("Breaking news"));
+    object->setVisible(true);
+    settle();
+    EXPECT_TRUE(label(item)->text().isEmpty());
+    EXPECT_FALSE(eye(item)->isVisible());
+}
+
 // Editing the text elsewhere renames the row; an empty text reads "<Empty>" again.
 TEST_F(ObjectItemTest, TheRowFollowsTheTextOfATextObject)
 {
