@@ -120,6 +120,21 @@ TEST_F(LayoutStrip, TheCurrentLayoutShowsActive)
     EXPECT_EQ(activeButton(panel), -1) << "the global scene's layout is not offered";
 }
 
+// A strip made without facades reads nothing of the engine, though the application holds one: no button shows the
+// scene's layout, and a click changes nothing.
+TEST_F(LayoutStrip, WithoutFacadesNoButtonIsMarkedAndAClickChangesNothing)
+{
+    core::video::box::IBox* const box = scene();
+    setFreeLayers(box, 2);
+    TypesLayerPanel panel(nullptr, box->id());
+    showPanel(panel);
+    EXPECT_EQ(activeButton(panel), -1);
+    test_support::pointerClick(button(panel, 5));
+    settle();
+    EXPECT_EQ(box->pipMode(), Type::FreePip);
+    EXPECT_EQ(box->layerCount(), 2);
+}
+
 // Each button makes the scene's layout what it stands for: the free ones with exactly their number of layers (the
 // first layers kept, the default places applied), the split ones by the scene's own rules.
 TEST_F(LayoutStrip, EachButtonSwitchesTheScenesLayout)

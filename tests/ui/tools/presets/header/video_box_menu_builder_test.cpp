@@ -260,7 +260,7 @@ TEST_F(BoxMenuBuilder, ASceneRemovedWhileItsMenuIsOpenTakesNothing)
     }
 }
 
-// "Add new" of "Playlist" makes a playlist layer; without a scene or a collection no menu is shown.
+// "Add new" of "Playlist" makes a playlist layer; without a scene, a collection or facades no menu is shown.
 TEST_F(BoxMenuBuilder, PlaylistRequestAndMissingSettings)
 {
     core::video::box::IBox* const box = sceneAt(1);
@@ -289,6 +289,12 @@ TEST_F(BoxMenuBuilder, PlaylistRequestAndMissingSettings)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "nothing was shown";
     EXPECT_EQ(unknown.scene(), 987654);
     EXPECT_EQ(unknown.parentWidget(), host.get());
+
+    // Without facades no menu opens for a living scene, though the application holds the engine.
+    VideoBoxMenuBuilder withoutFacades(nullptr);
+    withoutFacades.setScene(box->id());
+    withoutFacades.setParentWidget(host.get());
+    EXPECT_FALSE(menuOpenedBy([&] { EXPECT_FALSE(withoutFacades.execMenu(QPoint(250, 250))); }));
 }
 
 } // namespace
