@@ -141,7 +141,7 @@ public:
         auto* const mainLayout = new QVBoxLayout(this);
         mainLayout->setContentsMargins(0, 0, 0, 0);
         mainLayout->setSpacing(0);
-        header = new VideoPresetHeader(box->id(), VideoPresetType::Live, this);
+        header = new VideoPresetHeader(&facades, box->id(), VideoPresetType::Live, this);
         header->setBoxName(box->name());
         mainLayout->addWidget(header);
         auto* const list = new QWidget();
@@ -169,7 +169,7 @@ public:
         objects->clear();
         QList<core::facade::ObjectInfo> const all = facades.objects().objects(box->id());
         for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            auto* const row = new VideoObjectItem();
+            auto* const row = new VideoObjectItem(&facades);
             row->setScene(box->id());
             objects->addDragable(row);
             // The preset's rows hand their clicks on through queued connections; the baseline makes as many.
@@ -191,7 +191,7 @@ public:
         if (box->pipMode() == core::video::pip::FreePip && shown.size() >= 2)
             std::reverse(shown.begin(), shown.end());
         for (int const layer : qAsConst(shown)) {
-            auto* const row = new VideoLayerItem();
+            auto* const row = new VideoLayerItem(&facades);
             row->setScene(box->id());
             layers->addDragable(row);
             QObject::connect(
@@ -360,7 +360,7 @@ int runPresenter(int rounds)
         IBox* const rebuiltScene = makeScene(collection, 2);
         IBox* const bareScene = makeScene(collection, 3);
 
-        auto preset = std::make_unique<VideoPreset>(presetScene->id(), VideoPresetType::Live);
+        auto preset = std::make_unique<VideoPreset>(&root->facades, presetScene->id(), VideoPresetType::Live);
         auto rebuilt = std::make_unique<RebuildingPreset>(root->facades, rebuiltScene);
         for (QWidget* const view : {static_cast<QWidget*>(preset.get()), static_cast<QWidget*>(rebuilt.get())}) {
             view->resize(kPresetSize);

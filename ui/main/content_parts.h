@@ -64,8 +64,8 @@ private:
 ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, int liveRendererMode);
 Placeholder* createExpandableToolBar(core::facade::Facades* core, QWidget* parent = nullptr);
 // The scenes page's widget for a scene with content, named by its collection ID: its preset, live or edited while
-// another scene is live.
-QWidget* createSceneWidget(int sceneId, bool live, QWidget* parent = nullptr);
+// another scene is live, over the facades given (null: an empty preset).
+QWidget* createSceneWidget(core::facade::Facades* core, int sceneId, bool live, QWidget* parent = nullptr);
 Placeholder* createAudioSources(core::facade::Facades* core, QWidget* parent = nullptr);
 
 } // namespace ui::main::content_parts

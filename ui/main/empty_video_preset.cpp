@@ -2,7 +2,6 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/scenes.h"
-#include "ui/application.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
@@ -26,15 +25,14 @@ using ui::common::types::DPIY;
 class EmptyVideoPreset::Impl : public ui::WidgetImplBase
 {
 public:
-    Impl(EmptyVideoPreset* owner, int sceneId)
-        : owner(owner), scenes(ui::app() && ui::app()->core() ? &ui::app()->core()->scenes() : nullptr),
-          sceneID(sceneId)
+    Impl(EmptyVideoPreset* owner, core::facade::Facades* core, int sceneId)
+        : owner(owner), core(core), scenes(core ? &core->scenes() : nullptr), sceneID(sceneId)
     {
         owner->setMinimumHeight(int(DPIY(160)));
         // The prompt's own "Add Source" below takes the place of the header's button, and the prompt never
         // reports hovering, so the header's menu button stays out of sight.
-        header = new ui::tools::presets::VideoPresetHeader(sceneId, {ui::tools::presets::VideoPresetType::Live, false},
-                                                           owner);
+        header = new ui::tools::presets::VideoPresetHeader(core, sceneId,
+                                                           {ui::tools::presets::VideoPresetType::Live, false}, owner);
         templateButton = new ui::controls::FlatButton(QStringLiteral("star"), int(DPIX(10)), QString(), owner,
                                                       ui::controls::FlatButton::Accent);
         templateButton->setFixedHeight(int(DPIY(44)));
@@ -71,7 +69,7 @@ public:
     {
         if (!scenes || !scenes->exists(sceneID))
             return;
-        ui::tools::presets::VideoBoxMenuBuilder builder;
+        ui::tools::presets::VideoBoxMenuBuilder builder(core);
         builder.setScene(sceneID);
         builder.setParentWidget(owner);
         builder.execMenu(addSourceButton->mapToGlobal(QPoint(0, addSourceButton->height())));
@@ -108,6 +106,8 @@ public:
     }
 
     EmptyVideoPreset* const owner;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
     core::facade::Scenes* const scenes;
     int const sceneID;
     ui::tools::presets::VideoPresetHeader* header = nullptr;
@@ -115,8 +115,8 @@ public:
     ui::controls::FlatButton* addSourceButton = nullptr;
 };
 
-EmptyVideoPreset::EmptyVideoPreset(int sceneId, QWidget* parent)
-    : SimpleColoredWidget(parent), d(new Impl(this, sceneId))
+EmptyVideoPreset::EmptyVideoPreset(core::facade::Facades* core, int sceneId, QWidget* parent)
+    : SimpleColoredWidget(parent), d(new Impl(this, core, sceneId))
 {}
 
 EmptyVideoPreset::~EmptyVideoPreset()

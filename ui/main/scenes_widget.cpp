@@ -98,11 +98,11 @@ public:
     {
         QWidget* made = nullptr;
         if (state.isEmpty) {
-            auto* const prompt = new EmptyVideoPreset(state.scene);
+            auto* const prompt = new EmptyVideoPreset(core, state.scene);
             connect(prompt, &EmptyVideoPreset::templateRequested, owner, &ScenesWidget::templateRequested);
             made = prompt;
         } else {
-            made = content_parts::createSceneWidget(state.scene, state.isLive);
+            made = content_parts::createSceneWidget(core, state.scene, state.isLive);
             made->setMinimumHeight(int(DPIY(86)));
         }
         // The change may come from inside the old widget's own click ("Close", "Trans"), whose handlers still run

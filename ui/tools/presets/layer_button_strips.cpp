@@ -2,7 +2,6 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
-#include "ui/application.h"
 #include "ui/common/types/dpi.h"
 #include "ui/tools/presets/layer_buttons.h"
 
@@ -25,23 +24,17 @@ bool shown(QWidget const* button, QWidget const* strip)
     return button && button->isVisibleTo(strip);
 }
 
-core::facade::Layers* stripLayers()
-{
-    ui::Application const* const application = ui::app();
-    core::facade::Facades* const root = application ? application->core() : nullptr;
-    return root ? &root->layers() : nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LayerButtonStripBase::LayerButtonStripBase(QWidget* parent)
-    : QWidget(parent), m_layout(new QHBoxLayout(this)), m_properties(new PropertiesButton(this)),
-      m_lock(new LockButton(this)), m_visibility(new LayerVisibilityButton(this))
+LayerButtonStripBase::LayerButtonStripBase(core::facade::Facades* core, QWidget* parent)
+    : QWidget(parent), m_core(core), m_layout(new QHBoxLayout(this)), m_properties(new PropertiesButton(this)),
+      m_lock(new LockButton(core, this)), m_visibility(new LayerVisibilityButton(core, this))
 {
     connect(m_properties, &PropertiesButton::clicked, this, &LayerButtonStripBase::layerPropertiesRequired);
-    if (core::facade::Layers* const layers = stripLayers()) {
+    if (core) {
+        core::facade::Layers* const layers = &core->layers();
         auto const ofScene = [this](int sceneId) {
             if (sceneId == m_sceneId && m_sceneId >= 0)
                 updateRemoveButton();
@@ -114,9 +107,8 @@ void LayerButtonStripBase::setScene(int sceneId)
 
 void LayerButtonStripBase::updateRemoveButton()
 {
-    // A scene gone can lose nothing.
-    core::facade::Layers* const layers = stripLayers();
-    if (layers && layers->canRemoveLayers(m_sceneId))
+    // A scene gone can lose nothing, nor can a strip without an engine.
+    if (m_core && m_core->layers().canRemoveLayers(m_sceneId))
         showRemoveButton();
     else
         hideRemoveButton();
@@ -170,18 +162,19 @@ void LayerButtonStripBase::updateButtonStates()
         emit hasVisibleButtonsChanged();
     }
     // While the layer is locked its lock shows; the eye beside it keeps its place so the lock stays put.
-    core::facade::Layers* const layers = m_layerId ? stripLayers() : nullptr;
-    std::optional<core::facade::LayerInfo> const layer = layers ? layers->layer(m_layerId) : std::nullopt;
+    std::optional<core::facade::LayerInfo> const layer =
+        m_core && m_layerId ? m_core->layers().layer(m_layerId) : std::nullopt;
     keepPlaceWhenHidden(m_visibility, layer && layer->locked);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
-CommonLayerButtons::CommonLayerButtons(QWidget* parent) : LayerButtonStripBase(parent)
+CommonLayerButtons::CommonLayerButtons(core::facade::Facades* core, QWidget* parent)
+    : LayerButtonStripBase(core, parent)
 {
     // One after the other, the menu first: the children keep the order they had.
-    auto* const menu = new LayerMenuButton(this);
-    auto* const virtualBackground = new VirtualBackgroundButton(this);
+    auto* const menu = new LayerMenuButton(core, this);
+    auto* const virtualBackground = new VirtualBackgroundButton(core, this);
     addButtons(menu, virtualBackground, true);
     showRemoveButton();
     updateButtonStates();
@@ -196,9 +189,10 @@ LayerMenuButton* CommonLayerButtons::menuButton() const
 
 // ---------------------------------------------------------------------------------------------------------------
 
-PlaylistLayerButtons::PlaylistLayerButtons(QWidget* parent) : LayerButtonStripBase(parent)
+PlaylistLayerButtons::PlaylistLayerButtons(core::facade::Facades* core, QWidget* parent)
+    : LayerButtonStripBase(core, parent)
 {
-    addButtons(new PlaylistMenuButton(this), nullptr, false);
+    addButtons(new PlaylistMenuButton(core, this), nullptr, false);
     updateButtonStates();
 }
 

@@ -5,6 +5,10 @@
 
 class QHBoxLayout;
 
+namespace core::facade {
+class Facades;
+}
+
 namespace ui::tools::presets {
 
 class LayerMenuButton;
@@ -18,7 +22,8 @@ class VirtualBackgroundButton;
 
 // What both strips at the end of a layer row share: properties, lock, visibility, remove (only while the scene can
 // lose a layer) and a menu button, the row's scene and layer (by their IDs) and hover handed to them, and the
-// properties and remove clicks turned into the strip's own signals.
+// properties and remove clicks turned into the strip's own signals. The facades the strip was made with go to every
+// button; without them no button shows a layer, and the remove button goes once a scene is set.
 class LayerButtonStripBase : public QWidget
 {
     Q_OBJECT
@@ -49,7 +54,8 @@ signals:
     void deletionRequired();
 
 protected:
-    explicit LayerButtonStripBase(QWidget* parent);
+    // The facades are not owned and outlive the strip; null means no engine.
+    LayerButtonStripBase(core::facade::Facades* core, QWidget* parent);
 
     // Lays the buttons out, the virtual-background button (when there is one) first and the menu last. With
     // keepEveryPlace every hidden button keeps its place, else only the menu does.
@@ -62,6 +68,7 @@ private:
     void hideRemoveButton();
     bool anyButtonVisible() const;
 
+    core::facade::Facades* const m_core;
     int m_sceneId = -1;
     int m_layerId = 0;
     QHBoxLayout* m_layout = nullptr;
@@ -82,7 +89,7 @@ class CommonLayerButtons : public LayerButtonStripBase
     Q_OBJECT
 
 public:
-    explicit CommonLayerButtons(QWidget* parent = nullptr);
+    explicit CommonLayerButtons(core::facade::Facades* core, QWidget* parent = nullptr);
     ~CommonLayerButtons() override;
 
     LayerMenuButton* menuButton() const;
@@ -96,7 +103,7 @@ class PlaylistLayerButtons : public LayerButtonStripBase
     Q_OBJECT
 
 public:
-    explicit PlaylistLayerButtons(QWidget* parent = nullptr);
+    explicit PlaylistLayerButtons(core::facade::Facades* core, QWidget* parent = nullptr);
     ~PlaylistLayerButtons() override;
 
     PlaylistMenuButton* menuButton() const;

@@ -6,7 +6,6 @@
 #include "core/facade/objects.h"
 #include "libcore/metrics/action.h"
 #include "libcore/video/pip/type.h"
-#include "ui/application.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
 #include "ui/helpers/crop.h"
@@ -35,18 +34,6 @@ QString translate(char const* context, char const* text)
     return QCoreApplication::translate(context, text);
 }
 
-core::facade::Facades* facades()
-{
-    Application const* const application = app();
-    return application ? application->core() : nullptr;
-}
-
-core::facade::Layers* layersFacade()
-{
-    core::facade::Facades* const root = facades();
-    return root ? &root->layers() : nullptr;
-}
-
 QHBoxLayout* bareLayout(QWidget* owner)
 {
     auto* const layout = new QHBoxLayout(owner);
@@ -56,38 +43,35 @@ QHBoxLayout* bareLayout(QWidget* owner)
 }
 
 // The actions of the source menu's signals that both menu buttons share. They work on the layer the menu was
-// opened for, named by its ID here, since the row and its button may go while the menu is still open.
-void connectCommonActions(ui::common::SourceMenu& menu, int layerId)
+// opened for, named by its ID here, since the row and its button may go while the menu is still open; the facades
+// outlive both.
+void connectCommonActions(ui::common::SourceMenu& menu, core::facade::Facades* core, int layerId)
 {
     using ui::common::SourceMenu;
     QObject::connect(&menu, &SourceMenu::itemTriggeredCreateSources, &menu,
-                     [layerId](QVariant const&, QList<core::facade::SourceChoice> const& items) {
-                         if (core::facade::Layers* const layers = layersFacade())
-                             layers->placeSources(layerId, items);
+                     [core, layerId](QVariant const&, QList<core::facade::SourceChoice> const& items) {
+                         core->layers().placeSources(layerId, items);
                      });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredClear, &menu, [layerId](QVariant const&) {
-        if (core::facade::Layers* const layers = layersFacade())
-            layers->clearPlaylist(layerId);
+    QObject::connect(&menu, &SourceMenu::itemTriggeredClear, &menu,
+                     [core, layerId](QVariant const&) { core->layers().clearPlaylist(layerId); });
+    QObject::connect(&menu, &SourceMenu::itemTriggeredCreatePlaylist, &menu,
+                     [core, layerId](QVariant const&) { core->layers().setAsPlaylist(layerId, true); });
+    QObject::connect(&menu, &SourceMenu::itemTriggeredOpenPlaylist, &menu, [core, layerId](QVariant const&) {
+        ui::video::playlist::LoadSavePlaylistDialog().execLoad(core, layerId);
     });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredCreatePlaylist, &menu, [layerId](QVariant const&) {
-        if (core::facade::Layers* const layers = layersFacade())
-            layers->setAsPlaylist(layerId, true);
+    QObject::connect(&menu, &SourceMenu::itemTriggeredSavePlaylist, &menu, [core, layerId](QVariant const&) {
+        ui::video::playlist::LoadSavePlaylistDialog().execSave(core, layerId);
     });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredOpenPlaylist, &menu,
-                     [layerId](QVariant const&) { ui::video::playlist::LoadSavePlaylistDialog().execLoad(facades(), layerId); });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredSavePlaylist, &menu,
-                     [layerId](QVariant const&) { ui::video::playlist::LoadSavePlaylistDialog().execSave(facades(), layerId); });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredPlaylistProperties, &menu, [layerId](QVariant const&) {
-        ui::dialogs::PlaylistSettingsDialog::showFor(facades(), layerId);
-    });
+    QObject::connect(&menu, &SourceMenu::itemTriggeredPlaylistProperties, &menu,
+                     [core, layerId](QVariant const&) { ui::dialogs::PlaylistSettingsDialog::showFor(core, layerId); });
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LayerBoundButton::LayerBoundButton(QString const& iconName, QWidget* parent)
-    : QWidget(parent), m_button(new ui::controls::IconedButton(iconName, this)), m_iconName(iconName)
+LayerBoundButton::LayerBoundButton(core::facade::Facades* core, QString const& iconName, QWidget* parent)
+    : QWidget(parent), m_core(core), m_button(new ui::controls::IconedButton(iconName, this)), m_iconName(iconName)
 {
     bareLayout(this)->addWidget(m_button);
     // The toggles run after the click's own handling has returned: the engine's answer may rebuild the row.
@@ -98,9 +82,14 @@ LayerBoundButton::LayerBoundButton(QString const& iconName, QWidget* parent)
 
 LayerBoundButton::~LayerBoundButton() = default;
 
+core::facade::Layers* LayerBoundButton::layers() const
+{
+    return m_core ? &m_core->layers() : nullptr;
+}
+
 void LayerBoundButton::followFacade()
 {
-    core::facade::Layers* const layers = layersFacade();
+    core::facade::Layers* const layers = this->layers();
     if (!layers)
         return;
     using core::facade::Layers;
@@ -150,14 +139,14 @@ void LayerBoundButton::setLayerHovered(bool hovered)
 
 std::optional<core::facade::LayerInfo> LayerBoundButton::layer() const
 {
-    core::facade::Layers* const layers = m_layerId ? layersFacade() : nullptr;
-    return layers ? layers->layer(m_layerId) : std::nullopt;
+    core::facade::Layers* const facade = m_layerId ? layers() : nullptr;
+    return facade ? facade->layer(m_layerId) : std::nullopt;
 }
 
 bool LayerBoundButton::sceneIsFree() const
 {
-    core::facade::Layers* const layers = layersFacade();
-    std::optional<core::video::pip::Type> const mode = layers ? layers->pipMode(m_sceneId) : std::nullopt;
+    core::facade::Layers* const facade = layers();
+    std::optional<core::video::pip::Type> const mode = facade ? facade->pipMode(m_sceneId) : std::nullopt;
     return mode && (*mode == core::video::pip::FreePip || *mode == core::video::pip::Global);
 }
 
@@ -183,7 +172,8 @@ void TranslatedLayerButton::changeEvent(QEvent* event)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LockButton::LockButton(QWidget* parent) : TranslatedLayerButton(lockDisabledIcon, parent)
+LockButton::LockButton(core::facade::Facades* core, QWidget* parent)
+    : TranslatedLayerButton(core, lockDisabledIcon, parent)
 {
     updateButtonStates();
 }
@@ -210,12 +200,13 @@ void LockButton::retranslateUI()
 void LockButton::onClicked()
 {
     if (std::optional<core::facade::LayerInfo> const shown = layer())
-        layersFacade()->setLocked(shown->id, !shown->locked);
+        layers()->setLocked(shown->id, !shown->locked);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LayerVisibilityButton::LayerVisibilityButton(QWidget* parent) : TranslatedLayerButton(eyeIcon, parent)
+LayerVisibilityButton::LayerVisibilityButton(core::facade::Facades* core, QWidget* parent)
+    : TranslatedLayerButton(core, eyeIcon, parent)
 {
     updateButtonStates();
 }
@@ -240,12 +231,14 @@ void LayerVisibilityButton::retranslateUI()
 void LayerVisibilityButton::onClicked()
 {
     if (std::optional<core::facade::LayerInfo> const shown = layer())
-        layersFacade()->setHidden(shown->id, !shown->hidden);
+        layers()->setHidden(shown->id, !shown->hidden);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LayerMenuButtonBase::LayerMenuButtonBase(QWidget* parent) : LayerBoundButton(moreDisabledIcon, parent) {}
+LayerMenuButtonBase::LayerMenuButtonBase(core::facade::Facades* core, QWidget* parent)
+    : LayerBoundButton(core, moreDisabledIcon, parent)
+{}
 
 LayerMenuButtonBase::~LayerMenuButtonBase() = default;
 
@@ -266,7 +259,7 @@ QPoint LayerMenuButtonBase::menuPoint() const
     return iconButton()->mapToGlobal(QPoint(iconButton()->width(), iconButton()->height()));
 }
 
-LayerMenuButton::LayerMenuButton(QWidget* parent) : LayerMenuButtonBase(parent)
+LayerMenuButton::LayerMenuButton(core::facade::Facades* core, QWidget* parent) : LayerMenuButtonBase(core, parent)
 {
     updateButtonStates();
 }
@@ -280,14 +273,15 @@ void LayerMenuButton::onMoreClicked()
         return;
     int const layerId = shown->id;
     ui::common::SourceMenu menu(true, true, true, {shown->sceneId, layerId}, QVariant(), nullptr);
-    connectCommonActions(menu, layerId);
+    core::facade::Facades* const core = facades();
+    connectCommonActions(menu, core, layerId);
     QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu,
-                     [layerId](QVariant const&) { ui::crop::showCropDialog(facades(), layerId); });
+                     [core, layerId](QVariant const&) { ui::crop::showCropDialog(core, layerId); });
     // Nothing of this button is touched once the menu has run: a choice may have taken the row away.
     menu.exec(menuPoint());
 }
 
-PlaylistMenuButton::PlaylistMenuButton(QWidget* parent) : LayerMenuButtonBase(parent)
+PlaylistMenuButton::PlaylistMenuButton(core::facade::Facades* core, QWidget* parent) : LayerMenuButtonBase(core, parent)
 {
     updateButtonStates();
 }
@@ -303,7 +297,7 @@ void PlaylistMenuButton::onMoreClicked()
                           QStringLiteral("common"));
     ui::common::SourceMenu menu(true, false, false, {shown->sceneId, shown->id}, QVariant::fromValue(shown->id),
                                 nullptr);
-    connectCommonActions(menu, shown->id);
+    connectCommonActions(menu, facades(), shown->id);
     menu.exec(menuPoint());
 }
 
@@ -312,16 +306,16 @@ void PlaylistMenuButton::onMoreClicked()
 class VirtualBackgroundButton::Impl : public ui::WidgetImplBase
 {
 public:
-    explicit Impl(VirtualBackgroundButton* owner)
-        : owner(owner), button(new ui::controls::IconedButton(virtualBackgroundIcon, owner))
+    Impl(VirtualBackgroundButton* owner, core::facade::Facades* core)
+        : owner(owner), core(core), button(new ui::controls::IconedButton(virtualBackgroundIcon, owner))
     {
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(button);
         connect(button, &ui::controls::BaseButton::clicked, this, &Impl::onButtonClicked);
-        if (core::facade::Facades* const root = facades())
+        if (core)
             connect(
-                &root->effects(), &core::facade::Effects::virtualBackgroundChanged, this,
+                &core->effects(), &core::facade::Effects::virtualBackgroundChanged, this,
                 [this](int changed, core::facade::VirtualBackgroundState const&) {
                     if (changed == layerId && layerId != 0)
                         apply();
@@ -352,8 +346,7 @@ public:
     // Asking the facade about the layer's background also has it report the background's changes.
     void apply()
     {
-        core::facade::Facades* const root = layerId ? facades() : nullptr;
-        bool const enabled = root && root->effects().virtualBackground(layerId).enabled;
+        bool const enabled = core && layerId && core->effects().virtualBackground(layerId).enabled;
         owner->setVisible(enabled || hovered);
         button->activateState(enabled ? 1 : 0);
     }
@@ -361,17 +354,21 @@ public:
     // The properties area opens the background panel for whichever layer is selected.
     void onButtonClicked()
     {
-        if (core::facade::Facades* const root = facades())
-            root->objects().setLayerTool(core::facade::LayerTool::VirtualBackground);
+        if (core)
+            core->objects().setLayerTool(core::facade::LayerTool::VirtualBackground);
     }
 
     VirtualBackgroundButton* const owner;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
     int layerId = 0;
     bool hovered = false;
     ui::controls::IconedButton* const button;
 };
 
-VirtualBackgroundButton::VirtualBackgroundButton(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this)) {}
+VirtualBackgroundButton::VirtualBackgroundButton(core::facade::Facades* core, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, core))
+{}
 
 VirtualBackgroundButton::~VirtualBackgroundButton() = default;
 

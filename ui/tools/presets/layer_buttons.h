@@ -12,15 +12,18 @@
 class QEvent;
 
 namespace core::facade {
+class Facades;
+class Layers;
 struct LayerInfo;
-}
+} // namespace core::facade
 
 namespace ui::tools::presets {
 
 // What the four buttons bound to a scene and a layer share: the icon button alone in a margin-less layout, the
-// scene's ID and the layer's ID (the Layers facade's), the facade's reports about either, and whether the row is
-// hovered. The reports reach a button queued, so it shows them one turn of the event loop later. A button acts
-// only with a layer that is still there.
+// facades the button was made with, the scene's ID and the layer's ID (the Layers facade's), the facade's reports
+// about either, and whether the row is hovered. The reports reach a button queued, so it shows them one turn of the
+// event loop later. A button acts only with a layer that is still there; without facades it shows no layer and its
+// clicks do nothing.
 class LayerBoundButton : public QWidget
 {
 public:
@@ -42,8 +45,12 @@ public:
     QString iconName() const { return m_iconName; }
 
 protected:
-    LayerBoundButton(QString const& iconName, QWidget* parent);
+    // The facades are not owned and outlive the button; null means no engine.
+    LayerBoundButton(core::facade::Facades* core, QString const& iconName, QWidget* parent);
 
+    core::facade::Facades* facades() const { return m_core; }
+    // The layers facade of the facades; null without them.
+    core::facade::Layers* layers() const;
     // The layer as the facade shows it now; nothing without one or once it is gone.
     std::optional<core::facade::LayerInfo> layer() const;
     // Whether the scene places its layers freely (the free layout and the global scene); false for a scene gone.
@@ -58,6 +65,7 @@ protected:
 private:
     void followFacade();
 
+    core::facade::Facades* const m_core;
     ui::controls::IconedButton* m_button = nullptr;
     int m_sceneId = -1;
     int m_layerId = 0;
@@ -84,7 +92,7 @@ protected:
 class LockButton : public TranslatedLayerButton
 {
 public:
-    explicit LockButton(QWidget* parent = nullptr);
+    explicit LockButton(core::facade::Facades* core, QWidget* parent = nullptr);
     ~LockButton() override;
 
     void updateButtonStates() override;
@@ -98,7 +106,7 @@ protected:
 class LayerVisibilityButton : public TranslatedLayerButton
 {
 public:
-    explicit LayerVisibilityButton(QWidget* parent = nullptr);
+    explicit LayerVisibilityButton(core::facade::Facades* core, QWidget* parent = nullptr);
     ~LayerVisibilityButton() override;
 
     void updateButtonStates() override;
@@ -119,7 +127,7 @@ public:
     virtual void onMoreClicked() = 0;
 
 protected:
-    explicit LayerMenuButtonBase(QWidget* parent);
+    LayerMenuButtonBase(core::facade::Facades* core, QWidget* parent);
 
     bool updatesOnNewLayer() const override { return false; }
     void onClicked() override;
@@ -132,7 +140,7 @@ protected:
 class LayerMenuButton : public LayerMenuButtonBase
 {
 public:
-    explicit LayerMenuButton(QWidget* parent = nullptr);
+    explicit LayerMenuButton(core::facade::Facades* core, QWidget* parent = nullptr);
     ~LayerMenuButton() override;
 
     void onMoreClicked() override;
@@ -142,7 +150,7 @@ public:
 class PlaylistMenuButton : public LayerMenuButtonBase
 {
 public:
-    explicit PlaylistMenuButton(QWidget* parent = nullptr);
+    explicit PlaylistMenuButton(core::facade::Facades* core, QWidget* parent = nullptr);
     ~PlaylistMenuButton() override;
 
     void onMoreClicked() override;
@@ -153,7 +161,7 @@ public:
 class VirtualBackgroundButton : public QWidget
 {
 public:
-    explicit VirtualBackgroundButton(QWidget* parent = nullptr);
+    explicit VirtualBackgroundButton(core::facade::Facades* core, QWidget* parent = nullptr);
     ~VirtualBackgroundButton() override;
 
     // The Layers facade's ID of the layer; 0 for none.

@@ -2,7 +2,6 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
-#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -34,24 +33,11 @@ namespace {
 
 using core::video::source::info::Type;
 
-core::facade::Layers* panelLayers()
-{
-    ui::Application const* const application = ui::app();
-    core::facade::Facades* const facades = application ? application->core() : nullptr;
-    return facades ? &facades->layers() : nullptr;
-}
-
-std::optional<core::facade::LayerInfo> panelLayerInfo(int layerId)
-{
-    core::facade::Layers* const layers = layerId ? panelLayers() : nullptr;
-    return layers ? layers->layer(layerId) : std::nullopt;
-}
-
 // The one rule by which a row picks the panel of its layer: the kind of the item the layer plays (none while the
 // playlist is empty or nothing is active).
-int panelTypeOf(int layerId)
+int panelTypeOf(core::facade::Layers* layers, int layerId)
 {
-    std::optional<core::facade::LayerInfo> const info = panelLayerInfo(layerId);
+    std::optional<core::facade::LayerInfo> const info = layers && layerId ? layers->layer(layerId) : std::nullopt;
     if (!info)
         return 0;
     if (info->playlist)
@@ -139,8 +125,9 @@ namespace {
 // What every kind holds and does alike: the layer's ID, the title row it owns and the button strip.
 template <class Buttons> struct PanelCommon : LayerPanelDriver
 {
-    PanelCommon(LayerPanelBase* owner, TitleController::Option option)
-        : owner(owner), layers(panelLayers()), title(new TitleController(option)), buttons(new Buttons)
+    PanelCommon(LayerPanelBase* owner, core::facade::Facades* core, TitleController::Option option)
+        : owner(owner), layers(core ? &core->layers() : nullptr), title(new TitleController(option)),
+          buttons(new Buttons(core))
     {
         QObject::connect(buttons, &Buttons::layerPropertiesRequired, owner, &LayerPanelBase::layerPropertiesRequired);
         QObject::connect(buttons, &Buttons::deletionRequired, owner, &LayerPanelBase::deletionRequired);
@@ -211,9 +198,9 @@ bool LayerPanelBase::isExpanded() const
     return false;
 }
 
-int layerPanelTypeFor(int layerId)
+int layerPanelTypeFor(core::facade::Layers* layers, int layerId)
 {
-    return panelTypeOf(layerId);
+    return panelTypeOf(layers, layerId);
 }
 
 void TitledLayerPanel::setScene(int sceneId)
@@ -248,7 +235,8 @@ void TitledLayerPanel::leaveEvent(QEvent* event)
 class StandardLayerPanel::Impl : public PanelCommon<CommonLayerButtons>
 {
 public:
-    explicit Impl(StandardLayerPanel* owner) : PanelCommon(owner, TitleController::WithSourceIcon)
+    Impl(StandardLayerPanel* owner, core::facade::Facades* core)
+        : PanelCommon(owner, core, TitleController::WithSourceIcon)
     {
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(16_dpx, 8_dpy, 16_dpx, 8_dpy);
@@ -260,7 +248,8 @@ public:
     void setLayer(int next) override { takeLayer(next, nullptr); }
 };
 
-StandardLayerPanel::StandardLayerPanel(QWidget* parent) : TitledLayerPanel(0, parent), d(std::make_unique<Impl>(this))
+StandardLayerPanel::StandardLayerPanel(core::facade::Facades* core, QWidget* parent)
+    : TitledLayerPanel(0, parent), d(std::make_unique<Impl>(this, core))
 {}
 
 StandardLayerPanel::~StandardLayerPanel() = default;
@@ -275,7 +264,8 @@ LayerPanelDriver& StandardLayerPanel::driver() const
 class MovieLayerPanel::Impl : public PanelCommon<CommonLayerButtons>
 {
 public:
-    explicit Impl(MovieLayerPanel* owner) : PanelCommon(owner, TitleController::WithoutSourceIcon)
+    Impl(MovieLayerPanel* owner, core::facade::Facades* core)
+        : PanelCommon(owner, core, TitleController::WithoutSourceIcon)
     {
         playPause = new ui::controls::IconedButton(QStringLiteral("tools/presets/play_pause"), owner);
         playPause->setObjectName(QStringLiteral("moviePlayPause"));
@@ -383,7 +373,9 @@ public:
     ui::tools::common::ProgressSliderPresenter* presenter = nullptr;
 };
 
-MovieLayerPanel::MovieLayerPanel(QWidget* parent) : TitledLayerPanel(2, parent), d(std::make_unique<Impl>(this)) {}
+MovieLayerPanel::MovieLayerPanel(core::facade::Facades* core, QWidget* parent)
+    : TitledLayerPanel(2, parent), d(std::make_unique<Impl>(this, core))
+{}
 
 MovieLayerPanel::~MovieLayerPanel() = default;
 
@@ -397,7 +389,8 @@ LayerPanelDriver& MovieLayerPanel::driver() const
 class PageableLayerPanel::Impl : public PanelCommon<CommonLayerButtons>
 {
 public:
-    explicit Impl(PageableLayerPanel* owner) : PanelCommon(owner, TitleController::WithSourceIcon)
+    Impl(PageableLayerPanel* owner, core::facade::Facades* core)
+        : PanelCommon(owner, core, TitleController::WithSourceIcon)
     {
         backButton = new ui::controls::IconedButton(QStringLiteral("tools/presets/back"), owner);
         backButton->setObjectName(QStringLiteral("pageBack"));
@@ -504,7 +497,8 @@ public:
     std::shared_ptr<PageableAdapter> adapter;
 };
 
-PageableLayerPanel::PageableLayerPanel(QWidget* parent) : TitledLayerPanel(1, parent), d(std::make_unique<Impl>(this))
+PageableLayerPanel::PageableLayerPanel(core::facade::Facades* core, QWidget* parent)
+    : TitledLayerPanel(1, parent), d(std::make_unique<Impl>(this, core))
 {}
 
 PageableLayerPanel::~PageableLayerPanel() = default;
@@ -527,7 +521,8 @@ int const longPlaylist = 11;
 class PlaylistLayerPanel::Impl : public ui::WidgetImplBase, public PanelCommon<PlaylistLayerButtons>
 {
 public:
-    explicit Impl(PlaylistLayerPanel* owner) : PanelCommon(owner, TitleController::WithSourceIcon), panel(owner)
+    Impl(PlaylistLayerPanel* owner, core::facade::Facades* core)
+        : PanelCommon(owner, core, TitleController::WithSourceIcon), panel(owner)
     {
         expandButton = new ui::controls::IconedButton(QStringLiteral("common_expand"), owner);
         expandButton->setObjectName(QStringLiteral("playlistExpand"));
@@ -630,7 +625,8 @@ public:
     QPointer<PlaylistProgressWidget> progress;
 };
 
-PlaylistLayerPanel::PlaylistLayerPanel(QWidget* parent) : TitledLayerPanel(3, parent), d(std::make_unique<Impl>(this))
+PlaylistLayerPanel::PlaylistLayerPanel(core::facade::Facades* core, QWidget* parent)
+    : TitledLayerPanel(3, parent), d(std::make_unique<Impl>(this, core))
 {}
 
 PlaylistLayerPanel::~PlaylistLayerPanel() = default;

@@ -6,11 +6,17 @@
 
 #include <memory>
 
+namespace core::facade {
+class Facades;
+class Layers;
+} // namespace core::facade
+
 namespace ui::tools::presets {
 
 // What a layer row drives of the panel it hosts. A row picks the kind from the layer's source and builds a new
 // panel only when the kind changes; a kept panel is handed scene, layer and state again. The scene is named by the
-// collection's scene ID, the layer by the Layers facade's ID.
+// collection's scene ID, the layer by the Layers facade's ID. Every kind is made with the facades it reads the layer
+// through and hands them to its buttons; without them (null) a panel shows no layer and its controls do nothing.
 class LayerPanelBase : public QWidget
 {
     Q_OBJECT
@@ -34,8 +40,9 @@ signals:
 };
 
 // The kind a layer's row needs: 3 for a playlist layer, 2 for an active movie or web video, 1 for an active PDF
-// document, 0 for everything else (no layer or one gone, nothing in the playlist, no active item, any other source).
-int layerPanelTypeFor(int layerId);
+// document, 0 for everything else (no layer or one gone, nothing in the playlist, no active item, any other source,
+// no layers facade).
+int layerPanelTypeFor(core::facade::Layers* layers, int layerId);
 
 class LayerPanelDriver;
 
@@ -68,7 +75,7 @@ class StandardLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit StandardLayerPanel(QWidget* parent = nullptr);
+    explicit StandardLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
     ~StandardLayerPanel() override;
 
 private:
@@ -84,7 +91,7 @@ class PageableLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit PageableLayerPanel(QWidget* parent = nullptr);
+    explicit PageableLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
     ~PageableLayerPanel() override;
 
 private:
@@ -100,7 +107,7 @@ class MovieLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit MovieLayerPanel(QWidget* parent = nullptr);
+    explicit MovieLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
     ~MovieLayerPanel() override;
 
 private:
@@ -116,7 +123,7 @@ class PlaylistLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit PlaylistLayerPanel(QWidget* parent = nullptr);
+    explicit PlaylistLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
     ~PlaylistLayerPanel() override;
 
     bool isExpanded() const override;

@@ -44,17 +44,10 @@ constexpr std::array<Choice, 6> choices{{
     {"tools/presets/layer_types/cross_splitted", core::video::pip::CrossSplitted, 0},
 }};
 
-core::facade::Facades* layoutFacades()
-{
-    ui::Application const* const application = ui::app();
-    return application ? application->core() : nullptr;
-}
-
 // The button that stands for the scene as it is now, or -1 when none does (a free scene with no layer or with more
 // than three, the global scene, a scene gone).
-int currentChoice(int sceneId)
+int currentChoice(core::facade::Facades* core, int sceneId)
 {
-    core::facade::Facades* const core = layoutFacades();
     std::optional<core::facade::SceneInfo> const scene = core ? core->scenes().scene(sceneId) : std::nullopt;
     std::optional<core::video::pip::Type> const type = core ? core->layers().pipMode(sceneId) : std::nullopt;
     if (!scene || scene->global || !type)
@@ -75,7 +68,7 @@ int currentChoice(int sceneId)
 class TypesLayerPanel::Impl : public QObject
 {
 public:
-    Impl(TypesLayerPanel* panel, int sceneId) : panel(panel), sceneId(sceneId)
+    Impl(TypesLayerPanel* panel, core::facade::Facades* core, int sceneId) : panel(panel), core(core), sceneId(sceneId)
     {
         auto* const layout = new QHBoxLayout(panel);
         layout->setContentsMargins(int(DPIX(16)), int(DPIY(16)), int(DPIX(16)), int(DPIY(16)));
@@ -97,7 +90,7 @@ public:
         }
         layout->addStretch();
 
-        int const current = currentChoice(sceneId);
+        int const current = currentChoice(core, sceneId);
         if (current >= 0)
             buttons[std::size_t(current)]->activateState(1);
     }
@@ -105,7 +98,7 @@ public:
     void choose(Choice const& choice)
     {
         try {
-            if (core::facade::Facades* const core = layoutFacades()) {
+            if (core) {
                 if (choice.freeLayers > 0)
                     applyFreeLayout(core->layers(), choice.freeLayers);
                 else
@@ -153,17 +146,21 @@ public:
     }
 
     TypesLayerPanel* const panel;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
     // The scene's collection ID; a scene gone meanwhile refuses every change.
     int const sceneId;
     std::array<ui::controls::IconedButton*, choices.size()> buttons{};
 };
 
-TypesLayerPanel::TypesLayerPanel(int sceneId) : QWidget(nullptr), d(nullptr)
+TypesLayerPanel::TypesLayerPanel(core::facade::Facades* core, int sceneId) : QWidget(nullptr), d(nullptr)
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    d = new Impl(this, sceneId);
+    d = new Impl(this, core, sceneId);
 }
+
+TypesLayerPanel::TypesLayerPanel(int sceneId) : TypesLayerPanel(ui::app() ? ui::app()->core() : nullptr, sceneId) {}
 
 TypesLayerPanel::~TypesLayerPanel()
 {

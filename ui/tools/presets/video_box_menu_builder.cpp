@@ -22,12 +22,6 @@ namespace {
 
 using InfoList = QList<core::facade::SourceChoice>;
 
-core::facade::Facades* menuFacades()
-{
-    ui::Application const* const application = ui::app();
-    return application ? application->core() : nullptr;
-}
-
 bool videoPlaylistHidden()
 {
     ui::Application const* const application = ui::app();
@@ -40,6 +34,8 @@ bool videoPlaylistHidden()
 class VideoBoxMenuBuilder::Impl : public QObject
 {
 public:
+    explicit Impl(core::facade::Facades* core) : core(core) {}
+
     void onCreateSourcesTriggered(QVariant const& content, InfoList const& items)
     {
         try {
@@ -53,7 +49,6 @@ public:
 
     void onCreatePlaylistTriggered()
     {
-        core::facade::Facades* const core = menuFacades();
         if (videoPlaylistHidden() || !core)
             return;
         try {
@@ -79,7 +74,6 @@ public:
             return;
 
         // The scene went while its menu was open: its layers, the target among them, are no longer shown anywhere.
-        core::facade::Facades* const core = menuFacades();
         if (!core || !core->scenes().exists(sceneId))
             return;
         // The target is the layer ID the menu was opened for; 0 asks for a new layer.
@@ -92,11 +86,13 @@ public:
         core->layers().placeSources(layer, sources);
     }
 
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
     int sceneId = -1;
     QPointer<QWidget> parent;
 };
 
-VideoBoxMenuBuilder::VideoBoxMenuBuilder() : d(std::make_unique<Impl>()) {}
+VideoBoxMenuBuilder::VideoBoxMenuBuilder(core::facade::Facades* core) : d(std::make_unique<Impl>(core)) {}
 
 VideoBoxMenuBuilder::~VideoBoxMenuBuilder() = default;
 
@@ -122,7 +118,7 @@ QWidget* VideoBoxMenuBuilder::parentWidget() const
 
 bool VideoBoxMenuBuilder::execMenu(QPoint const& position)
 {
-    core::facade::Facades* const core = menuFacades();
+    core::facade::Facades* const core = d->core;
     std::optional<core::video::pip::Type> const mode = core ? core->layers().pipMode(d->sceneId) : std::nullopt;
     if (!mode)
         return false;

@@ -6,15 +6,21 @@
 
 class QWidget;
 
+namespace core::facade {
+class Facades;
+}
+
 namespace ui::tools::presets {
 
 // Opens the create-source menu of one scene, named by its collection ID, and carries out the choice through the
-// layers facade: the chosen sources replace the playlist of the scene's first layer while that playlist is empty,
-// else they go to a new layer, and start playing. Made on the stack, set up, run once with execMenu and dropped.
+// layers facade of the facades it is made with: the chosen sources replace the playlist of the scene's first layer
+// while that playlist is empty, else they go to a new layer, and start playing. Made on the stack, set up, run once
+// with execMenu and dropped.
 class VideoBoxMenuBuilder
 {
 public:
-    VideoBoxMenuBuilder();
+    // The facades are not owned and outlive the builder; null means no engine, and no menu is shown.
+    explicit VideoBoxMenuBuilder(core::facade::Facades* core);
     ~VideoBoxMenuBuilder();
     VideoBoxMenuBuilder(VideoBoxMenuBuilder const&) = delete;
     VideoBoxMenuBuilder& operator=(VideoBoxMenuBuilder const&) = delete;

@@ -3,7 +3,6 @@
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "core/facade/scenes.h"
-#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme_access.h"
 #include "ui/tools/presets/layer_info_change_notifier.h"
@@ -20,12 +19,6 @@ namespace ui::tools::presets {
 
 namespace {
 
-core::facade::Facades* layerRowFacades()
-{
-    ui::Application const* const application = ui::app();
-    return application ? application->core() : nullptr;
-}
-
 VideoPlaylistConfig playlistLook()
 {
     VideoPlaylistConfig config;
@@ -35,17 +28,17 @@ VideoPlaylistConfig playlistLook()
     return config;
 }
 
-LayerPanelBase* makePanel(int kind, QWidget* parent)
+LayerPanelBase* makePanel(int kind, core::facade::Facades* core, QWidget* parent)
 {
     switch (kind) {
     case 1:
-        return new PageableLayerPanel(parent);
+        return new PageableLayerPanel(core, parent);
     case 2:
-        return new MovieLayerPanel(parent);
+        return new MovieLayerPanel(core, parent);
     case 3:
-        return new PlaylistLayerPanel(parent);
+        return new PlaylistLayerPanel(core, parent);
     default:
-        return new StandardLayerPanel(parent);
+        return new StandardLayerPanel(core, parent);
     }
 }
 
@@ -55,7 +48,8 @@ LayerPanelBase* makePanel(int kind, QWidget* parent)
 class VideoLayerItem::Impl : public RowBodyButton
 {
 public:
-    explicit Impl(VideoLayerItem* owner) : owner(owner)
+    Impl(VideoLayerItem* owner, core::facade::Facades* core)
+        : owner(owner), core(core), layers(core ? &core->layers() : nullptr)
     {
         connect(this, &BaseButton::clicked, owner, [owner] { emit owner->clicked(); });
         connect(this, &BaseButton::rightClicked, owner, &VideoLayerItem::rightClicked);
@@ -70,10 +64,10 @@ public:
 
         connect(
             &notifier, &LayerInfoChangeNotifier::sourceChanged, this, [this] { updatePanel(); }, Qt::QueuedConnection);
-        if (core::facade::Facades* const core = layerRowFacades())
+        if (layers)
             connect(
-                &core->layers(), &core::facade::Layers::nameChanged, this,
-                [this](int changed) { onLayerNameChanged(changed); }, Qt::QueuedConnection);
+                layers, &core::facade::Layers::nameChanged, this, [this](int changed) { onLayerNameChanged(changed); },
+                Qt::QueuedConnection);
         if (auto* const manager = ui::common::themeManager())
             connect(
                 manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { this->owner->update(); },
@@ -86,8 +80,6 @@ public:
         if (next == layerId)
             return;
         layerId = next;
-        core::facade::Facades* const core = layerRowFacades();
-        core::facade::Layers* const layers = core ? &core->layers() : nullptr;
         std::optional<core::facade::LayerInfo> const info = layers ? layers->layer(layerId) : std::nullopt;
         playlist = info && info->playlist;
         notifier.setLayer(layers, layerId);
@@ -100,8 +92,7 @@ public:
     {
         if (changed != layerId || !layerId)
             return;
-        core::facade::Facades* const core = layerRowFacades();
-        std::optional<core::facade::LayerInfo> const info = core ? core->layers().layer(layerId) : std::nullopt;
+        std::optional<core::facade::LayerInfo> const info = layers ? layers->layer(layerId) : std::nullopt;
         bool const nowPlaylist = info && info->playlist;
         if (nowPlaylist == playlist)
             return;
@@ -121,7 +112,7 @@ public:
 
     void makePlaylistView()
     {
-        playlistView = new VideoPlaylist(layerRowFacades(), layerId, playlistLook(), nullptr);
+        playlistView = new VideoPlaylist(core, layerId, playlistLook(), nullptr);
         playlistView->hide();
         owner->update();
         itemLayout->addWidget(playlistView);
@@ -129,7 +120,7 @@ public:
 
     void updatePanel()
     {
-        int const kind = layerPanelTypeFor(layerId);
+        int const kind = layerPanelTypeFor(layers, layerId);
         if (panel && panel->type() == kind) {
             if (kind == 3 && (!playlistView || playlistView->layerId() != layerId)) {
                 dropPlaylistView();
@@ -153,7 +144,7 @@ public:
 
     void buildPanel(int kind)
     {
-        panel = makePanel(kind, owner);
+        panel = makePanel(kind, core, owner);
         connect(panel, &LayerPanelBase::layerPropertiesRequired, owner, &VideoLayerItem::propertiesRequired);
         connect(panel, &LayerPanelBase::deletionRequired, owner, &VideoLayerItem::deletionRequired);
         bodyLayout->addWidget(panel);
@@ -188,6 +179,9 @@ protected:
 
 public:
     VideoLayerItem* const owner;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
+    core::facade::Layers* const layers;
     QVBoxLayout* itemLayout = nullptr;
     QPointer<LayerPanelBase> panel;
     QVBoxLayout* bodyLayout = nullptr;
@@ -202,7 +196,7 @@ public:
     LayerInfoChangeNotifier notifier;
 };
 
-VideoLayerItem::VideoLayerItem() : d(new Impl(this)) {}
+VideoLayerItem::VideoLayerItem(core::facade::Facades* core) : d(new Impl(this, core)) {}
 
 VideoLayerItem::~VideoLayerItem()
 {
@@ -214,8 +208,7 @@ VideoLayerItem::~VideoLayerItem()
 void VideoLayerItem::setScene(int sceneId)
 {
     d->sceneId = sceneId;
-    core::facade::Facades* const core = layerRowFacades();
-    std::optional<core::facade::SceneInfo> const scene = core ? core->scenes().scene(sceneId) : std::nullopt;
+    std::optional<core::facade::SceneInfo> const scene = d->core ? d->core->scenes().scene(sceneId) : std::nullopt;
     d->global = scene && scene->global;
     if (d->panel)
         d->panel->setScene(sceneId);

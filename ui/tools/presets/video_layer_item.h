@@ -3,6 +3,10 @@
 #include "ui/containers/drag_and_drop/dragable_abstract.h"
 #include "ui/tools/presets/types.h"
 
+namespace core::facade {
+class Facades;
+}
+
 namespace ui::tools::presets {
 
 // One row of a preset's layer list. Its body hosts the panel that suits the layer's current source (standard,
@@ -10,13 +14,16 @@ namespace ui::tools::presets {
 // playlist layer the layer's playlist view hangs below the body and opens with the panel's expand button. The row
 // paints its background, hover frame and selection bar, turns clicks into signals and can be dragged by the
 // preset's layer container. The scene is named by its collection ID and the layer by the layers facade's ID; the row
-// follows the layer through that facade. Built without a parent: the container that takes it in becomes its parent.
+// follows the layer through the facades it is made with and hands them to its panel and playlist view. Without them
+// (null) the row shows an empty layer and asks nothing of the engine. Built without a parent: the container that
+// takes it in becomes its parent.
 class VideoLayerItem : public ui::containers::drag_and_drop::DragableAbstract
 {
     Q_OBJECT
 
 public:
-    VideoLayerItem();
+    // The facades are not owned and outlive the row.
+    explicit VideoLayerItem(core::facade::Facades* core);
     ~VideoLayerItem() override;
 
     void setScene(int sceneId);

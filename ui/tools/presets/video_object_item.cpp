@@ -3,7 +3,6 @@
 #include "core/facade/facades.h"
 #include "core/facade/objects.h"
 #include "core/facade/scenes.h"
-#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -49,12 +48,6 @@ QString iconNameOf(SelectedKind kind)
     }
 }
 
-core::facade::Facades* rowFacades()
-{
-    ui::Application const* const application = ui::app();
-    return application ? application->core() : nullptr;
-}
-
 // The picture a row shows before it has an object: the empty source of the sources' icon list.
 QString const placeholderIcon = QStringLiteral("tools/presets/sources");
 int const placeholderIconState = 1;
@@ -75,7 +68,7 @@ template <class F> void objectGuarded(char const* what, F&& work)
 class VideoObjectItem::Impl : public RowBodyButton
 {
 public:
-    explicit Impl(VideoObjectItem* owner) : owner(owner)
+    Impl(VideoObjectItem* owner, core::facade::Facades* core) : owner(owner), core(core)
     {
         setFocusPolicy(Qt::ClickFocus);
         createWidgets();
@@ -179,7 +172,6 @@ public:
     // The eye shows the object's state, so its image says which way the click goes.
     void eyeAction()
     {
-        core::facade::Facades* const core = rowFacades();
         if (!object || !core)
             return;
         bool const visible = eyeButton->activatedStateId() != 0;
@@ -191,7 +183,6 @@ public:
     void setObject(int objectId)
     {
         ui::helpers::disconnectAll(objectConnections);
-        core::facade::Facades* const core = rowFacades();
         object = core && objectId > 0 ? core->objects().object(objectId) : std::nullopt;
         id = objectId;
         if (object) {
@@ -219,6 +210,8 @@ public:
 
 public:
     VideoObjectItem* const owner;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
     ui::controls::SvgIconWidget* icon = nullptr;
     ui::controls::PlainText* nameLabel = nullptr;
     PropertiesButton* propertiesButton = nullptr;
@@ -233,7 +226,7 @@ public:
     std::vector<QMetaObject::Connection> objectConnections;
 };
 
-VideoObjectItem::VideoObjectItem() : d(new Impl(this))
+VideoObjectItem::VideoObjectItem(core::facade::Facades* core) : d(new Impl(this, core))
 {
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -257,8 +250,7 @@ VideoObjectItem::~VideoObjectItem()
 
 void VideoObjectItem::setScene(int sceneId)
 {
-    core::facade::Facades* const core = rowFacades();
-    std::optional<core::facade::SceneInfo> const scene = core ? core->scenes().scene(sceneId) : std::nullopt;
+    std::optional<core::facade::SceneInfo> const scene = d->core ? d->core->scenes().scene(sceneId) : std::nullopt;
     d->global = scene && scene->global;
     update();
 }

@@ -2,19 +2,25 @@
 
 #include "ui/containers/drag_and_drop/dragable_abstract.h"
 
+namespace core::facade {
+class Facades;
+}
+
 namespace ui::tools::presets {
 
 // One row of a preset's object list: the kind's icon and the object's name, and while the pointer is over it the
 // properties, eye and delete buttons. Selection, properties and removal are the preset's business; the row only
-// raises signals and shows what it is told. The eye acts on the object through the objects facade, which names the
-// object by its ID and tells the row of its renames and of its visibility. Built without a parent: the object
-// container that takes it in becomes its parent.
+// raises signals and shows what it is told. The eye acts on the object through the objects facade of the facades the
+// row is made with, which names the object by its ID and tells the row of its renames and of its visibility. Without
+// facades (null) the row stays empty and the eye does nothing. Built without a parent: the object container that
+// takes it in becomes its parent.
 class VideoObjectItem : public ui::containers::drag_and_drop::DragableAbstract
 {
     Q_OBJECT
 
 public:
-    VideoObjectItem();
+    // The facades are not owned and outlive the row.
+    explicit VideoObjectItem(core::facade::Facades* core);
     ~VideoObjectItem() override;
 
     // Only chooses the accent colour: the global scene paints in the notification colour.

@@ -46,7 +46,8 @@ Container* makeRowContainer(QWidget* parent)
 class VideoPreset::Impl : public IVideoPresetView, public QObject
 {
 public:
-    Impl(VideoPreset* owner, int sceneId, VideoPresetType type) : owner(owner), sceneId(sceneId), type(type)
+    Impl(VideoPreset* owner, core::facade::Facades* core, int sceneId, VideoPresetType type)
+        : owner(owner), core(core), sceneId(sceneId), type(type)
     {
         if (type == VideoPresetType::Preview) {
             transButton = new FlatButton(QString(), owner, FlatButton::Accent);
@@ -105,7 +106,7 @@ public:
 
     int addObjectItem() override
     {
-        auto* const row = new VideoObjectItem();
+        auto* const row = new VideoObjectItem(core);
         row->setScene(sceneId);
         int const id = objectsContainer->addDragable(row);
         QPointer<VideoObjectItem> const guarded(row);
@@ -145,7 +146,7 @@ public:
 
     int addLayerItem(int forScene) override
     {
-        auto* const row = new VideoLayerItem();
+        auto* const row = new VideoLayerItem(core);
         row->setScene(forScene);
         int const id = layersContainer->addDragable(row);
         QPointer<VideoLayerItem> const guarded(row);
@@ -185,7 +186,7 @@ public:
     {
         if (header)
             return;
-        header = new VideoPresetHeader(forScene, type, owner);
+        header = new VideoPresetHeader(core, forScene, type, owner);
         headerRow->addWidget(header, 1, Qt::AlignVCenter);
     }
     void setBoxName(QString const& name) override
@@ -258,6 +259,8 @@ public:
     }
 
     VideoPreset* const owner;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
     int const sceneId;
     std::unique_ptr<VideoPresetPresenter> presenter;
     QColor background = Qt::transparent;
@@ -272,10 +275,10 @@ public:
     VideoPresetType const type;
 };
 
-VideoPreset::VideoPreset(int sceneId, VideoPresetType type, QWidget* parent)
-    : QWidget(parent), d(new Impl(this, sceneId, type))
+VideoPreset::VideoPreset(core::facade::Facades* core, int sceneId, VideoPresetType type, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, sceneId, type))
 {
-    d->presenter = std::make_unique<VideoPresetPresenter>(d, ui::app() ? ui::app()->core() : nullptr, sceneId);
+    d->presenter = std::make_unique<VideoPresetPresenter>(d, core, sceneId);
 }
 
 VideoPreset::~VideoPreset()

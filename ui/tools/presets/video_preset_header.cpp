@@ -56,10 +56,8 @@ void keepSizeWhenHidden(QWidget* widget)
 class VideoPresetHeader::Impl : public QObject
 {
 public:
-    Impl(VideoPresetHeader* header, int sceneId, Config const& config)
-        : header(header), config(config),
-          // The scene's own calls go through the scenes facade the application holds.
-          scenes(ui::app() && ui::app()->core() ? &ui::app()->core()->scenes() : nullptr), sceneID(sceneId)
+    Impl(VideoPresetHeader* header, core::facade::Facades* core, int sceneId, Config const& config)
+        : header(header), config(config), core(core), scenes(core ? &core->scenes() : nullptr), sceneID(sceneId)
     {
         visibilityButton = makeButton(QStringLiteral("tools/presets/eye"), "presetVisibility");
         connect(visibilityButton, &ui::controls::BaseButton::clicked, this, &Impl::visibilityButtonClicked);
@@ -251,7 +249,7 @@ public:
     {
         if (!addSourceButton || !exists())
             return;
-        VideoBoxMenuBuilder builder;
+        VideoBoxMenuBuilder builder(core);
         builder.setScene(sceneID);
         builder.setParentWidget(header);
         // What is chosen can make the scenes page replace this header; nothing of it is touched afterwards.
@@ -278,7 +276,7 @@ public:
         // Without a parent: the menu outlives the header when an entry replaces the preset.
         ui::controls::menu::Menu menu(nullptr);
         auto* const layouts = new ui::controls::menu::Action(&menu);
-        layouts->setDefaultWidget(new TypesLayerPanel(sceneID));
+        layouts->setDefaultWidget(new TypesLayerPanel(core, sceneID));
         menu.addAction(layouts);
 
         // Preset files come with the project import and export; until then the entries are there, unavailable.
@@ -360,17 +358,20 @@ public:
     ui::controls::SvgIconWidget* muteIndicator = nullptr;
     ui::controls::SvgIconWidget* previewBadge = nullptr;
     Config const config;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
     core::facade::Scenes* const scenes;
     int const sceneID;
 };
 
-VideoPresetHeader::VideoPresetHeader(int sceneId, VideoPresetType type, QWidget* parent)
-    : VideoPresetHeader(sceneId, Config{type, true}, parent)
+VideoPresetHeader::VideoPresetHeader(core::facade::Facades* core, int sceneId, VideoPresetType type, QWidget* parent)
+    : VideoPresetHeader(core, sceneId, Config{type, true}, parent)
 {}
 
-VideoPresetHeader::VideoPresetHeader(int sceneId, Config const& config, QWidget* parent) : QWidget(parent), d(nullptr)
+VideoPresetHeader::VideoPresetHeader(core::facade::Facades* core, int sceneId, Config const& config, QWidget* parent)
+    : QWidget(parent), d(nullptr)
 {
-    d = new Impl(this, sceneId, config);
+    d = new Impl(this, core, sceneId, config);
 }
 
 VideoPresetHeader::~VideoPresetHeader()

@@ -4,12 +4,17 @@
 
 #include <QWidget>
 
+namespace core::facade {
+class Facades;
+}
+
 namespace ui::tools::presets {
 
 // The top row of a preset: the scene's editable name, the mute mark, the visibility button of the global scene, the
 // button of the scene's menu and, where configured, the button of the scene's create-source menu. The scene, named by
 // its collection ID, and the configuration never change; whoever owns the header follows the scene's renames and calls
-// setBoxName.
+// setBoxName. The header works on the scene through the facades it is made with and hands them to its menus; without
+// them (null) it shows an empty name and its buttons do nothing.
 class VideoPresetHeader : public QWidget
 {
     Q_OBJECT
@@ -21,8 +26,9 @@ public:
         bool hasAddSourceButton = true;
     };
 
-    VideoPresetHeader(int sceneId, VideoPresetType type, QWidget* parent = nullptr);
-    VideoPresetHeader(int sceneId, Config const& config, QWidget* parent = nullptr);
+    // The facades are not owned and outlive the header.
+    VideoPresetHeader(core::facade::Facades* core, int sceneId, VideoPresetType type, QWidget* parent = nullptr);
+    VideoPresetHeader(core::facade::Facades* core, int sceneId, Config const& config, QWidget* parent = nullptr);
     ~VideoPresetHeader() override;
 
     // Driven by the preset, whose whole area counts as the header's: the menu button shows while it is hovered.

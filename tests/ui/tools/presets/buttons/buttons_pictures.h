@@ -77,9 +77,9 @@ protected:
             auto* const row = new QWidget();
             auto* const layout = new QHBoxLayout(row);
             layout->setContentsMargins(0, 0, 0, 0);
-            auto* const lock = new LockButton();
-            auto* const eye = new LayerVisibilityButton();
-            auto* const menu = new LayerMenuButton();
+            auto* const lock = new LockButton(core());
+            auto* const eye = new LayerVisibilityButton(core());
+            auto* const menu = new LayerMenuButton(core());
             for (LayerBoundButton* const button : std::initializer_list<LayerBoundButton*>{lock, eye, menu}) {
                 layout->addWidget(button);
                 button->setScene(scene->id());
@@ -92,7 +92,7 @@ protected:
         layer->setLock(false);
         layer->setHidden(false);
 
-        auto* const background = new VirtualBackgroundButton();
+        auto* const background = new VirtualBackgroundButton(core());
         auto* const properties = new PropertiesButton();
         auto* const remove = new RemoveButton();
         auto* const row = new QWidget();
@@ -125,8 +125,8 @@ protected:
         core::video::box::IBox* const scene = freshScene();
         scene->createLayer();
         LayerPtr const layer = scene->layers().front();
-        auto* const common = new CommonLayerButtons();
-        auto* const playlist = new PlaylistLayerButtons();
+        auto* const common = new CommonLayerButtons(core());
+        auto* const playlist = new PlaylistLayerButtons(core());
         auto* const column = new QWidget();
         auto* const layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);

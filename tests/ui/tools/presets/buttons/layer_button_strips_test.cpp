@@ -42,11 +42,14 @@ class LayerButtonStrips : public ButtonsTest, public ::testing::WithParamInterfa
 {
 protected:
     // The common strip for false, the playlist strip for true, shown in a window of its own.
-    AnyStrip makeStrip()
+    AnyStrip makeStrip() { return makeStrip(core()); }
+
+    // The same strip over the facades given.
+    AnyStrip makeStrip(core::facade::Facades* facades)
     {
         if (GetParam())
-            return anyStrip(shown(new PlaylistLayerButtons(), QSize(300, 40)));
-        return anyStrip(shown(new CommonLayerButtons(), QSize(300, 40)));
+            return anyStrip(shown(new PlaylistLayerButtons(facades), QSize(300, 40)));
+        return anyStrip(shown(new CommonLayerButtons(facades), QSize(300, 40)));
     }
 
     static QString stripName(::testing::TestParamInfo<bool> const& info) { return info.param ? "Playlist" : "Common"; }
@@ -75,6 +78,31 @@ TEST_P(LayerButtonStrips, RemoveButtonOnlyWhileTheSceneCanLoseALayer)
     settle();
     EXPECT_EQ(strip.remove(), nullptr);
     EXPECT_TRUE(remove.isNull()) << "taken away is deleted, not hidden";
+}
+
+// A strip made without facades reads nothing of the engine, though the application holds one: a scene that can lose
+// a layer gets no remove button, and the locked layer's lock stays out of sight.
+TEST_P(LayerButtonStrips, WithoutFacadesTheStripShowsNoLayer)
+{
+    core::video::box::IBox* const scene = freshScene();
+    ASSERT_TRUE(scene->createLayer());
+    LayerPtr const layer = scene->layers().front();
+    layer->setLock(true);
+    settle();
+    ASSERT_TRUE(core()->layers().canRemoveLayers(scene->id()));
+
+    AnyStrip strip = makeStrip(nullptr);
+    strip.setScene(scene->id());
+    strip.setLayer(layerIdOf(scene, layer));
+    settle();
+    EXPECT_EQ(strip.remove(), nullptr);
+    EXPECT_FALSE(strip.lock()->isVisibleTo(strip.strip));
+    strip.setLayerHovered(true);
+    settle();
+    EXPECT_EQ(strip.remove(), nullptr);
+    EXPECT_FALSE(strip.lock()->isVisibleTo(strip.strip));
+    EXPECT_TRUE(strip.visibility()->isVisibleTo(strip.strip)) << "the eye shows under the pointer, open";
+    layer->setLock(false);
 }
 
 // While the layer is locked the eye keeps its place when it hides, so the visible lock stays put; unlocked, the
@@ -184,7 +212,7 @@ class CommonStrip : public ButtonsTest
 // properties and remove become the strip's own signals.
 TEST_F(CommonStrip, RemoveButtonFromTheStartAndTheSignals)
 {
-    auto* const strip = shown(new CommonLayerButtons(), QSize(300, 40));
+    auto* const strip = shown(new CommonLayerButtons(core()), QSize(300, 40));
     ASSERT_NE(strip->removeButton(), nullptr);
     EXPECT_FALSE(strip->removeButton()->isVisibleTo(strip));
     strip->setLayerHovered(true);

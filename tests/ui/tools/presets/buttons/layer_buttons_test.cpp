@@ -69,7 +69,7 @@ TEST_P(LockVisibility, FollowsLayoutLockAndHover)
     layer->setLock(c.locked);
     settle();
 
-    auto* const lock = shown(new LockButton(), QSize(40, 40));
+    auto* const lock = shown(new LockButton(core()), QSize(40, 40));
     lock->setScene(scene->id());
     lock->setLayer(layerIdOf(scene, layer));
     lock->setLayerHovered(c.hovered);
@@ -100,7 +100,7 @@ TEST_F(LayerButtons, TheLockAppearsWhenTheSceneTurnsFree)
     core::video::box::IBox* const scene = freshScene();
     ASSERT_TRUE(scene->setPipMode(Type::VerticallySplitted));
     LayerPtr const layer = scene->layers().front();
-    auto* const lock = shown(new LockButton(), QSize(40, 40));
+    auto* const lock = shown(new LockButton(core()), QSize(40, 40));
     lock->setScene(scene->id());
     lock->setLayer(layerIdOf(scene, layer));
     lock->setLayerHovered(true);
@@ -124,9 +124,9 @@ TEST_F(LayerButtons, LockAndEyeClicksToggleTheLayer)
 {
     core::video::box::IBox* const scene = freshScene();
     LayerPtr const layer = scene->layers().front();
-    auto* const lock = shown(new LockButton(), QSize(40, 40));
-    auto* const eye = shown(new LayerVisibilityButton(), QSize(40, 40));
-    auto* const menu = shown(new LayerMenuButton(), QSize(40, 40));
+    auto* const lock = shown(new LockButton(core()), QSize(40, 40));
+    auto* const eye = shown(new LayerVisibilityButton(core()), QSize(40, 40));
+    auto* const menu = shown(new LayerMenuButton(core()), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, eye, menu}) {
         button->setScene(scene->id());
@@ -171,9 +171,9 @@ TEST_F(LayerButtons, LockAndEyeClicksToggleTheLayer)
 TEST_F(LayerButtons, WithoutALayerNothingActs)
 {
     core::video::box::IBox* const scene = freshScene();
-    auto* const lock = shown(new LockButton(), QSize(40, 40));
-    auto* const layerMenu = shown(new LayerMenuButton(), QSize(40, 40));
-    auto* const playlistMenu = shown(new PlaylistMenuButton(), QSize(40, 40));
+    auto* const lock = shown(new LockButton(core()), QSize(40, 40));
+    auto* const layerMenu = shown(new LayerMenuButton(core()), QSize(40, 40));
+    auto* const playlistMenu = shown(new PlaylistMenuButton(core()), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, layerMenu, playlistMenu}) {
         button->setScene(scene->id());
@@ -195,6 +195,64 @@ TEST_F(LayerButtons, WithoutALayerNothingActs)
     EXPECT_EQ(menuOpeningsRecorded(), recorded);
 }
 
+// Buttons made without facades read nothing of the engine, though the application holds one: for a locked, hidden
+// layer under the pointer the lock stays away and the eye stays open, both menus grey and open nothing, the
+// virtual-background button asks for no tool, and no click changes the layer.
+TEST_F(LayerButtons, WithoutFacadesTheButtonsShowNoLayerAndActOnNothing)
+{
+    core::video::box::IBox* const scene = freshScene();
+    LayerPtr const layer = scene->layers().front();
+    layer->setLock(true);
+    layer->setHidden(true);
+    settle();
+    int const id = layerIdOf(scene, layer);
+    ASSERT_GT(id, 0);
+
+    auto* const lock = shown(new LockButton(nullptr), QSize(40, 40));
+    auto* const eye = shown(new LayerVisibilityButton(nullptr), QSize(40, 40));
+    auto* const layerMenu = shown(new LayerMenuButton(nullptr), QSize(40, 40));
+    auto* const playlistMenu = shown(new PlaylistMenuButton(nullptr), QSize(40, 40));
+    for (ui::tools::presets::LayerBoundButton* const button :
+         std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, eye, layerMenu, playlistMenu}) {
+        button->setScene(scene->id());
+        button->setLayer(id);
+        button->setLayerHovered(true);
+    }
+    auto* const background = shown(new VirtualBackgroundButton(nullptr), QSize(40, 40));
+    background->setLayer(id);
+    background->setLayerHovered(true);
+    settle();
+
+    EXPECT_FALSE(lock->isVisibleTo(lock->parentWidget()));
+    EXPECT_EQ(lock->iconButton()->activatedStateId(), 0);
+    EXPECT_TRUE(eye->isVisibleTo(eye->parentWidget()));
+    EXPECT_EQ(eye->iconButton()->activatedStateId(), 0);
+    EXPECT_TRUE(background->isVisibleTo(background->parentWidget()));
+    EXPECT_EQ(background->iconButton()->activatedStateId(), 0);
+
+    click(lock->iconButton());
+    click(eye->iconButton());
+    EXPECT_TRUE(layer->isLocked());
+    EXPECT_TRUE(layer->isHidden());
+
+    int const recorded = menuOpeningsRecorded();
+    for (ui::tools::presets::LayerMenuButtonBase* const button :
+         std::initializer_list<ui::tools::presets::LayerMenuButtonBase*>{layerMenu, playlistMenu}) {
+        EXPECT_EQ(button->iconName(), "tools/presets/more_disable");
+        EXPECT_FALSE(whileMenuOpen([](QMenu*) {}, [&] { click(button->iconButton()); }, 1500)) << "a menu opened";
+    }
+    EXPECT_EQ(menuOpeningsRecorded(), recorded);
+
+    auto* const selection = video()->layerToolSelection();
+    selection->selectTool(core::video::layer::IToolSelection::LayerSettings);
+    collection()->objectController()->selectLayer(layer);
+    click(background->iconButton());
+    EXPECT_EQ(selection->selectedTool(), core::video::layer::IToolSelection::LayerSettings);
+
+    layer->setLock(false);
+    layer->setHidden(false);
+}
+
 // A colour chosen in a layer's menu replaces the whole playlist and starts playing it; every opening of the
 // playlist menu is counted, the layer menu's none.
 TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)
@@ -204,7 +262,7 @@ TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)
     auto const playlist = layer->player()->playlist();
     playlist->pushSources({QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::white),
                            QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::black)});
-    auto* const menuButton = shown(new LayerMenuButton(), QSize(40, 40));
+    auto* const menuButton = shown(new LayerMenuButton(core()), QSize(40, 40));
     menuButton->setScene(scene->id());
     menuButton->setLayer(layerIdOf(scene, layer));
     menuButton->setLayerHovered(true);
@@ -234,7 +292,7 @@ TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)
     EXPECT_FALSE(layer->player()->isPaused());
     EXPECT_EQ(layer->player()->activatedItem(), playlist->orderedIdentifiers().front());
 
-    auto* const playlistButton = shown(new PlaylistMenuButton(), QSize(40, 40));
+    auto* const playlistButton = shown(new PlaylistMenuButton(core()), QSize(40, 40));
     playlistButton->setScene(scene->id());
     playlistButton->setLayer(layerIdOf(scene, layer));
     playlistButton->setLayerHovered(true);
@@ -256,8 +314,8 @@ TEST_F(LayerButtons, PlaylistEntriesOfTheMenus)
     LayerPtr const layer = scene->layers().front();
     layer->setAsPlaylist(false);
     auto const playlist = layer->player()->playlist();
-    auto* const layerMenu = shown(new LayerMenuButton(), QSize(40, 40));
-    auto* const playlistMenu = shown(new PlaylistMenuButton(), QSize(40, 40));
+    auto* const layerMenu = shown(new LayerMenuButton(core()), QSize(40, 40));
+    auto* const playlistMenu = shown(new PlaylistMenuButton(core()), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{layerMenu, playlistMenu}) {
         button->setScene(scene->id());
@@ -330,7 +388,7 @@ TEST_F(LayerButtons, VirtualBackgroundButtonFollowsTheBackground)
     auto* const background = layer->virtualBackground();
     ASSERT_NE(background, nullptr);
     background->disable();
-    auto* const button = shown(new VirtualBackgroundButton(), QSize(40, 40));
+    auto* const button = shown(new VirtualBackgroundButton(core()), QSize(40, 40));
     button->setLayer(layerIdOf(scene, layer));
     settle();
     EXPECT_FALSE(button->isVisibleTo(button->parentWidget()));
@@ -385,7 +443,7 @@ TEST_F(LayerButtons, AHoveredMenuShowsTheLayerItIsHandedNext)
     int const shownLayer = layerIdOf(scene, scene->layers().front());
     int const goneLayer = core()->layers().addLayer(scene->id());
     ASSERT_GT(goneLayer, 0);
-    auto* const menu = shown(new LayerMenuButton(), QSize(40, 40));
+    auto* const menu = shown(new LayerMenuButton(core()), QSize(40, 40));
     menu->setScene(scene->id());
     menu->setLayer(goneLayer);
     menu->setLayerHovered(true);
@@ -424,9 +482,9 @@ TEST_P(GoneUnderButtons, ShowNoLayerAndActOnNothing)
     ASSERT_GT(id, 0);
     ASSERT_TRUE(core()->layers().setLocked(id, true));
     ASSERT_TRUE(core()->layers().setHidden(id, true));
-    auto* const lock = shown(new LockButton(), QSize(40, 40));
-    auto* const eye = shown(new LayerVisibilityButton(), QSize(40, 40));
-    auto* const menu = shown(new LayerMenuButton(), QSize(40, 40));
+    auto* const lock = shown(new LockButton(core()), QSize(40, 40));
+    auto* const eye = shown(new LayerVisibilityButton(core()), QSize(40, 40));
+    auto* const menu = shown(new LayerMenuButton(core()), QSize(40, 40));
     std::initializer_list<ui::tools::presets::LayerBoundButton*> const buttons{lock, eye, menu};
     for (ui::tools::presets::LayerBoundButton* const button : buttons) {
         button->setScene(sceneId);

@@ -24,7 +24,7 @@ TEST_F(HiddenVideoPlaylist, APlaylistRequestMakesNoLayer)
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
 
-    ui::tools::presets::VideoBoxMenuBuilder builder;
+    ui::tools::presets::VideoBoxMenuBuilder builder(core());
     builder.setScene(box->id());
     builder.setParentWidget(&host);
     bool offered = true;

@@ -83,7 +83,7 @@ protected:
 
     void keepLayer(LayerPtr const& layer, VideoLayerState state, bool hovered, QString const& name)
     {
-        VideoLayerItem row;
+        VideoLayerItem row(&root->facades);
         row.setScene(box->id());
         row.setLayer(layerIdOf(layer));
         row.setState(state);
@@ -107,7 +107,7 @@ protected:
     // The playlist open under its row, its second item hovered.
     void keepExpandedPlaylist(LayerPtr const& layer, QString const& name)
     {
-        VideoLayerItem row;
+        VideoLayerItem row(&root->facades);
         row.setScene(box->id());
         row.setLayer(layerIdOf(layer));
         row.setState(VideoLayerState::SelectedLive);
@@ -128,7 +128,7 @@ protected:
 
     void keepObject(ObjectPtr const& object, bool selected, bool hovered, QString const& name)
     {
-        VideoObjectItem row;
+        VideoObjectItem row(&root->facades);
         row.setScene(box->id());
         row.setObject(objectIdOf(object));
         row.setSelected(selected);

@@ -255,13 +255,13 @@ TEST_F(ItemsX11Test, LayerAndObjectRowsDragWithinTheirContainer)
     std::vector<ui::tools::presets::VideoLayerItem*> items;
     std::vector<int> slotIds;
     for (int i = 0; i < 3; ++i) {
-        auto* const item = new ui::tools::presets::VideoLayerItem;
+        auto* const item = new ui::tools::presets::VideoLayerItem(&root->facades);
         item->setScene(box->id());
         item->setLayer(layerIdOf(newLayer()));
         items.push_back(item);
         slotIds.push_back(host->addDragable(item));
     }
-    auto* const object = new ui::tools::presets::VideoObjectItem;
+    auto* const object = new ui::tools::presets::VideoObjectItem(&root->facades);
     object->setScene(box->id());
     object->setObject(objectIdOf(createObject(core::video::IObjectItem::Type::Time)));
     int const objectSlot = host->addDragable(object);

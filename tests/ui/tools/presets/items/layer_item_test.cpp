@@ -25,7 +25,7 @@ class LayerItemTest : public ItemsTest
 protected:
     VideoLayerItem* row(LayerPtr const& layer, core::video::box::IBox* in = nullptr)
     {
-        auto item = std::make_unique<VideoLayerItem>();
+        auto item = std::make_unique<VideoLayerItem>(&root->facades);
         item->setScene((in ? in : box)->id());
         item->setLayer(layerIdOf(layer));
         VideoLayerItem* const shownItem = showAlone(std::move(item), 420);
@@ -139,6 +139,30 @@ TEST_F(LayerItemTest, APlaylistLayerHangsItsViewBelowTheBody)
     EXPECT_TRUE(item->findChildren<VideoPlaylist*>().isEmpty());
 }
 
+// A row made without facades reads nothing of the engine, though the application holds one: handed a playlist
+// layer it builds no panel and hangs no playlist view, and the layer's changes reach it not.
+TEST_F(LayerItemTest, WithoutFacadesTheRowShowsNoLayer)
+{
+    LayerPtr const layer = newLayer();
+    pushColours(*layer->player(), 3);
+    layer->setAsPlaylist(true);
+    flush();
+    // Not shown: with no panel the row has no height to show.
+    auto const item = std::make_unique<VideoLayerItem>(nullptr);
+    item->setScene(box->id());
+    item->setLayer(layerIdOf(layer));
+    item->setState(VideoLayerState::SelectedNotLive);
+    flush();
+    EXPECT_EQ(item->layerId(), layerIdOf(layer)) << "the row keeps the ID it was given";
+    EXPECT_EQ(panel(item.get()), nullptr);
+    EXPECT_TRUE(item->findChildren<VideoPlaylist*>().isEmpty());
+
+    layer->setAsPlaylist(false);
+    flush();
+    EXPECT_EQ(panel(item.get()), nullptr);
+    EXPECT_TRUE(item->findChildren<VideoPlaylist*>().isEmpty());
+}
+
 // States 1 and 2 paint alike, with the controls ground and the accent bar; state 0 the light ground and no bar.
 // The hover frame lines the body. In the global box the bar and the frame take the notification colour.
 TEST_F(LayerItemTest, TheStatePaintsGroundBarAndFrame)
@@ -229,7 +253,7 @@ TEST_F(LayerItemTest, ARowOutlivesItsScene)
     showColour(*layer->player(), Seconds(20));
     VideoLayerItem* const item = row(layer, scene);
     item->setState(VideoLayerState::SelectedNotLive);
-    auto object = std::make_unique<ui::tools::presets::VideoObjectItem>();
+    auto object = std::make_unique<ui::tools::presets::VideoObjectItem>(&root->facades);
     object->setScene(scene->id());
     ui::tools::presets::VideoObjectItem* const objectRow = showAlone(std::move(object));
 

@@ -106,7 +106,11 @@ protected:
 
     void makePreset(IBox* box, VideoPresetType type, QSize size = QSize(320, 520))
     {
-        preset = std::make_unique<VideoPreset>(box->id(), type);
+        makePreset(core(), box, type, size);
+    }
+    void makePreset(core::facade::Facades* facades, IBox* box, VideoPresetType type, QSize size = QSize(320, 520))
+    {
+        preset = std::make_unique<VideoPreset>(facades, box->id(), type);
         preset->setMinimumHeight(86);
         preset->resize(size);
         preset->show();

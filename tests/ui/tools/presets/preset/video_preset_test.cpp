@@ -1,3 +1,4 @@
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
@@ -141,6 +142,30 @@ TEST_F(PresetTest, RowsShowTheObjectsOverTheLayersInTheOrderTheUserSees)
     auto const after = rows<VideoLayerItem>();
     ASSERT_EQ(after.size(), 4u);
     EXPECT_TRUE(std::equal(layerRows.begin(), layerRows.end(), after.begin())) << "rows reused, one appended";
+}
+
+// A preset made without facades reads nothing of the engine, though the application holds one: a scene with
+// layers and objects shows an empty header and no rows, and the preview's buttons hand nothing on.
+TEST_F(PresetTest, WithoutFacadesThePresetShowsNothing)
+{
+    IBox* const box = editedScene();
+    fillLayers(box, 2);
+    addText(box, QStringLiteral("Above"));
+    makePreset(nullptr, box, VideoPresetType::Preview);
+    auto* const header = test_support::descendantOfType<VideoPresetHeader>(preset.get());
+    ASSERT_NE(header, nullptr);
+    auto* const name = header->findChild<ui::controls::LineEdit*>(QStringLiteral("presetName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().isEmpty()) << "an empty header";
+    EXPECT_TRUE(rows<VideoObjectItem>().empty());
+    EXPECT_TRUE(rows<VideoLayerItem>().empty());
+
+    int const live = collection()->liveBoxID();
+    for (FlatButton* const button : preset->findChildren<FlatButton*>())
+        test_support::pointerClick(button);
+    settle();
+    EXPECT_EQ(collection()->liveBoxID(), live);
+    EXPECT_EQ(collection()->previewBoxID(), box->id()) << "still edited while another scene is live";
 }
 
 // What the containers report is handed on only for a row that exists and shows something: objects move by the
