@@ -19,6 +19,9 @@
 #include "bench/elapsed.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/objects.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/ndi/common/runtime.h"
 #include "libcore/media/ndi/find/explorer.h"
@@ -48,7 +51,6 @@
 #include "tests/support/x_test_display.h"
 #include "tests/ui/facaded_root.h"
 #include "ui/application.h"
-#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/containers/drag_and_drop/container.h"
@@ -134,12 +136,12 @@ Container* makeRowContainer(QWidget* parent)
 class RebuildingPreset : public QWidget
 {
 public:
-    RebuildingPreset(ICollection* collection, IBox* box) : box(box)
+    RebuildingPreset(core::facade::Facades& facades, IBox* box) : facades(facades), box(box)
     {
         auto* const mainLayout = new QVBoxLayout(this);
         mainLayout->setContentsMargins(0, 0, 0, 0);
         mainLayout->setSpacing(0);
-        header = new VideoPresetHeader(box, collection, VideoPresetType::Live, this);
+        header = new VideoPresetHeader(&facades, box->id(), VideoPresetType::Live, this);
         header->setBoxName(box->name());
         mainLayout->addWidget(header);
         auto* const list = new QWidget();
@@ -165,10 +167,10 @@ public:
     void rebuildObjects()
     {
         objects->clear();
-        std::vector<ObjectPtr> const all = box->objects();
+        QList<core::facade::ObjectInfo> const all = facades.objects().objects(box->id());
         for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            auto* const row = new VideoObjectItem();
-            row->setBox(box);
+            auto* const row = new VideoObjectItem(&facades);
+            row->setScene(box->id());
             objects->addDragable(row);
             // The preset's rows hand their clicks on through queued connections; the baseline makes as many.
             QObject::connect(
@@ -177,7 +179,7 @@ public:
                 row, &VideoObjectItem::deletionRequired, this, [] {}, Qt::QueuedConnection);
             QObject::connect(
                 row, &VideoObjectItem::propertiesRequired, this, [] {}, Qt::QueuedConnection);
-            row->setObject(*it);
+            row->setObject(it->id);
             row->setSelected(false);
         }
     }
@@ -185,12 +187,12 @@ public:
     void rebuildLayers()
     {
         layers->clear();
-        QList<LayerPtr> shown = box->layers();
+        QList<int> shown = facades.layers().order(box->id());
         if (box->pipMode() == core::video::pip::FreePip && shown.size() >= 2)
             std::reverse(shown.begin(), shown.end());
-        for (LayerPtr const& layer : qAsConst(shown)) {
-            auto* const row = new VideoLayerItem();
-            row->setBox(box);
+        for (int const layer : qAsConst(shown)) {
+            auto* const row = new VideoLayerItem(&facades);
+            row->setScene(box->id());
             layers->addDragable(row);
             QObject::connect(
                 row, &VideoLayerItem::clicked, this, [] {}, Qt::QueuedConnection);
@@ -204,26 +206,29 @@ public:
     }
 
 private:
+    core::facade::Facades& facades;
     IBox* const box;
     VideoPresetHeader* header = nullptr;
     Container* objects = nullptr;
     Container* layers = nullptr;
 };
 
-// The scene as a preset shows it: object rows top to bottom (the object drawn last on top), then layer rows.
+// The scene as a preset shows it, by the facades' IDs: object rows top to bottom (the object drawn last on top), then
+// layer rows.
 struct Shown
 {
-    std::vector<ObjectPtr> objects;
-    std::vector<LayerPtr> layers;
+    std::vector<int> objects;
+    std::vector<int> layers;
     bool operator==(Shown const& other) const { return objects == other.objects && layers == other.layers; }
 };
 
-Shown expectedRows(IBox* box)
+Shown expectedRows(core::facade::Facades& facades, IBox* box)
 {
     Shown shown;
-    std::vector<ObjectPtr> const objects = box->objects();
-    shown.objects.assign(objects.rbegin(), objects.rend());
-    QList<LayerPtr> layers = box->layers();
+    QList<core::facade::ObjectInfo> const objects = facades.objects().objects(box->id());
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        shown.objects.push_back(it->id);
+    QList<int> layers = facades.layers().order(box->id());
     if (box->pipMode() == core::video::pip::FreePip && layers.size() >= 2)
         std::reverse(layers.begin(), layers.end());
     shown.layers.assign(layers.begin(), layers.end());
@@ -246,9 +251,9 @@ Shown rowsOf(QWidget* preset)
 {
     Shown shown;
     for (VideoObjectItem* const row : visibleRows<VideoObjectItem>(preset))
-        shown.objects.push_back(row->objectItem());
+        shown.objects.push_back(row->objectId());
     for (VideoLayerItem* const row : visibleRows<VideoLayerItem>(preset))
-        shown.layers.push_back(row->layer());
+        shown.layers.push_back(row->layerId());
     return shown;
 }
 
@@ -355,8 +360,8 @@ int runPresenter(int rounds)
         IBox* const rebuiltScene = makeScene(collection, 2);
         IBox* const bareScene = makeScene(collection, 3);
 
-        auto preset = std::make_unique<VideoPreset>(collection, presetScene, VideoPresetType::Live);
-        auto rebuilt = std::make_unique<RebuildingPreset>(collection, rebuiltScene);
+        auto preset = std::make_unique<VideoPreset>(&root->facades, presetScene->id(), VideoPresetType::Live);
+        auto rebuilt = std::make_unique<RebuildingPreset>(root->facades, rebuiltScene);
         for (QWidget* const view : {static_cast<QWidget*>(preset.get()), static_cast<QWidget*>(rebuilt.get())}) {
             view->resize(kPresetSize);
             view->show();
@@ -373,10 +378,10 @@ int runPresenter(int rounds)
             for (std::size_t k = 0; k < cases.size(); ++k) {
                 Case& c = cases[(k + std::size_t(round)) % cases.size()];
                 double const reports = timeReports(c.box);
-                if (c.view && !(rowsOf(c.view) == expectedRows(c.box)))
+                if (c.view && !(rowsOf(c.view) == expectedRows(root->facades, c.box)))
                     ++wrong;
                 double const change = timeChange(c.box);
-                if (c.view && !(rowsOf(c.view) == expectedRows(c.box)))
+                if (c.view && !(rowsOf(c.view) == expectedRows(root->facades, c.box)))
                     ++wrong;
                 if (round >= warmUp) {
                     c.reportsMs.push_back(reports);
@@ -729,7 +734,10 @@ int runMenu(int rounds)
         if (box->layerCount() == 0)
             box->createLayer();
         runPendingEvents();
-        ui::common::SourceMenu::LayerMenuInfo const info = ui::common::menuInfoOf(box, box->layers().front());
+        // The menu names the scene by its ID and the layer by the layers' facade's ID, which lists the scene's
+        // layers in the scene's own order.
+        ui::common::SourceMenu::LayerMenuInfo const info{box->id(),
+                                                         root->facades.layers().order(box->id()).value(0, 0)};
         auto const makeSourceMenu = [&] {
             return std::make_unique<ui::common::SourceMenu>(false, true, true, info, QVariant(), nullptr);
         };

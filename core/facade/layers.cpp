@@ -18,14 +18,19 @@
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/presentation/presentation_control.h"
 #include "libcore/video/presentation/presentation_explorer.h"
+#include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/info/presentation_info.h"
+#include "libcore/video/source/info/youtube_info.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/source.h"
+#include "libcore/video/transition/transition.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
@@ -43,6 +48,8 @@ using core::video::box::IBox;
 using core::video::box::ICollection;
 using core::video::layer::ILayer;
 using LayerPtr = QSharedPointer<ILayer>;
+
+PlaylistItem playlistItemOf(int itemId, QSharedPointer<core::video::source::info::Info> const& info);
 
 LayerTransformInfo toInfo(core::video::LayerTransform const& transform)
 {
@@ -217,6 +224,7 @@ public:
         }
         connectPlayback(layer, id);
         connectShown(layer, id);
+        owner->connectPlaylistSettings(id);
     }
 
     void connectPlayback(LayerPtr const& layer, int id);
@@ -300,6 +308,7 @@ Layers::Layers(core::Core& root, QObject* parent) : QObject(parent), d(std::make
 {
     qRegisterMetaType<core::facade::LayerTransformInfo>();
     qRegisterMetaType<core::video::pip::Type>();
+    qRegisterMetaType<core::facade::PlaylistSettings>();
     d->connectEngine();
     watchEditing();
 }
@@ -466,15 +475,8 @@ QList<PlaylistItem> Layers::playlist(int layerId) const
     QSharedPointer<core::video::player::PlayList> const list = player ? player->playlist() : nullptr;
     if (!list)
         return items;
-    for (int const itemId : list->orderedIdentifiers()) {
-        PlaylistItem item;
-        item.id = itemId;
-        if (auto const info = list->item(itemId)) {
-            item.name = info->name();
-            item.kind = info->type();
-        }
-        items << item;
-    }
+    for (int const itemId : list->orderedIdentifiers())
+        items << playlistItemOf(itemId, list->item(itemId));
     return items;
 }
 
@@ -975,6 +977,249 @@ bool Layers::canCropActiveItem(int layerId) const
 bool Layers::appendSources(int layerId, QList<SourceChoice> const& choices)
 {
     return putChoices(d->root, d->find(layerId), choices, false);
+}
+
+bool Layers::setPipMode(int sceneId, core::video::pip::Type mode)
+{
+    IBox* const box = d->scene(sceneId);
+    return box && box->setPipMode(mode);
+}
+
+bool Layers::resetGeometry(int sceneId)
+{
+    IBox* const box = d->scene(sceneId);
+    if (!box)
+        return false;
+    box->setDefaultLayersGeometry();
+    return true;
+}
+
+int Layers::addPlaylistLayer(int sceneId)
+{
+    IBox* const box = d->scene(sceneId);
+    if (!box)
+        return 0;
+    return d->idOf(box->createPlaylist());
+}
+
+bool Layers::editLayer(int layerId)
+{
+    core::video::ObjectController* const controller = d->objects();
+    if (!controller || !selectLayer(layerId))
+        return false;
+    controller->startEdit();
+    return true;
+}
+
+namespace {
+
+namespace source_info = core::video::source::info;
+
+// The item as the playlist views show it, read from its descriptor.
+PlaylistItem playlistItemOf(int itemId, QSharedPointer<source_info::Info> const& info)
+{
+    PlaylistItem item;
+    item.id = itemId;
+    if (!info)
+        return item;
+    item.name = info->name();
+    item.kind = info->type();
+    if (auto const* const image = qobject_cast<source_info::ImageInfo const*>(info.data()))
+        item.file = image->file();
+    else if (auto const* const movie = qobject_cast<source_info::MovieInfo const*>(info.data()))
+        item.file = movie->file();
+    else if (auto const* const video = qobject_cast<source_info::YoutubeInfo const*>(info.data()))
+        item.file = video->url();
+    if (auto const* const blank = qobject_cast<source_info::BlankInfo const*>(info.data()))
+        item.color = blank->color();
+    auto const* const timed = qobject_cast<source_info::DurationInfo const*>(info.data());
+    item.hasOwnDuration = timed && info->canChangeDuration();
+    item.durationSeconds = timed ? timed->duration().count() : 0;
+    return item;
+}
+
+PlaylistSettings settingsOf(core::video::player::Player& player, core::video::player::PlayList const& playlist)
+{
+    PlaylistSettings settings;
+    settings.itemsDurationSeconds = playlist.commonDuration().count();
+    settings.transition = player.transition().type();
+    settings.transitionDuration = player.transition().duration();
+    return settings;
+}
+
+// The descriptor of the item the living layer's playlist lists, else null.
+QSharedPointer<source_info::Info> listedItem(LayerPtr const& layer, int itemId)
+{
+    Playing const playing = playingOf(layer);
+    if (!playing || !playing.playlist->isItemExist(itemId))
+        return nullptr;
+    return playing.playlist->item(itemId);
+}
+
+} // namespace
+
+// How the playlist plays and what its items say of themselves, as plain values read when the engine reports them.
+// The playlist, its items and the player's transition live on this thread.
+void Layers::connectPlaylistSettings(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return;
+    auto const settingsChanged = [this, layerId] {
+        Playing const living = playingOf(d->find(layerId));
+        if (living)
+            emit playlistSettingsChanged(layerId, settingsOf(*living.player, *living.playlist));
+    };
+    connect(playing.playlist.data(), &core::video::player::PlayList::commonDurationChanged, this, settingsChanged);
+    core::video::transition::Transition* const transition = &playing.player->transition();
+    connect(transition, &core::video::transition::Transition::typeChanged, this, settingsChanged);
+    connect(transition, &core::video::transition::Transition::durationChanged, this, settingsChanged);
+
+    // An item's report counts only while that very descriptor is listed under its ID.
+    QPointer<core::video::player::PlayList> const list = playing.playlist.data();
+    auto const followItem = [this, layerId, list](int itemId) {
+        QSharedPointer<source_info::Info> const info = list ? list->item(itemId) : nullptr;
+        if (!info)
+            return;
+        source_info::Info* const raw = info.data();
+        auto const changed = [this, layerId, itemId, raw] {
+            if (listedItem(d->find(layerId), itemId).data() == raw)
+                emit playlistItemChanged(layerId, itemId);
+        };
+        connect(raw, &source_info::Info::nameChanged, this, changed);
+        if (auto* const timed = qobject_cast<source_info::DurationInfo*>(raw))
+            connect(timed, &source_info::DurationInfo::durationChanged, this, changed);
+        if (auto* const blank = qobject_cast<source_info::BlankInfo*>(raw))
+            connect(blank, &source_info::BlankInfo::colorChanged, this, changed);
+    };
+    for (int const itemId : playing.playlist->orderedIdentifiers())
+        followItem(itemId);
+    connect(playing.playlist.data(), &core::video::player::PlayList::itemAdded, this, followItem);
+}
+
+std::optional<PlaylistItem> Layers::playlistItem(int layerId, int itemId) const
+{
+    QSharedPointer<source_info::Info> const info = listedItem(d->find(layerId), itemId);
+    if (!info)
+        return std::nullopt;
+    return playlistItemOf(itemId, info);
+}
+
+bool Layers::moveItem(int layerId, int itemId, int position)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || position < 0 || !playing.playlist->isItemExist(itemId))
+        return false;
+    playing.playlist->moveItem(itemId, std::min(position, playing.playlist->count()));
+    return true;
+}
+
+bool Layers::setItemDuration(int layerId, int itemId, qint64 seconds)
+{
+    QSharedPointer<source_info::Info> const info = listedItem(d->find(layerId), itemId);
+    auto* const timed = qobject_cast<source_info::DurationInfo*>(info.data());
+    if (!timed || !info->canChangeDuration() || seconds < 1)
+        return false;
+    timed->setDuration(std::chrono::seconds(seconds));
+    return true;
+}
+
+bool Layers::setItemColor(int layerId, int itemId, QColor const& color)
+{
+    QSharedPointer<source_info::Info> const info = listedItem(d->find(layerId), itemId);
+    auto* const blank = qobject_cast<source_info::BlankInfo*>(info.data());
+    if (!blank || !color.isValid())
+        return false;
+    blank->setColor(color);
+    return true;
+}
+
+std::optional<PlaylistSettings> Layers::playlistSettings(int layerId) const
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return std::nullopt;
+    return settingsOf(*playing.player, *playing.playlist);
+}
+
+bool Layers::setItemsDuration(int layerId, qint64 seconds)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || seconds < 1)
+        return false;
+    playing.playlist->setCommonDuration(core::video::player::PlayList::Seconds(seconds));
+    return true;
+}
+
+bool Layers::setTransitionType(int layerId, core::video::transition::Type type)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return false;
+    playing.player->transition().setType(type);
+    return true;
+}
+
+bool Layers::setTransitionDuration(int layerId, std::chrono::milliseconds duration)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || duration.count() < 0)
+        return false;
+    playing.player->transition().setDuration(duration);
+    return true;
+}
+
+std::optional<QByteArray> Layers::playlistFile(int layerId) const
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    playing.playlist->serialize(stream);
+    return bytes;
+}
+
+QString Layers::loadPlaylistFile(int layerId, QByteArray const& bytes)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing)
+        return tr("The layer is gone.");
+    QDataStream stream(bytes);
+    return playing.playlist->deserialize(stream);
+}
+
+bool Layers::setAsPlaylist(int layerId, bool playlist)
+{
+    return d->withLayer(layerId, [playlist](ILayer& layer) { layer.setAsPlaylist(playlist); });
+}
+
+bool Layers::playNextItem(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || playing.playlist->empty())
+        return false;
+    playing.player->next();
+    return true;
+}
+
+bool Layers::playPreviousItem(int layerId)
+{
+    Playing const playing = playingOf(d->find(layerId));
+    if (!playing || playing.playlist->empty())
+        return false;
+    playing.player->previous();
+    return true;
+}
+
+bool Layers::resetCrop(int layerId)
+{
+    if (!canCropActiveItem(layerId))
+        return false;
+    d->find(layerId)->player()->currentSource()->setCroppedRect(core::video::source::Source::defaultCroppedRect());
+    return true;
 }
 
 } // namespace core::facade

@@ -3,8 +3,10 @@
 #include "core/facade/sources.h"
 #include "libcore/settings/types/source_type.h"
 #include "libcore/video/pip/type.h"
+#include "libcore/video/transition/type.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -13,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -73,6 +76,28 @@ struct PlaylistItem
     int id = -1;
     QString name;
     core::video::source::info::Type kind = core::video::source::info::Type::None;
+    // For the item's menu: the file a picture or movie plays, the address of a web video; empty for other kinds.
+    QString file;
+    // The colour a colour source shows; invalid for other kinds.
+    QColor color;
+    // Whether the item shows for a duration of its own (pictures, colours, ...), and that duration in seconds.
+    bool hasOwnDuration = false;
+    qint64 durationSeconds = 0;
+};
+
+// How a layer's playlist plays: how long each timed item shows, and the transition from one item to the next.
+struct PlaylistSettings
+{
+    qint64 itemsDurationSeconds = 0;
+    core::video::transition::Type transition = core::video::transition::Type::Crossfade;
+    std::chrono::milliseconds transitionDuration{0};
+
+    bool operator==(PlaylistSettings const& other) const
+    {
+        return itemsDurationSeconds == other.itemsDurationSeconds && transition == other.transition &&
+               transitionDuration == other.transitionDuration;
+    }
+    bool operator!=(PlaylistSettings const& other) const { return !(*this == other); }
 };
 
 // The interface's way to a scene's layers: listing, adding, removing, reordering, placing, hiding, locking and muting
@@ -216,6 +241,52 @@ public:
     // none is.
     bool appendSources(int layerId, QList<core::facade::SourceChoice> const& choices);
 
+    // The scene rows of the presets panel: a scene's layout and its default places, a new playlist layer, a layer
+    // opened for editing.
+    // Switches the scene's layout; false for an unknown scene or a layout the scene refuses.
+    bool setPipMode(int sceneId, core::video::pip::Type mode);
+    // Puts every layer of the scene where its layout places it first; false for an unknown scene.
+    bool resetGeometry(int sceneId);
+    // A new playlist layer on top of the scene; its ID, or 0 when the scene is unknown or takes no more layers.
+    int addPlaylistLayer(int sceneId);
+    // Makes the layer the selection and opens its properties; false for a layer gone.
+    bool editLayer(int layerId);
+    // The playlist views and dialogs: one item in full, an item moved, an item's duration and colour, how the list
+    // plays, and the playlist file. Items are named by the playlist's item IDs of playlist().
+    // Nothing for a layer gone or an item the playlist does not list.
+    std::optional<PlaylistItem> playlistItem(int layerId, int itemId) const;
+    // The item goes before the item now at that place of the user's order, or to the end from count() on; refused
+    // for a negative place, a layer gone or an item not listed.
+    bool moveItem(int layerId, int itemId, int position);
+    // Refused for an item without a duration of its own, or fewer than one second.
+    bool setItemDuration(int layerId, int itemId, qint64 seconds);
+    // Refused for an item that is no colour source, or an invalid colour.
+    bool setItemColor(int layerId, int itemId, QColor const& color);
+    // Nothing for a layer gone.
+    std::optional<PlaylistSettings> playlistSettings(int layerId) const;
+    // Refused for fewer than one second.
+    bool setItemsDuration(int layerId, qint64 seconds);
+    bool setTransitionType(int layerId, core::video::transition::Type type);
+    // Refused for a negative duration.
+    bool setTransitionDuration(int layerId, std::chrono::milliseconds duration);
+    // The playlist as a playlist file's bytes; nothing for a layer gone.
+    std::optional<QByteArray> playlistFile(int layerId) const;
+    // The layer's playlist becomes that of the file's bytes, only when all of them read; otherwise the list stays
+    // as it was and the answer is why (empty on success). A layer gone is refused with a reason too.
+    QString loadPlaylistFile(int layerId, QByteArray const& bytes);
+    // For a layer row's buttons and panels: making a layer a playlist layer (its items listed under its row) or a
+    // layer of one source, and stepping through its playlist.
+    // False for a layer gone; nameChanged follows a change.
+    bool setAsPlaylist(int layerId, bool playlist);
+    // The item after, or before, the active one in the player's order, round from the end, and plays it; false for a
+    // layer gone or an empty playlist.
+    bool playNextItem(int layerId);
+    bool playPreviousItem(int layerId);
+    // The crop helpers: the crop of the source a layer plays.
+    // Gives the source the layer plays its whole frame back; refused, with nothing changed, unless
+    // canCropActiveItem().
+    bool resetCrop(int layerId);
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -248,7 +319,14 @@ signals:
     void activeItemRenamed(int layerId, QString name);
     void currentPageChanged(int layerId, int page);
 
+    // For the playlist views and dialogs: how the layer's playlist plays changed, and an item's own settings
+    // (duration, colour, name) changed.
+    void playlistSettingsChanged(int layerId, core::facade::PlaylistSettings settings);
+    void playlistItemChanged(int layerId, int itemId);
+
 private:
+    void connectPlaylistSettings(int layerId);
+
     void watchEditing();
 
     class Impl;
@@ -258,3 +336,4 @@ private:
 } // namespace core::facade
 
 Q_DECLARE_METATYPE(core::facade::LayerTransformInfo)
+Q_DECLARE_METATYPE(core::facade::PlaylistSettings)

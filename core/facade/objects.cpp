@@ -27,6 +27,7 @@
 #include <QSharedPointer>
 #include <QWeakPointer>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -89,8 +90,10 @@ public:
     {
         bool made = false;
         int const id = ids.idOf(object, &made);
-        if (made)
+        if (made) {
             watchObject(id, object);
+            watchRow(id, object);
+        }
         return id;
     }
 
@@ -170,6 +173,10 @@ public:
             return;
         }
     }
+
+    // Follows the object's name and visibility, for a scene row.
+    void watchRow(int id, ObjectPtr const& object);
+    ObjectInfo info(ObjectPtr const& object);
 
     // Follows the scene's list of objects, for sceneObjectsChanged; a scene gone and made again is followed anew.
     void watchScene(core::video::box::IBox* box)
@@ -468,6 +475,110 @@ bool Objects::setDrawingTool(DrawingTool tool)
     case DrawingTool::Other:
         break;
     }
+    return true;
+}
+
+void Objects::Impl::watchRow(int id, ObjectPtr const& object)
+{
+    QObject::connect(object.data(), &IObjectItem::nameChanged, owner, [this, id] {
+        if (ObjectPtr const current = find(id))
+            emit owner->objectRenamed(id, current->name());
+    });
+    // A drawing may be shown or hidden from another thread: queued here, and read where it arrives.
+    QObject::connect(
+        object.data(), &IObjectItem::visibleChanged, owner,
+        [this, id] {
+            if (ObjectPtr const current = find(id))
+                emit owner->objectVisibleChanged(id, current->isVisible());
+        },
+        Qt::QueuedConnection);
+}
+
+ObjectInfo Objects::Impl::info(ObjectPtr const& object)
+{
+    ObjectInfo made;
+    made.id = idOf(object);
+    core::video::box::ICollection* const boxes = collection();
+    if (boxes) {
+        auto const holds = [&](core::video::box::IBox* box) {
+            if (!box)
+                return false;
+            std::vector<ObjectPtr> const held = box->objects();
+            return std::find(held.begin(), held.end(), object) != held.end();
+        };
+        for (int const sceneId : boxes->allBoxIDs())
+            if (core::video::box::IBox* const box = boxes->boxByID(sceneId); holds(box))
+                made.sceneId = sceneId;
+        if (made.sceneId < 0 && holds(boxes->globalBox()))
+            made.sceneId = boxes->globalBox()->id();
+    }
+    made.name = object->name();
+    made.kind = kindOf(object->type());
+    made.visible = object->isVisible();
+    made.canChangeVisibility = object->canChangeVisibility();
+    return made;
+}
+
+QList<ObjectInfo> Objects::objects(int sceneId) const
+{
+    QList<ObjectInfo> listed;
+    core::video::box::IBox* const box = detail::sceneOf(d->root, sceneId);
+    if (!box)
+        return listed;
+    d->watchScene(box);
+    for (ObjectPtr const& object : box->objects()) {
+        if (!object)
+            continue;
+        ObjectInfo made = d->info(object);
+        made.sceneId = sceneId;
+        listed << made;
+    }
+    return listed;
+}
+
+std::optional<ObjectInfo> Objects::object(int objectId) const
+{
+    ObjectPtr const object = d->find(objectId);
+    if (!object)
+        return std::nullopt;
+    return d->info(object);
+}
+
+bool Objects::selectObject(int objectId)
+{
+    ObjectPtr const object = d->find(objectId);
+    core::video::ObjectController* const controller = d->controller();
+    if (!object || !controller)
+        return false;
+    controller->selectObject(object);
+    return true;
+}
+
+bool Objects::editObject(int objectId)
+{
+    if (!selectObject(objectId))
+        return false;
+    d->controller()->startEdit();
+    return true;
+}
+
+bool Objects::removeObject(int objectId)
+{
+    ObjectPtr const object = d->find(objectId);
+    core::video::ObjectController* const controller = d->controller();
+    if (!object || !controller)
+        return false;
+    controller->deleteObject(object);
+    return true;
+}
+
+bool Objects::moveObject(int objectId, int index)
+{
+    ObjectPtr const object = d->find(objectId);
+    core::video::ObjectController* const controller = d->controller();
+    if (!object || !controller)
+        return false;
+    controller->moveObject(object, index);
     return true;
 }
 

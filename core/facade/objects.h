@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace core {
 class Core;
@@ -74,6 +76,21 @@ struct Selection
     bool operator!=(Selection const& other) const { return !(*this == other); }
 };
 
+// One overlay object as a scene's object row shows it.
+struct ObjectInfo
+{
+    // This facade's ID of the object; never 0.
+    int id = 0;
+    // The collection's ID of the scene that holds it.
+    int sceneId = -1;
+    QString name;
+    // Text, Drawing, Time, Effects, LowerThird, or OtherObject.
+    SelectedKind kind = SelectedKind::OtherObject;
+    bool visible = true;
+    // Whether the user may show and hide it.
+    bool canChangeVisibility = true;
+};
+
 // The interface's way to what the user selected: the layer, the overlay object (a text, a drawing, a clock, an
 // effect stack, a lower third) or the sound source, the tool a selected layer is edited with, and the placing of a
 // new text, which takes the selection's panel away.
@@ -138,6 +155,20 @@ public:
     // Off switches drawing off; any other tool switches it on. Other is refused (false) without effect.
     bool setDrawingTool(DrawingTool tool);
 
+    // The scene rows of the presets panel: a scene's overlay objects, and what a row does with one.
+    // The scene's objects in drawing order, the lowest first; empty for an unknown scene. The scene is followed from
+    // then on (sceneObjectsChanged), and every object listed (objectRenamed, objectVisibleChanged).
+    QList<ObjectInfo> objects(int sceneId) const;
+    // Nothing for an ID that names no living object.
+    std::optional<ObjectInfo> object(int objectId) const;
+    // Makes the object the selection; editObject opens its properties too.
+    bool selectObject(int objectId);
+    bool editObject(int objectId);
+    // Takes the object out of its scene (and out of the selection).
+    bool removeObject(int objectId);
+    // Moves the object to the place in its scene's drawing order, 0 the lowest; a place beyond either end is that end.
+    bool moveObject(int objectId, int index);
+
 signals:
     // The selection changed, or the engine reported it once more (a click on what is selected already).
     void selectionChanged(core::facade::Selection const& selection);
@@ -149,6 +180,10 @@ signals:
     // that went on or off.
     void sceneObjectsChanged(int sceneId);
     void objectOnChanged(int objectId, bool on);
+
+    // The scene rows: an object's name, or whether it is shown, changed.
+    void objectRenamed(int objectId, QString name);
+    void objectVisibleChanged(int objectId, bool visible);
 
 private:
     class Impl;

@@ -7,8 +7,11 @@
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/mouse/i_mouse_manager.h"
 #include "libcore/video/object_controller.h"
+#include "libcore/video/transition/drawing.h"
 
+#include <QPainter>
 #include <QPointer>
+#include <QRectF>
 
 namespace core::facade {
 
@@ -158,6 +161,36 @@ void Preview::endObjectEditing()
 {
     if (core::video::ObjectController* const objects = d->collection ? d->collection->objectController() : nullptr)
         objects->stopEdit();
+}
+
+QPicture Preview::sceneDecorations(int sceneId, QRectF const& target) const
+{
+    QPicture picture;
+    core::video::box::IBox* const box = d->knows(sceneId) ? d->collection->boxByID(sceneId) : nullptr;
+    if (!box || target.isEmpty())
+        return picture;
+    // The scene draws on the interface thread, as it did straight onto the view; the recording only keeps the
+    // drawing commands, which the view plays onto itself.
+    QPainter painter(&picture);
+    box->drawForUser(&painter, target);
+    painter.end();
+    return picture;
+}
+
+QImage Preview::transitionFrame(core::video::transition::Type type, double progress, QImage const& incoming,
+                                QImage const& outgoing, QSize const& size, QColor const& background)
+{
+    if (size.isEmpty())
+        return QImage();
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(background);
+    float const at = float(qBound(0.0, progress, 1.0));
+    QRectF const target(frame.rect());
+    QPainter painter(&frame);
+    core::video::transition::drawBackgroundWithTransition(&painter, target, outgoing, at, type);
+    core::video::transition::drawForegroundWithTransition(&painter, target, incoming, at, type);
+    painter.end();
+    return frame;
 }
 
 } // namespace core::facade

@@ -2,10 +2,14 @@
 
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/cursor.h"
+#include "libcore/video/transition/type.h"
 
+#include <QColor>
 #include <QImage>
 #include <QObject>
+#include <QPicture>
 #include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <Qt>
 
@@ -63,6 +67,17 @@ public:
     void wheelTurned(QPointF const& position, int steps, Qt::KeyboardModifiers modifiers);
     // Ends the editing of the selected layer or overlay object (a click off the picture).
     void endObjectEditing();
+
+    // For the views that draw a scene large: what the scene draws for the user over its picture (the frames and
+    // handles of its layers and overlay objects, the marks of its sources), recorded for that target rectangle in
+    // the view's coordinates, to be played onto the view; an empty picture for an unknown scene.
+    QPicture sceneDecorations(int sceneId, QRectF const& target) const;
+    // A transition type's preview: its frames drawn as the engine draws a transition without the GPU.
+    // The frame of that size at progress 0 to 1 (kept inside): the background colour, the outgoing picture and the
+    // incoming one over it, both scaled to the frame. Random and values that are not transition types show the
+    // background only; an empty size gives a null image. Any thread: it touches no engine object.
+    static QImage transitionFrame(core::video::transition::Type type, double progress, QImage const& incoming,
+                                  QImage const& outgoing, QSize const& size, QColor const& background);
 
 signals:
     // A live frame was composed; several pending ones are not merged here.

@@ -42,6 +42,8 @@ Settings::Settings(core::Core& root, QObject* parent) : QObject(parent), m_root(
                 [this] { emit liveRendererModeChanged(liveRendererMode()); });
         connect(store->snapshots(), &core::settings::Snapshots::shutterSoundEnabledChanged, this,
                 &Settings::shutterSoundEnabledChanged);
+        connect(store->snapshots(), &core::settings::Snapshots::delayChanged, this,
+                [this](unsigned int delay) { emit snapshotDelayChanged(int(delay)); });
         connect(store->audio(), &core::settings::Audio::playbackDeviceChanged, this, &Settings::playbackDeviceChanged);
         connect(
             store->general(), &core::settings::General::languageTypeChanged, this,
@@ -161,6 +163,12 @@ QString Settings::updateHost() const
 {
     core::settings::Settings* const store = m_root.settings();
     return store ? store->general()->updateHost() : QString();
+}
+
+int Settings::snapshotDelay() const
+{
+    core::settings::Settings* const store = m_root.settings();
+    return store ? int(store->snapshots()->delay()) : 0;
 }
 
 } // namespace core::facade

@@ -58,6 +58,10 @@ public:
     bool htmlNotificationsEnabled() const;
     QString updateHost() const;
 
+    // The live view's snapshot countdown: how long it runs before the picture is taken, in milliseconds (0, 3000
+    // or 5000).
+    int snapshotDelay() const;
+
 signals:
     void resolutionChanged(core::video::resolution::Type type);
     void resolutionEnabledChanged(core::video::resolution::Type type, bool enabled);
@@ -69,6 +73,9 @@ signals:
     void playbackDeviceChanged(QString const& device);
     void languageChanged(int language);
     void htmlNotificationsEnabledChanged(bool enabled);
+
+    // The live view's snapshot countdown.
+    void snapshotDelayChanged(int milliseconds);
 
 private:
     core::Core& m_root;

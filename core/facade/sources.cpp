@@ -212,6 +212,27 @@ public:
         notifier.reset();
     }
 
+    // Qt tells of a connection made or gone with its own connection mutexes held (the sender's or the receiver's,
+    // while a dying receiver's connection is still listed), and on whatever thread made the change: nothing may be
+    // asked of Qt's connections there, nor the search started or stopped. A queued look on the facade's thread
+    // decides, once, after any number of changes.
+    void reviewNdiLater()
+    {
+        if (reviewPending.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            owner, [this] { reviewNdi(); }, Qt::QueuedConnection);
+    }
+
+    void reviewNdi()
+    {
+        reviewPending = false;
+        if (owner->receivers(SIGNAL(ndiSourcesChanged(QStringList))) > 0)
+            subscribeNdi();
+        else
+            unsubscribeNdi();
+    }
+
     void connectEngine()
     {
         if (core::settings::IPCamera* const cameras = ipCameraSettings(root))
@@ -240,6 +261,7 @@ public:
     Sources* const owner;
     core::Core& root;
     std::shared_ptr<core::media::ndi::Notifier> notifier;
+    std::atomic<bool> reviewPending{false};
 };
 
 Sources::Sources(core::Core& root, QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this, root))
@@ -341,18 +363,16 @@ QImage Sources::desktopSnapshot()
 void Sources::connectNotify(QMetaMethod const& signal)
 {
     if (d && signal == QMetaMethod::fromSignal(&Sources::ndiSourcesChanged))
-        d->subscribeNdi();
+        d->reviewNdiLater();
 }
 
 void Sources::disconnectNotify(QMetaMethod const& signal)
 {
-    // A receiver gone (a menu closed) disconnects with an invalid method: count what is left. Nothing is left to
-    // stop while the facade goes.
+    // A disconnection from everything comes with an invalid method. Nothing is left to stop while the facade goes.
     if (!d)
         return;
     if (!signal.isValid() || signal == QMetaMethod::fromSignal(&Sources::ndiSourcesChanged))
-        if (!isSignalConnected(QMetaMethod::fromSignal(&Sources::ndiSourcesChanged)))
-            d->unsubscribeNdi();
+        d->reviewNdiLater();
 }
 
 WebVideoDetails Sources::lookUpWebVideo(QString const& url, std::atomic<bool> const* cancelled)

@@ -130,7 +130,8 @@ signals:
     void presentationFailed(QString path, int error);
 
 protected:
-    // The NDI search runs while someone listens to ndiSourcesChanged(), as it did while a menu was open.
+    // The NDI search runs while someone listens to ndiSourcesChanged(), as it did while a menu was open; it starts
+    // and stops on the facade's thread, as soon as its events run after the first or the last receiver came or went.
     void connectNotify(QMetaMethod const& signal) override;
     void disconnectNotify(QMetaMethod const& signal) override;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -116,6 +117,21 @@ double sentRate(RecordingOutput const& output, std::size_t from, std::size_t cou
     return test_support::fittedFramesPerSecond(seconds);
 }
 
+// The rate of the median gap between the frames sent from frame `from` on, over `count` more (waited for): the
+// period the timer runs at, which a tick drawn late now and then on a loaded machine does not move.
+double medianRate(RecordingOutput const& output, std::size_t from, std::size_t count)
+{
+    if (!output.waitForFrames(from + count + 1))
+        return 0;
+    auto const frames = output.frames();
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i <= count; ++i)
+        gaps.push_back(double(frames[from + i].presentationTime - frames[from + i - 1].presentationTime) / 1e9);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    double const gap = gaps[gaps.size() / 2];
+    return gap > 0 ? 1 / gap : 0;
+}
+
 TEST_F(DeviceFramePath, WaitingPictureAtTheFrameRateWithAMovingStripe)
 {
     device->streamSource().startStream();
@@ -143,11 +159,11 @@ TEST_F(DeviceFramePath, ANewFrameRateRetimesTheRunningWaitingPicture)
     ASSERT_TRUE(output.waitForFrames(3));
     ASSERT_TRUE(device->setFrameRate(50));
     std::size_t const changed = output.frameCount() + 1;
-    // A tenth: a loaded machine under ThreadSanitizer draws a 50 fps tick late now and then, and the old 30 is far.
-    EXPECT_NEAR(sentRate(output, changed, 50), 50, 5.0);
+    // A tenth: the old 30 is far.
+    EXPECT_NEAR(medianRate(output, changed, 50), 50, 5.0);
     ASSERT_TRUE(device->setFrameRate(20));
     std::size_t const again = output.frameCount() + 1;
-    EXPECT_NEAR(sentRate(output, again, 20), 20, 1.0);
+    EXPECT_NEAR(medianRate(output, again, 20), 20, 1.0);
     device->streamSource().stopStream();
 
     // One stripe, moving on by a row a frame across the changes: no second timer drew beside the first.

@@ -1,7 +1,7 @@
 #include "ui/dialogs/playlist_settings_dialog.h"
 
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/player/player.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
@@ -21,7 +21,7 @@ namespace ui::dialogs {
 class PlaylistSettingsDialog::Impl : public QObject
 {
 public:
-    Impl(QWidget* dialog, QSharedPointer<core::video::layer::ILayer> layer) : dialog(dialog), layer(std::move(layer)) {}
+    explicit Impl(QWidget* dialog) : dialog(dialog) {}
 
     void updateColors()
     {
@@ -36,20 +36,19 @@ public:
     }
 
     QWidget* const dialog;
-    QSharedPointer<core::video::layer::ILayer> layer;
     ui::controls::IconedButton* closeButton = nullptr;
     ui::controls::PlainText* title = nullptr;
     ui::controls::Separator* separator = nullptr;
     ui::video::PlaylistWidget* page = nullptr;
 };
 
-PlaylistSettingsDialog::PlaylistSettingsDialog(QSharedPointer<core::video::layer::ILayer> layer)
+PlaylistSettingsDialog::PlaylistSettingsDialog(core::facade::Facades* core, int layerId)
     : DialogWidget(nullptr, true, ui::common::DialogWidgetIndents(-1, -1, -1, -1))
 {
-    // A dialog over no layer would have nothing to edit; the callers always have one.
-    if (!layer)
+    // A dialog over no layer would have nothing to edit; showFor() asks first.
+    if (!core || !core->layers().playlistSettings(layerId))
         throw std::invalid_argument("PlaylistSettingsDialog: no layer");
-    d = std::make_unique<Impl>(this, std::move(layer));
+    d = std::make_unique<Impl>(this);
 
     d->closeButton = new ui::controls::IconedButton(QStringLiteral("header_close"), this);
     d->closeButton->setCursor(Qt::PointingHandCursor);
@@ -61,8 +60,7 @@ PlaylistSettingsDialog::PlaylistSettingsDialog(QSharedPointer<core::video::layer
     d->title = new ui::controls::PlainText(this);
 
     d->page = new ui::video::PlaylistWidget(nullptr);
-    if (auto* const player = d->layer->player())
-        d->page->setPlayer(player);
+    d->page->setLayer(&core->layers(), layerId);
 
     d->separator = new ui::controls::Separator(nullptr);
     d->separator->setFixedHeight(1_dpy);
@@ -94,6 +92,15 @@ PlaylistSettingsDialog::PlaylistSettingsDialog(QSharedPointer<core::video::layer
 }
 
 PlaylistSettingsDialog::~PlaylistSettingsDialog() = default;
+
+bool PlaylistSettingsDialog::showFor(core::facade::Facades* core, int layerId)
+{
+    if (!core || !core->layers().playlistSettings(layerId))
+        return false;
+    PlaylistSettingsDialog dialog(core, layerId);
+    dialog.showDialog(-1);
+    return true;
+}
 
 } // namespace ui::dialogs
 

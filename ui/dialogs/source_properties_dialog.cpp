@@ -9,18 +9,17 @@ namespace ui::dialogs {
 
 struct SourcePropertiesDialog::Impl
 {
-    core::video::ICore* core;
-    QSharedPointer<core::video::layer::ILayer> layer;
+    core::facade::Facades* core;
+    int layerId;
     // The source kinds' settings pages join here as they are written; none is yet.
     int pages = 0;
 };
 
-SourcePropertiesDialog::SourcePropertiesDialog(core::video::ICore* core,
-                                               QSharedPointer<core::video::layer::ILayer> const& layer)
+SourcePropertiesDialog::SourcePropertiesDialog(core::facade::Facades* core, int layerId)
     : DialogWidget(nullptr, true), d(std::make_unique<Impl>())
 {
     d->core = core;
-    d->layer = layer;
+    d->layerId = layerId;
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(20_dpx, 20_dpy, 20_dpx, 20_dpy);
     auto* const buttons = new ui::common::DialogButtons(this, ui::common::DialogButtons::Ok);
@@ -36,9 +35,9 @@ bool SourcePropertiesDialog::isEmpty() const
     return d->pages == 0;
 }
 
-QSharedPointer<core::video::layer::ILayer> SourcePropertiesDialog::layer() const
+int SourcePropertiesDialog::layerId() const
 {
-    return d->layer;
+    return d->layerId;
 }
 
 } // namespace ui::dialogs

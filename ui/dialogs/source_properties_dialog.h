@@ -2,31 +2,27 @@
 
 #include "ui/common/dialog_widget.h"
 
-#include <QSharedPointer>
-
 #include <memory>
 
-namespace core::video {
-class ICore;
-namespace layer {
-class ILayer;
+namespace core::facade {
+class Facades;
 }
-} // namespace core::video
 
 namespace ui::dialogs {
 
-// The properties of the source a layer plays: its crop and its settings pages.
+// The properties of the source a layer plays: its crop and its settings pages. The layer is named by the Layers
+// facade's ID.
 class SourcePropertiesDialog : public ui::common::DialogWidget
 {
     Q_OBJECT
 
 public:
-    SourcePropertiesDialog(core::video::ICore* core, QSharedPointer<core::video::layer::ILayer> const& layer);
+    SourcePropertiesDialog(core::facade::Facades* core, int layerId);
     ~SourcePropertiesDialog() override;
 
     // True when there is no settings page to show.
     bool isEmpty() const;
-    QSharedPointer<core::video::layer::ILayer> layer() const;
+    int layerId() const;
 
 private:
     struct Impl;

@@ -1,10 +1,6 @@
 #include "ui/helpers/drag_and_drop.h"
 
-#include "libcore/misc/file_kinds.h"
-#include "libcore/video/source/info/image_info.h"
-#include "libcore/video/source/info/movie_info.h"
-#include "libcore/video/source/info/pdf_info.h"
-#include "libcore/video/source/info/presentation_info.h"
+#include "libcore/settings/types/source_type.h"
 
 #include <QApplication>
 #include <QPoint>
@@ -13,26 +9,12 @@ namespace ui::helpers {
 
 namespace {
 
-using core::video::source::info::Info;
-
-QSharedPointer<Info> infoFor(QString const& path)
-{
-    namespace info = core::video::source::info;
-    if (core::misc::isImage(path))
-        return QSharedPointer<Info>(new info::ImageInfo(path));
-    if (core::misc::isMovie(path))
-        return QSharedPointer<Info>(new info::MovieInfo(path));
-    if (core::misc::isPresentation(path))
-        return QSharedPointer<Info>(new info::PresentationInfo(path));
-    if (core::misc::isPdf(path))
-        return QSharedPointer<Info>(new info::PdfInfo(path));
-    return nullptr;
-}
+using core::facade::SourceChoice;
+using core::facade::Sources;
 
 bool isMediaFile(QString const& path)
 {
-    return core::misc::isImage(path) || core::misc::isMovie(path) || core::misc::isPresentation(path) ||
-           core::misc::isPdf(path);
+    return Sources::fileChoice(path).kind != core::video::source::info::Type::None;
 }
 
 } // namespace
@@ -44,16 +26,17 @@ bool needStartDrag(QPoint const& pressPosition, QPoint const& currentPosition)
     return (currentPosition - pressPosition).manhattanLength() > QApplication::startDragDistance();
 }
 
-std::vector<QSharedPointer<Info>> sourceInfoByUrls(QList<QUrl> const& urls)
+QList<SourceChoice> sourceChoicesByUrls(QList<QUrl> const& urls)
 {
-    std::vector<QSharedPointer<Info>> infos;
+    QList<SourceChoice> choices;
     for (QUrl const& url : urls) {
         if (!url.isLocalFile())
             continue;
-        if (QSharedPointer<Info> info = infoFor(url.toLocalFile()))
-            infos.push_back(std::move(info));
+        SourceChoice const choice = Sources::fileChoice(url.toLocalFile());
+        if (choice.kind != core::video::source::info::Type::None)
+            choices << choice;
     }
-    return infos;
+    return choices;
 }
 
 bool hasMediaFiles(QList<QUrl> const& urls)

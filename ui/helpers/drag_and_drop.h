@@ -1,16 +1,11 @@
 #pragma once
 
+#include "core/facade/sources.h"
+
 #include <QList>
-#include <QSharedPointer>
 #include <QUrl>
 
-#include <vector>
-
 class QPoint;
-
-namespace core::video::source::info {
-class Info;
-}
 
 namespace ui::helpers {
 
@@ -18,9 +13,10 @@ namespace ui::helpers {
 // distance in Manhattan length. A null point on either side (a press never seen) starts nothing.
 bool needStartDrag(QPoint const& pressPosition, QPoint const& currentPosition);
 
-// One source descriptor per local file of a kind the program plays (image, movie, presentation, PDF, tested in that
-// order by the file's suffix), in the order of the URLs; other URLs are skipped.
-std::vector<QSharedPointer<core::video::source::info::Info>> sourceInfoByUrls(QList<QUrl> const& urls);
+// One choice per local file of a kind the program plays (image, movie, presentation, PDF, tested in that order by
+// the file's suffix): its kind and its path, in the order of the URLs; other URLs are skipped. Layers::placeSources
+// puts them on a layer.
+QList<core::facade::SourceChoice> sourceChoicesByUrls(QList<QUrl> const& urls);
 // Whether any of the URLs is a local file of those kinds.
 bool hasMediaFiles(QList<QUrl> const& urls);
 

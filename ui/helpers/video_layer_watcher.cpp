@@ -1,44 +1,30 @@
 #include "ui/helpers/video_layer_watcher.h"
 
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/object_controller.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
 
 namespace ui::helpers {
 
-namespace {
-
-core::video::ObjectController* objectController(core::video::ICore* core)
+VideoLayerWatcher::VideoLayerWatcher(core::facade::Facades* core) : m_core(core)
 {
-    core::video::box::ICollection* const collection = core ? core->boxCollection() : nullptr;
-    return collection ? collection->objectController() : nullptr;
-}
-
-} // namespace
-
-VideoLayerWatcher::VideoLayerWatcher(core::video::ICore* core) : m_core(core)
-{
-    if (core::video::ObjectController* const controller = objectController(m_core))
-        connect(controller, &core::video::ObjectController::selectionChanged, this,
+    if (m_core)
+        connect(&m_core->layers(), &core::facade::Layers::selectionChanged, this,
                 &VideoLayerWatcher::onSelectionChanged);
-    noLayer = activeLayer().isNull();
+    noLayer = activeLayer() == 0;
 }
 
-QSharedPointer<VideoLayerWatcher::LayerInterface> VideoLayerWatcher::activeLayer() const
+int VideoLayerWatcher::activeLayer() const
 {
-    core::video::ObjectController* const controller = objectController(m_core);
-    return controller ? controller->selectedLayer() : nullptr;
+    return m_core ? m_core->layers().selectedLayer() : 0;
 }
 
-void VideoLayerWatcher::onSelectionChanged()
+void VideoLayerWatcher::onSelectionChanged(int layerId)
 {
-    QSharedPointer<LayerInterface> const layer = activeLayer();
     // Panels clear themselves once when the selection empties; further empty changes would only repeat that.
-    if (!layer && noLayer)
+    if (layerId == 0 && noLayer)
         return;
-    noLayer = layer.isNull();
-    emit activeLayerChanged(layer);
+    noLayer = layerId == 0;
+    emit activeLayerChanged(layerId);
 }
 
 } // namespace ui::helpers

@@ -1,41 +1,35 @@
 #pragma once
 
 #include <QObject>
-#include <QSharedPointer>
 
-namespace core::video {
-class ICore;
-namespace layer {
-class ILayer;
+namespace core::facade {
+class Facades;
 }
-} // namespace core::video
 
 namespace ui::helpers {
 
-// The layer the user has selected in the scene editor. Every selection change that leaves a layer selected is
-// reported, also for the same layer; of a run of changes without a selected layer only the first is, once, with
-// null.
+// The layer the user has selected in the scene editor, by the Layers facade's ID. Every selection change that leaves
+// a layer selected is reported, also for the same layer; of a run of changes without a selected layer only the first
+// is, once, with 0.
 class VideoLayerWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    using LayerInterface = core::video::layer::ILayer;
+    // The facades are not owned and outlive the watcher. Nothing is reported until the selection first changes.
+    explicit VideoLayerWatcher(core::facade::Facades* core);
 
-    // The core is not owned. Nothing is reported until the selection first changes.
-    explicit VideoLayerWatcher(core::video::ICore* core);
-
-    // Null when nothing is selected or the core has no scenes yet.
-    QSharedPointer<LayerInterface> activeLayer() const;
+    // 0 when nothing is selected, the engine has no scenes yet or there are no facades.
+    int activeLayer() const;
 
 signals:
-    void activeLayerChanged(QSharedPointer<LayerInterface> const& layer);
+    void activeLayerChanged(int layerId);
 
 public slots:
-    void onSelectionChanged();
+    void onSelectionChanged(int layerId);
 
 private:
-    core::video::ICore* m_core;
+    core::facade::Facades* m_core;
     // No layer was selected at the last look.
     bool noLayer = true;
 };

@@ -3,7 +3,6 @@
 #include "core/facade/facades.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
-#include "ui/application.h"
 #include "ui/main/content_widget.h"
 
 #include <QString>
@@ -15,12 +14,6 @@
 namespace ui::layout_factory {
 
 namespace {
-
-core::facade::Facades* applicationCore()
-{
-    Application const* const application = ui::app();
-    return application ? application->core() : nullptr;
-}
 
 // Made on first request and kept for the process: callers hold the pointers without owning them. The map owns
 // them, so that they go with it when the process ends instead of being left behind unreachable.
@@ -52,9 +45,9 @@ ILayoutFactory* ILayoutFactory::getLayoutFactory(core::feature::InterfaceLayoutT
     return made.emplace(type, std::move(factory)).first->second.get();
 }
 
-ui::main::IMainContent* RegularLayoutFactory::createMainWidget() const
+ui::main::IMainContent* RegularLayoutFactory::createMainWidget(core::facade::Facades* core) const
 {
-    return new ui::main::ContentWidget(ui::main::ContentLayout::regular, applicationCore(), nullptr);
+    return new ui::main::ContentWidget(ui::main::ContentLayout::regular, core, nullptr);
 }
 
 QString RegularLayoutFactory::settingsField() const
@@ -62,9 +55,9 @@ QString RegularLayoutFactory::settingsField() const
     return QStringLiteral("regular_content");
 }
 
-ui::main::IMainContent* LiteLayoutFactory::createMainWidget() const
+ui::main::IMainContent* LiteLayoutFactory::createMainWidget(core::facade::Facades* core) const
 {
-    return new ui::main::ContentWidget(ui::main::ContentLayout::lite, applicationCore(), nullptr);
+    return new ui::main::ContentWidget(ui::main::ContentLayout::lite, core, nullptr);
 }
 
 QString LiteLayoutFactory::settingsField() const

@@ -234,11 +234,10 @@ Placeholder* createExpandableToolBar(core::facade::Facades*, QWidget* parent)
     return new Placeholder(Kind::ExpandableToolBar, QStringLiteral("Tools"), parent);
 }
 
-QWidget* createSceneWidget(core::video::box::ICollection* collection, core::video::box::IBox* box, bool live,
-                           QWidget* parent)
+QWidget* createSceneWidget(core::facade::Facades* core, int sceneId, bool live, QWidget* parent)
 {
     using ui::tools::presets::VideoPresetType;
-    return new ui::tools::presets::VideoPreset(collection, box, live ? VideoPresetType::Live : VideoPresetType::Preview,
+    return new ui::tools::presets::VideoPreset(core, sceneId, live ? VideoPresetType::Live : VideoPresetType::Preview,
                                                parent);
 }
 

@@ -13,10 +13,6 @@
 namespace core::facade {
 class Facades;
 }
-namespace core::video::box {
-class IBox;
-class ICollection;
-} // namespace core::video::box
 
 namespace ui::video {
 class ILiveRenderer;
@@ -67,9 +63,9 @@ private:
 // places its widget().
 ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, int liveRendererMode);
 Placeholder* createExpandableToolBar(core::facade::Facades* core, QWidget* parent = nullptr);
-// The scenes page's widget for a scene with content: its preset, live or edited while another scene is live.
-QWidget* createSceneWidget(core::video::box::ICollection* collection, core::video::box::IBox* box, bool live,
-                           QWidget* parent = nullptr);
+// The scenes page's widget for a scene with content, named by its collection ID: its preset, live or edited while
+// another scene is live, over the facades given (null: an empty preset).
+QWidget* createSceneWidget(core::facade::Facades* core, int sceneId, bool live, QWidget* parent = nullptr);
 Placeholder* createAudioSources(core::facade::Facades* core, QWidget* parent = nullptr);
 
 } // namespace ui::main::content_parts

@@ -2,8 +2,6 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/scenes.h"
-#include "libcore/video/box/i_box.h"
-#include "ui/application.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
@@ -27,14 +25,13 @@ using ui::common::types::DPIY;
 class EmptyVideoPreset::Impl : public ui::WidgetImplBase
 {
 public:
-    Impl(EmptyVideoPreset* owner, core::video::box::IBox* box, core::video::box::ICollection* collection)
-        : owner(owner), box(box), collection(collection),
-          scenes(ui::app() && ui::app()->core() ? &ui::app()->core()->scenes() : nullptr), sceneID(box ? box->id() : -1)
+    Impl(EmptyVideoPreset* owner, core::facade::Facades* core, int sceneId)
+        : owner(owner), core(core), scenes(core ? &core->scenes() : nullptr), sceneID(sceneId)
     {
         owner->setMinimumHeight(int(DPIY(160)));
         // The prompt's own "Add Source" below takes the place of the header's button, and the prompt never
         // reports hovering, so the header's menu button stays out of sight.
-        header = new ui::tools::presets::VideoPresetHeader(box, collection,
+        header = new ui::tools::presets::VideoPresetHeader(core, sceneId,
                                                            {ui::tools::presets::VideoPresetType::Live, false}, owner);
         templateButton = new ui::controls::FlatButton(QStringLiteral("star"), int(DPIX(10)), QString(), owner,
                                                       ui::controls::FlatButton::Accent);
@@ -72,9 +69,8 @@ public:
     {
         if (!scenes || !scenes->exists(sceneID))
             return;
-        ui::tools::presets::VideoBoxMenuBuilder builder;
-        builder.setBox(box);
-        builder.setBoxCollection(collection);
+        ui::tools::presets::VideoBoxMenuBuilder builder(core);
+        builder.setScene(sceneID);
         builder.setParentWidget(owner);
         builder.execMenu(addSourceButton->mapToGlobal(QPoint(0, addSourceButton->height())));
     }
@@ -110,9 +106,8 @@ public:
     }
 
     EmptyVideoPreset* const owner;
-    // For the create-source menu only; the scene itself is named by its ID and asked of the scenes facade.
-    core::video::box::IBox* const box;
-    core::video::box::ICollection* const collection;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
     core::facade::Scenes* const scenes;
     int const sceneID;
     ui::tools::presets::VideoPresetHeader* header = nullptr;
@@ -120,9 +115,8 @@ public:
     ui::controls::FlatButton* addSourceButton = nullptr;
 };
 
-EmptyVideoPreset::EmptyVideoPreset(core::video::box::IBox* box, core::video::box::ICollection* collection,
-                                   QWidget* parent)
-    : SimpleColoredWidget(parent), d(new Impl(this, box, collection))
+EmptyVideoPreset::EmptyVideoPreset(core::facade::Facades* core, int sceneId, QWidget* parent)
+    : SimpleColoredWidget(parent), d(new Impl(this, core, sceneId))
 {}
 
 EmptyVideoPreset::~EmptyVideoPreset()

@@ -2,10 +2,9 @@
 
 #include "ui/controls/simple_colored_widget.h"
 
-namespace core::video::box {
-class IBox;
-class ICollection;
-} // namespace core::video::box
+namespace core::facade {
+class Facades;
+}
 
 namespace ui::controls {
 class FlatButton;
@@ -14,13 +13,16 @@ class FlatButton;
 namespace ui::main {
 
 // The scenes page's prompt while the scene being edited has no source: the scene's header, a "Quickstart Template"
-// button that leads to the templates, and an "Add Source" button for the scene's create-source menu.
+// button that leads to the templates, and an "Add Source" button for the scene's create-source menu. The scene is
+// named by its collection ID and read through the facades the prompt is made with, which the header and the menu
+// are handed too; without them (null) the header stays empty and "Add Source" opens nothing.
 class EmptyVideoPreset : public ui::controls::SimpleColoredWidget
 {
     Q_OBJECT
 
 public:
-    EmptyVideoPreset(core::video::box::IBox* box, core::video::box::ICollection* collection, QWidget* parent = nullptr);
+    // The facades are not owned and outlive the prompt.
+    EmptyVideoPreset(core::facade::Facades* core, int sceneId, QWidget* parent = nullptr);
     ~EmptyVideoPreset() override;
 
     QWidget* header() const;

@@ -91,7 +91,8 @@ MainMenu* MainMenuController::Impl::createMainMenu()
         if (MainWindow* const window = application ? application->window() : nullptr)
             window->showSettingsDialog(settings::ViewId::account);
     });
-    connect(made, &MainMenu::triggeredHelpAbout, this, [] { dialogs::about::showAboutDialog(); });
+    connect(made, &MainMenu::triggeredHelpAbout, this,
+            [this] { dialogs::about::showAboutDialog(application ? application->core() : nullptr); });
     // New project and opening and saving project files need the project import and export windows, which this
     // build does not have: the menu shows those entries disabled and nothing is connected to them. Signing in and
     // out needs the login manager, also still to come; no entry of this menu asks for it.

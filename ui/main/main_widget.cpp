@@ -43,8 +43,10 @@ MainWidget::MainWidget(core::facade::Facades* core, MainWindow*, QWidget*) : QWi
     auto* const layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (auto* const factory = currentFactory()) {
-        d->content = factory->createMainWidget();
+    // The content shows and commands the engine's scenes: without the engine's facades there is none.
+    auto* const factory = core ? currentFactory() : nullptr;
+    if (factory) {
+        d->content = factory->createMainWidget(core);
         layout->addWidget(d->content);
     }
 }

@@ -33,7 +33,7 @@ void openPage(QString const& address)
 class MenuBar::Impl : public QObject
 {
 public:
-    explicit Impl(MenuBar* owner) : owner(owner), nativeBar(new QMenuBar)
+    Impl(MenuBar* owner, core::facade::Facades* core) : owner(owner), core(core), nativeBar(new QMenuBar)
     {
         QMenu* const application = nativeBar->addMenu(QStringLiteral("Vezmora"));
         settingsAction = application->addAction(QString());
@@ -117,11 +117,12 @@ public:
 
     void showAboutDialog()
     {
-        dialogs::about::Dialog dialog;
+        dialogs::about::Dialog dialog(core);
         dialog.showDialog(-1);
     }
 
     MenuBar* owner;
+    core::facade::Facades* const core;
     QPointer<QMenuBar> nativeBar;
     QVector<QAction*> modalActions;
     QVector<QPointer<QMenu>> menus;
@@ -133,7 +134,7 @@ public:
     int modalDialogCount = 0;
 };
 
-MenuBar::MenuBar() : d(new Impl(this)) {}
+MenuBar::MenuBar(core::facade::Facades* core) : d(new Impl(this, core)) {}
 
 MenuBar::~MenuBar()
 {

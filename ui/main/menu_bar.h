@@ -4,6 +4,10 @@
 
 class QMenuBar;
 
+namespace core::facade {
+class Facades;
+}
+
 namespace ui::main {
 
 // The application's menu bar: the "Vezmora" menu with Settings, Account and About (placed by their menu roles
@@ -15,7 +19,8 @@ class MenuBar : public QObject
     Q_OBJECT
 
 public:
-    MenuBar();
+    // The about entry opens its dialog over these facades (none: it checks no version).
+    explicit MenuBar(core::facade::Facades* core);
     ~MenuBar() override;
 
     void retranslateUI();

@@ -1,8 +1,6 @@
 #include "ui/main/scenes_widget.h"
 
 #include "core/facade/facades.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/stacked_widget.h"
 #include "ui/controls/widget_splitter.h"
@@ -98,17 +96,13 @@ public:
 
     void showVideoBox(VideoBoxState const& state) override
     {
-        // The prompt and the scene widget still take the engine's scene.
-        core::video::ICore* const video = core ? core->videoCore() : nullptr;
-        core::video::box::ICollection* const collection = video ? video->boxCollection() : nullptr;
-        core::video::box::IBox* const box = collection && state.scene >= 0 ? collection->boxByID(state.scene) : nullptr;
         QWidget* made = nullptr;
         if (state.isEmpty) {
-            auto* const prompt = new EmptyVideoPreset(box, collection);
+            auto* const prompt = new EmptyVideoPreset(core, state.scene);
             connect(prompt, &EmptyVideoPreset::templateRequested, owner, &ScenesWidget::templateRequested);
             made = prompt;
         } else {
-            made = content_parts::createSceneWidget(collection, box, state.isLive);
+            made = content_parts::createSceneWidget(core, state.scene, state.isLive);
             made->setMinimumHeight(int(DPIY(86)));
         }
         // The change may come from inside the old widget's own click ("Close", "Trans"), whose handlers still run

@@ -267,7 +267,7 @@ public:
                 readable.push_back(url);
         }
         // The menus hold what is left of the tile's ways into the layers' sources.
-        return menus->dropSources(ui::helpers::sourceInfoByUrls(readable));
+        return menus->dropSources(ui::helpers::sourceChoicesByUrls(readable));
     }
 
 public slots:
@@ -524,7 +524,6 @@ Box::Box(int index, core::facade::Facades* core, QWidget* parent) : QWidget(pare
     BoxMenuHost host;
     host.owner = this;
     host.core = core;
-    host.scenes = &d->scenes;
     host.index = [this] { return d->index; };
     host.scene = [this] { return d->shownId(); };
     host.previewRect = [this] {

@@ -6,16 +6,7 @@
 #include "libcore/feature/hidden_features.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/metrics/action.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/object_controller.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
 #include "ui/application.h"
-#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/controls/menu/action.h"
 #include "ui/controls/menu/menu.h"
@@ -38,17 +29,13 @@
 #include <QWidget>
 
 #include <exception>
-#include <vector>
+#include <optional>
 
 namespace ui::video {
 
 namespace {
 
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using ui::controls::menu::Menu;
-
-// The number of scene slots the collection has; the slot after the last of them is never made a scene.
-constexpr int slotCount = 200;
 
 QString translated(char const* context, char const* text)
 {
@@ -73,15 +60,12 @@ bool muteVideoLayerDisabled()
     return hidden && hidden->disableMuteVideoLayer();
 }
 
-bool layerIsMuted(LayerPtr const& layer)
+// The layer ID a layer entry or a layer's source menu carries; 0 for none.
+int layerOf(QVariant const& content)
 {
-    core::video::player::Player* const player = layer ? layer->player() : nullptr;
-    return player && player->isMuted();
-}
-
-LayerPtr layerOf(QVariant const& content)
-{
-    return content.value<LayerPtr>();
+    bool ok = false;
+    int const id = content.isValid() ? content.toInt(&ok) : 0;
+    return ok && id > 0 ? id : 0;
 }
 
 QString const gainIcon = QStringLiteral(":images/video/gray_mute_action_icon");
@@ -94,52 +78,40 @@ public:
     Impl(BoxMenus* q, BoxMenuHost host) : q(q), host(std::move(host)) {}
 
     int index() const { return host.index ? host.index() : -1; }
-    core::video::box::ICollection* collection() const
+    core::facade::Scenes* scenes() const { return host.core ? &host.core->scenes() : nullptr; }
+    core::facade::Layers* layers() const { return host.core ? &host.core->layers() : nullptr; }
+
+    // The ID of the scene the menus are for: the one the tile shows, else the one in its slot; -1 for none or one
+    // gone.
+    int sceneId() const
     {
-        core::video::ICore* const video = host.core ? host.core->videoCore() : nullptr;
-        return video ? video->boxCollection() : nullptr;
+        core::facade::Scenes* const all = scenes();
+        if (!all)
+            return -1;
+        int const shown = host.scene ? host.scene() : all->idAt(index());
+        return shown >= 0 && all->exists(shown) ? shown : -1;
     }
-    core::video::box::IBox* box() const
+    // The scene in the tile's slot (what edit, clear and mute act on); -1 for an empty slot.
+    int slotId() const
     {
-        core::video::box::ICollection* const scenes = collection();
-        if (!scenes)
-            return nullptr;
-        if (host.scene) {
-            int const shown = host.scene();
-            return shown >= 0 ? scenes->boxByID(shown) : nullptr;
-        }
-        return index() >= 0 ? scenes->boxAtIndex(std::size_t(index())) : nullptr;
+        core::facade::Scenes* const all = scenes();
+        return all ? all->idAt(index()) : -1;
     }
-    int id() const
+    std::optional<core::facade::SceneInfo> sceneInfo() const
     {
-        core::video::box::ICollection* const scenes = collection();
-        return index() >= 0 && scenes ? scenes->idAtIndex(std::size_t(index())) : -1;
+        int const id = sceneId();
+        return id >= 0 ? scenes()->scene(id) : std::nullopt;
+    }
+    bool isFreeLayout(int scene) const
+    {
+        core::facade::Layers* const all = layers();
+        return all && all->pipMode(scene) == core::video::pip::FreePip;
     }
 
-    // The layers' facade names the scene's layers in the same order as the scene lists them.
-    int layerID(LayerPtr const& layer) const
-    {
-        core::video::box::IBox* const scene = box();
-        if (!layer || !scene || !host.core)
-            return 0;
-        QList<int> const ids = host.core->layers().order(scene->id());
-        int const at = scene->layers().indexOf(layer);
-        return at >= 0 && at < ids.size() ? ids.at(at) : 0;
-    }
-    LayerPtr layerByID(int layerId) const
-    {
-        core::video::box::IBox* const scene = box();
-        if (!layerId || !scene || !host.core)
-            return {};
-        QList<LayerPtr> const layers = scene->layers();
-        int const at = host.core->layers().order(scene->id()).indexOf(layerId);
-        return at >= 0 && at < layers.size() ? layers.at(at) : LayerPtr();
-    }
-
-    void setFocusedLayer(LayerPtr const& layer) const
+    void setFocusedLayer(int layerId) const
     {
         if (host.setFocusedLayer)
-            host.setFocusedLayer(layerID(layer));
+            host.setFocusedLayer(layerId);
     }
 
     void focusOwner() const
@@ -148,12 +120,13 @@ public:
             host.owner->setFocus(Qt::OtherFocusReason);
     }
 
-    bool hasAudioLayer(core::video::box::IBox* scene) const
+    bool hasAudioLayer(int scene) const
     {
-        if (!scene)
+        core::facade::Layers* const all = layers();
+        if (!all)
             return false;
-        for (LayerPtr const& layer : scene->layers()) {
-            if (layer && layer->hasAudio())
+        for (core::facade::LayerInfo const& layer : all->layers(scene)) {
+            if (layer.hasAudio)
                 return true;
         }
         return false;
@@ -165,15 +138,16 @@ public:
             host.edit();
             return;
         }
+        int const id = slotId();
         try {
-            if (host.scenes)
-                host.scenes->setPreview(id());
+            if (core::facade::Scenes* const all = scenes())
+                all->setPreview(id);
             focusOwner();
         } catch (std::exception const& error) {
             VZ_LOG(P7::Error, vz::log::Channel::Video)
-                << "could not open scene " << id() << " for editing: " << error.what();
+                << "could not open scene " << id << " for editing: " << error.what();
         } catch (...) {
-            VZ_LOG(P7::Error, vz::log::Channel::Video) << "could not open scene " << id() << " for editing";
+            VZ_LOG(P7::Error, vz::log::Channel::Video) << "could not open scene " << id << " for editing";
         }
     }
 
@@ -183,28 +157,28 @@ public:
             host.clear();
             return;
         }
-        if (host.scenes)
-            host.scenes->remove(id());
+        if (core::facade::Scenes* const all = scenes())
+            all->remove(slotId());
     }
 
     // The layer's source menu: what it hands back goes to the layer through the slots of the same names. Only in
     // the free layout does it learn the scene and the layer, and with them offer its layer section.
-    Menu* createLayerMenu(LayerPtr const& layer, bool clearable, bool showMute, bool freeLayout, bool notMuted)
+    Menu* createLayerMenu(core::facade::LayerInfo const& layer, bool clearable, bool showMute, bool freeLayout)
     {
         core::metrics::Action(QStringLiteral("CreateSourceMenuInVideoBox"), core::metrics::ActionTrackingType::Invoke,
                               QStringLiteral("common"));
-        QVariant const content = QVariant::fromValue(layer);
+        QVariant const content(layer.id);
         ui::common::SourceMenu::LayerMenuInfo info;
         if (freeLayout)
-            info = ui::common::menuInfoOf(box(), layer);
+            info = {layer.sceneId, layer.id};
         auto* const menu = new ui::common::SourceMenu(clearable, false, true, info, content, host.owner);
         if (showMute) {
-            if (notMuted && !muteVideoLayerDisabled()) {
+            if (!layer.muted && !muteVideoLayerDisabled()) {
                 QAction* const mute = menu->addAction(gainIcon, 1, translated("VideoControl", "Mute layer"));
                 mute->setData(content);
                 QObject::connect(mute, &QAction::triggered, q, &BoxMenus::muteLayer);
             }
-            if (!notMuted) {
+            if (layer.muted) {
                 QAction* const unmute = menu->addAction(gainIcon, 0, translated("VideoControl", "Unmute layer"));
                 unmute->setData(content);
                 QObject::connect(unmute, &QAction::triggered, q, &BoxMenus::unmuteLayer);
@@ -224,7 +198,7 @@ public:
 
     // The picker of the scene's layout, in front of every other entry. The menu's entry owns the strip, so it goes
     // with the menu.
-    void insertLayoutPicker(Menu* menu, core::video::box::IBox* scene)
+    void insertLayoutPicker(Menu* menu, int scene)
     {
         auto* const picker = new ui::controls::menu::Action(menu);
         picker->setDefaultWidget(new ui::tools::presets::TypesLayerPanel(scene));
@@ -233,12 +207,11 @@ public:
         window->insertAction(entries.isEmpty() ? nullptr : entries.front(), picker);
     }
 
-    void addPresetAudioAction(Menu* menu, core::video::box::IBox* scene)
+    void addPresetAudioAction(Menu* menu, core::facade::SceneInfo const& scene)
     {
-        core::video::box::ICollection* const scenes = collection();
-        if (!hasAudioLayer(scene) || !scenes || !scenes->boxAtIndex(std::size_t(index())))
+        if (!hasAudioLayer(scene.id) || slotId() < 0)
             return;
-        if (scene->isMuted()) {
+        if (scene.muted) {
             QAction* const on = menu->addAction(gainIcon, 0, translated("VideoControl", "Preset Audio On"));
             QObject::connect(on, &QAction::triggered, q, &BoxMenus::unmuteMenuItemClicked);
         } else if (!muteVideoPresetDisabled()) {
@@ -274,65 +247,74 @@ public:
 
     Menu* createBoxMenu()
     {
-        core::video::box::IBox* const scene = box();
+        std::optional<core::facade::SceneInfo> const scene = sceneInfo();
         if (!scene)
             return nullptr;
-        bool const freeLayout = scene->pipMode() == core::video::pip::FreePip;
-        QList<LayerPtr> const layers = scene->layers();
+        bool const freeLayout = isFreeLayout(scene->id);
+        QList<core::facade::LayerInfo> const all = layers()->layers(scene->id);
         Menu* menu = nullptr;
-        if (layers.size() == 1) {
-            menu = createLayerMenu(layers.front(), true, false, freeLayout, false);
+        if (all.size() == 1) {
+            menu = createLayerMenu(all.front(), true, false, freeLayout);
         } else {
             menu = new Menu(host.owner);
             int number = 1;
-            for (LayerPtr const& layer : layers) {
-                Menu* const sub = createLayerMenu(layer, true, layer->hasAudio(), freeLayout, !layerIsMuted(layer));
+            for (core::facade::LayerInfo const& layer : all) {
+                Menu* const sub = createLayerMenu(layer, true, layer.hasAudio, freeLayout);
                 QAction* const entry = menu->addMenu(sub, translated("Mix", "Layer ") + QString::number(number++));
-                entry->setData(QVariant::fromValue(layer));
+                entry->setData(layer.id);
             }
-            QObject::connect(menu, &Menu::hovered, q, [this](QAction* action) {
-                setFocusedLayer(action ? layerOf(action->data()) : LayerPtr());
-            });
+            QObject::connect(menu, &Menu::hovered, q,
+                             [this](QAction* action) { setFocusedLayer(action ? layerOf(action->data()) : 0); });
         }
         menu->addSeparator();
         addTransitionEntry(menu);
-        if (!scene->isPreviewBox() && !scene->isLiveBox()) {
+        if (!scene->preview && !scene->live) {
             QAction* const editEntry = menu->addAction(translated("PresetsTab", "Preview and edit"));
             QObject::connect(editEntry, &QAction::triggered, q, [this] { edit(); });
         }
-        addPresetAudioAction(menu, scene);
+        addPresetAudioAction(menu, *scene);
         addClearEntry(menu);
         addPresetEntries(menu);
-        insertLayoutPicker(menu, scene);
+        insertLayoutPicker(menu, scene->id);
         return menu;
     }
 
-    Menu* createContextMenu(QPoint const& point, LayerPtr* layerUnder)
+    // The layer under the point, when it lies in the scene the menus are for.
+    std::optional<core::facade::LayerInfo> layerUnder(QPoint const& point, int scene) const
     {
-        LayerPtr const layer = host.layerUnderPoint ? layerByID(host.layerUnderPoint(point)) : LayerPtr();
-        if (layerUnder)
-            *layerUnder = layer;
-        core::video::box::IBox* const scene = box();
-        if (!layer || !scene)
+        core::facade::Layers* const all = layers();
+        int const id = host.layerUnderPoint && all ? host.layerUnderPoint(point) : 0;
+        std::optional<core::facade::LayerInfo> layer = id ? all->layer(id) : std::nullopt;
+        if (layer && layer->sceneId != scene)
+            layer.reset();
+        return layer;
+    }
+
+    Menu* createContextMenu(QPoint const& point, int* underPoint)
+    {
+        std::optional<core::facade::SceneInfo> const scene = sceneInfo();
+        std::optional<core::facade::LayerInfo> const layer = scene ? layerUnder(point, scene->id) : std::nullopt;
+        if (underPoint)
+            *underPoint = layer ? layer->id : 0;
+        if (!layer)
             return nullptr;
-        Menu* const menu = createLayerMenu(layer, true, layer->hasAudio(),
-                                           scene->pipMode() == core::video::pip::FreePip, !layerIsMuted(layer));
+        Menu* const menu = createLayerMenu(*layer, true, layer->hasAudio, isFreeLayout(scene->id));
         menu->addSeparator();
         addTransitionEntry(menu);
-        if (!scene->isLiveBox()) {
+        if (!scene->live) {
             QAction* const editEntry = menu->addAction(translated("PresetsTab", "Preview and edit"));
             QObject::connect(editEntry, &QAction::triggered, q, &BoxMenus::onEditBeforeLiveTriggered);
         }
         addClearEntry(menu);
         addPresetEntries(menu);
-        insertLayoutPicker(menu, scene);
+        insertLayoutPicker(menu, scene->id);
         return menu;
     }
 
     Menu* createEmptySpaceMenu()
     {
-        core::video::box::IBox* const scene = box();
-        if (!scene || scene->pipMode() != core::video::pip::FreePip)
+        int const scene = sceneId();
+        if (scene < 0 || !isFreeLayout(scene))
             return nullptr;
         auto* const menu = new Menu(host.owner);
         QAction* const add =
@@ -346,10 +328,38 @@ public:
         return menu;
     }
 
-    LayerPtr senderLayer() const
+    int senderLayer() const
     {
         auto const* const action = qobject_cast<QAction const*>(q->sender());
-        return action ? layerOf(action->data()) : LayerPtr();
+        return action ? layerOf(action->data()) : 0;
+    }
+
+    // The layer of the ID while it lives; a menu may outlive its layer.
+    std::optional<core::facade::LayerInfo> living(int layerId) const
+    {
+        core::facade::Layers* const all = layers();
+        return layerId && all ? all->layer(layerId) : std::nullopt;
+    }
+
+    // A layer of the clipboard's exported bytes, made on top of the scene; its ID, 0 for none. Bytes another
+    // program put there are the engine's to judge: what it cannot read gives no layer.
+    int pasteInto(int scene) const
+    {
+        QMimeData const* const data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        if (scene < 0 || !data || !layers())
+            return 0;
+        QByteArray const bytes = data->data(ui::mimetypes::exportedLayerData());
+        if (bytes.isEmpty())
+            return 0;
+        try {
+            return layers()->importLayer(scene, bytes);
+        } catch (std::exception const& error) {
+            VZ_LOG(P7::Error, vz::log::Channel::Video)
+                << "scene " << scene << ": paste of a layer failed: " << error.what();
+        } catch (...) {
+            VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << scene << ": paste of a layer failed";
+        }
+        return 0;
     }
 
     BoxMenus* const q;
@@ -368,7 +378,7 @@ ui::controls::menu::Menu* BoxMenus::createBoxMenu()
     return d->createBoxMenu();
 }
 
-ui::controls::menu::Menu* BoxMenus::createContextMenu(QPoint const& point, LayerPtr* layerUnder)
+ui::controls::menu::Menu* BoxMenus::createContextMenu(QPoint const& point, int* layerUnder)
 {
     return d->createContextMenu(point, layerUnder);
 }
@@ -386,12 +396,12 @@ void BoxMenus::onMenuButtonClicked()
     QRect const preview = d->host.previewRect ? d->host.previewRect() : d->host.owner->rect();
     QPoint const corner = QPoint(preview.right(), preview.top()) + ui::helpers::considerDpi(QPoint(2, -1));
     if (runMenu(menu, d->host.owner->mapToGlobal(corner)))
-        d->setFocusedLayer(LayerPtr());
+        d->setFocusedLayer(0);
 }
 
 void BoxMenus::showContextMenu(QPoint const& point)
 {
-    LayerPtr layer;
+    int layer = 0;
     Menu* const menu = d->createContextMenu(point, &layer);
     if (!layer) {
         showEmptySpaceMenu(point);
@@ -401,7 +411,7 @@ void BoxMenus::showContextMenu(QPoint const& point)
         return;
     d->setFocusedLayer(layer);
     if (runMenu(menu, QCursor::pos()))
-        d->setFocusedLayer(LayerPtr());
+        d->setFocusedLayer(0);
 }
 
 void BoxMenus::showEmptySpaceMenu(QPoint const& point)
@@ -425,13 +435,13 @@ bool BoxMenus::runMenu(ui::controls::menu::Menu* menu, QPoint const& at)
 
 void BoxMenus::onTransitionSettingsTriggered()
 {
-    ui::dialogs::trans::editTransition(d->host.scenes);
+    ui::dialogs::trans::editTransition(d->scenes());
 }
 
 void BoxMenus::onEditBeforeLiveTriggered()
 {
-    if (d->host.scenes)
-        d->host.scenes->setPreview(d->id());
+    if (core::facade::Scenes* const scenes = d->scenes())
+        scenes->setPreview(d->slotId());
 }
 
 void BoxMenus::onExportPresetTriggered()
@@ -446,64 +456,58 @@ void BoxMenus::onImportPresetTriggered()
 
 void BoxMenus::muteMenuItemClicked()
 {
-    if (d->host.scenes)
-        d->host.scenes->setMuted(d->id(), true);
+    if (core::facade::Scenes* const scenes = d->scenes())
+        scenes->setMuted(d->slotId(), true);
 }
 
 void BoxMenus::unmuteMenuItemClicked()
 {
-    if (d->host.scenes)
-        d->host.scenes->setMuted(d->id(), false);
+    if (core::facade::Scenes* const scenes = d->scenes())
+        scenes->setMuted(d->slotId(), false);
 }
 
 void BoxMenus::muteLayer()
 {
     if (muteVideoLayerDisabled())
         return;
-    LayerPtr const layer = d->senderLayer();
-    if (layer && layer->player())
-        layer->player()->mute();
+    if (core::facade::Layers* const layers = d->layers())
+        layers->setMuted(d->senderLayer(), true);
 }
 
 void BoxMenus::unmuteLayer()
 {
-    LayerPtr const layer = d->senderLayer();
-    if (layer && layer->player())
-        layer->player()->unmute();
+    if (core::facade::Layers* const layers = d->layers())
+        layers->setMuted(d->senderLayer(), false);
 }
 
 void BoxMenus::addLayer()
 {
-    if (core::video::box::IBox* const scene = d->box())
-        scene->createLayer();
+    int const scene = d->sceneId();
+    if (scene >= 0)
+        d->layers()->addLayer(scene);
 }
 
 void BoxMenus::pasteLayer()
 {
-    core::video::box::IBox* const scene = d->box();
-    QMimeData const* const data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!scene || !data)
-        return;
-    QByteArray const bytes = data->data(ui::mimetypes::exportedLayerData());
-    if (!bytes.isEmpty())
-        scene->importLayer(bytes);
+    d->pasteInto(d->sceneId());
 }
 
-LayerPtr BoxMenus::layerForAction(QVariant const& content)
+int BoxMenus::layerForAction(QVariant const& content)
 {
-    if (LayerPtr const layer = layerOf(content))
-        return layer;
+    core::facade::Layers* const layers = d->layers();
+    if (!layers)
+        return 0;
+    if (int const named = layerOf(content))
+        return d->living(named) ? named : 0;
     int const slot = d->index();
-    core::video::box::IBox* scene = d->box();
-    core::video::box::ICollection* const scenes = d->collection();
-    if (!scene && scenes && slot >= 0 && slot < slotCount) {
-        // The collection packs its slots, so the new scene is looked up by its id, not by the slot asked for.
-        int const id = scenes->createBoxAtIndex(std::size_t(slot));
-        scene = id >= 0 ? scenes->boxByID(id) : nullptr;
-        if (scene && d->host.rebind)
+    int scene = d->sceneId();
+    if (scene < 0 && slot >= 0 && slot < core::facade::Scenes::slotLimit) {
+        // The collection packs its slots, so the new scene is named by the ID it got, not by the slot asked for.
+        scene = d->scenes()->add(slot);
+        if (scene >= 0 && d->host.rebind)
             d->host.rebind();
     }
-    return scene ? scene->activeLayer() : LayerPtr();
+    return scene >= 0 ? layers->activeLayer(scene) : 0;
 }
 
 void BoxMenus::onCreateSourcesTriggered(QVariant const& content, QList<core::facade::SourceChoice> const& sources)
@@ -511,102 +515,89 @@ void BoxMenus::onCreateSourcesTriggered(QVariant const& content, QList<core::fac
     // A choice that yielded no source leaves the layer as it is, and makes no scene in an empty slot.
     if (sources.empty())
         return;
-    ui::common::placeSourcesOn(layerForAction(content), sources);
+    if (int const layer = layerForAction(content))
+        d->layers()->placeSources(layer, sources);
 }
 
 void BoxMenus::onCreatePlaylistTriggered(QVariant const& content)
 {
-    if (LayerPtr const layer = layerForAction(content))
-        layer->setAsPlaylist(true);
+    if (int const layer = layerForAction(content))
+        d->layers()->setAsPlaylist(layer, true);
 }
 
 void BoxMenus::onOpenPlaylistTriggered(QVariant const& content)
 {
-    LayerPtr const layer = layerForAction(content);
-    core::video::player::Player* const player = layer ? layer->player() : nullptr;
-    if (player && player->playlist())
-        ui::video::playlist::LoadSavePlaylistDialog().execLoad(player->playlist());
+    if (int const layer = layerForAction(content))
+        ui::video::playlist::LoadSavePlaylistDialog().execLoad(d->host.core, layer);
 }
 
 void BoxMenus::onSavePlaylistTriggered(QVariant const& content)
 {
-    LayerPtr const layer = layerForAction(content);
-    core::video::player::Player* const player = layer ? layer->player() : nullptr;
-    if (player && player->playlist())
-        ui::video::playlist::LoadSavePlaylistDialog().execSave(player->playlist());
+    if (int const layer = layerForAction(content))
+        ui::video::playlist::LoadSavePlaylistDialog().execSave(d->host.core, layer);
 }
 
 void BoxMenus::onPlaylistPropertiesTriggered(QVariant const& content)
 {
-    LayerPtr const layer = layerForAction(content);
+    int const layer = layerForAction(content);
     if (!layer)
         return;
     // The Overlay Mode window hides its floating tools here once it exists.
     // The settings open over the main window, so that comes to the front, also when the tile sits in another.
     if (ui::main::MainWindow* const window = ui::main::mainWindow())
         window->bringToFront();
-    ui::dialogs::PlaylistSettingsDialog dialog(layer);
-    dialog.showDialog(-1);
+    ui::dialogs::PlaylistSettingsDialog::showFor(d->host.core, layer);
 }
 
 void BoxMenus::onClearLayer(QVariant const& content)
 {
-    LayerPtr const layer = layerOf(content);
-    core::video::player::Player* const player = layer ? layer->player() : nullptr;
-    if (player && player->playlist())
-        player->playlist()->clear();
+    // Clearing acts only on the layer named: it has no fallback layer and makes no scene.
+    int const layer = layerOf(content);
+    if (layer && d->layers())
+        d->layers()->clearPlaylist(layer);
 }
 
-bool BoxMenus::dropSources(std::vector<QSharedPointer<core::video::source::info::Info>> const& sources)
+bool BoxMenus::dropSources(QList<core::facade::SourceChoice> const& sources)
 {
-    if (sources.empty())
+    core::facade::Scenes* const scenes = d->scenes();
+    if (sources.empty() || !scenes)
         return false;
-    core::video::box::IBox* scene = d->box();
-    core::video::box::ICollection* const scenes = d->collection();
+    int id = d->sceneId();
     int const slot = d->index();
     bool created = false;
-    if (!scene) {
-        if (!scenes || slot < 0 || slot >= slotCount)
+    if (id < 0) {
+        if (slot < 0 || slot >= core::facade::Scenes::slotLimit)
             return false;
         try {
-            int const id = scenes->createBoxAtIndex(std::size_t(slot));
-            scene = id >= 0 ? scenes->boxByID(id) : nullptr;
+            id = scenes->add(slot);
         } catch (std::exception const& error) {
             VZ_LOG(P7::Error, vz::log::Channel::Video)
                 << "no scene could be made in slot " << slot << ": " << error.what();
             return false;
         }
-        if (!scene)
+        if (id < 0)
             return false;
         created = true;
         if (d->host.rebind)
             d->host.rebind();
     }
-    int const id = scene->id();
     // A drop that made the slot's scene and then gave it nothing takes the scene away again.
     auto const undo = [&] {
         if (!created)
             return;
         try {
-            scenes->removeBoxByID(id);
+            scenes->remove(id);
         } catch (...) {
             VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << id << ": removal of an unused scene failed";
         }
         if (d->host.rebind)
             d->host.rebind();
     };
-    LayerPtr const layer = scene->activeLayer();
-    if (!layer || !layer->player()) {
-        undo();
-        return false;
-    }
     try {
-        auto const playlist = layer->player()->playlist();
-        playlist->clear();
-        for (auto const& info : sources)
-            playlist->pushSource(info);
-        layer->player()->play();
-        return true;
+        core::facade::Layers& layers = d->host.core->layers();
+        int const layerId = layers.activeLayer(id);
+        if (layerId && layers.placeSources(layerId, sources))
+            return true;
     } catch (std::exception const& error) {
         VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << id << ": drop of files failed: " << error.what();
     } catch (...) {
@@ -618,37 +609,20 @@ bool BoxMenus::dropSources(std::vector<QSharedPointer<core::video::source::info:
 
 void BoxMenus::copyActiveLayer()
 {
-    core::video::box::IBox const* const scene = d->box();
-    LayerPtr const layer = scene ? scene->activeLayer() : LayerPtr();
+    int const scene = d->sceneId();
+    core::facade::Layers* const layers = d->layers();
+    int const layer = scene >= 0 && layers ? layers->activeLayer(scene) : 0;
     if (!layer)
         return;
     auto* const data = new QMimeData();
-    data->setData(ui::mimetypes::exportedLayerData(), scene->exportLayer(layer));
+    data->setData(ui::mimetypes::exportedLayerData(), layers->exportLayer(layer));
     QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
 void BoxMenus::pasteLayerAndSelect()
 {
-    core::video::box::IBox* const scene = d->box();
-    QMimeData const* const data = QApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!scene || !data)
-        return;
-    QByteArray const bytes = data->data(ui::mimetypes::exportedLayerData());
-    if (bytes.isEmpty())
-        return;
-    // Bytes of another program are the engine's to judge: what it cannot read gives no layer.
-    LayerPtr layer;
-    try {
-        layer = scene->importLayer(bytes);
-    } catch (std::exception const& error) {
-        VZ_LOG(P7::Error, vz::log::Channel::Video)
-            << "scene " << scene->id() << ": paste of a layer failed: " << error.what();
-    } catch (...) {
-        VZ_LOG(P7::Error, vz::log::Channel::Video) << "scene " << scene->id() << ": paste of a layer failed";
-    }
-    core::video::box::ICollection* const scenes = d->collection();
-    if (layer && scenes && scenes->objectController())
-        scenes->objectController()->selectLayer(layer);
+    if (int const layer = d->pasteInto(d->sceneId()))
+        d->layers()->selectLayer(layer);
 }
 
 } // namespace ui::video

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
-#include <QSharedPointer>
 #include <QVariant>
 
 #include <functional>
@@ -15,17 +14,8 @@ class QWidget;
 
 namespace core::facade {
 class Facades;
-class Scenes;
 struct SourceChoice;
 } // namespace core::facade
-
-namespace core::video::layer {
-class ILayer;
-}
-
-namespace core::video::source::info {
-class Info;
-}
 
 namespace ui::controls::menu {
 class Menu;
@@ -37,15 +27,16 @@ namespace ui::video {
 // the more button), the right-button menu over a layer and the menu over empty picture space. The tile keeps
 // the slot, the preview and its own actions; it hands them over as functions so that the menus need nothing of
 // the tile's classes.
+//
+// Scenes are named by the collection's scene ID, layers by the layers' facade's IDs: a layer entry carries its
+// layer's ID in its data (and as the content of its source menu), and an ID whose layer went while a menu was open
+// makes its entries do nothing.
 struct BoxMenuHost
 {
     // The tile widget: parent of the menus, the one given focus, the origin of positions.
     QWidget* owner = nullptr;
-    // The facades (not owned); the entries that have no facade yet reach the engine's scenes through them.
+    // The facades (not owned) through which every entry acts; without them no menu shows and no entry acts.
     core::facade::Facades* core = nullptr;
-    // The scenes' facade, through which the scene entries (edit, clear, mute, the transition) act; without it they
-    // do nothing.
-    core::facade::Scenes* scenes = nullptr;
     // The slot index of the tile.
     std::function<int()> index;
     // The ID of the scene the tile's preview shows, -1 for none; without it the scene in the slot.
@@ -58,7 +49,7 @@ struct BoxMenuHost
     std::function<int(QPoint const&)> layerUnderPoint;
     // Binds the tile to the scene now in its slot, after a menu action made one there.
     std::function<void()> rebind;
-    // The tile's "Preview and edit" and "Clear"; without them the menus call the collection directly.
+    // The tile's "Preview and edit" and "Clear"; without them the menus ask the scenes' facade directly.
     std::function<void()> edit;
     std::function<void()> clear;
 };
@@ -74,19 +65,20 @@ public:
     // Built and returned without showing, for callers that place it themselves and for tests; null without a
     // scene. The caller deletes it.
     ui::controls::menu::Menu* createBoxMenu();
-    // The right-button menu for a press at `point` (owner coordinates); null when no layer lies there.
-    ui::controls::menu::Menu* createContextMenu(QPoint const& point,
-                                                QSharedPointer<core::video::layer::ILayer>* layerUnder = nullptr);
+    // The right-button menu for a press at `point` (owner coordinates); null when no layer lies there. `layerUnder`
+    // receives the ID of the layer under the point, 0 for none.
+    ui::controls::menu::Menu* createContextMenu(QPoint const& point, int* layerUnder = nullptr);
     // Null without a scene or when the scene's layout is not free.
     ui::controls::menu::Menu* createEmptySpaceMenu();
 
-    // The layer an action of a layer menu works on: the one given, or the active layer of the slot's scene,
-    // which is made first when the slot is empty (never on the slot after the last one the collection takes).
-    QSharedPointer<core::video::layer::ILayer> layerForAction(QVariant const& content);
+    // The ID of the layer an action of a layer menu works on: the one the content names (0 once it is gone), or
+    // without one the active layer of the slot's scene, which is made first when the slot is empty (never on the
+    // slot after the last one the collection takes). 0 for none.
+    int layerForAction(QVariant const& content);
 
     // The tile's drop of files: the sources replace the playlist of the scene's active layer and play, the scene made
     // first in an empty slot and taken away again when nothing could be played. False when nothing was dropped.
-    bool dropSources(std::vector<QSharedPointer<core::video::source::info::Info>> const& sources);
+    bool dropSources(QList<core::facade::SourceChoice> const& sources);
     // The tile's copy and paste: the scene's active layer onto the clipboard, and a layer of the clipboard into the
     // scene, selected.
     void copyActiveLayer();

@@ -3,15 +3,8 @@
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "core/facade/preview.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/object_controller.h"
+#include "core/facade/scenes.h"
 #include "libcore/video/pip/type.h"
-#include "libcore/video/player/i_player.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/menu/menu.h"
@@ -46,8 +39,8 @@ class EditBoxRenderer::Impl : public QObject
 {
 public:
     Impl(EditBoxRenderer* widget, core::facade::Facades* core)
-        : widget(widget), collection(core && core->videoCore() ? core->videoCore()->boxCollection() : nullptr),
-          preview(core ? &core->preview() : nullptr), core(core)
+        : widget(widget), preview(core ? &core->preview() : nullptr), scenes(core ? &core->scenes() : nullptr),
+          layers(core ? &core->layers() : nullptr), core(core)
     {
         repaintTimer.setInterval(20);
         connect(&repaintTimer, &QTimer::timeout, widget, [widget] { widget->update(); });
@@ -68,33 +61,37 @@ public:
         // The layer overlay controls are laid over the drop area here once they exist.
     }
 
-    void showBox(core::video::box::IBox* shown)
+    // The scene shown, while it exists; -1 for none.
+    int shown() const { return preview && preview->hasScene(scene) ? scene : -1; }
+
+    void showScene(int sceneId)
     {
-        box = shown;
+        scene = preview && preview->hasScene(sceneId) ? sceneId : -1;
         if (dropArea)
-            dropArea->setScene(shown ? shown->id() : -1);
+            dropArea->setScene(scene);
         widget->update();
     }
 
     void onLiveBoxChanged()
     {
-        if (collection && preview)
-            showBox(collection->boxByID(preview->liveScene()));
+        if (preview)
+            showScene(preview->liveScene());
     }
 
     void onPreviewBoxChanged()
     {
-        if (!collection || !preview)
+        if (!preview)
             return;
         int const edited = preview->editedScene();
         if (edited >= 0 && edited != preview->liveScene())
-            showBox(collection->boxByID(edited));
+            showScene(edited);
     }
 
     QRect pictureRect() const
     {
         QRect const framed = calculateFramedRect(QRect(0, 0, widget->width(), widget->height()), 16);
-        return calculateFittedRect(framed, box ? box->previewSize() : QSize());
+        int const id = shown();
+        return calculateFittedRect(framed, id >= 0 && scenes ? scenes->pictureSize(id) : QSize());
     }
 
     void placeLayers(QRect const& picture)
@@ -110,7 +107,8 @@ public:
 
     void paint()
     {
-        if (!box)
+        int const id = shown();
+        if (id < 0 || !scenes || !layers)
             return;
         QPainter painter(widget);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -122,87 +120,81 @@ public:
         painter.fillPath(bars.subtracted(inner), backgroundColor);
 
         QRectF const target(picture);
-        box->drawPreview(&painter, target);
-        core::video::box::IBox* const global = collection ? collection->globalBox() : nullptr;
-        if (global)
-            global->drawPreview(&painter, target);
+        int const global = scenes->globalID();
+        // The scenes draw their last pictures at the picture's size, so they lie on the view pixel for pixel.
+        if (!picture.isEmpty()) {
+            painter.drawImage(picture.topLeft(), scenes->picture(id, picture.size()));
+            if (global >= 0)
+                painter.drawImage(picture.topLeft(), scenes->picture(global, picture.size()));
+        }
 
-        for (auto const& layer : box->layers()) {
-            if (!layer || !layer->player() || !layer->player()->playlist() || !layer->player()->playlist()->empty())
+        for (core::facade::LayerInfo const& layer : layers->layers(id)) {
+            if (!layers->playlist(layer.id).isEmpty())
                 continue;
-            QRectF const g = layer->geometry();
+            QRectF const g = layer.geometry;
             int const centreX = picture.left() + int((g.x() + g.width() * 0.5) * picture.width());
             int const centreY = picture.top() + int((g.y() + g.height() * 0.5) * picture.height());
             painter.drawPixmap(centreX - (addSourceMark.width() - 1) / 2, centreY - (addSourceMark.height() - 1) / 2,
                                addSourceMark);
         }
 
-        box->drawForUser(&painter, target);
-        if (global)
-            global->drawForUser(&painter, target);
+        painter.drawPicture(0, 0, preview->sceneDecorations(id, target));
+        if (global >= 0)
+            painter.drawPicture(0, 0, preview->sceneDecorations(global, target));
         painter.end();
         placeLayers(picture);
     }
 
     void onShowContextMenu()
     {
-        if (!widget->isVisible() || !collection)
+        if (!widget->isVisible() || !layers)
             return;
-        auto* const controller = collection->objectController();
-        int const selected = core ? core->layers().selectedLayer() : 0;
-        if (controller && selected > 0) {
-            showLayerMenu(selected, controller->selectedLayer());
+        int const selected = layers->selectedLayer();
+        if (selected > 0) {
+            showLayerMenu(selected);
             return;
         }
-        if (!box || box->pipMode() != core::video::pip::FreePip)
+        int const id = shown();
+        if (id < 0 || layers->pipMode(id) != core::video::pip::FreePip)
             return;
         ui::controls::menu::Menu menu;
         auto* const add = menu.addAction(QStringLiteral(":images/video/add_pip_layer"),
                                          QCoreApplication::translate("SourceMenu", "Add new layer"));
-        QPointer<core::video::box::IBox> const target = box;
-        connect(add, &QAction::triggered, this, [target] {
-            if (target)
-                target->createLayer();
+        connect(add, &QAction::triggered, this, [this, id] {
+            if (layers)
+                layers->addLayer(id);
         });
         menu.exec(QCursor::pos());
     }
 
-    // The selected layer's source menu; what it hands back goes to that layer. The playlist dialogs still take the
-    // engine's layer, which travels as the menu's content.
-    void showLayerMenu(int layerId, QSharedPointer<core::video::layer::ILayer> const& layer)
+    // The selected layer's source menu; what it hands back goes to that layer, whose ID travels as the menu's
+    // content.
+    void showLayerMenu(int layerId)
     {
-        QVariant const content = QVariant::fromValue(layer);
-        ui::common::SourceMenu menu(true, false, true, {box ? box->id() : -1, layerId}, content, widget);
-        QPointer<core::facade::Layers> const layers(&core->layers());
+        QVariant const content(layerId);
+        ui::common::SourceMenu menu(true, false, true, {shown(), layerId}, content, widget);
+        QPointer<core::facade::Layers> const target = layers;
+        core::facade::Facades* const facades = core;
         connect(&menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,
-                [layers, layerId](QVariant const&, QList<core::facade::SourceChoice> const& choices) {
-                    if (layers)
-                        layers->placeSources(layerId, choices);
+                [target, layerId](QVariant const&, QList<core::facade::SourceChoice> const& choices) {
+                    if (target)
+                        target->placeSources(layerId, choices);
                 });
-        connect(&menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, this, [](QVariant const& value) {
-            if (auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>())
-                target->setAsPlaylist(true);
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, this, [target](QVariant const& value) {
+            if (target)
+                target->setAsPlaylist(value.toInt(), true);
         });
-        connect(&menu, &ui::common::SourceMenu::itemTriggeredPlaylistProperties, this, [](QVariant const& value) {
-            if (auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>()) {
-                ui::dialogs::PlaylistSettingsDialog dialog(target);
-                dialog.showDialog(-1);
-            }
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredPlaylistProperties, this,
+                [facades, layerId](QVariant const&) { ui::dialogs::PlaylistSettingsDialog::showFor(facades, layerId); });
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredClear, this, [target](QVariant const& value) {
+            if (target)
+                target->clearPlaylist(value.toInt());
         });
-        connect(&menu, &ui::common::SourceMenu::itemTriggeredClear, this, [](QVariant const& value) {
-            auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
-            if (target && target->player() && target->player()->playlist())
-                target->player()->playlist()->clear();
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredOpenPlaylist, this, [facades, layerId](QVariant const&) {
+            ui::video::playlist::LoadSavePlaylistDialog().execLoad(facades, layerId);
         });
-        connect(&menu, &ui::common::SourceMenu::itemTriggeredOpenPlaylist, this, [](QVariant const& value) {
-            auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
-            if (target && target->player() && target->player()->playlist())
-                ui::video::playlist::LoadSavePlaylistDialog().execLoad(target->player()->playlist());
-        });
-        connect(&menu, &ui::common::SourceMenu::itemTriggeredSavePlaylist, this, [](QVariant const& value) {
-            auto const target = value.value<QSharedPointer<core::video::layer::ILayer>>();
-            if (target && target->player() && target->player()->playlist())
-                ui::video::playlist::LoadSavePlaylistDialog().execSave(target->player()->playlist());
+        connect(&menu, &ui::common::SourceMenu::itemTriggeredSavePlaylist, this, [facades, layerId](QVariant const&) {
+            ui::video::playlist::LoadSavePlaylistDialog().execSave(facades, layerId);
         });
         menu.exec(QCursor::pos());
     }
@@ -224,8 +216,9 @@ public:
     }
 
     EditBoxRenderer* const widget;
-    core::video::box::ICollection* const collection;
     QPointer<core::facade::Preview> const preview;
+    QPointer<core::facade::Scenes> const scenes;
+    QPointer<core::facade::Layers> const layers;
     // What the drop area reaches the layers and the effects through.
     core::facade::Facades* const core;
     QTimer repaintTimer;
@@ -233,7 +226,8 @@ public:
     QRect placedFor;
     MouseArea* mouseArea = nullptr;
     DropArea* dropArea = nullptr;
-    QPointer<core::video::box::IBox> box;
+    // The collection's ID of the scene shown; -1 for none.
+    int scene = -1;
     QColor backgroundColor;
     QMetaObject::Connection contextMenuConnection;
 };
@@ -244,9 +238,9 @@ EditBoxRenderer::EditBoxRenderer(core::facade::Facades* core, int sceneId, QWidg
     d = new Impl(this, core);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
-    d->box = d->collection && sceneId >= 0 ? d->collection->boxByID(sceneId) : nullptr;
+    d->scene = d->preview && d->preview->hasScene(sceneId) ? sceneId : -1;
     d->buildLayers();
-    if (d->collection && d->preview) {
+    if (d->preview) {
         QObject::connect(d->preview, &core::facade::Preview::liveSceneChanged, d, [this] { d->onLiveBoxChanged(); });
         QObject::connect(d->preview, &core::facade::Preview::editedSceneChanged, d,
                          [this] { d->onPreviewBoxChanged(); });
@@ -266,14 +260,9 @@ void EditBoxRenderer::setBackgroundColor(QColor const& color)
     update();
 }
 
-core::video::box::IBox* EditBoxRenderer::box() const
-{
-    return d->box;
-}
-
 int EditBoxRenderer::scene() const
 {
-    return d->box ? d->box->id() : -1;
+    return d->shown();
 }
 
 QRect EditBoxRenderer::pictureRect() const
@@ -288,7 +277,7 @@ void EditBoxRenderer::paintEvent(QPaintEvent*)
 
 void EditBoxRenderer::resizeEvent(QResizeEvent*)
 {
-    if (d->box)
+    if (d->shown() >= 0)
         d->placeLayers(d->pictureRect());
 }
 

@@ -5,9 +5,6 @@
 namespace core::facade {
 class Facades;
 }
-namespace core::video::box {
-class IBox;
-}
 
 namespace ui::video {
 
@@ -22,8 +19,6 @@ public:
     ~EditBoxRenderer() override;
 
     void setBackgroundColor(QColor const& color);
-    // The box shown now; null when none is or it went away.
-    core::video::box::IBox* box() const;
     // The collection's ID of the scene shown now; -1 when none is or it went away.
     int scene() const;
     // Where the picture lies in the widget: the box's preview size fitted inside the 16-point margin.

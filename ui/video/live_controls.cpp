@@ -4,18 +4,11 @@
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "core/facade/preview.h"
+#include "core/facade/scenes.h"
+#include "core/facade/settings.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/metrics/action.h"
-#include "libcore/settings/settings.h"
-#include "libcore/settings/snapshots.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/object_controller.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
+#include "libcore/video/pip/type.h"
 #include "ui/application.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/state.h"
@@ -58,8 +51,6 @@ namespace ui::video {
 
 namespace {
 
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
-
 // An exported layer is a few kilobytes of settings; anything far beyond that is not one of ours, and is not
 // parsed on the interface thread at all.
 constexpr int maximumLayerBytes = 8 * 1024 * 1024;
@@ -79,18 +70,10 @@ bool muteVideoLayerDisabled()
     return hidden && hidden->disableMuteVideoLayer();
 }
 
-LayerPtr layerOf(QVariant const& value)
+// The Layers facade's ID a menu entry carries.
+int layerOf(QVariant const& value)
 {
-    return value.value<LayerPtr>();
-}
-
-bool needsSource(core::video::layer::ILayer& layer)
-{
-    core::video::player::Player* const player = layer.player();
-    if (!player)
-        return true;
-    auto const playlist = player->playlist();
-    return !playlist || playlist->empty();
+    return value.toInt();
 }
 
 // The clipboard's exported layer, or nothing when it holds none of a sane size.
@@ -120,8 +103,12 @@ public:
     void enableContextMenu(bool enabled);
     void handleSnapshot();
 
-    core::video::box::ICollection* collection() const { return videoCore->boxCollection(); }
-    core::video::ObjectController* objectController() const { return collection()->objectController(); }
+    // The scene of the selected layer, else the live scene.
+    int selectedScene(int layerId) const
+    {
+        std::optional<core::facade::LayerInfo> const info = layers ? layers->layer(layerId) : std::nullopt;
+        return info ? info->sceneId : liveScene;
+    }
 
 public slots:
     void onLiveBoxChanged();
@@ -135,20 +122,23 @@ public slots:
     void onMuteLayerTriggered();
     void onUnmuteLayerTriggered();
     void onCreateSourcesTriggered(int layerId, QList<core::facade::SourceChoice> const& choices);
-    void onCreatePlaylistTriggered(QVariant const& layer);
-    void onOpenPlaylistTriggered(QVariant const& layer);
-    void onSavePlaylistTriggered(QVariant const& layer);
-    void onPlaylistPropertiesTriggered(QVariant const& layer);
-    void onClearLayer(QVariant const& layer);
-    void onPropertiesTriggered(QVariant const& layer);
+    void onCreatePlaylistTriggered(int layerId);
+    void onOpenPlaylistTriggered(int layerId);
+    void onSavePlaylistTriggered(int layerId);
+    void onPlaylistPropertiesTriggered(int layerId);
+    void onClearLayer(int layerId);
+    void onPropertiesTriggered(int layerId);
 
 public:
     QWidget* const preview;
-    core::video::ICore* videoCore = nullptr;
+    core::facade::Facades* const core;
     QPointer<core::facade::Preview> facade;
     QPointer<core::facade::Layers> layers;
+    QPointer<core::facade::Scenes> scenes;
+    QPointer<core::facade::Settings> settings;
     QRect picture{QPoint(0, 0), QPoint(-1, -1)};
-    QPointer<core::video::box::IBox> liveBox;
+    // The collection's ID of the live scene; -1 for none.
+    int liveScene = -1;
     std::unique_ptr<SnapshotAnimation> snapshotAnimation;
     std::unique_ptr<PauseStreamPoster> pausePoster;
     std::unique_ptr<BroadcastStreamPoster> broadcastPoster;
@@ -162,10 +152,9 @@ public:
     QMetaObject::Connection contextMenuConnection;
 };
 
-LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : preview(preview)
+LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : preview(preview), core(core)
 {
     initOverlayImages();
-    qRegisterMetaType<LayerPtr>();
     addSource = std::make_unique<ui::common::SvgIconRenderer>(addSourceIcon);
 
     copyShortcut = new QShortcut(preview);
@@ -174,9 +163,11 @@ LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : previe
     // A click on the picture gives it the keyboard, so that the shortcuts below reach it.
     preview->setFocusPolicy(Qt::ClickFocus);
 
-    videoCore = core->videoCore();
-    facade = &core->preview();
-    layers = &core->layers();
+    // Without an engine the view shows no picture and offers no menus.
+    facade = core ? &core->preview() : nullptr;
+    layers = core ? &core->layers() : nullptr;
+    scenes = core ? &core->scenes() : nullptr;
+    settings = core ? &core->settings() : nullptr;
 
     pausePoster = std::make_unique<PauseStreamPoster>(core);
     broadcastPoster = std::make_unique<BroadcastStreamPoster>(core);
@@ -185,7 +176,8 @@ LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : previe
     dropArea = new DropArea(core, true, mouseArea);
     // The layer overlay controls are laid over the drop area here once they exist.
 
-    connect(facade, &core::facade::Preview::liveSceneChanged, this, &Impl::onLiveBoxChanged);
+    if (facade)
+        connect(facade, &core::facade::Preview::liveSceneChanged, this, &Impl::onLiveBoxChanged);
 
     copyShortcut->setKey(QKeySequence::Copy);
     pasteShortcut->setKey(QKeySequence::Paste);
@@ -228,7 +220,7 @@ void LiveControls::Impl::updateGeometry(QRect const& rectangle)
 
 void LiveControls::Impl::draw(QPainter* painter, QPoint mouse, bool underMouse) const
 {
-    if (!liveBox || !painter)
+    if (!painter || !layers || !scenes || !facade || !facade->hasScene(liveScene))
         return;
     QSize const iconSize(ui::helpers::considerDpiX(addSource->size().width()),
                          ui::helpers::considerDpiY(addSource->size().height()));
@@ -239,17 +231,14 @@ void LiveControls::Impl::draw(QPainter* painter, QPoint mouse, bool underMouse) 
     covered.setFillRule(Qt::WindingFill);
     bool mouseTaken = false;
 
-    QList<LayerPtr> const layers = liveBox->layers();
+    QList<core::facade::LayerInfo> const shown = layers->layers(liveScene);
     painter->save();
-    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
-        LayerPtr const& layer = *it;
-        if (!layer)
-            continue;
-        QRectF const g = layer->geometry();
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
+        QRectF const g = it->geometry;
         QRect const area(int(picture.left() + g.x() * picture.width()), int(picture.top() + g.y() * picture.height()),
                          int(picture.width() * g.width()), int(picture.height() * g.height()));
         bool const containsMouse = area.contains(mouse);
-        if (needsSource(*layer)) {
+        if (layers->playlist(it->id).isEmpty()) {
             QRect const icon((area.left() + area.right()) / 2 - (iconSize.width() - 1) / 2,
                              (area.top() + area.bottom()) / 2 - (iconSize.height() - 1) / 2, iconSize.width(),
                              iconSize.height());
@@ -266,9 +255,10 @@ void LiveControls::Impl::draw(QPainter* painter, QPoint mouse, bool underMouse) 
     painter->restore();
 
     QRectF const pictureF(picture);
-    liveBox->drawForUser(painter, pictureF);
-    if (core::video::box::IBox* const global = collection()->globalBox())
-        global->drawForUser(painter, pictureF);
+    painter->drawPicture(0, 0, facade->sceneDecorations(liveScene, pictureF));
+    int const global = scenes->globalID();
+    if (global >= 0)
+        painter->drawPicture(0, 0, facade->sceneDecorations(global, pictureF));
     if (snapshotAnimation)
         snapshotAnimation->draw(painter, picture);
     pausePoster->draw(painter, picture);
@@ -286,8 +276,8 @@ void LiveControls::Impl::enableContextMenu(bool enabled)
 
 void LiveControls::Impl::handleSnapshot()
 {
-    unsigned int const delay = core::settings::globalSettings()->snapshots()->delay();
-    snapshotAnimation = std::make_unique<SnapshotAnimation>(delay);
+    unsigned int const delay = settings ? unsigned(std::max(settings->snapshotDelay(), 0)) : 0;
+    snapshotAnimation = std::make_unique<SnapshotAnimation>(delay, settings.data());
     connect(snapshotAnimation.get(), &SnapshotAnimation::animationFinished, this, &Impl::onSnapshotAnimationFinished,
             Qt::QueuedConnection);
     recordAction("VideoLiveTakeSnapshot");
@@ -295,21 +285,19 @@ void LiveControls::Impl::handleSnapshot()
 
 void LiveControls::Impl::onLiveBoxChanged()
 {
-    core::video::box::IBox* const box = facade ? collection()->boxByID(facade->liveScene()) : nullptr;
-    liveBox = box;
+    int const live = facade ? facade->liveScene() : -1;
+    liveScene = facade && facade->hasScene(live) ? live : -1;
     if (dropArea)
-        dropArea->setScene(box ? box->id() : -1);
+        dropArea->setScene(liveScene);
     // The layer overlay controls follow the live box here once they exist.
 }
 
 void LiveControls::Impl::onCopyLayerTriggered()
 {
-    if (!liveBox)
-        return;
-    LayerPtr const layer = liveBox->activeLayer();
+    int const layer = layers ? layers->activeLayer(liveScene) : 0;
     if (!layer)
         return;
-    QByteArray const bytes = liveBox->exportLayer(layer);
+    QByteArray const bytes = layers->exportLayer(layer);
     if (bytes.isEmpty())
         return;
     auto* const data = new QMimeData;
@@ -319,21 +307,20 @@ void LiveControls::Impl::onCopyLayerTriggered()
 
 void LiveControls::Impl::onPasteLayerTriggered()
 {
-    if (!liveBox)
+    if (!layers || liveScene < 0)
         return;
     QByteArray const bytes = clipboardLayerBytes();
     if (bytes.isEmpty())
         return;
-    // The box refuses bytes that do not import as a layer, and then makes none.
-    if (LayerPtr const layer = liveBox->importLayer(bytes))
-        objectController()->selectLayer(layer);
+    // The scene refuses bytes that do not import as a layer, and then makes none.
+    if (int const layer = layers->importLayer(liveScene, bytes))
+        layers->selectLayer(layer);
 }
 
 void LiveControls::Impl::onRemoveLayerTriggered()
 {
-    LayerPtr const layer = objectController()->selectedLayer();
-    if (core::video::box::IBox* const box = objectController()->selectedBox())
-        box->removeLayer(layer);
+    if (layers)
+        layers->removeLayer(layers->selectedLayer());
 }
 
 void LiveControls::Impl::onSnapshotAnimationFinished()
@@ -343,21 +330,18 @@ void LiveControls::Impl::onSnapshotAnimationFinished()
 
 void LiveControls::Impl::onShowContextMenu()
 {
-    if (!objectController()->selectedLayer()) {
+    int const layerId = layers ? layers->selectedLayer() : 0;
+    std::optional<core::facade::LayerInfo> const layer = layerId ? layers->layer(layerId) : std::nullopt;
+    if (!layer) {
         showEmptySpaceMenu();
         return;
     }
     recordAction("CreateSourceMenuInVideoLive");
-    LayerPtr const layer = objectController()->selectedLayer();
-    core::video::box::IBox* box = objectController()->selectedBox();
-    if (!box)
-        box = liveBox.data();
-    QVariant const content = QVariant::fromValue(layer);
-    int const layerId = layers ? layers->selectedLayer() : 0;
-    ui::common::SourceMenu menu(true, true, true, {box ? box->id() : -1, layerId}, content, nullptr);
-    if (layer->hasAudio() && layer->player()) {
+    QVariant const content(layerId);
+    ui::common::SourceMenu menu(true, true, true, {selectedScene(layerId), layerId}, content, nullptr);
+    if (layer->hasAudio) {
         QString const gainIcon = QStringLiteral(":images/video/gray_mute_action_icon");
-        if (layer->player()->isMuted()) {
+        if (layer->muted) {
             QAction* const unmute =
                 menu.addAction(gainIcon, 0, QCoreApplication::translate("VideoControl", "Unmute layer"));
             unmute->setData(content);
@@ -373,19 +357,24 @@ void LiveControls::Impl::onShowContextMenu()
             [this, layerId](QVariant const&, QList<core::facade::SourceChoice> const& choices) {
                 onCreateSourcesTriggered(layerId, choices);
             });
-    connect(&menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, this, &Impl::onCreatePlaylistTriggered);
-    connect(&menu, &ui::common::SourceMenu::itemTriggeredOpenPlaylist, this, &Impl::onOpenPlaylistTriggered);
-    connect(&menu, &ui::common::SourceMenu::itemTriggeredSavePlaylist, this, &Impl::onSavePlaylistTriggered);
+    // The menu hands back the content it was given: the layer's ID.
+    auto const onLayer = [this](void (Impl::*slot)(int)) {
+        return [this, slot](QVariant const& value) { (this->*slot)(layerOf(value)); };
+    };
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, this,
+            onLayer(&Impl::onCreatePlaylistTriggered));
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredOpenPlaylist, this, onLayer(&Impl::onOpenPlaylistTriggered));
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredSavePlaylist, this, onLayer(&Impl::onSavePlaylistTriggered));
     connect(&menu, &ui::common::SourceMenu::itemTriggeredPlaylistProperties, this,
-            &Impl::onPlaylistPropertiesTriggered);
-    connect(&menu, &ui::common::SourceMenu::itemTriggeredClear, this, &Impl::onClearLayer);
-    connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, this, &Impl::onPropertiesTriggered);
+            onLayer(&Impl::onPlaylistPropertiesTriggered));
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredClear, this, onLayer(&Impl::onClearLayer));
+    connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, this, onLayer(&Impl::onPropertiesTriggered));
     menu.exec(QCursor::pos());
 }
 
 void LiveControls::Impl::showEmptySpaceMenu()
 {
-    if (!liveBox || static_cast<int>(liveBox->pipMode()) != 0)
+    if (!layers || layers->pipMode(liveScene) != core::video::pip::FreePip)
         return;
     ui::controls::menu::Menu menu;
     auto* const add = menu.addAction(QStringLiteral(":images/video/add_pip_layer"),
@@ -395,11 +384,9 @@ void LiveControls::Impl::showEmptySpaceMenu()
     if (data && data->hasFormat(ui::mimetypes::exportedLayerData())) {
         auto* const paste = menu.addAction(QCoreApplication::translate("SourceMenu", "Paste layer"));
         connect(paste, &QAction::triggered, this, [this] {
-            if (!liveBox)
-                return;
             QByteArray const bytes = clipboardLayerBytes();
-            if (!bytes.isEmpty())
-                liveBox->importLayer(bytes);
+            if (layers && !bytes.isEmpty())
+                layers->importLayer(liveScene, bytes);
         });
     }
     menu.exec(QCursor::pos());
@@ -407,24 +394,22 @@ void LiveControls::Impl::showEmptySpaceMenu()
 
 void LiveControls::Impl::addLayer()
 {
-    if (liveBox)
-        liveBox->createLayer();
+    if (layers)
+        layers->addLayer(liveScene);
 }
 
 void LiveControls::Impl::onMuteLayerTriggered()
 {
     auto* const action = qobject_cast<QAction*>(sender());
-    LayerPtr const layer = action ? layerOf(action->data()) : LayerPtr();
-    if (layer && layer->player())
-        layer->player()->mute();
+    if (action && layers)
+        layers->setMuted(layerOf(action->data()), true);
 }
 
 void LiveControls::Impl::onUnmuteLayerTriggered()
 {
     auto* const action = qobject_cast<QAction*>(sender());
-    LayerPtr const layer = action ? layerOf(action->data()) : LayerPtr();
-    if (layer && layer->player())
-        layer->player()->unmute();
+    if (action && layers)
+        layers->setMuted(layerOf(action->data()), false);
 }
 
 void LiveControls::Impl::onCreateSourcesTriggered(int layerId, QList<core::facade::SourceChoice> const& choices)
@@ -433,46 +418,36 @@ void LiveControls::Impl::onCreateSourcesTriggered(int layerId, QList<core::facad
         layers->placeSources(layerId, choices);
 }
 
-void LiveControls::Impl::onCreatePlaylistTriggered(QVariant const& value)
+void LiveControls::Impl::onCreatePlaylistTriggered(int layerId)
 {
-    if (LayerPtr const layer = layerOf(value))
-        layer->setAsPlaylist(true);
+    if (layers)
+        layers->setAsPlaylist(layerId, true);
 }
 
-void LiveControls::Impl::onOpenPlaylistTriggered(QVariant const& value)
+void LiveControls::Impl::onOpenPlaylistTriggered(int layerId)
 {
-    LayerPtr const layer = layerOf(value);
-    if (layer && layer->player() && layer->player()->playlist())
-        ui::video::playlist::LoadSavePlaylistDialog().execLoad(layer->player()->playlist());
+    ui::video::playlist::LoadSavePlaylistDialog().execLoad(core, layerId);
 }
 
-void LiveControls::Impl::onSavePlaylistTriggered(QVariant const& value)
+void LiveControls::Impl::onSavePlaylistTriggered(int layerId)
 {
-    LayerPtr const layer = layerOf(value);
-    if (layer && layer->player() && layer->player()->playlist())
-        ui::video::playlist::LoadSavePlaylistDialog().execSave(layer->player()->playlist());
+    ui::video::playlist::LoadSavePlaylistDialog().execSave(core, layerId);
 }
 
-void LiveControls::Impl::onPlaylistPropertiesTriggered(QVariant const& value)
+void LiveControls::Impl::onPlaylistPropertiesTriggered(int layerId)
 {
-    LayerPtr const layer = layerOf(value);
-    if (!layer)
-        return;
-    ui::dialogs::PlaylistSettingsDialog dialog(layer);
-    dialog.showDialog(-1);
+    ui::dialogs::PlaylistSettingsDialog::showFor(core, layerId);
 }
 
-void LiveControls::Impl::onClearLayer(QVariant const& value)
+void LiveControls::Impl::onClearLayer(int layerId)
 {
-    LayerPtr const layer = layerOf(value);
-    if (layer && layer->player() && layer->player()->playlist())
-        layer->player()->playlist()->clear();
+    if (layers)
+        layers->clearPlaylist(layerId);
 }
 
-void LiveControls::Impl::onPropertiesTriggered(QVariant const& value)
+void LiveControls::Impl::onPropertiesTriggered(int layerId)
 {
-    if (LayerPtr const layer = layerOf(value))
-        ui::crop::showCropDialog(videoCore, layer);
+    ui::crop::showCropDialog(core, layerId);
 }
 
 LiveControls::LiveControls(core::facade::Facades* core, QWidget* preview) : d(std::make_unique<Impl>(core, preview)) {}

@@ -6,4 +6,5 @@ vz_add_library(vz_ui_video_playlist_menu
         ${CMAKE_CURRENT_SOURCE_DIR}/playlist/load_save_playlist_dialog.cpp
     PUBLIC Qt5::Core Qt5::Widgets
     PRIVATE vz_facades vz_ui_menu vz_ui_common_dialogs vz_ui_dialogs vz_ui_common_helpers vz_ui_application vz_core_root vz_video_core vz_box
+        vz_ui_source_menu
         vz_layer vz_player vz_playlist vz_source_info vz_misc vz_log)

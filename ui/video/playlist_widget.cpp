@@ -1,8 +1,6 @@
 #include "ui/video/playlist_widget.h"
 
-#include "libcore/video/player/i_player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/transition/transition.h"
+#include "core/facade/layers.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
@@ -19,18 +17,16 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QSharedPointer>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QVector>
 
 #include <cstdint>
+#include <optional>
 
 namespace ui::video {
 
 namespace {
-
-using Seconds = core::video::player::PlayList::Seconds;
 
 QVector<int> const& presetDurations()
 {
@@ -60,9 +56,8 @@ public:
         speedTitle->setText(QCoreApplication::translate("TextTab", "Speed"));
     }
 
-    void showCommonDuration()
+    void showCommonDuration(std::int64_t seconds)
     {
-        std::int64_t const seconds = playlist->commonDuration().count();
         int const row = presetDurations().indexOf(int(seconds));
         if (row >= 0 && presetDurations()[row] == seconds)
             durationBox->setCurrentIndex(row);
@@ -85,16 +80,28 @@ public:
             durationBox->addItem(rowTexts[row], QVariant(presetDurations()[row]), true, false, QFont());
     }
 
-    void showTransitionDuration()
+    void showTransitionDuration(std::chrono::milliseconds duration)
     {
-        preview->setDuration(transition->duration());
-        durationEditor->setDuration(transition->duration());
+        preview->setDuration(duration);
+        durationEditor->setDuration(duration);
     }
 
-    void showTransitionType()
+    void showTransitionType(core::video::transition::Type type)
     {
-        typeList->setCurrentType(transition->type());
-        preview->setType(transition->type());
+        typeList->setCurrentType(type);
+        preview->setType(type);
+    }
+
+    // Each control is set again only when its value changed, as each engine object told of its own change.
+    void show(core::facade::PlaylistSettings const& settings)
+    {
+        if (!shown || shown->itemsDurationSeconds != settings.itemsDurationSeconds)
+            showCommonDuration(settings.itemsDurationSeconds);
+        if (!shown || shown->transitionDuration != settings.transitionDuration)
+            showTransitionDuration(settings.transitionDuration);
+        if (!shown || shown->transition != settings.transition)
+            showTransitionType(settings.transition);
+        shown = settings;
     }
 
     void onThemeChanged()
@@ -114,48 +121,35 @@ public:
 
     void onDurationSelected(int row)
     {
-        if (!playlist)
-            return;
         QVariant const data = durationBox->itemData(row);
-        if (data.isValid())
-            playlist->setCommonDuration(Seconds(data.toInt()));
+        if (layers && data.isValid())
+            layers->setItemsDuration(layerId, data.toInt());
     }
 
     void onTransitionTypeClicked(core::video::transition::Type type)
     {
-        if (transition)
-            transition->setType(type);
+        if (layers)
+            layers->setTransitionType(layerId, type);
     }
 
     void onTransitionDurationEdited(std::chrono::milliseconds duration)
     {
-        if (transition)
-            transition->setDuration(duration);
+        if (layers)
+            layers->setTransitionDuration(layerId, duration);
     }
 
-    void onCommonDurationChanged()
+    void onSettingsChanged(int changedLayer, core::facade::PlaylistSettings const& settings)
     {
-        if (playlist)
-            showCommonDuration();
-    }
-
-    void onTransitionDurationChanged()
-    {
-        if (transition)
-            showTransitionDuration();
-    }
-
-    void onTransitionTypeChanged()
-    {
-        if (transition)
-            showTransitionType();
+        if (changedLayer == layerId)
+            show(settings);
     }
 
     QWidget* const owner;
-    core::video::player::IPlayer* player = nullptr;
-    QSharedPointer<core::video::player::PlayList> playlist;
-    // Guarded: the player owns it, and a player that goes first must not leave the page a dangling pointer.
-    QPointer<core::video::transition::Transition> transition;
+    // Guarded: a facade that goes first must not leave the page a dangling pointer.
+    QPointer<core::facade::Layers> layers;
+    int layerId = 0;
+    // What the controls show now; nothing before the first layer is bound.
+    std::optional<core::facade::PlaylistSettings> shown;
     ui::controls::ComboBox* durationBox = nullptr;
     bool itemsFilled = false;
     QStringList rowTexts;
@@ -229,42 +223,32 @@ PlaylistWidget::PlaylistWidget(QWidget* parent) : QWidget(parent), d(std::make_u
 
 PlaylistWidget::~PlaylistWidget() = default;
 
-void PlaylistWidget::setPlayer(core::video::player::IPlayer* player)
+void PlaylistWidget::setLayer(core::facade::Layers* layers, int layerId)
 {
-    if (!player || player == d->player)
+    if (!layers || (layers == d->layers && layerId == d->layerId))
         return;
-    if (d->player)
-        d->player->disconnect(d.get());
-    if (d->playlist)
-        d->playlist->disconnect(d.get());
-    if (d->transition)
-        d->transition->disconnect(d.get());
+    std::optional<core::facade::PlaylistSettings> const settings = layers->playlistSettings(layerId);
+    if (!settings)
+        return;
+    if (d->layers)
+        d->layers->disconnect(d.get());
 
-    d->player = player;
-    d->playlist = player->playlist();
-    d->transition = &player->transition();
+    d->layers = layers;
+    d->layerId = layerId;
 
     if (!d->itemsFilled) {
         d->itemsFilled = true;
         d->fillDurationBox();
     }
-
-    if (d->playlist) {
-        d->showCommonDuration();
-        connect(
-            d->playlist.data(), &core::video::player::PlayList::commonDurationChanged, d.get(),
-            [this] { d->onCommonDurationChanged(); }, Qt::QueuedConnection);
-    }
-    if (d->transition) {
-        connect(
-            d->transition.data(), &core::video::transition::Transition::durationChanged, d.get(),
-            [this] { d->onTransitionDurationChanged(); }, Qt::QueuedConnection);
-        d->showTransitionDuration();
-        connect(
-            d->transition.data(), &core::video::transition::Transition::typeChanged, d.get(),
-            [this] { d->onTransitionTypeChanged(); }, Qt::QueuedConnection);
-        d->showTransitionType();
-    }
+    // A page bound anew shows every value of its new layer.
+    d->shown.reset();
+    d->show(*settings);
+    connect(
+        layers, &core::facade::Layers::playlistSettingsChanged, d.get(),
+        [this](int changedLayer, core::facade::PlaylistSettings settings) {
+            d->onSettingsChanged(changedLayer, settings);
+        },
+        Qt::QueuedConnection);
 }
 
 void PlaylistWidget::changeEvent(QEvent* event)

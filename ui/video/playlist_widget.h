@@ -4,15 +4,15 @@
 
 #include <memory>
 
-namespace core::video::player {
-class IPlayer;
+namespace core::facade {
+class Layers;
 }
 
 namespace ui::video {
 
 // The settings page of one layer's playlist: the common duration of the items ("Items Duration"), the transition
-// between items and its speed, with a preview of the transition. Edits go to the player's objects at once; the
-// controls follow the objects' change signals.
+// between items and its speed, with a preview of the transition. Edits go to the layer's playlist through the layers
+// facade at once; the controls follow the facade's reports of that layer.
 class PlaylistWidget : public QWidget
 {
     Q_OBJECT
@@ -21,9 +21,9 @@ public:
     explicit PlaylistWidget(QWidget* parent = nullptr);
     ~PlaylistWidget() override;
 
-    // The player must not be null; the host keeps it alive while it is bound. Binding the bound player again
-    // does nothing.
-    void setPlayer(core::video::player::IPlayer* player);
+    // The layer of the facade's ID; the host keeps the facade alive while it is bound. A null facade, a layer gone
+    // and binding the bound layer again do nothing.
+    void setLayer(core::facade::Layers* layers, int layerId);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -25,7 +25,7 @@ ui::common::ColorTable outputButtonColors(ui::common::theme::Theme const& theme)
 class QualityButton::Impl : public QualityItem
 {
 public:
-    Impl(QualityButton* owner, core::video::ICore* videoCore) : QualityItem(owner, videoCore), button(owner) {}
+    Impl(QualityButton* owner, core::facade::Settings* settings) : QualityItem(owner, settings), button(owner) {}
 
     void retranslateUI() override
     {
@@ -42,10 +42,11 @@ public:
     QualityButton* button;
 };
 
-QualityButton::QualityButton(core::video::ICore* videoCore, QWidget* parent) : ComboTabButtonText(Qt::LeftEdge, parent)
+QualityButton::QualityButton(core::facade::Settings* settings, QWidget* parent)
+    : ComboTabButtonText(Qt::LeftEdge, parent)
 {
     setMinimumSize(DPIX(66), DPIY(46));
-    d = std::make_unique<Impl>(this, videoCore);
+    d = std::make_unique<Impl>(this, settings);
     d->updateTheme();
     d->retranslateUI();
 }

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-namespace core::video {
-class ICore;
+namespace core::facade {
+class Settings;
 }
 
 namespace ui::video {
@@ -14,7 +14,8 @@ namespace ui::video {
 class QualityButton : public controls::tabs::ComboTabButtonText
 {
 public:
-    QualityButton(core::video::ICore* videoCore, QWidget* parent = nullptr);
+    // Without a settings facade the button stays empty and offers no menu.
+    QualityButton(core::facade::Settings* settings, QWidget* parent = nullptr);
     ~QualityButton() override;
 
     class Impl;

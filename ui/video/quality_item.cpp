@@ -1,6 +1,5 @@
 #include "ui/video/quality_item.h"
 
-#include "core/facade/facades.h"
 #include "core/facade/settings.h"
 #include "libcore/settings/types/resolution.h"
 #include "ui/application.h"
@@ -19,18 +18,6 @@ namespace ui::video {
 
 using core::video::resolution::Type;
 
-namespace {
-
-core::facade::Settings* applicationSettings(core::video::ICore const* videoCore)
-{
-    ui::Application const* const application = ui::app();
-    core::facade::Facades* const facades = application ? application->core() : nullptr;
-    // The video core handed in is the application engine's own: there is no other in the program.
-    return videoCore && facades ? &facades->settings() : nullptr;
-}
-
-} // namespace
-
 QualityItem::QualityItem(controls::tabs::ComboTabButtonText* item, core::facade::Settings* settings)
     : owner(item), settings(settings)
 {
@@ -43,10 +30,6 @@ QualityItem::QualityItem(controls::tabs::ComboTabButtonText* item, core::facade:
     if (owner)
         connect(owner, &controls::tabs::ComboTabButtonText::showContextContent, this, &QualityItem::showQualityMenu);
 }
-
-QualityItem::QualityItem(controls::tabs::ComboTabButtonText* item, core::video::ICore* videoCore)
-    : QualityItem(item, applicationSettings(videoCore))
-{}
 
 QualityItem::~QualityItem() = default;
 

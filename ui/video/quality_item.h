@@ -5,9 +5,6 @@
 namespace core::facade {
 class Settings;
 }
-namespace core::video {
-class ICore;
-}
 namespace ui::common {
 class ColorTable;
 namespace theme {
@@ -31,9 +28,6 @@ public:
     // Connects the facade's outputFrameRateChanged() and resolutionChanged() and the item's showContextContent(),
     // and fills both texts once. Without a facade the item stays empty and offers no menu.
     QualityItem(controls::tabs::ComboTabButtonText* item, core::facade::Settings* settings);
-    // For the callers that still hand in the video core: the settings facade of the application's engine, or none
-    // when no video core is given.
-    QualityItem(controls::tabs::ComboTabButtonText* item, core::video::ICore* videoCore);
     ~QualityItem() override;
 
     controls::tabs::ComboTabButtonText* item() const;

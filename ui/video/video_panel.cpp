@@ -82,8 +82,7 @@ class VideoPanel::Impl : public QObject
 {
 public:
     Impl(VideoPanel* panel, core::facade::Facades* core, VideoPanelConfig const& config)
-        : panel(panel), core(core), config(config), videoCore(core ? core->videoCore() : nullptr),
-          outputs(core ? &core->outputs() : nullptr)
+        : panel(panel), core(core), config(config), outputs(core ? &core->outputs() : nullptr)
     {
         // The three stream shortcuts (stop all, pause RTMP, pause the virtual camera) are carried out by the video
         // core shortcut controller alone; binding them here as well would run each operation twice per key press.
@@ -157,8 +156,8 @@ public:
             foldersButton->rotateContext(ui::controls::tabs::ArrowDirection::Down);
             connect(foldersButton, &ui::controls::tabs::ContextButton::showContent, this, &Impl::showSavedPlacesMenu);
         }
-        if (!hidden(&core::feature::IHiddenFeatures::hideVideoQualitySettings) && videoCore)
-            qualityButton = new QualityButton(videoCore, panel);
+        if (!hidden(&core::feature::IHiddenFeatures::hideVideoQualitySettings) && core)
+            qualityButton = new QualityButton(&core->settings(), panel);
         if (!hidden(&core::feature::IHiddenFeatures::hideFullScreenButton))
             fullscreenButton = new FullscreenButton(panel);
     }
@@ -519,7 +518,6 @@ public:
     VideoPanel* const panel;
     core::facade::Facades* const core;
     VideoPanelConfig const config;
-    core::video::ICore* const videoCore;
     core::facade::Outputs* const outputs;
     RecordButton* recordButton = nullptr;
     ui::controls::FlatButton* streamButton = nullptr;

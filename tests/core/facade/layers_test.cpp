@@ -15,16 +15,22 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/image_info.h"
+#include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/info/youtube_info.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/source.h"
+#include "libcore/video/transition/transition.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/player_source.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QImage>
 #include <QSharedPointer>
 #include <QSignalSpy>
@@ -1022,7 +1028,459 @@ TEST_P(LayersFacadeGone, MenuCommandsAreRefusedWithoutEffect)
     core::facade::SourceChoice colour;
     colour.kind = core::video::source::info::Type::Blank;
     EXPECT_FALSE(layers().appendSources(gone, {colour}));
+    EXPECT_FALSE(layers().editLayer(gone));
+    EXPECT_EQ(scene->layers(), before);
+    EXPECT_EQ(collection->objectController()->mode(), core::video::ObjectController::NoObjectEditing);
+}
+
+// The layout strip of a scene's menu: the layout switches through the facade and its signal tells it; the default
+// places come back as the scene itself puts them; an unknown scene is refused without effect.
+TEST_F(LayersFacade, SwitchesTheLayoutAndPutsTheLayersInTheirDefaultPlaces)
+{
+    QSignalSpy layout(&layers(), &Layers::pipModeChanged);
+    ASSERT_TRUE(layers().setPipMode(scene->id(), core::video::pip::HorizontallySplitted));
+    EXPECT_EQ(scene->pipMode(), core::video::pip::HorizontallySplitted);
+    ASSERT_TRUE(layout.count() > 0 || layout.wait(2000));
+    EXPECT_EQ(layout.last().at(0).toInt(), scene->id());
+    EXPECT_EQ(layout.last().at(1).value<core::video::pip::Type>(), core::video::pip::HorizontallySplitted);
+    ASSERT_TRUE(layers().setPipMode(scene->id(), core::video::pip::FreePip));
+
+    auto const scatter = [this] {
+        for (LayerPtr const& layer : scene->layers())
+            layer->setGeometryIfAllowed(QRectF(0.6, 0.6, 0.1, 0.1));
+    };
+    auto const places = [this] {
+        QList<QRectF> found;
+        for (LayerPtr const& layer : scene->layers())
+            found << layer->geometry();
+        return found;
+    };
+    scatter();
+    QList<QRectF> const scattered = places();
+    scene->setDefaultLayersGeometry();
+    QList<QRectF> const defaults = places();
+    ASSERT_NE(defaults, scattered) << "the fixture's places must differ from the default ones";
+    scatter();
+    ASSERT_TRUE(layers().resetGeometry(scene->id()));
+    EXPECT_EQ(places(), defaults);
+
+    scatter();
+    for (int const unknown : {777777, -1}) {
+        EXPECT_FALSE(layers().setPipMode(unknown, core::video::pip::CrossSplitted)) << unknown;
+        EXPECT_FALSE(layers().resetGeometry(unknown)) << unknown;
+    }
+    EXPECT_EQ(scene->pipMode(), core::video::pip::FreePip);
+    EXPECT_EQ(places(), scattered);
+}
+
+// "Create playlist" of the create-source menu: a playlist layer on top, with an ID of its own.
+TEST_F(LayersFacade, AddsAPlaylistLayerOnTop)
+{
+    QSignalSpy changed(&layers(), &Layers::layersChanged);
+    int const added = layers().addPlaylistLayer(scene->id());
+    ASSERT_GT(added, 0);
+    EXPECT_FALSE(ids.contains(added));
+    ASSERT_EQ(scene->layerCount(), ids.size() + 1);
+    EXPECT_TRUE(scene->layers().back()->isPlaylist());
+    EXPECT_EQ(layers().order(scene->id()).back(), added);
+    ASSERT_TRUE(layers().layer(added).has_value());
+    EXPECT_TRUE(layers().layer(added)->playlist);
+    ASSERT_TRUE(changed.count() > 0 || changed.wait(2000));
+    EXPECT_EQ(changed.last().at(0).toInt(), scene->id());
+
+    for (int const unknown : {777777, -1})
+        EXPECT_EQ(layers().addPlaylistLayer(unknown), 0) << unknown;
+    EXPECT_EQ(scene->layerCount(), ids.size() + 1);
+}
+
+// A row's double click: the layer becomes the selection and the properties open.
+TEST_F(LayersFacade, OpensALayerForEditing)
+{
+    core::video::ObjectController* const controller = collection->objectController();
+    controller->stopEdit();
+    QSignalSpy editing(&layers(), &Layers::editingObjectsChanged);
+    ASSERT_TRUE(layers().editLayer(ids[1]));
+    EXPECT_EQ(layers().selectedLayer(), ids[1]);
+    EXPECT_EQ(controller->selectedLayer(), engineLayer(1));
+    EXPECT_EQ(controller->mode(), core::video::ObjectController::ObjectEditing);
+    ASSERT_TRUE(editing.count() > 0 || editing.wait(2000));
+    EXPECT_TRUE(editing.last().at(0).toBool());
+    controller->stopEdit();
+}
+
+// The playlist views' commands: an item in full, an item moved, an item's own duration and colour, how the list
+// plays, and the playlist file.
+
+struct ShownItem
+{
+    char const* name;
+    std::function<QSharedPointer<core::video::source::info::Info>()> make;
+    core::video::source::info::Type kind;
+    QString file;
+    QColor color;
+    bool hasOwnDuration;
+    qint64 durationSeconds;
+};
+
+ShownItem const kShownItems[] = {
+    {"Colour",
+     [] {
+         auto const made = QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(Qt::darkCyan));
+         made->setDuration(std::chrono::seconds(7));
+         return made;
+     },
+     core::video::source::info::Type::Blank, QString(), QColor(Qt::darkCyan), true, 7},
+    {"Picture",
+     [] {
+         auto const made = QSharedPointer<core::video::source::info::ImageInfo>::create(QStringLiteral("/pics/a.png"));
+         made->setDuration(std::chrono::seconds(12));
+         return made;
+     },
+     core::video::source::info::Type::Image, QStringLiteral("/pics/a.png"), QColor(), true, 12},
+    {"Movie",
+     [] { return QSharedPointer<core::video::source::info::MovieInfo>::create(QStringLiteral("/films/b.mp4")); },
+     core::video::source::info::Type::Movie, QStringLiteral("/films/b.mp4"), QColor(), false, 0},
+    {"WebVideo",
+     [] {
+         return QSharedPointer<core::video::source::info::YoutubeInfo>::create(
+             QStringLiteral("https://video.example/watch?v=1"), QStringLiteral("Talk"),
+             core::video::source::info::YoutubeInfo::Quality{});
+     },
+     core::video::source::info::Type::Youtube, QStringLiteral("https://video.example/watch?v=1"), QColor(), false, 0},
+};
+
+class LayersFacadeShownItems : public LayersFacadePlaylist, public ::testing::WithParamInterface<ShownItem>
+{
+};
+
+TEST_P(LayersFacadeShownItems, TellTheirKindFileColourAndDuration)
+{
+    ShownItem const& expected = GetParam();
+    auto const made = expected.make();
+    ASSERT_TRUE(player->playlist()->pushSource(made));
+    int const itemId = player->playlist()->orderedIdentifiers().back();
+
+    std::optional<core::facade::PlaylistItem> const item = layers().playlistItem(ids[0], itemId);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->id, itemId);
+    EXPECT_EQ(item->name, made->name());
+    EXPECT_EQ(item->kind, expected.kind);
+    EXPECT_EQ(item->file, expected.file);
+    EXPECT_EQ(item->color, expected.color);
+    EXPECT_EQ(item->hasOwnDuration, expected.hasOwnDuration);
+    EXPECT_EQ(item->durationSeconds, expected.durationSeconds);
+    // The list says the same of it.
+    QList<core::facade::PlaylistItem> const listed = layers().playlist(ids[0]);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed.last().file, expected.file);
+    EXPECT_EQ(listed.last().hasOwnDuration, expected.hasOwnDuration);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LayersFacadeShownItems, ::testing::ValuesIn(kShownItems),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+struct ItemMove
+{
+    char const* name;
+    // The item moved, by its place among the three, and the place asked for.
+    int from;
+    int position;
+    std::vector<int> order;
+};
+
+ItemMove const kItemMoves[] = {
+    {"LastToFront", 2, 0, {2, 0, 1}},
+    {"FirstToEnd", 0, 3, {1, 2, 0}},
+    {"FirstBeforeTheLast", 0, 2, {1, 0, 2}},
+    {"PastTheEndGoesLast", 0, 50, {1, 2, 0}},
+};
+
+class LayersFacadeItemMoves : public LayersFacadePlaylist, public ::testing::WithParamInterface<ItemMove>
+{
+};
+
+TEST_P(LayersFacadeItemMoves, PutTheItemWhereAsked)
+{
+    ASSERT_TRUE(player->playlist()->pushSource(QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::red)));
+    std::vector<int> const three = player->playlist()->orderedIdentifiers();
+    ASSERT_EQ(three.size(), 3u);
+    QSignalSpy changed(&layers(), &Layers::playlistChanged);
+
+    ASSERT_TRUE(layers().moveItem(ids[0], three[std::size_t(GetParam().from)], GetParam().position));
+    std::vector<int> expected;
+    for (int const at : GetParam().order)
+        expected.push_back(three[std::size_t(at)]);
+    EXPECT_EQ(player->playlist()->orderedIdentifiers(), expected);
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).toInt(), ids[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LayersFacadeItemMoves, ::testing::ValuesIn(kItemMoves),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(LayersFacadePlaylist, AMoveToANegativePlaceIsRefused)
+{
+    std::vector<int> const before = player->playlist()->orderedIdentifiers();
+    EXPECT_FALSE(layers().moveItem(ids[0], items[1], -1));
+    EXPECT_EQ(player->playlist()->orderedIdentifiers(), before);
+}
+
+TEST_F(LayersFacadePlaylist, SetsAnItemsDurationAndColourAndReportsTheItem)
+{
+    QSignalSpy changed(&layers(), &Layers::playlistItemChanged);
+    auto const colour = player->playlist()->item(items[1]).staticCast<core::video::source::info::BlankInfo>();
+
+    ASSERT_TRUE(layers().setItemDuration(ids[0], items[1], 42));
+    EXPECT_EQ(colour->duration(), std::chrono::seconds(42));
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last(), (QVariantList{ids[0], items[1]}));
+    EXPECT_EQ(layers().playlistItem(ids[0], items[1])->durationSeconds, 42);
+
+    changed.clear();
+    ASSERT_TRUE(layers().setItemColor(ids[0], items[1], QColor(Qt::yellow)));
+    EXPECT_EQ(colour->color(), QColor(Qt::yellow));
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed.last(), (QVariantList{ids[0], items[1]}));
+    // A colour source takes its colour's name.
+    EXPECT_EQ(layers().playlistItem(ids[0], items[1])->name, colour->name());
+
+    // Nonsense values change nothing.
+    EXPECT_FALSE(layers().setItemDuration(ids[0], items[1], 0));
+    EXPECT_FALSE(layers().setItemColor(ids[0], items[1], QColor()));
+    EXPECT_EQ(colour->duration(), std::chrono::seconds(42));
+    EXPECT_EQ(colour->color(), QColor(Qt::yellow));
+}
+
+TEST_F(LayersFacadePlaylist, AnItemOfAnotherKindKeepsWhatItHasNot)
+{
+    auto const movie = QSharedPointer<core::video::source::info::MovieInfo>::create(QStringLiteral("/films/b.mp4"));
+    ASSERT_TRUE(player->playlist()->pushSource(movie));
+    int const movieId = player->playlist()->orderedIdentifiers().back();
+    EXPECT_FALSE(layers().setItemDuration(ids[0], movieId, 30));
+    EXPECT_FALSE(layers().setItemColor(ids[0], movieId, QColor(Qt::red)));
+    EXPECT_EQ(layers().playlistItem(ids[0], movieId)->name, movie->name());
+}
+
+TEST_F(LayersFacadePlaylist, AnItemNoLongerListedReportsNothing)
+{
+    auto const removed = player->playlist()->item(items[0]);
+    ASSERT_TRUE(layers().removeItem(ids[0], items[0]));
+    QSignalSpy changed(&layers(), &Layers::playlistItemChanged);
+    removed->setName(QStringLiteral("Renamed after it left"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(LayersFacadePlaylist, SetsHowThePlaylistPlaysAndReportsIt)
+{
+    player->playlist()->setCommonDuration(core::video::player::PlayList::Seconds(10));
+    player->transition().setType(core::video::transition::Type::Crossfade);
+    player->transition().setDuration(std::chrono::milliseconds(500));
+    QSignalSpy changed(&layers(), &Layers::playlistSettingsChanged);
+
+    ASSERT_TRUE(layers().setItemsDuration(ids[0], 30));
+    ASSERT_TRUE(layers().setTransitionType(ids[0], core::video::transition::Type::WipeVertical));
+    ASSERT_TRUE(layers().setTransitionDuration(ids[0], std::chrono::milliseconds(1500)));
+    EXPECT_EQ(player->playlist()->commonDuration().count(), 30);
+    EXPECT_EQ(player->transition().type(), core::video::transition::Type::WipeVertical);
+    EXPECT_EQ(player->transition().duration(), std::chrono::milliseconds(1500));
+
+    core::facade::PlaylistSettings expected;
+    expected.itemsDurationSeconds = 30;
+    expected.transition = core::video::transition::Type::WipeVertical;
+    expected.transitionDuration = std::chrono::milliseconds(1500);
+    EXPECT_EQ(layers().playlistSettings(ids[0]), expected);
+    ASSERT_GE(changed.count(), 3);
+    EXPECT_EQ(changed.last().at(0).toInt(), ids[0]);
+    EXPECT_EQ(changed.last().at(1).value<core::facade::PlaylistSettings>(), expected);
+    // Every report carries the whole settings as they are at that moment: the first one only the new duration.
+    auto const first = changed.first().at(1).value<core::facade::PlaylistSettings>();
+    EXPECT_EQ(first.itemsDurationSeconds, 30);
+    EXPECT_EQ(first.transition, core::video::transition::Type::Crossfade);
+
+    // The other layer's settings are its own.
+    EXPECT_NE(layers().playlistSettings(ids[1]), expected);
+
+    changed.clear();
+    EXPECT_FALSE(layers().setItemsDuration(ids[0], 0));
+    EXPECT_FALSE(layers().setTransitionDuration(ids[0], std::chrono::milliseconds(-1)));
+    EXPECT_EQ(layers().playlistSettings(ids[0]), expected);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(LayersFacadePlaylist, AFileOfThePlaylistLoadsBackWhole)
+{
+    std::optional<QByteArray> const saved = layers().playlistFile(ids[0]);
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_FALSE(saved->isEmpty());
+    // The bytes are the playlist's own serialisation.
+    QByteArray own;
+    {
+        QBuffer buffer(&own);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        player->playlist()->serialize(stream);
+    }
+    EXPECT_EQ(*saved, own);
+
+    ASSERT_TRUE(layers().clearPlaylist(ids[0]));
+    QSignalSpy changed(&layers(), &Layers::playlistChanged);
+    EXPECT_EQ(layers().loadPlaylistFile(ids[0], *saved), QString());
+    QList<core::facade::PlaylistItem> const loaded = layers().playlist(ids[0]);
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(loaded[0].name, QStringLiteral("Title card"));
+    EXPECT_EQ(loaded[1].name, QStringLiteral("Intermission"));
+    EXPECT_GE(changed.count(), 1);
+}
+
+TEST_F(LayersFacadePlaylist, ADamagedFileLeavesThePlaylistAsItWas)
+{
+    QByteArray damaged = *layers().playlistFile(ids[0]);
+    damaged.chop(damaged.size() / 2);
+    std::vector<int> const before = player->playlist()->orderedIdentifiers();
+    for (QByteArray const& bytes : {damaged, QByteArray("not a playlist"), QByteArray()}) {
+        EXPECT_FALSE(layers().loadPlaylistFile(ids[0], bytes).isEmpty()) << bytes.size();
+        EXPECT_EQ(player->playlist()->orderedIdentifiers(), before);
+    }
+}
+
+TEST_P(LayersFacadeBadItems, PlaylistViewCommandsAreRefusedWithoutEffect)
+{
+    int const item = GetParam().make(*this, items);
+    std::vector<int> const before = player->playlist()->orderedIdentifiers();
+    EXPECT_FALSE(layers().playlistItem(ids[0], item).has_value());
+    EXPECT_FALSE(layers().moveItem(ids[0], item, 0));
+    EXPECT_FALSE(layers().setItemDuration(ids[0], item, 20));
+    EXPECT_FALSE(layers().setItemColor(ids[0], item, QColor(Qt::green)));
+    EXPECT_EQ(player->playlist()->orderedIdentifiers(), before);
+    for (int const kept : before) {
+        auto const colour = player->playlist()->item(kept).staticCast<core::video::source::info::BlankInfo>();
+        EXPECT_NE(colour->duration(), std::chrono::seconds(20));
+        EXPECT_NE(colour->color(), QColor(Qt::green));
+    }
+}
+
+TEST_P(LayersFacadeGone, PlaylistViewCommandsAreRefusedWithoutEffect)
+{
+    int const gone = GetParam().make(*this, layers(), *scene);
+    QList<LayerPtr> const before = scene->layers();
+    EXPECT_FALSE(layers().playlistItem(gone, 0).has_value());
+    EXPECT_FALSE(layers().moveItem(gone, 0, 0));
+    EXPECT_FALSE(layers().setItemDuration(gone, 0, 5));
+    EXPECT_FALSE(layers().setItemColor(gone, 0, QColor(Qt::red)));
+    EXPECT_FALSE(layers().playlistSettings(gone).has_value());
+    EXPECT_FALSE(layers().setItemsDuration(gone, 5));
+    EXPECT_FALSE(layers().setTransitionType(gone, core::video::transition::Type::ThroughBlack));
+    EXPECT_FALSE(layers().setTransitionDuration(gone, std::chrono::milliseconds(100)));
+    EXPECT_FALSE(layers().playlistFile(gone).has_value());
+    EXPECT_FALSE(layers().loadPlaylistFile(gone, *layers().playlistFile(ids[0])).isEmpty());
+    EXPECT_FALSE(layers().resetCrop(gone));
     EXPECT_EQ(scene->layers(), before);
 }
 
 } // namespace
+
+namespace {
+
+// A layer row's "Add new" playlist entry: the layer becomes a playlist layer, and back; the row hears of it through
+// nameChanged.
+TEST_F(LayersFacade, MakesALayerAPlaylistLayerAndBack)
+{
+    engineLayer(1)->setAsPlaylist(false);
+    QSignalSpy names(&layers(), &Layers::nameChanged);
+    ASSERT_TRUE(layers().setAsPlaylist(ids[1], true));
+    EXPECT_TRUE(engineLayer(1)->isPlaylist());
+    EXPECT_FALSE(engineLayer(0)->isPlaylist());
+    EXPECT_TRUE(layers().layer(ids[1])->playlist);
+    ASSERT_EQ(names.count(), 1);
+    EXPECT_EQ(names.first().at(0).toInt(), ids[1]);
+    ASSERT_TRUE(layers().setAsPlaylist(ids[1], false));
+    EXPECT_FALSE(engineLayer(1)->isPlaylist());
+    EXPECT_EQ(names.count(), 2);
+    // The same state again changes nothing and says nothing.
+    ASSERT_TRUE(layers().setAsPlaylist(ids[1], false));
+    EXPECT_EQ(names.count(), 2);
+}
+
+// The row's previous and next item: one step in the user's order, round from either end, each played and reported.
+TEST_F(LayersFacadePlaylist, StepsToTheNextAndPreviousItemRoundTheEnds)
+{
+    player->disableShuffle();
+    ASSERT_TRUE(layers().activateItem(ids[0], items[0]));
+    QSignalSpy active(&layers(), &Layers::activeItemChanged);
+    struct Step
+    {
+        char const* name;
+        bool next;
+        int expected;
+    };
+    for (Step const& step : {Step{"next", true, 1}, Step{"next past the end", true, 0},
+                             Step{"previous past the start", false, 1}, Step{"previous", false, 0}}) {
+        active.clear();
+        ASSERT_TRUE(step.next ? layers().playNextItem(ids[0]) : layers().playPreviousItem(ids[0])) << step.name;
+        EXPECT_EQ(player->activatedItem(), items[step.expected]) << step.name;
+        ASSERT_GE(active.count(), 1) << step.name;
+        EXPECT_EQ(active.last(), (QVariantList{ids[0], items[step.expected]})) << step.name;
+    }
+
+    // An empty playlist has nothing to step to.
+    player->playlist()->clear();
+    EXPECT_FALSE(layers().playNextItem(ids[0]));
+    EXPECT_FALSE(layers().playPreviousItem(ids[0]));
+}
+
+TEST_P(LayersFacadeGone, RowCommandsAreRefusedWithoutEffect)
+{
+    int const gone = GetParam().make(*this, layers(), *scene);
+    std::vector<bool> before;
+    for (LayerPtr const& layer : scene->layers())
+        before.push_back(layer->isPlaylist());
+    EXPECT_FALSE(layers().setAsPlaylist(gone, true));
+    EXPECT_FALSE(layers().playNextItem(gone));
+    EXPECT_FALSE(layers().playPreviousItem(gone));
+    std::vector<bool> after;
+    for (LayerPtr const& layer : scene->layers())
+        after.push_back(layer->isPlaylist());
+    EXPECT_EQ(after, before);
+}
+
+} // namespace
+// The crop helpers' reset: the picture the first layer shows gets its whole frame back; a colour has no crop, and
+// another layer's ID or one that names nothing leaves the crop as it is.
+TEST_F(LayersFacade, ResetsTheCropOfTheSourceTheLayerShows)
+{
+    test_support::TempFolder folder;
+    QString const path = QString::fromStdString((folder.path() / "blue.png").string());
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(path));
+    engineLayer(1)->player()->playlist()->clear();
+
+    core::video::player::Player* const player = engineLayer(0)->player();
+    auto const colour = QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::red);
+    ASSERT_TRUE(test_support::showSource(
+        *player, colour, [&] { return player->currentSource() && player->currentSource()->info() == colour; }, 20));
+    EXPECT_FALSE(layers().resetCrop(ids[0]));
+
+    // The picture loads on a worker thread: each tick waits a little for it.
+    auto const image = QSharedPointer<core::video::source::info::ImageInfo>::create(path);
+    ASSERT_TRUE(test_support::showSource(
+        *player, image,
+        [&] {
+            return player->currentSource() && player->currentSource()->info() == image &&
+                   player->currentSource()->state() == core::video::source::Source::Ready;
+        },
+        250, std::chrono::milliseconds(20)));
+    QRectF const cropped(0.1, 0.1, 0.5, 0.5);
+    player->currentSource()->setCroppedRect(cropped);
+    ASSERT_EQ(player->currentSource()->croppedRect(), cropped);
+    ASSERT_TRUE(layers().canCropActiveItem(ids[0]));
+
+    EXPECT_FALSE(layers().resetCrop(ids[1]));
+    EXPECT_FALSE(layers().resetCrop(0));
+    EXPECT_FALSE(layers().resetCrop(ids[0] + 1000));
+    EXPECT_EQ(player->currentSource()->croppedRect(), cropped);
+
+    EXPECT_TRUE(layers().resetCrop(ids[0]));
+    EXPECT_EQ(player->currentSource()->croppedRect(), core::video::source::Source::defaultCroppedRect());
+}

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
@@ -590,6 +591,128 @@ TEST_F(ObjectsFacade, CreatesAnOverlayObjectOfTheKindAsked)
         EXPECT_FALSE(objects.createObject(kind));
         EXPECT_EQ(objects.selection(), before);
         EXPECT_EQ(box->objects().size(), count);
+    }
+}
+
+// The scene rows: a scene's objects in drawing order with what a row shows of each, the same IDs the selection
+// names, and the row's name and eye following the object.
+TEST_F(ObjectsFacade, ListsTheScenesObjectsForItsRows)
+{
+    auto const text = addObject(IObjectItem::Type::Text);
+    auto const drawing = addObject(IObjectItem::Type::Draw);
+    auto const title = addObject(IObjectItem::Type::Title);
+    ASSERT_TRUE(text && drawing && title);
+    std::vector<QSharedPointer<IObjectItem>> const held = box->objects();
+
+    QList<core::facade::ObjectInfo> const listed = objects.objects(box->id());
+    ASSERT_EQ(listed.size(), int(held.size()));
+    QList<int> ids;
+    for (int i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(listed[i].id, 0);
+        EXPECT_FALSE(ids.contains(listed[i].id));
+        ids << listed[i].id;
+        EXPECT_EQ(listed[i].sceneId, box->id());
+        EXPECT_EQ(listed[i].name, held[std::size_t(i)]->name());
+        EXPECT_EQ(listed[i].visible, held[std::size_t(i)]->isVisible());
+        EXPECT_EQ(listed[i].canChangeVisibility, held[std::size_t(i)]->canChangeVisibility());
+        ASSERT_TRUE(objects.object(listed[i].id).has_value());
+        EXPECT_EQ(objects.object(listed[i].id)->sceneId, box->id());
+    }
+    int const textId = listed[listed.size() - 3].id;
+    EXPECT_EQ(listed[listed.size() - 3].kind, SelectedKind::Text);
+    EXPECT_EQ(listed[listed.size() - 2].kind, SelectedKind::Drawing);
+    EXPECT_EQ(listed[listed.size() - 1].kind, SelectedKind::LowerThird);
+    controller()->selectObject(text);
+    EXPECT_EQ(objects.selection().objectId, textId) << "the rows and the selection name an object alike";
+
+    QSignalSpy visible(&objects, &core::facade::Objects::objectVisibleChanged);
+    QSignalSpy renamed(&objects, &core::facade::Objects::objectRenamed);
+    text->setVisible(false);
+    ASSERT_TRUE(visible.wait(2000));
+    EXPECT_EQ(visible.last().at(0).toInt(), textId);
+    EXPECT_FALSE(visible.last().at(1).toBool());
+    emit text->nameChanged();
+    ASSERT_TRUE(renamed.count() > 0 || renamed.wait(2000));
+    EXPECT_EQ(renamed.last().at(0).toInt(), textId);
+    EXPECT_EQ(renamed.last().at(1).toString(), text->name());
+
+    QSignalSpy listChanged(&objects, &core::facade::Objects::sceneObjectsChanged);
+    addObject(IObjectItem::Type::Text);
+    ASSERT_TRUE(listChanged.count() > 0 || listChanged.wait(2000)) << "listing a scene follows it";
+    EXPECT_EQ(listChanged.last().at(0).toInt(), box->id());
+    for (int const unknown : {777777, -1})
+        EXPECT_TRUE(objects.objects(unknown).isEmpty()) << unknown;
+}
+
+// A row's click, double click, delete button and drag reach the object of the ID.
+TEST_F(ObjectsFacade, RowCommandsReachTheObject)
+{
+    auto const first = addObject(IObjectItem::Type::Text);
+    auto const second = addObject(IObjectItem::Type::Draw);
+    ASSERT_TRUE(first && second);
+    QList<core::facade::ObjectInfo> const listed = objects.objects(box->id());
+    ASSERT_GE(listed.size(), 2);
+    int const firstId = listed[listed.size() - 2].id;
+    int const secondId = listed[listed.size() - 1].id;
+    controller()->stopEdit();
+
+    ASSERT_TRUE(objects.selectObject(secondId));
+    EXPECT_EQ(controller()->selectedObject(), second);
+    EXPECT_EQ(controller()->mode(), core::video::ObjectController::NoObjectEditing);
+    ASSERT_TRUE(objects.editObject(firstId));
+    EXPECT_EQ(controller()->selectedObject(), first);
+    EXPECT_EQ(controller()->mode(), core::video::ObjectController::ObjectEditing);
+
+    ASSERT_TRUE(objects.moveObject(secondId, 0));
+    EXPECT_EQ(box->objects().front(), second);
+    ASSERT_TRUE(objects.moveObject(secondId, 1000));
+    EXPECT_EQ(box->objects().back(), second) << "a place beyond the end is the end";
+
+    ASSERT_TRUE(objects.removeObject(firstId));
+    std::vector<QSharedPointer<IObjectItem>> const after = box->objects();
+    EXPECT_EQ(std::find(after.begin(), after.end(), first), after.end());
+    EXPECT_FALSE(controller()->selectedObject()) << "the selected object went with its row";
+    EXPECT_EQ(controller()->mode(), core::video::ObjectController::NoObjectEditing);
+}
+
+// IDs that name no living object are refused by every row command and change nothing.
+TEST_F(ObjectsFacade, RowCommandsRefuseIdsOfNoLivingObject)
+{
+    auto const kept = addObject(IObjectItem::Type::Text);
+    QSharedPointer<IObjectItem> other = addObject(IObjectItem::Type::Text);
+    ASSERT_TRUE(kept && other);
+    QList<core::facade::ObjectInfo> const listed = objects.objects(box->id());
+    int const goneId = listed.back().id;
+    box->objectList()->deleteObject(other);
+    made.removeAll(other);
+    QWeakPointer<IObjectItem> const weak = other.toWeakRef();
+    other.reset();
+    QElapsedTimer clock;
+    clock.start();
+    while (weak.toStrongRef() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(weak.toStrongRef()) << "the engine let the object go";
+
+    controller()->selectObject(kept);
+    controller()->stopEdit();
+    std::vector<QSharedPointer<IObjectItem>> const before = box->objects();
+    struct Row
+    {
+        char const* name;
+        int id;
+    };
+    Row const rows[] = {{"Removed", goneId}, {"Unknown", 777777}, {"Zero", 0}, {"Negative", -1}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(objects.object(row.id).has_value());
+        EXPECT_FALSE(objects.selectObject(row.id));
+        EXPECT_FALSE(objects.editObject(row.id));
+        EXPECT_FALSE(objects.removeObject(row.id));
+        EXPECT_FALSE(objects.moveObject(row.id, 0));
+        EXPECT_EQ(box->objects(), before);
+        EXPECT_EQ(controller()->selectedObject(), kept);
+        EXPECT_EQ(controller()->mode(), core::video::ObjectController::NoObjectEditing);
     }
 }
 

@@ -1,6 +1,7 @@
 // The preview's facade over a real engine root: the live frame it hands out is the engine's, its frame notices
 // arrive on the interface thread, scene commands reach the collection and unknown or removed scenes are refused
-// without effect, and the pointer it is handed reaches the engine's mouse manager (selection, context menu).
+// without effect, and the pointer it is handed reaches the engine's mouse manager (selection, context menu). A
+// transition type's preview frames are the engine's drawing of that type at the progress asked for.
 
 #include "core/facade/facades.h"
 #include "core/facade/preview.h"
@@ -14,8 +15,14 @@
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QSignalSpy>
 #include <QThread>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +174,112 @@ TEST_F(PreviewFacade, PointerReachesTheMouseManager)
     EXPECT_EQ(objects->mode(), core::video::ObjectController::NoObjectEditing);
     preview().wheelTurned(onLayer, 15, Qt::NoModifier);
     preview().pointerLeft();
+}
+
+// A solid picture of a size other than the frame's, so that the frame shows it scaled.
+QImage solidPicture(QColor const& colour)
+{
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+bool near(QRgb pixel, QColor const& expected, int tolerance)
+{
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+// Each row: a type at a progress, and the colours of the frame's left and right quarter: blue is the incoming
+// picture, orange the outgoing one, white the background.
+TEST_F(PreviewFacade, TransitionFramesShowTheTypeAtTheProgressAskedFor)
+{
+    using core::video::transition::Type;
+    QColor const blue(0, 0, 255);
+    QColor const orange(255, 128, 0);
+    QColor const white(Qt::white);
+    QColor const black(Qt::black);
+    QColor const half(128, 64, 128);
+    struct Case
+    {
+        char const* name;
+        Type type;
+        double progress;
+        QColor left;
+        QColor right;
+    } const cases[] = {
+        {"a cut shows the incoming picture at once", Type::Cut, 0.2, blue, blue},
+        {"a crossfade starts on the outgoing picture", Type::Crossfade, 0.0, orange, orange},
+        {"a crossfade half way mixes both", Type::Crossfade, 0.5, half, half},
+        {"a crossfade ends on the incoming picture", Type::Crossfade, 1.0, blue, blue},
+        {"a wipe half way shows each picture on its side", Type::WipeHorizontal, 0.5, blue, orange},
+        {"a pass through black is dark before its middle", Type::ThroughBlack, 0.45, black, black},
+        {"progress below 0 counts as 0", Type::Crossfade, -3.0, orange, orange},
+        {"progress above 1 counts as 1", Type::WipeHorizontal, 7.0, blue, blue},
+        {"Random draws the background only", Type::Random, 0.5, white, white},
+        {"a value of no type draws the background only", Type(99), 0.5, white, white},
+    };
+    QImage const incoming = solidPicture(blue);
+    QImage const outgoing = solidPicture(orange);
+    for (Case const& c : cases) {
+        QImage const frame = Preview::transitionFrame(c.type, c.progress, incoming, outgoing, QSize(40, 20), white);
+        ASSERT_EQ(frame.size(), QSize(40, 20)) << c.name;
+        EXPECT_TRUE(near(frame.pixel(5, 10), c.left, 40)) << c.name << ": " << std::hex << frame.pixel(5, 10);
+        EXPECT_TRUE(near(frame.pixel(34, 10), c.right, 40)) << c.name << ": " << std::hex << frame.pixel(34, 10);
+    }
+}
+
+TEST_F(PreviewFacade, ATransitionFrameOfNoSizeIsNullAndMissingPicturesLeaveTheBackground)
+{
+    using core::video::transition::Type;
+    QImage const picture = solidPicture(Qt::blue);
+    EXPECT_TRUE(Preview::transitionFrame(Type::Cut, 0.5, picture, picture, QSize(), Qt::white).isNull());
+    EXPECT_TRUE(Preview::transitionFrame(Type::Cut, 0.5, picture, picture, QSize(0, 10), Qt::white).isNull());
+    QImage const frame = Preview::transitionFrame(Type::Crossfade, 0.5, QImage(), QImage(), QSize(6, 4), Qt::green);
+    ASSERT_EQ(frame.size(), QSize(6, 4));
+    EXPECT_EQ(frame.pixel(3, 2), QColor(Qt::green).rgb());
+}
+
+} // namespace preview_facade_test
+
+namespace preview_facade_test {
+
+// The scene's decorations as the large views play them: what the scene draws for the user (here the frame of the
+// selected layer) comes out pixel for pixel as drawn straight onto the view; an unknown or removed scene, or an
+// empty target, gives an empty picture.
+TEST_F(PreviewFacade, RecordsWhatTheSceneDrawsForTheUser)
+{
+    live->setPipMode(core::video::pip::FreePip);
+    auto const layer = live->layerCount() ? live->layers().first() : live->createLayer();
+    ASSERT_TRUE(layer);
+    layer->setHidden(false);
+    layer->setGeometryIfAllowed(QRectF(0.25, 0.25, 0.5, 0.5));
+    collection->objectController()->selectLayer(layer);
+    QRectF const target(10, 20, 320, 180);
+    auto const blank = [] {
+        QImage image(340, 210, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    };
+
+    QImage straight = blank();
+    QPainter onStraight(&straight);
+    live->drawForUser(&onStraight, target);
+    onStraight.end();
+    QImage played = blank();
+    QPainter onPlayed(&played);
+    onPlayed.drawPicture(0, 0, preview().sceneDecorations(live->id(), target));
+    onPlayed.end();
+    ASSERT_NE(straight, blank()) << "the selected layer's frame is drawn";
+    EXPECT_EQ(played, straight);
+
+    int const goneId = other->id();
+    collection->removeBoxByID(goneId);
+    EXPECT_TRUE(preview().sceneDecorations(goneId, target).isNull());
+    EXPECT_TRUE(preview().sceneDecorations(-1, target).isNull());
+    EXPECT_TRUE(preview().sceneDecorations(1 << 20, target).isNull());
+    EXPECT_TRUE(preview().sceneDecorations(live->id(), QRectF()).isNull());
 }
 
 } // namespace preview_facade_test

@@ -3,6 +3,7 @@
 #include "libcore/misc/language/language.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
+#include "libcore/settings/snapshots.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "tests/support/engine_root.h"
@@ -169,6 +170,8 @@ TEST_F(SettingsFacadeTest, ChangesMadeInTheEngineReachTheSignals)
                      [&](bool on) { note("html", on ? 1 : 0); });
     QObject::connect(facade, &Settings::resolutionEnabledChanged, &receiver,
                      [&](Type type, bool on) { note("resolution", QStringLiteral("%1 %2").arg(int(type)).arg(on)); });
+    QObject::connect(facade, &Settings::snapshotDelayChanged, &receiver,
+                     [&](int seconds) { note("snapshot delay", seconds); });
 
     bool const smooth = !store->video()->isLivePreviewAntialiasingEnabled();
     LiveRendererMode const mode = store->video()->liveRendererMode() == LiveRendererMode::Software
@@ -176,6 +179,7 @@ TEST_F(SettingsFacadeTest, ChangesMadeInTheEngineReachTheSignals)
                                       : LiveRendererMode::Software;
     bool const html = !store->general()->htmlNotificationsEnabled();
     bool const p1440 = !store->video()->isResolutionEnabled(Type::P1440);
+    unsigned int const delay = store->snapshots()->delay() == 5000 ? 3000 : 5000;
     struct Row
     {
         char const* name;
@@ -197,6 +201,8 @@ TEST_F(SettingsFacadeTest, ChangesMadeInTheEngineReachTheSignals)
         {"a resolution switched on or off", [&] { store->video()->setResolutionEnabled(Type::P1440, p1440); },
          QStringLiteral("resolution %1 %2").arg(int(Type::P1440)).arg(p1440),
          [&] { return facade->isResolutionEnabled(Type::P1440) == p1440; }},
+        {"snapshot delay", [&] { store->snapshots()->setDelay(delay); }, QStringLiteral("snapshot delay %1").arg(delay),
+         [&] { return facade->snapshotDelay() == int(delay); }},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.name);

@@ -5,6 +5,7 @@
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "core/facade/sources.h"
+#include "libcore/media/ndi/find/explorer.h"
 #include "libcore/settings/desktop.h"
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/ip_camera_descriptor.h"
@@ -18,12 +19,22 @@
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "tests/support/engine_root.h"
+#include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +258,140 @@ TEST_F(SourcesFacade, AWebVideoThatCannotBeResolvedGivesTheAddressOnly)
     EXPECT_EQ(details.url, QStringLiteral("http://127.0.0.1:1/watch?v=none"));
     EXPECT_TRUE(details.title.isEmpty());
     EXPECT_FALSE(details.isValid());
+}
+
+bool ndiSearching()
+{
+    auto* const explorer = core::media::ndi::Explorer::instance();
+    return explorer && explorer->isSearching();
+}
+
+// Ends the program when the steps it guards have not finished in time: a deadlock of the test's own thread could
+// not be reported any other way.
+class HangGuard
+{
+public:
+    explicit HangGuard(char const* what)
+        : watcher([this, what] {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (!done.wait_for(lock, std::chrono::seconds(20), [this] { return finished; })) {
+                  std::fprintf(stderr, "hung: %s\n", what);
+                  std::_Exit(3);
+              }
+          })
+    {}
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        done.notify_all();
+        watcher.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watcher;
+};
+
+// Qt guards the connections of a sender and of a receiver with mutexes from one pool of 131, chosen by the
+// object's address; this receiver shares the sender's, so anything that takes the sender's mutex while Qt holds
+// the receiver's (as it does while the receiver goes) waits for itself.
+std::unique_ptr<QObject> receiverSharingTheMutexOf(QObject const* sender)
+{
+    std::vector<std::unique_ptr<QObject>> others;
+    while (true) {
+        auto candidate = std::make_unique<QObject>();
+        if (quintptr(candidate.get()) % 131 == quintptr(sender) % 131)
+            return candidate;
+        others.push_back(std::move(candidate));
+    }
+}
+
+// Each row: how a receiver of the NDI list comes and how it goes. The search must run once it is there and stop
+// once it has gone, on the facade's thread; a receiver that goes must never hold the interface thread up.
+TEST_F(SourcesFacade, TheNdiSearchRunsWhileTheListHasAReceiverAndStopsWhenTheLastGoes)
+{
+    using Receiver = std::unique_ptr<QObject>;
+    auto listen = [this](QObject* receiver) {
+        return QObject::connect(&sources, &core::facade::Sources::ndiSourcesChanged, receiver, [](QStringList) {});
+    };
+    struct Case
+    {
+        char const* name;
+        std::function<Receiver()> come;
+        std::function<void(Receiver&)> go;
+    };
+    QMetaObject::Connection connection;
+    Case const cases[] = {
+        {"destroyed",
+         [&] {
+             auto receiver = std::make_unique<QObject>();
+             listen(receiver.get());
+             return receiver;
+         },
+         [](Receiver& receiver) { receiver.reset(); }},
+        {"disconnected by its connection",
+         [&] {
+             auto receiver = std::make_unique<QObject>();
+             connection = listen(receiver.get());
+             return receiver;
+         },
+         [&](Receiver&) { QObject::disconnect(connection); }},
+        {"disconnected from everything",
+         [&] {
+             auto receiver = std::make_unique<QObject>();
+             listen(receiver.get());
+             return receiver;
+         },
+         [&](Receiver& receiver) { QObject::disconnect(&sources, nullptr, receiver.get(), nullptr); }},
+        {"connected on another thread",
+         [&] {
+             auto receiver = std::make_unique<QObject>();
+             std::thread([&] { listen(receiver.get()); }).join();
+             return receiver;
+         },
+         [](Receiver& receiver) { receiver.reset(); }},
+        {"guarded by the facade's own mutex",
+         [&] {
+             Receiver receiver = receiverSharingTheMutexOf(&sources);
+             listen(receiver.get());
+             return receiver;
+         },
+         [](Receiver& receiver) { receiver.reset(); }},
+    };
+    ASSERT_NE(core::media::ndi::Explorer::instance(), nullptr);
+    ASSERT_FALSE(ndiSearching());
+    for (Case const& c : cases) {
+        Receiver receiver = c.come();
+        EXPECT_TRUE(test_support::eventuallyRunningEvents(ndiSearching, 3000)) << c.name;
+        {
+            HangGuard const guard(c.name);
+            c.go(receiver);
+        }
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([] { return !ndiSearching(); }, 3000)) << c.name;
+        receiver.reset();
+        test_support::eventuallyRunningEvents([] { return !ndiSearching(); }, 3000);
+    }
+}
+
+// Two receivers: the search keeps running for the one that stays.
+TEST_F(SourcesFacade, TheNdiSearchGoesOnForTheReceiverThatStays)
+{
+    auto first = std::make_unique<QObject>();
+    QObject second;
+    QObject::connect(&sources, &core::facade::Sources::ndiSourcesChanged, first.get(), [](QStringList) {});
+    QObject::connect(&sources, &core::facade::Sources::ndiSourcesChanged, &second, [](QStringList) {});
+    ASSERT_TRUE(test_support::eventuallyRunningEvents(ndiSearching, 3000));
+    first.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ndiSearching());
+    QObject::disconnect(&sources, nullptr, &second, nullptr);
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([] { return !ndiSearching(); }, 3000));
 }
 
 } // namespace sources_facade_test

@@ -1,4 +1,10 @@
-#include "libcore/video/layer/layer.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+#include "libcore/video/pip/type.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/factory_queue.h"
@@ -9,7 +15,7 @@
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/screen_info.h"
 #include "libcore/video/source/source.h"
-#include "tests/libcore/video/layer/layer_test_support.h"
+#include "tests/support/engine_root.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "ui/controls/floating_widget.h"
@@ -27,11 +33,11 @@ VZ_USE_TEST_MAIN(widgets_application);
 
 namespace {
 
-using core::video::layer::Layer;
+using core::video::layer::ILayer;
 using core::video::source::Source;
 namespace info = core::video::source::info;
 
-// A source of any kind that keeps the crop it is given.
+// A source of any kind that keeps the crop it is given, and the whole frame while it is loading.
 class CropSource : public Source
 {
 public:
@@ -54,15 +60,26 @@ public:
     bool loading;
 };
 
-// A real layer and player on a clock of the test's; the sources the player creates are CropSources.
+// A layer of the live scene of a real engine root, named through the facades; its player runs on a clock of the
+// test's and the sources it creates are CropSources.
 class CropTest : public dialog_test::DialogTest
 {
 protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        layer = QSharedPointer<Layer>::create(&core, false);
+        auto* const collection = root.video()->boxCollection();
+        ASSERT_NE(collection, nullptr);
+        auto* const scene = collection->boxByID(collection->liveBoxID());
+        ASSERT_NE(scene, nullptr);
+        scene->setPipMode(core::video::pip::FreePip);
+        if (scene->layerCount() == 0)
+            scene->createLayer();
+        layer = scene->layers().first();
+        layerId = facades.layers().order(scene->id()).first();
+        ASSERT_GT(layerId, 0);
         core::video::player::Player& player = *layer->player();
+        player.playlist()->clear();
         player.setClock([this] { return clock; });
         player.factoryQueue().setClock([this] { return clock; });
         player.factoryQueue().setFactory(
@@ -100,8 +117,9 @@ protected:
         return player.currentSource().dynamicCast<CropSource>().data();
     }
 
-    // Whether showCropDialog opened the properties dialog, which the user then closes.
-    bool opensDialog()
+    // Whether showCropDialog, asked for that layer, opened the properties dialog of this test's layer, which the
+    // user then closes.
+    bool opensDialog(core::facade::Facades* core, int id)
     {
         bool opened = false;
         dialog_test::whileWaiting([&] {
@@ -110,79 +128,67 @@ protected:
                 auto* const dialog =
                     window ? qobject_cast<ui::dialogs::SourcePropertiesDialog*>(window->content()) : nullptr;
                 if (dialog) {
-                    opened = dialog->layer() == layer;
+                    opened = dialog->layerId() == layerId;
                     dialog->accept();
                 }
             }
         });
-        ui::crop::showCropDialog(&core, layer);
+        ui::crop::showCropDialog(core, id);
         // The check above runs at the next turn of the event loop when no dialog waited.
         QApplication::processEvents();
         return opened;
     }
+    bool opensDialog() { return opensDialog(&facades, layerId); }
 
-    layer_test::TestCore core;
-    QSharedPointer<Layer> layer;
+    test_support::Root root;
+    core::facade::Facades facades{*root.root};
+    QSharedPointer<ILayer> layer;
+    int layerId = 0;
     std::int64_t clock = 0;
     // The next sources stay loading, so that the player keeps creating.
     bool loadForever = false;
 };
 
-TEST_F(CropTest, TheItemsKindDecidesWhetherItCanBeCropped)
-{
-    EXPECT_FALSE(ui::crop::canLayerBeCropped(nullptr, -1));
-    struct Case
-    {
-        QSharedPointer<info::Info> item;
-        bool croppable;
-    } const cases[] = {
-        {QSharedPointer<info::CameraInfo>::create("Camera"), true},
-        {QSharedPointer<info::ScreenInfo>::create("Screen 1"), true},
-        {QSharedPointer<info::MovieInfo>::create("/x/clip.mov"), true},
-        {QSharedPointer<info::PdfInfo>::create("/x/paper.pdf"), false},
-        {QSharedPointer<info::PresentationInfo>::create("/x/talk.key"), false},
-        {QSharedPointer<info::BlankInfo>::create(QColor(Qt::red)), false},
-    };
-    for (Case const& c : cases) {
-        int const id = add(c.item);
-        EXPECT_EQ(ui::crop::canLayerBeCropped(layer.data(), id), c.croppable) << int(c.item->type());
-    }
-    // Six items: an id the playlist lacks is no item.
-    EXPECT_FALSE(ui::crop::canLayerBeCropped(layer.data(), 1000));
-    // A negative index is the activated item.
-    play(QSharedPointer<info::PdfInfo>::create("/x/other.pdf"));
-    EXPECT_FALSE(ui::crop::canLayerBeCropped(layer.data(), -1));
-    EXPECT_FALSE(ui::crop::canLayerBeCropped(layer.data(), -7));
-    play(QSharedPointer<info::MovieInfo>::create("/x/other.mov"));
-    EXPECT_TRUE(ui::crop::canLayerBeCropped(layer.data(), -1));
-}
-
-TEST_F(CropTest, AnIndexBeyondAShortPlaylistIsNoItem)
-{
-    for (int i = 0; i < 3; ++i)
-        add(QSharedPointer<info::MovieInfo>::create(QStringLiteral("/x/%1.mov").arg(i)));
-    auto const ids = layer->player()->playlist()->orderedIdentifiers();
-    ASSERT_EQ(ids.size(), 3u);
-    int const missing = *std::max_element(ids.begin(), ids.end()) + 5;
-    EXPECT_FALSE(ui::crop::canLayerBeCropped(layer.data(), missing));
-}
-
 TEST_F(CropTest, TheDialogOpensForACroppableSourceButNotForAnEmptyCameraOne)
 {
     EXPECT_FALSE(opensDialog()); // nothing plays yet
-    ui::crop::showCropDialog(nullptr, layer);
-    ui::crop::showCropDialog(&core, nullptr);
 
+    struct Case
+    {
+        char const* name;
+        QSharedPointer<info::Info> item;
+        bool opens;
+    } const cases[] = {
+        {"screen", QSharedPointer<info::ScreenInfo>::create("Screen 1"), true},
+        {"movie", QSharedPointer<info::MovieInfo>::create("/x/clip.mov"), true},
+        // The camera's properties have no page to show in this build: an empty dialog is not opened for a camera.
+        {"camera", QSharedPointer<info::CameraInfo>::create("Camera"), false},
+        {"pdf", QSharedPointer<info::PdfInfo>::create("/x/paper.pdf"), false},
+        {"presentation", QSharedPointer<info::PresentationInfo>::create("/x/talk.key"), false},
+        {"colour", QSharedPointer<info::BlankInfo>::create(QColor(Qt::red)), false},
+    };
+    for (Case const& c : cases) {
+        ASSERT_NE(play(c.item), nullptr) << c.name;
+        EXPECT_EQ(opensDialog(), c.opens) << c.name;
+    }
+    ASSERT_TRUE(ui::dialogs::SourcePropertiesDialog(&facades, layerId).isEmpty());
+}
+
+TEST_F(CropTest, AGoneOrUnknownLayerOpensNothing)
+{
     play(QSharedPointer<info::ScreenInfo>::create("Screen 1"));
-    EXPECT_TRUE(opensDialog());
+    ASSERT_TRUE(opensDialog());
+    EXPECT_FALSE(opensDialog(nullptr, layerId));
+    EXPECT_FALSE(opensDialog(&facades, 0));
+    EXPECT_FALSE(opensDialog(&facades, layerId + 1000));
 
-    // The camera's properties have no page to show in this build: an empty dialog is not opened for a camera.
-    play(QSharedPointer<info::CameraInfo>::create("Camera"));
-    ASSERT_TRUE(ui::dialogs::SourcePropertiesDialog(&core, layer).isEmpty());
-    EXPECT_FALSE(opensDialog());
-
-    play(QSharedPointer<info::PdfInfo>::create("/x/paper.pdf"));
-    EXPECT_FALSE(opensDialog());
+    // A scene keeps its last layer: another one is added first.
+    int const gone = layerId;
+    ASSERT_GT(facades.layers().addLayer(facades.layers().layer(gone)->sceneId), 0);
+    ASSERT_TRUE(facades.layers().removeLayer(gone));
+    layer.reset();
+    EXPECT_FALSE(facades.layers().layer(gone).has_value());
+    EXPECT_FALSE(opensDialog(&facades, gone));
 }
 
 TEST_F(CropTest, NothingOpensWhileThePlayerIsStillCreatingItsSource)
@@ -203,18 +209,22 @@ TEST_F(CropTest, NothingOpensWhileThePlayerIsStillCreatingItsSource)
 
 TEST_F(CropTest, ResetGivesACroppableSourceItsWholeFrame)
 {
-    ui::crop::resetCrop(nullptr);
+    ui::crop::resetCrop(nullptr, layerId);
     // A blank colour is no source of ours; the call only must not touch anything.
     play(QSharedPointer<info::BlankInfo>::create(QColor(Qt::red)));
-    ui::crop::resetCrop(layer.data());
+    ui::crop::resetCrop(&facades, layerId);
     CropSource* const pdf = play(QSharedPointer<info::PdfInfo>::create("/x/paper.pdf"));
     ASSERT_NE(pdf, nullptr);
-    ui::crop::resetCrop(layer.data());
+    ui::crop::resetCrop(&facades, layerId);
     EXPECT_EQ(pdf->crop, QRectF(0.1, 0.1, 0.5, 0.5));
 
     CropSource* const movie = play(QSharedPointer<info::MovieInfo>::create("/x/clip.mov"));
     ASSERT_NE(movie, nullptr);
-    ui::crop::resetCrop(layer.data());
+    // Another layer's ID, or none, leaves the crop alone.
+    ui::crop::resetCrop(nullptr, layerId);
+    ui::crop::resetCrop(&facades, layerId + 1000);
+    EXPECT_EQ(movie->crop, QRectF(0.1, 0.1, 0.5, 0.5));
+    ui::crop::resetCrop(&facades, layerId);
     EXPECT_EQ(movie->crop, QRectF(0, 0, 1, 1));
     EXPECT_EQ(movie->crop, Source::defaultCroppedRect());
 }

@@ -1,14 +1,11 @@
 #include "libcore/settings/types/source_type.h"
-#include "libcore/video/source/info/image_info.h"
-#include "libcore/video/source/info/info.h"
-#include "libcore/video/source/info/movie_info.h"
-#include "libcore/video/source/info/pdf_info.h"
-#include "libcore/video/source/info/presentation_info.h"
 #include "tests/support/test_main.h"
 #include "ui/helpers/drag_and_drop.h"
 
 #include <QApplication>
 #include <QPoint>
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +22,7 @@ namespace {
 namespace info = core::video::source::info;
 using ui::helpers::hasMediaFiles;
 using ui::helpers::needStartDrag;
-using ui::helpers::sourceInfoByUrls;
+using ui::helpers::sourceChoicesByUrls;
 
 TEST(DragAndDrop, ADragStartsBeyondTheStartDistanceAndNeverFromANullPoint)
 {
@@ -43,23 +40,33 @@ TEST(DragAndDrop, ADragStartsBeyondTheStartDistanceAndNeverFromANullPoint)
             << c.press.x() << "," << c.press.y() << " to " << c.now.x() << "," << c.now.y();
 }
 
-TEST(DragAndDrop, LocalFilesOfKnownKindsBecomeDescriptorsInTheirOrder)
+// The payload names each file by its kind and its path, whatever its case; what is no local file of a kind the
+// program plays never reaches a layer.
+TEST(DragAndDrop, LocalFilesOfKnownKindsBecomeChoicesOfKindAndPathInTheirOrder)
 {
     QList<QUrl> const urls = {
         QUrl(QStringLiteral("https://example.org/a.png")),     QUrl::fromLocalFile(QStringLiteral("/x/y/Picture.PNG")),
         QUrl::fromLocalFile(QStringLiteral("/x/y/notes.txt")), QUrl::fromLocalFile(QStringLiteral("/x/y/clip.mov")),
         QUrl::fromLocalFile(QStringLiteral("/x/y/talk.key")),  QUrl::fromLocalFile(QStringLiteral("/x/y/paper.pdf")),
+        QUrl::fromLocalFile(QStringLiteral("/x/y/noext")),
     };
-    auto const infos = sourceInfoByUrls(urls);
-    ASSERT_EQ(infos.size(), 4u);
-    ASSERT_EQ(infos[0]->type(), info::Type::Image);
-    EXPECT_EQ(infos[0].staticCast<info::ImageInfo>()->file(), "/x/y/Picture.PNG");
-    ASSERT_EQ(infos[1]->type(), info::Type::Movie);
-    EXPECT_EQ(infos[1].staticCast<info::MovieInfo>()->file(), "/x/y/clip.mov");
-    ASSERT_EQ(infos[2]->type(), info::Type::Presentation);
-    EXPECT_EQ(infos[2].staticCast<info::PresentationInfo>()->path(), "/x/y/talk.key");
-    EXPECT_EQ(infos[3]->type(), info::Type::Pdf);
-    EXPECT_TRUE(sourceInfoByUrls({}).empty());
+    QList<core::facade::SourceChoice> const choices = sourceChoicesByUrls(urls);
+    struct Expected
+    {
+        info::Type kind;
+        char const* path;
+    } const expected[] = {
+        {info::Type::Image, "/x/y/Picture.PNG"},
+        {info::Type::Movie, "/x/y/clip.mov"},
+        {info::Type::Presentation, "/x/y/talk.key"},
+        {info::Type::Pdf, "/x/y/paper.pdf"},
+    };
+    ASSERT_EQ(choices.size(), int(std::size(expected)));
+    for (int i = 0; i < choices.size(); ++i) {
+        EXPECT_EQ(choices[i].kind, expected[i].kind) << expected[i].path;
+        EXPECT_EQ(choices[i].id, QString::fromLatin1(expected[i].path));
+    }
+    EXPECT_TRUE(sourceChoicesByUrls({}).isEmpty());
 }
 
 TEST(DragAndDrop, MediaFilesAreAnyLocalFileOfTheFourKinds)

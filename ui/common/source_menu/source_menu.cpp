@@ -6,8 +6,6 @@
 #include "core/facade/sources.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/log/log_wrapper.h"
-#include "libcore/media/ndi/find/explorer.h"
-#include "libcore/media/ndi/find/notifier.h"
 #include "libcore/misc/colors.h"
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/machine_info.h"
@@ -163,14 +161,7 @@ public:
         : q(owner), content(content), info(info), parent(parent)
     {}
 
-    ~Impl() override
-    {
-        if (notifier) {
-            if (auto* const explorer = core::media::ndi::Explorer::instance())
-                explorer->unsubscribeFromSourcesChanges(notifier);
-            notifier.reset();
-        }
-    }
+    ~Impl() override = default;
 
     void build(bool forceLayerActions, bool offerProperties, bool showObjectTools)
     {
@@ -252,13 +243,10 @@ public:
                              translated("SourceMenu", "NDI%1 Input").arg(registeredSign()));
         connect(ndiMenu, &Menu::triggered, this, &Impl::onNdiMenuTriggered);
         QStringList senders;
-        if (auto* const explorer = core::media::ndi::Explorer::instance()) {
-            notifier = explorer->subscribeOnSourcesChanges();
-            // Queued: the hub holds its lock while notifying, and refilling may run while it does.
-            if (notifier)
-                connect(notifier.get(), &core::media::ndi::Notifier::sourceListChanged, this,
-                        &Impl::onSourceListChanged, Qt::QueuedConnection);
-            senders = explorer->sources();
+        if (core::facade::Sources* const sources = sourcesFacade()) {
+            // The search runs while the menu listens, and stops once the menu is gone.
+            connect(sources, &core::facade::Sources::ndiSourcesChanged, this, &Impl::onSourceListChanged);
+            senders = sources->ndiSources();
         }
         fillNdi(senders);
     }
@@ -772,7 +760,6 @@ private:
     QVariant const content;
     LayerMenuInfo const info;
     QWidget* const parent;
-    std::shared_ptr<core::media::ndi::Notifier> notifier;
     QPointer<Menu> ndiMenu;
 };
 

@@ -309,8 +309,6 @@ void Dialog::Impl::onThemeChanged()
     dialog->update();
 }
 
-Dialog::Dialog() : Dialog(app() ? app()->core() : nullptr) {}
-
 Dialog::Dialog(core::facade::Facades* core)
     : DialogWidget(nullptr, true, common::DialogWidgetIndents()), d(std::make_unique<Impl>(this, core))
 {}
@@ -335,12 +333,12 @@ std::unique_ptr<Dialog>& shownDialog()
 
 } // namespace
 
-void showAboutDialog()
+void showAboutDialog(core::facade::Facades* core)
 {
     std::unique_ptr<Dialog>& owner = shownDialog();
     if (owner)
         return;
-    owner = std::make_unique<Dialog>();
+    owner = std::make_unique<Dialog>(core);
     owner->showDialog(-1);
     owner.reset();
 }

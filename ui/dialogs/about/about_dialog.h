@@ -18,8 +18,6 @@ class Dialog : public ui::common::DialogWidget
     Q_OBJECT
 
 public:
-    // Over the application's engine root (ui::app()->core()).
-    Dialog();
     // Over these facades; without them (null) the version is not checked.
     explicit Dialog(core::facade::Facades* core);
     ~Dialog() override;
@@ -32,8 +30,8 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Opens the dialog modally and returns once it has been closed and deleted. While a dialog opened this way is on
-// screen, a further call does nothing.
-void showAboutDialog();
+// Opens the dialog over these facades modally and returns once it has been closed and deleted. While a dialog
+// opened this way is on screen, a further call does nothing.
+void showAboutDialog(core::facade::Facades* core);
 
 } // namespace ui::dialogs::about

@@ -1,13 +1,17 @@
 #include "ui/dialogs/trans/type_preview.h"
 
-#include "libcore/video/transition/engine.h"
+#include "core/facade/preview.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/dpi.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTimer>
+#include <QVector>
+
+#include <cstdlib>
 
 static void initTransImages()
 {
@@ -37,13 +41,33 @@ class TypePreview::Impl
 public:
     explicit Impl(TypePreview* owner) : owner(owner), timer(owner) { timer.setInterval(25); }
 
+    // A run has ended once its length has passed; before the first one nothing runs.
+    bool runFinished() const { return !clock.isValid() || clock.elapsed() >= runDuration.count(); }
+
+    // 0 to 1 with the time the run has taken; 1 once it has ended.
+    double progress() const
+    {
+        if (runFinished() || runDuration.count() <= 0)
+            return 1.0;
+        return double(clock.elapsed()) / double(runDuration.count());
+    }
+
     // A new run starts only when the last one has ended, and only on screen; it always moves from A to B, so the
-    // pictures change places for the next one and the preview plays back and forth.
+    // pictures change places for the next one and the preview plays back and forth. Random plays one of the drawn
+    // types in each run, as a cut with Random does.
     void restartIfIdle()
     {
-        if (!owner->isVisible() || !engine.isFinished())
+        if (!owner->isVisible() || !runFinished())
             return;
-        engine.start(type, duration);
+        runType = type;
+        if (runType == core::video::transition::Type::Random) {
+            QVector<core::video::transition::Type> candidates = core::video::transition::typeList();
+            candidates.removeOne(core::video::transition::Type::Cut);
+            candidates.removeOne(core::video::transition::Type::Random);
+            runType = candidates.at(std::rand() % candidates.size());
+        }
+        runDuration = duration;
+        clock.start();
         a.swap(b);
     }
 
@@ -53,7 +77,10 @@ public:
     QImage b;
     std::chrono::milliseconds duration{2000};
     core::video::transition::Type type = core::video::transition::Type::Crossfade;
-    core::video::transition::Engine engine;
+    // The run under way or the last one: its type (Random resolved), its length and its clock.
+    core::video::transition::Type runType = core::video::transition::Type::Crossfade;
+    std::chrono::milliseconds runDuration{0};
+    QElapsedTimer clock;
 };
 
 TypePreview::TypePreview(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this))
@@ -97,8 +124,8 @@ std::chrono::milliseconds TypePreview::duration() const
 void TypePreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    d->engine.draw(&painter, rect(), d->b, d->a);
+    painter.drawImage(0, 0,
+                      core::facade::Preview::transitionFrame(d->runType, d->progress(), d->b, d->a, size(), Qt::white));
     painter.end();
     d->restartIfIdle();
 }

@@ -1,9 +1,8 @@
 #include "ui/tools/presets/layer_button_strips.h"
 
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/layer/i_layer.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "ui/common/types/dpi.h"
-#include "ui/helpers/connections.h"
 #include "ui/tools/presets/layer_buttons.h"
 
 #include <QHBoxLayout>
@@ -29,11 +28,21 @@ bool shown(QWidget const* button, QWidget const* strip)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LayerButtonStripBase::LayerButtonStripBase(QWidget* parent)
-    : QWidget(parent), m_layout(new QHBoxLayout(this)), m_properties(new PropertiesButton(this)),
-      m_lock(new LockButton(this)), m_visibility(new LayerVisibilityButton(this))
+LayerButtonStripBase::LayerButtonStripBase(core::facade::Facades* core, QWidget* parent)
+    : QWidget(parent), m_core(core), m_layout(new QHBoxLayout(this)), m_properties(new PropertiesButton(this)),
+      m_lock(new LockButton(core, this)), m_visibility(new LayerVisibilityButton(core, this))
 {
     connect(m_properties, &PropertiesButton::clicked, this, &LayerButtonStripBase::layerPropertiesRequired);
+    if (core) {
+        core::facade::Layers* const layers = &core->layers();
+        auto const ofScene = [this](int sceneId) {
+            if (sceneId == m_sceneId && m_sceneId >= 0)
+                updateRemoveButton();
+        };
+        connect(layers, &core::facade::Layers::layersChanged, this, ofScene);
+        connect(layers, &core::facade::Layers::pipModeChanged, this,
+                [ofScene](int sceneId, core::video::pip::Type) { ofScene(sceneId); });
+    }
 }
 
 LayerButtonStripBase::~LayerButtonStripBase() = default;
@@ -84,55 +93,37 @@ void LayerButtonStripBase::hideRemoveButton()
     m_remove = nullptr;
 }
 
-void LayerButtonStripBase::setBox(core::video::box::IBox* box)
+void LayerButtonStripBase::setScene(int sceneId)
 {
-    if (box == m_box)
+    if (sceneId == m_sceneId)
         return;
-    m_lock->setBox(box);
-    m_visibility->setBox(box);
-    m_menu->setBox(box);
-    if (m_virtualBackground)
-        m_virtualBackground->setBox(box);
-    ui::helpers::disconnectAll(m_boxConnections);
-    m_box = box;
-    if (box) {
-        m_boxConnections << connect(box, &core::video::box::IBox::layersChanged, this,
-                                    &LayerButtonStripBase::updateRemoveButton);
-        m_boxConnections << connect(box, &core::video::box::IBox::pipModeChanged, this,
-                                    &LayerButtonStripBase::updateRemoveButton);
-        // Left unconnected, a strip would read a destroyed box on its next layer change.
-        m_boxConnections << connect(box, &QObject::destroyed, this, &LayerButtonStripBase::onBoxDestroyed);
-    }
+    m_lock->setScene(sceneId);
+    m_visibility->setScene(sceneId);
+    m_menu->setScene(sceneId);
+    m_sceneId = sceneId;
     updateRemoveButton();
     updateButtonStates();
 }
 
 void LayerButtonStripBase::updateRemoveButton()
 {
-    if (m_box && m_box->canRemoveLayers())
+    // A scene gone can lose nothing, nor can a strip without an engine.
+    if (m_core && m_core->layers().canRemoveLayers(m_sceneId))
         showRemoveButton();
     else
         hideRemoveButton();
 }
 
-void LayerButtonStripBase::onBoxDestroyed()
+void LayerButtonStripBase::setLayer(int layerId)
 {
-    if (!m_box || sender() != static_cast<QObject*>(m_box))
+    if (layerId == m_layerId)
         return;
-    m_box = nullptr;
-    m_boxConnections.clear();
-}
-
-void LayerButtonStripBase::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
-{
-    if (layer == m_layer)
-        return;
-    m_lock->setLayer(layer);
-    m_visibility->setLayer(layer);
-    m_menu->setLayer(layer);
+    m_lock->setLayer(layerId);
+    m_visibility->setLayer(layerId);
+    m_menu->setLayer(layerId);
     if (m_virtualBackground)
-        m_virtualBackground->setLayer(layer);
-    m_layer = layer;
+        m_virtualBackground->setLayer(layerId);
+    m_layerId = layerId;
     updateButtonStates();
 }
 
@@ -171,16 +162,19 @@ void LayerButtonStripBase::updateButtonStates()
         emit hasVisibleButtonsChanged();
     }
     // While the layer is locked its lock shows; the eye beside it keeps its place so the lock stays put.
-    keepPlaceWhenHidden(m_visibility, m_layer && m_layer->isLocked());
+    std::optional<core::facade::LayerInfo> const layer =
+        m_core && m_layerId ? m_core->layers().layer(m_layerId) : std::nullopt;
+    keepPlaceWhenHidden(m_visibility, layer && layer->locked);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
-CommonLayerButtons::CommonLayerButtons(QWidget* parent) : LayerButtonStripBase(parent)
+CommonLayerButtons::CommonLayerButtons(core::facade::Facades* core, QWidget* parent)
+    : LayerButtonStripBase(core, parent)
 {
     // One after the other, the menu first: the children keep the order they had.
-    auto* const menu = new LayerMenuButton(this);
-    auto* const virtualBackground = new VirtualBackgroundButton(this);
+    auto* const menu = new LayerMenuButton(core, this);
+    auto* const virtualBackground = new VirtualBackgroundButton(core, this);
     addButtons(menu, virtualBackground, true);
     showRemoveButton();
     updateButtonStates();
@@ -195,9 +189,10 @@ LayerMenuButton* CommonLayerButtons::menuButton() const
 
 // ---------------------------------------------------------------------------------------------------------------
 
-PlaylistLayerButtons::PlaylistLayerButtons(QWidget* parent) : LayerButtonStripBase(parent)
+PlaylistLayerButtons::PlaylistLayerButtons(core::facade::Facades* core, QWidget* parent)
+    : LayerButtonStripBase(core, parent)
 {
-    addButtons(new PlaylistMenuButton(this), nullptr, false);
+    addButtons(new PlaylistMenuButton(core, this), nullptr, false);
     updateButtonStates();
 }
 

@@ -1,16 +1,12 @@
 #pragma once
 
 #include <QPointer>
-#include <QSharedPointer>
 #include <QWidget>
 
 class QHBoxLayout;
 
-namespace core::video::box {
-class IBox;
-}
-namespace core::video::layer {
-class ILayer;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::tools::presets {
@@ -24,9 +20,10 @@ class PropertiesButton;
 class RemoveButton;
 class VirtualBackgroundButton;
 
-// What both strips at the end of a layer row share: properties, lock, visibility, remove (only while the box can
-// lose a layer) and a menu button, the row's box, layer and hover handed to them, and the properties and remove
-// clicks turned into the strip's own signals.
+// What both strips at the end of a layer row share: properties, lock, visibility, remove (only while the scene can
+// lose a layer) and a menu button, the row's scene and layer (by their IDs) and hover handed to them, and the
+// properties and remove clicks turned into the strip's own signals. The facades the strip was made with go to every
+// button; without them no button shows a layer, and the remove button goes once a scene is set.
 class LayerButtonStripBase : public QWidget
 {
     Q_OBJECT
@@ -34,12 +31,14 @@ class LayerButtonStripBase : public QWidget
 public:
     ~LayerButtonStripBase() override;
 
-    void setBox(core::video::box::IBox* box);
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer);
+    // The collection's ID of the scene; -1 for none.
+    void setScene(int sceneId);
+    // The Layers facade's ID of the layer; 0 for none.
+    void setLayer(int layerId);
     void setLayerHovered(bool hovered);
     bool hasVisibleButtons() const;
 
-    // Null while the box cannot lose a layer.
+    // Null while the scene cannot lose a layer.
     RemoveButton* removeButton() const { return m_remove; }
     PropertiesButton* propertiesButton() const { return m_properties; }
     LockButton* lockButton() const { return m_lock; }
@@ -47,7 +46,6 @@ public:
 
 public slots:
     void updateButtonStates();
-    void onBoxDestroyed();
     void updateRemoveButton();
 
 signals:
@@ -56,7 +54,8 @@ signals:
     void deletionRequired();
 
 protected:
-    explicit LayerButtonStripBase(QWidget* parent);
+    // The facades are not owned and outlive the strip; null means no engine.
+    LayerButtonStripBase(core::facade::Facades* core, QWidget* parent);
 
     // Lays the buttons out, the virtual-background button (when there is one) first and the menu last. With
     // keepEveryPlace every hidden button keeps its place, else only the menu does.
@@ -69,8 +68,9 @@ private:
     void hideRemoveButton();
     bool anyButtonVisible() const;
 
-    core::video::box::IBox* m_box = nullptr;
-    QSharedPointer<core::video::layer::ILayer> m_layer;
+    core::facade::Facades* const m_core;
+    int m_sceneId = -1;
+    int m_layerId = 0;
     QHBoxLayout* m_layout = nullptr;
     PropertiesButton* m_properties = nullptr;
     LockButton* m_lock = nullptr;
@@ -80,31 +80,30 @@ private:
     VirtualBackgroundButton* m_virtualBackground = nullptr;
     bool m_hovered = false;
     bool m_hasVisibleButtons = false;
-    QList<QMetaObject::Connection> m_boxConnections;
 };
 
 // The buttons at the end of a layer row of the movie, pageable and standard panels, left to right: virtual
-// background, properties, lock, visibility, remove (only while the box can lose a layer) and menu.
+// background, properties, lock, visibility, remove (only while the scene can lose a layer) and menu.
 class CommonLayerButtons : public LayerButtonStripBase
 {
     Q_OBJECT
 
 public:
-    explicit CommonLayerButtons(QWidget* parent = nullptr);
+    explicit CommonLayerButtons(core::facade::Facades* core, QWidget* parent = nullptr);
     ~CommonLayerButtons() override;
 
     LayerMenuButton* menuButton() const;
     VirtualBackgroundButton* virtualBackgroundButton() const { return virtualBackground(); }
 };
 
-// The buttons at the end of a playlist layer's row: properties, lock, visibility, remove (only while the box can
+// The buttons at the end of a playlist layer's row: properties, lock, visibility, remove (only while the scene can
 // lose a layer) and the playlist menu.
 class PlaylistLayerButtons : public LayerButtonStripBase
 {
     Q_OBJECT
 
 public:
-    explicit PlaylistLayerButtons(QWidget* parent = nullptr);
+    explicit PlaylistLayerButtons(core::facade::Facades* core, QWidget* parent = nullptr);
     ~PlaylistLayerButtons() override;
 
     PlaylistMenuButton* menuButton() const;

@@ -1,21 +1,13 @@
 #include "ui/tools/presets/layer_buttons.h"
 
-#include "core/core/core.h"
+#include "core/facade/effects.h"
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/objects.h"
 #include "libcore/metrics/action.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/layer/i_tool_selection.h"
 #include "libcore/video/pip/type.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/virtual_background/virtual_background.h"
-#include "ui/application.h"
-#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
-#include "ui/helpers/connections.h"
 #include "ui/helpers/crop.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/video/playlist/load_save_playlist_dialog.h"
@@ -23,13 +15,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPointer>
 
 namespace ui::tools::presets {
 
 namespace {
-
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 
 QString const lockIcon = QStringLiteral("tools/presets/lock_unlock");
 QString const lockDisabledIcon = QStringLiteral("tools/presets/lock_unlock_disable");
@@ -45,13 +34,6 @@ QString translate(char const* context, char const* text)
     return QCoreApplication::translate(context, text);
 }
 
-core::video::ICore* videoCore()
-{
-    Application const* const application = app();
-    core::facade::Facades* const root = application ? application->core() : nullptr;
-    return root ? root->videoCore() : nullptr;
-}
-
 QHBoxLayout* bareLayout(QWidget* owner)
 {
     auto* const layout = new QHBoxLayout(owner);
@@ -61,68 +43,89 @@ QHBoxLayout* bareLayout(QWidget* owner)
 }
 
 // The actions of the source menu's signals that both menu buttons share. They work on the layer the menu was
-// opened for, held here, since the row and its button may go while the menu is still open.
-void connectCommonActions(ui::common::SourceMenu& menu, LayerPtr const& layer)
+// opened for, named by its ID here, since the row and its button may go while the menu is still open; the facades
+// outlive both.
+void connectCommonActions(ui::common::SourceMenu& menu, core::facade::Facades* core, int layerId)
 {
     using ui::common::SourceMenu;
     QObject::connect(&menu, &SourceMenu::itemTriggeredCreateSources, &menu,
-                     [layer](QVariant const&, QList<core::facade::SourceChoice> const& items) {
-                         ui::common::placeSourcesOn(layer, items);
+                     [core, layerId](QVariant const&, QList<core::facade::SourceChoice> const& items) {
+                         core->layers().placeSources(layerId, items);
                      });
     QObject::connect(&menu, &SourceMenu::itemTriggeredClear, &menu,
-                     [layer](QVariant const&) { layer->player()->playlist()->clear(); });
+                     [core, layerId](QVariant const&) { core->layers().clearPlaylist(layerId); });
     QObject::connect(&menu, &SourceMenu::itemTriggeredCreatePlaylist, &menu,
-                     [layer](QVariant const&) { layer->setAsPlaylist(true); });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredOpenPlaylist, &menu, [layer](QVariant const&) {
-        ui::video::playlist::LoadSavePlaylistDialog().execLoad(layer->player()->playlist());
+                     [core, layerId](QVariant const&) { core->layers().setAsPlaylist(layerId, true); });
+    QObject::connect(&menu, &SourceMenu::itemTriggeredOpenPlaylist, &menu, [core, layerId](QVariant const&) {
+        ui::video::playlist::LoadSavePlaylistDialog().execLoad(core, layerId);
     });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredSavePlaylist, &menu, [layer](QVariant const&) {
-        ui::video::playlist::LoadSavePlaylistDialog().execSave(layer->player()->playlist());
+    QObject::connect(&menu, &SourceMenu::itemTriggeredSavePlaylist, &menu, [core, layerId](QVariant const&) {
+        ui::video::playlist::LoadSavePlaylistDialog().execSave(core, layerId);
     });
-    QObject::connect(&menu, &SourceMenu::itemTriggeredPlaylistProperties, &menu, [layer](QVariant const&) {
-        ui::dialogs::PlaylistSettingsDialog dialog(layer);
-        dialog.showDialog(-1);
-    });
+    QObject::connect(&menu, &SourceMenu::itemTriggeredPlaylistProperties, &menu,
+                     [core, layerId](QVariant const&) { ui::dialogs::PlaylistSettingsDialog::showFor(core, layerId); });
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LayerBoundButton::LayerBoundButton(QString const& iconName, QWidget* parent)
-    : QWidget(parent), m_button(new ui::controls::IconedButton(iconName, this)), m_iconName(iconName)
+LayerBoundButton::LayerBoundButton(core::facade::Facades* core, QString const& iconName, QWidget* parent)
+    : QWidget(parent), m_core(core), m_button(new ui::controls::IconedButton(iconName, this)), m_iconName(iconName)
 {
     bareLayout(this)->addWidget(m_button);
     // The toggles run after the click's own handling has returned: the engine's answer may rebuild the row.
     connect(
         m_button, &ui::controls::BaseButton::clicked, this, [this] { onClicked(); }, Qt::QueuedConnection);
+    followFacade();
 }
 
 LayerBoundButton::~LayerBoundButton() = default;
 
-void LayerBoundButton::setBox(core::video::box::IBox* box)
+core::facade::Layers* LayerBoundButton::layers() const
 {
-    if (box == m_box)
+    return m_core ? &m_core->layers() : nullptr;
+}
+
+void LayerBoundButton::followFacade()
+{
+    core::facade::Layers* const layers = this->layers();
+    if (!layers)
         return;
-    ui::helpers::disconnectAll(m_boxConnections);
-    m_box = box;
-    if (box) {
-        m_boxConnections << connect(
-            box, &core::video::box::IBox::pipModeChanged, this, [this] { updateButtonStates(); }, Qt::QueuedConnection);
-        m_boxConnections << connect(box, &QObject::destroyed, this, [this](QObject* gone) { onBoxDestroyed(gone); });
-    }
+    using core::facade::Layers;
+    auto const ofLayer = [this](int layerId) {
+        if (layerId == m_layerId && m_layerId != 0)
+            updateButtonStates();
+    };
+    connect(
+        layers, &Layers::lockedChanged, this, [ofLayer](int layerId, bool) { ofLayer(layerId); }, Qt::QueuedConnection);
+    connect(
+        layers, &Layers::hiddenChanged, this, [ofLayer](int layerId, bool) { ofLayer(layerId); }, Qt::QueuedConnection);
+    connect(layers, &Layers::layerGone, this, ofLayer, Qt::QueuedConnection);
+    connect(
+        layers, &Layers::pipModeChanged, this,
+        [this](int sceneId, core::video::pip::Type) {
+            if (sceneId == m_sceneId && m_sceneId >= 0)
+                updateButtonStates();
+        },
+        Qt::QueuedConnection);
+}
+
+void LayerBoundButton::setScene(int sceneId)
+{
+    if (sceneId == m_sceneId)
+        return;
+    m_sceneId = sceneId;
     updateButtonStates();
 }
 
-void LayerBoundButton::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void LayerBoundButton::setLayer(int layerId)
 {
-    if (layer == m_layer)
+    if (layerId == m_layerId)
         return;
-    ui::helpers::disconnectAll(m_layerConnections);
-    m_layer = layer;
-    if (layer)
-        connectLayer(layer.data());
-    if (updatesOnNewLayer())
+    m_layerId = layerId;
+    // A hovered menu shows its layer's state already: the new layer's replaces it at once.
+    if (updatesOnNewLayer() || m_hovered)
         updateButtonStates();
 }
 
@@ -134,6 +137,19 @@ void LayerBoundButton::setLayerHovered(bool hovered)
     updateButtonStates();
 }
 
+std::optional<core::facade::LayerInfo> LayerBoundButton::layer() const
+{
+    core::facade::Layers* const facade = m_layerId ? layers() : nullptr;
+    return facade ? facade->layer(m_layerId) : std::nullopt;
+}
+
+bool LayerBoundButton::sceneIsFree() const
+{
+    core::facade::Layers* const facade = layers();
+    std::optional<core::video::pip::Type> const mode = facade ? facade->pipMode(m_sceneId) : std::nullopt;
+    return mode && (*mode == core::video::pip::FreePip || *mode == core::video::pip::Global);
+}
+
 void LayerBoundButton::showIcon(QString const& iconName, int stateId)
 {
     if (iconName != m_iconName) {
@@ -141,20 +157,6 @@ void LayerBoundButton::showIcon(QString const& iconName, int stateId)
         m_button->setIconPath(iconName);
     }
     m_button->activateState(stateId);
-}
-
-void LayerBoundButton::keepLayerConnection(QMetaObject::Connection const& connection)
-{
-    m_layerConnections << connection;
-}
-
-void LayerBoundButton::onBoxDestroyed(QObject* box)
-{
-    // The box is gone: only its address is compared, nothing of it is read.
-    if (static_cast<QObject*>(m_box) != box)
-        return;
-    m_box = nullptr;
-    m_boxConnections.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -170,7 +172,8 @@ void TranslatedLayerButton::changeEvent(QEvent* event)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LockButton::LockButton(QWidget* parent) : TranslatedLayerButton(lockDisabledIcon, parent)
+LockButton::LockButton(core::facade::Facades* core, QWidget* parent)
+    : TranslatedLayerButton(core, lockDisabledIcon, parent)
 {
     updateButtonStates();
 }
@@ -179,42 +182,31 @@ LockButton::~LockButton() = default;
 
 void LockButton::updateButtonStates()
 {
-    auto const& layer = this->layer();
-    bool const locked = layer && layer->isLocked();
-    showIcon(!layer || layer->isHidden() ? lockDisabledIcon : lockIcon, locked ? 1 : 0);
-    core::video::box::IBox* const box = this->box();
-    bool const freeLayout =
-        box && (box->pipMode() == core::video::pip::FreePip || box->pipMode() == core::video::pip::Global);
-    setVisible((locked || isLayerHovered()) && freeLayout);
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    bool const locked = shown && shown->locked;
+    // The lock greys out with the layer hidden, as the row's other buttons do.
+    showIcon(!shown || shown->hidden ? lockDisabledIcon : lockIcon, locked ? 1 : 0);
+    setVisible((locked || isLayerHovered()) && sceneIsFree());
     retranslateUI();
 }
 
 void LockButton::retranslateUI()
 {
-    if (auto const& layer = this->layer())
-        iconButton()->setToolTip(layer->isLocked() ? translate("SourceMenu", "Unlock layer")
-                                                   : translate("SourceMenu", "Lock layer position and size"));
-}
-
-void LockButton::connectLayer(core::video::layer::ILayer* layer)
-{
-    keepLayerConnection(connect(
-        layer, &core::video::layer::ILayer::lockChanged, this, [this] { updateButtonStates(); }, Qt::QueuedConnection));
-    // The lock greys out with the layer hidden, as the row's other buttons do.
-    keepLayerConnection(connect(
-        layer, &core::video::layer::ILayer::hiddenChanged, this, [this] { updateButtonStates(); },
-        Qt::QueuedConnection));
+    if (std::optional<core::facade::LayerInfo> const shown = layer())
+        iconButton()->setToolTip(shown->locked ? translate("SourceMenu", "Unlock layer")
+                                               : translate("SourceMenu", "Lock layer position and size"));
 }
 
 void LockButton::onClicked()
 {
-    if (auto const layer = this->layer())
-        layer->setLock(!layer->isLocked());
+    if (std::optional<core::facade::LayerInfo> const shown = layer())
+        layers()->setLocked(shown->id, !shown->locked);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LayerVisibilityButton::LayerVisibilityButton(QWidget* parent) : TranslatedLayerButton(eyeIcon, parent)
+LayerVisibilityButton::LayerVisibilityButton(core::facade::Facades* core, QWidget* parent)
+    : TranslatedLayerButton(core, eyeIcon, parent)
 {
     updateButtonStates();
 }
@@ -223,8 +215,8 @@ LayerVisibilityButton::~LayerVisibilityButton() = default;
 
 void LayerVisibilityButton::updateButtonStates()
 {
-    auto const& layer = this->layer();
-    bool const hidden = layer && layer->isHidden();
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    bool const hidden = shown && shown->hidden;
     showIcon(eyeIcon, hidden ? 1 : 0);
     setVisible(hidden || isLayerHovered());
     retranslateUI();
@@ -232,42 +224,29 @@ void LayerVisibilityButton::updateButtonStates()
 
 void LayerVisibilityButton::retranslateUI()
 {
-    auto const& layer = this->layer();
-    iconButton()->setToolTip(layer && layer->isHidden() ? translate("Mix", "Show layer")
-                                                        : translate("Mix", "Hide layer"));
-}
-
-void LayerVisibilityButton::connectLayer(core::video::layer::ILayer* layer)
-{
-    keepLayerConnection(connect(
-        layer, &core::video::layer::ILayer::hiddenChanged, this, [this] { updateButtonStates(); },
-        Qt::QueuedConnection));
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    iconButton()->setToolTip(shown && shown->hidden ? translate("Mix", "Show layer") : translate("Mix", "Hide layer"));
 }
 
 void LayerVisibilityButton::onClicked()
 {
-    if (auto const layer = this->layer())
-        layer->setHidden(!layer->isHidden());
+    if (std::optional<core::facade::LayerInfo> const shown = layer())
+        layers()->setHidden(shown->id, !shown->hidden);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LayerMenuButtonBase::LayerMenuButtonBase(QWidget* parent) : LayerBoundButton(moreDisabledIcon, parent) {}
+LayerMenuButtonBase::LayerMenuButtonBase(core::facade::Facades* core, QWidget* parent)
+    : LayerBoundButton(core, moreDisabledIcon, parent)
+{}
 
 LayerMenuButtonBase::~LayerMenuButtonBase() = default;
 
 void LayerMenuButtonBase::updateButtonStates()
 {
-    auto const& layer = this->layer();
-    showIcon(!layer || layer->isHidden() ? moreDisabledIcon : moreIcon, 0);
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    showIcon(!shown || shown->hidden ? moreDisabledIcon : moreIcon, 0);
     setVisible(isLayerHovered());
-}
-
-void LayerMenuButtonBase::connectLayer(core::video::layer::ILayer* layer)
-{
-    keepLayerConnection(connect(
-        layer, &core::video::layer::ILayer::hiddenChanged, this, [this] { updateButtonStates(); },
-        Qt::QueuedConnection));
 }
 
 void LayerMenuButtonBase::onClicked()
@@ -280,7 +259,7 @@ QPoint LayerMenuButtonBase::menuPoint() const
     return iconButton()->mapToGlobal(QPoint(iconButton()->width(), iconButton()->height()));
 }
 
-LayerMenuButton::LayerMenuButton(QWidget* parent) : LayerMenuButtonBase(parent)
+LayerMenuButton::LayerMenuButton(core::facade::Facades* core, QWidget* parent) : LayerMenuButtonBase(core, parent)
 {
     updateButtonStates();
 }
@@ -289,18 +268,20 @@ LayerMenuButton::~LayerMenuButton() = default;
 
 void LayerMenuButton::onMoreClicked()
 {
-    LayerPtr const layer = this->layer();
-    if (!layer)
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    if (!shown)
         return;
-    ui::common::SourceMenu menu(true, true, true, ui::common::menuInfoOf(box(), layer), QVariant(), nullptr);
-    connectCommonActions(menu, layer);
+    int const layerId = shown->id;
+    ui::common::SourceMenu menu(true, true, true, {shown->sceneId, layerId}, QVariant(), nullptr);
+    core::facade::Facades* const core = facades();
+    connectCommonActions(menu, core, layerId);
     QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu,
-                     [layer](QVariant const&) { ui::crop::showCropDialog(videoCore(), layer); });
+                     [core, layerId](QVariant const&) { ui::crop::showCropDialog(core, layerId); });
     // Nothing of this button is touched once the menu has run: a choice may have taken the row away.
     menu.exec(menuPoint());
 }
 
-PlaylistMenuButton::PlaylistMenuButton(QWidget* parent) : LayerMenuButtonBase(parent)
+PlaylistMenuButton::PlaylistMenuButton(core::facade::Facades* core, QWidget* parent) : LayerMenuButtonBase(core, parent)
 {
     updateButtonStates();
 }
@@ -309,14 +290,14 @@ PlaylistMenuButton::~PlaylistMenuButton() = default;
 
 void PlaylistMenuButton::onMoreClicked()
 {
-    LayerPtr const layer = this->layer();
-    if (!layer)
+    std::optional<core::facade::LayerInfo> const shown = layer();
+    if (!shown)
         return;
     core::metrics::Action(QStringLiteral("CreateSourceMenuInVideoBox"), core::metrics::ActionTrackingType::Invoke,
                           QStringLiteral("common"));
-    ui::common::SourceMenu menu(true, false, false, ui::common::menuInfoOf(box(), layer), QVariant::fromValue(layer),
+    ui::common::SourceMenu menu(true, false, false, {shown->sceneId, shown->id}, QVariant::fromValue(shown->id),
                                 nullptr);
-    connectCommonActions(menu, layer);
+    connectCommonActions(menu, facades(), shown->id);
     menu.exec(menuPoint());
 }
 
@@ -325,29 +306,32 @@ void PlaylistMenuButton::onMoreClicked()
 class VirtualBackgroundButton::Impl : public ui::WidgetImplBase
 {
 public:
-    explicit Impl(VirtualBackgroundButton* owner)
-        : owner(owner), button(new ui::controls::IconedButton(virtualBackgroundIcon, owner))
+    Impl(VirtualBackgroundButton* owner, core::facade::Facades* core)
+        : owner(owner), core(core), button(new ui::controls::IconedButton(virtualBackgroundIcon, owner))
     {
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(button);
         connect(button, &ui::controls::BaseButton::clicked, this, &Impl::onButtonClicked);
+        if (core)
+            connect(
+                &core->effects(), &core::facade::Effects::virtualBackgroundChanged, this,
+                [this](int changed, core::facade::VirtualBackgroundState const&) {
+                    if (changed == layerId && layerId != 0)
+                        apply();
+                },
+                Qt::QueuedConnection);
         retranslateUI();
         apply();
     }
 
     void retranslateUI() override { button->setToolTip(translate("VirtualBackground", "Virtual Background")); }
 
-    void setLayer(LayerPtr const& newLayer)
+    void setLayer(int next)
     {
-        if (newLayer == layer)
+        if (next == layerId)
             return;
-        ui::helpers::disconnectAll(connections);
-        layer = newLayer;
-        if (layer && layer->virtualBackground())
-            connections << connect(layer->virtualBackground(),
-                                   &core::video::virtual_background::IVirtualBackground::enabledChanged, this,
-                                   &Impl::onEnabledChanged, Qt::QueuedConnection);
+        layerId = next;
         apply();
     }
 
@@ -359,11 +343,10 @@ public:
         apply();
     }
 
-    void onEnabledChanged() { apply(); }
-
+    // Asking the facade about the layer's background also has it report the background's changes.
     void apply()
     {
-        bool const enabled = layer && layer->virtualBackground() && layer->virtualBackground()->isEnabled();
+        bool const enabled = core && layerId && core->effects().virtualBackground(layerId).enabled;
         owner->setVisible(enabled || hovered);
         button->activateState(enabled ? 1 : 0);
     }
@@ -371,25 +354,27 @@ public:
     // The properties area opens the background panel for whichever layer is selected.
     void onButtonClicked()
     {
-        if (core::video::ICore* const core = videoCore())
-            if (auto* const selection = core->layerToolSelection())
-                selection->selectTool(core::video::layer::IToolSelection::BackgroundTool);
+        if (core)
+            core->objects().setLayerTool(core::facade::LayerTool::VirtualBackground);
     }
 
     VirtualBackgroundButton* const owner;
-    LayerPtr layer;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
+    int layerId = 0;
     bool hovered = false;
     ui::controls::IconedButton* const button;
-    QList<QMetaObject::Connection> connections;
 };
 
-VirtualBackgroundButton::VirtualBackgroundButton(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this)) {}
+VirtualBackgroundButton::VirtualBackgroundButton(core::facade::Facades* core, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, core))
+{}
 
 VirtualBackgroundButton::~VirtualBackgroundButton() = default;
 
-void VirtualBackgroundButton::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void VirtualBackgroundButton::setLayer(int layerId)
 {
-    d->setLayer(layer);
+    d->setLayer(layerId);
 }
 
 void VirtualBackgroundButton::setLayerHovered(bool hovered)

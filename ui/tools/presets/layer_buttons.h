@@ -4,64 +4,71 @@
 
 #include <QList>
 #include <QMetaObject>
-#include <QSharedPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QEvent;
 
-namespace core::video::box {
-class IBox;
-}
-namespace core::video::layer {
-class ILayer;
-}
+namespace core::facade {
+class Facades;
+class Layers;
+struct LayerInfo;
+} // namespace core::facade
 
 namespace ui::tools::presets {
 
-// What the four buttons bound to a box and a layer share: the icon button alone in a margin-less layout, the box
-// (forgotten when it is destroyed), the layer, the connections to each and whether the row is hovered. The engine's
-// changes reach a button queued, so it shows them one turn of the event loop later. A button acts only with a
-// layer.
+// What the four buttons bound to a scene and a layer share: the icon button alone in a margin-less layout, the
+// facades the button was made with, the scene's ID and the layer's ID (the Layers facade's), the facade's reports
+// about either, and whether the row is hovered. The reports reach a button queued, so it shows them one turn of the
+// event loop later. A button acts only with a layer that is still there; without facades it shows no layer and its
+// clicks do nothing.
 class LayerBoundButton : public QWidget
 {
 public:
     ~LayerBoundButton() override;
 
-    void setBox(core::video::box::IBox* box);
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer);
+    // The collection's ID of the scene; -1 for none.
+    void setScene(int sceneId);
+    // The Layers facade's ID of the layer; 0 for none.
+    void setLayer(int layerId);
     void setLayerHovered(bool hovered);
-    // Icon, state, visibility and tool tip from the box, the layer and the hover.
+    // Icon, state, visibility and tool tip from the scene, the layer and the hover.
     virtual void updateButtonStates() = 0;
 
-    core::video::box::IBox* box() const { return m_box; }
-    QSharedPointer<core::video::layer::ILayer> const& layer() const { return m_layer; }
+    int sceneId() const { return m_sceneId; }
+    int layerId() const { return m_layerId; }
     bool isLayerHovered() const { return m_hovered; }
     ui::controls::IconedButton* iconButton() const { return m_button; }
     // The theme icon the button shows now.
     QString iconName() const { return m_iconName; }
 
 protected:
-    LayerBoundButton(QString const& iconName, QWidget* parent);
+    // The facades are not owned and outlive the button; null means no engine.
+    LayerBoundButton(core::facade::Facades* core, QString const& iconName, QWidget* parent);
 
-    // The layer's signal that changes what the button shows, connected queued to updateButtonStates().
-    virtual void connectLayer(core::video::layer::ILayer* layer) = 0;
-    // The menu buttons show what the layer asks for only once hovered, so a new layer alone changes nothing.
+    core::facade::Facades* facades() const { return m_core; }
+    // The layers facade of the facades; null without them.
+    core::facade::Layers* layers() const;
+    // The layer as the facade shows it now; nothing without one or once it is gone.
+    std::optional<core::facade::LayerInfo> layer() const;
+    // Whether the scene places its layers freely (the free layout and the global scene); false for a scene gone.
+    bool sceneIsFree() const;
+    // The menu buttons show what the layer asks for only once hovered, so a new layer alone changes nothing while
+    // the row is not hovered.
     virtual bool updatesOnNewLayer() const { return true; }
     virtual void onClicked() = 0;
 
     void showIcon(QString const& iconName, int stateId);
-    void keepLayerConnection(QMetaObject::Connection const& connection);
 
 private:
-    void onBoxDestroyed(QObject* box);
+    void followFacade();
 
+    core::facade::Facades* const m_core;
     ui::controls::IconedButton* m_button = nullptr;
-    core::video::box::IBox* m_box = nullptr;
-    QSharedPointer<core::video::layer::ILayer> m_layer;
-    QList<QMetaObject::Connection> m_boxConnections;
-    QList<QMetaObject::Connection> m_layerConnections;
+    int m_sceneId = -1;
+    int m_layerId = 0;
     bool m_hovered = false;
     QString m_iconName;
 };
@@ -85,14 +92,13 @@ protected:
 class LockButton : public TranslatedLayerButton
 {
 public:
-    explicit LockButton(QWidget* parent = nullptr);
+    explicit LockButton(core::facade::Facades* core, QWidget* parent = nullptr);
     ~LockButton() override;
 
     void updateButtonStates() override;
     void retranslateUI() override;
 
 protected:
-    void connectLayer(core::video::layer::ILayer* layer) override;
     void onClicked() override;
 };
 
@@ -100,14 +106,13 @@ protected:
 class LayerVisibilityButton : public TranslatedLayerButton
 {
 public:
-    explicit LayerVisibilityButton(QWidget* parent = nullptr);
+    explicit LayerVisibilityButton(core::facade::Facades* core, QWidget* parent = nullptr);
     ~LayerVisibilityButton() override;
 
     void updateButtonStates() override;
     void retranslateUI() override;
 
 protected:
-    void connectLayer(core::video::layer::ILayer* layer) override;
     void onClicked() override;
 };
 
@@ -122,9 +127,8 @@ public:
     virtual void onMoreClicked() = 0;
 
 protected:
-    explicit LayerMenuButtonBase(QWidget* parent);
+    LayerMenuButtonBase(core::facade::Facades* core, QWidget* parent);
 
-    void connectLayer(core::video::layer::ILayer* layer) override;
     bool updatesOnNewLayer() const override { return false; }
     void onClicked() override;
     // The point under the icon button's bottom-right corner, on the screen: where the menu opens.
@@ -136,7 +140,7 @@ protected:
 class LayerMenuButton : public LayerMenuButtonBase
 {
 public:
-    explicit LayerMenuButton(QWidget* parent = nullptr);
+    explicit LayerMenuButton(core::facade::Facades* core, QWidget* parent = nullptr);
     ~LayerMenuButton() override;
 
     void onMoreClicked() override;
@@ -146,7 +150,7 @@ public:
 class PlaylistMenuButton : public LayerMenuButtonBase
 {
 public:
-    explicit PlaylistMenuButton(QWidget* parent = nullptr);
+    explicit PlaylistMenuButton(core::facade::Facades* core, QWidget* parent = nullptr);
     ~PlaylistMenuButton() override;
 
     void onMoreClicked() override;
@@ -157,12 +161,11 @@ public:
 class VirtualBackgroundButton : public QWidget
 {
 public:
-    explicit VirtualBackgroundButton(QWidget* parent = nullptr);
+    explicit VirtualBackgroundButton(core::facade::Facades* core, QWidget* parent = nullptr);
     ~VirtualBackgroundButton() override;
 
-    // The button follows no box.
-    void setBox(core::video::box::IBox*) {}
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer);
+    // The Layers facade's ID of the layer; 0 for none.
+    void setLayer(int layerId);
     void setLayerHovered(bool hovered);
 
     ui::controls::IconedButton* iconButton() const;

@@ -2,15 +2,6 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
-#include "libcore/video/source/source.h"
-#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -34,55 +25,24 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <vector>
+#include <optional>
 
 namespace ui::tools::presets {
 
 namespace {
 
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using core::video::source::info::Type;
 
-} // namespace
-
-FacadeLayer facadeLayerOf(LayerPtr const& layer)
+// The one rule by which a row picks the panel of its layer: the kind of the item the layer plays (none while the
+// playlist is empty or nothing is active).
+int panelTypeOf(core::facade::Layers* layers, int layerId)
 {
-    ui::Application const* const application = ui::app();
-    core::facade::Facades* const facades = application ? application->core() : nullptr;
-    core::video::ICore* const video = facades ? facades->videoCore() : nullptr;
-    core::video::box::ICollection* const boxes = video ? video->boxCollection() : nullptr;
-    if (!layer || !boxes)
-        return {};
-    auto const inScene = [&](core::video::box::IBox* box) -> FacadeLayer {
-        int const index = box ? box->layers().indexOf(layer) : -1;
-        if (index < 0)
-            return {};
-        QList<int> const ids = facades->layers().order(box->id());
-        return index < ids.size() ? FacadeLayer{&facades->layers(), ids.at(index)} : FacadeLayer{};
-    };
-    for (int const sceneId : boxes->allBoxIDs())
-        if (FacadeLayer const found = inScene(boxes->boxByID(sceneId)); found.id)
-            return found;
-    return inScene(boxes->globalBox());
-}
-
-namespace {
-
-// The one rule by which a row picks the panel of its layer.
-int panelTypeOf(LayerPtr const& layer)
-{
-    if (!layer)
-        return 0;
-    if (layer->isPlaylist())
-        return 3;
-    core::video::player::Player* const player = layer->player();
-    QSharedPointer<core::video::player::PlayList> const playlist = player ? player->playlist() : nullptr;
-    if (!playlist || playlist->empty())
-        return 0;
-    QSharedPointer<core::video::source::info::Info> const info = playlist->item(player->activatedItem());
+    std::optional<core::facade::LayerInfo> const info = layers && layerId ? layers->layer(layerId) : std::nullopt;
     if (!info)
         return 0;
-    switch (info->type()) {
+    if (info->playlist)
+        return 3;
+    switch (info->kind) {
     case Type::Movie:
     case Type::Youtube:
         return 2;
@@ -154,19 +114,20 @@ class LayerPanelDriver
 public:
     virtual ~LayerPanelDriver() = default;
 
-    virtual void setBox(core::video::box::IBox* box) = 0;
-    virtual void setLayer(LayerPtr const& layer) = 0;
+    virtual void setScene(int sceneId) = 0;
+    virtual void setLayer(int layerId) = 0;
     virtual void setLayerState(VideoLayerState state) = 0;
     virtual void setHovered(bool on) = 0;
 };
 
 namespace {
 
-// What every kind holds and does alike: the layer, the title row it owns and the button strip.
+// What every kind holds and does alike: the layer's ID, the title row it owns and the button strip.
 template <class Buttons> struct PanelCommon : LayerPanelDriver
 {
-    PanelCommon(LayerPanelBase* owner, TitleController::Option option)
-        : owner(owner), title(new TitleController(option)), buttons(new Buttons)
+    PanelCommon(LayerPanelBase* owner, core::facade::Facades* core, TitleController::Option option)
+        : owner(owner), layers(core ? &core->layers() : nullptr), title(new TitleController(option)),
+          buttons(new Buttons(core))
     {
         QObject::connect(buttons, &Buttons::layerPropertiesRequired, owner, &LayerPanelBase::layerPropertiesRequired);
         QObject::connect(buttons, &Buttons::deletionRequired, owner, &LayerPanelBase::deletionRequired);
@@ -174,7 +135,7 @@ template <class Buttons> struct PanelCommon : LayerPanelDriver
 
     ~PanelCommon() { delete title; }
 
-    void setBox(core::video::box::IBox* box) override { buttons->setBox(box); }
+    void setScene(int sceneId) override { buttons->setScene(sceneId); }
     void setLayerState(VideoLayerState state) override { title->setLayerState(state); }
 
     void setHovered(bool on) override
@@ -184,27 +145,47 @@ template <class Buttons> struct PanelCommon : LayerPanelDriver
     }
 
     // False when the layer is the one held already.
-    bool takeLayer(LayerPtr const& next, LayerInfoChangeNotifier* notifier)
+    bool takeLayer(int next, LayerInfoChangeNotifier* notifier)
     {
-        if (next == layer)
+        if (next == layerId)
             return false;
-        if (layer)
-            QObject::disconnect(layer.data(), nullptr, owner, nullptr);
-        layer = next;
-        shown = facadeLayerOf(layer);
+        layerId = next;
         if (notifier)
-            notifier->setLayer(shown.layers, shown.id);
-        buttons->setLayer(layer);
-        title->setLayer(shown.layers, shown.id);
+            notifier->setLayer(layers, layerId);
+        buttons->setLayer(layerId);
+        title->setLayer(layers, layerId);
         return true;
     }
 
-    core::video::player::Player* player() const { return layer ? layer->player() : nullptr; }
+    // The layer as the facade shows it now; nothing without one or once it is gone.
+    std::optional<core::facade::LayerInfo> info() const
+    {
+        return layers && layerId ? layers->layer(layerId) : std::nullopt;
+    }
+
+    bool usable() const
+    {
+        std::optional<core::facade::LayerInfo> const shown = info();
+        return shown && !shown->hidden;
+    }
+
+    // `update` runs, queued, whenever the facade reports the held layer hidden or shown.
+    template <class Update> void followHidden(Update update)
+    {
+        if (layers)
+            QObject::connect(
+                layers, &core::facade::Layers::hiddenChanged, owner,
+                [this, update](int changed, bool) {
+                    if (changed == layerId && layerId != 0)
+                        update();
+                },
+                Qt::QueuedConnection);
+    }
 
     LayerPanelBase* const owner;
-    LayerPtr layer;
-    // The layers facade and its ID of the layer.
-    FacadeLayer shown;
+    core::facade::Layers* const layers;
+    // The Layers facade's ID of the layer; 0 for none.
+    int layerId = 0;
     TitleController* const title;
     Buttons* const buttons;
     bool hovered = false;
@@ -217,19 +198,19 @@ bool LayerPanelBase::isExpanded() const
     return false;
 }
 
-int layerPanelTypeFor(QSharedPointer<core::video::layer::ILayer> const& layer)
+int layerPanelTypeFor(core::facade::Layers* layers, int layerId)
 {
-    return panelTypeOf(layer);
+    return panelTypeOf(layers, layerId);
 }
 
-void TitledLayerPanel::setBox(core::video::box::IBox* box)
+void TitledLayerPanel::setScene(int sceneId)
 {
-    driver().setBox(box);
+    driver().setScene(sceneId);
 }
 
-void TitledLayerPanel::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void TitledLayerPanel::setLayer(int layerId)
 {
-    driver().setLayer(layer);
+    driver().setLayer(layerId);
 }
 
 void TitledLayerPanel::setLayerState(VideoLayerState state)
@@ -254,7 +235,8 @@ void TitledLayerPanel::leaveEvent(QEvent* event)
 class StandardLayerPanel::Impl : public PanelCommon<CommonLayerButtons>
 {
 public:
-    explicit Impl(StandardLayerPanel* owner) : PanelCommon(owner, TitleController::WithSourceIcon)
+    Impl(StandardLayerPanel* owner, core::facade::Facades* core)
+        : PanelCommon(owner, core, TitleController::WithSourceIcon)
     {
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(16_dpx, 8_dpy, 16_dpx, 8_dpy);
@@ -263,10 +245,11 @@ public:
         layout->addWidget(buttons, 0);
     }
 
-    void setLayer(LayerPtr const& next) override { takeLayer(next, nullptr); }
+    void setLayer(int next) override { takeLayer(next, nullptr); }
 };
 
-StandardLayerPanel::StandardLayerPanel(QWidget* parent) : TitledLayerPanel(0, parent), d(std::make_unique<Impl>(this))
+StandardLayerPanel::StandardLayerPanel(core::facade::Facades* core, QWidget* parent)
+    : TitledLayerPanel(0, parent), d(std::make_unique<Impl>(this, core))
 {}
 
 StandardLayerPanel::~StandardLayerPanel() = default;
@@ -281,7 +264,8 @@ LayerPanelDriver& StandardLayerPanel::driver() const
 class MovieLayerPanel::Impl : public PanelCommon<CommonLayerButtons>
 {
 public:
-    explicit Impl(MovieLayerPanel* owner) : PanelCommon(owner, TitleController::WithoutSourceIcon)
+    Impl(MovieLayerPanel* owner, core::facade::Facades* core)
+        : PanelCommon(owner, core, TitleController::WithoutSourceIcon)
     {
         playPause = new ui::controls::IconedButton(QStringLiteral("tools/presets/play_pause"), owner);
         playPause->setObjectName(QStringLiteral("moviePlayPause"));
@@ -310,6 +294,23 @@ public:
         QObject::connect(buttons, &CommonLayerButtons::hasVisibleButtonsChanged, owner, [this] { updateTime(); });
         QObject::connect(
             &notifier, &LayerInfoChangeNotifier::nameChanged, owner, [this] { updateToolTip(); }, Qt::QueuedConnection);
+        if (layers) {
+            QObject::connect(
+                layers, &core::facade::Layers::pausedChanged, owner,
+                [this](int changed, bool) {
+                    if (changed == layerId && layerId != 0)
+                        updateButton();
+                },
+                Qt::QueuedConnection);
+            QObject::connect(
+                layers, &core::facade::Layers::playbackPositionChanged, owner,
+                [this](int changed, double) {
+                    if (changed == layerId && layerId != 0)
+                        updateTime();
+                },
+                Qt::QueuedConnection);
+        }
+        followHidden([this] { updateButton(); });
         updateToolTip();
         followTheme(timeLabel, owner);
     }
@@ -320,52 +321,41 @@ public:
         delete presenter;
     }
 
-    void setLayer(LayerPtr const& next) override
+    void setLayer(int next) override
     {
-        core::video::player::Player* const previous = player();
         if (!takeLayer(next, &notifier))
             return;
-        if (previous)
-            QObject::disconnect(previous, nullptr, owner, nullptr);
-        if (core::video::player::Player* const current = player()) {
-            QObject::connect(
-                current, &core::video::player::IPlayer::playbackModeChanged, owner, [this] { updateButton(); },
-                Qt::QueuedConnection);
-            QObject::connect(
-                layer.data(), &core::video::layer::ILayer::hiddenChanged, owner, [this] { updateButton(); },
-                Qt::QueuedConnection);
-            QObject::connect(
-                current, &core::video::player::IPlayer::playbackPositionChanged, owner, [this] { updateTime(); },
-                Qt::QueuedConnection);
-        }
-        presenter->setLayer(shown.layers, shown.id);
+        presenter->setLayer(layers, layerId);
         updateButton();
         updateTime();
     }
 
     void updateButton()
     {
-        core::video::player::Player* const current = player();
-        playPause->activateState(current && !current->isPaused() ? 1 : 0);
+        std::optional<core::facade::LayerInfo> const shown = info();
+        playPause->activateState(shown && !shown->paused ? 1 : 0);
     }
 
     void playPauseAction()
     {
-        core::video::player::Player* const current = player();
-        if (!current)
+        std::optional<core::facade::LayerInfo> const shown = info();
+        if (!shown)
             return;
-        if (current->isPaused())
-            current->play();
+        if (shown->paused)
+            layers->play(layerId);
         else
-            current->pause();
+            layers->pause(layerId);
     }
 
     void updateTime()
     {
-        core::video::player::Player* const current = player();
-        if (!current)
+        if (!layers || !layerId)
             return;
-        timeLabel->setText(elapsedText(current->activatedSourceDuration(), current->playbackPosition()));
+        std::optional<double> const position = layers->playbackPosition(layerId);
+        std::optional<qint64> const duration = layers->activeItemDuration(layerId);
+        if (!position || !duration)
+            return;
+        timeLabel->setText(elapsedText(static_cast<unsigned int>(*duration), static_cast<float>(*position)));
     }
 
     void updateToolTip() { owner->setToolTip(notifier.sourceName()); }
@@ -383,7 +373,9 @@ public:
     ui::tools::common::ProgressSliderPresenter* presenter = nullptr;
 };
 
-MovieLayerPanel::MovieLayerPanel(QWidget* parent) : TitledLayerPanel(2, parent), d(std::make_unique<Impl>(this)) {}
+MovieLayerPanel::MovieLayerPanel(core::facade::Facades* core, QWidget* parent)
+    : TitledLayerPanel(2, parent), d(std::make_unique<Impl>(this, core))
+{}
 
 MovieLayerPanel::~MovieLayerPanel() = default;
 
@@ -397,7 +389,8 @@ LayerPanelDriver& MovieLayerPanel::driver() const
 class PageableLayerPanel::Impl : public PanelCommon<CommonLayerButtons>
 {
 public:
-    explicit Impl(PageableLayerPanel* owner) : PanelCommon(owner, TitleController::WithSourceIcon)
+    Impl(PageableLayerPanel* owner, core::facade::Facades* core)
+        : PanelCommon(owner, core, TitleController::WithSourceIcon)
     {
         backButton = new ui::controls::IconedButton(QStringLiteral("tools/presets/back"), owner);
         backButton->setObjectName(QStringLiteral("pageBack"));
@@ -436,6 +429,7 @@ public:
         QObject::connect(
             &notifier, &LayerInfoChangeNotifier::nameChanged, owner,
             [this] { this->owner->setToolTip(notifier.sourceName()); }, Qt::QueuedConnection);
+        followHidden([this] { updatePageButtons(); });
         owner->setToolTip(notifier.sourceName());
         followTheme(pageLabel, owner);
         updatePageIndex();
@@ -448,24 +442,20 @@ public:
         adapter.reset();
     }
 
-    void setLayer(LayerPtr const& next) override
+    void setLayer(int next) override
     {
         if (!takeLayer(next, &notifier))
             return;
         updatePageIndex();
-        if (layer)
-            QObject::connect(
-                layer.data(), &core::video::layer::ILayer::hiddenChanged, owner, [this] { updatePageButtons(); },
-                Qt::QueuedConnection);
     }
 
     void updateSource()
     {
-        if (!player())
+        if (!info())
             return;
         if (adapter)
             QObject::disconnect(adapter.get(), nullptr, owner, nullptr);
-        adapter = createAdapterFrom(shown.layers, shown.id);
+        adapter = createAdapterFrom(layers, layerId);
         sliderController->setAdapter(adapter);
         if (adapter)
             QObject::connect(
@@ -486,10 +476,10 @@ public:
 
     void updatePageButtons()
     {
-        bool const usable = layer && !layer->isHidden();
+        bool const enabled = usable();
         for (ui::controls::IconedButton* const button : {backButton, forwardButton}) {
             button->setVisible(hovered);
-            button->setEnabled(usable);
+            button->setEnabled(enabled);
         }
     }
 
@@ -507,7 +497,8 @@ public:
     std::shared_ptr<PageableAdapter> adapter;
 };
 
-PageableLayerPanel::PageableLayerPanel(QWidget* parent) : TitledLayerPanel(1, parent), d(std::make_unique<Impl>(this))
+PageableLayerPanel::PageableLayerPanel(core::facade::Facades* core, QWidget* parent)
+    : TitledLayerPanel(1, parent), d(std::make_unique<Impl>(this, core))
 {}
 
 PageableLayerPanel::~PageableLayerPanel() = default;
@@ -530,7 +521,8 @@ int const longPlaylist = 11;
 class PlaylistLayerPanel::Impl : public ui::WidgetImplBase, public PanelCommon<PlaylistLayerButtons>
 {
 public:
-    explicit Impl(PlaylistLayerPanel* owner) : PanelCommon(owner, TitleController::WithSourceIcon), panel(owner)
+    Impl(PlaylistLayerPanel* owner, core::facade::Facades* core)
+        : PanelCommon(owner, core, TitleController::WithSourceIcon), panel(owner)
     {
         expandButton = new ui::controls::IconedButton(QStringLiteral("common_expand"), owner);
         expandButton->setObjectName(QStringLiteral("playlistExpand"));
@@ -562,13 +554,22 @@ public:
         grid->addLayout(progressRow, 1, 1);
 
         onClickGuarded(previousButton, owner, "the previous item", [this] {
-            if (auto* const current = player())
-                current->previous();
+            if (layers)
+                layers->playPreviousItem(layerId);
         });
         onClickGuarded(nextButton, owner, "the next item", [this] {
-            if (auto* const current = player())
-                current->next();
+            if (layers)
+                layers->playNextItem(layerId);
         });
+        if (layers)
+            QObject::connect(
+                layers, &core::facade::Layers::playlistChanged, owner,
+                [this](int changed) {
+                    if (changed == layerId && layerId != 0)
+                        updateItemButtons();
+                },
+                Qt::QueuedConnection);
+        followHidden([this] { updateItemButtons(); });
         QObject::connect(expandButton, &ui::controls::BaseButton::clicked, owner, [this] {
             expandButton->activateState(expandButton->activatedStateId() == 0 ? 1 : 0);
             emit panel->expandChanged();
@@ -584,43 +585,28 @@ public:
         nextButton->setToolTip(QCoreApplication::translate("Mix", "Next item"));
     }
 
-    void setLayer(LayerPtr const& next) override
+    void setLayer(int next) override
     {
-        QSharedPointer<core::video::player::PlayList> const previousPlaylist =
-            player() ? player()->playlist() : nullptr;
         if (!takeLayer(next, nullptr))
             return;
-        if (previousPlaylist)
-            QObject::disconnect(previousPlaylist.data(), nullptr, owner, nullptr);
         if (progress) {
             progress->deleteLater();
             progress = nullptr;
         }
-        if (core::video::player::Player* const current = player()) {
-            progress = new PlaylistProgressWidget(shown.layers, shown.id, owner);
+        if (info()) {
+            progress = new PlaylistProgressWidget(layers, layerId, owner);
             progressRow->addWidget(progress);
-            QObject::connect(
-                layer.data(), &core::video::layer::ILayer::hiddenChanged, owner, [this] { updateItemButtons(); },
-                Qt::QueuedConnection);
-            QSharedPointer<core::video::player::PlayList> const playlist = current->playlist();
-            QObject::connect(
-                playlist.data(), &core::video::player::PlayList::itemAdded, owner, [this] { updateItemButtons(); },
-                Qt::QueuedConnection);
-            QObject::connect(
-                playlist.data(), &core::video::player::PlayList::itemDeleted, owner, [this] { updateItemButtons(); },
-                Qt::QueuedConnection);
         }
         updateItemButtons();
     }
 
     void updateItemButtons()
     {
-        core::video::player::Player* const current = player();
-        bool const offered = hovered && current && current->playlist()->count() >= longPlaylist;
-        bool const usable = layer && !layer->isHidden();
+        bool const offered = hovered && layers && layers->playlist(layerId).size() >= longPlaylist;
+        bool const enabled = usable();
         for (ui::controls::IconedButton* const button : {previousButton, nextButton}) {
             button->setVisible(offered);
-            button->setEnabled(usable);
+            button->setEnabled(enabled);
         }
     }
 
@@ -639,7 +625,8 @@ public:
     QPointer<PlaylistProgressWidget> progress;
 };
 
-PlaylistLayerPanel::PlaylistLayerPanel(QWidget* parent) : TitledLayerPanel(3, parent), d(std::make_unique<Impl>(this))
+PlaylistLayerPanel::PlaylistLayerPanel(core::facade::Facades* core, QWidget* parent)
+    : TitledLayerPanel(3, parent), d(std::make_unique<Impl>(this, core))
 {}
 
 PlaylistLayerPanel::~PlaylistLayerPanel() = default;

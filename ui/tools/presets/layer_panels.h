@@ -2,38 +2,21 @@
 
 #include "ui/tools/presets/types.h"
 
-#include <QSharedPointer>
 #include <QWidget>
 
 #include <memory>
 
-namespace core::video {
-namespace box {
-class IBox;
-}
-namespace layer {
-class ILayer;
-}
-} // namespace core::video
-
 namespace core::facade {
+class Facades;
 class Layers;
-}
+} // namespace core::facade
 
 namespace ui::tools::presets {
 
-// The layers facade and its ID of an engine's layer, for the parts of a row that already speak to the facade while
-// the row is still handed the engine's layer: the ID at the layer's place in the scene that holds it. Nothing
-// without a facade or for a layer no scene holds.
-struct FacadeLayer
-{
-    core::facade::Layers* layers = nullptr;
-    int id = 0;
-};
-FacadeLayer facadeLayerOf(QSharedPointer<core::video::layer::ILayer> const& layer);
-
 // What a layer row drives of the panel it hosts. A row picks the kind from the layer's source and builds a new
-// panel only when the kind changes; a kept panel is handed box, layer and state again.
+// panel only when the kind changes; a kept panel is handed scene, layer and state again. The scene is named by the
+// collection's scene ID, the layer by the Layers facade's ID. Every kind is made with the facades it reads the layer
+// through and hands them to its buttons; without them (null) a panel shows no layer and its controls do nothing.
 class LayerPanelBase : public QWidget
 {
     Q_OBJECT
@@ -41,9 +24,10 @@ class LayerPanelBase : public QWidget
 public:
     using QWidget::QWidget;
 
-    virtual void setBox(core::video::box::IBox* box) = 0;
-    // The same layer object again changes nothing.
-    virtual void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer) = 0;
+    // -1 for none.
+    virtual void setScene(int sceneId) = 0;
+    // 0 for none; the same layer again changes nothing.
+    virtual void setLayer(int layerId) = 0;
     virtual void setLayerState(VideoLayerState state) = 0;
     // 0 standard, 1 pageable, 2 movie, 3 playlist.
     virtual int type() const = 0;
@@ -56,19 +40,20 @@ signals:
 };
 
 // The kind a layer's row needs: 3 for a playlist layer, 2 for an active movie or web video, 1 for an active PDF
-// document, 0 for everything else (no layer, nothing in the playlist, no active item, any other source).
-int layerPanelTypeFor(QSharedPointer<core::video::layer::ILayer> const& layer);
+// document, 0 for everything else (no layer or one gone, nothing in the playlist, no active item, any other source,
+// no layers facade).
+int layerPanelTypeFor(core::facade::Layers* layers, int layerId);
 
 class LayerPanelDriver;
 
-// What every kind does alike for its row: the box, the layer, the state and the hover go to the kind's own part.
+// What every kind does alike for its row: the scene, the layer, the state and the hover go to the kind's own part.
 class TitledLayerPanel : public LayerPanelBase
 {
     Q_OBJECT
 
 public:
-    void setBox(core::video::box::IBox* box) override;
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer) override;
+    void setScene(int sceneId) override;
+    void setLayer(int layerId) override;
     void setLayerState(VideoLayerState state) override;
     int type() const override { return m_type; }
 
@@ -90,7 +75,7 @@ class StandardLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit StandardLayerPanel(QWidget* parent = nullptr);
+    explicit StandardLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
     ~StandardLayerPanel() override;
 
 private:
@@ -106,7 +91,7 @@ class PageableLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit PageableLayerPanel(QWidget* parent = nullptr);
+    explicit PageableLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
     ~PageableLayerPanel() override;
 
 private:
@@ -122,7 +107,7 @@ class MovieLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit MovieLayerPanel(QWidget* parent = nullptr);
+    explicit MovieLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
     ~MovieLayerPanel() override;
 
 private:
@@ -138,7 +123,7 @@ class PlaylistLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit PlaylistLayerPanel(QWidget* parent = nullptr);
+    explicit PlaylistLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
     ~PlaylistLayerPanel() override;
 
     bool isExpanded() const override;

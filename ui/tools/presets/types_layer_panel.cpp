@@ -1,8 +1,11 @@
 #include "ui/tools/presets/types_layer_panel.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/scenes.h"
 #include "libcore/log/log_wrapper.h"
-#include "libcore/video/box/i_box.h"
 #include "libcore/video/pip/type.h"
+#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/iconed_button.h"
@@ -15,6 +18,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 
 namespace ui::tools::presets {
 
@@ -41,18 +45,19 @@ constexpr std::array<Choice, 6> choices{{
 }};
 
 // The button that stands for the scene as it is now, or -1 when none does (a free scene with no layer or with more
-// than three, the global scene).
-int currentChoice(core::video::box::IBox const* box)
+// than three, the global scene, a scene gone).
+int currentChoice(core::facade::Facades* core, int sceneId)
 {
-    if (!box)
+    std::optional<core::facade::SceneInfo> const scene = core ? core->scenes().scene(sceneId) : std::nullopt;
+    std::optional<core::video::pip::Type> const type = core ? core->layers().pipMode(sceneId) : std::nullopt;
+    if (!scene || scene->global || !type)
         return -1;
-    core::video::pip::Type const type = box->pipMode();
-    if (type == core::video::pip::FreePip) {
-        int const count = box->layerCount();
+    if (*type == core::video::pip::FreePip) {
+        int const count = core->layers().order(sceneId).size();
         return count >= 1 && count <= 3 ? count - 1 : -1;
     }
     for (std::size_t i = 0; i < choices.size(); ++i) {
-        if (choices[i].freeLayers == 0 && choices[i].type == type)
+        if (choices[i].freeLayers == 0 && choices[i].type == *type)
             return int(i);
     }
     return -1;
@@ -63,7 +68,7 @@ int currentChoice(core::video::box::IBox const* box)
 class TypesLayerPanel::Impl : public QObject
 {
 public:
-    Impl(TypesLayerPanel* panel, core::video::box::IBox* box) : panel(panel), box(box)
+    Impl(TypesLayerPanel* panel, core::facade::Facades* core, int sceneId) : panel(panel), core(core), sceneId(sceneId)
     {
         auto* const layout = new QHBoxLayout(panel);
         layout->setContentsMargins(int(DPIX(16)), int(DPIY(16)), int(DPIX(16)), int(DPIY(16)));
@@ -85,7 +90,7 @@ public:
         }
         layout->addStretch();
 
-        int const current = currentChoice(box);
+        int const current = currentChoice(core, sceneId);
         if (current >= 0)
             buttons[std::size_t(current)]->activateState(1);
     }
@@ -93,11 +98,11 @@ public:
     void choose(Choice const& choice)
     {
         try {
-            if (box) {
+            if (core) {
                 if (choice.freeLayers > 0)
-                    applyFreeLayout(choice.freeLayers);
+                    applyFreeLayout(core->layers(), choice.freeLayers);
                 else
-                    box->setPipMode(choice.type);
+                    core->layers().setPipMode(sceneId, choice.type);
             }
         } catch (std::exception const& error) {
             VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not change the scene's layout: " << error.what();
@@ -107,26 +112,19 @@ public:
         closeHostingMenu();
     }
 
-    void applyFreeLayout(int wanted)
+    // The first layers stay; those above the wanted number go, or new ones come on top.
+    void applyFreeLayout(core::facade::Layers& layers, int wanted)
     {
-        if (!box->setPipMode(core::video::pip::FreePip))
+        if (!layers.setPipMode(sceneId, core::video::pip::FreePip))
             return;
-        if (box->layerCount() > wanted) {
-            QList<core::video::box::IBox::LayerPtr> const layers = box->layers();
-            if (layers.size() <= wanted)
-                return;
-            for (int i = wanted; i < layers.size(); ++i) {
-                if (layers[i])
-                    box->removeLayer(layers[i]);
-            }
-            box->setDefaultLayersGeometry();
-            return;
-        }
-        for (int count = box->layerCount(); count < wanted; ++count) {
-            if (!box->createLayer())
+        QList<int> const present = layers.order(sceneId);
+        for (int i = wanted; i < present.size(); ++i)
+            layers.removeLayer(present.at(i));
+        for (int count = present.size(); count < wanted; ++count) {
+            if (!layers.addLayer(sceneId))
                 return;
         }
-        box->setDefaultLayersGeometry();
+        layers.resetGeometry(sceneId);
     }
 
     // The strip takes no mouse events of its own, so a press and release at its centre reach the hosting menu as a
@@ -148,16 +146,21 @@ public:
     }
 
     TypesLayerPanel* const panel;
-    QPointer<core::video::box::IBox> const box;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
+    // The scene's collection ID; a scene gone meanwhile refuses every change.
+    int const sceneId;
     std::array<ui::controls::IconedButton*, choices.size()> buttons{};
 };
 
-TypesLayerPanel::TypesLayerPanel(core::video::box::IBox* box) : QWidget(nullptr), d(nullptr)
+TypesLayerPanel::TypesLayerPanel(core::facade::Facades* core, int sceneId) : QWidget(nullptr), d(nullptr)
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    d = new Impl(this, box);
+    d = new Impl(this, core, sceneId);
 }
+
+TypesLayerPanel::TypesLayerPanel(int sceneId) : TypesLayerPanel(ui::app() ? ui::app()->core() : nullptr, sceneId) {}
 
 TypesLayerPanel::~TypesLayerPanel()
 {

@@ -1,37 +1,26 @@
 #include "ui/tools/presets/video_box_menu_builder.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/scenes.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/metrics/action.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/layer/i_layer.h"
 #include "libcore/video/pip/type.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
 #include "ui/application.h"
-#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <exception>
-#include <vector>
+#include <optional>
 
 namespace ui::tools::presets {
 
 namespace {
 
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using InfoList = QList<core::facade::SourceChoice>;
-
-bool playlistIsEmpty(LayerPtr const& layer)
-{
-    core::video::player::Player* const player = layer ? layer->player() : nullptr;
-    QSharedPointer<core::video::player::PlayList> const playlist = player ? player->playlist() : nullptr;
-    return !playlist || playlist->empty();
-}
 
 bool videoPlaylistHidden()
 {
@@ -45,6 +34,8 @@ bool videoPlaylistHidden()
 class VideoBoxMenuBuilder::Impl : public QObject
 {
 public:
+    explicit Impl(core::facade::Facades* core) : core(core) {}
+
     void onCreateSourcesTriggered(QVariant const& content, InfoList const& items)
     {
         try {
@@ -58,10 +49,10 @@ public:
 
     void onCreatePlaylistTriggered()
     {
-        if (videoPlaylistHidden() || !box)
+        if (videoPlaylistHidden() || !core)
             return;
         try {
-            box->createPlaylist();
+            core->layers().addPlaylistLayer(sceneId);
         } catch (std::exception const& error) {
             VZ_LOG(P7::Error, vz::log::Channel::Ui) << "could not add a playlist layer: " << error.what();
         } catch (...) {
@@ -83,45 +74,36 @@ public:
             return;
 
         // The scene went while its menu was open: its layers, the target among them, are no longer shown anywhere.
-        if (!box)
+        if (!core || !core->scenes().exists(sceneId))
             return;
-        LayerPtr layer = qvariant_cast<LayerPtr>(content);
-        if (!layer) {
-            layer = box->createLayer();
-            if (!layer)
+        // The target is the layer ID the menu was opened for; 0 asks for a new layer.
+        int layer = content.toInt();
+        if (layer <= 0) {
+            layer = core->layers().addLayer(sceneId);
+            if (layer <= 0)
                 return;
         }
-        ui::common::placeSourcesOn(layer, sources);
+        core->layers().placeSources(layer, sources);
     }
 
-    // Guarded: the scene can go while its menu is open.
-    QPointer<core::video::box::IBox> box;
-    core::video::box::ICollection* collection = nullptr;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
+    int sceneId = -1;
     QPointer<QWidget> parent;
 };
 
-VideoBoxMenuBuilder::VideoBoxMenuBuilder() : d(std::make_unique<Impl>()) {}
+VideoBoxMenuBuilder::VideoBoxMenuBuilder(core::facade::Facades* core) : d(std::make_unique<Impl>(core)) {}
 
 VideoBoxMenuBuilder::~VideoBoxMenuBuilder() = default;
 
-void VideoBoxMenuBuilder::setBox(core::video::box::IBox* box)
+void VideoBoxMenuBuilder::setScene(int sceneId)
 {
-    d->box = box;
+    d->sceneId = sceneId;
 }
 
-core::video::box::IBox* VideoBoxMenuBuilder::box() const
+int VideoBoxMenuBuilder::scene() const
 {
-    return d->box;
-}
-
-void VideoBoxMenuBuilder::setBoxCollection(core::video::box::ICollection* collection)
-{
-    d->collection = collection;
-}
-
-core::video::box::ICollection* VideoBoxMenuBuilder::boxCollection() const
-{
-    return d->collection;
+    return d->sceneId;
 }
 
 void VideoBoxMenuBuilder::setParentWidget(QWidget* parent)
@@ -136,29 +118,27 @@ QWidget* VideoBoxMenuBuilder::parentWidget() const
 
 bool VideoBoxMenuBuilder::execMenu(QPoint const& position)
 {
-    core::video::box::IBox* const box = d->box;
-    if (!box || !d->collection)
+    core::facade::Facades* const core = d->core;
+    std::optional<core::video::pip::Type> const mode = core ? core->layers().pipMode(d->sceneId) : std::nullopt;
+    if (!mode)
         return false;
 
-    core::video::pip::Type const mode = box->pipMode();
-    LayerPtr target;
-    if (box->layerCount() > 0) {
-        QList<LayerPtr> const layers = box->layers();
-        if (!layers.isEmpty() && layers.front() && playlistIsEmpty(layers.front()))
-            target = layers.front();
-    }
+    int target = 0;
+    QList<int> const layers = core->layers().order(d->sceneId);
+    if (!layers.isEmpty() && core->layers().playlist(layers.front()).isEmpty())
+        target = layers.front();
 
     core::metrics::Action(QStringLiteral("CreateSourceMenuInVideoBox"), core::metrics::ActionTrackingType::Invoke,
                           QStringLiteral("common"));
 
     // The layer section is offered only where layers are placed freely.
     ui::common::SourceMenu::LayerMenuInfo info;
-    if (mode == core::video::pip::FreePip)
-        info = ui::common::menuInfoOf(box, target);
+    if (*mode == core::video::pip::FreePip)
+        info = ui::common::SourceMenu::LayerMenuInfo{d->sceneId, target};
 
     // The menu is a child of the parent widget, which may be replaced (and deleted) by what an entry does.
     QPointer<ui::common::SourceMenu> const menu(
-        new ui::common::SourceMenu(false, false, true, info, QVariant::fromValue(target), d->parent));
+        new ui::common::SourceMenu(false, false, true, info, QVariant(target), d->parent));
     QObject::connect(menu, &ui::common::SourceMenu::itemTriggeredCreateSources, d.get(),
                      &Impl::onCreateSourcesTriggered);
     QObject::connect(menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, d.get(),

@@ -1,7 +1,8 @@
 #include "ui/tools/presets/video_layer_item.h"
 
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/layer/i_layer.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/scenes.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme_access.h"
 #include "ui/tools/presets/layer_info_change_notifier.h"
@@ -12,11 +13,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace ui::tools::presets {
 
 namespace {
-
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 
 VideoPlaylistConfig playlistLook()
 {
@@ -27,17 +28,17 @@ VideoPlaylistConfig playlistLook()
     return config;
 }
 
-LayerPanelBase* makePanel(int kind, QWidget* parent)
+LayerPanelBase* makePanel(int kind, core::facade::Facades* core, QWidget* parent)
 {
     switch (kind) {
     case 1:
-        return new PageableLayerPanel(parent);
+        return new PageableLayerPanel(core, parent);
     case 2:
-        return new MovieLayerPanel(parent);
+        return new MovieLayerPanel(core, parent);
     case 3:
-        return new PlaylistLayerPanel(parent);
+        return new PlaylistLayerPanel(core, parent);
     default:
-        return new StandardLayerPanel(parent);
+        return new StandardLayerPanel(core, parent);
     }
 }
 
@@ -47,7 +48,8 @@ LayerPanelBase* makePanel(int kind, QWidget* parent)
 class VideoLayerItem::Impl : public RowBodyButton
 {
 public:
-    explicit Impl(VideoLayerItem* owner) : owner(owner)
+    Impl(VideoLayerItem* owner, core::facade::Facades* core)
+        : owner(owner), core(core), layers(core ? &core->layers() : nullptr)
     {
         connect(this, &BaseButton::clicked, owner, [owner] { emit owner->clicked(); });
         connect(this, &BaseButton::rightClicked, owner, &VideoLayerItem::rightClicked);
@@ -62,6 +64,10 @@ public:
 
         connect(
             &notifier, &LayerInfoChangeNotifier::sourceChanged, this, [this] { updatePanel(); }, Qt::QueuedConnection);
+        if (layers)
+            connect(
+                layers, &core::facade::Layers::nameChanged, this, [this](int changed) { onLayerNameChanged(changed); },
+                Qt::QueuedConnection);
         if (auto* const manager = ui::common::themeManager())
             connect(
                 manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { this->owner->update(); },
@@ -69,20 +75,29 @@ public:
         owner->update();
     }
 
-    void setLayer(LayerPtr const& next)
+    void setLayer(int next)
     {
-        if (next == layer)
+        if (next == layerId)
             return;
-        if (playlistTypeConnection)
-            disconnect(playlistTypeConnection);
-        layer = next;
-        FacadeLayer const shown = facadeLayerOf(layer);
-        notifier.setLayer(shown.layers, shown.id);
-        if (layer)
-            playlistTypeConnection = connect(
-                layer.data(), &core::video::layer::ILayer::playlistTypeChanged, this,
-                [this] { onPlaylistTypeChanged(); }, Qt::QueuedConnection);
+        layerId = next;
+        std::optional<core::facade::LayerInfo> const info = layers ? layers->layer(layerId) : std::nullopt;
+        playlist = info && info->playlist;
+        notifier.setLayer(layers, layerId);
         owner->update();
+    }
+
+    // The layer's name changes when it becomes a playlist or stops being one, among other times; only the switch
+    // of the mode calls for another panel.
+    void onLayerNameChanged(int changed)
+    {
+        if (changed != layerId || !layerId)
+            return;
+        std::optional<core::facade::LayerInfo> const info = layers ? layers->layer(layerId) : std::nullopt;
+        bool const nowPlaylist = info && info->playlist;
+        if (nowPlaylist == playlist)
+            return;
+        playlist = nowPlaylist;
+        onPlaylistTypeChanged();
     }
 
     void dropPlaylistView()
@@ -97,7 +112,7 @@ public:
 
     void makePlaylistView()
     {
-        playlistView = new VideoPlaylist(layer, playlistLook(), nullptr);
+        playlistView = new VideoPlaylist(core, layerId, playlistLook(), nullptr);
         playlistView->hide();
         owner->update();
         itemLayout->addWidget(playlistView);
@@ -105,9 +120,9 @@ public:
 
     void updatePanel()
     {
-        int const kind = layerPanelTypeFor(layer);
+        int const kind = layerPanelTypeFor(layers, layerId);
         if (panel && panel->type() == kind) {
-            if (kind == 3 && (!playlistView || playlistView->layer() != layer)) {
+            if (kind == 3 && (!playlistView || playlistView->layerId() != layerId)) {
                 dropPlaylistView();
                 makePlaylistView();
                 playlistView->setVisible(panel->isExpanded());
@@ -122,14 +137,14 @@ public:
             }
             buildPanel(kind);
         }
-        panel->setBox(box);
-        panel->setLayer(layer);
+        panel->setScene(sceneId);
+        panel->setLayer(layerId);
         panel->setLayerState(state);
     }
 
     void buildPanel(int kind)
     {
-        panel = makePanel(kind, owner);
+        panel = makePanel(kind, core, owner);
         connect(panel, &LayerPanelBase::layerPropertiesRequired, owner, &VideoLayerItem::propertiesRequired);
         connect(panel, &LayerPanelBase::deletionRequired, owner, &VideoLayerItem::deletionRequired);
         bodyLayout->addWidget(panel);
@@ -149,7 +164,7 @@ public:
     void onPlaylistTypeChanged()
     {
         updatePanel();
-        if (layer && layer->isPlaylist()) {
+        if (playlist) {
             if (auto* const playlistPanel = qobject_cast<PlaylistLayerPanel*>(panel.data()))
                 playlistPanel->setExpanded(true);
         }
@@ -164,19 +179,24 @@ protected:
 
 public:
     VideoLayerItem* const owner;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
+    core::facade::Layers* const layers;
     QVBoxLayout* itemLayout = nullptr;
     QPointer<LayerPanelBase> panel;
     QVBoxLayout* bodyLayout = nullptr;
     QPointer<VideoPlaylist> playlistView;
     VideoLayerState state = VideoLayerState::NotSelected;
-    // Guarded: a scene may go while its rows still stand.
-    QPointer<core::video::box::IBox> box;
-    LayerPtr layer;
+    int sceneId = -1;
+    // The scene is the global one: the row paints in the notification colour.
+    bool global = false;
+    int layerId = 0;
+    // Whether the layer was a playlist when last looked at.
+    bool playlist = false;
     LayerInfoChangeNotifier notifier;
-    QMetaObject::Connection playlistTypeConnection;
 };
 
-VideoLayerItem::VideoLayerItem() : d(new Impl(this)) {}
+VideoLayerItem::VideoLayerItem(core::facade::Facades* core) : d(new Impl(this, core)) {}
 
 VideoLayerItem::~VideoLayerItem()
 {
@@ -185,22 +205,24 @@ VideoLayerItem::~VideoLayerItem()
     delete d;
 }
 
-void VideoLayerItem::setBox(core::video::box::IBox* box)
+void VideoLayerItem::setScene(int sceneId)
 {
-    d->box = box;
+    d->sceneId = sceneId;
+    std::optional<core::facade::SceneInfo> const scene = d->core ? d->core->scenes().scene(sceneId) : std::nullopt;
+    d->global = scene && scene->global;
     if (d->panel)
-        d->panel->setBox(box);
+        d->panel->setScene(sceneId);
     update();
 }
 
-void VideoLayerItem::setLayer(QSharedPointer<core::video::layer::ILayer> const& layer)
+void VideoLayerItem::setLayer(int layerId)
 {
-    d->setLayer(layer);
+    d->setLayer(layerId);
 }
 
-QSharedPointer<core::video::layer::ILayer> VideoLayerItem::layer() const
+int VideoLayerItem::layerId() const
 {
-    return d->layer;
+    return d->layerId;
 }
 
 void VideoLayerItem::setState(VideoLayerState state)
@@ -241,7 +263,7 @@ void VideoLayerItem::leaveEvent(QEvent* event)
 void VideoLayerItem::paintEvent(QPaintEvent* event)
 {
     paintRowLook(this, event, d->size(), d->state != VideoLayerState::NotSelected, d->testAttribute(Qt::WA_UnderMouse),
-                 d->box && d->box->isGlobalBox());
+                 d->global);
 }
 
 } // namespace ui::tools::presets

@@ -3,16 +3,9 @@
 #include "ui/containers/drag_and_drop/dragable_abstract.h"
 #include "ui/tools/presets/types.h"
 
-#include <QSharedPointer>
-
-namespace core::video {
-namespace box {
-class IBox;
+namespace core::facade {
+class Facades;
 }
-namespace layer {
-class ILayer;
-}
-} // namespace core::video
 
 namespace ui::tools::presets {
 
@@ -20,19 +13,24 @@ namespace ui::tools::presets {
 // pageable, movie or playlist) and swaps it when the source or the playlist mode calls for another kind; under a
 // playlist layer the layer's playlist view hangs below the body and opens with the panel's expand button. The row
 // paints its background, hover frame and selection bar, turns clicks into signals and can be dragged by the
-// preset's layer container. Built without a parent: the container that takes it in becomes its parent.
+// preset's layer container. The scene is named by its collection ID and the layer by the layers facade's ID; the row
+// follows the layer through the facades it is made with and hands them to its panel and playlist view. Without them
+// (null) the row shows an empty layer and asks nothing of the engine. Built without a parent: the container that
+// takes it in becomes its parent.
 class VideoLayerItem : public ui::containers::drag_and_drop::DragableAbstract
 {
     Q_OBJECT
 
 public:
-    VideoLayerItem();
+    // The facades are not owned and outlive the row.
+    explicit VideoLayerItem(core::facade::Facades* core);
     ~VideoLayerItem() override;
 
-    void setBox(core::video::box::IBox* box);
-    // The panel follows on the next turn of the event loop.
-    void setLayer(QSharedPointer<core::video::layer::ILayer> const& layer);
-    QSharedPointer<core::video::layer::ILayer> layer() const;
+    void setScene(int sceneId);
+    // The panel follows on the next turn of the event loop. 0, or an ID that names no living layer, shows an empty
+    // layer.
+    void setLayer(int layerId);
+    int layerId() const;
     void setState(VideoLayerState state);
     VideoLayerState state() const;
 

@@ -1,7 +1,8 @@
 #include "ui/tools/presets/video_object_item.h"
 
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/objects/i_object_item.h"
+#include "core/facade/facades.h"
+#include "core/facade/objects.h"
+#include "core/facade/scenes.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -22,29 +23,29 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace ui::tools::presets {
 
 namespace {
 
-using core::video::IObjectItem;
+using core::facade::SelectedKind;
 
-QString iconNameOf(IObjectItem::Type type)
+QString iconNameOf(SelectedKind kind)
 {
-    switch (type) {
-    case IObjectItem::Type::Text:
-        return QStringLiteral("text_icon");
-    case IObjectItem::Type::Time:
+    switch (kind) {
+    case SelectedKind::Time:
         return QStringLiteral("timer_icon");
-    case IObjectItem::Type::EffectStack:
+    case SelectedKind::Effects:
         return QStringLiteral("effect_icon");
-    case IObjectItem::Type::Draw:
+    case SelectedKind::Drawing:
         return QStringLiteral("draw_icon");
-    case IObjectItem::Type::Title:
+    case SelectedKind::LowerThird:
         return QStringLiteral("lower_third_icon");
+    default:
+        return QStringLiteral("text_icon");
     }
-    return QStringLiteral("text_icon");
 }
 
 // The picture a row shows before it has an object: the empty source of the sources' icon list.
@@ -67,7 +68,7 @@ template <class F> void objectGuarded(char const* what, F&& work)
 class VideoObjectItem::Impl : public RowBodyButton
 {
 public:
-    explicit Impl(VideoObjectItem* owner) : owner(owner)
+    Impl(VideoObjectItem* owner, core::facade::Facades* core) : owner(owner), core(core)
     {
         setFocusPolicy(Qt::ClickFocus);
         createWidgets();
@@ -127,10 +128,10 @@ public:
     {
         if (!object)
             return;
-        bool const visible = object->isVisible();
+        bool const visible = object->visible;
         bool const rowHovered = hovered();
         eyeButton->activateState(visible ? 0 : 1);
-        eyeButton->setVisible(object->canChangeVisibility() && (!visible || rowHovered));
+        eyeButton->setVisible(object->canChangeVisibility && (!visible || rowHovered));
         deleteButton->setVisible(rowHovered);
         propertiesButton->setParentHovered(rowHovered);
         nameLabel->setEnabled(visible);
@@ -143,8 +144,8 @@ public:
 
     QString eyeToolTip() const
     {
-        return object && !object->isVisible() ? QCoreApplication::translate("VideoWindow", "Show")
-                                              : QCoreApplication::translate("VideoWindow", "Hide");
+        return object && !object->visible ? QCoreApplication::translate("VideoWindow", "Show")
+                                          : QCoreApplication::translate("VideoWindow", "Hide");
     }
 
     void updateTheme()
@@ -161,7 +162,7 @@ public:
     void retranslateUI()
     {
         if (object)
-            nameLabel->setText(object->name());
+            nameLabel->setText(object->name);
         propertiesButton->setToolTip(QCoreApplication::translate("VideoWindow", "Properties"));
         deleteButton->setToolTip(QCoreApplication::translate("Mix", "Remove"));
         if (object)
@@ -171,22 +172,36 @@ public:
     // The eye shows the object's state, so its image says which way the click goes.
     void eyeAction()
     {
-        if (!object)
+        if (!object || !core)
             return;
-        object->setVisible(eyeButton->activatedStateId() != 0);
+        bool const visible = eyeButton->activatedStateId() != 0;
+        if (core->objects().setObjectVisible(object->id, visible))
+            object->visible = visible;
         updateStates();
     }
 
-    void setObject(QSharedPointer<IObjectItem> const& next)
+    void setObject(int objectId)
     {
         ui::helpers::disconnectAll(objectConnections);
-        object = next;
+        object = core && objectId > 0 ? core->objects().object(objectId) : std::nullopt;
+        id = objectId;
         if (object) {
+            core::facade::Objects* const objects = &core->objects();
             objectConnections.push_back(
-                connect(object.data(), &IObjectItem::nameChanged, this, [this] { retranslateUI(); }));
+                connect(objects, &core::facade::Objects::objectRenamed, this, [this](int renamed, QString const& name) {
+                    if (object && renamed == object->id) {
+                        object->name = name;
+                        retranslateUI();
+                    }
+                }));
             objectConnections.push_back(
-                connect(object.data(), &IObjectItem::visibleChanged, this, [this] { updateStates(); }));
-            icon->setPath(iconNameOf(object->type()));
+                connect(objects, &core::facade::Objects::objectVisibleChanged, this, [this](int changed, bool visible) {
+                    if (object && changed == object->id) {
+                        object->visible = visible;
+                        updateStates();
+                    }
+                }));
+            icon->setPath(iconNameOf(object->kind));
         }
         retranslateUI();
         updateStates();
@@ -195,19 +210,23 @@ public:
 
 public:
     VideoObjectItem* const owner;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
     ui::controls::SvgIconWidget* icon = nullptr;
     ui::controls::PlainText* nameLabel = nullptr;
     PropertiesButton* propertiesButton = nullptr;
     ui::controls::IconedButton* deleteButton = nullptr;
     ui::controls::IconedButton* eyeButton = nullptr;
     bool selected = false;
-    // Guarded: a scene may go while its rows still stand.
-    QPointer<core::video::box::IBox> box;
-    QSharedPointer<IObjectItem> object;
+    // The scene is the global one: the row paints in the notification colour.
+    bool global = false;
+    int id = 0;
+    // What the facade told of the object last; nothing for an ID that names no living object.
+    std::optional<core::facade::ObjectInfo> object;
     std::vector<QMetaObject::Connection> objectConnections;
 };
 
-VideoObjectItem::VideoObjectItem() : d(new Impl(this))
+VideoObjectItem::VideoObjectItem(core::facade::Facades* core) : d(new Impl(this, core))
 {
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -229,19 +248,21 @@ VideoObjectItem::~VideoObjectItem()
     delete d;
 }
 
-void VideoObjectItem::setBox(core::video::box::IBox* box)
+void VideoObjectItem::setScene(int sceneId)
 {
-    d->box = box;
+    std::optional<core::facade::SceneInfo> const scene = d->core ? d->core->scenes().scene(sceneId) : std::nullopt;
+    d->global = scene && scene->global;
+    update();
 }
 
-void VideoObjectItem::setObject(QSharedPointer<core::video::IObjectItem> const& object)
+void VideoObjectItem::setObject(int objectId)
 {
-    d->setObject(object);
+    d->setObject(objectId);
 }
 
-QSharedPointer<core::video::IObjectItem> VideoObjectItem::objectItem() const
+int VideoObjectItem::objectId() const
 {
-    return d->object;
+    return d->id;
 }
 
 void VideoObjectItem::setSelected(bool selected)
@@ -283,7 +304,7 @@ void VideoObjectItem::leaveEvent(QEvent* event)
 
 void VideoObjectItem::paintEvent(QPaintEvent* event)
 {
-    paintRowLook(this, event, d->size(), d->selected, d->hovered(), d->box && d->box->isGlobalBox());
+    paintRowLook(this, event, d->size(), d->selected, d->hovered(), d->global);
     DragableAbstract::paintEvent(event);
 }
 

@@ -1,10 +1,8 @@
 #include "ui/tools/presets/video_playlist.h"
 
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "ui/common/color_table.h"
-#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
@@ -23,15 +21,14 @@
 #include <QLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QVector>
 
 #include <exception>
 #include <map>
-#include <vector>
+#include <optional>
+#include <set>
 
 namespace ui::tools::presets {
-
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
-using core::video::player::PlayList;
 
 namespace {
 
@@ -56,8 +53,8 @@ public:
         int slotId = -1;
     };
 
-    Impl(VideoPlaylist* owner, LayerPtr layer, VideoPlaylistConfig const& config)
-        : owner(owner), config(config), player(layer ? layer->player() : nullptr), layer(std::move(layer))
+    Impl(VideoPlaylist* owner, core::facade::Facades* core, int layerId, VideoPlaylistConfig const& config)
+        : owner(owner), config(config), core(core), layers(core ? &core->layers() : nullptr), layerId(layerId)
     {
         container = new ui::containers::drag_and_drop::Container(owner);
         container->setContentsMargins(0, 0, 0, 0);
@@ -89,19 +86,23 @@ public:
         layout->addWidget(container);
         layout->addWidget(addRow);
 
-        buildRows();
+        syncRows();
 
-        if (player) {
+        if (layers) {
             connect(
-                player, &core::video::player::IPlayer::itemActivated, this, [this] { itemActivated(); },
+                layers, &core::facade::Layers::activeItemChanged, this,
+                [this](int changed, int) {
+                    if (changed == this->layerId)
+                        itemActivated();
+                },
                 Qt::QueuedConnection);
-            PlayList* const list = playlist().data();
+            // Queued: a row's own remove button may have set off the change, and the row goes only after its click.
             connect(
-                list, &PlayList::itemAdded, this, [this] { itemAdded(); }, Qt::QueuedConnection);
-            connect(list, &PlayList::itemMoved, this,
-                    [this](int itemId, int position) { updateListOrder(itemId, position); });
-            connect(
-                list, &PlayList::itemDeleting, this, [this](int itemId) { itemDeleting(itemId); },
+                layers, &core::facade::Layers::playlistChanged, this,
+                [this](int changed) {
+                    if (changed == this->layerId)
+                        syncRows();
+                },
                 Qt::QueuedConnection);
         }
         if (auto* const manager = ui::common::themeManager())
@@ -111,76 +112,79 @@ public:
         itemActivated();
     }
 
-    QSharedPointer<PlayList> playlist() const { return player ? player->playlist() : nullptr; }
-
-    // New rows go after the existing ones whatever their place in the playlist; the next move report sorts them.
-    void buildRows()
+    QList<core::facade::PlaylistItem> playlist() const
     {
-        QSharedPointer<PlayList> const list = playlist();
-        if (!list)
-            return;
-        for (int const itemId : list->orderedIdentifiers()) {
-            if (rows.count(itemId))
+        return layers ? layers->playlist(layerId) : QList<core::facade::PlaylistItem>();
+    }
+
+    // The rows become those of the playlist: rows of items gone are dropped, new rows go after the existing ones,
+    // and then every row takes its item's place.
+    void syncRows()
+    {
+        QList<core::facade::PlaylistItem> const items = playlist();
+        std::set<int> listed;
+        for (core::facade::PlaylistItem const& item : items)
+            listed.insert(item.id);
+        bool counted = false;
+        for (auto found = rows.begin(); found != rows.end();) {
+            if (listed.count(found->first)) {
+                ++found;
                 continue;
-            auto* const row = new VideoPlaylistItem(itemId, layer, config, owner);
-            auto* const wrapper = new ui::containers::drag_and_drop::DragableSimpleWrapper(row, owner);
-            connect(
-                row, &VideoPlaylistItem::dragByMouse, wrapper, [wrapper] { wrapper->needDrag(); },
-                Qt::QueuedConnection);
-            int const slotId = container->addDragable(wrapper);
-            rows[itemId] = Row{row, slotId};
-            connect(
-                row, &VideoPlaylistItem::pressed, this,
-                [this, itemId](Qt::KeyboardModifiers modifiers) {
-                    viewGuarded("activating a playlist item", [&] { itemPressed(itemId, modifiers); });
-                },
-                Qt::QueuedConnection);
-            connect(
-                row, &VideoPlaylistItem::doubleClicked, this,
-                [this, itemId] { viewGuarded("activating a playlist item", [&] { itemDoubleClicked(itemId); }); },
-                Qt::QueuedConnection);
-            connect(row, &VideoPlaylistItem::removeButtonClicked, this,
-                    [this, itemId] { viewGuarded("removing a playlist item", [&] { itemRemovedClicked(itemId); }); });
+            }
+            QPointer<VideoPlaylistItem> const row = found->second.widget;
+            placed.removeAll(found->second.slotId);
+            found = rows.erase(found);
+            if (row) {
+                row->setParent(nullptr);
+                delete row.data();
+            }
+            counted = true;
         }
-    }
-
-    void itemAdded()
-    {
-        buildRows();
-        emit owner->countChanged();
-    }
-
-    void itemDeleting(int itemId)
-    {
-        auto const found = rows.find(itemId);
-        if (found == rows.end())
-            return;
-        QPointer<VideoPlaylistItem> const row = found->second.widget;
-        rows.erase(found);
-        if (row) {
-            row->setParent(nullptr);
-            delete row.data();
+        for (core::facade::PlaylistItem const& item : items) {
+            if (rows.count(item.id))
+                continue;
+            makeRow(item.id);
+            counted = true;
         }
-        emit owner->countChanged();
-    }
-
-    void updateListOrder(int, int)
-    {
-        QSharedPointer<PlayList> const list = playlist();
-        if (!list)
-            return;
         QVector<int> order;
-        for (int const itemId : list->orderedIdentifiers()) {
-            auto const found = rows.find(itemId);
-            if (found != rows.end())
-                order.push_back(found->second.slotId);
+        for (core::facade::PlaylistItem const& item : items)
+            order.push_back(rows[item.id].slotId);
+        if (order != placed)
+            container->setDragableOrder(order);
+        placed = order;
+        if (counted) {
+            itemActivated();
+            emit owner->countChanged();
         }
-        container->setDragableOrder(order);
+    }
+
+    void makeRow(int itemId)
+    {
+        auto* const row = new VideoPlaylistItem(itemId, core, layerId, config, owner);
+        auto* const wrapper = new ui::containers::drag_and_drop::DragableSimpleWrapper(row, owner);
+        connect(
+            row, &VideoPlaylistItem::dragByMouse, wrapper, [wrapper] { wrapper->needDrag(); }, Qt::QueuedConnection);
+        int const slotId = container->addDragable(wrapper);
+        rows[itemId] = Row{row, slotId};
+        placed.push_back(slotId);
+        connect(
+            row, &VideoPlaylistItem::pressed, this,
+            [this, itemId](Qt::KeyboardModifiers modifiers) {
+                viewGuarded("activating a playlist item", [&] { itemPressed(itemId, modifiers); });
+            },
+            Qt::QueuedConnection);
+        connect(
+            row, &VideoPlaylistItem::doubleClicked, this,
+            [this, itemId] { viewGuarded("activating a playlist item", [&] { itemDoubleClicked(itemId); }); },
+            Qt::QueuedConnection);
+        connect(row, &VideoPlaylistItem::removeButtonClicked, this,
+                [this, itemId] { viewGuarded("removing a playlist item", [&] { itemRemovedClicked(itemId); }); });
     }
 
     void itemActivated()
     {
-        int const active = player ? player->activatedItem() : -1;
+        std::optional<core::facade::LayerInfo> const shown = layers ? layers->layer(layerId) : std::nullopt;
+        int const active = shown ? shown->activeItem : -1;
         for (auto const& [itemId, row] : rows) {
             if (row.widget)
                 row.widget->setSelected(itemId == active);
@@ -193,44 +197,39 @@ public:
     // Positions count in the container's present order, which the view keeps equal to the playlist's.
     void moveSourceRequest(int, int oldPosition, int newPosition)
     {
-        QSharedPointer<PlayList> const list = playlist();
-        if (!list)
-            return;
-        int const count = list->count();
+        QList<core::facade::PlaylistItem> const items = playlist();
+        int const count = items.size();
         if (oldPosition < 0 || oldPosition >= count || newPosition < 0 || newPosition > count)
             return;
-        std::vector<int> const ids = list->orderedIdentifiers();
-        if (std::size_t(oldPosition) >= ids.size())
-            return;
-        list->moveItem(ids[std::size_t(oldPosition)], newPosition);
+        layers->moveItem(layerId, items[oldPosition].id, newPosition);
     }
 
     // The Control key marks a row without playing it.
     void itemPressed(int itemId, Qt::KeyboardModifiers modifiers)
     {
-        if (player && !(modifiers & Qt::ControlModifier))
-            player->activateItem(itemId);
+        if (layers && !(modifiers & Qt::ControlModifier))
+            layers->activateItem(layerId, itemId);
     }
 
     void itemDoubleClicked(int itemId)
     {
-        if (player)
-            player->activateItem(itemId);
+        if (layers)
+            layers->activateItem(layerId, itemId);
     }
 
     void itemRemovedClicked(int itemId)
     {
-        if (QSharedPointer<PlayList> const list = playlist())
-            list->deleteItem(itemId);
+        if (layers)
+            layers->removeItem(layerId, itemId);
     }
 
     void addButtonClicked()
     {
-        if (!layer)
+        if (!layers || !layers->layer(layerId))
             return;
-        QVariant const content = QVariant::fromValue(layer);
+        QVariant const content = QVariant::fromValue(layerId);
         ui::common::SourceMenu::LayerMenuInfo info;
-        info.layerId = ui::common::layerIdOf(layer);
+        info.layerId = layerId;
         QPointer<ui::common::SourceMenu> menu = new ui::common::SourceMenu(false, false, false, info, content, owner);
         connect(menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,
                 [this](QVariant const&, QList<core::facade::SourceChoice> const& items) {
@@ -248,28 +247,23 @@ public:
     // Appends after what is there: a playlist's "Add Source" never replaces the list.
     void onCreateSourcesTriggered(QList<core::facade::SourceChoice> const& items)
     {
-        ui::common::appendSourcesTo(layer, items);
+        if (layers)
+            layers->appendSources(layerId, items);
     }
 
     void onOpenPlaylistTriggered()
     {
-        if (QSharedPointer<PlayList> const list = playlist())
-            ui::video::playlist::LoadSavePlaylistDialog().execLoad(list);
+        if (layers && layers->layer(layerId))
+            ui::video::playlist::LoadSavePlaylistDialog().execLoad(core, layerId);
     }
 
     void onSavePlaylistTriggered()
     {
-        if (QSharedPointer<PlayList> const list = playlist())
-            ui::video::playlist::LoadSavePlaylistDialog().execSave(list);
+        if (layers && layers->layer(layerId))
+            ui::video::playlist::LoadSavePlaylistDialog().execSave(core, layerId);
     }
 
-    void onPlaylistPropertiesTriggered()
-    {
-        if (!layer)
-            return;
-        ui::dialogs::PlaylistSettingsDialog dialog(layer);
-        dialog.showDialog(-1);
-    }
+    void onPlaylistPropertiesTriggered() { ui::dialogs::PlaylistSettingsDialog::showFor(core, layerId); }
 
     void onThemeChanged()
     {
@@ -279,24 +273,28 @@ public:
 
     VideoPlaylist* const owner;
     VideoPlaylistConfig const config;
-    core::video::player::Player* const player;
-    LayerPtr const layer;
+    core::facade::Facades* const core;
+    // Guarded: the view may outlive a facade in a test that takes its engine down first.
+    QPointer<core::facade::Layers> const layers;
+    int const layerId;
     std::map<int, Row> rows;
+    // The rows' slots in the container's order, as the view last left it.
+    QVector<int> placed;
     ui::containers::drag_and_drop::Container* container = nullptr;
     ui::controls::FlatButton* addButton = nullptr;
     QWidget* addRow = nullptr;
 };
 
-VideoPlaylist::VideoPlaylist(QSharedPointer<core::video::layer::ILayer> layer, VideoPlaylistConfig const& config,
+VideoPlaylist::VideoPlaylist(core::facade::Facades* core, int layerId, VideoPlaylistConfig const& config,
                              QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Impl>(this, std::move(layer), config))
+    : QWidget(parent), d(std::make_unique<Impl>(this, core, layerId, config))
 {}
 
 VideoPlaylist::~VideoPlaylist() = default;
 
-QSharedPointer<core::video::layer::ILayer> VideoPlaylist::layer() const
+int VideoPlaylist::layerId() const
 {
-    return d->layer;
+    return d->layerId;
 }
 
 } // namespace ui::tools::presets

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QSharedPointer>
 #include <QWidget>
 
 #include <memory>
 
-namespace core::video::layer {
-class ILayer;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::tools::presets {
@@ -22,19 +21,21 @@ struct VideoPlaylistConfig
     bool showPropertiesButton = false;
 };
 
-// The list of one layer's playlist, one row per item in the playlist's order, with "Add Source" under the rows. It
-// follows the engine's playlist and turns what the user does on the rows into playlist and player calls; rows move
-// only when the playlist reports the new order.
+// The list of one layer's playlist, one row per item in the playlist's order, with "Add Source" under the rows. The
+// layer is named by the layers facade's ID: the view follows the facade's reports of that layer's playlist and turns
+// what the user does on the rows into the facade's playlist commands; rows move only when the playlist reports the
+// new order.
 class VideoPlaylist : public QWidget
 {
     Q_OBJECT
 
 public:
-    VideoPlaylist(QSharedPointer<core::video::layer::ILayer> layer, VideoPlaylistConfig const& config,
+    // The facades outlive the view; a view without them, or for a layer gone, shows only "Add Source".
+    VideoPlaylist(core::facade::Facades* core, int layerId, VideoPlaylistConfig const& config,
                   QWidget* parent = nullptr);
     ~VideoPlaylist() override;
 
-    QSharedPointer<core::video::layer::ILayer> layer() const;
+    int layerId() const;
 
 signals:
     void countChanged();

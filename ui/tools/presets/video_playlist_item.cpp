@@ -1,13 +1,7 @@
 #include "ui/tools/presets/video_playlist_item.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/info.h"
-#include "libcore/video/source/source.h"
-#include "ui/application.h"
+#include "core/facade/layers.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -16,12 +10,10 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/svg_icon_widget.h"
-#include "ui/dialogs/source_properties_dialog.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/drag_and_drop.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/tools/presets/layer_buttons.h"
-#include "ui/tools/presets/layer_panels.h"
 #include "ui/tools/presets/pageable_adapter.h"
 #include "ui/video/playlist/menu.h"
 
@@ -36,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 
 namespace ui::tools::presets {
 
@@ -44,9 +37,9 @@ namespace {
 // The source icons come as one list indexed by kind, led by the playlist's own picture.
 QString const sourceIcons = QStringLiteral("tools/presets/sources");
 
-int sourceIconIndex(QSharedPointer<core::video::source::info::Info> const& info)
+int sourceIconIndex(std::optional<core::facade::PlaylistItem> const& item)
 {
-    return info ? static_cast<int>(info->type()) + 1 : 1;
+    return item ? static_cast<int>(item->kind) + 1 : 1;
 }
 
 int const sliderRange = 10000;
@@ -66,12 +59,13 @@ template <class F> void rowGuarded(char const* what, F&& work)
 class VideoPlaylistItem::Impl : public ui::WidgetImplBase
 {
 public:
-    Impl(VideoPlaylistItem* row, int itemId, QSharedPointer<core::video::layer::ILayer> const& layer,
+    Impl(VideoPlaylistItem* row, int itemId, core::facade::Facades* core, int layerId,
          VideoPlaylistConfig const& config)
-        : row(row), config(config), itemId(itemId), layer(layer)
+        : row(row), config(config), itemId(itemId), core(core), layers(core ? &core->layers() : nullptr),
+          layerId(layerId)
     {
-        if (core::video::player::Player* const current = player())
-            info = current->playlist()->item(itemId);
+        if (layers)
+            info = layers->playlistItem(layerId, itemId);
 
         icon = new ui::controls::SvgIconWidget(sourceIcons, row);
         icon->setObjectName(QStringLiteral("itemIcon"));
@@ -82,7 +76,7 @@ public:
         nameLabel->setElidedText(true);
         nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if (info)
-            nameLabel->setText(info->name());
+            nameLabel->setText(info->name);
 
         slider = new ui::controls::Slider(Qt::Horizontal, false, false, row);
         slider->setObjectName(QStringLiteral("itemPosition"));
@@ -132,13 +126,26 @@ public:
             connect(manager, &ui::common::theme::ThemeManager::themeChanged, this, [this] { onThemeChanged(); });
         onThemeChanged();
 
-        if (core::video::player::Player* const current = player()) {
+        if (layers) {
             connect(
-                current, &core::video::player::IPlayer::currentSourceChanged, this,
-                [this] { playerCurrentSourceChanged(); }, Qt::QueuedConnection);
+                layers, &core::facade::Layers::sourceChanged, this,
+                [this](int changed) {
+                    if (changed == this->layerId)
+                        playerCurrentSourceChanged();
+                },
+                Qt::QueuedConnection);
+            // The facade reports on this thread already, as queued as the player's own report would be.
+            connect(layers, &core::facade::Layers::playbackPositionChanged, this, [this](int changed, double) {
+                if (changed == this->layerId)
+                    playbackPositionChanged();
+            });
             connect(
-                current, &core::video::player::IPlayer::playbackPositionChanged, this,
-                [this] { playbackPositionChanged(); }, Qt::QueuedConnection);
+                layers, &core::facade::Layers::playlistItemChanged, this,
+                [this](int changed, int item) {
+                    if (changed == this->layerId && item == this->itemId)
+                        itemChanged();
+                },
+                Qt::QueuedConnection);
         }
         connect(slider, &QSlider::valueChanged, this,
                 [this] { rowGuarded("seeking", [this] { playbackPositionSelected(); }); });
@@ -148,11 +155,10 @@ public:
         retranslateUI();
     }
 
-    core::video::player::Player* player() const { return layer ? layer->player() : nullptr; }
-    float position() const
+    double position() const
     {
-        core::video::player::Player* const current = player();
-        return current ? current->playbackPosition() : 0.0f;
+        std::optional<double> const at = layers ? layers->playbackPosition(layerId) : std::nullopt;
+        return at.value_or(0.0);
     }
 
     void buildLayout()
@@ -250,16 +256,24 @@ public:
         forwardButton->setToolTip(QCoreApplication::translate("Mix", "Next page"));
     }
 
+    // The paging follows the source the player switched to when it plays this row's item.
     void playerCurrentSourceChanged()
     {
-        core::video::player::Player* const current = player();
-        if (!current || !info)
+        std::optional<core::facade::LayerInfo> const shown = layers ? layers->layer(layerId) : std::nullopt;
+        if (!shown || !info || shown->activeItem != itemId)
             return;
-        QSharedPointer<core::video::source::Source> const source = current->currentSource();
-        if (!source || source->info() != info)
+        adapter = createAdapterFrom(layers, layerId);
+        refreshLook();
+    }
+
+    // The item was renamed, or its colour or duration changed: the row shows its name and kind anew.
+    void itemChanged()
+    {
+        std::optional<core::facade::PlaylistItem> const changed = layers->playlistItem(layerId, itemId);
+        if (!changed)
             return;
-        FacadeLayer const shown = facadeLayerOf(layer);
-        adapter = createAdapterFrom(shown.layers, shown.id);
+        info = changed;
+        nameLabel->setText(info->name);
         refreshLook();
     }
 
@@ -268,15 +282,14 @@ public:
     // Only the user's hand on the slider seeks; the program's own moves of it never do.
     void playbackPositionSelected()
     {
-        core::video::player::Player* const current = player();
-        if (current && slider->isSliderDown())
-            current->setPlaybackPosition(static_cast<float>(slider->valueF()));
+        if (layers && slider->isSliderDown())
+            layers->setPlaybackPosition(layerId, slider->valueF());
     }
 
     void updateTimeLabel(int value)
     {
-        core::video::player::Player* const current = player();
-        unsigned int const duration = current ? current->activatedSourceDuration() : 0;
+        std::optional<qint64> const known = layers ? layers->activeItemDuration(layerId) : std::nullopt;
+        qint64 const duration = known.value_or(0);
         auto const ms = static_cast<int>(double(duration) * (double(value) / double(slider->maximum())));
         timeLabel->setText(QTime(0, 0).addMSecs(ms).toString(QStringLiteral("mm:ss")));
     }
@@ -293,29 +306,26 @@ public:
             adapter->forward();
     }
 
-    void onSettingClicked()
-    {
-        ui::Application* const application = ui::app();
-        if (!application || !application->core() || !layer)
-            return;
-        ui::dialogs::SourcePropertiesDialog dialog(application->core()->videoCore(), layer);
-        dialog.showDialog(-1);
-    }
+    void onSettingClicked() { ui::video::playlist::showSourceProperties(core, layerId); }
 
     void onMenuButtonClicked()
     {
         if (!info)
             return;
         QPointer<ui::controls::IconedButton> const button = moreButton;
-        ui::video::playlist::Menu menu(info, row);
+        ui::video::playlist::Menu menu(core, layerId, itemId, row);
         menu.exec(button->mapToGlobal(button->rect().center()));
     }
 
     VideoPlaylistItem* const row;
     VideoPlaylistConfig const config;
     int const itemId;
-    QSharedPointer<core::video::layer::ILayer> const layer;
-    QSharedPointer<core::video::source::info::Info> info;
+    core::facade::Facades* const core;
+    // Guarded: the row may outlive a facade in a test that takes its engine down first.
+    QPointer<core::facade::Layers> const layers;
+    int const layerId;
+    // The item as the row shows it; nothing for an item the playlist did not list when the row was made.
+    std::optional<core::facade::PlaylistItem> info;
     std::shared_ptr<PageableAdapter> adapter;
     bool selected = false;
     bool hovered = false;
@@ -336,9 +346,9 @@ public:
     ui::controls::IconedButton* moreButton = nullptr;
 };
 
-VideoPlaylistItem::VideoPlaylistItem(int itemId, QSharedPointer<core::video::layer::ILayer> const& layer,
+VideoPlaylistItem::VideoPlaylistItem(int itemId, core::facade::Facades* core, int layerId,
                                      VideoPlaylistConfig const& config, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Impl>(this, itemId, layer, config))
+    : QWidget(parent), d(std::make_unique<Impl>(this, itemId, core, layerId, config))
 {}
 
 VideoPlaylistItem::~VideoPlaylistItem() = default;

@@ -2,13 +2,12 @@
 
 #include "ui/tools/presets/video_playlist.h"
 
-#include <QSharedPointer>
 #include <QWidget>
 
 #include <memory>
 
-namespace core::video::layer {
-class ILayer;
+namespace core::facade {
+class Facades;
 }
 
 namespace ui::tools::presets {
@@ -16,14 +15,15 @@ namespace ui::tools::presets {
 // One row of a layer's playlist view: the item's source icon and name and, as its state asks, the page buttons of
 // a PDF item, the elapsed time, a properties button, the remove button, the item menu button and a thin seek bar.
 // It reports presses, double clicks, the remove button and the start of a drag to the view; seeking, paging and
-// its own dialogs and menu it does itself.
+// its own dialogs and menu it does itself. The item is named by the playlist's item ID in the layer of the layers
+// facade's ID.
 class VideoPlaylistItem : public QWidget
 {
     Q_OBJECT
 
 public:
-    VideoPlaylistItem(int itemId, QSharedPointer<core::video::layer::ILayer> const& layer,
-                      VideoPlaylistConfig const& config, QWidget* parent = nullptr);
+    VideoPlaylistItem(int itemId, core::facade::Facades* core, int layerId, VideoPlaylistConfig const& config,
+                      QWidget* parent = nullptr);
     ~VideoPlaylistItem() override;
 
     // Whether this is the player's active item; an unchanged value does nothing.

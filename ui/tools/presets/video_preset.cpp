@@ -28,12 +28,8 @@ namespace ui::tools::presets {
 
 namespace {
 
-using core::video::box::IBox;
-using core::video::box::ICollection;
 using ui::containers::drag_and_drop::Container;
 using ui::controls::FlatButton;
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
-using ObjectPtr = QSharedPointer<core::video::IObjectItem>;
 
 Container* makeRowContainer(QWidget* parent)
 {
@@ -50,7 +46,8 @@ Container* makeRowContainer(QWidget* parent)
 class VideoPreset::Impl : public IVideoPresetView, public QObject
 {
 public:
-    Impl(VideoPreset* owner, IBox* box, VideoPresetType type) : owner(owner), box(box), type(type)
+    Impl(VideoPreset* owner, core::facade::Facades* core, int sceneId, VideoPresetType type)
+        : owner(owner), core(core), sceneId(sceneId), type(type)
     {
         if (type == VideoPresetType::Preview) {
             transButton = new FlatButton(QString(), owner, FlatButton::Accent);
@@ -109,8 +106,8 @@ public:
 
     int addObjectItem() override
     {
-        auto* const row = new VideoObjectItem();
-        row->setBox(box);
+        auto* const row = new VideoObjectItem(core);
+        row->setScene(sceneId);
         int const id = objectsContainer->addDragable(row);
         QPointer<VideoObjectItem> const guarded(row);
         // Queued, so that a request may remove its own row without deleting it under the row's handler.
@@ -126,15 +123,15 @@ public:
         objectRows.insert(id, row);
         return id;
     }
-    void setObjectItem(int id, ObjectPtr const& object) override
+    void setObjectItem(int id, int objectId) override
     {
         if (VideoObjectItem* const row = objectRows.value(id))
-            row->setObject(object);
+            row->setObject(objectId);
     }
-    ObjectPtr objectItem(int id) const override
+    int objectItem(int id) const override
     {
         VideoObjectItem* const row = objectRows.value(id);
-        return row ? row->objectItem() : ObjectPtr();
+        return row ? row->objectId() : 0;
     }
     void setObjectItemSelected(int id, bool selected) override
     {
@@ -147,10 +144,10 @@ public:
             objectsContainer->deleteDragable(id, false, false);
     }
 
-    int addLayerItem(IBox* forBox) override
+    int addLayerItem(int forScene) override
     {
-        auto* const row = new VideoLayerItem();
-        row->setBox(forBox);
+        auto* const row = new VideoLayerItem(core);
+        row->setScene(forScene);
         int const id = layersContainer->addDragable(row);
         QPointer<VideoLayerItem> const guarded(row);
         connect(
@@ -164,15 +161,15 @@ public:
         layerRows.insert(id, row);
         return id;
     }
-    void setLayerItem(int id, LayerPtr const& layer) override
+    void setLayerItem(int id, int layerId) override
     {
         if (VideoLayerItem* const row = layerRows.value(id))
-            row->setLayer(layer);
+            row->setLayer(layerId);
     }
-    LayerPtr layerItem(int id) const override
+    int layerItem(int id) const override
     {
         VideoLayerItem* const row = layerRows.value(id);
-        return row ? row->layer() : LayerPtr();
+        return row ? row->layerId() : 0;
     }
     void setLayerItemState(int id, VideoLayerState state) override
     {
@@ -185,11 +182,11 @@ public:
             layersContainer->deleteDragable(id, false, false);
     }
 
-    void createHeader(IBox* forBox, ICollection* collection) override
+    void createHeader(int forScene) override
     {
         if (header)
             return;
-        header = new VideoPresetHeader(forBox, collection, type, owner);
+        header = new VideoPresetHeader(core, forScene, type, owner);
         headerRow->addWidget(header, 1, Qt::AlignVCenter);
     }
     void setBoxName(QString const& name) override
@@ -202,38 +199,38 @@ public:
     void objectItemClicked(QPointer<VideoObjectItem> const& row)
     {
         if (row && presenter)
-            presenter->selectObject(row->objectItem());
+            presenter->selectObject(row->objectId());
     }
     void onObjectDeleteClicked(QPointer<VideoObjectItem> const& row)
     {
         if (row && presenter)
-            presenter->removeObject(row->objectItem());
+            presenter->removeObject(row->objectId());
     }
     void onObjectPropertiesRequired(QPointer<VideoObjectItem> const& row)
     {
         if (row && presenter)
-            presenter->editObject(row->objectItem());
+            presenter->editObject(row->objectId());
     }
     void layerItemClicked(QPointer<VideoLayerItem> const& row)
     {
         if (row && presenter)
-            presenter->selectLayer(row->layer());
+            presenter->selectLayer(row->layerId());
     }
     void onLayerPropertiesRequested(QPointer<VideoLayerItem> const& row)
     {
         if (row && presenter)
-            presenter->editLayer(row->layer());
+            presenter->editLayer(row->layerId());
     }
     void onLayerDeleteClicked(QPointer<VideoLayerItem> const& row)
     {
         if (row && presenter)
-            presenter->removeLayer(row->layer());
+            presenter->removeLayer(row->layerId());
     }
 
     void objectsWantToChangePos(int id, int from, int to)
     {
         VideoObjectItem* const row = objectRows.value(id);
-        ObjectPtr const object = row ? row->objectItem() : ObjectPtr();
+        int const object = row ? row->objectId() : 0;
         if (object && presenter)
             presenter->changeObjectPos(object, to - from);
     }
@@ -241,7 +238,7 @@ public:
     {
         VideoLayerItem* const row = layerRows.value(id);
         if (row && presenter)
-            presenter->changeLayerPos(row->layer(), to);
+            presenter->changeLayerPos(row->layerId(), to);
     }
 
     void transToPreviewPreset()
@@ -262,7 +259,9 @@ public:
     }
 
     VideoPreset* const owner;
-    IBox* const box;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
+    int const sceneId;
     std::unique_ptr<VideoPresetPresenter> presenter;
     QColor background = Qt::transparent;
     VideoPresetHeader* header = nullptr;
@@ -276,10 +275,10 @@ public:
     VideoPresetType const type;
 };
 
-VideoPreset::VideoPreset(ICollection* collection, IBox* box, VideoPresetType type, QWidget* parent)
-    : QWidget(parent), d(new Impl(this, box, type))
+VideoPreset::VideoPreset(core::facade::Facades* core, int sceneId, VideoPresetType type, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, sceneId, type))
 {
-    d->presenter = std::make_unique<VideoPresetPresenter>(d, collection, box);
+    d->presenter = std::make_unique<VideoPresetPresenter>(d, core, sceneId);
 }
 
 VideoPreset::~VideoPreset()

@@ -3,7 +3,6 @@
 #include "core/facade/facades.h"
 #include "core/facade/scenes.h"
 #include "libcore/log/log_wrapper.h"
-#include "libcore/video/box/i_box.h"
 #include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -57,12 +56,8 @@ void keepSizeWhenHidden(QWidget* widget)
 class VideoPresetHeader::Impl : public QObject
 {
 public:
-    Impl(VideoPresetHeader* header, core::video::box::IBox* box, core::video::box::ICollection* collection,
-         Config const& config)
-        : header(header), box(box), collection(collection), config(config),
-          // The scene's own calls go through the scenes facade the application holds; the scene is named by its ID
-          // from here on, and the pointer only goes to the layer menus while the ID still names a scene.
-          scenes(ui::app() && ui::app()->core() ? &ui::app()->core()->scenes() : nullptr), sceneID(box ? box->id() : -1)
+    Impl(VideoPresetHeader* header, core::facade::Facades* core, int sceneId, Config const& config)
+        : header(header), config(config), core(core), scenes(core ? &core->scenes() : nullptr), sceneID(sceneId)
     {
         visibilityButton = makeButton(QStringLiteral("tools/presets/eye"), "presetVisibility");
         connect(visibilityButton, &ui::controls::BaseButton::clicked, this, &Impl::visibilityButtonClicked);
@@ -254,9 +249,8 @@ public:
     {
         if (!addSourceButton || !exists())
             return;
-        VideoBoxMenuBuilder builder;
-        builder.setBox(box);
-        builder.setBoxCollection(collection);
+        VideoBoxMenuBuilder builder(core);
+        builder.setScene(sceneID);
         builder.setParentWidget(header);
         // What is chosen can make the scenes page replace this header; nothing of it is touched afterwards.
         builder.execMenu(menuPosition(addSourceButton));
@@ -282,7 +276,7 @@ public:
         // Without a parent: the menu outlives the header when an entry replaces the preset.
         ui::controls::menu::Menu menu(nullptr);
         auto* const layouts = new ui::controls::menu::Action(&menu);
-        layouts->setDefaultWidget(new TypesLayerPanel(box));
+        layouts->setDefaultWidget(new TypesLayerPanel(core, sceneID));
         menu.addAction(layouts);
 
         // Preset files come with the project import and export; until then the entries are there, unavailable.
@@ -355,9 +349,6 @@ public:
     }
 
     VideoPresetHeader* const header;
-    // For the layer menus only.
-    core::video::box::IBox* const box;
-    core::video::box::ICollection* const collection;
     bool hovered = false;
     bool menuOpen = false;
     ui::controls::LineEdit* nameEdit = nullptr;
@@ -367,20 +358,20 @@ public:
     ui::controls::SvgIconWidget* muteIndicator = nullptr;
     ui::controls::SvgIconWidget* previewBadge = nullptr;
     Config const config;
+    // Not owned; null means no engine.
+    core::facade::Facades* const core;
     core::facade::Scenes* const scenes;
     int const sceneID;
 };
 
-VideoPresetHeader::VideoPresetHeader(core::video::box::IBox* box, core::video::box::ICollection* collection,
-                                     VideoPresetType type, QWidget* parent)
-    : VideoPresetHeader(box, collection, Config{type, true}, parent)
+VideoPresetHeader::VideoPresetHeader(core::facade::Facades* core, int sceneId, VideoPresetType type, QWidget* parent)
+    : VideoPresetHeader(core, sceneId, Config{type, true}, parent)
 {}
 
-VideoPresetHeader::VideoPresetHeader(core::video::box::IBox* box, core::video::box::ICollection* collection,
-                                     Config const& config, QWidget* parent)
+VideoPresetHeader::VideoPresetHeader(core::facade::Facades* core, int sceneId, Config const& config, QWidget* parent)
     : QWidget(parent), d(nullptr)
 {
-    d = new Impl(this, box, collection, config);
+    d = new Impl(this, core, sceneId, config);
 }
 
 VideoPresetHeader::~VideoPresetHeader()

@@ -4,16 +4,17 @@
 
 #include <QWidget>
 
-namespace core::video::box {
-class IBox;
-class ICollection;
-} // namespace core::video::box
+namespace core::facade {
+class Facades;
+}
 
 namespace ui::tools::presets {
 
 // The top row of a preset: the scene's editable name, the mute mark, the visibility button of the global scene, the
-// button of the scene's menu and, where configured, the button of the scene's create-source menu. The scene and the
-// configuration never change; whoever owns the header follows the scene's renames and calls setBoxName.
+// button of the scene's menu and, where configured, the button of the scene's create-source menu. The scene, named by
+// its collection ID, and the configuration never change; whoever owns the header follows the scene's renames and calls
+// setBoxName. The header works on the scene through the facades it is made with and hands them to its menus; without
+// them (null) it shows an empty name and its buttons do nothing.
 class VideoPresetHeader : public QWidget
 {
     Q_OBJECT
@@ -25,10 +26,9 @@ public:
         bool hasAddSourceButton = true;
     };
 
-    VideoPresetHeader(core::video::box::IBox* box, core::video::box::ICollection* collection, VideoPresetType type,
-                      QWidget* parent = nullptr);
-    VideoPresetHeader(core::video::box::IBox* box, core::video::box::ICollection* collection, Config const& config,
-                      QWidget* parent = nullptr);
+    // The facades are not owned and outlive the header.
+    VideoPresetHeader(core::facade::Facades* core, int sceneId, VideoPresetType type, QWidget* parent = nullptr);
+    VideoPresetHeader(core::facade::Facades* core, int sceneId, Config const& config, QWidget* parent = nullptr);
     ~VideoPresetHeader() override;
 
     // Driven by the preset, whose whole area counts as the header's: the menu button shows while it is hovered.

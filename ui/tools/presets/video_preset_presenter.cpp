@@ -1,39 +1,23 @@
 #include "ui/tools/presets/video_preset_presenter.h"
 
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/object_controller.h"
-#include "libcore/video/objects/i_object_item.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/objects.h"
+#include "core/facade/scenes.h"
+#include "libcore/video/pip/type.h"
 #include "ui/tools/presets/i_video_preset_view.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QVector>
 
 #include <algorithm>
-#include <vector>
 
 namespace ui::tools::presets {
 
 namespace {
 
-using core::video::IObjectItem;
-using core::video::ObjectController;
-using core::video::box::IBox;
-using core::video::box::ICollection;
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
-using ObjectPtr = QSharedPointer<IObjectItem>;
-
-// In the free layout the layer drawn last is the top row; every other layout lists its layers in order from the
-// top.
-bool showsLayersReversed(IBox const* box, int layerCount)
-{
-    return box->pipMode() == core::video::pip::FreePip && layerCount >= 2;
-}
-
-QList<LayerPtr> toggledOrder(QList<LayerPtr> layers, bool reversed)
+QList<int> toggledOrder(QList<int> layers, bool reversed)
 {
     if (reversed)
         std::reverse(layers.begin(), layers.end());
@@ -45,22 +29,38 @@ QList<LayerPtr> toggledOrder(QList<LayerPtr> layers, bool reversed)
 class VideoPresetPresenter::Impl : public QObject
 {
 public:
-    Impl(IVideoPresetView* view, ICollection* collection, IBox* box) : view(view), collection(collection), box(box) {}
+    Impl(IVideoPresetView* view, core::facade::Facades* core, int sceneId) : view(view), core(core), sceneId(sceneId) {}
 
-    ObjectController* controller() const { return collection ? collection->objectController() : nullptr; }
+    bool exists() const { return core && core->scenes().exists(sceneId); }
+
+    // In the free layout the layer drawn last is the top row; every other layout lists its layers in order from the
+    // top.
+    bool showsLayersReversed(int layerCount) const
+    {
+        return core && core->layers().pipMode(sceneId) == core::video::pip::FreePip && layerCount >= 2;
+    }
 
     void updateName()
     {
-        if (box)
-            view->setBoxName(box->name());
+        if (std::optional<core::facade::SceneInfo> const scene = core ? core->scenes().scene(sceneId) : std::nullopt)
+            view->setBoxName(scene->name);
+    }
+
+    QList<int> objectIds() const
+    {
+        QList<int> ids;
+        if (core)
+            for (core::facade::ObjectInfo const& object : core->objects().objects(sceneId))
+                ids << object.id;
+        return ids;
     }
 
     void updateObjectList()
     {
-        if (!box)
+        if (!exists())
             return;
-        std::vector<ObjectPtr> const objects = box->objects();
-        int const n = int(objects.size());
+        QList<int> const objects = objectIds();
+        int const n = objects.size();
         while (objectRows.size() < n)
             objectRows.append(view->addObjectItem());
         while (objectRows.size() > n) {
@@ -69,48 +69,44 @@ public:
             view->removeObjectItem(objectRows.takeLast());
         }
         for (int i = 0; i < n; ++i)
-            view->setObjectItem(objectRows.at(n - 1 - i), objects.at(std::size_t(i)));
+            view->setObjectItem(objectRows.at(n - 1 - i), objects.at(i));
         updateSelection();
     }
 
     // Rows still show the objects of before the change here. The selection goes to the row above the selected
-    // one, or below it from the top row; an object that has already left the box is never made the selection.
-    void moveSelectionOffLeavingRows(std::vector<ObjectPtr> const& remaining)
+    // one, or below it from the top row; an object that has already left the scene is never made the selection.
+    void moveSelectionOffLeavingRows(QList<int> const& remaining)
     {
-        ObjectController* const objects = controller();
-        if (!objects)
-            return;
-        ObjectPtr const selected = objects->selectedObject();
-        if (!selected)
+        int const selected = core->objects().selection().objectId;
+        if (selected == 0)
             return;
         for (int row = 0; row < objectRows.size(); ++row) {
             if (view->objectItem(objectRows.at(row)) != selected)
                 continue;
-            ObjectPtr next;
+            int next = 0;
             if (row > 0)
                 next = view->objectItem(objectRows.at(row - 1));
             else if (row + 1 < objectRows.size())
                 next = view->objectItem(objectRows.at(row + 1));
-            bool const gone = next && std::find(remaining.begin(), remaining.end(), next) == remaining.end();
-            if (!gone)
-                objects->selectObject(next);
+            if (next != 0 && remaining.contains(next))
+                core->objects().selectObject(next);
             return;
         }
     }
 
-    QList<LayerPtr> layersInDisplayOrder() const
+    QList<int> layersInDisplayOrder() const
     {
-        QList<LayerPtr> const layers = box->layers();
-        return toggledOrder(layers, showsLayersReversed(box, layers.size()));
+        QList<int> const layers = core ? core->layers().order(sceneId) : QList<int>();
+        return toggledOrder(layers, showsLayersReversed(layers.size()));
     }
 
     void updatePIP()
     {
-        if (!box)
+        if (!exists())
             return;
-        QList<LayerPtr> const shown = layersInDisplayOrder();
+        QList<int> const shown = layersInDisplayOrder();
         while (layerRows.size() < shown.size())
-            layerRows.append(view->addLayerItem(box));
+            layerRows.append(view->addLayerItem(sceneId));
         while (layerRows.size() > shown.size())
             view->removeLayerItem(layerRows.takeLast());
         for (int row = 0; row < shown.size(); ++row)
@@ -124,149 +120,170 @@ public:
             view->setObjectItemSelected(id, false);
         for (int const id : qAsConst(layerRows))
             view->setLayerItemState(id, VideoLayerState::NotSelected);
-        ObjectController* const objects = controller();
-        if (!objects || !box)
+        if (!exists())
             return;
-        if (ObjectPtr const selected = objects->selectedObject()) {
+        core::facade::Selection const selection = core->objects().selection();
+        if (selection.objectId != 0) {
             for (int const id : qAsConst(objectRows)) {
-                if (view->objectItem(id) == selected)
+                if (view->objectItem(id) == selection.objectId)
                     view->setObjectItemSelected(id, true);
             }
             return;
         }
-        LayerPtr const layer = objects->selectedLayer();
-        if (!layer || objects->selectedBox() != box)
+        if (selection.layerId == 0 || core->objects().selectedScene() != sceneId)
             return;
         VideoLayerState const state =
-            box->isLiveBox() ? VideoLayerState::SelectedLive : VideoLayerState::SelectedNotLive;
+            core->scenes().liveID() == sceneId ? VideoLayerState::SelectedLive : VideoLayerState::SelectedNotLive;
         for (int const id : qAsConst(layerRows)) {
-            if (view->layerItem(id) == layer)
+            if (view->layerItem(id) == selection.layerId)
                 view->setLayerItemState(id, state);
         }
     }
 
+    void connectFacades()
+    {
+        if (!core)
+            return;
+        connect(&core->objects(), &core::facade::Objects::selectionChanged, this, &Impl::updateSelection);
+        // Names and layers follow queued: a row's own request may change the layers while its handler still runs.
+        connect(
+            &core->scenes(), &core::facade::Scenes::renamed, this,
+            [this](int id) {
+                if (id == sceneId)
+                    updateName();
+            },
+            Qt::QueuedConnection);
+        connect(
+            &core->layers(), &core::facade::Layers::layersChanged, this,
+            [this](int id) {
+                if (id == sceneId)
+                    updatePIP();
+            },
+            Qt::QueuedConnection);
+        // The display order depends on the layout, and a switch that keeps the number of layers says nothing else.
+        connect(
+            &core->layers(), &core::facade::Layers::pipModeChanged, this,
+            [this](int id) {
+                if (id == sceneId)
+                    updatePIP();
+            },
+            Qt::QueuedConnection);
+        connect(&core->objects(), &core::facade::Objects::sceneObjectsChanged, this, [this](int id) {
+            if (id == sceneId)
+                updateObjectList();
+        });
+    }
+
     IVideoPresetView* const view;
-    ICollection* const collection;
-    // The box may go before its preset is replaced; queued updates that arrive after it find it null.
-    QPointer<IBox> const box;
+    core::facade::Facades* const core;
+    // A scene gone before its preset is replaced answers nothing; the rows then stay as they were.
+    int const sceneId;
     QVector<int> objectRows;
     QVector<int> layerRows;
 };
 
-VideoPresetPresenter::VideoPresetPresenter(IVideoPresetView* view, ICollection* collection, IBox* box)
-    : d(std::make_unique<Impl>(view, collection, box))
+VideoPresetPresenter::VideoPresetPresenter(IVideoPresetView* view, core::facade::Facades* core, int sceneId)
+    : d(std::make_unique<Impl>(view, core, sceneId))
 {
-    view->createHeader(box, collection);
-    if (box)
-        view->setBoxName(box->name());
-    Impl* const impl = d.get();
-    if (ObjectController* const objects = impl->controller())
-        QObject::connect(objects, &ObjectController::selectionChanged, impl, &Impl::updateSelection);
-    if (box) {
-        QObject::connect(box, &IBox::nameChanged, impl, &Impl::updateName, Qt::QueuedConnection);
-        QObject::connect(box, &IBox::layersChanged, impl, &Impl::updatePIP, Qt::QueuedConnection);
-        // The display order depends on the layout, and a switch that keeps the number of layers says nothing else.
-        QObject::connect(box, &IBox::pipModeChanged, impl, &Impl::updatePIP, Qt::QueuedConnection);
-        QObject::connect(box, &IBox::objectsChanged, impl, &Impl::updateObjectList);
-    }
+    view->createHeader(sceneId);
+    d->updateName();
+    d->connectFacades();
     d->updateObjectList();
     d->updatePIP();
 }
 
 VideoPresetPresenter::~VideoPresetPresenter() = default;
 
-void VideoPresetPresenter::selectLayer(LayerPtr const& layer)
+void VideoPresetPresenter::selectLayer(int layerId)
 {
-    if (ObjectController* const objects = d->controller())
-        objects->selectLayer(layer);
+    if (d->core)
+        d->core->layers().selectLayer(layerId);
 }
 
-void VideoPresetPresenter::editLayer(LayerPtr const& layer)
+void VideoPresetPresenter::editLayer(int layerId)
 {
-    if (ObjectController* const objects = d->controller()) {
-        objects->selectLayer(layer);
-        objects->startEdit();
-    }
+    if (d->core)
+        d->core->layers().editLayer(layerId);
 }
 
-void VideoPresetPresenter::selectObject(ObjectPtr const& object)
+void VideoPresetPresenter::selectObject(int objectId)
 {
-    if (ObjectController* const objects = d->controller())
-        objects->selectObject(object);
+    if (d->core)
+        d->core->objects().selectObject(objectId);
 }
 
-void VideoPresetPresenter::editObject(ObjectPtr const& object)
+void VideoPresetPresenter::editObject(int objectId)
 {
-    if (ObjectController* const objects = d->controller()) {
-        objects->selectObject(object);
-        objects->startEdit();
-    }
+    if (d->core)
+        d->core->objects().editObject(objectId);
 }
 
-void VideoPresetPresenter::removeObject(ObjectPtr const& object)
+void VideoPresetPresenter::removeObject(int objectId)
 {
-    if (ObjectController* const objects = d->controller())
-        objects->deleteObject(object);
+    if (d->core)
+        d->core->objects().removeObject(objectId);
 }
 
-void VideoPresetPresenter::removeLayer(LayerPtr const& layer)
+void VideoPresetPresenter::removeLayer(int layerId)
 {
-    // A row without a layer, or one still showing a layer the box no longer holds, must not clear the scene.
-    if (!d->box || !layer || !d->box->layers().contains(layer))
+    // A row without a layer, or one still showing a layer the scene no longer holds, must not clear the scene.
+    if (!d->core || layerId <= 0)
         return;
-    if (d->box->layerCount() > 1)
-        d->box->removeLayer(layer);
+    QList<int> const layers = d->core->layers().order(d->sceneId);
+    if (!layers.contains(layerId))
+        return;
+    if (layers.size() > 1)
+        d->core->layers().removeLayer(layerId);
     else
-        d->box->clear();
+        d->core->scenes().clear(d->sceneId);
 }
 
-void VideoPresetPresenter::changeObjectPos(ObjectPtr const& object, int rows)
+void VideoPresetPresenter::changeObjectPos(int objectId, int rows)
 {
-    if (!d->box || !object)
+    if (!d->core || objectId <= 0)
         return;
-    std::vector<ObjectPtr> const objects = d->box->objects();
-    auto const found = std::find(objects.begin(), objects.end(), object);
-    ObjectController* const controller = d->controller();
-    if (found == objects.end() || !controller)
+    int const index = d->objectIds().indexOf(objectId);
+    if (index < 0)
         return;
     // Rows show the list from its end, and a drop below the object's own row lands one row higher once the row
     // has left its place.
-    int const index = int(found - objects.begin());
-    controller->moveObject(object, rows > 0 ? index - rows + 1 : index - rows);
+    d->core->objects().moveObject(objectId, rows > 0 ? index - rows + 1 : index - rows);
 }
 
-void VideoPresetPresenter::changeLayerPos(LayerPtr const& layer, int dropRow)
+void VideoPresetPresenter::changeLayerPos(int layerId, int dropRow)
 {
-    if (!d->box)
+    if (!d->core || layerId <= 0)
         return;
-    IBox* const box = d->box;
-    QList<LayerPtr> shown = d->layersInDisplayOrder();
-    bool const reversed = showsLayersReversed(box, shown.size());
+    core::facade::Layers& layers = d->core->layers();
+    QList<int> shown = d->layersInDisplayOrder();
+    if (!shown.contains(layerId))
+        return;
+    bool const reversed = d->showsLayersReversed(shown.size());
     int const row = std::max(dropRow, 0);
     if (row < d->layerRows.size() && row < shown.size()) {
-        LayerPtr const before = shown.at(row);
-        if (before == layer || !shown.removeOne(layer))
+        int const before = shown.at(row);
+        if (before == layerId || !shown.removeOne(layerId))
             return;
-        shown.insert(shown.indexOf(before), layer);
-        box->setLayersOrder(toggledOrder(shown, reversed));
-    } else if (box->pipMode() != core::video::pip::FreePip) {
-        shown.removeOne(layer);
-        box->setLayersOrder(shown);
+        shown.insert(shown.indexOf(before), layerId);
+        layers.setOrder(d->sceneId, toggledOrder(shown, reversed));
+    } else if (layers.pipMode(d->sceneId) != core::video::pip::FreePip) {
+        shown.removeOne(layerId);
+        layers.setOrder(d->sceneId, shown);
     } else {
-        box->setLayersOrder({layer});
+        layers.setOrder(d->sceneId, {layerId});
     }
 }
 
 void VideoPresetPresenter::transToPreview()
 {
-    if (d->collection)
-        d->collection->transTo(d->collection->previewBoxID());
+    if (d->core)
+        d->core->scenes().transTo(d->core->scenes().previewID());
 }
 
 void VideoPresetPresenter::closePreview()
 {
-    if (d->collection)
-        d->collection->editBoxWithID(d->collection->liveBoxID());
+    if (d->core)
+        d->core->scenes().setPreview(d->core->scenes().liveID());
 }
 
 } // namespace ui::tools::presets

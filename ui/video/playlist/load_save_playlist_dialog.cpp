@@ -1,23 +1,27 @@
 #include "ui/video/playlist/load_save_playlist_dialog.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "libcore/log/log_wrapper.h"
-#include "libcore/video/player/playlist.h"
 #include "ui/dialogs/warning_dialog.h"
 #include "ui/helpers/file_dialog.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
 
+#include <optional>
+
 namespace ui::video::playlist {
 
 namespace {
 
 QString const filter = QStringLiteral("Playlist (*.mpl4)");
+// Far above any list a person makes; a larger file is no playlist and is not read into memory.
+qint64 const largestFile = qint64(64) << 20;
 
 // The user chose the file and expects it to be used: a failure is told, not only logged.
 void warn(QString const& title, QString const& path, QString const& reason)
@@ -29,27 +33,41 @@ void warn(QString const& title, QString const& path, QString const& reason)
     dialog.showDialog(-1);
 }
 
+QString layerGone()
+{
+    return QCoreApplication::translate("PlayListMenu", "The layer is gone.");
+}
+
 // Reads the file whole and only then hands it to the playlist, which takes it only when all of it reads. Empty on
 // success, else why the file was not taken.
-QString load(QString const& path, core::video::player::PlayList& playlist)
+QString load(QString const& path, core::facade::Facades* core, int layerId)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
-    QDataStream stream(&file);
-    return playlist.deserialize(stream);
+    if (file.size() > largestFile)
+        return QCoreApplication::translate("PlayListMenu", "The file is too large for a playlist.");
+    QByteArray const bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    file.close();
+    // The file dialog ran its own loop: the layer may have gone meanwhile.
+    if (!core)
+        return layerGone();
+    return core->layers().loadPlaylistFile(layerId, bytes);
 }
 
 // Writes beside the target and puts the new file in its place only once all of it is written, so that a failed
 // save leaves an earlier file of that name whole.
-QString save(QString const& path, core::video::player::PlayList const& playlist)
+QString save(QString const& path, core::facade::Facades* core, int layerId)
 {
+    std::optional<QByteArray> const bytes = core ? core->layers().playlistFile(layerId) : std::nullopt;
+    if (!bytes)
+        return layerGone();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    QDataStream stream(&file);
-    playlist.serialize(stream);
-    if (stream.status() != QDataStream::Ok) {
+    if (file.write(*bytes) != bytes->size()) {
         file.cancelWriting();
         return QCoreApplication::translate("PlayListMenu", "The playlist could not be written.");
     }
@@ -60,13 +78,13 @@ QString save(QString const& path, core::video::player::PlayList const& playlist)
 
 } // namespace
 
-bool LoadSavePlaylistDialog::execLoad(QSharedPointer<core::video::player::PlayList> playlist)
+bool LoadSavePlaylistDialog::execLoad(core::facade::Facades* core, int layerId)
 {
     QString const path =
         ui::helpers::openFileDialog(ui::helpers::FileKind::Playlists, filter, nullptr, ui::helpers::Remember::WhenTold);
     if (path.isEmpty())
         return false;
-    QString const error = playlist ? load(path, *playlist) : QString();
+    QString const error = load(path, core, layerId);
     if (!error.isEmpty()) {
         warn(QCoreApplication::translate("PlayListMenu", "The playlist could not be opened"), path, error);
         return true;
@@ -75,13 +93,13 @@ bool LoadSavePlaylistDialog::execLoad(QSharedPointer<core::video::player::PlayLi
     return true;
 }
 
-bool LoadSavePlaylistDialog::execSave(QSharedPointer<core::video::player::PlayList> playlist)
+bool LoadSavePlaylistDialog::execSave(core::facade::Facades* core, int layerId)
 {
     QString const path =
         ui::helpers::saveFileDialog(ui::helpers::FileKind::Playlists, filter, nullptr, ui::helpers::Remember::WhenTold);
     if (path.isEmpty())
         return false;
-    QString const error = playlist ? save(path, *playlist) : QString();
+    QString const error = save(path, core, layerId);
     if (!error.isEmpty()) {
         warn(QCoreApplication::translate("PlayListMenu", "The playlist could not be saved"), path, error);
         return true;

@@ -1,20 +1,8 @@
 #include "ui/video/playlist/menu.h"
 
-#include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "libcore/misc/colors.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "libcore/video/layer/i_layer.h"
-#include "libcore/video/player/player.h"
-#include "libcore/video/player/playlist.h"
-#include "libcore/video/source/info/blank_info.h"
-#include "libcore/video/source/info/image_info.h"
-#include "libcore/video/source/info/info.h"
-#include "libcore/video/source/info/movie_info.h"
-#include "libcore/video/source/info/youtube_info.h"
-#include "ui/application.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/dialogs/delay_dialog.h"
@@ -34,15 +22,15 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ui::video::playlist {
 
 namespace {
 
-namespace info = core::video::source::info;
+using Kind = core::video::source::info::Type;
 
 QString const colorStrip = QStringLiteral(":images/common/source_menu/blank_colors");
 std::vector<std::int64_t> const durationChoices{3, 5, 10, 30, 60, 120, 300};
@@ -61,52 +49,6 @@ QString durationText(std::int64_t seconds)
     return QString::number(seconds / 60) + translate("Mix", "m");
 }
 
-core::video::box::ICollection* boxCollection()
-{
-    Application const* const application = app();
-    core::facade::Facades* const root = application ? application->core() : nullptr;
-    core::video::ICore* const video = root ? root->videoCore() : nullptr;
-    return video ? video->boxCollection() : nullptr;
-}
-
-core::video::ICore* videoCore()
-{
-    Application const* const application = app();
-    core::facade::Facades* const root = application ? application->core() : nullptr;
-    return root ? root->videoCore() : nullptr;
-}
-
-struct Found
-{
-    QSharedPointer<core::video::layer::ILayer> layer;
-    QSharedPointer<core::video::player::PlayList> playlist;
-};
-
-// The first layer, in box order and then layer order, whose playlist lists this very descriptor.
-Found findItem(info::Info const* item)
-{
-    core::video::box::ICollection* const collection = boxCollection();
-    if (!collection || !item)
-        return {};
-    for (std::size_t index = 0; index < collection->count(); ++index) {
-        core::video::box::IBox* const box = collection->boxAtIndex(index);
-        if (!box)
-            continue;
-        for (auto const& layer : box->layers()) {
-            if (!layer || !layer->player())
-                continue;
-            auto const playlist = layer->player()->playlist();
-            if (!playlist)
-                continue;
-            for (int const id : playlist->orderedIdentifiers()) {
-                if (playlist->item(id).data() == item)
-                    return {layer, playlist};
-            }
-        }
-    }
-    return {};
-}
-
 int clampedToCustomRange(std::int64_t seconds)
 {
     return static_cast<int>(std::clamp<std::int64_t>(seconds, customMinimum, customMaximum));
@@ -121,48 +63,49 @@ int askForDuration(int start, QString const& title)
 
 } // namespace
 
-// Receives the entries' signals while the menu is shown.
+// Receives the entries' signals while the menu is shown. Every entry asks the facade again when chosen: a submenu or
+// a dialog runs its own loop, in which the item may leave the playlist or the layer go.
 class Menu::Impl : public QObject
 {
 public:
-    Impl(QSharedPointer<info::Info> info, QWidget* parent) : info(std::move(info)), parent(parent) {}
+    Impl(core::facade::Facades* core, int layerId, int itemId) : core(core), layerId(layerId), itemId(itemId) {}
 
-    void build(ui::controls::menu::Menu& menu)
+    core::facade::Layers* layers() const { return core ? &core->layers() : nullptr; }
+
+    std::optional<core::facade::PlaylistItem> item() const
     {
-        Found const found = findItem(info.data());
-        if (found.layer) {
-            auto* const properties = menu.addAction(translate("VideoWindow", "Properties"));
-            connect(properties, &QAction::triggered, this, &Impl::openProperties);
-        }
-        if (found.playlist) {
+        return layers() ? layers()->playlistItem(layerId, itemId) : std::nullopt;
+    }
+
+    void build(ui::controls::menu::Menu& menu, core::facade::PlaylistItem const& shown)
+    {
+        auto* const properties = menu.addAction(translate("VideoWindow", "Properties"));
+        connect(properties, &QAction::triggered, this, &Impl::openProperties);
+        if (std::optional<core::facade::PlaylistSettings> const settings = layers()->playlistSettings(layerId)) {
             auto* const submenu = menu.addMenu(translate("SettingsDialog", "Items Duration"));
-            addDurationChoices(*submenu, found.playlist->commonDuration().count());
+            addDurationChoices(*submenu, settings->itemsDurationSeconds);
             connect(submenu, &ui::controls::menu::Menu::triggered, this, &Impl::setCommonDuration);
         }
-        if (info->canChangeDuration()) {
-            auto const* const timed = qobject_cast<info::DurationInfo const*>(info.data());
+        if (shown.hasOwnDuration) {
             auto* const submenu = menu.addMenu(translate("PlayListTab", "This Item\u2019s Duration"));
-            addDurationChoices(*submenu, timed ? timed->duration().count() : 0);
+            addDurationChoices(*submenu, shown.durationSeconds);
             connect(submenu, &ui::controls::menu::Menu::triggered, this, &Impl::setItemDuration);
         }
-        switch (info->type()) {
-        case info::Type::Blank:
-            addColors(menu);
+        switch (shown.kind) {
+        case Kind::Blank:
+            addColors(menu, shown);
             break;
-        case info::Type::Image:
-        case info::Type::Movie:
-            addShowInFolder(menu);
+        case Kind::Image:
+        case Kind::Movie:
+            addShowInFolder(menu, shown);
             break;
-        case info::Type::Youtube:
-            addYoutubeEntries(menu);
+        case Kind::Youtube:
+            addYoutubeEntries(menu, shown);
             break;
         default:
             break;
         }
     }
-
-    QSharedPointer<info::Info> const info;
-    QPointer<QWidget> const parent;
 
 private:
     static void addDurationChoices(ui::controls::menu::Menu& submenu, std::int64_t current)
@@ -181,11 +124,8 @@ private:
         custom->setChecked(!matched);
     }
 
-    void addColors(ui::controls::menu::Menu& menu)
+    void addColors(ui::controls::menu::Menu& menu, core::facade::PlaylistItem const& shown)
     {
-        auto const* const blank = qobject_cast<info::BlankInfo const*>(info.data());
-        if (!blank)
-            return;
         auto const& colors = core::misc::embedColors();
         int current = 0;
         auto* const submenu = new ui::controls::menu::Menu();
@@ -194,7 +134,7 @@ private:
             // Kept on the entry too, where the swatch it shows can be read back.
             action->setIconPath(colorStrip, i + 1);
             action->setData(colors[i].first);
-            if (colors[i].first == blank->color())
+            if (colors[i].first == shown.color)
                 current = i + 1;
         }
         menu.addMenu(submenu, colorStrip, current, translate("SourceMenu", "Color Source"))
@@ -202,102 +142,101 @@ private:
         connect(submenu, &ui::controls::menu::Menu::triggered, this, &Impl::setColor);
     }
 
-    void addShowInFolder(ui::controls::menu::Menu& menu)
+    static void addShowInFolder(ui::controls::menu::Menu& menu, core::facade::PlaylistItem const& shown)
     {
-        QString file;
-        if (auto const* const image = qobject_cast<info::ImageInfo const*>(info.data()))
-            file = image->file();
-        else if (auto const* const movie = qobject_cast<info::MovieInfo const*>(info.data()))
-            file = movie->file();
-        if (file.isEmpty())
+        if (shown.file.isEmpty())
             return;
         auto* const action = menu.addAction(translate("PlayListMenu", "Show in folder"));
-        action->setData(file);
-        connect(action, &QAction::triggered, this, [action] {
+        action->setData(shown.file);
+        connect(action, &QAction::triggered, action, [action] {
             QDir const folder = QFileInfo(action->data().toString()).absoluteDir();
             QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absolutePath()));
         });
     }
 
-    void addYoutubeEntries(ui::controls::menu::Menu& menu)
+    static void addYoutubeEntries(ui::controls::menu::Menu& menu, core::facade::PlaylistItem const& shown)
     {
-        auto const* const video = qobject_cast<info::YoutubeInfo const*>(info.data());
-        if (!video)
-            return;
         auto* const copy = menu.addAction(translate("PlayListMenu", "Copy URL"));
-        copy->setData(video->url());
-        connect(copy, &QAction::triggered, this,
+        copy->setData(shown.file);
+        connect(copy, &QAction::triggered, copy,
                 [copy] { QGuiApplication::clipboard()->setText(copy->data().toString(), QClipboard::Clipboard); });
         auto* const open = menu.addAction(translate("PlayListMenu", "Open URL"));
-        open->setData(video->url());
-        connect(open, &QAction::triggered, this, [open] { QDesktopServices::openUrl(QUrl(open->data().toString())); });
+        open->setData(shown.file);
+        connect(open, &QAction::triggered, open, [open] { QDesktopServices::openUrl(QUrl(open->data().toString())); });
     }
 
-    void openProperties()
-    {
-        Found const found = findItem(info.data());
-        core::video::ICore* const core = videoCore();
-        if (!found.layer || !core)
-            return;
-        ui::dialogs::SourcePropertiesDialog dialog(core, found.layer);
-        dialog.showDialog(-1);
-    }
+    void openProperties() { showSourceProperties(core, layerId); }
 
     void setCommonDuration(QAction* action)
     {
         std::int64_t seconds = action ? action->data().toLongLong() : 0;
-        Found const found = findItem(info.data());
-        if (!found.playlist)
+        std::optional<core::facade::PlaylistSettings> const settings =
+            layers() ? layers()->playlistSettings(layerId) : std::nullopt;
+        std::optional<core::facade::PlaylistItem> const shown = item();
+        if (!settings || !shown)
             return;
         if (seconds == 0) {
             // An item without a duration of its own (a movie, a web video) starts the dialog at the playlist's.
-            auto const* const timed = qobject_cast<info::DurationInfo const*>(info.data());
-            std::int64_t const start = timed ? timed->duration().count() : found.playlist->commonDuration().count();
+            std::int64_t const start = shown->hasOwnDuration ? shown->durationSeconds : settings->itemsDurationSeconds;
             seconds = askForDuration(clampedToCustomRange(start), translate("SettingsDialog", "Items Duration"));
             // The dialog ran its own loop: the item may have left the playlist meanwhile.
-            if (seconds == 0 || !findItem(info.data()).playlist)
+            if (seconds == 0 || !item())
                 return;
         }
-        found.playlist->setCommonDuration(core::video::player::PlayList::Seconds(seconds));
+        layers()->setItemsDuration(layerId, seconds);
     }
 
     void setItemDuration(QAction* action)
     {
-        auto* const timed = qobject_cast<info::DurationInfo*>(info.data());
-        if (!timed)
+        std::optional<core::facade::PlaylistItem> const shown = item();
+        if (!shown || !shown->hasOwnDuration)
             return;
         std::int64_t seconds = action ? action->data().toLongLong() : 0;
         if (seconds == 0) {
-            seconds = askForDuration(clampedToCustomRange(timed->duration().count()),
+            seconds = askForDuration(clampedToCustomRange(shown->durationSeconds),
                                      translate("SettingsDialog", "Item Duration"));
-            if (seconds == 0)
+            if (seconds == 0 || !layers())
                 return;
         }
-        timed->setDuration(std::chrono::seconds(seconds));
+        layers()->setItemDuration(layerId, itemId, seconds);
     }
 
     void setColor(QAction* action)
     {
-        auto* const blank = qobject_cast<info::BlankInfo*>(info.data());
         QColor const color = action ? action->data().value<QColor>() : QColor();
-        if (blank && color.isValid())
-            blank->setColor(color);
+        if (layers() && color.isValid())
+            layers()->setItemColor(layerId, itemId, color);
     }
+
+    core::facade::Facades* const core;
+    int const layerId;
+    int const itemId;
 };
 
-Menu::Menu(QSharedPointer<info::Info> info, QWidget* parent) : d(std::make_unique<Impl>(std::move(info), parent)) {}
+Menu::Menu(core::facade::Facades* core, int layerId, int itemId, QWidget*)
+    : d(std::make_unique<Impl>(core, layerId, itemId))
+{}
 
 Menu::~Menu() = default;
 
 void Menu::exec(QPoint const& point)
 {
-    if (!d->info)
+    std::optional<core::facade::PlaylistItem> const shown = d->item();
+    if (!shown)
         return;
     ui::controls::menu::Menu menu;
-    d->build(menu);
+    d->build(menu, *shown);
     if (menu.isEmpty())
         return;
     menu.exec(point);
+}
+
+void showSourceProperties(core::facade::Facades* core, int layerId)
+{
+    if (!core || !core->layers().layer(layerId))
+        return;
+    ui::dialogs::SourcePropertiesDialog dialog(core, layerId);
+    dialog.showDialog(-1);
 }
 
 } // namespace ui::video::playlist

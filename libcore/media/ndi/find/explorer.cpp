@@ -105,4 +105,9 @@ QStringList Explorer::sources() const
     return d->finderHub->sources();
 }
 
+bool Explorer::isSearching() const
+{
+    return d->finderHub->isPolling();
+}
+
 } // namespace core::media::ndi

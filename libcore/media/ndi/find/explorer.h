@@ -41,6 +41,8 @@ public:
     std::shared_ptr<Notifier> subscribeOnSourcesChanges();
     void unsubscribeFromSourcesChanges(std::shared_ptr<Notifier> const& notifier);
     QStringList sources() const;
+    // Whether the search for senders runs (while anybody is subscribed).
+    bool isSearching() const;
 
 private:
     struct Impl;

@@ -16,7 +16,7 @@ class Notifier;
 //
 // Threads: made, used and destroyed on the UI thread, where the timer fires and the notifications are emitted.
 // The hub's mutex guards the subscribers only and is held while notifying, so a listener must not subscribe or
-// unsubscribe from a direct connection to sourceListChanged (the source menu connects queued).
+// unsubscribe from a direct connection to sourceListChanged (the sources facade connects queued).
 class FinderHub
 {
 public:

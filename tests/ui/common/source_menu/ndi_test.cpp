@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 // The runtime announces its senders by multicast: the program starts itself again in a network namespace of its
@@ -97,6 +98,18 @@ TEST_F(NdiList, ThePlaceholderGivesWayToASenderWhileTheMenuIsOpenAndComesBack)
         },
         [&] { menu.exec(QPoint(200, 100)); });
     EXPECT_TRUE(heard.names.isEmpty());
+}
+
+// The menu starts the search by following the list and leaves nothing searching once it is gone.
+TEST_F(NdiList, TheSearchRunsWhileAMenuIsThereAndStopsOnceItIsGone)
+{
+    auto* const explorer = core::media::ndi::Explorer::instance();
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !explorer->isSearching(); }, 3000));
+    auto menu = std::make_unique<SourceMenu>(false, false, false, ids(liveBox(), {}), QVariant(), nullptr);
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return explorer->isSearching(); }, 3000));
+    menu.reset();
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return !explorer->isSearching(); }, 3000));
 }
 
 TEST_F(NdiList, ASenderChosenComesBackByItsFullNameAndOneGoneMeanwhileGivesNothing)

@@ -5,6 +5,7 @@
 // synthetic cameras, RandR monitors and windows of the test's own. The menu is read row by row as a person reads it
 // and chosen from inside its own loop, by the entry's activation or by real keys.
 
+#include "core/facade/layers.h"
 #include "libcore/settings/desktop.h"
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/settings.h"
@@ -18,7 +19,6 @@
 #include "tests/support/pointer.h"
 #include "tests/ui/interface_engine.h"
 #include "tests/ui/main/main_menu/menu_fixture.h"
-#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 
 #include <QApplication>
@@ -100,10 +100,18 @@ protected:
         stopInterface();
     }
 
-    // The IDs the openers hand the menu for the scene and its layer.
-    static SourceMenu::LayerMenuInfo ids(core::video::box::IBox* box, LayerPtr const& layer)
+    // The IDs the openers hand the menu for the scene and its layer: the collection's scene ID, and the layers'
+    // facade's ID at the layer's place in the scene's order (the facade lists a scene's layers in the scene's own
+    // order); -1 and 0 for what is null or no layer of that scene.
+    SourceMenu::LayerMenuInfo ids(core::video::box::IBox* box, LayerPtr const& layer) const
     {
-        return ui::common::menuInfoOf(box, layer);
+        SourceMenu::LayerMenuInfo info;
+        if (!box)
+            return info;
+        info.sceneId = box->id();
+        int const at = layer ? box->layers().indexOf(layer) : -1;
+        info.layerId = at >= 0 ? core()->layers().order(box->id()).value(at, 0) : 0;
+        return info;
     }
 
     core::video::box::IBox* liveBox() const { return collection()->boxByID(collection()->liveBoxID()); }

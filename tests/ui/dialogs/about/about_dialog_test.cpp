@@ -126,7 +126,7 @@ TEST_F(AboutDialogTest, TheUpdateButtonTellsNewerUpToDateAndFailedApart)
         } else {
             setUpdateHost(QStringLiteral("http://127.0.0.1:%1").arg(test_support::freeLoopbackPort()));
         }
-        Dialog dialog;
+        Dialog dialog(application->core());
         auto* const button = buttonWithText(dialog, kChecking);
         ASSERT_NE(button, nullptr) << "the check is under way from the start";
         EXPECT_FALSE(button->isEnabled());
@@ -140,7 +140,7 @@ TEST_F(AboutDialogTest, TheUpdateButtonTellsNewerUpToDateAndFailedApart)
 TEST_F(AboutDialogTest, WithoutAnUpdateHostTheCheckFailsWithoutAsking)
 {
     setUpdateHost(QString());
-    Dialog dialog;
+    Dialog dialog(application->core());
     EXPECT_EQ(checkedText(dialog), kFailed);
 }
 
@@ -161,9 +161,9 @@ TEST_F(AboutDialogTest, EachDialogShowsItsOwnCheck)
     VersionServer newer(200, R"({"version":"99.0"})");
     VersionServer equal(200, R"({"version":"0.1.0.1"})");
     setUpdateHost(newer.host());
-    Dialog first;
+    Dialog first(application->core());
     setUpdateHost(equal.host());
-    Dialog second;
+    Dialog second(application->core());
     EXPECT_EQ(checkedText(first), QStringLiteral("New version: 99.0"));
     EXPECT_EQ(checkedText(second), kUpToDate);
 }
@@ -178,14 +178,14 @@ TEST_F(AboutDialogTest, ASecondOpeningWhileOneIsShownDoesNothing)
     whileWaiting([&] {
         ASSERT_TRUE(eventually([] { return aboutDialogs().size() == 1 && aboutDialogs()[0]->isVisible(); }));
         QPointer<Dialog> const first = aboutDialogs()[0];
-        ui::dialogs::about::showAboutDialog();
+        ui::dialogs::about::showAboutDialog(application->core());
         seen = aboutDialogs().size();
         EXPECT_EQ(aboutDialogs()[0], first.data());
         EXPECT_EQ(checkedText(*first), kUpToDate);
         // The header's close button rejects it.
         emit first->findChild<ui::dialogs::Header*>()->closeClicked();
     });
-    ui::dialogs::about::showAboutDialog();
+    ui::dialogs::about::showAboutDialog(application->core());
     EXPECT_EQ(seen, 1);
     EXPECT_TRUE(aboutDialogs().isEmpty());
     EXPECT_EQ(server.requests().size(), 1);
@@ -195,7 +195,7 @@ TEST_F(AboutDialogTest, ASecondOpeningWhileOneIsShownDoesNothing)
         EXPECT_EQ(checkedText(*aboutDialogs()[0]), kUpToDate);
         aboutDialogs()[0]->reject();
     });
-    ui::dialogs::about::showAboutDialog();
+    ui::dialogs::about::showAboutDialog(application->core());
     EXPECT_EQ(server.requests().size(), 2) << "a new opening checks again";
 }
 
@@ -214,7 +214,7 @@ TEST_F(AboutDialogTest, AStalledCheckNeverBlocksClosing)
         shown = buttonWithText(*dialog, kChecking) ? kChecking : QString();
         dialog->reject();
     });
-    ui::dialogs::about::showAboutDialog();
+    ui::dialogs::about::showAboutDialog(application->core());
     EXPECT_EQ(shown, kChecking);
     EXPECT_TRUE(aboutDialogs().isEmpty());
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)) << "the abandoned check was not ended";
@@ -225,7 +225,7 @@ TEST_F(AboutDialogTest, AStalledCheckNeverBlocksClosing)
 TEST_F(AboutDialogTest, TheCopyButtonFollowsTheClipboard)
 {
     setUpdateHost(QString());
-    Dialog dialog;
+    Dialog dialog(application->core());
     auto* const supportId = widgetsOf<ui::dialogs::about::SupportId>(dialog).value(0);
     ASSERT_NE(supportId, nullptr);
     QString const id = core::misc::userId();
@@ -275,7 +275,7 @@ TEST_F(AboutDialogTest, ALanguageChangeTranslatesOnlyTheFixedTexts)
 {
     VersionServer server(200, R"({"version":"0.1.0.1"})");
     setUpdateHost(server.host());
-    Dialog dialog;
+    Dialog dialog(application->core());
     ASSERT_EQ(checkedText(dialog), kUpToDate);
     auto* const header = dialog.findChild<ui::dialogs::Header*>();
     ASSERT_NE(header, nullptr);
@@ -312,7 +312,7 @@ TEST_F(AboutDialogTest, ALiveDialogFollowsAThemeSwitch)
     setUpdateHost(QString());
     auto const& themes = test_support::standardThemes();
     application->themeManager()->load(ui::common::theme::standardThemePath(themes[0].theme));
-    Dialog dialog;
+    Dialog dialog(application->core());
     dialog.resize(dialog.sizeHint());
     for (auto const& theme : {themes[1], themes[0]}) {
         SCOPED_TRACE(theme.name);

@@ -86,7 +86,7 @@ TEST_F(AboutLinksX11, TheAboutButtonsOpenTheirPagesInTheBrowser)
         opened = browser.opened();
         dialog->reject();
     });
-    ui::dialogs::about::showAboutDialog();
+    ui::dialogs::about::showAboutDialog(application->core());
     ASSERT_EQ(opened.size(), int(std::size(clicks)));
     EXPECT_TRUE(opened[0].startsWith(QStringLiteral("https://download.vezmora.com"))) << opened[0].toStdString();
     for (int i = 0; i < int(std::size(clicks)); ++i)

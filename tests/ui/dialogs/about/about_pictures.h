@@ -77,7 +77,7 @@ inline void keepSheet(ui::Application& application, QString const& scale, std::f
         for (auto const& state : states) {
             QGuiApplication::clipboard()->setText(QStringLiteral("-"));
             general->setUpdateHost(state.server->host());
-            ui::dialogs::about::Dialog dialog;
+            ui::dialogs::about::Dialog dialog(application.core());
             if (QLatin1String(state.shown) != QLatin1String("Checking for updates..."))
                 EXPECT_TRUE(eventually([&] { return buttonWithText(dialog, QString::fromLatin1(state.shown)); }))
                     << state.name;

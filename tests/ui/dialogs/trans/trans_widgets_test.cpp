@@ -292,6 +292,35 @@ TEST_F(TransWidgets, ThePreviewPlaysBackAndForthAndTakesANewTypeAtTheNextRun)
     }
 }
 
+// Random plays one of the drawn types in each run: the pictures show, never the white ground alone throughout.
+TEST_F(TransWidgets, ARandomPreviewPlaysDrawnTypes)
+{
+    host = std::make_unique<QWidget>();
+    auto* const preview = new TypePreview(nullptr);
+    preview->setType(Type::Random);
+    preview->setDuration(milliseconds(300));
+    (new QVBoxLayout(host.get()))->addWidget(preview);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    auto const mostlyWhite = [](QImage const& picture) {
+        int white = 0;
+        int all = 0;
+        for (int y = 4; y < picture.height() - 4; y += 9)
+            for (int x = 4; x < picture.width() - 4; x += 9, ++all)
+                white += QColor(picture.pixel(x, y)).lightness() > 245 ? 1 : 0;
+        return white * 10 > all * 9;
+    };
+    int showing = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1200) {
+        if (!mostlyWhite(test_support::widgetPicture(*preview)))
+            ++showing;
+        QTest::qWait(40);
+    }
+    EXPECT_GE(showing, 5);
+}
+
 // 40 repaints a second on screen, none while hidden; shown again after a long time, a new run starts at once.
 TEST_F(TransWidgets, ThePreviewRepaintsOnlyWhileItIsShown)
 {

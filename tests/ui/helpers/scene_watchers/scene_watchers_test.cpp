@@ -1,13 +1,16 @@
-#include "libcore/video/box/collection.h"
+// The selected layer followed through the layers' facade on a real engine root, reported by the facade's layer ID.
+
+#include "core/facade/layers.h"
 #include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/object_controller.h"
-#include "tests/libcore/video/box/collection_test_support.h"
-#include "tests/support/neutral_core.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/facaded_root.h"
 #include "ui/helpers/video_layer_watcher.h"
 
-#include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -18,24 +21,29 @@ VZ_USE_TEST_MAIN(gui_application);
 namespace {
 
 using core::video::box::IBox;
-using core::video::layer::ILayer;
-using LayerPtr = QSharedPointer<ILayer>;
+using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using ui::helpers::VideoLayerWatcher;
 
 // Two scenes: A live, B beside it with two layers; every layer watcher of a test is made on them.
-struct TwoScenes : collection_test::LoadedCollection
+class SceneSelectionWatchers : public ::testing::Test
 {
-    TwoScenes()
+protected:
+    void SetUp() override
     {
-        b = collection.boxByID(collection.createBoxAtIndex(1));
-        a = collection.boxByID(collection.liveBoxID());
-        b->createLayer();
-        controller = collection.objectController();
+        collection = root.video()->boxCollection();
+        ASSERT_NE(collection, nullptr);
+        a = collection->boxByID(collection->liveBoxID());
+        if (collection->idAtIndex(1) < 0)
+            collection->createBoxAtIndex(1);
+        b = collection->boxAtIndex(1);
+        ASSERT_TRUE(a && b);
+        while (b->layerCount() < 2)
+            b->createLayer();
+        controller = collection->objectController();
+        ASSERT_NE(controller, nullptr);
     }
 
-    LayerPtr layerOf(IBox* box, int index) const { return box->layers().at(index); }
-
-    // What leaves no layer selected: neither a chosen layer nor an active layer of the live box to fall back on;
+    // What leaves no layer selected: neither a chosen layer nor an active layer of the live scene to fall back on;
     // the audio selection then announces the change.
     void clearSelection()
     {
@@ -44,75 +52,65 @@ struct TwoScenes : collection_test::LoadedCollection
         controller->selectAudioSource(nullptr);
     }
 
+    // The facade's ID of B's layer at the index.
+    int idOf(int index) { return root.facades.layers().order(b->id()).value(index, 0); }
+    LayerPtr layerOf(int index) const { return b->layers().at(index); }
+
+    static std::vector<int> reported(QSignalSpy const& spy)
+    {
+        std::vector<int> ids;
+        for (QList<QVariant> const& call : spy)
+            ids.push_back(call.at(0).toInt());
+        return ids;
+    }
+
+    test_support::FacadedRoot root;
+    core::video::box::ICollection* collection = nullptr;
     IBox* a = nullptr;
     IBox* b = nullptr;
     core::video::ObjectController* controller = nullptr;
 };
 
-// What the watcher reported, in order. Connected directly rather than spied: the signal names its type by the
-// watcher's own alias, which the meta-type system does not know.
-struct Reports
+TEST_F(SceneSelectionWatchers, EverySelectionOfALayerIsReportedAgain)
 {
-    explicit Reports(VideoLayerWatcher& layerWatcher)
-    {
-        QObject::connect(&layerWatcher, &VideoLayerWatcher::activeLayerChanged,
-                         [this](LayerPtr const& layer) { layers.push_back(layer); });
-    }
-
-    std::vector<LayerPtr> layers;
-};
-
-TEST(SceneSelectionWatchers, EverySelectionOfALayerIsReportedAgain)
-{
-    TwoScenes scenes;
-    VideoLayerWatcher layers(&scenes.core);
-    Reports reports(layers);
-
-    LayerPtr const first = scenes.layerOf(scenes.b, 0);
-    LayerPtr const second = scenes.layerOf(scenes.b, 1);
-    scenes.controller->selectLayer(first);
-    scenes.controller->selectLayer(second);
-    scenes.controller->selectLayer(second);
-    EXPECT_EQ(reports.layers, std::vector<LayerPtr>({first, second, second}));
-    EXPECT_EQ(layers.activeLayer(), second);
+    VideoLayerWatcher layers(&root.facades);
+    QSignalSpy reports(&layers, &VideoLayerWatcher::activeLayerChanged);
+    controller->selectLayer(layerOf(0));
+    controller->selectLayer(layerOf(1));
+    controller->selectLayer(layerOf(1));
+    ASSERT_NE(idOf(0), idOf(1));
+    EXPECT_EQ(reported(reports), std::vector<int>({idOf(0), idOf(1), idOf(1)}));
+    EXPECT_EQ(layers.activeLayer(), idOf(1));
 }
 
-TEST(SceneSelectionWatchers, AnEmptySelectionIsReportedOnceWithNull)
+TEST_F(SceneSelectionWatchers, AnEmptySelectionIsReportedOnceWithZero)
 {
-    TwoScenes scenes;
-    VideoLayerWatcher layers(&scenes.core);
-    Reports reports(layers);
-    LayerPtr const layer = scenes.layerOf(scenes.b, 0);
-
-    scenes.controller->selectLayer(layer);
-    scenes.clearSelection();
-    scenes.clearSelection();
-    EXPECT_EQ(layers.activeLayer(), nullptr);
-    scenes.controller->selectLayer(layer);
-    scenes.clearSelection();
-    EXPECT_EQ(reports.layers, std::vector<LayerPtr>({layer, nullptr, layer, nullptr}));
+    VideoLayerWatcher layers(&root.facades);
+    QSignalSpy reports(&layers, &VideoLayerWatcher::activeLayerChanged);
+    controller->selectLayer(layerOf(0));
+    clearSelection();
+    clearSelection();
+    EXPECT_EQ(layers.activeLayer(), 0);
+    controller->selectLayer(layerOf(0));
+    clearSelection();
+    EXPECT_EQ(reported(reports), std::vector<int>({idOf(0), 0, idOf(0), 0}));
 }
 
-TEST(SceneSelectionWatchers, AWatcherMadeWithNothingSelectedSkipsTheFirstEmptyChange)
+TEST_F(SceneSelectionWatchers, AWatcherMadeWithNothingSelectedSkipsTheFirstEmptyChange)
 {
-    TwoScenes scenes;
-    scenes.clearSelection();
-    VideoLayerWatcher layers(&scenes.core);
-    Reports reports(layers);
-    scenes.clearSelection();
-    EXPECT_TRUE(reports.layers.empty());
-    LayerPtr const layer = scenes.layerOf(scenes.b, 1);
-    scenes.controller->selectLayer(layer);
-    EXPECT_EQ(reports.layers, std::vector<LayerPtr>({layer}));
+    clearSelection();
+    VideoLayerWatcher layers(&root.facades);
+    QSignalSpy reports(&layers, &VideoLayerWatcher::activeLayerChanged);
+    clearSelection();
+    EXPECT_TRUE(reports.isEmpty());
+    controller->selectLayer(layerOf(1));
+    EXPECT_EQ(reported(reports), std::vector<int>({idOf(1)}));
 }
 
-TEST(SceneSelectionWatchers, AnEngineWithoutScenesGivesNothing)
+TEST(SceneSelectionWatchersWithoutFacades, GiveNothing)
 {
-    test_support::NeutralCore core;
-    VideoLayerWatcher layers(&core);
-    EXPECT_EQ(layers.activeLayer(), nullptr);
     VideoLayerWatcher noCore(nullptr);
-    EXPECT_EQ(noCore.activeLayer(), nullptr);
+    EXPECT_EQ(noCore.activeLayer(), 0);
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include "ui/main/empty_video_preset.h"
 #include "ui/tools/presets/video_preset_header.h"
 
+#include <QApplication>
 #include <QSharedPointer>
 #include <QSignalSpy>
+#include <QTimer>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -198,7 +200,7 @@ TEST_F(EmptyBoxDetector, ThePromptsHeaderFollowsTheScenesName)
 {
     core::video::box::IBox* const box = sceneWithLayers(1, 1);
     ASSERT_NE(box, nullptr);
-    ui::main::EmptyVideoPreset prompt(box, collection());
+    ui::main::EmptyVideoPreset prompt(core(), box->id());
     ASSERT_NE(qobject_cast<ui::tools::presets::VideoPresetHeader*>(prompt.header()), nullptr);
     auto* const name = prompt.header()->findChild<ui::controls::LineEdit*>(QStringLiteral("presetName"));
     ASSERT_NE(name, nullptr);
@@ -210,6 +212,36 @@ TEST_F(EmptyBoxDetector, ThePromptsHeaderFollowsTheScenesName)
     EXPECT_NE(name->text(), QStringLiteral("Interview")) << "queued";
     settle();
     EXPECT_EQ(name->text(), QStringLiteral("Interview"));
+}
+
+// A prompt made without facades reads nothing of the engine, though the application holds one: its header names no
+// scene, and "Add Source" opens no menu.
+TEST_F(EmptyBoxDetector, APromptWithoutFacadesNamesNoSceneAndOpensNoMenu)
+{
+    core::video::box::IBox* const box = sceneWithLayers(1, 1);
+    ASSERT_NE(box, nullptr);
+    box->setName(QStringLiteral("Interview"));
+    ui::main::EmptyVideoPreset prompt(nullptr, box->id());
+    auto* const name = prompt.header()->findChild<ui::controls::LineEdit*>(QStringLiteral("presetName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().isEmpty());
+
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&opened] {
+        if (QWidget* const popup = QApplication::activePopupWidget()) {
+            opened = true;
+            popup->close();
+        }
+    });
+    poll.start();
+    emit prompt.addSourceButton()->clicked(Qt::NoModifier);
+    settle();
+    EXPECT_FALSE(opened);
+    box->setName(QStringLiteral("Another"));
+    settle();
+    EXPECT_TRUE(name->text().isEmpty()) << "no rename reaches it";
 }
 
 } // namespace

@@ -8,13 +8,14 @@
 #include "tests/ui/main/main_menu/menu_fixture.h"
 
 #include "core/core/core.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/pip/type.h"
-#include "ui/common/source_menu/opener_ids.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/main_menu_controller.h"
@@ -164,9 +165,10 @@ protected:
                     keys.addMenu(top->menu(), QStringLiteral("menu bar > ") + top->text());
         ui::main::MainMenu mainMenu;
         keys.addMenu(static_cast<QMenu*>(mainMenu.qMenu()), QStringLiteral("main menu"));
-        auto const layer = box->layers().last();
-        ui::common::SourceMenu layerMenu(true, true, true, ui::common::menuInfoOf(box, layer),
-                                         QVariant::fromValue(layer), nullptr);
+        // The layer menu of the scene's top layer, named as its openers name it: by the layers' facade's ID,
+        // which lists the scene's layers in the scene's own order.
+        int const layerId = application->core()->layers().order(box->id()).value(box->layers().size() - 1, 0);
+        ui::common::SourceMenu layerMenu(true, true, true, {box->id(), layerId}, QVariant(layerId), nullptr);
         keys.addMenu(static_cast<QMenu*>(layerMenu.qMenu()), QStringLiteral("layer menu"));
         keys.addHotKeys();
         return keys;

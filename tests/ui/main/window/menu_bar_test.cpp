@@ -72,7 +72,7 @@ protected:
 
     QMenuBar* bar() const { return menuBar->nativeBar(); }
 
-    std::unique_ptr<MenuBar> menuBar = std::make_unique<MenuBar>();
+    std::unique_ptr<MenuBar> menuBar = std::make_unique<MenuBar>(nullptr);
 };
 
 TEST_F(MenuBarTest, HasTheApplicationAndHelpMenusWithTheirRolesAndNothingElse)
@@ -180,7 +180,7 @@ TEST_F(MenuBarTest, EntriesThatOpenSomethingFollowTheProgramsModalDialogs)
     whileWaiting([&] {
         offDuringOuter = !settings->isEnabled() && !about->isEnabled();
         helpOn = help->isEnabled();
-        MenuBar late;
+        MenuBar late(nullptr);
         lateBarOff = !entry(late.nativeBar(), QStringLiteral("Account"))->isEnabled();
         whileWaiting([&] {
             offDuringInner = !settings->isEnabled();

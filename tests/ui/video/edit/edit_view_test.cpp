@@ -35,31 +35,31 @@ TEST_F(EditViewRenderer, ShowsTheEditedSceneKeepsItWhenEditingEndsAndFollowsTheN
     core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
     ASSERT_NE(live, nullptr);
     EditBoxRenderer renderer(core(), -1);
-    EXPECT_EQ(renderer.box(), live) << "nothing edited: the live scene";
+    EXPECT_EQ(renderer.scene(), live->id()) << "nothing edited: the live scene";
 
     core::video::box::IBox* const edited = editedSceneWithQuarterLayer();
-    EXPECT_EQ(renderer.box(), edited);
+    EXPECT_EQ(renderer.scene(), edited->id());
 
     // Ending the editing makes the preview the live scene again; the view keeps what it shows.
     collection()->editBoxWithID(collection()->liveBoxID());
     settle();
-    EXPECT_EQ(renderer.box(), edited);
+    EXPECT_EQ(renderer.scene(), edited->id());
 
     core::video::box::IBox* const third = sceneAt(2);
     collection()->cutTo(third->id());
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return collection()->liveBoxID() == third->id(); }));
-    EXPECT_EQ(renderer.box(), third);
+    EXPECT_EQ(renderer.scene(), third->id());
 
     // An edited scene that goes away while shown reads as none; painting and resizing then do nothing.
     core::video::box::IBox* const fourth = sceneAt(3);
     collection()->editBoxWithID(fourth->id());
     settle();
-    ASSERT_EQ(renderer.box(), fourth);
+    ASSERT_EQ(renderer.scene(), fourth->id());
     int const fourthId = fourth->id();
     collection()->removeBoxByID(fourthId);
     settle();
     ASSERT_EQ(collection()->boxByID(fourthId), nullptr);
-    EXPECT_NE(renderer.box(), fourth);
+    EXPECT_EQ(renderer.scene(), -1);
     renderer.resize(300, 200);
     renderer.grab();
 }
@@ -77,7 +77,7 @@ TEST_F(EditViewRenderer, PaintsTheSceneFittedInTheMarginWithTheMarkOnItsEmptyLay
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));
 
     QRect const picture = renderer.pictureRect();
-    QSize const frame = renderer.box()->previewSize();
+    QSize const frame = collection()->boxByID(renderer.scene())->previewSize();
     ASSERT_FALSE(frame.isEmpty());
     EXPECT_EQ(picture.width(), 448);
     EXPECT_EQ(picture.height(), 448 * frame.height() / frame.width());
@@ -208,7 +208,7 @@ TEST_F(EditViewCard, CloseEndsTheEditingAndTransTakesTheEditedSceneLive)
     card.resize(600, 400);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
-    EXPECT_EQ(card.renderer()->box(), edited);
+    EXPECT_EQ(card.renderer()->scene(), edited->id());
 
     auto* const close = card.findChild<ui::controls::IconedButton*>();
     auto* const trans = card.findChild<ui::controls::FlatButton*>();

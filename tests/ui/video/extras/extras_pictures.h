@@ -52,7 +52,7 @@ protected:
             auto* const layout = new QHBoxLayout(&row);
             layout->setContentsMargins(8, 8, 8, 8);
             auto* const record = new ui::video::RecordButton(core(), true, &row);
-            auto* const quality = new ui::video::QualityButton(root->video(), &row);
+            auto* const quality = new ui::video::QualityButton(&core()->settings(), &row);
             auto* const fullscreen = new ui::video::FullscreenButton(&row);
             layout->addWidget(record);
             layout->addWidget(quality);

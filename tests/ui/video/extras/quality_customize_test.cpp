@@ -36,7 +36,7 @@ TEST_F(QualityCustomize, OpensTheVideoSettingsOfTheMainWindow)
     QTest::qWait(400);
     ASSERT_NE(panel->selectedTabId(), ui::main::TabId::Settings);
 
-    ui::video::QualityButton button(application->core()->videoCore());
+    ui::video::QualityButton button(&application->core()->settings());
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     bool chosen = false;

@@ -33,7 +33,7 @@ protected:
         ExtrasTest::SetUp();
         video()->setFps(30);
         settle(200);
-        button = std::make_unique<QualityButton>(root->video());
+        button = std::make_unique<QualityButton>(&core()->settings());
         button->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(button.get()));
         settle();

@@ -42,7 +42,7 @@ TEST_F(PlaylistDialog, ChangesApplyWhileOpenAndTheCloseButtonRejects)
     ASSERT_TRUE(target);
     core::video::player::Player* const bound = target->player();
     bound->playlist()->setCommonDuration(Seconds(10));
-    PlaylistSettingsDialog dialog(target);
+    PlaylistSettingsDialog dialog(&root->facades, layerId());
     bool closed = false;
     int const result = runModal<PlaylistSettingsDialog>(
         dialog,
@@ -64,7 +64,7 @@ TEST_F(PlaylistDialog, ChangesApplyWhileOpenAndTheCloseButtonRejects)
 TEST_F(PlaylistDialog, AThemeChangeRecoloursTheTitleAndTheSeparatorOnceTheEventLoopRuns)
 {
     loadTheme(test_support::standardThemes()[0]);
-    PlaylistSettingsDialog dialog(layer());
+    PlaylistSettingsDialog dialog(&root->facades, layerId());
     // The separator has no meta-object of its own, so a search by type would match any widget.
     ui::controls::Separator* separator = nullptr;
     for (QWidget* const child : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -85,9 +85,36 @@ TEST_F(PlaylistDialog, AThemeChangeRecoloursTheTitleAndTheSeparatorOnceTheEventL
     EXPECT_EQ(separator->fillColor(), day->backgroundDark());
 }
 
+// Without facades, or for an ID that names no layer (never one, or one the engine let go), there is nothing to edit:
+// the constructor refuses and showFor() shows nothing.
 TEST_F(PlaylistDialog, ALayerIsRequired)
 {
-    EXPECT_THROW(PlaylistSettingsDialog(nullptr), std::invalid_argument);
+    struct Case
+    {
+        char const* name;
+        bool withFacades;
+        std::function<int()> id;
+    };
+    Case const cases[] = {
+        {"NoFacades", false, [this] { return layerId(); }},
+        {"Unknown", true, [] { return 777777; }},
+        {"Zero", true, [] { return 0; }},
+        {"Gone", true,
+         [this] {
+             core::video::box::IBox* const box = root->video()->boxCollection()->boxAtIndex(0);
+             box->setPipMode(core::video::pip::FreePip);
+             int const id = root->facades.layers().addLayer(box->id());
+             EXPECT_TRUE(root->facades.layers().removeLayer(id));
+             return id;
+         }},
+    };
+    for (Case const& item : cases) {
+        int const id = item.id();
+        core::facade::Facades* const facades = item.withFacades ? &root->facades : nullptr;
+        EXPECT_THROW(PlaylistSettingsDialog(facades, id), std::invalid_argument) << item.name;
+        EXPECT_FALSE(PlaylistSettingsDialog::showFor(facades, id)) << item.name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << item.name;
+    }
 }
 
 } // namespace playlist_dialog_test

@@ -2,10 +2,12 @@
 
 // The playlist settings page and dialog over the layers of a real engine root, driven by pointer and keyboard.
 
+#include "core/facade/layers.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
+#include "libcore/video/pip/type.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/transition/transition.h"
@@ -59,6 +61,17 @@ protected:
     {
         auto const found = layer(slot);
         return found ? found->player() : nullptr;
+    }
+
+    core::facade::Layers* layers() const { return &root->facades.layers(); }
+
+    // The layers facade's ID of layer(slot): the facade lists a scene's layers in the scene's own order.
+    int layerId(std::size_t slot = 0) const
+    {
+        auto const found = layer(slot);
+        core::video::box::IBox* const box = root->video()->boxCollection()->boxAtIndex(slot);
+        int const at = box && found ? box->layers().indexOf(found) : -1;
+        return at >= 0 ? layers()->order(box->id()).value(at, 0) : 0;
     }
 
     static QString placeholder(ui::controls::ComboBox* box)

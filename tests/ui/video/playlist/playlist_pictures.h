@@ -30,7 +30,7 @@ protected:
         player()->playlist()->setCommonDuration(Seconds(30));
         player()->transition().setType(core::video::transition::Type::SplitOutVertical);
         player()->transition().setDuration(std::chrono::milliseconds(1000));
-        page.setPlayer(player());
+        page.setLayer(layers(), layerId());
         page.show();
         QTest::qWait(600);
         settle();
@@ -43,7 +43,7 @@ protected:
     void drawDialog()
     {
         player()->playlist()->setCommonDuration(Seconds(20));
-        ui::dialogs::PlaylistSettingsDialog dialog(layer());
+        ui::dialogs::PlaylistSettingsDialog dialog(&root->facades, layerId());
         runModal<ui::dialogs::PlaylistSettingsDialog>(dialog, [&](ui::dialogs::PlaylistSettingsDialog& shown) {
             QTest::qWait(600);
             keep(*shown.window(), QStringLiteral("playlist_dialog"));

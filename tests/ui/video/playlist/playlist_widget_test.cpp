@@ -72,7 +72,7 @@ TEST_F(PlaylistPage, UnboundTheItemsListIsEmptyAndBoundItListsTenDurations)
 {
     EXPECT_EQ(page->findChildren<ui::controls::ComboBox*>().size(), 3);
     ASSERT_NE(list(0), nullptr) << "the items list waits for its rows";
-    page->setPlayer(player());
+    page->setLayer(layers(), layerId());
     ASSERT_NE(items(), nullptr);
     EXPECT_EQ(rows(items()), (QStringList{"3s", "5s", "10s", "20s", "30s", "1m", "2m", "3m", "5m", "10m"}));
     QVector<int> seconds;
@@ -100,7 +100,7 @@ TEST_F(PlaylistPage, TheShownItemsDurationIsAPresetRowOrThePlaceholder)
     for (Case const& item : cases) {
         player()->playlist()->setCommonDuration(Seconds(item.seconds));
         PlaylistWidget fresh;
-        fresh.setPlayer(player());
+        fresh.setLayer(layers(), layerId());
         ui::controls::ComboBox* box = nullptr;
         for (auto* const candidate : fresh.findChildren<ui::controls::ComboBox*>())
             if (candidate->count() == 10)
@@ -120,7 +120,7 @@ TEST_F(PlaylistPage, TheShownItemsDurationIsAPresetRowOrThePlaceholder)
 TEST_F(PlaylistPage, AnotherDurationFromTheEngineLeavesNoRowCurrent)
 {
     player()->playlist()->setCommonDuration(Seconds(30));
-    page->setPlayer(player());
+    page->setLayer(layers(), layerId());
     EXPECT_EQ(items()->currentText(), "30s");
     player()->playlist()->setCommonDuration(Seconds(45));
     settle();
@@ -140,7 +140,7 @@ TEST_F(PlaylistPage, PicksReachThePlayerAtOnceAndTheEnginesChangesFollowQueued)
     bound->playlist()->setCommonDuration(Seconds(10));
     bound->transition().setType(Type::Crossfade);
     bound->transition().setDuration(milliseconds(500));
-    page->setPlayer(bound);
+    page->setLayer(layers(), layerId());
     EXPECT_EQ(items()->currentText(), "10s");
 
     bound->playlist()->setCommonDuration(Seconds(120));
@@ -188,7 +188,7 @@ TEST_F(PlaylistPage, PicksReachThePlayerAtOnceAndTheEnginesChangesFollowQueued)
 // What the page chose is kept by the engine objects: a new engine on the same store reads it back.
 TEST_F(PlaylistPage, ThePicksOutliveTheEngine)
 {
-    page->setPlayer(player());
+    page->setLayer(layers(), layerId());
     chooseRow(items(), 6);
     chooseRow(types(), 5);
     chooseRow(speeds(), 2);
@@ -208,12 +208,12 @@ TEST_F(PlaylistPage, RebindingMovesTheConnectionsAndKeepsTheRows)
     first->transition().setType(Type::WipeVertical);
     second->transition().setType(Type::PopupCenter);
     second->playlist()->setCommonDuration(Seconds(5));
-    page->setPlayer(first);
-    page->setPlayer(first);
+    page->setLayer(layers(), layerId(0));
+    page->setLayer(layers(), layerId(0));
     EXPECT_EQ(items()->count(), 10);
     EXPECT_EQ(types()->currentText(), "Wipe Vertical");
 
-    page->setPlayer(second);
+    page->setLayer(layers(), layerId(1));
     EXPECT_EQ(items()->count(), 10) << "the rows are added once";
     EXPECT_EQ(types()->currentText(), "Popup Center");
     EXPECT_EQ(items()->currentText(), "5s");
@@ -226,6 +226,37 @@ TEST_F(PlaylistPage, RebindingMovesTheConnectionsAndKeepsTheRows)
     chooseRow(types(), 2);
     EXPECT_EQ(second->transition().type(), Type::Crossfade);
     EXPECT_EQ(first->transition().type(), Type::ThroughWhite);
+}
+
+// A layer gone takes the page's picks no more, and binding an ID that names no layer keeps the page on the layer it
+// has.
+TEST_F(PlaylistPage, ALayerGoneTakesNoPicksAndAnUnknownLayerBindsNothing)
+{
+    core::video::box::IBox* const box = root->video()->boxCollection()->boxAtIndex(1);
+    box->setPipMode(core::video::pip::FreePip);
+    int const added = layers()->addLayer(box->id());
+    ASSERT_GT(added, 0);
+    QWeakPointer<core::video::layer::ILayer> const engineLayer = box->layers().back();
+    core::video::player::Player* const kept = engineLayer.toStrongRef()->player();
+    kept->transition().setType(Type::PopupCenter);
+    page->setLayer(layers(), added);
+    page->setLayer(layers(), 777777);
+    page->setLayer(nullptr, layerId(0));
+    EXPECT_EQ(types()->currentText(), "Popup Center");
+    chooseRow(types(), 2);
+    EXPECT_EQ(kept->transition().type(), Type::Crossfade) << "still bound to the added layer";
+
+    ASSERT_TRUE(layers()->removeLayer(added));
+    ASSERT_FALSE(layers()->layer(added).has_value());
+    ASSERT_TRUE(engineLayer.isNull());
+    QList<Type> before;
+    for (auto const& other : box->layers())
+        before << other->player()->transition().type();
+    chooseRow(types(), 5);
+    QList<Type> after;
+    for (auto const& other : box->layers())
+        after << other->player()->transition().type();
+    EXPECT_EQ(after, before) << "no layer left takes the page's pick";
 }
 
 // Translates the captions and the unit of seconds, so that a switch of language shows in what is rebuilt.
@@ -250,7 +281,7 @@ public:
 
 TEST_F(PlaylistPage, ALanguageSwitchRetranslatesTheCaptionsAndKeepsTheRows)
 {
-    page->setPlayer(player());
+    page->setLayer(layers(), layerId());
     GermanTranslator translator;
     QCoreApplication::installTranslator(&translator);
     settle();

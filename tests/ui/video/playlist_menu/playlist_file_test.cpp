@@ -1,3 +1,4 @@
+#include "libcore/video/pip/type.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/movie_info.h"
@@ -71,9 +72,28 @@ protected:
         return playlist;
     }
 
+    // The layers facade's ID of the layer whose player plays that playlist.
+    int layerIdOfPlaylist(PlaylistPtr const& playlist) const
+    {
+        for (int const id : collection()->allBoxIDs()) {
+            core::video::box::IBox* const box = id >= 0 ? collection()->boxByID(id) : nullptr;
+            if (!box)
+                continue;
+            for (LayerPtr const& layer : box->layers())
+                if (playlistOf(layer) == playlist)
+                    return layerIdOf(layer);
+        }
+        return 0;
+    }
+
     // Runs the load or save with the file dialog answered by typing the path (Escape for an empty one). The
     // warning that a failed file brings is noted and closed.
     bool run(bool load, PlaylistPtr const& playlist, QString const& path)
+    {
+        return runFor(load, layerIdOfPlaylist(playlist), path);
+    }
+
+    bool runFor(bool load, int layerId, QString const& path)
     {
         answer = FileDialogAnswer();
         warning.clear();
@@ -86,7 +106,7 @@ protected:
                                         dialog->reject();
                                     });
         ui::video::playlist::LoadSavePlaylistDialog dialog;
-        bool const result = load ? dialog.execLoad(playlist) : dialog.execSave(playlist);
+        bool const result = load ? dialog.execLoad(core(), layerId) : dialog.execSave(core(), layerId);
         settle();
         EXPECT_TRUE(answer.answered) << "no file dialog opened";
         return result;
@@ -145,15 +165,20 @@ TEST_F(PlaylistFile, AFileThatCannotBeReadLeavesThePlaylistAsItWas)
     {
         char const* name;
         QByteArray content;
+        // Grown, sparse, to that size after the content: far beyond any playlist.
+        qint64 size = 0;
     };
     for (Damaged const& damaged : {Damaged{"truncated", bytes.left(bytes.size() - 7)}, Damaged{"empty", QByteArray()},
                                    Damaged{"foreign", QByteArray("\x89PNG\r\n\x1a\n not a playlist at all", 30)},
                                    Damaged{"trailing", bytes + QByteArray("junk")},
-                                   Damaged{"huge_count", QByteArray::fromHex("02000000117fffffff")}}) {
+                                   Damaged{"huge_count", QByteArray::fromHex("02000000117fffffff")},
+                                   Damaged{"oversized", bytes, qint64(65) << 20}}) {
         QString const path = root + "/other/" + damaged.name + ".mpl4";
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(damaged.content);
+        if (damaged.size > 0)
+            ASSERT_TRUE(out.resize(damaged.size));
         out.close();
         EXPECT_TRUE(run(true, playlist, path)) << "a file was chosen";
         EXPECT_EQ(warning, "The playlist could not be opened") << damaged.name;
@@ -161,6 +186,28 @@ TEST_F(PlaylistFile, AFileThatCannotBeReadLeavesThePlaylistAsItWas)
         EXPECT_EQ(playlist->commonDuration(), seconds(17)) << damaged.name;
         EXPECT_TRUE(remembered().isEmpty()) << damaged.name;
     }
+}
+
+// A layer gone before the file is chosen: the open and the save are told to the user as failed, no file is written
+// and no folder remembered.
+TEST_F(PlaylistFile, ALayerGoneIsToldAndWritesNothing)
+{
+    core::video::box::IBox* const scene = sceneAt(0);
+    scene->setPipMode(core::video::pip::FreePip);
+    int const gone = core()->layers().addLayer(scene->id());
+    ASSERT_TRUE(core()->layers().removeLayer(gone));
+    QString const path = root + "/lists/none.mpl4";
+    EXPECT_TRUE(runFor(false, gone, path));
+    EXPECT_EQ(warning, "The playlist could not be saved");
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    auto const playlist = filledPlaylist();
+    QString const good = root + "/lists/good.mpl4";
+    ASSERT_TRUE(run(false, playlist, good));
+    QSettings().remove(folderKey);
+    EXPECT_TRUE(runFor(true, gone, good));
+    EXPECT_EQ(warning, "The playlist could not be opened");
+    EXPECT_TRUE(remembered().isEmpty());
 }
 
 // A playlist that cannot be written is told to the user, and its folder is not remembered.

@@ -4,6 +4,7 @@
 // a main window that hosts the dialogs, on an X display of their own: menus chosen with the keys, file dialogs
 // filled by typing through the X server as a person fills them.
 
+#include "core/facade/layers.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/layer/i_layer.h"
@@ -16,6 +17,7 @@
 #include "tests/ui/x_keys.h"
 #include "ui/common/dialog_widget.h"
 #include "ui/main/main_window.h"
+#include "ui/video/playlist/menu.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -153,6 +155,46 @@ protected:
     }
 
     static PlaylistPtr playlistOf(LayerPtr const& layer) { return layer->player()->playlist(); }
+
+    // The layers facade's ID of the layer: the facade lists a scene's layers in the scene's own order.
+    int layerIdOf(LayerPtr const& layer) const
+    {
+        for (int const id : collection()->allBoxIDs()) {
+            core::video::box::IBox* const box = id >= 0 ? collection()->boxByID(id) : nullptr;
+            int const at = box && layer ? box->layers().indexOf(layer) : -1;
+            if (at >= 0)
+                return core()->layers().order(id).value(at, 0);
+        }
+        return 0;
+    }
+
+    // The layer's ID and the playlist's item ID of the first layer, in scene and then layer order, that lists this
+    // very descriptor; 0 and -1 for one no playlist lists.
+    struct ItemName
+    {
+        int layerId = 0;
+        int itemId = -1;
+    };
+    ItemName nameOf(QSharedPointer<core::video::source::info::Info> const& item) const
+    {
+        for (int const id : collection()->allBoxIDs()) {
+            core::video::box::IBox* const box = id >= 0 ? collection()->boxByID(id) : nullptr;
+            if (!box)
+                continue;
+            for (LayerPtr const& layer : box->layers())
+                for (int const itemId : playlistOf(layer)->orderedIdentifiers())
+                    if (playlistOf(layer)->item(itemId) == item)
+                        return {layerIdOf(layer), itemId};
+        }
+        return {};
+    }
+
+    // Shows the item's menu at the point and returns once it has closed.
+    void execMenu(QSharedPointer<core::video::source::info::Info> const& item, QPoint const& point) const
+    {
+        ItemName const named = nameOf(item);
+        ui::video::playlist::Menu(core(), named.layerId, named.itemId, host->windowWidget()).exec(point);
+    }
 
     // Runs `check` on the open menu inside the menu's own loop, then closes what is still open with Escape;
     // `open` opens the menu and returns when it has closed. False when no menu opened.

@@ -54,7 +54,7 @@ protected:
                 if (QMenu* const durations = openSubmenu(menu, QStringLiteral("Items Duration")))
                     keep(durations, QStringLiteral("playlist_item_menu_durations_") + tag);
             },
-            [&] { ui::video::playlist::Menu(item, host->windowWidget()).exec(QPoint(100, 100)); }));
+            [&] { execMenu(item, QPoint(100, 100)); }));
     }
 
     void drawImageMenu(QString const& tag)
@@ -64,7 +64,7 @@ protected:
         playlist->pushSources({QSharedPointer<info::ImageInfo>::create(QDir::homePath() + "/picture.png")});
         auto const item = playlist->item(playlist->orderedIdentifiers().front());
         EXPECT_TRUE(whileOpen([&](QMenu* menu) { keep(menu, QStringLiteral("playlist_item_menu_image_") + tag); },
-                              [&] { ui::video::playlist::Menu(item, host->windowWidget()).exec(QPoint(100, 100)); }));
+                              [&] { execMenu(item, QPoint(100, 100)); }));
     }
 };
 

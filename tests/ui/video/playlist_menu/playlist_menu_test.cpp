@@ -1,3 +1,4 @@
+#include "core/facade/layers.h"
 #include "libcore/misc/colors.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/image_info.h"
@@ -75,7 +76,7 @@ protected:
     // Opens the item's menu and runs the check on it; false when no menu showed.
     bool withMenu(info::info_ptr const& item, std::function<void(QMenu*)> const& check)
     {
-        return whileOpen(check, [&] { ui::video::playlist::Menu(item, host->windowWidget()).exec(QPoint(200, 200)); });
+        return whileOpen(check, [&] { execMenu(item, QPoint(200, 200)); });
     }
 
     test_support::TempFolder folder;
@@ -94,7 +95,8 @@ class PlaylistItemMenuByKind : public PlaylistItemMenu, public ::testing::WithPa
 {
 };
 
-// Which entries each kind of item gets, in the menu's order, inside a layer's playlist and outside any.
+// Which entries each kind of item gets, in the menu's order, inside a layer's playlist; an item no playlist lists
+// has no menu.
 TEST_P(PlaylistItemMenuByKind, OffersTheEntriesOfItsKind)
 {
     KindCase const& kind = GetParam();
@@ -148,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ImageOutsideAnyPlaylist",
                  [](QString const& path) { return info::info_ptr(QSharedPointer<info::ImageInfo>::create(path)); },
                  false,
-                 {"This Item\u2019s Duration", "Show in folder"}},
+                 {}},
         KindCase{"MovieWithoutFileOutsideAnyPlaylist",
                  [](QString const&) { return info::info_ptr(QSharedPointer<info::MovieInfo>::create(QString())); },
                  false,
@@ -343,17 +345,19 @@ TEST_F(PlaylistItemMenu, PropertiesOpenTheDialogOfTheItemsLayer)
     playlistOf(second)->pushSources({QSharedPointer<info::ImageInfo>::create(imagePath)});
     auto const item = playlistOf(second)->item(playlistOf(second)->orderedIdentifiers().front());
 
-    LayerPtr shownFor;
+    int const secondId = core()->layers().order(scene->id()).back();
+    int shownFor = 0;
     WhenReady const dialogStep([] { return shownDialog<ui::dialogs::SourcePropertiesDialog>() != nullptr; },
                                [&] {
                                    auto* const dialog = shownDialog<ui::dialogs::SourcePropertiesDialog>();
-                                   shownFor = dialog->layer();
+                                   shownFor = dialog->layerId();
                                    dialog->reject();
                                });
     ASSERT_TRUE(withMenu(item, [&](QMenu* menu) { chooseByKeys(menu, "Properties"); }));
     settle();
     EXPECT_TRUE(dialogStep.ran());
-    EXPECT_EQ(shownFor, second);
+    EXPECT_GT(secondId, 0);
+    EXPECT_EQ(shownFor, secondId);
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(BoxMenus, ListsLayersAsSubMenusOnlyWhenThereAreSeveral)
         SCOPED_TRACE(i);
         QAction* const layerEntry = entries[i + 1];
         ASSERT_NE(layerEntry->menu(), nullptr);
-        EXPECT_EQ(layerEntry->data().value<LayerPtr>(), other->layers()[i]);
+        EXPECT_EQ(layerEntry->data().toInt(), idOfLayer(other->layers()[i])) << "the entry names its layer's ID";
         QStringList const sub = texts(layerEntry->menu());
         EXPECT_TRUE(sub.contains("Images & Videos") && sub.contains("Clear layer")) << "the layer's source menu";
         if (i == 0) {
@@ -177,8 +177,10 @@ TEST_F(BoxMenus, RightButtonMenuOverALayerAndOverEmptySpace)
     ASSERT_TRUE(scene->isPreviewBox());
     ui::video::BoxMenus& menus = menusFor(1);
     under = scene->layers()[1];
-    std::unique_ptr<ui::controls::menu::Menu> menu(menus.createContextMenu(QPoint(5, 5)));
+    int underId = -1;
+    std::unique_ptr<ui::controls::menu::Menu> menu(menus.createContextMenu(QPoint(5, 5), &underId));
     ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(underId, idOfLayer(under));
     QStringList const offered = shown(menu->qMenu());
     EXPECT_EQ(offered.front(), "|") << "the layout picker comes first";
     EXPECT_TRUE(offered.contains("Images & Videos") && offered.contains("Manage layers"))
@@ -195,8 +197,9 @@ TEST_F(BoxMenus, RightButtonMenuOverALayerAndOverEmptySpace)
     EXPECT_FALSE(texts(liveMenu.get()).contains("Mute layer")) << "a silent layer";
 
     under = LayerPtr();
-    LayerPtr none;
+    int none = -1;
     EXPECT_EQ(menus.createContextMenu(QPoint(5, 5), &none), nullptr);
+    EXPECT_EQ(none, 0);
     std::unique_ptr<ui::controls::menu::Menu> empty(menus.createEmptySpaceMenu());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(texts(empty.get()).front(), "Add new layer");
@@ -315,17 +318,68 @@ TEST_F(BoxMenus, SourceActionsMakeTheSceneTheyNeedExceptPastTheLastSlot)
     EXPECT_EQ(made->activeLayer()->player()->playlist()->count(), 2);
 
     LayerPtr const layer = made->activeLayer();
-    menus.onCreatePlaylistTriggered(QVariant::fromValue(layer));
+    menus.onCreatePlaylistTriggered(idOfLayer(layer));
     EXPECT_TRUE(layer->isPlaylist());
-    menus.onClearLayer(QVariant::fromValue(layer));
+    menus.onClearLayer(idOfLayer(layer));
     EXPECT_EQ(layer->player()->playlist()->count(), 0);
     menus.onClearLayer(QVariant());
     EXPECT_EQ(rebinds, 1) << "clearing has no fallback layer and makes no scene";
 
     rebinds = 0;
     ui::video::BoxMenus& past = menusFor(200);
-    EXPECT_EQ(past.layerForAction(QVariant()), LayerPtr());
+    EXPECT_EQ(past.layerForAction(QVariant()), 0);
     EXPECT_EQ(rebinds, 0);
+}
+
+// A menu may outlive the layer it names: its entries then change nothing, neither on the scene's other layer (the
+// active one, which the user did not choose) nor, from the tile of an empty slot, by making a scene.
+TEST_F(BoxMenus, EntriesOfALayerGoneChangeNothing)
+{
+    core::facade::SourceChoice red;
+    red.kind = core::video::source::info::Type::Blank;
+    red.color = Qt::red;
+    struct Case
+    {
+        char const* name;
+        std::function<void(ui::video::BoxMenus&, QVariant const&)> act;
+    } const cases[] = {
+        {"a colour", [&](ui::video::BoxMenus& m, QVariant const& c) { m.onCreateSourcesTriggered(c, {red}); }},
+        {"make it a playlist", [](ui::video::BoxMenus& m, QVariant const& c) { m.onCreatePlaylistTriggered(c); }},
+        {"clear it", [](ui::video::BoxMenus& m, QVariant const& c) { m.onClearLayer(c); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::video::box::IBox* const scene = sceneWithLayers(1, 2);
+        LayerPtr const kept = scene->layers().front();
+        LayerPtr gone = scene->layers().back();
+        int const goneId = idOfLayer(gone);
+        ASSERT_NE(goneId, 0);
+        ui::video::BoxMenus& menus = menusFor(1);
+        std::unique_ptr<ui::controls::menu::Menu> menu(menus.createBoxMenu());
+        QAction* const layerEntry = entry(menu->qMenu(), "Layer 2");
+        ASSERT_TRUE(layerEntry && layerEntry->menu());
+        QAction* const mute = entry(layerEntry->menu(), "Mute layer");
+        ASSERT_NE(mute, nullptr);
+        scene->removeLayer(gone);
+        gone.reset();
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !core()->layers().layer(goneId); }));
+        int const count = kept->player()->playlist()->count();
+        bool const playlist = kept->isPlaylist();
+        scene->setActiveLayer(kept);
+        rebinds = 0;
+
+        EXPECT_EQ(menus.layerForAction(goneId), 0);
+        c.act(menus, goneId);
+        mute->trigger();
+        EXPECT_EQ(kept->player()->playlist()->count(), count);
+        EXPECT_EQ(kept->isPlaylist(), playlist);
+        EXPECT_FALSE(kept->player()->isMuted());
+
+        ASSERT_EQ(collection()->idAtIndex(2), -1);
+        c.act(menusFor(2), goneId);
+        EXPECT_EQ(collection()->idAtIndex(2), -1) << "no scene made for a layer gone";
+        EXPECT_EQ(rebinds, 0);
+    }
 }
 
 // "Transition" opens the transition dialog on the collection's transition: a saved choice is written back, a
@@ -498,7 +552,7 @@ TEST_F(BoxMenus, AnEmptySourceListChangesNothing)
     int const before = layer->player()->playlist()->count();
     ASSERT_GT(before, 0);
     ui::video::BoxMenus& menus = menusFor(1);
-    menus.onCreateSourcesTriggered(QVariant::fromValue(layer), {});
+    menus.onCreateSourcesTriggered(idOfLayer(layer), {});
     EXPECT_EQ(layer->player()->playlist()->count(), before);
 
     ASSERT_EQ(collection()->idAtIndex(2), -1);

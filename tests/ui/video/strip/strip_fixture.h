@@ -115,7 +115,6 @@ protected:
         ui::video::BoxMenuHost host;
         host.owner = owner;
         host.core = core();
-        host.scenes = &core()->scenes();
         host.index = [slot] { return slot; };
         host.previewRect = [this] { return owner->rect(); };
         host.setFocusedLayer = [this](int layerId) { focusedLayers.push_back(layerOfID(layerId)); };

@@ -4,6 +4,7 @@
 // theme, the icons and the dialogs' main window, on an X display of their own. At 72 DPI a design point is a
 // pixel.
 
+#include "core/facade/layers.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/layer/i_layer.h"
@@ -77,6 +78,12 @@ protected:
         layer->player()->playlist()->clear();
         settle();
         return scene;
+    }
+
+    // The layers facade's ID of the scene's layer, as a row hands it to its buttons.
+    int layerIdOf(core::video::box::IBox* scene, LayerPtr const& layer) const
+    {
+        return core()->layers().order(scene->id()).value(scene->layers().indexOf(layer), 0);
     }
 
     // A shown window of its own holding the widget, so that what it shows can be measured and clicked.

@@ -77,13 +77,13 @@ protected:
             auto* const row = new QWidget();
             auto* const layout = new QHBoxLayout(row);
             layout->setContentsMargins(0, 0, 0, 0);
-            auto* const lock = new LockButton();
-            auto* const eye = new LayerVisibilityButton();
-            auto* const menu = new LayerMenuButton();
+            auto* const lock = new LockButton(core());
+            auto* const eye = new LayerVisibilityButton(core());
+            auto* const menu = new LayerMenuButton(core());
             for (LayerBoundButton* const button : std::initializer_list<LayerBoundButton*>{lock, eye, menu}) {
                 layout->addWidget(button);
-                button->setBox(scene);
-                button->setLayer(layer);
+                button->setScene(scene->id());
+                button->setLayer(layerIdOf(scene, layer));
                 button->setLayerHovered(true);
             }
             QWidget* const shownCard = card(row, QSize(160, 40));
@@ -92,7 +92,7 @@ protected:
         layer->setLock(false);
         layer->setHidden(false);
 
-        auto* const background = new VirtualBackgroundButton();
+        auto* const background = new VirtualBackgroundButton(core());
         auto* const properties = new PropertiesButton();
         auto* const remove = new RemoveButton();
         auto* const row = new QWidget();
@@ -101,7 +101,7 @@ protected:
         layout->addWidget(background);
         layout->addWidget(properties);
         layout->addWidget(remove);
-        background->setLayer(layer);
+        background->setLayer(layerIdOf(scene, layer));
         background->setLayerHovered(true);
         properties->setParentHovered(true);
         remove->setParentHovered(true);
@@ -125,17 +125,17 @@ protected:
         core::video::box::IBox* const scene = freshScene();
         scene->createLayer();
         LayerPtr const layer = scene->layers().front();
-        auto* const common = new CommonLayerButtons();
-        auto* const playlist = new PlaylistLayerButtons();
+        auto* const common = new CommonLayerButtons(core());
+        auto* const playlist = new PlaylistLayerButtons(core());
         auto* const column = new QWidget();
         auto* const layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(common);
         layout->addWidget(playlist);
-        common->setBox(scene);
-        common->setLayer(layer);
-        playlist->setBox(scene);
-        playlist->setLayer(layer);
+        common->setScene(scene->id());
+        common->setLayer(layerIdOf(scene, layer));
+        playlist->setScene(scene->id());
+        playlist->setLayer(layerIdOf(scene, layer));
         QWidget* const shownCard = card(column, QSize(260, 80));
         for (bool const locked : {false, true}) {
             layer->setLock(locked);

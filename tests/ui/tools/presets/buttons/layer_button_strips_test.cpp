@@ -16,8 +16,8 @@ using ui::tools::presets::PlaylistLayerButtons;
 // Both strips through one set of calls.
 struct AnyStrip
 {
-    std::function<void(core::video::box::IBox*)> setBox;
-    std::function<void(LayerPtr const&)> setLayer;
+    std::function<void(int)> setScene;
+    std::function<void(int)> setLayer;
     std::function<void(bool)> setLayerHovered;
     std::function<QWidget*()> remove;
     std::function<QWidget*()> lock;
@@ -28,8 +28,8 @@ struct AnyStrip
 
 template <class Strip> AnyStrip anyStrip(Strip* strip)
 {
-    return {[strip](core::video::box::IBox* box) { strip->setBox(box); },
-            [strip](LayerPtr const& layer) { strip->setLayer(layer); },
+    return {[strip](int sceneId) { strip->setScene(sceneId); },
+            [strip](int layerId) { strip->setLayer(layerId); },
             [strip](bool hovered) { strip->setLayerHovered(hovered); },
             [strip] { return static_cast<QWidget*>(strip->removeButton()); },
             [strip] { return static_cast<QWidget*>(strip->lockButton()); },
@@ -42,11 +42,14 @@ class LayerButtonStrips : public ButtonsTest, public ::testing::WithParamInterfa
 {
 protected:
     // The common strip for false, the playlist strip for true, shown in a window of its own.
-    AnyStrip makeStrip()
+    AnyStrip makeStrip() { return makeStrip(core()); }
+
+    // The same strip over the facades given.
+    AnyStrip makeStrip(core::facade::Facades* facades)
     {
         if (GetParam())
-            return anyStrip(shown(new PlaylistLayerButtons(), QSize(300, 40)));
-        return anyStrip(shown(new CommonLayerButtons(), QSize(300, 40)));
+            return anyStrip(shown(new PlaylistLayerButtons(facades), QSize(300, 40)));
+        return anyStrip(shown(new CommonLayerButtons(facades), QSize(300, 40)));
     }
 
     static QString stripName(::testing::TestParamInfo<bool> const& info) { return info.param ? "Playlist" : "Common"; }
@@ -58,8 +61,8 @@ TEST_P(LayerButtonStrips, RemoveButtonOnlyWhileTheSceneCanLoseALayer)
 {
     core::video::box::IBox* const scene = freshScene();
     AnyStrip strip = makeStrip();
-    strip.setBox(scene);
-    strip.setLayer(scene->layers().front());
+    strip.setScene(scene->id());
+    strip.setLayer(layerIdOf(scene, scene->layers().front()));
     EXPECT_EQ(strip.remove(), nullptr);
 
     LayerPtr const second = scene->createLayer();
@@ -77,6 +80,31 @@ TEST_P(LayerButtonStrips, RemoveButtonOnlyWhileTheSceneCanLoseALayer)
     EXPECT_TRUE(remove.isNull()) << "taken away is deleted, not hidden";
 }
 
+// A strip made without facades reads nothing of the engine, though the application holds one: a scene that can lose
+// a layer gets no remove button, and the locked layer's lock stays out of sight.
+TEST_P(LayerButtonStrips, WithoutFacadesTheStripShowsNoLayer)
+{
+    core::video::box::IBox* const scene = freshScene();
+    ASSERT_TRUE(scene->createLayer());
+    LayerPtr const layer = scene->layers().front();
+    layer->setLock(true);
+    settle();
+    ASSERT_TRUE(core()->layers().canRemoveLayers(scene->id()));
+
+    AnyStrip strip = makeStrip(nullptr);
+    strip.setScene(scene->id());
+    strip.setLayer(layerIdOf(scene, layer));
+    settle();
+    EXPECT_EQ(strip.remove(), nullptr);
+    EXPECT_FALSE(strip.lock()->isVisibleTo(strip.strip));
+    strip.setLayerHovered(true);
+    settle();
+    EXPECT_EQ(strip.remove(), nullptr);
+    EXPECT_FALSE(strip.lock()->isVisibleTo(strip.strip));
+    EXPECT_TRUE(strip.visibility()->isVisibleTo(strip.strip)) << "the eye shows under the pointer, open";
+    layer->setLock(false);
+}
+
 // While the layer is locked the eye keeps its place when it hides, so the visible lock stays put; unlocked, the
 // eye's place closes up.
 TEST_P(LayerButtonStrips, TheEyeKeepsItsPlaceOnlyWhileTheLayerIsLocked)
@@ -87,8 +115,8 @@ TEST_P(LayerButtonStrips, TheEyeKeepsItsPlaceOnlyWhileTheLayerIsLocked)
         layer->setLock(locked);
         settle();
         AnyStrip strip = makeStrip();
-        strip.setBox(scene);
-        strip.setLayer(layer);
+        strip.setScene(scene->id());
+        strip.setLayer(layerIdOf(scene, layer));
         strip.setLayerHovered(true);
         settle();
         ASSERT_TRUE(strip.lock()->isVisibleTo(strip.strip));
@@ -126,8 +154,8 @@ TEST_P(LayerButtonStrips, HasVisibleButtonsReportsOnlyChanges)
     LayerPtr const layer = scene->layers().front();
     AnyStrip strip = makeStrip();
     QSignalSpy changes(strip.strip, SIGNAL(hasVisibleButtonsChanged()));
-    strip.setBox(scene);
-    strip.setLayer(layer);
+    strip.setScene(scene->id());
+    strip.setLayer(layerIdOf(scene, layer));
     settle();
     EXPECT_EQ(changes.count(), 0);
     strip.setLayerHovered(true);
@@ -154,8 +182,8 @@ TEST_P(LayerButtonStrips, ADestroyedSceneIsForgotten)
     LayerPtr const layer = scene->layers().front();
     ASSERT_TRUE(scene->createLayer());
     AnyStrip strip = makeStrip();
-    strip.setBox(scene);
-    strip.setLayer(layer);
+    strip.setScene(scene->id());
+    strip.setLayer(layerIdOf(scene, layer));
     strip.setLayerHovered(true);
     settle();
     ASSERT_NE(strip.remove(), nullptr);
@@ -167,8 +195,8 @@ TEST_P(LayerButtonStrips, ADestroyedSceneIsForgotten)
     settle();
     EXPECT_EQ(strip.remove(), nullptr) << "no scene, no layer to remove";
     EXPECT_FALSE(strip.lock()->isVisibleTo(strip.strip)) << "no scene, no lock";
-    strip.setBox(nullptr);
-    strip.setLayer(nullptr);
+    strip.setScene(-1);
+    strip.setLayer(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strips, LayerButtonStrips, ::testing::Bool(), [](::testing::TestParamInfo<bool> const& info) {
@@ -184,7 +212,7 @@ class CommonStrip : public ButtonsTest
 // properties and remove become the strip's own signals.
 TEST_F(CommonStrip, RemoveButtonFromTheStartAndTheSignals)
 {
-    auto* const strip = shown(new CommonLayerButtons(), QSize(300, 40));
+    auto* const strip = shown(new CommonLayerButtons(core()), QSize(300, 40));
     ASSERT_NE(strip->removeButton(), nullptr);
     EXPECT_FALSE(strip->removeButton()->isVisibleTo(strip));
     strip->setLayerHovered(true);
@@ -202,7 +230,7 @@ TEST_F(CommonStrip, RemoveButtonFromTheStartAndTheSignals)
     EXPECT_EQ(properties.count(), 1);
     EXPECT_EQ(deletion.count(), 1);
 
-    strip->setBox(freshScene());
+    strip->setScene(freshScene()->id());
     EXPECT_EQ(strip->removeButton(), nullptr);
 }
 

@@ -69,9 +69,9 @@ TEST_P(LockVisibility, FollowsLayoutLockAndHover)
     layer->setLock(c.locked);
     settle();
 
-    auto* const lock = shown(new LockButton(), QSize(40, 40));
-    lock->setBox(scene);
-    lock->setLayer(layer);
+    auto* const lock = shown(new LockButton(core()), QSize(40, 40));
+    lock->setScene(scene->id());
+    lock->setLayer(layerIdOf(scene, layer));
     lock->setLayerHovered(c.hovered);
     settle();
     EXPECT_EQ(lock->isVisibleTo(lock->parentWidget()), c.visible);
@@ -100,9 +100,9 @@ TEST_F(LayerButtons, TheLockAppearsWhenTheSceneTurnsFree)
     core::video::box::IBox* const scene = freshScene();
     ASSERT_TRUE(scene->setPipMode(Type::VerticallySplitted));
     LayerPtr const layer = scene->layers().front();
-    auto* const lock = shown(new LockButton(), QSize(40, 40));
-    lock->setBox(scene);
-    lock->setLayer(layer);
+    auto* const lock = shown(new LockButton(core()), QSize(40, 40));
+    lock->setScene(scene->id());
+    lock->setLayer(layerIdOf(scene, layer));
     lock->setLayerHovered(true);
     settle();
     EXPECT_FALSE(lock->isVisibleTo(lock->parentWidget()));
@@ -124,13 +124,13 @@ TEST_F(LayerButtons, LockAndEyeClicksToggleTheLayer)
 {
     core::video::box::IBox* const scene = freshScene();
     LayerPtr const layer = scene->layers().front();
-    auto* const lock = shown(new LockButton(), QSize(40, 40));
-    auto* const eye = shown(new LayerVisibilityButton(), QSize(40, 40));
-    auto* const menu = shown(new LayerMenuButton(), QSize(40, 40));
+    auto* const lock = shown(new LockButton(core()), QSize(40, 40));
+    auto* const eye = shown(new LayerVisibilityButton(core()), QSize(40, 40));
+    auto* const menu = shown(new LayerMenuButton(core()), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, eye, menu}) {
-        button->setBox(scene);
-        button->setLayer(layer);
+        button->setScene(scene->id());
+        button->setLayer(layerIdOf(scene, layer));
         button->setLayerHovered(true);
     }
     settle();
@@ -171,12 +171,12 @@ TEST_F(LayerButtons, LockAndEyeClicksToggleTheLayer)
 TEST_F(LayerButtons, WithoutALayerNothingActs)
 {
     core::video::box::IBox* const scene = freshScene();
-    auto* const lock = shown(new LockButton(), QSize(40, 40));
-    auto* const layerMenu = shown(new LayerMenuButton(), QSize(40, 40));
-    auto* const playlistMenu = shown(new PlaylistMenuButton(), QSize(40, 40));
+    auto* const lock = shown(new LockButton(core()), QSize(40, 40));
+    auto* const layerMenu = shown(new LayerMenuButton(core()), QSize(40, 40));
+    auto* const playlistMenu = shown(new PlaylistMenuButton(core()), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, layerMenu, playlistMenu}) {
-        button->setBox(scene);
+        button->setScene(scene->id());
         button->setLayerHovered(true);
     }
     settle();
@@ -195,6 +195,64 @@ TEST_F(LayerButtons, WithoutALayerNothingActs)
     EXPECT_EQ(menuOpeningsRecorded(), recorded);
 }
 
+// Buttons made without facades read nothing of the engine, though the application holds one: for a locked, hidden
+// layer under the pointer the lock stays away and the eye stays open, both menus grey and open nothing, the
+// virtual-background button asks for no tool, and no click changes the layer.
+TEST_F(LayerButtons, WithoutFacadesTheButtonsShowNoLayerAndActOnNothing)
+{
+    core::video::box::IBox* const scene = freshScene();
+    LayerPtr const layer = scene->layers().front();
+    layer->setLock(true);
+    layer->setHidden(true);
+    settle();
+    int const id = layerIdOf(scene, layer);
+    ASSERT_GT(id, 0);
+
+    auto* const lock = shown(new LockButton(nullptr), QSize(40, 40));
+    auto* const eye = shown(new LayerVisibilityButton(nullptr), QSize(40, 40));
+    auto* const layerMenu = shown(new LayerMenuButton(nullptr), QSize(40, 40));
+    auto* const playlistMenu = shown(new PlaylistMenuButton(nullptr), QSize(40, 40));
+    for (ui::tools::presets::LayerBoundButton* const button :
+         std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, eye, layerMenu, playlistMenu}) {
+        button->setScene(scene->id());
+        button->setLayer(id);
+        button->setLayerHovered(true);
+    }
+    auto* const background = shown(new VirtualBackgroundButton(nullptr), QSize(40, 40));
+    background->setLayer(id);
+    background->setLayerHovered(true);
+    settle();
+
+    EXPECT_FALSE(lock->isVisibleTo(lock->parentWidget()));
+    EXPECT_EQ(lock->iconButton()->activatedStateId(), 0);
+    EXPECT_TRUE(eye->isVisibleTo(eye->parentWidget()));
+    EXPECT_EQ(eye->iconButton()->activatedStateId(), 0);
+    EXPECT_TRUE(background->isVisibleTo(background->parentWidget()));
+    EXPECT_EQ(background->iconButton()->activatedStateId(), 0);
+
+    click(lock->iconButton());
+    click(eye->iconButton());
+    EXPECT_TRUE(layer->isLocked());
+    EXPECT_TRUE(layer->isHidden());
+
+    int const recorded = menuOpeningsRecorded();
+    for (ui::tools::presets::LayerMenuButtonBase* const button :
+         std::initializer_list<ui::tools::presets::LayerMenuButtonBase*>{layerMenu, playlistMenu}) {
+        EXPECT_EQ(button->iconName(), "tools/presets/more_disable");
+        EXPECT_FALSE(whileMenuOpen([](QMenu*) {}, [&] { click(button->iconButton()); }, 1500)) << "a menu opened";
+    }
+    EXPECT_EQ(menuOpeningsRecorded(), recorded);
+
+    auto* const selection = video()->layerToolSelection();
+    selection->selectTool(core::video::layer::IToolSelection::LayerSettings);
+    collection()->objectController()->selectLayer(layer);
+    click(background->iconButton());
+    EXPECT_EQ(selection->selectedTool(), core::video::layer::IToolSelection::LayerSettings);
+
+    layer->setLock(false);
+    layer->setHidden(false);
+}
+
 // A colour chosen in a layer's menu replaces the whole playlist and starts playing it; every opening of the
 // playlist menu is counted, the layer menu's none.
 TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)
@@ -204,9 +262,9 @@ TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)
     auto const playlist = layer->player()->playlist();
     playlist->pushSources({QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::white),
                            QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::black)});
-    auto* const menuButton = shown(new LayerMenuButton(), QSize(40, 40));
-    menuButton->setBox(scene);
-    menuButton->setLayer(layer);
+    auto* const menuButton = shown(new LayerMenuButton(core()), QSize(40, 40));
+    menuButton->setScene(scene->id());
+    menuButton->setLayer(layerIdOf(scene, layer));
     menuButton->setLayerHovered(true);
     settle();
 
@@ -234,9 +292,9 @@ TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)
     EXPECT_FALSE(layer->player()->isPaused());
     EXPECT_EQ(layer->player()->activatedItem(), playlist->orderedIdentifiers().front());
 
-    auto* const playlistButton = shown(new PlaylistMenuButton(), QSize(40, 40));
-    playlistButton->setBox(scene);
-    playlistButton->setLayer(layer);
+    auto* const playlistButton = shown(new PlaylistMenuButton(core()), QSize(40, 40));
+    playlistButton->setScene(scene->id());
+    playlistButton->setLayer(layerIdOf(scene, layer));
     playlistButton->setLayerHovered(true);
     settle();
     for (int opening = 1; opening <= 2; ++opening) {
@@ -256,12 +314,12 @@ TEST_F(LayerButtons, PlaylistEntriesOfTheMenus)
     LayerPtr const layer = scene->layers().front();
     layer->setAsPlaylist(false);
     auto const playlist = layer->player()->playlist();
-    auto* const layerMenu = shown(new LayerMenuButton(), QSize(40, 40));
-    auto* const playlistMenu = shown(new PlaylistMenuButton(), QSize(40, 40));
+    auto* const layerMenu = shown(new LayerMenuButton(core()), QSize(40, 40));
+    auto* const playlistMenu = shown(new PlaylistMenuButton(core()), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{layerMenu, playlistMenu}) {
-        button->setBox(scene);
-        button->setLayer(layer);
+        button->setScene(scene->id());
+        button->setLayer(layerIdOf(scene, layer));
         button->setLayerHovered(true);
     }
     settle();
@@ -330,8 +388,8 @@ TEST_F(LayerButtons, VirtualBackgroundButtonFollowsTheBackground)
     auto* const background = layer->virtualBackground();
     ASSERT_NE(background, nullptr);
     background->disable();
-    auto* const button = shown(new VirtualBackgroundButton(), QSize(40, 40));
-    button->setLayer(layer);
+    auto* const button = shown(new VirtualBackgroundButton(core()), QSize(40, 40));
+    button->setLayer(layerIdOf(scene, layer));
     settle();
     EXPECT_FALSE(button->isVisibleTo(button->parentWidget()));
     EXPECT_EQ(tooltipOf(button->iconButton()), "Virtual Background");
@@ -377,26 +435,96 @@ TEST_F(LayerButtons, PropertiesAndRemoveShowOnlyWithTheRow)
     EXPECT_FALSE(properties->isVisibleTo(properties->parentWidget()));
 }
 
-// A destroyed box is forgotten: the lock never shows again without a box, and nothing reads the box.
-TEST_F(LayerButtons, ADestroyedBoxIsForgotten)
+// A row hands its hovered menu another layer when the rows above it go: the menu shows that layer's state at once,
+// not the greyed icon of the layer gone.
+TEST_F(LayerButtons, AHoveredMenuShowsTheLayerItIsHandedNext)
 {
+    core::video::box::IBox* const scene = freshScene();
+    int const shownLayer = layerIdOf(scene, scene->layers().front());
+    int const goneLayer = core()->layers().addLayer(scene->id());
+    ASSERT_GT(goneLayer, 0);
+    auto* const menu = shown(new LayerMenuButton(core()), QSize(40, 40));
+    menu->setScene(scene->id());
+    menu->setLayer(goneLayer);
+    menu->setLayerHovered(true);
+    settle();
+    ASSERT_EQ(menu->iconName(), "tools/presets/more");
+    ASSERT_TRUE(core()->layers().removeLayer(goneLayer));
+    settle();
+    EXPECT_EQ(menu->iconName(), "tools/presets/more_disable");
+    menu->setLayer(shownLayer);
+    EXPECT_EQ(menu->iconName(), "tools/presets/more");
+    EXPECT_TRUE(menu->isVisibleTo(menu->parentWidget()));
+}
+
+struct GoneCase
+{
+    char const* name;
+    // The whole scene goes, else only the buttons' layer.
+    bool wholeScene;
+};
+
+class GoneUnderButtons : public ButtonsTest, public ::testing::WithParamInterface<GoneCase>
+{
+};
+
+// Buttons whose layer the engine let go (alone or with its scene) show what buttons without a layer show and act on
+// nothing: the lock greys and unlocks, hidden without the pointer and, with the scene gone, also under it; the eye
+// opens; the menu greys and opens no menu; their clicks change no other layer.
+TEST_P(GoneUnderButtons, ShowNoLayerAndActOnNothing)
+{
+    // The third scene, so that the first two stay for the other tests; the second comes first.
+    ASSERT_NE(sceneAt(1), nullptr);
     core::video::box::IBox* const scene = freshScene(2);
-    LayerPtr const layer = scene->layers().front();
-    layer->setLock(true);
-    auto* const lock = shown(new LockButton(), QSize(40, 40));
-    lock->setBox(scene);
-    lock->setLayer(layer);
+    ASSERT_NE(scene, nullptr);
+    int const sceneId = scene->id();
+    int const id = core()->layers().addLayer(sceneId);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(core()->layers().setLocked(id, true));
+    ASSERT_TRUE(core()->layers().setHidden(id, true));
+    auto* const lock = shown(new LockButton(core()), QSize(40, 40));
+    auto* const eye = shown(new LayerVisibilityButton(core()), QSize(40, 40));
+    auto* const menu = shown(new LayerMenuButton(core()), QSize(40, 40));
+    std::initializer_list<ui::tools::presets::LayerBoundButton*> const buttons{lock, eye, menu};
+    for (ui::tools::presets::LayerBoundButton* const button : buttons) {
+        button->setScene(sceneId);
+        button->setLayer(id);
+    }
     settle();
     ASSERT_TRUE(lock->isVisibleTo(lock->parentWidget()));
-    collection()->removeBoxByID(scene->id());
+    ASSERT_EQ(lock->iconButton()->activatedStateId(), 1);
+    ASSERT_EQ(eye->iconButton()->activatedStateId(), 1);
+
+    if (GetParam().wholeScene)
+        collection()->removeBoxByID(sceneId);
+    else
+        scene->removeLayer(scene->layers().back());
     settle();
-    EXPECT_EQ(lock->box(), nullptr);
-    lock->setLayerHovered(true);
+    ASSERT_FALSE(core()->layers().layer(id).has_value());
     EXPECT_FALSE(lock->isVisibleTo(lock->parentWidget()));
-    layer->setLock(false);
-    settle();
-    EXPECT_FALSE(lock->isVisibleTo(lock->parentWidget()));
+    EXPECT_EQ(lock->iconName(), "tools/presets/lock_unlock_disable");
+    EXPECT_EQ(lock->iconButton()->activatedStateId(), 0);
+    EXPECT_EQ(eye->iconButton()->activatedStateId(), 0);
+    EXPECT_FALSE(eye->isVisibleTo(eye->parentWidget()));
+    for (ui::tools::presets::LayerBoundButton* const button : buttons)
+        button->setLayerHovered(true);
+    EXPECT_EQ(lock->isVisibleTo(lock->parentWidget()), !GetParam().wholeScene);
+    EXPECT_EQ(menu->iconName(), "tools/presets/more_disable");
+
+    core::video::box::IBox* const left = GetParam().wholeScene ? nullptr : collection()->boxByID(sceneId);
+    click(lock->iconButton());
+    click(eye->iconButton());
+    EXPECT_FALSE(whileMenuOpen([](QMenu*) {}, [&] { click(menu->iconButton()); }, 1500)) << "a menu opened";
+    if (left) {
+        ASSERT_EQ(left->layers().size(), 1);
+        EXPECT_FALSE(left->layers().front()->isLocked());
+        EXPECT_FALSE(left->layers().front()->isHidden());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engine, GoneUnderButtons,
+                         ::testing::Values(GoneCase{"LayerRemoved", false}, GoneCase{"SceneRemoved", true}),
+                         [](::testing::TestParamInfo<GoneCase> const& info) { return std::string(info.param.name); });
 
 } // namespace
 

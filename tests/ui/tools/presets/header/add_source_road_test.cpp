@@ -64,7 +64,7 @@ protected:
 TEST_F(AddSourceRoad, TheHeadersButtonPutsTheCameraOnAir)
 {
     core::video::box::IBox* const box = live();
-    VideoPresetHeader header(box, collection(), ui::tools::presets::VideoPresetType::Live);
+    VideoPresetHeader header(core(), box->id(), ui::tools::presets::VideoPresetType::Live);
     header.setGeometry(200, 100, 320, 46);
     header.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
@@ -116,7 +116,7 @@ TEST_F(AddSourceRoad, ThePromptsButtonPutsAColourOnAir)
     setFreeLayers(box, 1);
     LayerPtr const first = box->layers().front();
     playlistOf(first)->clear();
-    auto* const prompt = new ui::main::EmptyVideoPreset(box, collection());
+    auto* const prompt = new ui::main::EmptyVideoPreset(core(), box->id());
     QPointer<ui::main::EmptyVideoPreset> const alive(prompt);
     prompt->setGeometry(200, 100, 320, 260);
     prompt->show();

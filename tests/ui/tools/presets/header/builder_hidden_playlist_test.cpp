@@ -24,9 +24,8 @@ TEST_F(HiddenVideoPlaylist, APlaylistRequestMakesNoLayer)
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
 
-    ui::tools::presets::VideoBoxMenuBuilder builder;
-    builder.setBox(box);
-    builder.setBoxCollection(collection());
+    ui::tools::presets::VideoBoxMenuBuilder builder(core());
+    builder.setScene(box->id());
     builder.setParentWidget(&host);
     bool offered = true;
     whenMenuOpens([&](QMenu* menu) {

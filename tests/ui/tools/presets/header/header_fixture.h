@@ -130,6 +130,26 @@ protected:
         timer->start();
     }
 
+    // Whether a menu opened while `act` and the queued work it set off ran; a menu that opens is closed at once, so
+    // that its modal call returns.
+    static bool menuOpenedBy(std::function<void()> const& act)
+    {
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&opened] {
+            if (QWidget* const popup = QApplication::activePopupWidget()) {
+                opened = true;
+                popup->close();
+            }
+        });
+        poll.start();
+        act();
+        InterfaceEngine::settle();
+        InterfaceEngine::settle();
+        return opened;
+    }
+
     // The entry with the text among the menu's entries; null when there is none.
     static QAction* entry(QMenu const* menu, QString const& text)
     {

@@ -56,7 +56,7 @@ protected:
                     box->mute();
                 else
                     box->unmute();
-                VideoPresetHeader header(box, collection(), VideoPresetHeader::Config{shot.type, true});
+                VideoPresetHeader header(core(), box->id(), VideoPresetHeader::Config{shot.type, true});
                 header.setGeometry(200, 200, ui::helpers::considerDpi(QSize(320, 46)).width(), header.height());
                 header.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
@@ -70,7 +70,7 @@ protected:
 
             // The menu with the layout strip, the two-layer free layout marked.
             scene->unmute();
-            VideoPresetHeader header(scene, collection(), VideoPresetType::Live);
+            VideoPresetHeader header(core(), scene->id(), VideoPresetType::Live);
             header.setGeometry(200, 120, ui::helpers::considerDpi(QSize(320, 46)).width(), header.height());
             header.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));

@@ -65,7 +65,7 @@ protected:
 // The buttons in their order, each of the stated size, and the strip's own rules.
 TEST_F(LayoutStrip, SixButtonsOfTheSameSizeInTheirOrder)
 {
-    TypesLayerPanel panel(scene());
+    TypesLayerPanel panel(core(), scene()->id());
     showPanel(panel);
     QSize const size = ui::helpers::considerDpi(QSize(23, 17));
     int lastX = -1;
@@ -110,14 +110,29 @@ TEST_F(LayoutStrip, TheCurrentLayoutShowsActive)
             ASSERT_TRUE(box->setPipMode(Type::FreePip));
             ASSERT_TRUE(box->setPipMode(c.type));
         }
-        TypesLayerPanel panel(box);
+        TypesLayerPanel panel(core(), box->id());
         EXPECT_EQ(activeButton(panel), c.active);
     }
 
     core::video::box::IBox* const global = collection()->globalBox();
     ASSERT_NE(global, nullptr);
-    TypesLayerPanel panel(global);
+    TypesLayerPanel panel(core(), global->id());
     EXPECT_EQ(activeButton(panel), -1) << "the global scene's layout is not offered";
+}
+
+// A strip made without facades reads nothing of the engine, though the application holds one: no button shows the
+// scene's layout, and a click changes nothing.
+TEST_F(LayoutStrip, WithoutFacadesNoButtonIsMarkedAndAClickChangesNothing)
+{
+    core::video::box::IBox* const box = scene();
+    setFreeLayers(box, 2);
+    TypesLayerPanel panel(nullptr, box->id());
+    showPanel(panel);
+    EXPECT_EQ(activeButton(panel), -1);
+    test_support::pointerClick(button(panel, 5));
+    settle();
+    EXPECT_EQ(box->pipMode(), Type::FreePip);
+    EXPECT_EQ(box->layerCount(), 2);
 }
 
 // Each button makes the scene's layout what it stands for: the free ones with exactly their number of layers (the
@@ -157,7 +172,7 @@ TEST_F(LayoutStrip, EachButtonSwitchesTheScenesLayout)
         if (c.startType == Type::FreePip)
             before.front()->setGeometryIfAllowed(moved);
 
-        TypesLayerPanel panel(box);
+        TypesLayerPanel panel(core(), box->id());
         showPanel(panel);
         int const markBefore = activeButton(panel);
         test_support::pointerClick(button(panel, c.button));
@@ -205,7 +220,7 @@ TEST_F(LayoutStrip, AClickInAMenuChangesTheSceneAndClosesTheMenu)
 
         ui::controls::menu::Menu menu(nullptr);
         auto* const action = new ui::controls::menu::Action(&menu);
-        auto* const panel = new TypesLayerPanel(box);
+        auto* const panel = new TypesLayerPanel(core(), box->id());
         QPointer<TypesLayerPanel> const panelAlive(panel);
         action->setDefaultWidget(panel);
         menu.addAction(action);

@@ -45,9 +45,8 @@ protected:
     // Runs the scene's create-source menu with the step run once it is open.
     bool runMenu(core::video::box::IBox* box, std::function<void(QMenu*)> step)
     {
-        VideoBoxMenuBuilder builder;
-        builder.setBox(box);
-        builder.setBoxCollection(collection());
+        VideoBoxMenuBuilder builder(core());
+        builder.setScene(box->id());
         builder.setParentWidget(host.get());
         whenMenuOpens(std::move(step));
         bool const shown = builder.execMenu(host->mapToGlobal(QPoint(10, 10)));
@@ -261,7 +260,7 @@ TEST_F(BoxMenuBuilder, ASceneRemovedWhileItsMenuIsOpenTakesNothing)
     }
 }
 
-// "Add new" of "Playlist" makes a playlist layer; without a scene or a collection no menu is shown.
+// "Add new" of "Playlist" makes a playlist layer; without a scene, a collection or facades no menu is shown.
 TEST_F(BoxMenuBuilder, PlaylistRequestAndMissingSettings)
 {
     core::video::box::IBox* const box = sceneAt(1);
@@ -274,17 +273,28 @@ TEST_F(BoxMenuBuilder, PlaylistRequestAndMissingSettings)
     ASSERT_EQ(box->layerCount(), 2);
     EXPECT_TRUE(box->layers().back()->isPlaylist());
 
-    VideoBoxMenuBuilder withoutCollection;
-    withoutCollection.setBox(box);
-    withoutCollection.setParentWidget(host.get());
-    EXPECT_FALSE(withoutCollection.execMenu(QPoint(250, 250)));
-    VideoBoxMenuBuilder withoutBox;
-    withoutBox.setBoxCollection(collection());
-    EXPECT_FALSE(withoutBox.execMenu(QPoint(250, 250)));
+    // No scene set, or one that names nothing (never one, or removed): no menu.
+    VideoBoxMenuBuilder withoutScene(core());
+    EXPECT_EQ(withoutScene.scene(), -1);
+    EXPECT_FALSE(withoutScene.execMenu(QPoint(250, 250)));
+    VideoBoxMenuBuilder unknown(core());
+    unknown.setScene(987654);
+    unknown.setParentWidget(host.get());
+    EXPECT_FALSE(unknown.execMenu(QPoint(250, 250)));
+    int const removed = sceneAt(2)->id();
+    collection()->removeBoxByID(removed);
+    VideoBoxMenuBuilder gone(core());
+    gone.setScene(removed);
+    EXPECT_FALSE(gone.execMenu(QPoint(250, 250)));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "nothing was shown";
-    EXPECT_EQ(withoutBox.boxCollection(), collection());
-    EXPECT_EQ(withoutCollection.box(), box);
-    EXPECT_EQ(withoutCollection.parentWidget(), host.get());
+    EXPECT_EQ(unknown.scene(), 987654);
+    EXPECT_EQ(unknown.parentWidget(), host.get());
+
+    // Without facades no menu opens for a living scene, though the application holds the engine.
+    VideoBoxMenuBuilder withoutFacades(nullptr);
+    withoutFacades.setScene(box->id());
+    withoutFacades.setParentWidget(host.get());
+    EXPECT_FALSE(menuOpenedBy([&] { EXPECT_FALSE(withoutFacades.execMenu(QPoint(250, 250))); }));
 }
 
 } // namespace

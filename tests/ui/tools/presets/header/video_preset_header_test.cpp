@@ -48,7 +48,12 @@ protected:
 
     VideoPresetHeader* show(core::video::box::IBox* box, VideoPresetHeader::Config config = {})
     {
-        header = std::make_unique<VideoPresetHeader>(box, collection(), config);
+        return show(core(), box, config);
+    }
+    VideoPresetHeader* show(core::facade::Facades* facades, core::video::box::IBox* box,
+                            VideoPresetHeader::Config config = {})
+    {
+        header = std::make_unique<VideoPresetHeader>(facades, box->id(), config);
         header->setGeometry(200, 200, int(ui::helpers::considerDpi(QSize(320, 46)).width()), header->height());
         header->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(header.get()));
@@ -146,6 +151,32 @@ TEST_F(PresetHeader, PartsFollowTheConfigurationAndTheHover)
     show(box, {VideoPresetType::Preview, false});
     EXPECT_EQ(addSourceButton(), nullptr);
     EXPECT_NE(part<ui::controls::SvgIconWidget>("presetPreviewBadge"), nullptr);
+}
+
+// A header made without facades reads nothing of the engine, though the application holds one: a muted, named
+// scene shows neither name nor mute mark, neither the scene's menu nor its create-source menu opens, and a name
+// typed in renames nothing.
+TEST_F(PresetHeader, WithoutFacadesTheHeaderShowsNoSceneAndOpensNothing)
+{
+    core::video::box::IBox* const box = sceneAt(1);
+    box->setName(QStringLiteral("Interview"));
+    box->mute();
+    settle();
+    show(nullptr, box);
+    EXPECT_TRUE(nameEdit()->text().isEmpty());
+    EXPECT_FALSE(muteMark()->isVisible());
+    header->setHovered(true);
+    ASSERT_TRUE(menuButton()->isVisible());
+    EXPECT_FALSE(menuOpenedBy([this] { test_support::pointerClick(menuButton()); }));
+    ASSERT_NE(addSourceButton(), nullptr);
+    EXPECT_FALSE(menuOpenedBy([this] { test_support::pointerClick(addSourceButton()); }));
+
+    nameEdit()->setText(QStringLiteral("Studio"));
+    emit nameEdit()->editingFinished();
+    settle();
+    EXPECT_EQ(box->name(), QStringLiteral("Interview"));
+    EXPECT_TRUE(box->isMuted());
+    box->unmute();
 }
 
 // The row's ground and the name's font follow a switch of the theme while the header is shown.

@@ -4,6 +4,9 @@
 // players and overlay objects of a real engine root, with the interface's application object holding that root
 // (the rows' dialogs and menus reach the engine through it). At 72 DPI a design point is a pixel.
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/objects.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/object_controller.h"
@@ -64,6 +67,38 @@ protected:
 
     core::video::box::ICollection* collection() const { return root->video()->boxCollection(); }
     core::video::ObjectController* controller() const { return collection()->objectController(); }
+
+    // The facades' IDs a row names an engine layer or overlay object by; 0 for one no scene holds.
+    int layerIdOf(LayerPtr const& layer) const
+    {
+        core::facade::Layers& layers = root->facades.layers();
+        auto const in = [&](core::video::box::IBox* scene) {
+            int const index = scene && layer ? scene->layers().indexOf(layer) : -1;
+            QList<int> const ids = index >= 0 ? layers.order(scene->id()) : QList<int>();
+            return index >= 0 && index < ids.size() ? ids.at(index) : 0;
+        };
+        for (int const sceneId : collection()->allBoxIDs())
+            if (int const id = in(collection()->boxByID(sceneId)))
+                return id;
+        return in(collection()->globalBox());
+    }
+    int objectIdOf(ObjectPtr const& object) const
+    {
+        core::facade::Objects& objects = root->facades.objects();
+        auto const in = [&](core::video::box::IBox* scene) {
+            if (!scene || !object)
+                return 0;
+            std::vector<ObjectPtr> const held = scene->objects();
+            auto const found = std::find(held.begin(), held.end(), object);
+            QList<core::facade::ObjectInfo> const listed = objects.objects(scene->id());
+            int const index = int(found - held.begin());
+            return found != held.end() && index < listed.size() ? listed.at(index).id : 0;
+        };
+        for (int const sceneId : collection()->allBoxIDs())
+            if (int const id = in(collection()->boxByID(sceneId)))
+                return id;
+        return in(collection()->globalBox());
+    }
 
     QString file(char const* name) const { return QString::fromStdString((folder.path() / name).string()); }
 

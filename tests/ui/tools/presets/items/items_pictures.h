@@ -83,9 +83,9 @@ protected:
 
     void keepLayer(LayerPtr const& layer, VideoLayerState state, bool hovered, QString const& name)
     {
-        VideoLayerItem row;
-        row.setBox(box);
-        row.setLayer(layer);
+        VideoLayerItem row(&root->facades);
+        row.setScene(box->id());
+        row.setLayer(layerIdOf(layer));
         row.setState(state);
         rowHost(&row);
         if (hovered) {
@@ -107,9 +107,9 @@ protected:
     // The playlist open under its row, its second item hovered.
     void keepExpandedPlaylist(LayerPtr const& layer, QString const& name)
     {
-        VideoLayerItem row;
-        row.setBox(box);
-        row.setLayer(layer);
+        VideoLayerItem row(&root->facades);
+        row.setScene(box->id());
+        row.setLayer(layerIdOf(layer));
         row.setState(VideoLayerState::SelectedLive);
         rowHost(&row);
         auto* const panel = row.findChild<ui::tools::presets::PlaylistLayerPanel*>();
@@ -128,9 +128,9 @@ protected:
 
     void keepObject(ObjectPtr const& object, bool selected, bool hovered, QString const& name)
     {
-        VideoObjectItem row;
-        row.setBox(box);
-        row.setObject(object);
+        VideoObjectItem row(&root->facades);
+        row.setScene(box->id());
+        row.setObject(objectIdOf(object));
         row.setSelected(selected);
         rowHost(&row);
         if (hovered)

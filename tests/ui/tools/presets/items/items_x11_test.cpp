@@ -255,15 +255,15 @@ TEST_F(ItemsX11Test, LayerAndObjectRowsDragWithinTheirContainer)
     std::vector<ui::tools::presets::VideoLayerItem*> items;
     std::vector<int> slotIds;
     for (int i = 0; i < 3; ++i) {
-        auto* const item = new ui::tools::presets::VideoLayerItem;
-        item->setBox(box);
-        item->setLayer(newLayer());
+        auto* const item = new ui::tools::presets::VideoLayerItem(&root->facades);
+        item->setScene(box->id());
+        item->setLayer(layerIdOf(newLayer()));
         items.push_back(item);
         slotIds.push_back(host->addDragable(item));
     }
-    auto* const object = new ui::tools::presets::VideoObjectItem;
-    object->setBox(box);
-    object->setObject(createObject(core::video::IObjectItem::Type::Time));
+    auto* const object = new ui::tools::presets::VideoObjectItem(&root->facades);
+    object->setScene(box->id());
+    object->setObject(objectIdOf(createObject(core::video::IObjectItem::Type::Time)));
     int const objectSlot = host->addDragable(object);
     ui::containers::drag_and_drop::Container* const container = showAlone(std::move(host), 420);
     container->resize(420, container->sizeHint().height());

@@ -25,9 +25,9 @@ class LayerItemTest : public ItemsTest
 protected:
     VideoLayerItem* row(LayerPtr const& layer, core::video::box::IBox* in = nullptr)
     {
-        auto item = std::make_unique<VideoLayerItem>();
-        item->setBox(in ? in : box);
-        item->setLayer(layer);
+        auto item = std::make_unique<VideoLayerItem>(&root->facades);
+        item->setScene((in ? in : box)->id());
+        item->setLayer(layerIdOf(layer));
         VideoLayerItem* const shownItem = showAlone(std::move(item), 420);
         settle();
         return shownItem;
@@ -85,13 +85,13 @@ TEST_F(LayerItemTest, ThePanelFollowsTheKindOfTheActiveSource)
     EXPECT_EQ(panel(item)->type(), 0);
 
     QPointer<LayerPanelBase> const standard = panel(item);
-    item->setLayer(layer);
+    item->setLayer(layerIdOf(layer));
     flush();
     EXPECT_EQ(panel(item), standard.data());
-    item->setLayer(nullptr);
+    item->setLayer(0);
     flush();
     EXPECT_EQ(panel(item)->type(), 0);
-    EXPECT_EQ(item->layer(), nullptr);
+    EXPECT_EQ(item->layerId(), 0);
 }
 
 // Made a playlist, the layer gets the playlist panel, opened, with its view under the body; collapsing hides the
@@ -108,7 +108,7 @@ TEST_F(LayerItemTest, APlaylistLayerHangsItsViewBelowTheBody)
     EXPECT_TRUE(playlistPanel->isExpanded());
     QPointer<VideoPlaylist> const first = view(item);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->layer(), layer);
+    EXPECT_EQ(first->layerId(), layerIdOf(layer));
     EXPECT_TRUE(first->isVisible());
     EXPECT_GE(first->geometry().top(), body(item)->geometry().bottom()) << "the view hangs below the body";
 
@@ -123,19 +123,43 @@ TEST_F(LayerItemTest, APlaylistLayerHangsItsViewBelowTheBody)
     other->setAsPlaylist(true);
     pushColours(*other->player(), 2);
     playlistPanel->setExpanded(false);
-    item->setLayer(other);
+    item->setLayer(layerIdOf(other));
     flush();
     EXPECT_EQ(panel(item), playlistPanel) << "a playlist for a playlist keeps the panel";
     EXPECT_TRUE(first.isNull());
     VideoPlaylist* const second = view(item);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->layer(), other);
+    EXPECT_EQ(second->layerId(), layerIdOf(other));
     EXPECT_FALSE(second->isVisible()) << "closed as the panel is";
 
     other->setAsPlaylist(false);
     flush();
     ASSERT_NE(panel(item), nullptr);
     EXPECT_NE(panel(item)->type(), 3);
+    EXPECT_TRUE(item->findChildren<VideoPlaylist*>().isEmpty());
+}
+
+// A row made without facades reads nothing of the engine, though the application holds one: handed a playlist
+// layer it builds no panel and hangs no playlist view, and the layer's changes reach it not.
+TEST_F(LayerItemTest, WithoutFacadesTheRowShowsNoLayer)
+{
+    LayerPtr const layer = newLayer();
+    pushColours(*layer->player(), 3);
+    layer->setAsPlaylist(true);
+    flush();
+    // Not shown: with no panel the row has no height to show.
+    auto const item = std::make_unique<VideoLayerItem>(nullptr);
+    item->setScene(box->id());
+    item->setLayer(layerIdOf(layer));
+    item->setState(VideoLayerState::SelectedNotLive);
+    flush();
+    EXPECT_EQ(item->layerId(), layerIdOf(layer)) << "the row keeps the ID it was given";
+    EXPECT_EQ(panel(item.get()), nullptr);
+    EXPECT_TRUE(item->findChildren<VideoPlaylist*>().isEmpty());
+
+    layer->setAsPlaylist(false);
+    flush();
+    EXPECT_EQ(panel(item.get()), nullptr);
     EXPECT_TRUE(item->findChildren<VideoPlaylist*>().isEmpty());
 }
 
@@ -169,7 +193,7 @@ TEST_F(LayerItemTest, TheStatePaintsGroundBarAndFrame)
     EXPECT_TRUE(near(hovered.pixelColor(body(item)->width() / 2, 0), themeColor("accent")));
     EXPECT_TRUE(near(hovered.pixelColor(body(item)->width() / 2, body(item)->height() - 1), themeColor("accent")));
 
-    item->setBox(collection()->globalBox());
+    item->setScene(collection()->globalBox()->id());
     item->setState(VideoLayerState::SelectedLive);
     settle();
     QImage const global = picture(item);
@@ -229,8 +253,8 @@ TEST_F(LayerItemTest, ARowOutlivesItsScene)
     showColour(*layer->player(), Seconds(20));
     VideoLayerItem* const item = row(layer, scene);
     item->setState(VideoLayerState::SelectedNotLive);
-    auto object = std::make_unique<ui::tools::presets::VideoObjectItem>();
-    object->setBox(scene);
+    auto object = std::make_unique<ui::tools::presets::VideoObjectItem>(&root->facades);
+    object->setScene(scene->id());
     ui::tools::presets::VideoObjectItem* const objectRow = showAlone(std::move(object));
 
     collection()->removeBoxByID(scene->id());

@@ -1,7 +1,10 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/presets/items/items_fixture.h"
 #include "ui/tools/common/progress_slider.h"
+#include "ui/tools/presets/layer_button_strips.h"
 #include "ui/tools/presets/layer_panels.h"
+
+#include <optional>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -16,11 +19,12 @@ using ui::tools::presets::StandardLayerPanel;
 class LayerPanelTest : public ItemsTest
 {
 protected:
-    template <class Panel> Panel* panelFor(LayerPtr const& layer)
+    // Over the fixture's facades unless others (or none) are given.
+    template <class Panel> Panel* panelFor(LayerPtr const& layer, std::optional<core::facade::Facades*> facades = {})
     {
-        auto made = std::make_unique<Panel>();
-        made->setBox(box);
-        made->setLayer(layer);
+        auto made = std::make_unique<Panel>(facades.value_or(&root->facades));
+        made->setScene(box->id());
+        made->setLayer(layerId(layer));
         made->setLayerState(ui::tools::presets::VideoLayerState::NotSelected);
         return showAlone(std::move(made), 420);
     }
@@ -50,10 +54,10 @@ protected:
 // presentation, an image or a camera has no controls of its own; neither has a playlist without an active item.
 TEST_F(LayerPanelTest, TheKindFollowsThePlaylistFlagAndTheActiveItemsSource)
 {
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(nullptr), 0);
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), 0), 0);
     LayerPtr const layer = newLayer();
     core::video::player::Player& player = *layer->player();
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layer), 0) << "an empty playlist";
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), layerId(layer)), 0) << "an empty playlist";
 
     struct Case
     {
@@ -74,31 +78,38 @@ TEST_F(LayerPanelTest, TheKindFollowsThePlaylistFlagAndTheActiveItemsSource)
     };
     for (Case const& c : cases) {
         activateFrozen(player, {c.item});
-        EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layer), c.kind) << c.what;
+        EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), layerId(layer)), c.kind) << c.what;
     }
 
     // Items but none active.
     player.playlist()->clear();
     player.playlist()->pushSources({make<info::MovieInfo>(file("clip.mp4"))});
     ASSERT_EQ(player.activatedItem(), -1);
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layer), 0);
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), layerId(layer)), 0);
 
     layer->setAsPlaylist(true);
-    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(layer), 3) << "a playlist layer, whatever it plays";
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), layerId(layer)), 3)
+        << "a playlist layer, whatever it plays";
+    // A layer the engine let go is no layer, whatever it was.
+    int const gone = layerId(newLayer());
+    ASSERT_TRUE(layers().setAsPlaylist(gone, true));
+    ASSERT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), gone), 3);
+    box->removeLayer(box->layers().back());
+    EXPECT_EQ(ui::tools::presets::layerPanelTypeFor(&root->facades.layers(), gone), 0);
     for (int kind = 0; kind < 4; ++kind) {
         std::unique_ptr<LayerPanelBase> panel;
         switch (kind) {
         case 0:
-            panel = std::make_unique<StandardLayerPanel>();
+            panel = std::make_unique<StandardLayerPanel>(&root->facades);
             break;
         case 1:
-            panel = std::make_unique<PageableLayerPanel>();
+            panel = std::make_unique<PageableLayerPanel>(&root->facades);
             break;
         case 2:
-            panel = std::make_unique<MovieLayerPanel>();
+            panel = std::make_unique<MovieLayerPanel>(&root->facades);
             break;
         default:
-            panel = std::make_unique<PlaylistLayerPanel>();
+            panel = std::make_unique<PlaylistLayerPanel>(&root->facades);
         }
         EXPECT_EQ(panel->type(), kind);
         EXPECT_EQ(panel->isExpanded(), false);
@@ -164,6 +175,42 @@ TEST_F(LayerPanelTest, AMoviePanelFollowsAndDrivesItsPlayer)
     EXPECT_FALSE(text(panel, "movieTime")->isVisible());
     leave();
     EXPECT_TRUE(text(panel, "movieTime")->isVisible());
+}
+
+// Panels made without facades read nothing of the engine, though the application holds one: over a playing movie
+// the movie panel shows no time, names an empty layer and its play/pause leaves the player paused; over a playlist of
+// eleven items the playlist panel offers no steps; no panel's buttons show a remove button.
+TEST_F(LayerPanelTest, WithoutFacadesAPanelShowsNoLayerAndDrivesNothing)
+{
+    LayerPtr const layer = newLayer();
+    core::video::player::Player& player = *layer->player();
+    InfoPtr const movie = make<info::MovieInfo>(writeMovie(125));
+    ASSERT_TRUE(show(player, movie));
+    player.pause();
+    player.setPlaybackPosition(0.5f);
+    MovieLayerPanel* const panel = panelFor<MovieLayerPanel>(layer, nullptr);
+    settle();
+    EXPECT_TRUE(text(panel, "movieTime")->text().isEmpty());
+    EXPECT_EQ(panel->toolTip(), QStringLiteral("Empty layer"));
+    ui::controls::IconedButton* const playPause = button(panel, "moviePlayPause");
+    test_support::pointerClick(playPause);
+    settle();
+    EXPECT_TRUE(player.isPaused());
+    EXPECT_EQ(playPause->activatedStateId(), 0);
+
+    LayerPtr const list = newLayer();
+    list->setAsPlaylist(true);
+    pushColours(*list->player(), 11);
+    PlaylistLayerPanel* const playlist = panelFor<PlaylistLayerPanel>(list, nullptr);
+    hover(playlist);
+    EXPECT_FALSE(button(playlist, "playlistNext")->isVisible());
+    EXPECT_FALSE(button(playlist, "playlistPrevious")->isVisible());
+    leave();
+
+    for (QWidget* const shownPanel : {static_cast<QWidget*>(panel), static_cast<QWidget*>(playlist)}) {
+        for (auto* const strip : shownPanel->findChildren<ui::tools::presets::LayerButtonStripBase*>())
+            EXPECT_EQ(strip->removeButton(), nullptr);
+    }
 }
 
 // The position slider seeks the player through its presenter, and follows the player's own moves.
@@ -324,11 +371,11 @@ TEST_F(LayerPanelTest, APanelFollowsOneLayerAtATime)
     showColour(*first->player(), Seconds(100));
     showColour(*second->player(), Seconds(200));
     MovieLayerPanel* const panel = panelFor<MovieLayerPanel>(first);
-    panel->setLayer(first);
+    panel->setLayer(layerId(first));
     first->player()->setPlaybackPosition(0.5f);
     settle();
     EXPECT_EQ(text(panel, "movieTime")->text(), QStringLiteral("00:50"));
-    panel->setLayer(second);
+    panel->setLayer(layerId(second));
     settle();
     EXPECT_EQ(text(panel, "movieTime")->text(), QStringLiteral("00:00"));
     first->player()->setPlaybackPosition(0.9f);

@@ -19,9 +19,9 @@ class ObjectItemTest : public ItemsTest
 protected:
     VideoObjectItem* row(ObjectPtr const& object, core::video::box::IBox* in = nullptr)
     {
-        auto item = std::make_unique<VideoObjectItem>();
-        item->setBox(in ? in : box);
-        item->setObject(object);
+        auto item = std::make_unique<VideoObjectItem>(&root->facades);
+        item->setScene((in ? in : box)->id());
+        item->setObject(objectIdOf(object));
         return showAlone(std::move(item));
     }
 
@@ -95,7 +95,7 @@ TEST_F(ObjectItemTest, EveryKindShowsItsNameAndTheEyeWhereVisibilityCanChange)
         VideoObjectItem* const item = row(object);
         // A new text holds the words it starts with.
         EXPECT_EQ(label(item)->text(), c.name ? QString::fromLatin1(c.name) : textOf(object));
-        EXPECT_EQ(item->objectItem(), object);
+        EXPECT_EQ(item->objectId(), objectIdOf(object));
         QImage const drawnIcon = iconPicture(item);
         QImage const expectedIcon = referenceIcon(c.icon, item);
         EXPECT_EQ(drawnIcon, expectedIcon) << c.icon;
@@ -111,12 +111,39 @@ TEST_F(ObjectItemTest, EveryKindShowsItsNameAndTheEyeWhereVisibilityCanChange)
     }
 
     shown.clear();
-    auto bare = std::make_unique<VideoObjectItem>();
+    auto bare = std::make_unique<VideoObjectItem>(&root->facades);
     VideoObjectItem* const empty = showAlone(std::move(bare));
     EXPECT_TRUE(label(empty)->text().isEmpty());
     hover(empty);
     EXPECT_FALSE(eye(empty)->isVisible());
     EXPECT_FALSE(remove(empty)->isVisible());
+}
+
+// A row made without facades reads nothing of the engine, though the application holds one: handed a hidden
+// object it keeps the ID but shows no name and no eye, hovered or not, and hears none of the object's changes.
+TEST_F(ObjectItemTest, WithoutFacadesTheRowShowsNoObject)
+{
+    ObjectPtr const object = createObject(IObjectItem::Type::Text);
+    ASSERT_TRUE(object);
+    object->setVisible(false);
+    settle();
+    auto made = std::make_unique<VideoObjectItem>(nullptr);
+    made->setScene(box->id());
+    made->setObject(objectIdOf(object));
+    VideoObjectItem* const item = showAlone(std::move(made));
+    settle();
+    EXPECT_EQ(item->objectId(), objectIdOf(object));
+    EXPECT_TRUE(label(item)->text().isEmpty());
+    EXPECT_FALSE(eye(item)->isVisible());
+    hover(item);
+    EXPECT_FALSE(eye(item)->isVisible());
+    EXPECT_FALSE(remove(item)->isVisible());
+
+    setText(object, QStringLiteral("Breaking news"));
+    object->setVisible(true);
+    settle();
+    EXPECT_TRUE(label(item)->text().isEmpty());
+    EXPECT_FALSE(eye(item)->isVisible());
 }
 
 // Editing the text elsewhere renames the row; an empty text reads "<Empty>" again.
@@ -179,7 +206,7 @@ TEST_F(ObjectItemTest, AnotherObjectCutsOnlyTheRowsOwnSubscriptions)
     ASSERT_NE(first, second);
     VideoObjectItem* const item = row(first);
     QSignalSpy firstRenamed(first.data(), &IObjectItem::nameChanged);
-    item->setObject(second);
+    item->setObject(objectIdOf(second));
     settle();
     setText(first, QStringLiteral("old news"));
     first->setVisible(false);
@@ -259,7 +286,7 @@ TEST_F(ObjectItemTest, SelectionAndHoverPaintTheThemesColours)
 
     core::video::box::IBox* const global = collection()->globalBox();
     ASSERT_NE(global, nullptr);
-    item->setBox(global);
+    item->setScene(global->id());
     item->setSelected(true);
     hover(item);
     QImage globalRow = picture(item);

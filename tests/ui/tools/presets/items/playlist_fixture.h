@@ -25,7 +25,7 @@ protected:
 
     VideoPlaylist* viewOf(LayerPtr const& layer, VideoPlaylistConfig const& config = presetsLook())
     {
-        return showAlone(std::make_unique<VideoPlaylist>(layer, config), 420);
+        return showAlone(std::make_unique<VideoPlaylist>(&root->facades, layerIdOf(layer), config), 420);
     }
 
     // The rows from top to bottom.

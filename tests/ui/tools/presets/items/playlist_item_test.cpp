@@ -11,7 +11,7 @@ class PlaylistItemTest : public PlaylistTest
 protected:
     VideoPlaylistItem* rowFor(LayerPtr const& layer, int itemId, VideoPlaylistConfig const& config = presetsLook())
     {
-        return showAlone(std::make_unique<VideoPlaylistItem>(itemId, layer, config), 380);
+        return showAlone(std::make_unique<VideoPlaylistItem>(itemId, &root->facades, layerIdOf(layer), config), 380);
     }
 
     static ui::controls::Slider* slider(QWidget* row) { return named<ui::controls::Slider>(row, "itemPosition"); }

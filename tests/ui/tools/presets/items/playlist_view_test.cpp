@@ -56,9 +56,9 @@ TEST_F(PlaylistViewTest, RowsFollowTheEnginesPlaylist)
     EXPECT_EQ(rowIds(view), (std::vector<int>{ids[1], ids[3]}));
 }
 
-// An item put in the middle by another part of the program is listed last until the next move report puts the
-// rows in the playlist's order.
-TEST_F(PlaylistViewTest, AnInsertedItemWaitsForTheNextMoveForItsPlace)
+// An item put in the middle by another part of the program is listed in its place as soon as the playlist reports it,
+// and a later move keeps the rows in the playlist's order.
+TEST_F(PlaylistViewTest, AnInsertedItemTakesItsPlaceAtOnce)
 {
     LayerPtr const layer = newLayer();
     core::video::player::Player& player = *layer->player();
@@ -71,7 +71,7 @@ TEST_F(PlaylistViewTest, AnInsertedItemWaitsForTheNextMoveForItsPlace)
     ASSERT_EQ(order.size(), 4u);
     int const inserted = order[1];
     EXPECT_EQ(counted.count(), 1);
-    EXPECT_EQ(rowIds(view), (std::vector<int>{ids[0], ids[1], ids[2], inserted}));
+    EXPECT_EQ(rowIds(view), (std::vector<int>{ids[0], inserted, ids[1], ids[2]}));
 
     player.playlist()->moveItem(ids[2], 0);
     relayout(view);

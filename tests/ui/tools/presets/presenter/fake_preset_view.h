@@ -1,11 +1,11 @@
 #pragma once
 
 // A view of the presenter's own interface that keeps its rows as plain values in the order they were added (top
-// to bottom, as the preset widget shows them) and counts the calls that would make or fill a widget.
+// to bottom, as the preset widget shows them) and counts the calls that would make or fill a widget. Rows hold the
+// facades' IDs of their objects and layers.
 
 #include "ui/tools/presets/i_video_preset_view.h"
 
-#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,42 +14,39 @@
 
 namespace preset_test {
 
-using ObjectPtr = QSharedPointer<core::video::IObjectItem>;
-using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
-
 class FakePresetView : public ui::tools::presets::IVideoPresetView
 {
 public:
     struct ObjectRow
     {
         int id = 0;
-        ObjectPtr object;
+        int object = 0;
         bool selected = false;
     };
     struct LayerRow
     {
         int id = 0;
-        LayerPtr layer;
+        int layer = 0;
         ui::tools::presets::VideoLayerState state = ui::tools::presets::VideoLayerState::NotSelected;
-        core::video::box::IBox* box = nullptr;
+        int scene = -1;
     };
 
     int addObjectItem() override
     {
         ++objectAdds;
-        objectRows.append({nextId, {}, false});
+        objectRows.append({nextId, 0, false});
         return nextId++;
     }
-    void setObjectItem(int id, ObjectPtr const& object) override
+    void setObjectItem(int id, int object) override
     {
         ++objectSets;
         if (ObjectRow* row = find(objectRows, id))
             row->object = object;
     }
-    ObjectPtr objectItem(int id) const override
+    int objectItem(int id) const override
     {
         auto const* row = find(objectRows, id);
-        return row ? row->object : ObjectPtr();
+        return row ? row->object : 0;
     }
     void setObjectItemSelected(int id, bool selected) override
     {
@@ -64,22 +61,22 @@ public:
             objectRows.end());
     }
 
-    int addLayerItem(core::video::box::IBox* box) override
+    int addLayerItem(int scene) override
     {
         ++layerAdds;
-        layerRows.append({nextId, {}, ui::tools::presets::VideoLayerState::NotSelected, box});
+        layerRows.append({nextId, 0, ui::tools::presets::VideoLayerState::NotSelected, scene});
         return nextId++;
     }
-    void setLayerItem(int id, LayerPtr const& layer) override
+    void setLayerItem(int id, int layer) override
     {
         ++layerSets;
         if (LayerRow* row = find(layerRows, id))
             row->layer = layer;
     }
-    LayerPtr layerItem(int id) const override
+    int layerItem(int id) const override
     {
         auto const* row = find(layerRows, id);
-        return row ? row->layer : LayerPtr();
+        return row ? row->layer : 0;
     }
     void setLayerItemState(int id, ui::tools::presets::VideoLayerState state) override
     {
@@ -93,22 +90,19 @@ public:
                         layerRows.end());
     }
 
-    void createHeader(core::video::box::IBox* box, core::video::box::ICollection* collection) override
-    {
-        headers << qMakePair(box, collection);
-    }
+    void createHeader(int scene) override { headers << scene; }
     void setBoxName(QString const& name) override { names << name; }
 
-    QVector<ObjectPtr> shownObjects() const
+    QVector<int> shownObjects() const
     {
-        QVector<ObjectPtr> shown;
+        QVector<int> shown;
         for (auto const& row : objectRows)
             shown << row.object;
         return shown;
     }
-    QVector<LayerPtr> shownLayers() const
+    QVector<int> shownLayers() const
     {
-        QVector<LayerPtr> shown;
+        QVector<int> shown;
         for (auto const& row : layerRows)
             shown << row.layer;
         return shown;
@@ -137,7 +131,7 @@ public:
 
     QVector<ObjectRow> objectRows;
     QVector<LayerRow> layerRows;
-    QVector<QPair<core::video::box::IBox*, core::video::box::ICollection*>> headers;
+    QVector<int> headers;
     QStringList names;
     QVector<int> removed;
     int objectAdds = 0;

@@ -1,13 +1,20 @@
 #include "ui/tools/presets/video_preset_presenter.h"
 
-#include "libcore/video/box/collection.h"
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/objects.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/object_controller.h"
 #include "libcore/video/objects/object_list.h"
+#include "libcore/video/pip/type.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/blank_info.h"
-#include "tests/libcore/video/box/collection_test_support.h"
+#include "tests/support/engine_root.h"
+#include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/presets/presenter/fake_preset_view.h"
 
@@ -26,9 +33,9 @@ using core::video::IObjectItem;
 using core::video::ObjectController;
 using core::video::box::IBox;
 using preset_test::FakePresetView;
-using preset_test::LayerPtr;
-using preset_test::ObjectPtr;
 using ui::tools::presets::VideoPresetPresenter;
+using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
+using ObjectPtr = QSharedPointer<IObjectItem>;
 namespace pip = core::video::pip;
 
 void settle()
@@ -53,24 +60,37 @@ template <typename T> QVector<T> reversed(QVector<T> values)
     return values;
 }
 
-QVector<LayerPtr> layersOf(IBox* box)
-{
-    return box->layers().toVector();
-}
-
-QVector<ObjectPtr> objectsOf(IBox* box)
-{
-    auto const objects = box->objects();
-    return QVector<ObjectPtr>(objects.begin(), objects.end());
-}
-
-// The live scene of a first start, and a preset of it over the fake view.
-struct Preset : collection_test::LoadedCollection
+// The live scene of an engine root, alone in the strip with one free layer and nothing over it, and a preset of it
+// over the fake view. Rows and the presenter speak the facades' IDs; the test looks at the engine through them.
+struct Preset
 {
     Preset()
     {
-        box = collection.boxByID(collection.liveBoxID());
-        controller = collection.objectController();
+        collection = root.video()->boxCollection();
+        controller = collection->objectController();
+        for (int const id : collection->allBoxIDs()) {
+            if (id >= 0 && id != collection->liveBoxID())
+                collection->removeBoxByID(id);
+        }
+        collection->editBoxWithID(collection->liveBoxID());
+        controller->stopEdit();
+        box = collection->boxByID(collection->liveBoxID());
+        reset(box);
+        reset(collection->globalBox());
+        settle();
+    }
+
+    // The store keeps what an earlier test left.
+    static void reset(IBox* scene)
+    {
+        if (!scene)
+            return;
+        scene->setPipMode(pip::FreePip);
+        while (scene->layerCount() > 1)
+            scene->removeLayer(scene->layers().back());
+        scene->clear();
+        for (ObjectPtr const& object : scene->objects())
+            scene->objectList()->deleteObject(object);
     }
 
     void withLayers(int count)
@@ -80,20 +100,63 @@ struct Preset : collection_test::LoadedCollection
         settle();
     }
 
-    ObjectPtr addText(IBox* to = nullptr)
+    // A new scene in the slot, with one layer.
+    IBox* sceneAt(int slot) { return collection->boxByID(collection->createBoxAtIndex(std::size_t(slot))); }
+
+    int addText(IBox* to = nullptr)
     {
         IBox* const target = to ? to : box;
         ObjectPtr const object(target->createObjectItem(IObjectItem::Type::Text, true));
         target->objectList()->appendObject(object);
-        return object;
+        return idOf(object);
     }
+
+    // The facades' IDs of the engine's objects and layers.
+    int idOf(ObjectPtr const& object)
+    {
+        for (IBox* const scene : {box, collection->globalBox()})
+            for (core::facade::ObjectInfo const& info : facades.objects().objects(scene->id()))
+                if (objectOf(info.id) == object)
+                    return info.id;
+        for (int const id : collection->allBoxIDs())
+            for (core::facade::ObjectInfo const& info : facades.objects().objects(id))
+                if (objectOf(info.id) == object)
+                    return info.id;
+        return 0;
+    }
+    // The engine's object of the ID, found by its place in the scene's list.
+    ObjectPtr objectOf(int id)
+    {
+        std::optional<core::facade::ObjectInfo> const info = facades.objects().object(id);
+        IBox* const scene = info ? collection->boxByID(info->sceneId) : nullptr;
+        if (!scene)
+            return nullptr;
+        QList<core::facade::ObjectInfo> const listed = facades.objects().objects(scene->id());
+        std::vector<ObjectPtr> const held = scene->objects();
+        for (int i = 0; i < listed.size() && i < int(held.size()); ++i)
+            if (listed[i].id == id)
+                return held[std::size_t(i)];
+        return nullptr;
+    }
+    QVector<int> layersOf(IBox* scene) { return facades.layers().order(scene->id()).toVector(); }
+    QVector<int> objectsOf(IBox* scene)
+    {
+        QVector<int> ids;
+        for (core::facade::ObjectInfo const& info : facades.objects().objects(scene->id()))
+            ids << info.id;
+        return ids;
+    }
+    int selectedObject() { return facades.objects().selection().objectId; }
 
     void present()
     {
-        presenter = std::make_unique<VideoPresetPresenter>(&view, &collection, box);
+        presenter = std::make_unique<VideoPresetPresenter>(&view, &facades, box->id());
         settle();
     }
 
+    test_support::Root root;
+    core::facade::Facades facades{*root.root};
+    core::video::box::ICollection* collection = nullptr;
     IBox* box = nullptr;
     ObjectController* controller = nullptr;
     FakePresetView view;
@@ -104,16 +167,15 @@ TEST(PresetPresenterStart, MakesTheHeaderNamesTheBoxAndShowsObjectsOverLayersInS
 {
     Preset preset;
     preset.withLayers(3);
-    QVector<ObjectPtr> const objects{preset.addText(), preset.addText()};
+    QVector<int> const objects{preset.addText(), preset.addText()};
     preset.present();
 
     ASSERT_EQ(preset.view.headers.size(), 1);
-    EXPECT_EQ(preset.view.headers.first().first, preset.box);
-    EXPECT_EQ(preset.view.headers.first().second, &preset.collection);
+    EXPECT_EQ(preset.view.headers.first(), preset.box->id());
     EXPECT_EQ(preset.view.names, QStringList{preset.box->name()});
     EXPECT_EQ(preset.view.shownObjects(), reversed(objects)) << "the object drawn last is the top row";
     EXPECT_EQ(preset.box->pipMode(), pip::FreePip);
-    EXPECT_EQ(preset.view.shownLayers(), reversed(layersOf(preset.box))) << "free layout: the top layer on top";
+    EXPECT_EQ(preset.view.shownLayers(), reversed(preset.layersOf(preset.box))) << "free layout: the top layer on top";
 
     preset.box->setName(QStringLiteral("Interview"));
     EXPECT_EQ(preset.view.names.size(), 1) << "the name follows one turn of the event loop later";
@@ -131,7 +193,7 @@ TEST(PresetPresenterLayers, DisplayOrderFollowsTheLayout)
         preset.present();
         ASSERT_TRUE(preset.box->setPipMode(mode)) << mode;
         settle();
-        QVector<LayerPtr> const layers = layersOf(preset.box);
+        QVector<int> const layers = preset.layersOf(preset.box);
         EXPECT_EQ(positions(preset.view.shownLayers(), layers), positions(layers, layers)) << mode;
         EXPECT_EQ(preset.view.layerRows.size(), layers.size()) << mode;
 
@@ -145,16 +207,16 @@ TEST(PresetPresenterLayers, DisplayOrderFollowsTheLayout)
     // the layer the last one, the bottom row.
     {
         Preset global;
-        global.box = global.collection.globalBox();
+        global.box = global.collection->globalBox();
         ASSERT_NE(global.box, nullptr);
         global.withLayers(3);
         ASSERT_EQ(global.box->pipMode(), pip::Global);
         global.present();
-        QVector<LayerPtr> const layers = layersOf(global.box);
+        QVector<int> const layers = global.layersOf(global.box);
         EXPECT_EQ(positions(global.view.shownLayers(), layers), positions(layers, layers));
         global.presenter->changeLayerPos(layers.first(), 3);
         settle();
-        EXPECT_EQ(positions(layersOf(global.box), layers), (std::vector<int>{1, 2, 0}));
+        EXPECT_EQ(positions(global.layersOf(global.box), layers), (std::vector<int>{1, 2, 0}));
         EXPECT_EQ(global.view.shownLayers().last(), layers.first());
     }
 
@@ -162,7 +224,7 @@ TEST(PresetPresenterLayers, DisplayOrderFollowsTheLayout)
     Preset single;
     single.withLayers(1);
     single.present();
-    EXPECT_EQ(single.view.shownLayers(), layersOf(single.box));
+    EXPECT_EQ(single.view.shownLayers(), single.layersOf(single.box));
 }
 
 TEST(PresetPresenterLayers, DeletingTheLastLayerClearsTheBoxInstead)
@@ -170,26 +232,28 @@ TEST(PresetPresenterLayers, DeletingTheLastLayerClearsTheBoxInstead)
     Preset preset;
     preset.withLayers(2);
     preset.present();
-    LayerPtr const top = preset.view.shownLayers().first();
+    int const top = preset.view.shownLayers().first();
     preset.presenter->removeLayer(top);
     settle();
     ASSERT_EQ(preset.box->layerCount(), 1);
-    EXPECT_FALSE(preset.box->layers().contains(top));
-    EXPECT_EQ(preset.view.shownLayers(), layersOf(preset.box));
+    EXPECT_FALSE(preset.layersOf(preset.box).contains(top));
+    EXPECT_EQ(preset.view.shownLayers(), preset.layersOf(preset.box));
 
-    LayerPtr const last = preset.box->layers().first();
-    auto const playlist = last->player()->playlist();
+    LayerPtr const lastLayer = preset.box->layers().first();
+    int const last = preset.layersOf(preset.box).first();
+    auto const playlist = lastLayer->player()->playlist();
     ASSERT_TRUE(playlist->pushSource(QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::red)));
-    // A row without a layer, or still showing a layer of another box, never clears the scene.
-    IBox* const other = preset.collection.boxByID(preset.collection.createBoxAtIndex(1));
-    preset.presenter->removeLayer(LayerPtr());
-    preset.presenter->removeLayer(other->layers().first());
+    // A row without a layer, with an unknown one, or still showing a layer of another scene, never clears the scene.
+    IBox* const other = preset.sceneAt(1);
+    preset.presenter->removeLayer(0);
+    preset.presenter->removeLayer(987654);
+    preset.presenter->removeLayer(preset.layersOf(other).first());
     EXPECT_EQ(playlist->count(), 1);
     EXPECT_EQ(other->layerCount(), 1);
 
     preset.presenter->removeLayer(last);
     settle();
-    EXPECT_EQ(preset.box->layers(), QList<LayerPtr>{last}) << "the layer stays";
+    EXPECT_EQ(preset.box->layers(), QList<LayerPtr>{lastLayer}) << "the layer stays";
     EXPECT_EQ(playlist->count(), 0) << "its content went with the box's clear";
     EXPECT_EQ(preset.view.layerRows.size(), 1);
 }
@@ -225,16 +289,16 @@ TEST(PresetPresenterLayers, DropsReorderTheBoxSoTheRowLandsWhereItWasDropped)
         ASSERT_TRUE(preset.box->setPipMode(c.mode));
         preset.withLayers(c.layers);
         ASSERT_EQ(preset.box->layerCount(), c.layers);
-        QVector<LayerPtr> const before = preset.view.shownLayers();
+        QVector<int> const before = preset.view.shownLayers();
         preset.presenter->changeLayerPos(before.at(c.from), c.drop);
         settle();
-        QVector<LayerPtr> expected;
+        QVector<int> expected;
         for (int const row : c.expected)
             expected << before.at(row);
         EXPECT_EQ(positions(preset.view.shownLayers(), before), c.expected)
             << "mode " << c.mode << " from " << c.from << " to " << c.drop;
         bool const reversedRows = c.mode == pip::FreePip;
-        EXPECT_EQ(positions(layersOf(preset.box), before),
+        EXPECT_EQ(positions(preset.layersOf(preset.box), before),
                   positions(reversedRows ? reversed(expected) : expected, before))
             << "the engine's order";
     }
@@ -246,12 +310,19 @@ TEST(PresetPresenterLayers, ALayerOfNoRowIsNotMovedAndUpdatesReuseTheRows)
     preset.withLayers(3);
     preset.present();
     QVector<int> const ids = preset.view.layerIds();
-    QVector<LayerPtr> const before = preset.view.shownLayers();
+    QVector<int> const before = preset.view.shownLayers();
     int const adds = preset.view.layerAdds;
 
-    preset.presenter->changeLayerPos(LayerPtr(), 0);
-    settle();
-    EXPECT_EQ(preset.view.shownLayers(), before);
+    // No layer, an unknown one, and one of another scene.
+    IBox* const other = preset.sceneAt(1);
+    QVector<int> const otherBefore = preset.layersOf(other);
+    for (int const foreign : {0, 987654, otherBefore.first()}) {
+        preset.presenter->changeLayerPos(foreign, 0);
+        settle();
+        EXPECT_EQ(preset.view.shownLayers(), before) << foreign;
+        EXPECT_EQ(preset.layersOf(preset.box), reversed(before)) << foreign;
+    }
+    EXPECT_EQ(preset.layersOf(other), otherBefore);
 
     int const sets = preset.view.layerSets;
     preset.presenter->changeLayerPos(before.at(2), 0);
@@ -293,25 +364,30 @@ TEST(PresetPresenterObjects, DraggedRowsMoveTheirObjectsInTheBoxList)
         for (int i = 0; i < 4; ++i)
             preset.addText();
         preset.present();
-        QVector<ObjectPtr> const before = preset.view.shownObjects();
+        QVector<int> const before = preset.view.shownObjects();
         int const adds = preset.view.objectAdds;
         preset.presenter->changeObjectPos(before.at(c.row), c.drop - c.row);
-        QVector<ObjectPtr> expected;
+        QVector<int> expected;
         for (int const row : c.expected)
             expected << before.at(row);
         EXPECT_EQ(preset.view.shownObjects(), expected) << c.row << " to " << c.drop;
-        EXPECT_EQ(objectsOf(preset.box), reversed(expected)) << "the box's list";
+        EXPECT_EQ(preset.objectsOf(preset.box), reversed(expected)) << "the box's list";
         EXPECT_EQ(preset.view.objectAdds, adds);
     }
 
     Preset preset;
     preset.addText();
-    ObjectPtr const foreign = preset.addText(preset.collection.boxByID(preset.collection.createBoxAtIndex(1)));
+    IBox* const other = preset.sceneAt(1);
+    preset.addText(other);
+    int const foreign = preset.addText(other);
     preset.present();
-    QVector<ObjectPtr> const before = objectsOf(preset.box);
+    QVector<int> const before = preset.objectsOf(preset.box);
+    QVector<int> const otherBefore = preset.objectsOf(other);
     preset.presenter->changeObjectPos(foreign, -1);
-    preset.presenter->changeObjectPos(ObjectPtr(), 1);
-    EXPECT_EQ(objectsOf(preset.box), before);
+    preset.presenter->changeObjectPos(0, 1);
+    preset.presenter->changeObjectPos(987654, 1);
+    EXPECT_EQ(preset.objectsOf(preset.box), before);
+    EXPECT_EQ(preset.objectsOf(other), otherBefore) << "an object of another scene stays where it is";
 }
 
 TEST(PresetPresenterObjects, SelectionMovesOffTheRowsThatGo)
@@ -335,12 +411,12 @@ TEST(PresetPresenterObjects, SelectionMovesOffTheRowsThatGo)
         for (int i = 0; i < 3; ++i)
             preset.addText();
         preset.present();
-        QVector<ObjectPtr> const rows = preset.view.shownObjects();
+        QVector<int> const rows = preset.view.shownObjects();
         preset.presenter->selectObject(rows.at(c.selectedRow));
         ASSERT_EQ(preset.view.objectSelection().at(c.selectedRow), true);
         preset.presenter->removeObject(rows.at(c.deletedRow));
-        ObjectPtr const expected = c.expectedRow < 0 ? ObjectPtr() : rows.at(c.expectedRow);
-        EXPECT_EQ(preset.controller->selectedObject(), expected) << c.what;
+        int const expected = c.expectedRow < 0 ? 0 : rows.at(c.expectedRow);
+        EXPECT_EQ(preset.selectedObject(), expected) << c.what;
         EXPECT_EQ(preset.view.objectRows.size(), 2) << c.what;
         for (auto const& row : preset.view.objectRows)
             EXPECT_EQ(row.selected, expected && row.object == expected) << c.what;
@@ -353,19 +429,22 @@ TEST(PresetPresenterObjects, SelectionMovesOffTheRowsThatGo)
         for (int i = 0; i < 3; ++i)
             preset.addText();
         preset.present();
-        QVector<ObjectPtr> const rows = preset.view.shownObjects();
-        preset.controller->selectObject(rows.at(1));
-        preset.box->objectList()->deleteObject(rows.at(1));
-        EXPECT_EQ(preset.controller->selectedObject(), rows.at(0));
-        preset.box->objectList()->deleteObject(rows.at(0));
-        EXPECT_EQ(preset.controller->selectedObject(), rows.at(2));
+        QVector<int> const rows = preset.view.shownObjects();
+        QVector<ObjectPtr> objects;
+        for (int const row : rows)
+            objects << preset.objectOf(row);
+        preset.controller->selectObject(objects.at(1));
+        preset.box->objectList()->deleteObject(objects.at(1));
+        EXPECT_EQ(preset.controller->selectedObject(), objects.at(0));
+        preset.box->objectList()->deleteObject(objects.at(0));
+        EXPECT_EQ(preset.controller->selectedObject(), objects.at(2));
         EXPECT_EQ(preset.view.objectSelection(), QVector<bool>{true});
     }
 
     // The last object's going leaves the selection alone.
     Preset preset;
-    ObjectPtr const first = preset.addText();
-    ObjectPtr const second = preset.addText();
+    ObjectPtr const first = preset.objectOf(preset.addText());
+    ObjectPtr const second = preset.objectOf(preset.addText());
     preset.present();
     preset.controller->selectObject(second);
     preset.box->objectList()->deleteObject(first);
@@ -377,28 +456,31 @@ TEST(PresetPresenterObjects, SelectionMovesOffTheRowsThatGo)
 
 TEST(PresetPresenterSelection, OnlyTheSelectionOfThisBoxIsMarkedByLiveness)
 {
-    Preset preset;
-    preset.withLayers(2);
-    ObjectPtr const text = preset.addText();
-    preset.present();
-    QVector<LayerPtr> const rows = preset.view.shownLayers();
+    // One engine root at a time: each preset makes its own.
+    {
+        Preset preset;
+        preset.withLayers(2);
+        int const text = preset.addText();
+        preset.present();
+        QVector<int> const rows = preset.view.shownLayers();
 
-    preset.presenter->selectLayer(rows.at(1));
-    EXPECT_EQ(preset.view.layerStates(), (QVector<int>{0, 1})) << "the live box's layer";
-    preset.presenter->selectObject(text);
-    EXPECT_EQ(preset.view.layerStates(), (QVector<int>{0, 0}));
-    EXPECT_EQ(preset.view.objectSelection(), QVector<bool>{true});
+        preset.presenter->selectLayer(rows.at(1));
+        EXPECT_EQ(preset.view.layerStates(), (QVector<int>{0, 1})) << "the live box's layer";
+        preset.presenter->selectObject(text);
+        EXPECT_EQ(preset.view.layerStates(), (QVector<int>{0, 0}));
+        EXPECT_EQ(preset.view.objectSelection(), QVector<bool>{true});
 
-    // A second scene selected elsewhere leaves this preset's rows at 0.
-    IBox* const other = preset.collection.boxByID(preset.collection.createBoxAtIndex(1));
-    preset.controller->selectLayer(other->layers().first());
-    EXPECT_EQ(preset.view.layerStates(), (QVector<int>{0, 0}));
-    EXPECT_EQ(preset.view.objectSelection(), QVector<bool>{false});
+        // A second scene selected elsewhere leaves this preset's rows at 0.
+        IBox* const other = preset.sceneAt(1);
+        preset.controller->selectLayer(other->layers().first());
+        EXPECT_EQ(preset.view.layerStates(), (QVector<int>{0, 0}));
+        EXPECT_EQ(preset.view.objectSelection(), QVector<bool>{false});
+    }
 
     // The same scene edited while another one is live: state 2.
     Preset edited;
-    IBox* const b = edited.collection.boxByID(edited.collection.createBoxAtIndex(1));
-    edited.collection.editBoxWithID(b->id());
+    IBox* const b = edited.sceneAt(1);
+    edited.collection->editBoxWithID(b->id());
     edited.box = b;
     edited.present();
     ASSERT_FALSE(b->isLiveBox());
@@ -410,61 +492,69 @@ TEST(PresetPresenterSelection, OnlyTheSelectionOfThisBoxIsMarkedByLiveness)
 TEST(PresetPresenterObjects, EditSelectsAndStartsEditingAndRowsFollowTheList)
 {
     Preset preset;
-    ObjectPtr const a = preset.addText();
+    int const a = preset.addText();
     preset.present();
     EXPECT_EQ(preset.view.objectAdds, 1);
     preset.presenter->editObject(a);
-    EXPECT_EQ(preset.controller->selectedObject(), a);
+    EXPECT_EQ(preset.selectedObject(), a);
     EXPECT_EQ(preset.controller->mode(), ObjectController::ObjectEditing);
 
-    ObjectPtr const b = preset.addText();
-    EXPECT_EQ((preset.view.shownObjects()), (QVector<ObjectPtr>{b, a})) << "objects follow at once";
+    int const b = preset.addText();
+    EXPECT_EQ((preset.view.shownObjects()), (QVector<int>{b, a})) << "objects follow at once";
     int const firstId = preset.view.objectRows.first().id;
     preset.presenter->removeObject(a);
-    EXPECT_EQ(preset.view.shownObjects(), QVector<ObjectPtr>{b});
+    EXPECT_EQ(preset.view.shownObjects(), QVector<int>{b});
     EXPECT_EQ(preset.view.objectRows.first().id, firstId) << "the bottom row went";
     EXPECT_EQ(preset.controller->mode(), ObjectController::NoObjectEditing);
 
-    // A null object from a row clears the object selection.
+    // A row without an object, or with an ID that names none, leaves the selection as it is.
     preset.presenter->selectObject(b);
-    preset.presenter->selectObject(ObjectPtr());
-    EXPECT_EQ(preset.controller->selectedObject(), nullptr);
+    for (int const none : {0, a, 987654}) {
+        preset.presenter->selectObject(none);
+        preset.presenter->editObject(none);
+        preset.presenter->removeObject(none);
+        EXPECT_EQ(preset.selectedObject(), b) << none;
+        EXPECT_EQ(preset.controller->mode(), ObjectController::NoObjectEditing) << none;
+    }
+    EXPECT_EQ(preset.view.shownObjects(), QVector<int>{b});
 }
 
 TEST(PresetPresenterPreview, TransMakesThePreviewLiveAndCloseReturnsToTheLiveBox)
 {
     Preset preset;
-    int const live = preset.collection.liveBoxID();
-    int const b = preset.collection.createBoxAtIndex(1);
-    preset.collection.editBoxWithID(b);
-    preset.box = preset.collection.boxByID(b);
+    int const live = preset.collection->liveBoxID();
+    int const b = preset.sceneAt(1)->id();
+    preset.collection->editBoxWithID(b);
+    preset.box = preset.collection->boxByID(b);
     preset.present();
     preset.presenter->closePreview();
-    EXPECT_EQ(preset.collection.previewBoxID(), live);
-    EXPECT_EQ(preset.collection.liveBoxID(), live);
+    EXPECT_EQ(preset.collection->previewBoxID(), live);
+    EXPECT_EQ(preset.collection->liveBoxID(), live);
 
-    preset.collection.editBoxWithID(b);
+    preset.collection->editBoxWithID(b);
     preset.presenter->transToPreview();
-    EXPECT_EQ(preset.collection.liveBoxID(), b);
-    EXPECT_EQ(preset.collection.previewBoxID(), b);
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return preset.collection->liveBoxID() == b; }, 5000));
+    EXPECT_EQ(preset.collection->previewBoxID(), b);
 }
 
 TEST(PresetPresenterLifetime, ABoxThatGoesLeavesAPresenterThatDoesNothing)
 {
     Preset preset;
-    int const b = preset.collection.createBoxAtIndex(1);
-    preset.box = preset.collection.boxByID(b);
+    preset.box = preset.sceneAt(1);
+    int const b = preset.box->id();
     preset.box->createLayer();
     preset.present();
-    LayerPtr const layer = preset.view.shownLayers().first();
+    int const layer = preset.view.shownLayers().first();
+    int const rows = preset.view.layerRows.size();
     preset.box->createLayer(); // a queued update on its way
-    preset.collection.removeBoxByID(b);
-    ASSERT_EQ(preset.collection.boxByID(b), nullptr);
+    preset.collection->removeBoxByID(b);
+    ASSERT_EQ(preset.collection->boxByID(b), nullptr);
     settle();
+    EXPECT_EQ(preset.view.layerRows.size(), rows) << "a scene gone leaves its rows as they were";
     preset.presenter->removeLayer(layer);
     preset.presenter->changeLayerPos(layer, 0);
-    preset.presenter->changeObjectPos(ObjectPtr(), 1);
-    preset.controller->selectLayer(preset.collection.boxByID(preset.collection.liveBoxID())->layers().first());
+    preset.presenter->changeObjectPos(0, 1);
+    preset.controller->selectLayer(preset.collection->boxByID(preset.collection->liveBoxID())->layers().first());
     preset.presenter.reset();
     SUCCEED();
 }

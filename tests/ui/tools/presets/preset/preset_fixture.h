@@ -4,6 +4,9 @@
 // scene's layers show blank colours, its overlay objects are text objects, and the rows are found in the order the
 // user sees them.
 
+#include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/objects.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/object_controller.h"
@@ -103,7 +106,11 @@ protected:
 
     void makePreset(IBox* box, VideoPresetType type, QSize size = QSize(320, 520))
     {
-        preset = std::make_unique<VideoPreset>(collection(), box, type);
+        makePreset(core(), box, type, size);
+    }
+    void makePreset(core::facade::Facades* facades, IBox* box, VideoPresetType type, QSize size = QSize(320, 520))
+    {
+        preset = std::make_unique<VideoPreset>(facades, box->id(), type);
         preset->setMinimumHeight(86);
         preset->resize(size);
         preset->show();
@@ -125,11 +132,33 @@ protected:
         return found;
     }
 
+    // The engine's layer and object a row names by the facades' ID; null for an ID that names none.
+    LayerPtr layerOf(VideoLayerItem const* row) const
+    {
+        std::optional<core::facade::LayerInfo> const info = core()->layers().layer(row->layerId());
+        IBox* const box = info ? collection()->boxByID(info->sceneId) : nullptr;
+        int const index = box ? core()->layers().order(box->id()).indexOf(row->layerId()) : -1;
+        return index >= 0 && index < box->layerCount() ? box->layers().at(index) : LayerPtr();
+    }
+    ObjectPtr objectOf(VideoObjectItem const* row) const
+    {
+        std::optional<core::facade::ObjectInfo> const info = core()->objects().object(row->objectId());
+        IBox* const box = info ? collection()->boxByID(info->sceneId) : nullptr;
+        if (!box)
+            return nullptr;
+        QList<core::facade::ObjectInfo> const listed = core()->objects().objects(box->id());
+        std::vector<ObjectPtr> const held = box->objects();
+        for (int i = 0; i < listed.size() && i < int(held.size()); ++i)
+            if (listed[i].id == row->objectId())
+                return held[std::size_t(i)];
+        return nullptr;
+    }
+
     std::vector<LayerPtr> shownLayers() const
     {
         std::vector<LayerPtr> layers;
         for (VideoLayerItem* const row : rows<VideoLayerItem>())
-            layers.push_back(row->layer());
+            layers.push_back(layerOf(row));
         return layers;
     }
 
@@ -137,7 +166,7 @@ protected:
     {
         std::vector<ObjectPtr> objects;
         for (VideoObjectItem* const row : rows<VideoObjectItem>())
-            objects.push_back(row->objectItem());
+            objects.push_back(objectOf(row));
         return objects;
     }
 

@@ -55,7 +55,7 @@ protected:
         QCursor::setPos(preset->mapToGlobal(QPoint(preset->width() + 40, preset->height() / 2)));
         settle();
 
-        collection()->objectController()->selectLayer(layerRows.at(1)->layer());
+        collection()->objectController()->selectLayer(layerOf(layerRows.at(1)));
         keep(QStringLiteral("preview_layer_selected"), suffix);
         collection()->objectController()->selectObject(top);
         keep(QStringLiteral("preview_object_selected"), suffix);
@@ -71,7 +71,7 @@ protected:
         fillLayers(box, 2);
         addText(box, QStringLiteral("Caption"));
         makePreset(box, VideoPresetType::Live, size());
-        collection()->objectController()->selectLayer(rows<VideoLayerItem>().front()->layer());
+        collection()->objectController()->selectLayer(layerOf(rows<VideoLayerItem>().front()));
         keep(QStringLiteral("live_layer_selected"), suffix);
         preset.reset();
         settle();

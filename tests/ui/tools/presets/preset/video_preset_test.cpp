@@ -1,3 +1,4 @@
+#include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
@@ -143,6 +144,30 @@ TEST_F(PresetTest, RowsShowTheObjectsOverTheLayersInTheOrderTheUserSees)
     EXPECT_TRUE(std::equal(layerRows.begin(), layerRows.end(), after.begin())) << "rows reused, one appended";
 }
 
+// A preset made without facades reads nothing of the engine, though the application holds one: a scene with
+// layers and objects shows an empty header and no rows, and the preview's buttons hand nothing on.
+TEST_F(PresetTest, WithoutFacadesThePresetShowsNothing)
+{
+    IBox* const box = editedScene();
+    fillLayers(box, 2);
+    addText(box, QStringLiteral("Above"));
+    makePreset(nullptr, box, VideoPresetType::Preview);
+    auto* const header = test_support::descendantOfType<VideoPresetHeader>(preset.get());
+    ASSERT_NE(header, nullptr);
+    auto* const name = header->findChild<ui::controls::LineEdit*>(QStringLiteral("presetName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().isEmpty()) << "an empty header";
+    EXPECT_TRUE(rows<VideoObjectItem>().empty());
+    EXPECT_TRUE(rows<VideoLayerItem>().empty());
+
+    int const live = collection()->liveBoxID();
+    for (FlatButton* const button : preset->findChildren<FlatButton*>())
+        test_support::pointerClick(button);
+    settle();
+    EXPECT_EQ(collection()->liveBoxID(), live);
+    EXPECT_EQ(collection()->previewBoxID(), box->id()) << "still edited while another scene is live";
+}
+
 // What the containers report is handed on only for a row that exists and shows something: objects move by the
 // difference of rows, layers to the drop row.
 TEST_F(PresetTest, OnlyReportsOfRowsThatShowSomethingReachTheScene)
@@ -237,7 +262,7 @@ TEST_F(PresetTest, AClickSelectsADoubleClickEditsAndTheRowsShowTheSelection)
     auto const layerRows = rows<VideoLayerItem>();
     ASSERT_EQ(layerRows.size(), 2u);
     pointerClick(layerRows.back()->mapToGlobal(QPoint(layerRows.back()->width() / 3, layerRows.back()->height() / 2)));
-    EXPECT_EQ(controller->selectedLayer(), layerRows.back()->layer());
+    EXPECT_EQ(controller->selectedLayer(), layerOf(layerRows.back()));
     EXPECT_EQ(layerRows.back()->state(), VideoLayerState::SelectedNotLive) << "a scene that is not live";
     EXPECT_EQ(layerRows.front()->state(), VideoLayerState::NotSelected);
     EXPECT_EQ(controller->mode(), ObjectController::NoObjectEditing);
@@ -269,14 +294,14 @@ TEST_F(PresetTest, ARowsOwnDeleteRequestRemovesItLaterAndTheLastLayerIsCleared)
     EXPECT_EQ(shownObjects(), std::vector<ObjectPtr>{kept});
 
     QPointer<VideoLayerItem> const layerRow = rows<VideoLayerItem>().front();
-    LayerPtr const removed = layerRow->layer();
+    LayerPtr const removed = layerOf(layerRow);
     emit layerRow->deletionRequired();
     settle(50);
     EXPECT_FALSE(box->layers().contains(removed));
     ASSERT_EQ(rows<VideoLayerItem>().size(), 1u);
 
     VideoLayerItem* const last = rows<VideoLayerItem>().front();
-    LayerPtr const lastLayer = last->layer();
+    LayerPtr const lastLayer = layerOf(last);
     emit last->deletionRequired();
     settle(50);
     EXPECT_EQ(box->layers(), QList<LayerPtr>{lastLayer});

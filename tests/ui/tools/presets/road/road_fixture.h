@@ -258,7 +258,7 @@ protected:
         layer->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
         layer->player()->playlist()->clear();
 
-        header = std::make_unique<ui::tools::presets::VideoPresetHeader>(box, root->videoCore()->boxCollection(),
+        header = std::make_unique<ui::tools::presets::VideoPresetHeader>(facades.get(), box->id(),
                                                                          ui::tools::presets::VideoPresetType::Live);
         header->setGeometry(headerPlace);
         header->show();
