@@ -739,7 +739,8 @@ int runMenu(int rounds)
         ui::common::SourceMenu::LayerMenuInfo const info{box->id(),
                                                          root->facades.layers().order(box->id()).value(0, 0)};
         auto const makeSourceMenu = [&] {
-            return std::make_unique<ui::common::SourceMenu>(false, true, true, info, QVariant(), nullptr);
+            return std::make_unique<ui::common::SourceMenu>(&root->facades, false, true, true, info, QVariant(),
+                                                            nullptr);
         };
 
         std::vector<Entry> recorded;

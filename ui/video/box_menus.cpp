@@ -171,7 +171,7 @@ public:
         ui::common::SourceMenu::LayerMenuInfo info;
         if (freeLayout)
             info = {layer.sceneId, layer.id};
-        auto* const menu = new ui::common::SourceMenu(clearable, false, true, info, content, host.owner);
+        auto* const menu = new ui::common::SourceMenu(host.core, clearable, false, true, info, content, host.owner);
         if (showMute) {
             if (!layer.muted && !muteVideoLayerDisabled()) {
                 QAction* const mute = menu->addAction(gainIcon, 1, translated("VideoControl", "Mute layer"));
@@ -201,7 +201,7 @@ public:
     void insertLayoutPicker(Menu* menu, int scene)
     {
         auto* const picker = new ui::controls::menu::Action(menu);
-        picker->setDefaultWidget(new ui::tools::presets::TypesLayerPanel(scene));
+        picker->setDefaultWidget(new ui::tools::presets::TypesLayerPanel(host.core, scene));
         QWidget* const window = menu->qMenu();
         QList<QAction*> const entries = window->actions();
         window->insertAction(entries.isEmpty() ? nullptr : entries.front(), picker);

@@ -172,7 +172,7 @@ public:
     void showLayerMenu(int layerId)
     {
         QVariant const content(layerId);
-        ui::common::SourceMenu menu(true, false, true, {shown(), layerId}, content, widget);
+        ui::common::SourceMenu menu(core, true, false, true, {shown(), layerId}, content, widget);
         QPointer<core::facade::Layers> const target = layers;
         core::facade::Facades* const facades = core;
         connect(&menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,

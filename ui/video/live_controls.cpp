@@ -338,7 +338,7 @@ void LiveControls::Impl::onShowContextMenu()
     }
     recordAction("CreateSourceMenuInVideoLive");
     QVariant const content(layerId);
-    ui::common::SourceMenu menu(true, true, true, {selectedScene(layerId), layerId}, content, nullptr);
+    ui::common::SourceMenu menu(core, true, true, true, {selectedScene(layerId), layerId}, content, nullptr);
     if (layer->hasAudio) {
         QString const gainIcon = QStringLiteral(":images/video/gray_mute_action_icon");
         if (layer->muted) {

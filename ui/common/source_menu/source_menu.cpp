@@ -74,41 +74,15 @@ QKeySequence shortcutText(ui::shortcuts::AppShortcut shortcut)
     return ui::shortcuts::AppShortcutManager::instance()->sequenceOfShortcut(shortcut);
 }
 
-core::facade::Facades* facades()
-{
-    ui::Application* const application = ui::app();
-    return application ? application->core() : nullptr;
-}
-
-core::facade::Sources* sourcesFacade()
-{
-    core::facade::Facades* const root = facades();
-    return root ? &root->sources() : nullptr;
-}
-
-core::facade::Layers* layersFacade()
-{
-    core::facade::Facades* const root = facades();
-    return root ? &root->layers() : nullptr;
-}
-
-core::facade::Objects* objectsFacade()
-{
-    core::facade::Facades* const root = facades();
-    return root ? &root->objects() : nullptr;
-}
-
 // The layer as the facade shows it now; nothing for none, or one gone.
-std::optional<core::facade::LayerInfo> layerInfo(int layerId)
+std::optional<core::facade::LayerInfo> layerInfo(core::facade::Layers* layers, int layerId)
 {
-    core::facade::Layers* const layers = layersFacade();
     return layers && layerId > 0 ? layers->layer(layerId) : std::nullopt;
 }
 
 // Whether the source the entry names is still on offer; without the facades nothing is.
-bool onOffer(core::facade::SourceChoice const& choice)
+bool onOffer(core::facade::Sources* sources, core::facade::SourceChoice const& choice)
 {
-    core::facade::Sources* const sources = sourcesFacade();
     return sources && sources->isOnOffer(choice);
 }
 
@@ -144,9 +118,8 @@ bool hasExportedLayer()
 QString const colorStrip = QStringLiteral(":images/common/source_menu/blank_colors");
 
 // Whether "Properties" has something to show for the layer's current source.
-bool offersProperties(int layerId)
+bool offersProperties(core::facade::Layers* layers, int layerId)
 {
-    core::facade::Layers* const layers = layersFacade();
     return layers && layerId > 0 && layers->canCropActiveItem(layerId);
 }
 
@@ -157,8 +130,9 @@ class SourceMenu::Impl : public QObject
     Q_OBJECT
 
 public:
-    Impl(SourceMenu* owner, LayerMenuInfo const& info, QVariant const& content, QWidget* parent)
-        : q(owner), content(content), info(info), parent(parent)
+    Impl(SourceMenu* owner, core::facade::Facades* core, LayerMenuInfo const& info, QVariant const& content,
+         QWidget* parent)
+        : q(owner), core(core), content(content), info(info), parent(parent)
     {}
 
     ~Impl() override = default;
@@ -193,7 +167,7 @@ public:
         if (!hiddenVideoPlaylist())
             createPlaylistMenu();
         addLayerSection(forceLayerActions);
-        if (offerProperties && offersProperties(info.layerId)) {
+        if (offerProperties && offersProperties(layersFacade(), info.layerId)) {
             connect(q->addAction(QStringLiteral("common_settings"), translated("VideoWindow", "Properties")),
                     &QAction::triggered, this, [this] { emit q->itemTriggeredProperties(content); });
         }
@@ -225,7 +199,7 @@ public:
         auto add = [&](char const* context, char const* text, char const* icon, SelectedKind kind) {
             QAction* const entry = q->addAction(QString::fromLatin1(icon), translated(context, text));
             entry->setEnabled(available);
-            connect(entry, &QAction::triggered, this, [kind] {
+            connect(entry, &QAction::triggered, this, [this, kind] {
                 if (core::facade::Objects* const objects = objectsFacade())
                     objects->createObject(kind);
             });
@@ -364,7 +338,7 @@ public:
             connect(playlist->addAction(translated("PresetsTab", "Playlist Settings")), &QAction::triggered, this,
                     [this] { emit q->itemTriggeredPlaylistProperties(content); });
         };
-        std::optional<core::facade::LayerInfo> const layer = layerInfo(info.layerId);
+        std::optional<core::facade::LayerInfo> const layer = layerInfo(layersFacade(), info.layerId);
         if (!layer) {
             addNew();
         } else if (!layer->playlist) {
@@ -409,7 +383,7 @@ public:
             ui::shortcuts::markAsShortcutEntry(clear, AppShortcut::clear_layer);
             connect(clear, &QAction::triggered, this, [this] { emit q->itemTriggeredClear(content); });
         }
-        std::optional<core::facade::LayerInfo> const layer = layerInfo(info.layerId);
+        std::optional<core::facade::LayerInfo> const layer = layerInfo(layersFacade(), info.layerId);
         if (!free || !layer)
             return;
         Menu* const manage =
@@ -546,7 +520,7 @@ public slots:
         // The list is refreshed only when the search reports, so a sender may have left a moment ago: a source
         // that is gone would only replace what the layer shows with nothing.
         SourceChoice const choice = choiceOf(info::Type::NDI, name);
-        if (!onOffer(choice))
+        if (!onOffer(sourcesFacade(), choice))
             return;
         guarded("NDI", [&] { emitSource(choice); });
     }
@@ -568,7 +542,7 @@ public slots:
             // The list may have changed since the menu was built, moving the others' indexes: the camera is the one
             // the entry named, and only while it is still configured.
             SourceChoice const choice = choiceOf(info::Type::IpCamera, entry->text());
-            if (index >= 0 && onOffer(choice))
+            if (index >= 0 && onOffer(sourcesFacade(), choice))
                 emitSource(choice);
         });
     }
@@ -623,7 +597,7 @@ public slots:
 
     void onShowCursorTriggered()
     {
-        guarded("capture cursor", [] {
+        guarded("capture cursor", [this] {
             if (core::facade::Sources* const sources = sourcesFacade())
                 sources->setCursorCapture(!sources->cursorCapture());
         });
@@ -736,6 +710,11 @@ public slots:
     }
 
 private:
+    // Without the facades every engine entry shows nothing and does nothing.
+    core::facade::Sources* sourcesFacade() const { return core ? &core->sources() : nullptr; }
+    core::facade::Layers* layersFacade() const { return core ? &core->layers() : nullptr; }
+    core::facade::Objects* objectsFacade() const { return core ? &core->objects() : nullptr; }
+
     void emitWindow(QAction* entry, bool byArea)
     {
         if (!entry)
@@ -750,22 +729,23 @@ private:
             choice.number = window;
             choice.byArea = byArea;
             choice.title = entry->text();
-            if (!onOffer(choice))
+            if (!onOffer(sourcesFacade(), choice))
                 return;
             emitSource(choice);
         });
     }
 
     SourceMenu* const q;
+    core::facade::Facades* const core;
     QVariant const content;
     LayerMenuInfo const info;
     QWidget* const parent;
     QPointer<Menu> ndiMenu;
 };
 
-SourceMenu::SourceMenu(bool forceLayerActions, bool offerProperties, bool showObjectTools, LayerMenuInfo const& info,
-                       QVariant const& content, QWidget* parent)
-    : Menu(parent), d(new Impl(this, info, content, parent))
+SourceMenu::SourceMenu(core::facade::Facades* core, bool forceLayerActions, bool offerProperties, bool showObjectTools,
+                       LayerMenuInfo const& info, QVariant const& content, QWidget* parent)
+    : Menu(parent), d(new Impl(this, core, info, content, parent))
 {
     d->build(forceLayerActions, offerProperties, showObjectTools);
 }

@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace core::facade {
+class Facades;
+}
+
 namespace ui::common {
 
 // The one menu through which any kind of video source is added to a layer, and the actions of that layer. The
@@ -30,9 +34,10 @@ public:
 
     // forceLayerActions: the layer section even where the scene's layout would not show it, with "Paste layer"
     // and "Clear layer". offerProperties: allows "Properties" where the layer's source can use it.
-    // showObjectTools: the overlay object entries. content is handed back unchanged with every signal.
-    SourceMenu(bool forceLayerActions, bool offerProperties, bool showObjectTools, LayerMenuInfo const& info,
-               QVariant const& content, QWidget* parent);
+    // showObjectTools: the overlay object entries. content is handed back unchanged with every signal. Without
+    // core (nullptr) the entries that need the engine list nothing and act on nothing.
+    SourceMenu(core::facade::Facades* core, bool forceLayerActions, bool offerProperties, bool showObjectTools,
+               LayerMenuInfo const& info, QVariant const& content, QWidget* parent);
     ~SourceMenu() override;
 
 signals:

@@ -272,8 +272,8 @@ void LayerMenuButton::onMoreClicked()
     if (!shown)
         return;
     int const layerId = shown->id;
-    ui::common::SourceMenu menu(true, true, true, {shown->sceneId, layerId}, QVariant(), nullptr);
     core::facade::Facades* const core = facades();
+    ui::common::SourceMenu menu(core, true, true, true, {shown->sceneId, layerId}, QVariant(), nullptr);
     connectCommonActions(menu, core, layerId);
     QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu,
                      [core, layerId](QVariant const&) { ui::crop::showCropDialog(core, layerId); });
@@ -295,9 +295,10 @@ void PlaylistMenuButton::onMoreClicked()
         return;
     core::metrics::Action(QStringLiteral("CreateSourceMenuInVideoBox"), core::metrics::ActionTrackingType::Invoke,
                           QStringLiteral("common"));
-    ui::common::SourceMenu menu(true, false, false, {shown->sceneId, shown->id}, QVariant::fromValue(shown->id),
+    core::facade::Facades* const core = facades();
+    ui::common::SourceMenu menu(core, true, false, false, {shown->sceneId, shown->id}, QVariant::fromValue(shown->id),
                                 nullptr);
-    connectCommonActions(menu, facades(), shown->id);
+    connectCommonActions(menu, core, shown->id);
     menu.exec(menuPoint());
 }
 

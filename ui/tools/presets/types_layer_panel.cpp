@@ -5,7 +5,6 @@
 #include "core/facade/scenes.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/video/pip/type.h"
-#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/iconed_button.h"
@@ -159,8 +158,6 @@ TypesLayerPanel::TypesLayerPanel(core::facade::Facades* core, int sceneId) : QWi
     setMouseTracking(true);
     d = new Impl(this, core, sceneId);
 }
-
-TypesLayerPanel::TypesLayerPanel(int sceneId) : TypesLayerPanel(ui::app() ? ui::app()->core() : nullptr, sceneId) {}
 
 TypesLayerPanel::~TypesLayerPanel()
 {

@@ -20,8 +20,6 @@ class TypesLayerPanel : public QWidget
 public:
     // The facades are not owned and outlive the strip.
     TypesLayerPanel(core::facade::Facades* core, int sceneId);
-    // Over the application's facades, for the scene menus of the live view, which do not hand theirs on yet.
-    explicit TypesLayerPanel(int sceneId);
     ~TypesLayerPanel() override;
 
 private:

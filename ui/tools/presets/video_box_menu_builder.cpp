@@ -138,7 +138,7 @@ bool VideoBoxMenuBuilder::execMenu(QPoint const& position)
 
     // The menu is a child of the parent widget, which may be replaced (and deleted) by what an entry does.
     QPointer<ui::common::SourceMenu> const menu(
-        new ui::common::SourceMenu(false, false, true, info, QVariant(target), d->parent));
+        new ui::common::SourceMenu(core, false, false, true, info, QVariant(target), d->parent));
     QObject::connect(menu, &ui::common::SourceMenu::itemTriggeredCreateSources, d.get(),
                      &Impl::onCreateSourcesTriggered);
     QObject::connect(menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, d.get(),

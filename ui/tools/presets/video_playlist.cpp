@@ -230,7 +230,8 @@ public:
         QVariant const content = QVariant::fromValue(layerId);
         ui::common::SourceMenu::LayerMenuInfo info;
         info.layerId = layerId;
-        QPointer<ui::common::SourceMenu> menu = new ui::common::SourceMenu(false, false, false, info, content, owner);
+        QPointer<ui::common::SourceMenu> menu =
+            new ui::common::SourceMenu(core, false, false, false, info, content, owner);
         connect(menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,
                 [this](QVariant const&, QList<core::facade::SourceChoice> const& items) {
                     onCreateSourcesTriggered(items);

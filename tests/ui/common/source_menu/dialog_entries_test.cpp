@@ -67,7 +67,7 @@ protected:
     {
         auto* const box = liveBox();
         layer = layersOf(box, 2).last();
-        SourceMenu menu(false, false, false, ids(box, layer), QVariant::fromValue(layer), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(box, layer), QVariant::fromValue(layer), nullptr);
         Heard heard(menu);
         main_menu_fixture::whileOpen(
             [&](QMenu*) {

@@ -97,11 +97,11 @@ protected:
         SourceMenuTest::TearDown();
     }
 
-    // A menu as the presets panel opens it: the layer as content.
-    std::unique_ptr<SourceMenu> open(bool force = false)
+    // A menu as the presets panel opens it: the layer as content; without the facades for an opener that has none.
+    std::unique_ptr<SourceMenu> open(bool force = false, bool withFacades = true)
     {
-        auto menu =
-            std::make_unique<SourceMenu>(force, true, true, ids(box, layer), QVariant::fromValue(layer), nullptr);
+        auto menu = std::make_unique<SourceMenu>(withFacades ? core() : nullptr, force, true, true, ids(box, layer),
+                                                 QVariant::fromValue(layer), nullptr);
         heard = std::make_unique<Heard>(*menu);
         return menu;
     }
@@ -426,6 +426,27 @@ TEST_F(Entries, CaptureCursorTogglesTheSettingAndEmitsNothing)
         EXPECT_EQ(desktop->isCursorCaptureEnabled(), after);
         EXPECT_TRUE(heard->names.isEmpty());
     }
+}
+
+// Made without the facades, the menu still hands back the choices that need no engine to be made, and the entries
+// that would act through the engine change nothing.
+TEST_F(Entries, WithoutTheFacadesChoicesStillComeBackAndEngineEntriesDoNothing)
+{
+    auto* const desktop = core::settings::globalSettings()->desktop();
+    desktop->enableCursorCapture(false);
+    auto menu = open(true, false);
+    chooseClosing(*menu, {"Desktop", "Capture cursor"});
+    EXPECT_FALSE(desktop->isCursorCaptureEnabled());
+    EXPECT_TRUE(heard->names.isEmpty());
+
+    auto const& colours = core::misc::embedColors();
+    menu = open(true, false);
+    chooseClosing(*menu, {"Color Source", colours.at(1).second});
+    EXPECT_EQ(text(received()), text({"Blank:" + colours.at(1).first.name(QColor::HexArgb)}));
+
+    menu = open(true, false);
+    chooseClosing(*menu, {"Clear layer"});
+    EXPECT_EQ(text(heard->names), "clear") << "a request the opener carries out";
 }
 
 // The requests the opener carries out hand the content back and nothing else.

@@ -18,7 +18,7 @@ TEST_F(HiddenFeatures, NoIpCameraSettingsMeansNoAddEntryAndNoEmptySubMenuAndNoPl
     auto* const box = liveBox();
     QList<LayerPtr> const layers = layersOf(box, 2);
     {
-        SourceMenu menu(true, false, false, ids(box, layers.last()), QVariant(), nullptr);
+        SourceMenu menu(core(), true, false, false, ids(box, layers.last()), QVariant(), nullptr);
         QStringList const all = rows(menu);
         EXPECT_FALSE(all.contains(QStringLiteral("IP Cameras >"))) << text(all);
         EXPECT_FALSE(all.contains(QStringLiteral("Playlist >"))) << text(all);
@@ -30,7 +30,7 @@ TEST_F(HiddenFeatures, NoIpCameraSettingsMeansNoAddEntryAndNoEmptySubMenuAndNoPl
     camera.name = QStringLiteral("Porch");
     camera.url = QStringLiteral("rtsp://127.0.0.1:8554/porch");
     ASSERT_TRUE(core::settings::globalSettings()->ipcamera()->addCamera(camera));
-    SourceMenu menu(false, false, false, ids(box, layers.last()), QVariant(), nullptr);
+    SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), nullptr);
     EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Porch"}));
     Heard heard(menu);
     choose(menu, {"IP Cameras", "Porch"});

@@ -35,7 +35,7 @@ protected:
 
     void chooseFor(core::video::box::IBox* box, LayerPtr const& layer, QStringList const& path, bool force = false)
     {
-        SourceMenu menu(force, false, true, ids(box, layer), QVariant::fromValue(layer), nullptr);
+        SourceMenu menu(core(), force, false, true, ids(box, layer), QVariant::fromValue(layer), nullptr);
         choose(menu, path);
     }
 
@@ -113,7 +113,7 @@ TEST_F(LayerEntries, ForeignOrEmptyClipboardBytesAddNoLayer)
         EXPECT_EQ(box->layerCount(), 2);
     }
     putOnClipboard(QByteArray());
-    SourceMenu menu(true, false, false, ids(box, box->layers().first()), QVariant(), nullptr);
+    SourceMenu menu(core(), true, false, false, ids(box, box->layers().first()), QVariant(), nullptr);
     QAction* const paste = main_menu_fixture::entryAt(menu, {"Paste layer"});
     if (paste) {
         paste->trigger();
@@ -219,7 +219,7 @@ TEST_F(LayerEntries, ASceneDeletedWhileItsMenuIsOpenIsLeftAloneByEveryEntry)
     for (QStringList const& path : entries) {
         core::video::box::IBox* const target = scene(2);
         LayerPtr const own = target->layers().last();
-        SourceMenu menu(true, false, false, ids(target, own), QVariant::fromValue(own), nullptr);
+        SourceMenu menu(core(), true, false, false, ids(target, own), QVariant::fromValue(own), nullptr);
         main_menu_fixture::whileOpen(
             [&](QMenu*) {
                 collection()->removeBoxByID(collection()->idAtIndex(1));

@@ -25,7 +25,7 @@ protected:
     {
         auto* const box = liveBox();
         LayerPtr const layer = box->layers().last();
-        SourceMenu menu(true, true, true, ids(box, layer), QVariant::fromValue(layer), nullptr);
+        SourceMenu menu(core(), true, true, true, ids(box, layer), QVariant::fromValue(layer), nullptr);
         main_menu_fixture::whileOpen(
             [&](QMenu* top) {
                 QMenu* level = top;

@@ -168,7 +168,8 @@ protected:
         // The layer menu of the scene's top layer, named as its openers name it: by the layers' facade's ID,
         // which lists the scene's layers in the scene's own order.
         int const layerId = application->core()->layers().order(box->id()).value(box->layers().size() - 1, 0);
-        ui::common::SourceMenu layerMenu(true, true, true, {box->id(), layerId}, QVariant(layerId), nullptr);
+        ui::common::SourceMenu layerMenu(application->core(), true, true, true, {box->id(), layerId}, QVariant(layerId),
+                                         nullptr);
         keys.addMenu(static_cast<QMenu*>(layerMenu.qMenu()), QStringLiteral("layer menu"));
         keys.addHotKeys();
         return keys;
