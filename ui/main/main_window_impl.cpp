@@ -236,7 +236,7 @@ private:
 
     void createWindowHeader()
     {
-        header = new WindowHeader(this);
+        header = new WindowHeader(core, this);
         column()->insertWidget(0, header);
         connect(header, &WindowHeader::collapseButtonClicked, this, &Impl::onCollapseButtonClicked);
         connect(header, &WindowHeader::helpCenterButtonClicked, this, &Impl::onHelpCenterButtonClicked,

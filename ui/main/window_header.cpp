@@ -98,8 +98,9 @@ private:
 class WindowHeader::Impl : public QObject
 {
 public:
-    Impl(WindowHeader* header, QWidget* mainWindow, std::shared_ptr<core::feature::IUIFeatureManager const> features)
-        : header(header), mainWindow(mainWindow), features(std::move(features))
+    Impl(WindowHeader* header, core::facade::Facades* core, QWidget* mainWindow,
+         std::shared_ptr<core::feature::IUIFeatureManager const> features)
+        : header(header), core(core), mainWindow(mainWindow), features(std::move(features))
     {
         using namespace ui::common::types;
         if (ui::app() && ui::app()->themeManager())
@@ -272,9 +273,7 @@ public:
     bool offersExtensionInstall() const
     {
         // The camera-extension program can always be installed here; it is offered while it is not enabled.
-        ui::Application const* const application = ui::app();
-        core::facade::Facades* const root = application ? application->core() : nullptr;
-        return root && !root->outputs().isCameraExtensionEnabled();
+        return core && !core->outputs().isCameraExtensionEnabled();
     }
 
     void showHelpMenu()
@@ -359,6 +358,7 @@ public:
     }
 
     WindowHeader* header;
+    core::facade::Facades* core;
     QPointer<QWidget> mainWindow;
     std::shared_ptr<core::feature::IUIFeatureManager const> features;
     std::shared_ptr<ui::common::theme::Theme> theme;
@@ -373,13 +373,15 @@ public:
     FocusRing* focusRing = nullptr;
 };
 
-WindowHeader::WindowHeader(QWidget* mainWindow) : WindowHeader(mainWindow, core::feature::manager()->uiFeatureManager())
+WindowHeader::WindowHeader(core::facade::Facades* core, QWidget* mainWindow)
+    : WindowHeader(core, mainWindow, core::feature::manager()->uiFeatureManager())
 {}
 
-WindowHeader::WindowHeader(QWidget* mainWindow, std::shared_ptr<core::feature::IUIFeatureManager const> features)
+WindowHeader::WindowHeader(core::facade::Facades* core, QWidget* mainWindow,
+                           std::shared_ptr<core::feature::IUIFeatureManager const> features)
     : QWidget(nullptr), d(nullptr)
 {
-    d = new Impl(this, mainWindow, std::move(features));
+    d = new Impl(this, core, mainWindow, std::move(features));
 }
 
 WindowHeader::~WindowHeader()

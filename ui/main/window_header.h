@@ -4,6 +4,9 @@
 
 #include <memory>
 
+namespace core::facade {
+class Facades;
+}
 namespace core::feature {
 class IUIFeatureManager;
 }
@@ -24,10 +27,13 @@ class WindowHeader : public QWidget
     Q_OBJECT
 
 public:
-    // The buttons and pictures the build's feature switches ask for.
-    explicit WindowHeader(QWidget* mainWindow);
+    // The buttons and pictures the build's feature switches ask for. The help menu asks the engine's facades
+    // whether the camera extension is enabled, when it opens; they outlive the header. Without facades (null) it
+    // never offers the extension.
+    WindowHeader(core::facade::Facades* core, QWidget* mainWindow);
     // The same under another feature configuration (a build with the help button, the lite layout's header).
-    WindowHeader(QWidget* mainWindow, std::shared_ptr<core::feature::IUIFeatureManager const> features);
+    WindowHeader(core::facade::Facades* core, QWidget* mainWindow,
+                 std::shared_ptr<core::feature::IUIFeatureManager const> features);
     ~WindowHeader() override;
 
     // Width -1, height 40 points.

@@ -1,8 +1,6 @@
 #include "ui/video/snapshot_animation.h"
 
-#include "core/facade/facades.h"
 #include "core/facade/settings.h"
-#include "ui/application.h"
 #include "ui/video/snapshot_animation_sound.h"
 
 #include <QElapsedTimer>
@@ -61,19 +59,6 @@ struct SnapshotAnimation::Impl
     mutable QImage numberImage;
     core::facade::Settings const* settings = nullptr;
 };
-
-namespace {
-
-core::facade::Settings const* applicationSettings()
-{
-    ui::Application const* const application = ui::app();
-    core::facade::Facades* const facades = application ? application->core() : nullptr;
-    return facades ? &facades->settings() : nullptr;
-}
-
-} // namespace
-
-SnapshotAnimation::SnapshotAnimation(unsigned int countdown) : SnapshotAnimation(countdown, applicationSettings()) {}
 
 SnapshotAnimation::SnapshotAnimation(unsigned int countdown, core::facade::Settings const* settings)
     : d(std::make_unique<Impl>())

@@ -24,8 +24,6 @@ public:
     // The countdown in milliseconds; the shutter follows it for 600 milliseconds. The shutter sound follows the
     // snapshot settings of the facade; without one it stays silent.
     SnapshotAnimation(unsigned int countdown, core::facade::Settings const* settings);
-    // With the settings facade of the application's engine, if it has one.
-    explicit SnapshotAnimation(unsigned int countdown);
     ~SnapshotAnimation() override;
 
     bool isFinished() const;

@@ -38,7 +38,8 @@ inline void keepHeaderPictures(ui::Application& application, QString const& scal
             QWidget window;
             // The window's own ground follows the theme; the header keeps its dark one.
             window.setAutoFillBackground(true);
-            auto* const header = new ui::main::WindowHeader(&window, Features::make(switches));
+            // No engine: the pictures show no state of one.
+            auto* const header = new ui::main::WindowHeader(nullptr, &window, Features::make(switches));
             auto* const column = new QVBoxLayout(&window);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(0);

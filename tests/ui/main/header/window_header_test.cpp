@@ -46,14 +46,14 @@ using ui::helpers::mac::CocoaSVGView;
 using ui::helpers::mac::CocoaTooltipedView;
 using ui::main::WindowHeader;
 
-// A main window with the header as its top row.
+// A main window with the header as its top row; the header asks the given facades, if any, about the engine.
 class HeaderWindow
 {
 public:
-    explicit HeaderWindow(Features::Switches switches, int width = 800)
+    explicit HeaderWindow(Features::Switches switches, core::facade::Facades* core = nullptr, int width = 800)
     {
         window = std::make_unique<QWidget>();
-        header = new WindowHeader(window.get(), Features::make(switches));
+        header = new WindowHeader(core, window.get(), Features::make(switches));
         auto* const column = new QVBoxLayout(window.get());
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
@@ -361,9 +361,8 @@ TEST_F(WindowHeaderTest, TheHelpMenuListsItsEntriesAndOffersTheCameraExtensionWh
     QApplication::processEvents();
     ASSERT_FALSE(engine->virtualDevice()->isExtensionEnabled());
     core::facade::Facades facades(*engine);
-    application->setCore(&facades);
 
-    HeaderWindow lite({true, true});
+    HeaderWindow lite({true, true}, &facades);
     showTopLevel(lite.window.get());
     CocoaFlatButton* const help = lite.button(QStringLiteral("common_help"));
     QSignalSpy center(lite.header, &WindowHeader::helpCenterButtonClicked);
@@ -389,10 +388,20 @@ TEST_F(WindowHeaderTest, TheHelpMenuListsItsEntriesAndOffersTheCameraExtensionWh
     }
 
     // The standard header's help menu, should a build have one: the first entry and the extension's.
-    HeaderWindow regular({false, true});
+    HeaderWindow regular({false, true}, &facades);
     showTopLevel(regular.window.get());
     whileHelpMenuIsOpen(regular.header, [&](QMenu*, QStringList const& texts) {
         EXPECT_EQ(texts, (QStringList{all.first(), all.last()}));
+    });
+
+    // A header made without facades knows of no engine, even when the application object has one: it offers no
+    // extension, and the other entries stay.
+    application->setCore(&facades);
+    HeaderWindow detached({true, true});
+    showTopLevel(detached.window.get());
+    whileHelpMenuIsOpen(detached.header, [&](QMenu* menu, QStringList const& texts) {
+        EXPECT_EQ(texts, all.mid(0, 3));
+        EXPECT_EQ(menu->actions().size(), 3);
     });
     application->setCore(nullptr);
 }
@@ -402,13 +411,11 @@ TEST_F(WindowHeaderTest, AnEnabledCameraExtensionIsNotOfferedAgain)
     std::unique_ptr<core::Core> engine = engineWithExtension(true);
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return engine->virtualDevice()->isExtensionEnabled(); }));
     core::facade::Facades facades(*engine);
-    application->setCore(&facades);
-    HeaderWindow regular({false, true});
+    HeaderWindow regular({false, true}, &facades);
     showTopLevel(regular.window.get());
     whileHelpMenuIsOpen(regular.header, [&](QMenu*, QStringList const& texts) {
         EXPECT_EQ(texts, QStringList{QStringLiteral("Need some help using Vezmora?")});
     });
-    application->setCore(nullptr);
 }
 
 // The header's texts in another language.

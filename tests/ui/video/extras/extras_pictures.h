@@ -123,7 +123,7 @@ protected:
         }
         core()->engine()->broadcaster()->enableStreaming(true);
 
-        ui::video::SnapshotAnimation animation(3000);
+        ui::video::SnapshotAnimation animation(3000, &core()->settings());
         int kept = 0;
         QElapsedTimer clock;
         clock.start();
