@@ -15,6 +15,3 @@ vz_add_library(vz_ui_video_extras
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets vz_ui_tabs vz_ui_iconed_button vz_ui_helpers
     PRIVATE vz_facades vz_ui_buttons vz_ui_menu vz_ui_common vz_ui_theme vz_ui_types vz_ui_application vz_ui_main vz_core_root
         vz_video_recorder vz_broadcast_manager vz_broadcasting vz_settings vz_video vz_feature vz_platform_audio vz_log)
-# Compiled apart: it includes the application's header, whose ui::platform would hide the top-level platform::audio
-# from the shutter sound's source in the same batch.
-set_source_files_properties(${vz_extras_dir}/snapshot_animation.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
