@@ -2,13 +2,9 @@
 // else the previewed one, reported by ID on every selection change.
 
 #include "core/facade/layers.h"
-#include "libcore/video/box/i_box.h"
-#include "libcore/video/box/i_collection.h"
-#include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
-#include "libcore/video/object_controller.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/facaded_root.h"
+#include "tests/ui/helpers/scene_watchers/two_scenes_fixture.h"
 #include "ui/helpers/video_box_watcher.h"
 
 #include <QSignalSpy>
@@ -21,51 +17,12 @@ VZ_USE_TEST_MAIN(gui_application);
 
 namespace {
 
-using core::video::box::IBox;
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using ui::helpers::VideoBoxWatcher;
 
 // Two scenes: A live, B beside it with two layers.
-class SceneWatcher : public ::testing::Test
+class SceneWatcher : public test_support::TwoScenes
 {
-protected:
-    void SetUp() override
-    {
-        collection = root.video()->boxCollection();
-        ASSERT_NE(collection, nullptr);
-        a = collection->boxByID(collection->liveBoxID());
-        if (collection->idAtIndex(1) < 0)
-            collection->createBoxAtIndex(1);
-        b = collection->boxAtIndex(1);
-        ASSERT_TRUE(a && b);
-        while (b->layerCount() < 2)
-            b->createLayer();
-        controller = collection->objectController();
-        ASSERT_NE(controller, nullptr);
-    }
-
-    // What leaves nothing selected: neither a chosen layer nor an active layer of the live scene to fall back on;
-    // the audio selection then announces the change.
-    void clearSelection()
-    {
-        a->setActiveLayer(nullptr);
-        controller->selectLayer(nullptr);
-        controller->selectAudioSource(nullptr);
-    }
-
-    static std::vector<int> reported(QSignalSpy const& spy)
-    {
-        std::vector<int> ids;
-        for (QList<QVariant> const& call : spy)
-            ids.push_back(call.at(0).toInt());
-        return ids;
-    }
-
-    test_support::FacadedRoot root;
-    core::video::box::ICollection* collection = nullptr;
-    IBox* a = nullptr;
-    IBox* b = nullptr;
-    core::video::ObjectController* controller = nullptr;
 };
 
 TEST_F(SceneWatcher, EverySelectionInTheSameSceneIsReportedAgain)
