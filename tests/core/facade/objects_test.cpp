@@ -83,6 +83,23 @@ protected:
         return object;
     }
 
+    // Deletes the object from the scene and waits until the engine has let it go: the video thread may still hold
+    // the object it drew last, and lets go of it through the interface thread's events.
+    ::testing::AssertionResult deleteAndLetGo(QSharedPointer<IObjectItem>& object)
+    {
+        box->objectList()->deleteObject(object);
+        made.removeAll(object);
+        QWeakPointer<IObjectItem> const weak = object.toWeakRef();
+        object.reset();
+        QElapsedTimer clock;
+        clock.start();
+        while (weak.toStrongRef() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (weak.toStrongRef())
+            return ::testing::AssertionFailure() << "the engine still holds the deleted object";
+        return ::testing::AssertionSuccess();
+    }
+
     core::video::ObjectController* controller() const { return boxes->objectController(); }
     IToolSelection* tools() const { return root.video()->layerToolSelection(); }
     core::video::mouse::IMouseManager* mouse() const { return boxes->mouseManager(); }
@@ -184,17 +201,7 @@ TEST_F(ObjectsFacade, ObjectCommandsReachTheObjectAndUnknownIdsAreRefused)
     controller()->selectObject(other);
     int const goneId = objects.selection().objectId;
     controller()->selectObject(text);
-    box->objectList()->deleteObject(other);
-    made.removeAll(other);
-    QWeakPointer<IObjectItem> const weak = other.toWeakRef();
-    other.reset();
-    // The video thread may still hold the object it drew last; it lets go of it through the interface thread's
-    // events.
-    QElapsedTimer clock;
-    clock.start();
-    while (weak.toStrongRef() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(weak.toStrongRef()) << "the engine let the object go";
+    ASSERT_TRUE(deleteAndLetGo(other));
 
     struct Row
     {
@@ -684,15 +691,7 @@ TEST_F(ObjectsFacade, RowCommandsRefuseIdsOfNoLivingObject)
     ASSERT_TRUE(kept && other);
     QList<core::facade::ObjectInfo> const listed = objects.objects(box->id());
     int const goneId = listed.back().id;
-    box->objectList()->deleteObject(other);
-    made.removeAll(other);
-    QWeakPointer<IObjectItem> const weak = other.toWeakRef();
-    other.reset();
-    QElapsedTimer clock;
-    clock.start();
-    while (weak.toStrongRef() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(weak.toStrongRef()) << "the engine let the object go";
+    ASSERT_TRUE(deleteAndLetGo(other));
 
     controller()->selectObject(kept);
     controller()->stopEdit();
