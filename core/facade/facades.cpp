@@ -102,11 +102,6 @@ core::Core* Facades::engine() const
     return &d->root;
 }
 
-core::video::ICore* Facades::videoCore() const
-{
-    return d->root.videoCore();
-}
-
 void Facades::onMainWindowShown()
 {
     d->root.onMainWindowShown();

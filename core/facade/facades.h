@@ -4,10 +4,7 @@
 
 namespace core {
 class Core;
-namespace video {
-class ICore;
 }
-} // namespace core
 
 namespace core::facade {
 
@@ -27,9 +24,9 @@ class Sources;
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
 // to the windows it builds; a widget test makes one for the engine root it made.
 //
-// engine() is the engine root itself, for tests that look at the engine after acting through a facade; videoCore() is
-// the video engine for the few controls that have not moved onto a facade yet, and goes once nothing calls it. The
-// window's showing and hiding tell the engine whether anyone looks at its previews.
+// engine() is the engine root itself, for the benches and tests that look at the engine after acting through a
+// facade; the interface cannot use it, as the root's header is not among what it sees. The window's showing and
+// hiding tell the engine whether anyone looks at its previews.
 //
 // Interface thread only. The engine root outlives it.
 class Facades
@@ -54,7 +51,6 @@ public:
     Sources& sources() const;
 
     core::Core* engine() const;
-    core::video::ICore* videoCore() const;
     void onMainWindowShown();
     void onMainWindowHidden();
 

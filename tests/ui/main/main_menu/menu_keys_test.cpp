@@ -145,8 +145,8 @@ protected:
     {
         build(true);
         ASSERT_NE(application->window(), nullptr);
-        box = application->core()->videoCore()->boxCollection()->boxByID(
-            application->core()->videoCore()->boxCollection()->liveBoxID());
+        box = application->core()->engine()->videoCore()->boxCollection()->boxByID(
+            application->core()->engine()->videoCore()->boxCollection()->liveBoxID());
         ASSERT_NE(box, nullptr);
         // The free layout, whose layer menu has every layer entry, with a layer on which it opens.
         box->setPipMode(core::video::pip::FreePip);

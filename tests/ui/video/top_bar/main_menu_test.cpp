@@ -46,7 +46,7 @@ protected:
 
     core::video::box::IBox* previewBox() const
     {
-        auto* const boxes = application->core()->videoCore()->boxCollection();
+        auto* const boxes = application->core()->engine()->videoCore()->boxCollection();
         return boxes->boxByID(boxes->previewBoxID());
     }
 
