@@ -66,15 +66,12 @@
 #endif
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <sys/resource.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -86,6 +83,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -108,13 +106,8 @@ std::int64_t steadyMilliseconds()
         .count();
 }
 
-std::int64_t processCpuMicroseconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (std::int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
-}
+using bench::processCpuMicroseconds;
+using bench::pump;
 
 std::optional<std::uint32_t> counterOf(QImage const& image)
 {
@@ -177,13 +170,6 @@ private:
     long m_shown = 0;
     std::vector<double> m_latencies;
 };
-
-void pump(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool waitUntil(std::function<bool()> const& condition, int milliseconds)
 {
