@@ -6,13 +6,20 @@
 // engine takes (each held until the next arrives, as the hub holds its latest), beside TurboJPEG's tjDecompress2
 // into one reused buffer, with the minor page faults of each over the measured frames in steady state.
 //
-//     vz_camera_bench [seconds per format, default 5] [--decode-only]
+// With --keyed the decode is left out and each format runs twice: the camera alone as above, then with a keyed layer
+// over it, a half-size layer in the lower right quarter (clear of the camera's counter band) showing a 1080p
+// green-screen picture keyed by the layer's chroma key, with another picture as its virtual background, set up as
+// the composition bench's keyed case sets it. Both rounds also give the video thread's CPU time per composed frame
+// (p50, p99), read in the consumer of the sample sender, which the video thread calls.
+//
+//     vz_camera_bench [seconds per format, default 5] [--decode-only | --keyed]
 //
 // A plain timing program, like the video thread's. Which camera frame a composed frame shows is read from the
 // frame counter the synthetic camera draws into its pattern; the capture timestamp of each counter is noted by a
 // thread that watches the hub's latest frame. The settings live in a temporary folder, never in the user's own.
 
 #include "bench/elapsed.h"
+#include "bench/frame_consumer.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "core/core/sample_sender.h"
@@ -22,33 +29,49 @@
 #include "libcore/media/cm_sample_buffer_wrapper.h"
 #include "libcore/media/decoder/callback.h"
 #include "libcore/media/decoder/hw_jpeg_decoder.h"
-#include "libcore/media/i_sample_stealer.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
-#include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/chromakey/hsl/i_settings.h"
 #include "libcore/video/core.h"
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/camera_info.h"
+#include "libcore/video/source/info/image_info.h"
+#include "libcore/video/source/source.h"
+#include "libcore/video/virtual_background/virtual_background.h"
 #include "platform/capture/synthetic_camera.h"
 #include "platform/media/block_buffer.h"
 #include "platform/media/sample_buffer.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QTemporaryDir>
-#include <QTimer>
+// The engine's older trees keep the sample sender's consumer and the resolutions elsewhere; the bench builds in both
+// for before and after figures.
+#if __has_include("libcore/media/i_sample_stealer.h")
+#include "libcore/media/i_sample_stealer.h"
+#else
+#include "core/core/i_sample_stealer.h"
+#endif
+#if __has_include("libcore/settings/types/resolution.h")
+#include "libcore/settings/types/resolution.h"
+#else
+#include "libcore/video/resolution.h"
+#endif
 
-#include <sys/resource.h>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -60,6 +83,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -82,13 +106,8 @@ std::int64_t steadyMilliseconds()
         .count();
 }
 
-std::int64_t processCpuMicroseconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (std::int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
-}
+using bench::processCpuMicroseconds;
+using bench::pump;
 
 std::optional<std::uint32_t> counterOf(QImage const& image)
 {
@@ -152,7 +171,20 @@ private:
     std::vector<double> m_latencies;
 };
 
-// Reads the counter of every composed frame on the video thread.
+bool waitUntil(std::function<bool()> const& condition, int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > milliseconds)
+            return false;
+        pump(20);
+    }
+    return true;
+}
+
+// Reads the counter of every composed frame on the video thread, and while recording the video thread's CPU clock
+// at each.
 class Consumer : public core::ISampleStealer
 {
 public:
@@ -167,35 +199,64 @@ public:
         if (std::optional<std::uint32_t> const counter = counterOf(frame->image()))
             m_timeline.noteComposed(*counter, now);
         m_frames.fetch_add(1);
+        std::int64_t const threadCpu = bench::threadCpuMicroseconds();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_recording)
+            m_threadCpu.push_back(threadCpu);
+        if (m_snapshotWanted) {
+            m_snapshot = frame->image().copy();
+            m_snapshotWanted = false;
+        }
     }
     bool canReceiveNextAudioFrame() const override { return false; }
     void pushAudioFrame(float const*, std::uint32_t, std::chrono::milliseconds) override {}
 
     long frames() const { return m_frames.load(); }
 
+    void record(bool on)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_recording = on;
+        if (on)
+            m_threadCpu.clear();
+    }
+    // A copy of the next composed frame, null when none came within two seconds.
+    QImage snapshot()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_snapshot = QImage();
+            m_snapshotWanted = true;
+        }
+        QImage taken;
+        waitUntil(
+            [&] {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                taken = m_snapshot;
+                return !taken.isNull();
+            },
+            2000);
+        return taken;
+    }
+    // The video thread's CPU time from each recorded frame to the next, in milliseconds.
+    std::vector<double> threadCpuPerFrame() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<double> spent;
+        for (std::size_t i = 1; i < m_threadCpu.size(); ++i)
+            spent.push_back(double(m_threadCpu[i] - m_threadCpu[i - 1]) / 1000.0);
+        return spent;
+    }
+
 private:
     Timeline& m_timeline;
     std::atomic<long> m_frames{0};
+    mutable std::mutex m_mutex;
+    bool m_recording = false;
+    std::vector<std::int64_t> m_threadCpu;
+    bool m_snapshotWanted = false;
+    QImage m_snapshot;
 };
-
-void pump(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitUntil(std::function<bool()> const& condition, int milliseconds)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > milliseconds)
-            return false;
-        pump(20);
-    }
-    return true;
-}
 
 struct Path
 {
@@ -204,7 +265,8 @@ struct Path
     double fps;
 };
 
-void measure(Path const& path, Explorer& explorer, Timeline& timeline, Consumer& consumer, double seconds)
+void measure(Path const& path, Explorer& explorer, Timeline& timeline, Consumer& consumer, double seconds,
+             bool videoThread)
 {
     CameraFormatInfo format;
     format.resolution = QSize(1920, 1080);
@@ -253,7 +315,9 @@ void measure(Path const& path, Explorer& explorer, Timeline& timeline, Consumer&
     long const composedBefore = consumer.frames();
     std::int64_t const cpuBefore = processCpuMicroseconds();
     timeline.record(true);
+    consumer.record(true);
     pump(int(seconds * 1000));
+    consumer.record(false);
     timeline.record(false);
     std::int64_t const cpuSpent = processCpuMicroseconds() - cpuBefore;
     long const composed = consumer.frames() - composedBefore;
@@ -274,6 +338,116 @@ void measure(Path const& path, Explorer& explorer, Timeline& timeline, Consumer&
     std::printf("        capture to composed frame ms: p50 %6.1f  p99 %6.1f  max %6.1f  (%zu frames)\n",
                 bench::percentile(latencies, 0.5), bench::percentile(latencies, 0.99),
                 bench::percentile(latencies, 1.0), latencies.size());
+    if (videoThread) {
+        std::vector<double> const threadCpu = consumer.threadCpuPerFrame();
+        std::printf("        video thread CPU per composed frame ms: p50 %6.2f  p99 %6.2f  (%zu frames)\n",
+                    bench::percentile(threadCpu, 0.5), bench::percentile(threadCpu, 0.99), threadCpu.size());
+    }
+}
+
+// ----- the keyed layer ---------------------------------------------------------------------------------------------
+
+// Where the green-screen picture's figure stands; the rest of it is pure green.
+QRect const kFigure(640, 270, 640, 540);
+
+// A 1080p green screen with a figure of graded colours with noise, far from green everywhere, in its middle.
+QImage greenScreen()
+{
+    QImage picture(1920, 1080, QImage::Format_ARGB32);
+    picture.fill(qRgb(0, 255, 0));
+    std::uint32_t state = 424242u;
+    for (int y = kFigure.top(); y <= kFigure.bottom(); ++y)
+        for (int x = kFigure.left(); x <= kFigure.right(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            int const noise = int(state >> 27) - 16;
+            picture.setPixel(x, y,
+                             qRgb(std::clamp(160 + x / 16 + noise, 0, 255), std::clamp(40 + y / 12, 0, 255),
+                                  std::clamp(200 - x / 12 + noise, 0, 255)));
+        }
+    return picture;
+}
+
+// The virtual background: a 1080p gradient.
+QImage backgroundPicture()
+{
+    QImage picture(1920, 1080, QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 1920, 1080);
+    gradient.setColorAt(0, QColor(200, 60, 40));
+    gradient.setColorAt(1, QColor(30, 40, 160));
+    painter.fillRect(picture.rect(), gradient);
+    return picture;
+}
+
+// HSL keying of pure green and its neighbouring hues, picked rather than set up automatically, so that every frame
+// keys the same.
+class GreenKeySettings : public core::video::chromakey::hsl::ISettings
+{
+public:
+    core::video::chromakey::AlgorithmType algorithmType() const override
+    {
+        return core::video::chromakey::AlgorithmType::hsl_keying;
+    }
+    void popPickedColor() override {}
+    bool hasPickedColors() const override { return false; }
+    core::video::chromakey::hsl::Filter hueFilter() const override { return {0.34, 0.1, 0, 0}; }
+    core::video::chromakey::hsl::Filter saturationFilter() const override { return {0.5, 1.2, 0, 0}; }
+    core::video::chromakey::hsl::Filter luminanceFilter() const override { return {0.5, 1.2, 0, 0}; }
+    int shrinkCountours() const override { return 0; }
+    bool spillReductionEnabled() const override { return false; }
+};
+
+// A new layer over the box's others in its lower right quarter, showing the green screen keyed by its chroma key
+// with the background picture behind the figure, set as the virtual background panel sets it. Empty when it is up,
+// else what failed.
+std::string addKeyedLayer(core::video::box::IBox& box, QString const& folder, Consumer& consumer)
+{
+    QString const screenPath = folder + QStringLiteral("/green-screen.bmp");
+    QString const backgroundPath = folder + QStringLiteral("/background.bmp");
+    if (!greenScreen().save(screenPath) || !backgroundPicture().save(backgroundPath))
+        return "the pictures could not be saved";
+    auto const layer = box.createLayer();
+    if (!layer)
+        return "the box made no layer";
+    QRectF const quarter(0.5, 0.5, 0.5, 0.5);
+    layer->setGeometryIfAllowed(quarter);
+    if (layer->geometry() != quarter)
+        return "the layer did not take its place";
+    auto* const player = layer->player();
+    player->playlist()->pushSource(QSharedPointer<core::video::source::info::ImageInfo>::create(screenPath));
+    player->activateItem(player->playlist()->orderedIdentifiers().back());
+    if (!waitUntil(
+            [&] {
+                auto const source = player->currentSource();
+                return source && source->state() == core::video::source::Source::Ready;
+            },
+            20000))
+        return "the green screen did not become ready";
+    core::video::chromakey::Chromakey& key = *layer->chromakey();
+    key.installAlgorithmSettings(std::make_shared<GreenKeySettings>());
+    key.setSetupMode(core::video::chromakey::SetupMode::picker);
+    // The picture replaces what the chroma key takes away; not blurred, as the composition bench has it.
+    core::video::virtual_background::VirtualBackground& background = *layer->virtualBackground();
+    background.setUseChromakey(true);
+    background.setMode(core::video::virtual_background::Replace);
+    background.setBackgroundImageBlurred(false);
+    background.setBackground(backgroundPath);
+    background.enable();
+    if (!waitUntil([&] { return key.isEnabled() && key.currentBackgroundSample() != nullptr; }, 20000))
+        return "the virtual background did not key the layer over its picture";
+    // In the composed frame the quarter shows the background's red corner where the screen was green near its top
+    // left, and the figure (red above 150, where the background's middle is below it) at the figure's middle. The
+    // background's picture reaches the frames a moment after the key is on.
+    auto const keyedFrame = [](QImage const& frame) {
+        if (frame.size() != QSize(1920, 1080))
+            return false;
+        QRgb const screen = frame.pixel(1000, 580);
+        QRgb const figure = frame.pixel(1440, 810);
+        return qRed(screen) > 150 && qGreen(screen) < 100 && qRed(figure) > 150;
+    };
+    if (!waitUntil([&] { return keyedFrame(consumer.snapshot()); }, 10000))
+        return "the composed frame does not show the figure keyed over the virtual background";
+    return {};
 }
 
 // The minor page faults of this process so far: field 10 of /proc/self/stat.
@@ -483,15 +657,18 @@ bool measureDecode()
 int main(int argc, char** argv)
 {
     bool decodeOnly = false;
+    bool keyed = false;
     double seconds = 5.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--decode-only") == 0)
             decodeOnly = true;
+        else if (std::strcmp(argv[i], "--keyed") == 0)
+            keyed = true;
         else
             seconds = std::atof(argv[i]);
     }
-    if (seconds <= 0) {
-        std::fprintf(stderr, "usage: %s [seconds per format > 0] [--decode-only]\n", argv[0]);
+    if (seconds <= 0 || (decodeOnly && keyed)) {
+        std::fprintf(stderr, "usage: %s [seconds per format > 0] [--decode-only | --keyed]\n", argv[0]);
         return 2;
     }
     QTemporaryDir home;
@@ -499,7 +676,7 @@ int main(int argc, char** argv)
         return 1;
     QGuiApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VezmoraBench"));
-    if (!measureDecode())
+    if (!keyed && !measureDecode())
         return 1;
     if (decodeOnly)
         return 0;
@@ -542,7 +719,19 @@ int main(int argc, char** argv)
                                       {"NV12", core::media::PixelFormat::NV12, 30.0},
                                       {"MJPEG", core::media::PixelFormat::MJPG, 29.97}};
                 for (Path const& path : paths)
-                    measure(path, *Explorer::instance(), timeline, consumer, seconds);
+                    measure(path, *Explorer::instance(), timeline, consumer, seconds, keyed);
+                if (keyed) {
+                    std::string const failure = addKeyedLayer(*box, home.path(), consumer);
+                    if (!failure.empty()) {
+                        std::fprintf(stderr, "%s\n", failure.c_str());
+                        result = 1;
+                    } else {
+                        std::printf("with a keyed layer over the camera: a 1920x1080 green screen with its virtual "
+                                    "background, in a half-size layer in the lower right quarter\n");
+                        for (Path const& path : paths)
+                            measure(path, *Explorer::instance(), timeline, consumer, seconds, true);
+                    }
+                }
             }
         }
         sender.unregisterStealer(&consumer);
