@@ -90,32 +90,55 @@ QImage backgroundPicture()
     return picture;
 }
 
+// The ramp with its lower half fading from opaque at the left to a quarter at the right: what shows through there
+// tells whether the background is blended by its own alpha alone or also by the layer's opacity or key.
+QImage translucentBackgroundPicture()
+{
+    QImage picture = backgroundPicture();
+    for (int y = picture.height() / 2; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            QRgb const pixel = picture.pixel(x, y);
+            picture.setPixel(x, y, qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), 255 - x * 6));
+        }
+    }
+    return picture;
+}
+
+enum class Background
+{
+    none,
+    opaque,
+    translucent,
+};
+
 struct Settings
 {
     char const* name;
     bool palette;
     bool key;
-    bool background;
+    Background background;
     int opacity;
     float corners;
 };
 
 Settings const table[] = {
-    {"plain", false, false, false, 100, 0.0f},
-    {"palette", true, false, false, 100, 0.0f},
-    {"key", false, true, false, 100, 0.0f},
-    {"key_background", false, true, true, 100, 0.0f},
-    {"opacity", false, false, false, 50, 0.0f},
-    {"corners", false, false, false, 100, 0.3f},
-    {"palette_opacity", true, false, false, 50, 0.0f},
-    {"palette_corners", true, false, false, 100, 0.3f},
-    {"opacity_corners", false, false, false, 50, 0.3f},
-    {"palette_key", true, true, false, 100, 0.0f},
-    {"key_opacity", false, true, false, 50, 0.0f},
-    {"key_corners", false, true, false, 100, 0.3f},
-    {"key_background_opacity", false, true, true, 50, 0.0f},
-    {"key_background_corners", false, true, true, 100, 0.3f},
-    {"everything", true, true, true, 50, 0.3f},
+    {"plain", false, false, Background::none, 100, 0.0f},
+    {"palette", true, false, Background::none, 100, 0.0f},
+    {"key", false, true, Background::none, 100, 0.0f},
+    {"key_background", false, true, Background::opaque, 100, 0.0f},
+    {"opacity", false, false, Background::none, 50, 0.0f},
+    {"corners", false, false, Background::none, 100, 0.3f},
+    {"palette_opacity", true, false, Background::none, 50, 0.0f},
+    {"palette_corners", true, false, Background::none, 100, 0.3f},
+    {"opacity_corners", false, false, Background::none, 50, 0.3f},
+    {"palette_key", true, true, Background::none, 100, 0.0f},
+    {"key_opacity", false, true, Background::none, 50, 0.0f},
+    {"key_corners", false, true, Background::none, 100, 0.3f},
+    {"key_background_opacity", false, true, Background::opaque, 50, 0.0f},
+    {"key_background_corners", false, true, Background::opaque, 100, 0.3f},
+    {"key_translucent_background", false, true, Background::translucent, 100, 0.0f},
+    {"key_translucent_background_opacity", false, true, Background::translucent, 50, 0.0f},
+    {"everything", true, true, Background::opaque, 50, 0.3f},
 };
 
 // Failures name the row rather than its bytes.
@@ -182,9 +205,11 @@ void setUp(Layer& layer, Settings const& s, core::video::ICore* core, test_suppo
         key.setEnabled(true);
         ASSERT_FALSE(key.isAutosetupRequired());
     }
-    if (s.background) {
+    if (s.background != Background::none) {
         QString const path = QString::fromStdString((folder.path() / "background.png").string());
-        ASSERT_TRUE(backgroundPicture().save(path));
+        QImage const picture =
+            s.background == Background::translucent ? translucentBackgroundPicture() : backgroundPicture();
+        ASSERT_TRUE(picture.save(path));
         layer.chromakey()->setBackgroundSource(
             std::make_shared<core::video::virtual_background::VideoSource>(core, path));
     }
