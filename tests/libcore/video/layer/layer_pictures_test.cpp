@@ -152,6 +152,10 @@ std::string rowName(testing::TestParamInfo<Settings> const& info)
     return info.param.name;
 }
 
+// Each row is drawn twice and both frames must match the reference: the layer keeps its GPU transforms from one
+// frame to the next, so a step that draws with another step's transform shows only once that one has been set.
+int const frames = 2;
+
 bool recording()
 {
     return qEnvironmentVariableIntValue("VZ_RECORD_LAYER_PICTURES") == 1;
@@ -237,11 +241,14 @@ TEST_P(SoftwareLayerPictures, MatchesTheReferenceExactly)
 {
     Settings const s = GetParam();
     ASSERT_NO_FATAL_FAILURE(setUp(*m_layer, s, &m_core, m_folder));
-    QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(targetGrey);
-    auto const target = std::make_shared<ImageSample>(image);
-    ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, &m_context));
-    checkPicture(target->image(), QStringLiteral("software_") + s.name, 0);
+    for (int frame = 1; frame <= frames; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(targetGrey);
+        auto const target = std::make_shared<ImageSample>(image);
+        ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, &m_context));
+        checkPicture(target->image(), QStringLiteral("software_") + s.name, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SoftwareLayerPictures, ::testing::ValuesIn(table), rowName);
@@ -254,11 +261,14 @@ TEST_P(GlLayerPictures, MatchesTheReferenceWithinFourLevels)
 {
     Settings const s = GetParam();
     ASSERT_NO_FATAL_FAILURE(setUp(*m_layer, s, m_core.get(), m_folder));
-    std::shared_ptr<core::media::IVideoSample> target(
-        m_context->factory()->createSample(frameSize.width(), frameSize.height(), nullptr));
-    target->clear(targetGrey);
-    ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, m_context.get()));
-    checkPicture(read(target), QStringLiteral("opengl_") + s.name, 4);
+    for (int frame = 1; frame <= frames; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        std::shared_ptr<core::media::IVideoSample> target(
+            m_context->factory()->createSample(frameSize.width(), frameSize.height(), nullptr));
+        target->clear(targetGrey);
+        ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, m_context.get()));
+        checkPicture(read(target), QStringLiteral("opengl_") + s.name, 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, GlLayerPictures, ::testing::ValuesIn(table), rowName);
