@@ -91,7 +91,8 @@ QImage backgroundPicture()
 }
 
 // The ramp with its lower half fading from opaque at the left to a quarter at the right: what shows through there
-// tells whether the background is blended by its own alpha alone or also by the layer's opacity or key.
+// depends on how the background's alpha is laid, straight on the frame or into the layer's composed picture, which
+// an opaque background never shows.
 QImage translucentBackgroundPicture()
 {
     QImage picture = backgroundPicture();
