@@ -90,32 +90,56 @@ QImage backgroundPicture()
     return picture;
 }
 
+// The ramp with its lower half fading from opaque at the left to a quarter at the right: what shows through there
+// depends on how the background's alpha is laid, straight on the frame or into the layer's composed picture, which
+// an opaque background never shows.
+QImage translucentBackgroundPicture()
+{
+    QImage picture = backgroundPicture();
+    for (int y = picture.height() / 2; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            QRgb const pixel = picture.pixel(x, y);
+            picture.setPixel(x, y, qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), 255 - x * 6));
+        }
+    }
+    return picture;
+}
+
+enum class Background
+{
+    none,
+    opaque,
+    translucent,
+};
+
 struct Settings
 {
     char const* name;
     bool palette;
     bool key;
-    bool background;
+    Background background;
     int opacity;
     float corners;
 };
 
 Settings const table[] = {
-    {"plain", false, false, false, 100, 0.0f},
-    {"palette", true, false, false, 100, 0.0f},
-    {"key", false, true, false, 100, 0.0f},
-    {"key_background", false, true, true, 100, 0.0f},
-    {"opacity", false, false, false, 50, 0.0f},
-    {"corners", false, false, false, 100, 0.3f},
-    {"palette_opacity", true, false, false, 50, 0.0f},
-    {"palette_corners", true, false, false, 100, 0.3f},
-    {"opacity_corners", false, false, false, 50, 0.3f},
-    {"palette_key", true, true, false, 100, 0.0f},
-    {"key_opacity", false, true, false, 50, 0.0f},
-    {"key_corners", false, true, false, 100, 0.3f},
-    {"key_background_opacity", false, true, true, 50, 0.0f},
-    {"key_background_corners", false, true, true, 100, 0.3f},
-    {"everything", true, true, true, 50, 0.3f},
+    {"plain", false, false, Background::none, 100, 0.0f},
+    {"palette", true, false, Background::none, 100, 0.0f},
+    {"key", false, true, Background::none, 100, 0.0f},
+    {"key_background", false, true, Background::opaque, 100, 0.0f},
+    {"opacity", false, false, Background::none, 50, 0.0f},
+    {"corners", false, false, Background::none, 100, 0.3f},
+    {"palette_opacity", true, false, Background::none, 50, 0.0f},
+    {"palette_corners", true, false, Background::none, 100, 0.3f},
+    {"opacity_corners", false, false, Background::none, 50, 0.3f},
+    {"palette_key", true, true, Background::none, 100, 0.0f},
+    {"key_opacity", false, true, Background::none, 50, 0.0f},
+    {"key_corners", false, true, Background::none, 100, 0.3f},
+    {"key_background_opacity", false, true, Background::opaque, 50, 0.0f},
+    {"key_background_corners", false, true, Background::opaque, 100, 0.3f},
+    {"key_translucent_background", false, true, Background::translucent, 100, 0.0f},
+    {"key_translucent_background_opacity", false, true, Background::translucent, 50, 0.0f},
+    {"everything", true, true, Background::opaque, 50, 0.3f},
 };
 
 // Failures name the row rather than its bytes.
@@ -128,6 +152,10 @@ std::string rowName(testing::TestParamInfo<Settings> const& info)
 {
     return info.param.name;
 }
+
+// Each row is drawn twice and both frames must match the reference: the layer keeps its GPU transforms from one
+// frame to the next, so a step that draws with another step's transform shows only once that one has been set.
+int const frames = 2;
 
 bool recording()
 {
@@ -182,9 +210,11 @@ void setUp(Layer& layer, Settings const& s, core::video::ICore* core, test_suppo
         key.setEnabled(true);
         ASSERT_FALSE(key.isAutosetupRequired());
     }
-    if (s.background) {
+    if (s.background != Background::none) {
         QString const path = QString::fromStdString((folder.path() / "background.png").string());
-        ASSERT_TRUE(backgroundPicture().save(path));
+        QImage const picture =
+            s.background == Background::translucent ? translucentBackgroundPicture() : backgroundPicture();
+        ASSERT_TRUE(picture.save(path));
         layer.chromakey()->setBackgroundSource(
             std::make_shared<core::video::virtual_background::VideoSource>(core, path));
     }
@@ -212,11 +242,14 @@ TEST_P(SoftwareLayerPictures, MatchesTheReferenceExactly)
 {
     Settings const s = GetParam();
     ASSERT_NO_FATAL_FAILURE(setUp(*m_layer, s, &m_core, m_folder));
-    QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(targetGrey);
-    auto const target = std::make_shared<ImageSample>(image);
-    ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, &m_context));
-    checkPicture(target->image(), QStringLiteral("software_") + s.name, 0);
+    for (int frame = 1; frame <= frames; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(targetGrey);
+        auto const target = std::make_shared<ImageSample>(image);
+        ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, &m_context));
+        checkPicture(target->image(), QStringLiteral("software_") + s.name, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SoftwareLayerPictures, ::testing::ValuesIn(table), rowName);
@@ -229,11 +262,14 @@ TEST_P(GlLayerPictures, MatchesTheReferenceWithinFourLevels)
 {
     Settings const s = GetParam();
     ASSERT_NO_FATAL_FAILURE(setUp(*m_layer, s, m_core.get(), m_folder));
-    std::shared_ptr<core::media::IVideoSample> target(
-        m_context->factory()->createSample(frameSize.width(), frameSize.height(), nullptr));
-    target->clear(targetGrey);
-    ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, m_context.get()));
-    checkPicture(read(target), QStringLiteral("opengl_") + s.name, 4);
+    for (int frame = 1; frame <= frames; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        std::shared_ptr<core::media::IVideoSample> target(
+            m_context->factory()->createSample(frameSize.width(), frameSize.height(), nullptr));
+        target->clear(targetGrey);
+        ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, m_context.get()));
+        checkPicture(read(target), QStringLiteral("opengl_") + s.name, 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, GlLayerPictures, ::testing::ValuesIn(table), rowName);
