@@ -38,7 +38,6 @@
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/chromakey/chromakey.h"
-#include "libcore/video/chromakey/hsl/i_settings.h"
 #include "libcore/video/core.h"
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/layer/i_layer.h"
@@ -51,6 +50,7 @@
 #include "platform/capture/synthetic_camera.h"
 #include "platform/media/block_buffer.h"
 #include "platform/media/sample_buffer.h"
+#include "tests/support/green_key_settings.h"
 
 // The engine's older trees keep the sample sender's consumer and the resolutions elsewhere; the bench builds in both
 // for before and after figures.
@@ -379,24 +379,6 @@ QImage backgroundPicture()
     return picture;
 }
 
-// HSL keying of pure green and its neighbouring hues, picked rather than set up automatically, so that every frame
-// keys the same.
-class GreenKeySettings : public core::video::chromakey::hsl::ISettings
-{
-public:
-    core::video::chromakey::AlgorithmType algorithmType() const override
-    {
-        return core::video::chromakey::AlgorithmType::hsl_keying;
-    }
-    void popPickedColor() override {}
-    bool hasPickedColors() const override { return false; }
-    core::video::chromakey::hsl::Filter hueFilter() const override { return {0.34, 0.1, 0, 0}; }
-    core::video::chromakey::hsl::Filter saturationFilter() const override { return {0.5, 1.2, 0, 0}; }
-    core::video::chromakey::hsl::Filter luminanceFilter() const override { return {0.5, 1.2, 0, 0}; }
-    int shrinkCountours() const override { return 0; }
-    bool spillReductionEnabled() const override { return false; }
-};
-
 // A new layer over the box's others in its lower right quarter, showing the green screen keyed by its chroma key
 // with the background picture behind the figure, set as the virtual background panel sets it. Empty when it is up,
 // else what failed.
@@ -424,7 +406,7 @@ std::string addKeyedLayer(core::video::box::IBox& box, QString const& folder, Co
             20000))
         return "the green screen did not become ready";
     core::video::chromakey::Chromakey& key = *layer->chromakey();
-    key.installAlgorithmSettings(std::make_shared<GreenKeySettings>());
+    key.installAlgorithmSettings(std::make_shared<test_support::GreenKeySettings>());
     key.setSetupMode(core::video::chromakey::SetupMode::picker);
     // The picture replaces what the chroma key takes away; not blurred, as the composition bench has it.
     core::video::virtual_background::VirtualBackground& background = *layer->virtualBackground();

@@ -30,7 +30,6 @@
 #include "libcore/video/box/box.h"
 #include "libcore/video/box/collection.h"
 #include "libcore/video/chromakey/chromakey.h"
-#include "libcore/video/chromakey/hsl/i_settings.h"
 #include "libcore/video/helpers/band_pool.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
@@ -42,6 +41,7 @@
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/virtual_background/virtual_background.h"
+#include "tests/support/green_key_settings.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/player_source.h"
 
@@ -514,24 +514,6 @@ public:
     mutable core::video::render::CpuContext m_uiContext;
 };
 
-// HSL keying of pure green and its neighbouring hues, picked rather than set up automatically, so that every frame
-// keys the same.
-class GreenKeySettings : public core::video::chromakey::hsl::ISettings
-{
-public:
-    core::video::chromakey::AlgorithmType algorithmType() const override
-    {
-        return core::video::chromakey::AlgorithmType::hsl_keying;
-    }
-    void popPickedColor() override {}
-    bool hasPickedColors() const override { return false; }
-    core::video::chromakey::hsl::Filter hueFilter() const override { return {0.34, 0.1, 0, 0}; }
-    core::video::chromakey::hsl::Filter saturationFilter() const override { return {0.5, 1.2, 0, 0}; }
-    core::video::chromakey::hsl::Filter luminanceFilter() const override { return {0.5, 1.2, 0, 0}; }
-    int shrinkCountours() const override { return 0; }
-    bool spillReductionEnabled() const override { return false; }
-};
-
 // A collection of its own in the settings store, loaded as the program loads its one; the other scenes' thumbnails
 // are drawn on the first frame only.
 struct Scenes
@@ -608,7 +590,7 @@ public:
             core::video::layer::ILayer& layer = *first->layers().front();
             showPicture(layer, picturePath(folder, kGreenScreen));
             core::video::chromakey::Chromakey& key = *layer.chromakey();
-            key.installAlgorithmSettings(std::make_shared<GreenKeySettings>());
+            key.installAlgorithmSettings(std::make_shared<test_support::GreenKeySettings>());
             key.setSetupMode(core::video::chromakey::SetupMode::picker);
             // As the virtual background panel sets it: the picture replaces what the chroma key takes away.
             core::video::virtual_background::VirtualBackground& background = *layer.virtualBackground();

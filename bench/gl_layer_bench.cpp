@@ -10,7 +10,6 @@
 // The OpenGL figures are timed until a fence placed after the draw has signalled. Needs a display with OpenGL
 // (Xvfb and Mesa's llvmpipe do); the time per frame of each and their ratios are printed after the run.
 #include "libcore/video/chromakey/chromakey.h"
-#include "libcore/video/chromakey/hsl/i_settings.h"
 #include "libcore/video/gl/factory.h"
 #include "libcore/video/gl/fence.h"
 #include "libcore/video/gl/framebuffer.h"
@@ -20,6 +19,7 @@
 #include "libcore/video/gl/video_layer_painter.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/palette.h"
+#include "tests/support/green_key_settings.h"
 
 #include "bench/frame_baseline.h"
 #include "bench/gl_bench_main.h"
@@ -58,20 +58,6 @@ core::video::Palette layerPalette()
     return palette;
 }
 
-// Green and its neighbouring hues at any saturation and lightness.
-class GreenScreenSettings : public chromakey::hsl::ISettings
-{
-public:
-    chromakey::AlgorithmType algorithmType() const override { return chromakey::AlgorithmType::hsl_keying; }
-    void popPickedColor() override {}
-    bool hasPickedColors() const override { return false; }
-    chromakey::hsl::Filter hueFilter() const override { return {0.34, 0.1, 0, 0}; }
-    chromakey::hsl::Filter saturationFilter() const override { return {0.5, 1.2, 0, 0}; }
-    chromakey::hsl::Filter luminanceFilter() const override { return {0.5, 1.2, 0, 0}; }
-    int shrinkCountours() const override { return 0; }
-    bool spillReductionEnabled() const override { return false; }
-};
-
 // Random bytes made opaque, straight RGBA for the texture.
 QImage const& picture()
 {
@@ -103,7 +89,7 @@ void glLayer(benchmark::State& state, bool keyed)
     layer->processPalette(layerPalette(), true);
     layer->processRoundedCorners(cornerRadius, QRectF(0, 0, 1, 1), true);
     chromakey::Chromakey key(nullptr);
-    key.installAlgorithmSettings(std::make_shared<GreenScreenSettings>());
+    key.installAlgorithmSettings(std::make_shared<test_support::GreenKeySettings>());
     key.setEnabled(true);
     if (keyed)
         layer->processChromakey(key, true);

@@ -6,13 +6,13 @@
 #include "libcore/media/texture_sample.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
-#include "libcore/video/chromakey/hsl/i_settings.h"
 #include "libcore/video/gl/factory.h"
 #include "libcore/video/gl/framebuffer.h"
 #include "libcore/video/gl/texture.h"
 #include "libcore/video/layer/layer.h"
 #include "tests/libcore/video/gl/gl_pictures.h"
 #include "tests/libcore/video/gl/gl_test_fixture.h"
+#include "tests/support/green_key_settings.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/temp_folder.h"
 
@@ -38,23 +38,6 @@ public:
 private:
     core::video::render::IContext* m_context;
     QSize m_frameSize;
-};
-
-// HSL keying of pure green and its neighbouring hues.
-class GreenKeySettings : public core::video::chromakey::hsl::ISettings
-{
-public:
-    core::video::chromakey::AlgorithmType algorithmType() const override
-    {
-        return core::video::chromakey::AlgorithmType::hsl_keying;
-    }
-    void popPickedColor() override {}
-    bool hasPickedColors() const override { return false; }
-    core::video::chromakey::hsl::Filter hueFilter() const override { return {0.34, 0.1, 0, 0}; }
-    core::video::chromakey::hsl::Filter saturationFilter() const override { return {0.5, 1.2, 0, 0}; }
-    core::video::chromakey::hsl::Filter luminanceFilter() const override { return {0.5, 1.2, 0, 0}; }
-    int shrinkCountours() const override { return 0; }
-    bool spillReductionEnabled() const override { return false; }
 };
 
 // A layer of an OpenGL engine with a frame of 160 x 90, on the test's context, the source's native size off.

@@ -43,7 +43,7 @@ namespace layer_draw_gl_test {
 namespace chromakey = core::video::chromakey;
 using core::media::ImageSample;
 using core::video::layer::Layer;
-using gl_layer_support::GreenKeySettings;
+using test_support::GreenKeySettings;
 using layer_draw_support::pixelNear;
 using layer_draw_support::showPicture;
 using layer_draw_support::solidPicture;

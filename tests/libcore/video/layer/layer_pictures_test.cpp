@@ -51,7 +51,7 @@ namespace layer_pictures_test {
 namespace chromakey = core::video::chromakey;
 using core::media::ImageSample;
 using core::video::layer::Layer;
-using gl_layer_support::GreenKeySettings;
+using test_support::GreenKeySettings;
 
 QSize const frameSize(160, 90);
 QColor const targetGrey(100, 100, 100);
