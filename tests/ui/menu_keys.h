@@ -6,6 +6,9 @@
 #include <QMenu>
 #include <QString>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace test_support {
 
@@ -25,6 +28,24 @@ inline bool selectByKeys(QMenu* menu, QString const& text)
         QTest::keyClick(menu, Qt::Key_Down);
     }
     return menu->activeAction() && menu->activeAction()->text() == text;
+}
+
+// Whether a popup opened while `act` ran (with whatever events it lets through); one that opens is closed at once,
+// so that its modal call returns.
+inline bool popupOpenedWhile(std::function<void()> const& act)
+{
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&opened] {
+        if (QWidget* const popup = QApplication::activePopupWidget()) {
+            opened = true;
+            popup->close();
+        }
+    });
+    poll.start();
+    act();
+    return opened;
 }
 
 } // namespace test_support

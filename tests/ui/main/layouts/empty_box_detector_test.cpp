@@ -6,15 +6,14 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
+#include "tests/ui/menu_keys.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/main/empty_state_detector.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/tools/presets/video_preset_header.h"
 
-#include <QApplication>
 #include <QSharedPointer>
 #include <QSignalSpy>
-#include <QTimer>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -226,19 +225,10 @@ TEST_F(EmptyBoxDetector, APromptWithoutFacadesNamesNoSceneAndOpensNoMenu)
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(name->text().isEmpty());
 
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&opened] {
-        if (QWidget* const popup = QApplication::activePopupWidget()) {
-            opened = true;
-            popup->close();
-        }
-    });
-    poll.start();
-    emit prompt.addSourceButton()->clicked(Qt::NoModifier);
-    settle();
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(test_support::popupOpenedWhile([&] {
+        emit prompt.addSourceButton()->clicked(Qt::NoModifier);
+        settle();
+    }));
     box->setName(QStringLiteral("Another"));
     settle();
     EXPECT_TRUE(name->text().isEmpty()) << "no rename reaches it";

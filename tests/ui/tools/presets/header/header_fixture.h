@@ -14,6 +14,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/pointer.h"
 #include "tests/ui/interface_engine.h"
+#include "tests/ui/menu_keys.h"
 #include "tests/ui/x_keys.h"
 
 #include <QApplication>
@@ -134,20 +135,11 @@ protected:
     // that its modal call returns.
     static bool menuOpenedBy(std::function<void()> const& act)
     {
-        bool opened = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&opened] {
-            if (QWidget* const popup = QApplication::activePopupWidget()) {
-                opened = true;
-                popup->close();
-            }
+        return test_support::popupOpenedWhile([&act] {
+            act();
+            InterfaceEngine::settle();
+            InterfaceEngine::settle();
         });
-        poll.start();
-        act();
-        InterfaceEngine::settle();
-        InterfaceEngine::settle();
-        return opened;
     }
 
     // The entry with the text among the menu's entries; null when there is none.
