@@ -37,6 +37,17 @@ int menuOpeningsRecorded()
 
 class LayerButtons : public ButtonsTest
 {
+protected:
+    // Each menu button is grey, a click on it opens no menu, and no opening is recorded.
+    void expectGreyMenusOpenNothing(std::initializer_list<ui::tools::presets::LayerMenuButtonBase*> buttons)
+    {
+        int const recorded = menuOpeningsRecorded();
+        for (ui::tools::presets::LayerMenuButtonBase* const button : buttons) {
+            EXPECT_EQ(button->iconName(), "tools/presets/more_disable");
+            EXPECT_FALSE(whileMenuOpen([](QMenu*) {}, [&] { click(button->iconButton()); }, 1500)) << "a menu opened";
+        }
+        EXPECT_EQ(menuOpeningsRecorded(), recorded);
+    }
 };
 
 struct LockCase
@@ -186,13 +197,7 @@ TEST_F(LayerButtons, WithoutALayerNothingActs)
     click(lock->iconButton());
     EXPECT_FALSE(scene->layers().front()->isLocked());
 
-    int const recorded = menuOpeningsRecorded();
-    for (ui::tools::presets::LayerMenuButtonBase* const button :
-         std::initializer_list<ui::tools::presets::LayerMenuButtonBase*>{layerMenu, playlistMenu}) {
-        EXPECT_EQ(button->iconName(), "tools/presets/more_disable");
-        EXPECT_FALSE(whileMenuOpen([](QMenu*) {}, [&] { click(button->iconButton()); }, 1500)) << "a menu opened";
-    }
-    EXPECT_EQ(menuOpeningsRecorded(), recorded);
+    expectGreyMenusOpenNothing({layerMenu, playlistMenu});
 }
 
 // Buttons made without facades read nothing of the engine, though the application holds one: for a locked, hidden
@@ -235,13 +240,7 @@ TEST_F(LayerButtons, WithoutFacadesTheButtonsShowNoLayerAndActOnNothing)
     EXPECT_TRUE(layer->isLocked());
     EXPECT_TRUE(layer->isHidden());
 
-    int const recorded = menuOpeningsRecorded();
-    for (ui::tools::presets::LayerMenuButtonBase* const button :
-         std::initializer_list<ui::tools::presets::LayerMenuButtonBase*>{layerMenu, playlistMenu}) {
-        EXPECT_EQ(button->iconName(), "tools/presets/more_disable");
-        EXPECT_FALSE(whileMenuOpen([](QMenu*) {}, [&] { click(button->iconButton()); }, 1500)) << "a menu opened";
-    }
-    EXPECT_EQ(menuOpeningsRecorded(), recorded);
+    expectGreyMenusOpenNothing({layerMenu, playlistMenu});
 
     auto* const selection = video()->layerToolSelection();
     selection->selectTool(core::video::layer::IToolSelection::LayerSettings);
