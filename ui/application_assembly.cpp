@@ -37,6 +37,7 @@
 #include "ui/main/main_menu_controller.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/notifications/notification_manager.h"
+#include "ui/services.h"
 #include "ui/settings/settings.h"
 #include "ui/shortcuts/controllers/core.h"
 #include "ui/shortcuts/shortcut.h"
@@ -132,6 +133,8 @@ public:
     std::unique_ptr<presentation::PresentationManager> presentationControl;
     std::unique_ptr<shortcuts::controllers::Core> hotkeyController;
     std::unique_ptr<common::theme::ThemeManager> themeManagerObject;
+    // What the windows are handed of the objects above.
+    Services services;
 
     bool animationManagerMade = false;
     bool iconCacheMade = false;
@@ -197,7 +200,9 @@ void AssemblyImpl::build()
 
     // Messaging, Overlay Mode and the effect store are not part of this build.
 
-    mainWindow = std::make_unique<main::MainWindow>(engine);
+    services.application = application;
+    services.hiddenFeatures = ::core::feature::manager()->uiFeatureManager()->hiddenFeatures();
+    mainWindow = std::make_unique<main::MainWindow>(engine, services);
     window = mainWindow.get();
     mainWindow->hide();
 

@@ -9,6 +9,10 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui {
+struct Services;
+}
+
 namespace ui::common {
 class DialogWidget;
 class DialogPresenter;
@@ -30,8 +34,9 @@ class MainWidget;
 class MainWindow
 {
 public:
-    // The whole window around the engine root. With a null root nothing is reported to an engine.
-    explicit MainWindow(core::facade::Facades* core);
+    // The whole window around the engine root and the interface's shared objects. With a null root nothing is
+    // reported to an engine.
+    MainWindow(core::facade::Facades* core, Services const& services);
     ~MainWindow();
 
     MainWindow(MainWindow const&) = delete;

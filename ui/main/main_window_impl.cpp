@@ -26,6 +26,7 @@
 #include "ui/main/window_placement.h"
 #include "ui/profile/main_widget.h"
 #include "ui/settings/view_id.h"
+#include "ui/services.h"
 #include "ui/shortcuts/shortcut.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ void openPage(QString const& address)
 class MainWindow::Impl : public MainWindow::Host, public common::AppSettingsObject
 {
 public:
-    Impl(MainWindow* owner, core::facade::Facades* core) : core(core)
+    Impl(MainWindow* owner, core::facade::Facades* core, Services const& services) : core(core), services(services)
     {
         // Parts made below reach the window through mainWindow() already.
         owner->d = this;
@@ -421,6 +422,7 @@ private:
     void onChangedInfoPanelVisibility() { setValue(infoPanelField, infoPanelVisible()); }
 
     core::facade::Facades* core = nullptr;
+    Services const services;
     MenuBar* menuBar = nullptr;
     WindowHeader* header = nullptr;
     std::shared_ptr<InfoPanelPresenter> infoPanelPresenter;
@@ -434,10 +436,10 @@ private:
     bool placingOnExpose = false;
 };
 
-MainWindow::MainWindow(core::facade::Facades* core) : MainWindow(Adopt(), nullptr)
+MainWindow::MainWindow(core::facade::Facades* core, Services const& services) : MainWindow(Adopt(), nullptr)
 {
     try {
-        new Impl(this, core);
+        new Impl(this, core, services);
     } catch (...) {
         d = nullptr;
         throw;

@@ -571,7 +571,7 @@ TEST_F(MainWindowTest, CarriesTheProgramsIconAndName)
 // Without an engine root the window is built, shown and hidden all the same, and reports to no engine.
 TEST_F(MainWindowTest, WithoutAnEngineRootTheWindowStillShowsAndHides)
 {
-    window = std::make_unique<MainWindow>(nullptr);
+    window = std::make_unique<MainWindow>(nullptr, services);
     showAndSettle();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(engine->root->isMainWindowVisible());

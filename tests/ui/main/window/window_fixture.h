@@ -15,6 +15,7 @@
 #include "ui/common/app_settings/app_settings_object.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/main/main_window.h"
+#include "ui/services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,6 +109,7 @@ protected:
         // As the program's start does: the window is hidden until it is first shown.
         engine->root->onMainWindowHidden();
         application->setCore(engine->facades.get());
+        services.application = application.get();
     }
 
     void TearDown() override
@@ -121,7 +123,10 @@ protected:
         SteppedAnimations::TearDown();
     }
 
-    void build() { window = std::make_unique<ui::main::MainWindow>(engine->facades.get()); }
+    // What the program's assembly hands the window; a test fills in what it needs before build().
+    ui::Services services;
+
+    void build() { window = std::make_unique<ui::main::MainWindow>(engine->facades.get(), services); }
 
     QWidget& widget() const { return *window->windowWidget(); }
 
