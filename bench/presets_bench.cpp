@@ -56,7 +56,6 @@
 #include "ui/containers/drag_and_drop/container.h"
 #include "ui/containers/scrolling/scroll_area.h"
 #include "ui/controls/plain_text.h"
-#include "ui/settings/settings.h"
 #include "ui/tools/presets/types.h"
 #include "ui/tools/presets/video_layer_item.h"
 #include "ui/tools/presets/video_object_item.h"
@@ -417,7 +416,6 @@ int runPresenter(int rounds)
     }
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ui::settings::deinitializeUISettings();
     application->setCore(nullptr);
     root.reset();
     application.reset();
@@ -884,7 +882,6 @@ int runMenu(int rounds)
         runPendingEvents();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ui::settings::deinitializeUISettings();
     application->setCore(nullptr);
     root.reset();
     application.reset();

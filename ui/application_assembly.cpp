@@ -123,6 +123,7 @@ public:
     std::unique_ptr<::core::Core> coreRoot;
     std::unique_ptr<::core::facade::Facades> facades;
     QTranslator* translator = nullptr;
+    std::unique_ptr<settings::Settings> interfaceSettings;
     std::unique_ptr<main::MainWindow> mainWindow;
     std::unique_ptr<main::MainMenuController> mainMenuController;
     std::unique_ptr<::core::metrics::Collector> metricsCollector;
@@ -200,7 +201,12 @@ void AssemblyImpl::build()
 
     // Messaging, Overlay Mode and the effect store are not part of this build.
 
+    // Loaded before the main window, which pins the default fonts on the first start: what it read stays this run's
+    // first-start answer for the default project below.
+    interfaceSettings = std::make_unique<settings::Settings>();
+
     services.application = application;
+    services.settings = interfaceSettings.get();
     services.hiddenFeatures = ::core::feature::manager()->uiFeatureManager()->hiddenFeatures();
     mainWindow = std::make_unique<main::MainWindow>(engine, services);
     window = mainWindow.get();
@@ -238,7 +244,7 @@ void AssemblyImpl::build()
     connect(coreRoot.get(), &::core::Core::showOrHideUi, this, &AssemblyImpl::showOrHideWindow, Qt::QueuedConnection);
     connect(coreRoot.get(), &::core::Core::exitApplication, this, &AssemblyImpl::onExit, Qt::QueuedConnection);
 
-    if (settings::uiSettings()->isFirstStart())
+    if (interfaceSettings->isFirstStart())
         QTimer::singleShot(0, this, [this] { importDefaultProject(); });
 }
 
@@ -251,6 +257,12 @@ void AssemblyImpl::teardown()
     mainMenuController.reset();
     window = nullptr;
     mainWindow.reset();
+    // Once nothing that uses them is left; what was not saved at once reaches the store here.
+    services.settings = nullptr;
+    if (interfaceSettings) {
+        interfaceSettings->save(true);
+        interfaceSettings.reset();
+    }
     notifications = nullptr;
     notificationManagerObject.reset();
 
@@ -301,7 +313,7 @@ void AssemblyImpl::setMode(Application::Mode value)
 main::MainMenuController* AssemblyImpl::mainMenu()
 {
     if (!mainMenuController)
-        mainMenuController = std::make_unique<main::MainMenuController>(application);
+        mainMenuController = std::make_unique<main::MainMenuController>(application, interfaceSettings.get());
     return mainMenuController.get();
 }
 

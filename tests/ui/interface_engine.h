@@ -1,8 +1,8 @@
 #pragma once
 
 // The interface on a real engine: the icon renderer cache, an interface application object (theme, icons, the
-// settings store in the test's fresh home folder) and an engine root with the test's own virtual-camera driver,
-// handed to the application. A fixture derives from it next to its test base (a lone test owns one), starts it in
+// settings store in the test's fresh home folder), the interface's settings that the widgets are handed, and an
+// engine root with the test's own virtual-camera driver, handed to the application. A fixture derives from it next to its test base (a lone test owns one), starts it in
 // its set-up and stops it at the end of its tear-down, once what it made itself is gone; stopping is also left to
 // the destructor when a test returns early.
 
@@ -40,6 +40,18 @@ public:
     core::facade::Facades* core() const { return &root->facades; }
     core::video::ICore* video() const { return root->video(); }
     core::video::box::ICollection* collection() const { return video()->boxCollection(); }
+    // The interface's settings the widgets are handed, as the program's assembly hands its own; null while stopped.
+    ui::settings::Settings* interfaceSettings() const { return m_interfaceSettings.get(); }
+
+    // Saves the interface's settings and loads a new object from the store, as the next run would; widgets handed
+    // the old one must be gone.
+    void reloadInterfaceSettings()
+    {
+        if (m_interfaceSettings)
+            m_interfaceSettings->save(true);
+        m_interfaceSettings.reset();
+        m_interfaceSettings = std::make_unique<ui::settings::Settings>();
+    }
 
     // The scene in the slot, made when missing.
     core::video::box::IBox* sceneAt(std::size_t slot) const
@@ -65,6 +77,7 @@ public:
         ui::common::initSvgIconRendererChacher();
         m_iconsStarted = true;
         application = std::make_unique<ui::Application>();
+        m_interfaceSettings = std::make_unique<ui::settings::Settings>();
         root = std::make_unique<FacadedRoot>();
         application->setCore(&root->facades);
         if (rendering == Rendering::AsWhileShown)
@@ -79,7 +92,9 @@ public:
         if (!m_iconsStarted)
             return;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
+        if (m_interfaceSettings)
+            m_interfaceSettings->save(true);
+        m_interfaceSettings.reset();
         if (application)
             application->setCore(nullptr);
         root.reset();
@@ -92,6 +107,7 @@ public:
     std::unique_ptr<FacadedRoot> root;
 
 private:
+    std::unique_ptr<ui::settings::Settings> m_interfaceSettings;
     bool m_iconsStarted = false;
 };
 

@@ -395,7 +395,7 @@ Page inputsPage()
     page.entries << Control(QStringLiteral("combo box"), resolutionsComboBox).size(180, 28);
     page.entries << Control(QStringLiteral("fonts combo box"),
                             [] {
-                                auto* const box = new FontsComboBox(false);
+                                auto* const box = new FontsComboBox(false, nullptr);
                                 box->setCurrentFont(QFont(QStringLiteral("Roboto")));
                                 return box;
                             })
@@ -580,7 +580,7 @@ Page popupsPage()
 
     page.entries << Control(QStringLiteral("fonts combo box (open)"),
                             [] {
-                                auto* const box = new FontsComboBox(false);
+                                auto* const box = new FontsComboBox(false, nullptr);
                                 box->setCurrentFont(QFont(QStringLiteral("Roboto")));
                                 return box;
                             })

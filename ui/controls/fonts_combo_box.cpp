@@ -70,8 +70,8 @@ QStringList FontsComboBox::offeredFamilies()
 class FontsComboBox::Impl : public QObject
 {
 public:
-    Impl(FontsComboBox* widget, bool previewFonts)
-        : widget(widget), previewFonts(previewFonts), comboBox(new ComboBox(true, widget))
+    Impl(FontsComboBox* widget, bool previewFonts, ui::settings::Settings* settings)
+        : widget(widget), previewFonts(previewFonts), settings(settings), comboBox(new ComboBox(true, widget))
     {
         comboBox->setFixedHeight(30_dpy);
         // The box holds the field at its height: squeezed lower, it cut off the field's bottom edge.
@@ -80,9 +80,8 @@ public:
         connect(comboBox, &ComboBox::activated, widget, &FontsComboBox::fontChanged);
         connect(comboBox, &ComboBox::itemPinChanged, this, &Impl::pinnedByUser);
 
-        settings::Settings* const uiSettings = settings::uiSettings();
         // A pin saved under a foundry's name, as the list offered families before, pins the family.
-        QStringList pinned = uiSettings->pinnedFonts();
+        QStringList pinned = settings ? settings->pinnedFonts() : QStringList();
         for (QString& family : pinned)
             family = withoutFoundry(family);
         auto const theme = common::currentTheme();
@@ -92,7 +91,8 @@ public:
                 itemFont.setFamily(family);
             comboBox->addItem(family, QVariant(), true, pinned.contains(family, Qt::CaseSensitive), itemFont);
         }
-        connect(uiSettings, &settings::Settings::pinnedFontChanged, this, &Impl::pinUpdated);
+        if (settings)
+            connect(settings, &ui::settings::Settings::pinnedFontChanged, this, &Impl::pinUpdated);
 
         auto* const layout = new QHBoxLayout(widget);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -105,14 +105,15 @@ public:
 
     void pinnedByUser(int index, bool pinned)
     {
+        if (!settings)
+            return;
         QString const family = comboBox->itemText(index);
-        settings::Settings* const uiSettings = settings::uiSettings();
         // Unpinned, the family goes with the pins saved under its foundries' names, which would pin it again.
         if (!pinned)
-            for (QString const& saved : uiSettings->pinnedFonts())
+            for (QString const& saved : settings->pinnedFonts())
                 if (saved != family && withoutFoundry(saved) == family)
-                    uiSettings->updatePinnedFont(saved, false);
-        uiSettings->updatePinnedFont(family, pinned);
+                    settings->updatePinnedFont(saved, false);
+        settings->updatePinnedFont(family, pinned);
     }
 
     // Every font chooser alive hears of a pin made in any of them.
@@ -126,12 +127,13 @@ public:
 
     FontsComboBox* widget;
     bool previewFonts;
+    ui::settings::Settings* const settings;
     ComboBox* comboBox;
 };
 
-FontsComboBox::FontsComboBox(bool previewFonts, QWidget* parent) : QWidget(parent)
+FontsComboBox::FontsComboBox(bool previewFonts, ui::settings::Settings* settings, QWidget* parent) : QWidget(parent)
 {
-    d = new Impl(this, previewFonts);
+    d = new Impl(this, previewFonts, settings);
 }
 
 FontsComboBox::~FontsComboBox()

@@ -5,18 +5,24 @@
 
 class QMargins;
 
+namespace ui::settings {
+class Settings;
+}
+
 namespace ui::controls {
 
 // The font chooser of the text and title tools: a searchable drop-down list of every family the font database
 // knows, each drawn in its own typeface when asked for, in which the user pins favourite families. The pins live in
-// the persisted interface settings, so they survive a restart and show in every font chooser at once.
+// the persisted interface settings, so they survive a restart and show in every font chooser on the same settings
+// at once.
 class FontsComboBox : public QWidget
 {
     Q_OBJECT
 
 public:
-    // previewFonts: each row is drawn in its own family rather than the theme's text font.
-    explicit FontsComboBox(bool previewFonts, QWidget* parent = nullptr);
+    // previewFonts: each row is drawn in its own family rather than the theme's text font. The settings hold the
+    // pins and are not owned; without them nothing shows pinned and a pin lasts only in this chooser.
+    FontsComboBox(bool previewFonts, settings::Settings* settings, QWidget* parent = nullptr);
     ~FontsComboBox() override;
 
     // Shows the row of the font's family.

@@ -1,5 +1,6 @@
 #include "ui/dialogs/exit_dialog.h"
 
+#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
@@ -41,7 +42,7 @@ public:
     ui::controls::FlatButton* exitButton = nullptr;
 };
 
-ExitDialog::ExitDialog()
+ExitDialog::ExitDialog(settings::Settings* settings, Application* application)
     : DialogWidget(nullptr, true, ui::common::DialogWidgetIndents(-1, -1, -1, -1)), d(new Impl(this))
 {
     setFixedSize(420_dpx, 198_dpy);
@@ -77,9 +78,10 @@ ExitDialog::ExitDialog()
 
     // The choice is stored first (direct), the quit comes after the click (queued), so the setting is on disk
     // before the event loop ends.
-    connect(d->exitButton, &ui::controls::FlatButton::clicked, this,
-            [this] { ui::settings::uiSettings()->setSkipExitDialog(d->skipBox->isChecked()); });
-    if (ui::Application* const application = ui::app())
+    if (settings)
+        connect(d->exitButton, &ui::controls::FlatButton::clicked, this,
+                [this, settings] { settings->setSkipExitDialog(d->skipBox->isChecked()); });
+    if (application)
         connect(d->exitButton, &ui::controls::FlatButton::clicked, application, &ui::Application::exit,
                 Qt::QueuedConnection);
     connect(d->cancelButton, &ui::controls::FlatButton::clicked, d, [this] { d->onCancelClicked(); });

@@ -2,16 +2,25 @@
 
 #include "ui/common/dialog_widget.h"
 
+namespace ui {
+class Application;
+namespace settings {
+class Settings;
+}
+} // namespace ui
+
 namespace ui::dialogs {
 
 // Asks before quitting when the user closes a dialog that may not be dismissed otherwise. "Exit" stores the
-// "don't show again" choice in the interface's settings and then quits; "Cancel" only closes the question.
+// "don't show again" choice in the interface's settings and then quits the application; "Cancel" only closes the
+// question.
 class ExitDialog : public ui::common::DialogWidget
 {
     Q_OBJECT
 
 public:
-    ExitDialog();
+    // Neither is owned. Without settings "Exit" stores no choice; without the application it quits nothing.
+    ExitDialog(settings::Settings* settings, Application* application);
     ~ExitDialog() override;
 
 protected:

@@ -45,9 +45,11 @@ ILayoutFactory* ILayoutFactory::getLayoutFactory(core::feature::InterfaceLayoutT
     return made.emplace(type, std::move(factory)).first->second.get();
 }
 
-ui::main::IMainContent* RegularLayoutFactory::createMainWidget(core::facade::Facades* core) const
+ui::main::IMainContent* RegularLayoutFactory::createMainWidget(core::facade::Facades* core,
+                                                          ui::settings::Settings* settings,
+                                                          ui::main::MainWindow* window) const
 {
-    return new ui::main::ContentWidget(ui::main::ContentLayout::regular, core, nullptr);
+    return new ui::main::ContentWidget(ui::main::ContentLayout::regular, core, settings, window, nullptr);
 }
 
 QString RegularLayoutFactory::settingsField() const
@@ -55,9 +57,11 @@ QString RegularLayoutFactory::settingsField() const
     return QStringLiteral("regular_content");
 }
 
-ui::main::IMainContent* LiteLayoutFactory::createMainWidget(core::facade::Facades* core) const
+ui::main::IMainContent* LiteLayoutFactory::createMainWidget(core::facade::Facades* core,
+                                                          ui::settings::Settings* settings,
+                                                          ui::main::MainWindow* window) const
 {
-    return new ui::main::ContentWidget(ui::main::ContentLayout::lite, core, nullptr);
+    return new ui::main::ContentWidget(ui::main::ContentLayout::lite, core, settings, window, nullptr);
 }
 
 QString LiteLayoutFactory::settingsField() const

@@ -9,6 +9,10 @@ class Facades;
 }
 namespace ui::main {
 class IMainContent;
+class MainWindow;
+} // namespace ui::main
+namespace ui::settings {
+class Settings;
 }
 
 namespace ui::layout_factory {
@@ -20,9 +24,10 @@ class ILayoutFactory
 public:
     virtual ~ILayoutFactory() = default;
 
-    // A new content widget without a parent, built on the engine's facades it is given (none: an empty content);
-    // owned by the caller.
-    virtual ui::main::IMainContent* createMainWidget(core::facade::Facades* core) const = 0;
+    // A new content widget without a parent, built on the engine's facades it is given (none: an empty content),
+    // the interface's settings and the window it goes into (either may be null); owned by the caller.
+    virtual ui::main::IMainContent* createMainWidget(core::facade::Facades* core, ui::settings::Settings* settings,
+                                                     ui::main::MainWindow* window) const = 0;
     virtual QString settingsField() const = 0;
 
     // The same factory for the same type on every call; null, and nothing stored, for a type no layout has. The
@@ -33,7 +38,8 @@ public:
 class RegularLayoutFactory : public ILayoutFactory
 {
 public:
-    ui::main::IMainContent* createMainWidget(core::facade::Facades* core) const override;
+    ui::main::IMainContent* createMainWidget(core::facade::Facades* core, ui::settings::Settings* settings,
+                                             ui::main::MainWindow* window) const override;
     // "regular_content"
     QString settingsField() const override;
 };
@@ -41,7 +47,8 @@ public:
 class LiteLayoutFactory : public ILayoutFactory
 {
 public:
-    ui::main::IMainContent* createMainWidget(core::facade::Facades* core) const override;
+    ui::main::IMainContent* createMainWidget(core::facade::Facades* core, ui::settings::Settings* settings,
+                                             ui::main::MainWindow* window) const override;
     // "lite_content"
     QString settingsField() const override;
 };

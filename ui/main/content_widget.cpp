@@ -59,11 +59,13 @@ bool videoPanelWanted()
 class ContentWidget::Impl : public QObject
 {
 public:
-    Impl(ContentWidget* owner, core::facade::Facades* core, ContentLayout layout)
-        : QObject(owner), core(core), owner(owner), layout(layout)
+    Impl(ContentWidget* owner, core::facade::Facades* core, ContentLayout layout,
+         ui::settings::Settings* interfaceSettings, MainWindow* window)
+        : QObject(owner), core(core), owner(owner), layout(layout), interfaceSettings(interfaceSettings),
+          window(window)
     {
         preview = core ? &core->preview() : nullptr;
-        panelSettings = ui::settings::uiSettings()->mainWidgetSettings();
+        panelSettings = interfaceSettings ? interfaceSettings->mainWidgetSettings() : nullptr;
         settings = core ? &core->settings() : nullptr;
     }
 
@@ -179,9 +181,15 @@ public:
     virtual void hidden() {}
     virtual void languageChanged() {}
 
+    // Shown unless the settings say otherwise.
+    bool scenePanelShown() const { return !panelSettings || panelSettings->scenePanelShown(); }
+    bool smallerMinimumSize() const { return interfaceSettings && interfaceSettings->enableSmallerMinimumWindowSize(); }
+
     core::facade::Facades* const core;
     ContentWidget* const owner;
     ContentLayout const layout;
+    ui::settings::Settings* const interfaceSettings;
+    MainWindow* const window;
     core::facade::Preview* preview = nullptr;
     common::theme::ThemeManager* themeManager = nullptr;
     int liveRendererMode = 1;
@@ -207,7 +215,10 @@ public:
 class ContentWidget::RegularImpl : public ContentWidget::Impl
 {
 public:
-    RegularImpl(ContentWidget* owner, core::facade::Facades* core) : Impl(owner, core, ContentLayout::regular) {}
+    RegularImpl(ContentWidget* owner, core::facade::Facades* core, ui::settings::Settings* interfaceSettings,
+                MainWindow* window)
+        : Impl(owner, core, ContentLayout::regular, interfaceSettings, window)
+    {}
 
     void buildLayout() override
     {
@@ -220,7 +231,7 @@ public:
         left->setSpacing(int(DPIY(1)));
         tabSelector = new TabSelector(owner);
         tabSelector->setFixedSize(int(DPIX(300)), int(DPIY(46)));
-        leftPanel = new LeftPanel(core, owner);
+        leftPanel = new LeftPanel(core, interfaceSettings, owner);
         leftPanel->setFixedWidth(int(DPIX(300)));
         left->addWidget(tabSelector);
         left->addWidget(leftPanel);
@@ -252,7 +263,7 @@ public:
         scenesPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         bottomLayout->addWidget(scenesPanel, 1);
 
-        splittingManager = new ui::video::SplittingManager(top, bottom);
+        splittingManager = new ui::video::SplittingManager(top, bottom, interfaceSettings, window);
         right->addWidget(splittingManager, 1);
 
         layout->addLayout(left, 0);
@@ -280,10 +291,12 @@ public:
 
     void connectParts() override
     {
-        connect(ui::settings::uiSettings(), &ui::settings::Settings::enableSmallerMinimumWindowSizeChanged, this,
-                &RegularImpl::minimumSizeUpdate, Qt::QueuedConnection);
-        connect(panelSettings, &ui::settings::MainWidgetSettings::scenePanelShownChanged, this,
-                &RegularImpl::onChangeScenePanelVisibility);
+        if (interfaceSettings)
+            connect(interfaceSettings, &ui::settings::Settings::enableSmallerMinimumWindowSizeChanged, this,
+                    &RegularImpl::minimumSizeUpdate, Qt::QueuedConnection);
+        if (panelSettings)
+            connect(panelSettings, &ui::settings::MainWidgetSettings::scenePanelShownChanged, this,
+                    &RegularImpl::onChangeScenePanelVisibility);
         connect(leftPanel, &LeftPanel::selectedTabChanged, this, &RegularImpl::onTabChangedByLeftPanel);
         connect(tabSelector, &TabSelector::selectedTabChanged, this, &RegularImpl::onTabChangedBySelector);
         connect(tabSelector, &TabSelector::tabClicked, this, &RegularImpl::onTabClicked);
@@ -341,7 +354,7 @@ public:
 
     void onChangeScenePanelVisibility()
     {
-        bool const shown = panelSettings->scenePanelShown();
+        bool const shown = scenePanelShown();
         scenesPanel->setVisible(shown);
         splittingManager->lockBottomPart(!shown, false);
     }
@@ -354,7 +367,10 @@ public:
 class ContentWidget::LiteImpl : public ContentWidget::Impl
 {
 public:
-    LiteImpl(ContentWidget* owner, core::facade::Facades* core) : Impl(owner, core, ContentLayout::lite) {}
+    LiteImpl(ContentWidget* owner, core::facade::Facades* core, ui::settings::Settings* interfaceSettings,
+             MainWindow* window)
+        : Impl(owner, core, ContentLayout::lite, interfaceSettings, window)
+    {}
 
     ~LiteImpl() override
     {
@@ -406,15 +422,16 @@ public:
                 &LiteImpl::requestChangingScenePanelVisibility, Qt::QueuedConnection);
 
         minimumSizeUpdate();
-        splittingManager = new ui::video::SplittingManager(top, bottom);
+        splittingManager = new ui::video::SplittingManager(top, bottom, interfaceSettings, window);
         layout->addWidget(splittingManager, 1);
         owner->setLayout(layout);
         bottomPart = bottom;
         bottom->installEventFilter(this);
         keepBottomRowAcross();
 
-        connect(panelSettings, &ui::settings::MainWidgetSettings::scenePanelShownChanged, this,
-                [this] { onChangeScenePanelVisibility(true); });
+        if (panelSettings)
+            connect(panelSettings, &ui::settings::MainWidgetSettings::scenePanelShownChanged, this,
+                    [this] { onChangeScenePanelVisibility(true); });
         // The window opens at the size it is placed at: only a later showing or hiding of the scenes panel changes
         // its height, so that the picture keeps its own.
         onChangeScenePanelVisibility(false);
@@ -447,7 +464,7 @@ public:
 
     QSize startSize() const override
     {
-        bool const smaller = ui::settings::uiSettings()->enableSmallerMinimumWindowSize();
+        bool const smaller = smallerMinimumSize();
         int const extra = int(DPIY(smaller ? 290 : 413)) - int(DPIY(minimumLiveHeight));
         return QSize(int(DPIX(smaller ? 555 : 710)), owner->minimumSizeHint().height() + extra)
             .expandedTo(owner->minimumSizeHint());
@@ -501,11 +518,16 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-    void requestChangingScenePanelVisibility() { panelSettings->setScenePanelShown(!panelSettings->scenePanelShown()); }
+    // Without settings the panel stays as it is: there is nowhere to keep the choice.
+    void requestChangingScenePanelVisibility()
+    {
+        if (panelSettings)
+            panelSettings->setScenePanelShown(!panelSettings->scenePanelShown());
+    }
 
     void onChangeScenePanelVisibility(bool adjustWindow)
     {
-        bool const shown = panelSettings->scenePanelShown();
+        bool const shown = scenePanelShown();
         scenesPanel->setVisible(shown);
         splittingManager->lockBottomPart(!shown, adjustWindow);
         bottomBar->setVisibilityScenePanel(shown);
@@ -515,12 +537,14 @@ public:
     PropertiesWidgetLite* propertiesWidget = nullptr;
 };
 
-ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, QWidget* parent) : IMainContent(parent)
+ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, settings::Settings* settings,
+                             MainWindow* window, QWidget* parent)
+    : IMainContent(parent)
 {
     if (layout == ContentLayout::lite)
-        d = new LiteImpl(this, core);
+        d = new LiteImpl(this, core, settings, window);
     else
-        d = new RegularImpl(this, core);
+        d = new RegularImpl(this, core, settings, window);
     d->start();
 }
 

@@ -5,10 +5,14 @@
 namespace core::facade {
 class Facades;
 }
+namespace ui::settings {
+class Settings;
+}
 
 namespace ui::main {
 
 class LeftPanel;
+class MainWindow;
 class TabSelector;
 class TopToolBar;
 
@@ -34,7 +38,11 @@ class ContentWidget : public IMainContent
     Q_OBJECT
 
 public:
-    ContentWidget(ContentLayout layout, core::facade::Facades* core, QWidget* parent = nullptr);
+    // The interface's settings (which panels show, the split, the smaller minimum) and the window the split grows or
+    // shrinks; neither is owned. Without settings every panel shows, at the default split and minimum; without a
+    // window no window changes its height.
+    ContentWidget(ContentLayout layout, core::facade::Facades* core, settings::Settings* settings, MainWindow* window,
+                  QWidget* parent = nullptr);
     ~ContentWidget() override;
 
     ContentLayout contentLayout() const;

@@ -7,8 +7,9 @@ namespace core::facade {
 class Facades;
 }
 namespace ui::settings {
+class Settings;
 enum class ViewId : int;
-}
+} // namespace ui::settings
 
 namespace ui::main {
 
@@ -24,7 +25,8 @@ class LeftPanel : public ui::controls::SimpleColoredWidget
     Q_OBJECT
 
 public:
-    LeftPanel(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The settings are the scenes page's, not owned; null leaves its splitter's position unkept.
+    LeftPanel(core::facade::Facades* core, settings::Settings* settings, QWidget* parent = nullptr);
     ~LeftPanel() override;
 
     void selectTab(TabId id);

@@ -50,7 +50,7 @@ core::feature::InterfaceLayoutType layoutOfThisBuild()
 class MainMenu::Impl : public QObject
 {
 public:
-    Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout);
+    Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout, ui::settings::MainWidgetSettings* panels);
 
     void updateMenu();
     void refreshShowScenePanelAction();
@@ -59,6 +59,8 @@ public:
     void refreshShowVideoCallsPanelAction();
 
     MainMenu* owner;
+    // Null without the interface's settings.
+    ui::settings::MainWidgetSettings* const panels;
     QPointer<QAction> scenePanelAction;
     // This menu has no entries for these panels; the pointers stay null and their refreshes change nothing.
     QPointer<QAction> layerPanelAction;
@@ -82,18 +84,21 @@ private:
     }
 };
 
-MainMenu::Impl::Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout) : owner(owner), layout(layout)
+MainMenu::Impl::Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout,
+                     ui::settings::MainWidgetSettings* panels)
+    : owner(owner), panels(panels), layout(layout)
 {
     connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this,
             [this] { updateMenu(); });
-    settings::MainWidgetSettings* const panels = settings::uiSettings()->mainWidgetSettings();
-    connect(panels, &settings::MainWidgetSettings::scenePanelShownChanged, this,
+    if (!panels)
+        return;
+    connect(panels, &ui::settings::MainWidgetSettings::scenePanelShownChanged, this,
             [this] { refreshShowScenePanelAction(); });
-    connect(panels, &settings::MainWidgetSettings::layerPanelShownChanged, this,
+    connect(panels, &ui::settings::MainWidgetSettings::layerPanelShownChanged, this,
             [this] { refreshShowLayerPanelAction(); });
-    connect(panels, &settings::MainWidgetSettings::settingsPanelShownChanged, this,
+    connect(panels, &ui::settings::MainWidgetSettings::settingsPanelShownChanged, this,
             [this] { refreshShowSettingsPanelAction(); });
-    connect(panels, &settings::MainWidgetSettings::videoCallsPanelShownChanged, this,
+    connect(panels, &ui::settings::MainWidgetSettings::videoCallsPanelShownChanged, this,
             [this] { refreshShowVideoCallsPanelAction(); });
 }
 
@@ -162,7 +167,7 @@ void MainMenu::Impl::refreshShowScenePanelAction()
 {
     if (!scenePanelAction)
         return;
-    bool const shown = settings::uiSettings()->mainWidgetSettings()->scenePanelShown();
+    bool const shown = !panels || panels->scenePanelShown();
     scenePanelAction->setText(shown ? translated("MainMenu", "Hide Presets Panel")
                                     : translated("MainMenu", "Show Presets Panel"));
 }
@@ -171,7 +176,7 @@ void MainMenu::Impl::refreshShowLayerPanelAction()
 {
     if (!layerPanelAction)
         return;
-    bool const shown = settings::uiSettings()->mainWidgetSettings()->layerPanelShown();
+    bool const shown = !panels || panels->layerPanelShown();
     layerPanelAction->setText(shown ? translated("MainMenu", "Hide Layer Panel")
                                     : translated("MainMenu", "Show Layer Panel"));
 }
@@ -180,7 +185,7 @@ void MainMenu::Impl::refreshShowSettingsPanelAction()
 {
     if (!settingsPanelAction)
         return;
-    bool const shown = settings::uiSettings()->mainWidgetSettings()->settingsPanelShown();
+    bool const shown = !panels || panels->settingsPanelShown();
     settingsPanelAction->setText(shown ? translated("MainMenu", "Hide Settings Panel")
                                        : translated("MainMenu", "Show Settings Panel"));
 }
@@ -189,14 +194,15 @@ void MainMenu::Impl::refreshShowVideoCallsPanelAction()
 {
     if (!videoCallsPanelAction)
         return;
-    bool const shown = settings::uiSettings()->mainWidgetSettings()->videoCallsPanelShown();
+    bool const shown = !panels || panels->videoCallsPanelShown();
     videoCallsPanelAction->setText(shown ? translated("MainMenu", "Hide Video Calls Panel")
                                          : translated("MainMenu", "Show Video Calls Panel"));
 }
 
-MainMenu::MainMenu() : MainMenu(layoutOfThisBuild()) {}
+MainMenu::MainMenu(ui::settings::Settings* settings) : MainMenu(layoutOfThisBuild(), settings) {}
 
-MainMenu::MainMenu(core::feature::InterfaceLayoutType layout) : Menu(nullptr), d(new Impl(this, layout))
+MainMenu::MainMenu(core::feature::InterfaceLayoutType layout, ui::settings::Settings* settings)
+    : Menu(nullptr), d(new Impl(this, layout, settings ? settings->mainWidgetSettings() : nullptr))
 {
     d->updateMenu();
 }

@@ -7,6 +7,9 @@
 namespace core::feature {
 enum class InterfaceLayoutType : std::uint8_t;
 }
+namespace ui::settings {
+class Settings;
+}
 
 namespace ui::main {
 
@@ -19,10 +22,11 @@ class MainMenu : public controls::menu::Menu
     Q_OBJECT
 
 public:
-    // The entries of this build's interface layout.
-    MainMenu();
+    // The entries of this build's interface layout. The settings say which panels are shown, for the panels'
+    // entries' titles, and are not owned; without them every panel reads as shown.
+    explicit MainMenu(settings::Settings* settings);
     // The entries of the given layout: the lite one has no "Show/Hide" for the layer.
-    explicit MainMenu(core::feature::InterfaceLayoutType layout);
+    MainMenu(core::feature::InterfaceLayoutType layout, settings::Settings* settings);
     ~MainMenu() override;
 
 signals:

@@ -36,7 +36,9 @@ void openInBrowser(QString const& address)
 class MainMenuController::Impl : public QObject
 {
 public:
-    Impl(MainMenuController* owner, Application* application) : owner(owner), application(application) {}
+    Impl(MainMenuController* owner, Application* application, ui::settings::Settings* settings)
+        : owner(owner), application(application), settings(settings)
+    {}
     ~Impl() override { delete menu.data(); }
 
     MainMenu* createMainMenu();
@@ -57,9 +59,12 @@ public:
 
     MainMenuController* owner;
     Application* application;
+    ui::settings::Settings* settings;
     QPointer<MainMenu> menu;
 
 private:
+    // Null without the interface's settings.
+    ui::settings::MainWidgetSettings* panels() const;
     // The command on the selected layer; nothing without an engine or a selection.
     void onSelectedLayer(bool (core::facade::Layers::*command)(int));
     core::facade::Layers* layers() const;
@@ -67,7 +72,7 @@ private:
 
 MainMenu* MainMenuController::Impl::createMainMenu()
 {
-    auto* const made = new MainMenu();
+    auto* const made = new MainMenu(settings);
     connect(made, &MainMenu::triggeredOpenSettings, this, [this](int view) { showSettings(view); });
     connect(made, &MainMenu::triggeredShowScenePanel, this, [this] { showHideScenePanel(); });
     connect(made, &MainMenu::triggeredShowLayerPanel, this, [this] { showHideLayerPanel(); });
@@ -89,7 +94,7 @@ MainMenu* MainMenuController::Impl::createMainMenu()
             [] { openInBrowser(core::misc::urls::helpVideoTutorial()); });
     connect(made, &MainMenu::triggeredHelpAccountSettings, this, [this] {
         if (MainWindow* const window = application ? application->window() : nullptr)
-            window->showSettingsDialog(settings::ViewId::account);
+            window->showSettingsDialog(ui::settings::ViewId::account);
     });
     connect(made, &MainMenu::triggeredHelpAbout, this,
             [this] { dialogs::about::showAboutDialog(application ? application->core() : nullptr); });
@@ -105,31 +110,36 @@ void MainMenuController::Impl::showSettings(int view)
     if (!window)
         return;
     window->bringToFront();
-    window->showSettingsDialog(static_cast<settings::ViewId>(view));
+    window->showSettingsDialog(static_cast<ui::settings::ViewId>(view));
 }
 
 void MainMenuController::Impl::showHideScenePanel()
 {
-    settings::MainWidgetSettings* const panels = settings::uiSettings()->mainWidgetSettings();
-    panels->setScenePanelShown(!panels->scenePanelShown());
+    if (ui::settings::MainWidgetSettings* const panels = this->panels())
+        panels->setScenePanelShown(!panels->scenePanelShown());
 }
 
 void MainMenuController::Impl::showHideLayerPanel()
 {
-    settings::MainWidgetSettings* const panels = settings::uiSettings()->mainWidgetSettings();
-    panels->setLayerPanelShown(!panels->layerPanelShown());
+    if (ui::settings::MainWidgetSettings* const panels = this->panels())
+        panels->setLayerPanelShown(!panels->layerPanelShown());
 }
 
 void MainMenuController::Impl::showHideSettingsPanel()
 {
-    settings::MainWidgetSettings* const panels = settings::uiSettings()->mainWidgetSettings();
-    panels->setSettingsPanelShown(!panels->settingsPanelShown());
+    if (ui::settings::MainWidgetSettings* const panels = this->panels())
+        panels->setSettingsPanelShown(!panels->settingsPanelShown());
 }
 
 void MainMenuController::Impl::showHideVideoCallsPanel()
 {
-    settings::MainWidgetSettings* const panels = settings::uiSettings()->mainWidgetSettings();
-    panels->setVideoCallsPanelShown(!panels->videoCallsPanelShown());
+    if (ui::settings::MainWidgetSettings* const panels = this->panels())
+        panels->setVideoCallsPanelShown(!panels->videoCallsPanelShown());
+}
+
+ui::settings::MainWidgetSettings* MainMenuController::Impl::panels() const
+{
+    return settings ? settings->mainWidgetSettings() : nullptr;
 }
 
 core::facade::Layers* MainMenuController::Impl::layers() const
@@ -196,7 +206,9 @@ void MainMenuController::Impl::layerFitToScreen()
     onSelectedLayer(&core::facade::Layers::fitToScreen);
 }
 
-MainMenuController::MainMenuController(Application* application) : d(new Impl(this, application)) {}
+MainMenuController::MainMenuController(Application* application, ui::settings::Settings* settings)
+    : d(new Impl(this, application, settings))
+{}
 
 MainMenuController::~MainMenuController()
 {

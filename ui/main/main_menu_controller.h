@@ -6,7 +6,10 @@ class QPoint;
 
 namespace ui {
 class Application;
+namespace settings {
+class Settings;
 }
+} // namespace ui
 
 namespace ui::main {
 
@@ -18,8 +21,8 @@ class MainMenuController : public QObject
     Q_OBJECT
 
 public:
-    // The application object is not owned.
-    explicit MainMenuController(Application* application);
+    // Neither is owned. The settings hold which panels are shown; without them the panels' entries change nothing.
+    MainMenuController(Application* application, settings::Settings* settings);
     ~MainMenuController() override;
 
     // Builds a fresh menu and opens it below the point with its origin mark offset pixels right of it; returns when

@@ -23,19 +23,15 @@ class MainWidget::Impl : public QObject
 public:
     Impl(MainWidget* owner, core::facade::Facades* core) : QObject(owner), core(core), owner(owner) {}
 
-    // The interface state goes with the main widget: saved once more, then released.
-    ~Impl() override { ui::settings::deinitializeUISettings(); }
-
     core::facade::Facades* const core;
     MainWidget* const owner;
     IMainContent* content = nullptr;
 };
 
-MainWidget::MainWidget(core::facade::Facades* core, MainWindow*, QWidget*) : QWidget(nullptr), d(new Impl(this, core))
+MainWidget::MainWidget(core::facade::Facades* core, MainWindow* window, settings::Settings* settings, QWidget*)
+    : QWidget(nullptr), d(new Impl(this, core))
 {
-    ui::settings::initializeUISettings();
-    ui::settings::Settings* const settings = ui::settings::uiSettings();
-    if (settings->isFirstStart()) {
+    if (settings && settings->isFirstStart()) {
         for (QString const& font : defaultPinnedFonts())
             settings->updatePinnedFont(font, true);
     }
@@ -46,15 +42,13 @@ MainWidget::MainWidget(core::facade::Facades* core, MainWindow*, QWidget*) : QWi
     // The content shows and commands the engine's scenes: without the engine's facades there is none.
     auto* const factory = core ? currentFactory() : nullptr;
     if (factory) {
-        d->content = factory->createMainWidget(core);
+        d->content = factory->createMainWidget(core, settings, window);
         layout->addWidget(d->content);
     }
 }
 
 MainWidget::~MainWidget()
 {
-    // The content goes before the interface state is saved and released, so that nothing it does on its way out
-    // brings a new state object up.
     delete d->content;
     d->content = nullptr;
     delete d;

@@ -9,23 +9,26 @@ namespace core::facade {
 class Facades;
 }
 namespace ui::settings {
+class Settings;
 enum class ViewId : int;
-}
+} // namespace ui::settings
 
 namespace ui::main {
 
 class IMainContent;
 class MainWindow;
 
-// The main window's first page: the content widget of the build's interface layout, and the lifetime of the
-// interface's persisted state, which it makes at construction and saves and releases when it goes. On the very
-// first start it pins the interface's default fonts. Its state object holds the content widget's one under the
+// The main window's first page: the content widget of the build's interface layout, on the interface's settings it
+// is handed. On the very first start it pins the interface's default fonts in them. Its state object holds the content widget's one under the
 // layout's field ("regular_content" or "lite_content"), so that one layout never loads the other's.
 class MainWidget : public QWidget, public ui::common::AppSettingsObject
 {
 public:
-    // The widget has no parent; the window places it. The window and parent arguments are not used.
-    MainWidget(core::facade::Facades* core, MainWindow* window, QWidget* parent = nullptr);
+    // The widget has no parent; the window places it, and its content's split grows or shrinks the window. The window
+    // and the settings are not owned and may be null (no window to resize; no stored interface state, no pins);
+    // the parent argument is not used.
+    MainWidget(core::facade::Facades* core, MainWindow* window, settings::Settings* settings,
+               QWidget* parent = nullptr);
     ~MainWidget() override;
 
     // The regular layout opens its Settings tab at the view; the lite layout has none and does nothing.

@@ -54,8 +54,8 @@ bool isTextField(QWidget const* widget)
 class ScenesWidget::Impl : public ui::WidgetImplBase, public IScenesView
 {
 public:
-    Impl(ScenesWidget* owner, core::facade::Facades* core)
-        : owner(owner), core(core), stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
+    Impl(ScenesWidget* owner, core::facade::Facades* core, ui::settings::ObjectsWidgetSettings* settings)
+        : owner(owner), core(core), settings(settings), stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
     {
         createSplitter();
         properties = new PropertiesWidgetRegular(core, stack);
@@ -87,9 +87,9 @@ public:
         splitter = new ui::controls::WidgetSplitter(Qt::Vertical, stack);
         splitter->setChildrenCollapsible(false);
         splitter->setHandleWidth(int(DPIY(1)));
-        connect(splitter, &QSplitter::splitterMoved, this, [this] {
-            ui::settings::uiSettings()->objectsWidgetSettings()->setMainSplitterValue(splitter->saveState());
-        });
+        if (settings)
+            connect(splitter, &QSplitter::splitterMoved, this,
+                    [this] { settings->setMainSplitterValue(splitter->saveState()); });
         stack->addWidget(scenesPage, splitter);
         stack->setCurrentId(scenesPage);
     }
@@ -122,8 +122,7 @@ public:
     // position the user left is kept as it was stored.
     void giveRoomToScene()
     {
-        if (!sceneWidget || !audioSources ||
-            !ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty())
+        if (!sceneWidget || !audioSources || (settings && !settings->mainSplitterValue().isEmpty()))
             return;
         int const audioIndex = splitter->indexOf(audioSources);
         int const sceneIndex = splitter->indexOf(sceneWidget);
@@ -143,7 +142,7 @@ public:
         audioSources->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         audioSources->setMinimumHeight(int(DPIY(200)));
         splitter->addWidget(audioSources);
-        QByteArray const state = ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue();
+        QByteArray const state = settings ? settings->mainSplitterValue() : QByteArray();
         // QSplitter refuses bytes that are not one of its states.
         if (!state.isEmpty())
             splitter->restoreState(state);
@@ -179,6 +178,7 @@ public:
 
     ScenesWidget* const owner;
     core::facade::Facades* const core;
+    ui::settings::ObjectsWidgetSettings* const settings;
     ScenesWidgetPresenter* presenter = nullptr;
     ui::controls::StackedWidget* const stack;
     ui::controls::WidgetSplitter* splitter = nullptr;
@@ -188,7 +188,9 @@ public:
     QShortcut* escape = nullptr;
 };
 
-ScenesWidget::ScenesWidget(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core)) {}
+ScenesWidget::ScenesWidget(core::facade::Facades* core, settings::Settings* settings, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, settings ? settings->objectsWidgetSettings() : nullptr))
+{}
 
 ScenesWidget::~ScenesWidget()
 {

@@ -5,6 +5,9 @@
 namespace core::facade {
 class Facades;
 }
+namespace ui::settings {
+class Settings;
+}
 
 namespace ui::main {
 
@@ -19,7 +22,8 @@ class ScenesWidget : public QWidget
     Q_OBJECT
 
 public:
-    ScenesWidget(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The settings keep the splitter's position and are not owned; without them it is neither restored nor kept.
+    ScenesWidget(core::facade::Facades* core, settings::Settings* settings, QWidget* parent = nullptr);
     ~ScenesWidget() override;
 
     ScenesWidgetPresenter* presenter() const;

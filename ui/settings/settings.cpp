@@ -14,8 +14,6 @@ QString const smallerMinimumSizeValue = QStringLiteral("enable_smaller_minimum_w
 QString const mainWidgetSettingsField = QStringLiteral("main_widget_settings");
 QString const objectsWidgetSettingsField = QStringLiteral("objects_widget_settings");
 
-Settings* root = nullptr;
-
 // Only a stored bool counts; anything else in its place reads as the current value.
 bool readRootFlag(core::AppSettingsObject const& object, QString const& name, bool fallback)
 {
@@ -129,27 +127,6 @@ bool Settings::saveToSettings(bool full)
     bool const fonts = setValue(pinnedFontsValue, QVariant(d->pinnedFonts));
     bool const skip = setValue(skipExitDialogValue, d->skipExitDialog);
     return mainWidget && objectsWidget && firstStart && smaller && fonts && skip;
-}
-
-void initializeUISettings()
-{
-    if (!root)
-        root = new Settings();
-}
-
-void deinitializeUISettings()
-{
-    if (!root)
-        return;
-    root->save(true);
-    delete root;
-    root = nullptr;
-}
-
-Settings* uiSettings()
-{
-    initializeUISettings();
-    return root;
 }
 
 } // namespace ui::settings

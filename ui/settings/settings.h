@@ -12,10 +12,12 @@ namespace ui::settings {
 class MainWidgetSettings;
 class ObjectsWidgetSettings;
 
-// The root of the interface's persisted state, one per process, kept in the settings store under "ui_root" /
+// The root of the interface's persisted state, kept in the settings store under "ui_root" /
 // "settings/ui_settings". It holds the families the user pinned in the font choosers, in pinning order, so that
 // they stay pinned across runs and in every font chooser at once, the choice not to ask before quitting, the
 // first-start flag, the minimum window size choice, and the main window's and scenes page's state as children.
+// The application's assembly owns the one the program runs with and hands it to the widgets that use it; a second
+// object on the same store reads what the first saved, not what it holds unsaved.
 class Settings : public QObject, public ui::common::AppSettingsObject
 {
     Q_OBJECT
@@ -59,12 +61,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
-
-// Creates the root when there is none.
-void initializeUISettings();
-// Saves the root, deletes it and forgets it; a later uiSettings() loads a new one from the store.
-void deinitializeUISettings();
-// The root, created first when there is none; never null.
-Settings* uiSettings();
 
 } // namespace ui::settings

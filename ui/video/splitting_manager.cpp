@@ -1,6 +1,5 @@
 #include "ui/video/splitting_manager.h"
 
-#include "ui/application.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/moving_splitter.h"
 #include "ui/main/main_window.h"
@@ -27,24 +26,11 @@ constexpr double defaultRatio = 0.7;
 // it) would otherwise freeze the layout; after this long the split is laid out for the height the window has.
 constexpr int adjustmentPatienceMs = 500;
 
-ui::settings::MainWidgetSettings* mainWidgetSettings()
-{
-    ui::settings::Settings* const settings = ui::settings::uiSettings();
-    return settings ? settings->mainWidgetSettings() : nullptr;
-}
-
 // A damaged store must not make one part vanish for good: anything outside (0, 1) reads as the default.
-double storedRatio()
+double storedRatio(ui::settings::MainWidgetSettings const* settings)
 {
-    ui::settings::MainWidgetSettings* const settings = mainWidgetSettings();
     double const ratio = settings ? settings->getSplittingManagerSizeRatio() : defaultRatio;
     return std::isfinite(ratio) && ratio > 0.0 && ratio < 1.0 ? ratio : defaultRatio;
-}
-
-ui::main::MainWindow* mainWindow()
-{
-    ui::Application* const application = ui::app();
-    return application ? application->window() : nullptr;
 }
 
 int smallestHeight(QWidget* widget, int width)
@@ -57,8 +43,10 @@ int smallestHeight(QWidget* widget, int width)
 class SplittingManager::Impl : public QLayout
 {
 public:
-    Impl(SplittingManager* owner, QWidget* top, QWidget* bottom)
-        : QLayout(), owner(owner), ratio(storedRatio()), top(top), bottom(bottom)
+    Impl(SplittingManager* owner, QWidget* top, QWidget* bottom, ui::settings::MainWidgetSettings* settings,
+         ui::main::MainWindow* window)
+        : QLayout(), owner(owner), settings(settings), window(window), ratio(storedRatio(settings)), top(top),
+          bottom(bottom)
     {
         patience.setSingleShot(true);
         patience.setInterval(adjustmentPatienceMs);
@@ -123,7 +111,6 @@ public:
         int const t0 = std::max(0, tMin);
 
         if (adjustOnce) {
-            ui::main::MainWindow* const window = mainWindow();
             if (window && !window->isMaximized()) {
                 adjustOnce = false;
                 int const T = top->height() - S;
@@ -216,7 +203,7 @@ public:
         // A minimum taller than the whole widget must not push the ratio out of the range that reads back.
         next = std::clamp(next, 0.01, 0.99);
         ratio = next;
-        if (ui::settings::MainWidgetSettings* const settings = mainWidgetSettings())
+        if (settings)
             settings->setSplittingManagerSizeRatio(ratio);
         update();
     }
@@ -232,6 +219,8 @@ public:
     }
 
     SplittingManager* const owner;
+    ui::settings::MainWidgetSettings* const settings;
+    ui::main::MainWindow* const window;
     double ratio;
     QPointer<ui::controls::MovingSplitter> splitter;
     QPointer<QWidget> top;
@@ -245,7 +234,9 @@ public:
     QRect lastRect;
 };
 
-SplittingManager::SplittingManager(QWidget* top, QWidget* bottom) : QWidget(nullptr), d(new Impl(this, top, bottom))
+SplittingManager::SplittingManager(QWidget* top, QWidget* bottom, settings::Settings* settings,
+                                   main::MainWindow* window)
+    : QWidget(nullptr), d(new Impl(this, top, bottom, settings ? settings->mainWidgetSettings() : nullptr, window))
 {
     d->splitter = new ui::controls::MovingSplitter(this);
     d->splitter->setFixedHeight(d->splitterThickness());

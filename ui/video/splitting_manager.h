@@ -2,6 +2,13 @@
 
 #include <QWidget>
 
+namespace ui::main {
+class MainWindow;
+}
+namespace ui::settings {
+class Settings;
+}
+
 namespace ui::video {
 
 // The video area over the panel area with a thin draggable splitter between them. The top part's share of the
@@ -10,7 +17,9 @@ namespace ui::video {
 class SplittingManager : public QWidget
 {
 public:
-    SplittingManager(QWidget* top, QWidget* bottom);
+    // The settings keep the ratio, the window is the one that grows or shrinks; neither is owned. Without settings the
+    // ratio starts at 0.7 and is not kept; without a window no window changes its height.
+    SplittingManager(QWidget* top, QWidget* bottom, settings::Settings* settings, main::MainWindow* window);
     ~SplittingManager() override;
 
     // locked disables the splitter; adjustWindowOnce makes the next layout pass change the window's height. Neither

@@ -2,6 +2,7 @@
 #include "core/facade/facades.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "libcore/audio/i_core.h"
+#include "libcore/data_storing/app_settings_object.h"
 #include "libcore/misc/language/language.h"
 #include "libcore/misc/update_checker.h"
 #include "libcore/network/web/notification/client.h"
@@ -27,7 +28,9 @@
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/language_change_notifier.h"
+#include "ui/main/main_widget.h"
 #include "ui/main/main_window.h"
+#include "ui/settings/settings.h"
 #include "ui/shortcuts/shortcut.h"
 
 #include <QApplication>
@@ -52,6 +55,15 @@ namespace {
 
 using assembly_test::AssemblyTest;
 using assembly_test::SeenDialog;
+
+// Reads and writes the values of one store object directly, as a run before this one would have left them.
+class RawObject : public core::AppSettingsObject
+{
+public:
+    explicit RawObject(int id) { setID(id); }
+    void loadFromSettings() override {}
+    bool saveToSettings(bool) override { return true; }
+};
 
 // Calls the function for every event the application delivers while it is installed.
 class EventSpy : public QObject
@@ -191,6 +203,28 @@ TEST_F(ApplicationAssemblyOrder, WarnsOfAMissingVirtualMicrophoneBeforeTheWindow
     EXPECT_EQ(boxes[0].text, QStringLiteral("Vezmora Virtual Microphone is not available. Please reboot the system. "
                                             "Try re-installing if reboot won't help."));
     EXPECT_FALSE(boxes[0].windowExisted) << "the warning comes before the main window";
+}
+
+// What the interface's settings hold unsaved reaches the store when the program goes. The store is left as a first
+// start with every default font pinned already, so that the window's start saves nothing itself: only the save at
+// teardown stores that the first start is over.
+TEST_F(ApplicationAssemblyOrder, SavesTheInterfaceSettingsWhenItGoes)
+{
+    int rootId = -1;
+    {
+        ui::settings::Settings seeded;
+        for (QString const& font : ui::main::MainWidget::defaultPinnedFonts())
+            seeded.updatePinnedFont(font, true);
+        rootId = seeded.ID();
+    }
+    ASSERT_GE(rootId, 0);
+    ASSERT_TRUE(RawObject(rootId).setValue(QStringLiteral("is_first_start"), true));
+    ASSERT_TRUE(ui::settings::Settings().isFirstStart());
+
+    build(false);
+    application.reset();
+    EXPECT_FALSE(ui::settings::Settings().isFirstStart()) << "saved at teardown";
+    EXPECT_EQ(ui::settings::Settings().pinnedFonts(), ui::main::MainWidget::defaultPinnedFonts());
 }
 
 // A process of its own: identifiers count from the first font this process registers.

@@ -125,7 +125,8 @@ protected:
     void drawOwnDialogs()
     {
         {
-            ui::dialogs::ExitDialog dialog;
+            // Drawn only: no answer is stored and nothing quits.
+            ui::dialogs::ExitDialog dialog(nullptr, nullptr);
             keep(dialog, QStringLiteral("exit"));
         }
         {

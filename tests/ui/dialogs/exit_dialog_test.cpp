@@ -25,7 +25,33 @@ QString storedSkip()
 QString const storedTrue = QStringLiteral("000000010001");
 QString const storedFalse = QStringLiteral("000000010000");
 
-class ExitDialogQuits : public DialogKitTest
+// The dialog on interface settings of the test's own, made again from the store where the next run would read them.
+class ExitDialogTest : public DialogKitTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogKitTest::SetUp();
+        settings = std::make_unique<ui::settings::Settings>();
+    }
+
+    void TearDown() override
+    {
+        settings.reset();
+        DialogKitTest::TearDown();
+    }
+
+    // Without saving first: the answer must be in the store already.
+    void reloadSettings()
+    {
+        settings.reset();
+        settings = std::make_unique<ui::settings::Settings>();
+    }
+
+    std::unique_ptr<ui::settings::Settings> settings;
+};
+
+class ExitDialogQuits : public ExitDialogTest
 {
 protected:
     // Clicks "Exit" with the box as given inside the application's own loop, which the click must end. Returns
@@ -35,7 +61,7 @@ protected:
     {
         QString afterClick = QStringLiteral("<no click>");
         bool runningAfterClick = false;
-        ExitDialog dialog;
+        ExitDialog dialog(settings.get(), application.get());
         whileWaiting([&] {
             whileWaiting([&] {
                 if (!waitFor([&] { return dialog.isVisible(); }))
@@ -62,23 +88,23 @@ protected:
 TEST_F(ExitDialogQuits, ExitStoresTheBoxFirstAndThenQuits)
 {
     EXPECT_EQ(exitWith(true), storedTrue);
-    EXPECT_TRUE(ui::settings::uiSettings()->skipExitDialog());
-    ui::settings::deinitializeUISettings();
-    EXPECT_TRUE(ui::settings::uiSettings()->skipExitDialog()) << "loaded again from the store";
+    EXPECT_TRUE(settings->skipExitDialog());
+    reloadSettings();
+    EXPECT_TRUE(settings->skipExitDialog()) << "loaded again from the store";
 
     EXPECT_EQ(exitWith(false), storedFalse) << "an unticked box is stored too";
-    ui::settings::deinitializeUISettings();
-    EXPECT_FALSE(ui::settings::uiSettings()->skipExitDialog());
+    reloadSettings();
+    EXPECT_FALSE(settings->skipExitDialog());
 }
 
-class ExitDialogStays : public DialogKitTest
+class ExitDialogStays : public ExitDialogTest
 {
 };
 
 // Cancel, Escape and Return neither store nor quit; the dialog has no close cross.
 TEST_F(ExitDialogStays, CancelEscapeAndReturnLeaveTheSettingAlone)
 {
-    ASSERT_FALSE(ui::settings::uiSettings()->skipExitDialog()) << "the store is open, and holds no answer yet";
+    ASSERT_FALSE(settings->skipExitDialog()) << "the store is open, and holds no answer yet";
     struct Case
     {
         char const* name;
@@ -102,7 +128,7 @@ TEST_F(ExitDialogStays, CancelEscapeAndReturnLeaveTheSettingAlone)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        ExitDialog dialog;
+        ExitDialog dialog(settings.get(), application.get());
         EXPECT_EQ(dialog.findChildren<ui::controls::FlatButton*>().size(), 2) << "Exit and Cancel, no cross";
         EXPECT_EQ(textlessButton(dialog), nullptr);
         bool closed = false;
@@ -116,7 +142,7 @@ TEST_F(ExitDialogStays, CancelEscapeAndReturnLeaveTheSettingAlone)
         EXPECT_EQ(result, QDialog::Rejected);
         EXPECT_EQ(closed, c.closes);
         EXPECT_EQ(storedSkip(), QString()) << "nothing stored";
-        EXPECT_FALSE(ui::settings::uiSettings()->skipExitDialog());
+        EXPECT_FALSE(settings->skipExitDialog());
     }
 }
 

@@ -30,22 +30,36 @@ using ui::controls::ComboBoxModel;
 using ui::controls::ComboBoxView;
 using ui::controls::FontsComboBox;
 
-// Font choosers on a settings store of their own (every test runs in a fresh home folder), with a real
-// application object for the theme. At 72 DPI a design point is a pixel.
+// Font choosers on interface settings of their own, on a settings store of their own (every test runs in a fresh
+// home folder), with a real application object for the theme. At 72 DPI a design point is a pixel.
 class FontsComboBoxTest : public test_support::ThemedWidgets
 {
 protected:
+    void SetUp() override
+    {
+        ThemedWidgets::SetUp();
+        settings = std::make_unique<ui::settings::Settings>();
+    }
+
     void TearDown() override
     {
         boxes.clear();
-        ui::settings::deinitializeUISettings();
+        settings.reset();
         ThemedWidgets::TearDown();
     }
 
     FontsComboBox* makeBox(bool preview = true)
     {
-        boxes.push_back(std::make_unique<FontsComboBox>(preview));
+        boxes.push_back(std::make_unique<FontsComboBox>(preview, settings.get()));
         return boxes.back().get();
+    }
+
+    // The settings are saved and made again from the store, as at the next start; the choosers go first.
+    void restartSettings()
+    {
+        boxes.clear();
+        settings->save(true);
+        settings = std::make_unique<ui::settings::Settings>();
     }
 
     static ComboBox* combo(FontsComboBox* box) { return box->findChild<ComboBox*>(); }
@@ -74,6 +88,7 @@ protected:
 
     static QStringList families() { return QFontDatabase().families(); }
 
+    std::unique_ptr<ui::settings::Settings> settings;
     std::vector<std::unique_ptr<FontsComboBox>> boxes;
 };
 
@@ -151,7 +166,7 @@ TEST_F(FontsComboBoxTest, OffersEachFamilyOnceWhateverItsFoundries)
     QString const bare = foundried.left(foundried.indexOf(QStringLiteral(" ["))).trimmed();
     EXPECT_TRUE(offered.contains(bare)) << bare.toStdString();
 
-    ui::settings::uiSettings()->updatePinnedFont(foundried, true);
+    settings->updatePinnedFont(foundried, true);
     FontsComboBox* const box = makeBox(false);
     ComboBox* const list = combo(box);
     EXPECT_EQ(list->count(), offered.size());
@@ -163,7 +178,7 @@ TEST_F(FontsComboBoxTest, OffersEachFamilyOnceWhateverItsFoundries)
 
     // Unpinning the row takes the foundry's pin along: left behind, it pinned the family again at the next start.
     pinByUser(box, bare, false);
-    EXPECT_TRUE(ui::settings::uiSettings()->pinnedFonts().isEmpty());
+    EXPECT_TRUE(settings->pinnedFonts().isEmpty());
     EXPECT_FALSE(row(box, bare).isPinned());
 }
 
@@ -231,10 +246,10 @@ TEST_F(FontsComboBoxTest, APinReachesEveryChooserAndOutlivesARestart)
     QString const family = FontsComboBox::offeredFamilies().last();
     FontsComboBox* const first = makeBox();
     FontsComboBox* const second = makeBox();
-    QSignalSpy pinnedSpy(ui::settings::uiSettings(), &ui::settings::Settings::pinnedFontChanged);
+    QSignalSpy pinnedSpy(settings.get(), &ui::settings::Settings::pinnedFontChanged);
 
     pinByUser(first, family, true);
-    EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), QStringList{family});
+    EXPECT_EQ(settings->pinnedFonts(), QStringList{family});
     // Saved at once: a second object read from the store now holds it.
     EXPECT_EQ(ui::settings::Settings().pinnedFonts(), QStringList{family});
     ASSERT_EQ(pinnedSpy.count(), 1);
@@ -247,23 +262,21 @@ TEST_F(FontsComboBoxTest, APinReachesEveryChooserAndOutlivesARestart)
     EXPECT_EQ(listed->index(0, 0).data(Qt::UserRole).value<ComboBoxModel::Item>().text(), family);
 
     // The settings are made again from the store, as at the next start.
-    boxes.clear();
-    ui::settings::deinitializeUISettings();
+    restartSettings();
     FontsComboBox* const later = makeBox();
-    EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), QStringList{family});
+    EXPECT_EQ(settings->pinnedFonts(), QStringList{family});
     EXPECT_TRUE(row(later, family).isPinned());
 
     // Unpinning goes the same way.
     FontsComboBox* const other = makeBox();
     pinByUser(later, family, false);
-    EXPECT_TRUE(ui::settings::uiSettings()->pinnedFonts().isEmpty());
+    EXPECT_TRUE(settings->pinnedFonts().isEmpty());
     EXPECT_FALSE(row(other, family).isPinned());
 }
 
 TEST_F(FontsComboBoxTest, PinsInTheWantedStateAndFamiliesNotInstalled)
 {
-    ui::settings::Settings* const settings = ui::settings::uiSettings();
-    QSignalSpy pinnedSpy(settings, &ui::settings::Settings::pinnedFontChanged);
+    QSignalSpy pinnedSpy(settings.get(), &ui::settings::Settings::pinnedFontChanged);
     QString const missing = QStringLiteral("No Such Family Anywhere");
     QString const installed = FontsComboBox::offeredFamilies().first();
 
@@ -280,8 +293,21 @@ TEST_F(FontsComboBoxTest, PinsInTheWantedStateAndFamiliesNotInstalled)
     EXPECT_EQ(combo(box)->findText(missing), -1);
     pinByUser(box, installed, true);
     EXPECT_EQ(settings->pinnedFonts(), (QStringList{missing, installed}));
-    ui::settings::deinitializeUISettings();
-    EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), (QStringList{missing, installed}));
+    restartSettings();
+    EXPECT_EQ(settings->pinnedFonts(), (QStringList{missing, installed}));
+}
+
+// A chooser handed no settings (a part built alone) shows nothing pinned, and a pin the user makes stays in the
+// list it was made in: nothing is stored and nothing breaks.
+TEST_F(FontsComboBoxTest, WithoutSettingsAPinStaysInItsOwnList)
+{
+    settings->updatePinnedFont(FontsComboBox::offeredFamilies().first(), true);
+    QString const family = FontsComboBox::offeredFamilies().last();
+    FontsComboBox alone(true, nullptr);
+    EXPECT_FALSE(row(&alone, FontsComboBox::offeredFamilies().first()).isPinned()) << "not the settings' pins";
+    pinByUser(&alone, family, true);
+    EXPECT_TRUE(row(&alone, family).isPinned());
+    EXPECT_EQ(settings->pinnedFonts(), QStringList{FontsComboBox::offeredFamilies().first()});
 }
 
 // The open font list follows the theme like every combo box list: in the day theme it is no black box, and the

@@ -32,7 +32,7 @@ TEST_F(LiteLayout, TheSmallerMinimumSettingPicksTheStartSize)
     int const least = content->minimumSizeHint().width();
     for (Case const& step : {Case{false, 710, 413}, Case{true, 555, 290}, Case{false, 710, 413}}) {
         SCOPED_TRACE(step.smaller);
-        ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(step.smaller);
+        interfaceSettings()->setEnableSmallerMinimumWindowSize(step.smaller);
         settle();
         EXPECT_EQ(content->liveRendererWidget()->minimumHeight(), 120);
         EXPECT_EQ(content->scenesPanel()->minimumHeight(), 95);
@@ -90,7 +90,7 @@ TEST_F(LiteLayout, TheBottomBarTogglesTheScenesPanel)
 {
     auto* const bar = qobject_cast<ui::video::LiteBottomBar*>(content->bottomBar());
     ASSERT_NE(bar, nullptr);
-    auto* const panels = ui::settings::uiSettings()->mainWidgetSettings();
+    auto* const panels = interfaceSettings()->mainWidgetSettings();
     ASSERT_TRUE(panels->scenePanelShown());
     for (bool const shown : {false, true}) {
         emit bar->changeScenePanelVisibility();

@@ -8,6 +8,7 @@
 #include "ui/main/main_widget.h"
 #include "ui/main/settings_widget.h"
 #include "ui/settings/view_id.h"
+#include "ui/video/lite_bottom_bar.h"
 
 #include <QStringList>
 
@@ -45,20 +46,21 @@ class MainWidgetFirstStart : public LayoutsTest
 // some of them.
 TEST_F(MainWidgetFirstStart, PinsTheDefaultFontsOnceInOrder)
 {
-    auto widget = std::make_unique<MainWidget>(core(), nullptr);
+    auto widget = std::make_unique<MainWidget>(core(), nullptr, interfaceSettings());
     EXPECT_EQ(MainWidget::defaultPinnedFonts(), defaultFonts);
-    ASSERT_TRUE(ui::settings::uiSettings()->isFirstStart());
-    EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), defaultFonts);
-    ui::settings::uiSettings()->updatePinnedFont(QStringLiteral("Coda"), false);
-    ui::settings::uiSettings()->updatePinnedFont(QStringLiteral("Roboto"), false);
+    ASSERT_TRUE(interfaceSettings()->isFirstStart());
+    EXPECT_EQ(interfaceSettings()->pinnedFonts(), defaultFonts);
+    interfaceSettings()->updatePinnedFont(QStringLiteral("Coda"), false);
+    interfaceSettings()->updatePinnedFont(QStringLiteral("Roboto"), false);
     widget.reset();
 
-    widget = std::make_unique<MainWidget>(core(), nullptr);
-    EXPECT_FALSE(ui::settings::uiSettings()->isFirstStart());
+    reloadInterfaceSettings();
+    widget = std::make_unique<MainWidget>(core(), nullptr, interfaceSettings());
+    EXPECT_FALSE(interfaceSettings()->isFirstStart());
     QStringList expected = defaultFonts;
     expected.removeAll(QStringLiteral("Coda"));
     expected.removeAll(QStringLiteral("Roboto"));
-    EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), expected);
+    EXPECT_EQ(interfaceSettings()->pinnedFonts(), expected);
 }
 
 class MainWidgetFontAlreadyPinned : public LayoutsTest
@@ -68,13 +70,13 @@ class MainWidgetFontAlreadyPinned : public LayoutsTest
 // A font pinned before the main widget came up stays where it is and is not pinned twice.
 TEST_F(MainWidgetFontAlreadyPinned, KeepsItAndPinsTheRestAfterIt)
 {
-    ui::settings::uiSettings()->updatePinnedFont(QStringLiteral("Poppins"), true);
-    MainWidget widget(core(), nullptr);
+    interfaceSettings()->updatePinnedFont(QStringLiteral("Poppins"), true);
+    MainWidget widget(core(), nullptr, interfaceSettings());
     QStringList expected{QStringLiteral("Poppins")};
     for (QString const& font : defaultFonts)
         if (font != QStringLiteral("Poppins"))
             expected << font;
-    EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), expected);
+    EXPECT_EQ(interfaceSettings()->pinnedFonts(), expected);
 }
 
 class MainWidgetState : public LayoutsTest
@@ -89,7 +91,7 @@ TEST_F(MainWidgetState, StoresTheContentUnderTheLayoutsFieldAndLoadsItBack)
     window.initFromUIRoot(QStringLiteral("main_window"));
     int contentId = -1;
     {
-        MainWidget widget(core(), nullptr);
+        MainWidget widget(core(), nullptr, interfaceSettings());
         ASSERT_NE(widget.content(), nullptr);
         auto* const content = dynamic_cast<ui::main::ContentWidget*>(widget.content());
         ASSERT_NE(content, nullptr);
@@ -109,28 +111,38 @@ TEST_F(MainWidgetState, StoresTheContentUnderTheLayoutsFieldAndLoadsItBack)
     EXPECT_EQ(query(QStringLiteral("SELECT id FROM object WHERE field_name = 'regular_content';")),
               QString::number(contentId));
 
-    MainWidget again(core(), nullptr);
+    MainWidget again(core(), nullptr, interfaceSettings());
     again.load(window.getObjectID(QStringLiteral("main_widget")));
     EXPECT_EQ(again.content()->ID(), contentId);
 }
 
-// Going, the main widget saves the interface state once more and releases it: a choice that is not saved at once
-// is in the store for the next state object.
-TEST_F(MainWidgetState, SavesTheInterfaceStateWhenItGoes)
+// Handed no interface settings (a part built alone), either layout comes up with every panel shown and the usual
+// minimum, pins nothing, and its scenes panel button and splitters change nothing that is stored.
+TEST_F(MainWidgetState, WithoutInterfaceSettingsEitherLayoutStillWorks)
 {
-    {
-        MainWidget widget(core(), nullptr);
-        ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(true);
+    MainWidget widget(core(), nullptr, nullptr);
+    ASSERT_NE(widget.content(), nullptr);
+    EXPECT_TRUE(interfaceSettings()->pinnedFonts().isEmpty()) << "nobody's first start";
+    for (auto const layout : {ui::main::ContentLayout::regular, ui::main::ContentLayout::lite}) {
+        SCOPED_TRACE(int(layout));
+        ui::main::ContentWidget content(layout, core(), nullptr, nullptr);
+        content.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
+        settle();
+        EXPECT_TRUE(content.scenesPanel()->isVisible());
+        if (layout == ui::main::ContentLayout::lite) {
+            QWidget* const bar = content.bottomBar();
+            emit static_cast<ui::video::LiteBottomBar*>(bar)->changeScenePanelVisibility();
+            settle();
+            EXPECT_TRUE(content.scenesPanel()->isVisible()) << "nowhere to keep the choice";
+        }
     }
-    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM value WHERE name = 'enable_smaller_minimum_window_size';")),
-              QStringLiteral("1"));
-    EXPECT_TRUE(ui::settings::uiSettings()->enableSmallerMinimumWindowSize());
 }
 
 // A settings page asked of the main widget opens in the regular layout's left panel.
 TEST_F(MainWidgetState, OpensTheSettingsPageInTheLeftPanel)
 {
-    MainWidget widget(core(), nullptr);
+    MainWidget widget(core(), nullptr, interfaceSettings());
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     widget.openSettingsPage(ui::settings::ViewId::hotkeys);

@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        content = std::make_unique<ContentWidget>(ContentLayout::regular, core());
+        content = std::make_unique<ContentWidget>(ContentLayout::regular, core(), interfaceSettings(), nullptr);
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
         settle();
@@ -149,13 +149,13 @@ TEST_F(RegularLayout, HidingTheScenesPanelGivesTheLiveViewItsRoom)
     int const liveHeight = content->liveRendererWidget()->height();
     ASSERT_TRUE(content->scenesPanel()->isVisible());
 
-    ui::settings::uiSettings()->mainWidgetSettings()->setScenePanelShown(false);
+    interfaceSettings()->mainWidgetSettings()->setScenePanelShown(false);
     settle();
     EXPECT_FALSE(content->scenesPanel()->isVisible());
     EXPECT_EQ(content->size(), window);
     EXPECT_GT(content->liveRendererWidget()->height(), liveHeight);
 
-    ui::settings::uiSettings()->mainWidgetSettings()->setScenePanelShown(true);
+    interfaceSettings()->mainWidgetSettings()->setScenePanelShown(true);
     settle();
     EXPECT_TRUE(content->scenesPanel()->isVisible());
     EXPECT_EQ(content->liveRendererWidget()->height(), liveHeight);
@@ -344,7 +344,7 @@ TEST_F(RegularLayout, TheScenesPageKeepsItsSplit)
     auto* const splitter = content->leftPanel()->scenesWidget()->findChild<ui::controls::WidgetSplitter*>();
     ASSERT_NE(splitter, nullptr);
     ASSERT_EQ(splitter->count(), 2);
-    EXPECT_TRUE(ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
+    EXPECT_TRUE(interfaceSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
     QList<int> const before = splitter->sizes();
     EXPECT_EQ(before[1], 200) << "the audio sources at their minimum";
     content->resize(1067, 800);
@@ -361,10 +361,10 @@ TEST_F(RegularLayout, TheScenesPageKeepsItsSplit)
     settle();
     QList<int> const moved = splitter->sizes();
     ASSERT_NE(moved, before);
-    EXPECT_FALSE(ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
+    EXPECT_FALSE(interfaceSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
 
     content.reset();
-    content = std::make_unique<ContentWidget>(ContentLayout::regular, core());
+    content = std::make_unique<ContentWidget>(ContentLayout::regular, core(), interfaceSettings(), nullptr);
     content->resize(1067, 600);
     content->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));

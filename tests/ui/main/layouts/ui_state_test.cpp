@@ -13,12 +13,11 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 VZ_USE_TEST_MAIN(interface_application);
 
 namespace {
-
-using ui::settings::uiSettings;
 
 // Reads and writes the values of one store object directly, as another program version or a damaged file would
 // have left them.
@@ -30,24 +29,38 @@ public:
     bool saveToSettings(bool) override { return true; }
 };
 
-// A new state object from what the store holds, as at the next start.
-void restart()
-{
-    ui::settings::deinitializeUISettings();
-    ui::settings::initializeUISettings();
-}
-
+// The interface's root state object, saved and dropped as the program's assembly does at the end of a run, and made
+// again from the store as at the next start.
 class UiState : public ::testing::Test
 {
 protected:
-    void TearDown() override { ui::settings::deinitializeUISettings(); }
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
+
+    void start() { m_state = std::make_unique<ui::settings::Settings>(); }
+    void stop()
+    {
+        if (m_state)
+            m_state->save(true);
+        m_state.reset();
+    }
+    // A new state object from what the store holds, as at the next start.
+    void restart()
+    {
+        stop();
+        start();
+    }
+    ui::settings::Settings* state() const { return m_state.get(); }
+
+private:
+    std::unique_ptr<ui::settings::Settings> m_state;
 };
 
 // A fresh store: first start, every panel shown, the ratio 0.7, no smaller minimum; every save stores the first
 // start as over while this run still says it is the first, and the next run does not.
 TEST_F(UiState, AFreshStoreIsTheFirstStartUntilTheNextRun)
 {
-    auto* const settings = uiSettings();
+    auto* const settings = state();
     EXPECT_TRUE(settings->isFirstStart());
     auto* const panels = settings->mainWidgetSettings();
     EXPECT_TRUE(panels->scenePanelShown());
@@ -61,7 +74,7 @@ TEST_F(UiState, AFreshStoreIsTheFirstStartUntilTheNextRun)
     ASSERT_TRUE(settings->save(true));
     EXPECT_TRUE(settings->isFirstStart());
     restart();
-    EXPECT_FALSE(uiSettings()->isFirstStart());
+    EXPECT_FALSE(state()->isFirstStart());
 }
 
 // Each panel setter stores, saves and signals a change once; the same value again does nothing. The values are
@@ -86,10 +99,10 @@ TEST_F(UiState, PanelFlagsSignalChangesAndSurviveARestart)
         {&MainWidgetSettings::setVideoCallsPanelShown, &MainWidgetSettings::videoCallsPanelShown,
          &MainWidgetSettings::videoCallsPanelShownChanged, "video calls"},
     };
-    uiSettings()->save(true);
+    state()->save(true);
     for (Flag const& flag : flags) {
         SCOPED_TRACE(flag.name);
-        MainWidgetSettings* const panels = uiSettings()->mainWidgetSettings();
+        MainWidgetSettings* const panels = state()->mainWidgetSettings();
         QSignalSpy changes(panels, flag.changed);
         (panels->*flag.set)(true);
         EXPECT_EQ(changes.count(), 0);
@@ -99,26 +112,26 @@ TEST_F(UiState, PanelFlagsSignalChangesAndSurviveARestart)
         EXPECT_FALSE((panels->*flag.get)());
     }
     // The ratio: a step under 0.0001 is ignored, a real move is saved at once.
-    uiSettings()->mainWidgetSettings()->setSplittingManagerSizeRatio(0.70005);
-    EXPECT_DOUBLE_EQ(uiSettings()->mainWidgetSettings()->getSplittingManagerSizeRatio(), 0.7);
-    uiSettings()->mainWidgetSettings()->setSplittingManagerSizeRatio(0.5);
-    uiSettings()->objectsWidgetSettings()->setMainSplitterValue(QByteArray("state", 5));
+    state()->mainWidgetSettings()->setSplittingManagerSizeRatio(0.70005);
+    EXPECT_DOUBLE_EQ(state()->mainWidgetSettings()->getSplittingManagerSizeRatio(), 0.7);
+    state()->mainWidgetSettings()->setSplittingManagerSizeRatio(0.5);
+    state()->objectsWidgetSettings()->setMainSplitterValue(QByteArray("state", 5));
 
     restart();
-    MainWidgetSettings* const panels = uiSettings()->mainWidgetSettings();
+    MainWidgetSettings* const panels = state()->mainWidgetSettings();
     for (Flag const& flag : flags)
         EXPECT_FALSE((panels->*flag.get)()) << flag.name;
     EXPECT_DOUBLE_EQ(panels->getSplittingManagerSizeRatio(), 0.5);
-    EXPECT_EQ(uiSettings()->objectsWidgetSettings()->mainSplitterValue(), QByteArray("state", 5));
+    EXPECT_EQ(state()->objectsWidgetSettings()->mainSplitterValue(), QByteArray("state", 5));
 }
 
 // Stored values of other types, or ratios that would leave a part of the live view no room, read as the defaults;
 // a stored false of the right type still reads as false.
 TEST_F(UiState, StoredValuesOfOtherTypesReadAsTheDefaults)
 {
-    uiSettings()->save(true);
-    int const panelsId = uiSettings()->mainWidgetSettings()->ID();
-    int const rootId = uiSettings()->ID();
+    state()->save(true);
+    int const panelsId = state()->mainWidgetSettings()->ID();
+    int const rootId = state()->ID();
     ASSERT_GE(panelsId, 0);
     struct Case
     {
@@ -137,11 +150,11 @@ TEST_F(UiState, StoredValuesOfOtherTypesReadAsTheDefaults)
     for (Case const& value : cases) {
         SCOPED_TRACE(value.name);
         // Written between runs: a running state object would write its own value over it.
-        ui::settings::deinitializeUISettings();
+        stop();
         RawObject raw(panelsId);
         ASSERT_TRUE(raw.setValue(QStringLiteral("scene_panel_shown"), value.stored));
-        ui::settings::initializeUISettings();
-        EXPECT_EQ(uiSettings()->mainWidgetSettings()->scenePanelShown(), value.scenePanelShown);
+        start();
+        EXPECT_EQ(state()->mainWidgetSettings()->scenePanelShown(), value.scenePanelShown);
     }
     struct Ratio
     {
@@ -159,32 +172,32 @@ TEST_F(UiState, StoredValuesOfOtherTypesReadAsTheDefaults)
     };
     for (Ratio const& ratio : ratios) {
         SCOPED_TRACE(ratio.name);
-        ui::settings::deinitializeUISettings();
+        stop();
         RawObject raw(panelsId);
         ASSERT_TRUE(raw.setValue(QStringLiteral("splitting_manager_size_ratio"), ratio.stored));
-        ui::settings::initializeUISettings();
-        EXPECT_DOUBLE_EQ(uiSettings()->mainWidgetSettings()->getSplittingManagerSizeRatio(), ratio.expected);
+        start();
+        EXPECT_DOUBLE_EQ(state()->mainWidgetSettings()->getSplittingManagerSizeRatio(), ratio.expected);
     }
-    ui::settings::deinitializeUISettings();
+    stop();
     RawObject root(rootId);
     ASSERT_TRUE(root.setValue(QStringLiteral("enable_smaller_minimum_window_size"), QStringLiteral("true")));
-    ui::settings::initializeUISettings();
-    EXPECT_FALSE(uiSettings()->enableSmallerMinimumWindowSize());
+    start();
+    EXPECT_FALSE(state()->enableSmallerMinimumWindowSize());
 }
 
 // The smaller minimum setter signals a change only, and is not written until the root saves.
 TEST_F(UiState, TheSmallerMinimumSignalsChangesAndWaitsForTheNextSave)
 {
-    uiSettings()->save(true);
-    QSignalSpy changes(uiSettings(), &ui::settings::Settings::enableSmallerMinimumWindowSizeChanged);
-    uiSettings()->setEnableSmallerMinimumWindowSize(false);
-    uiSettings()->setEnableSmallerMinimumWindowSize(true);
-    uiSettings()->setEnableSmallerMinimumWindowSize(true);
+    state()->save(true);
+    QSignalSpy changes(state(), &ui::settings::Settings::enableSmallerMinimumWindowSizeChanged);
+    state()->setEnableSmallerMinimumWindowSize(false);
+    state()->setEnableSmallerMinimumWindowSize(true);
+    state()->setEnableSmallerMinimumWindowSize(true);
     EXPECT_EQ(changes.count(), 1);
-    RawObject root(uiSettings()->ID());
+    RawObject root(state()->ID());
     EXPECT_FALSE(root.getValue(QStringLiteral("enable_smaller_minimum_window_size")).toBool());
     restart();
-    EXPECT_TRUE(uiSettings()->enableSmallerMinimumWindowSize());
+    EXPECT_TRUE(state()->enableSmallerMinimumWindowSize());
 }
 
 } // namespace

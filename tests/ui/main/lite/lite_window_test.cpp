@@ -83,7 +83,7 @@ TEST_F(LiteWindowTest, TheFirstStartOpensAtTheDesignedSizeTheSettingPicks)
     for (bool const smaller : {false, true}) {
         SCOPED_TRACE(smaller);
         QSettings().remove(geometryKey);
-        ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(smaller);
+        interfaceSettings->setEnableSmallerMinimumWindowSize(smaller);
         build();
         int const width = smaller ? 555 : 710;
         int const live = smaller ? 290 : 413;
@@ -109,7 +109,7 @@ TEST_F(LiteWindowTest, TheMinimumIsWhatMustStayInSightWhicheverTheSetting)
     EXPECT_LT(least, 710);
     for (bool const smaller : {false, true, false}) {
         SCOPED_TRACE(smaller);
-        ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(smaller);
+        interfaceSettings->setEnableSmallerMinimumWindowSize(smaller);
         QApplication::processEvents();
         EXPECT_EQ(widget().minimumSizeHint().width(), least);
         QRect narrow = window->geometry();
@@ -199,7 +199,7 @@ TEST_F(LiteWindowTest, TheHeaderCarriesTheProductNameBesideTheLogoAndTheAccountB
 TEST_F(LiteWindowTest, TheMainMenuOfTheBuildHasNoShowHide)
 {
     build();
-    ui::main::MainMenu menu;
+    ui::main::MainMenu menu(interfaceSettings.get());
     QStringList const rows = main_menu_fixture::describe(menu);
     EXPECT_EQ(rows.size(), 29) << rows.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(rows.filter(QStringLiteral("Show/Hide")).isEmpty());

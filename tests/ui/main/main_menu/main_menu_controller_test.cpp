@@ -36,7 +36,7 @@ protected:
         MainMenuTest::SetUp();
         root = std::make_unique<test_support::FacadedRoot>();
         application->setCore(&root->facades);
-        controller = std::make_unique<ui::main::MainMenuController>(application.get());
+        controller = std::make_unique<ui::main::MainMenuController>(application.get(), interfaceSettings.get());
         collection = root->video()->boxCollection();
         ASSERT_NE(collection, nullptr);
     }
@@ -214,7 +214,9 @@ TEST_F(MainMenuCommands, ThePresetsEntryInvertsTheStoredSettingAndTheNextShowing
     choose({"View", "Hide Presets Panel"});
     EXPECT_FALSE(panels()->scenePanelShown());
     // Kept in the store, not only in memory.
-    ui::settings::deinitializeUISettings();
+    controller.reset();
+    reloadSettings();
+    controller = std::make_unique<ui::main::MainMenuController>(application.get(), interfaceSettings.get());
     EXPECT_FALSE(panels()->scenePanelShown());
     choose({"View", "Show Presets Panel"});
     EXPECT_TRUE(panels()->scenePanelShown());

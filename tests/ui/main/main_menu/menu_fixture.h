@@ -157,6 +157,7 @@ protected:
         qRegisterMetaType<QAction*>();
         ui::common::initSvgIconRendererChacher();
         application = std::make_unique<ui::Application>();
+        interfaceSettings = std::make_unique<ui::settings::Settings>();
         test_support::moveCursorAway();
     }
 
@@ -166,12 +167,23 @@ protected:
         if (QMenu* const open = openMenuWindow())
             open->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
+        if (interfaceSettings)
+            interfaceSettings->save(true);
+        interfaceSettings.reset();
         application.reset();
         ui::common::deinitSvgIconRendererChacher();
     }
 
-    static ui::settings::MainWidgetSettings* panels() { return ui::settings::uiSettings()->mainWidgetSettings(); }
+    ui::settings::MainWidgetSettings* panels() const { return interfaceSettings->mainWidgetSettings(); }
+
+    // Saves the interface settings and loads a new object from the store, as at the next start; what was handed
+    // the old one must be gone.
+    void reloadSettings()
+    {
+        interfaceSettings->save(true);
+        interfaceSettings.reset();
+        interfaceSettings = std::make_unique<ui::settings::Settings>();
+    }
 
     static void whileOpen(std::function<void(QMenu*)> step, std::function<void()> open)
     {
@@ -180,6 +192,7 @@ protected:
     static void settle() { main_menu_fixture::settle(); }
 
     std::unique_ptr<ui::Application> application;
+    std::unique_ptr<ui::settings::Settings> interfaceSettings;
 };
 
 } // namespace main_menu_fixture

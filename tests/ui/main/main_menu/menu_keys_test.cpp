@@ -163,7 +163,8 @@ protected:
             for (QAction* const top : bar->actions())
                 if (top->menu())
                     keys.addMenu(top->menu(), QStringLiteral("menu bar > ") + top->text());
-        ui::main::MainMenu mainMenu;
+        // Its keys only: the panels' titles do not matter here.
+        ui::main::MainMenu mainMenu(nullptr);
         keys.addMenu(static_cast<QMenu*>(mainMenu.qMenu()), QStringLiteral("main menu"));
         // The layer menu of the scene's top layer, named as its openers name it: by the layers' facade's ID,
         // which lists the scene's layers in the scene's own order.
@@ -312,7 +313,8 @@ TEST_F(MenuKeys, EachHelpEntryNameOpensOneAddressAndEachAddressHasOneName)
 
     QStringList mainEntries;
     {
-        ui::main::MainMenu mainMenu;
+        // Its keys only: the panels' titles do not matter here.
+        ui::main::MainMenu mainMenu(nullptr);
         QAction* const help = main_menu_fixture::entryAt(static_cast<QMenu*>(mainMenu.qMenu()), {"Help"});
         ASSERT_TRUE(help && help->menu());
         for (QAction* const action : help->menu()->actions())

@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, TheRegularContentKeepsItsMinimumSizeInTheWindow)
 {
     for (bool const smaller : {false, true}) {
         SCOPED_TRACE(smaller);
-        ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(smaller);
+        interfaceSettings->setEnableSmallerMinimumWindowSize(smaller);
         QSettings().remove(geometryKey);
         build();
         showAndSettle();

@@ -2,7 +2,8 @@
 
 // The whole main window around a real engine root, as the program builds it: the interface's application object
 // with its theme manager and the engine root handed to it, the icons' renderer store, and the animations on a
-// clock the test moves. The settings store and the default QSettings live in the test's own fresh home folder.
+// clock the test moves, and the interface's settings that the assembly would hand the window. The settings store
+// and the default QSettings live in the test's own fresh home folder.
 
 #include "core/facade/facades.h"
 #include "core/virtual_device/virtual_device_environment.h"
@@ -16,6 +17,7 @@
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/main/main_window.h"
 #include "ui/services.h"
+#include "ui/settings/settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,13 +111,19 @@ protected:
         // As the program's start does: the window is hidden until it is first shown.
         engine->root->onMainWindowHidden();
         application->setCore(engine->facades.get());
+        interfaceSettings = std::make_unique<ui::settings::Settings>();
         services.application = application.get();
+        services.settings = interfaceSettings.get();
     }
 
     void TearDown() override
     {
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        services.settings = nullptr;
+        if (interfaceSettings)
+            interfaceSettings->save(true);
+        interfaceSettings.reset();
         application->setCore(nullptr);
         engine.reset();
         application.reset();
@@ -123,6 +131,7 @@ protected:
         SteppedAnimations::TearDown();
     }
 
+    std::unique_ptr<ui::settings::Settings> interfaceSettings;
     // What the program's assembly hands the window; a test fills in what it needs before build().
     ui::Services services;
 

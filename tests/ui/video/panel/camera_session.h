@@ -10,7 +10,6 @@
 #include "tests/support/pipewire_stack.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
-#include "ui/settings/settings.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -55,7 +54,6 @@ protected:
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
         application->setCore(nullptr);
         facades.reset();
         root.reset();

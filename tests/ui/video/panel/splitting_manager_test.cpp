@@ -32,17 +32,10 @@ public:
     int hint;
 };
 
-void storeRatio(double ratio)
-{
-    ui::settings::uiSettings()->mainWidgetSettings()->setSplittingManagerSizeRatio(ratio);
-}
-
 double persistedRatio()
 {
     // Read back from the store, not from the object that wrote it.
-    ui::settings::deinitializeUISettings();
-    ui::settings::initializeUISettings();
-    return ui::settings::uiSettings()->mainWidgetSettings()->getSplittingManagerSizeRatio();
+    return ui::settings::Settings().mainWidgetSettings()->getSplittingManagerSizeRatio();
 }
 
 bool xdotool(QStringList const& arguments)
@@ -57,15 +50,20 @@ bool movePointer(QPoint global)
     return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
 }
 
+// The manager on interface settings of the test's own, with no main window to resize.
 class SplittingManagerTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { settings = std::make_unique<ui::settings::Settings>(); }
+
     void TearDown() override
     {
         manager.reset();
         host.reset();
-        ui::settings::deinitializeUISettings();
+        settings.reset();
     }
+
+    void storeRatio(double ratio) { settings->mainWidgetSettings()->setSplittingManagerSizeRatio(ratio); }
 
     // The manager over the two parts, shown at the available height (the splitter's height on top).
     void build(double ratio, int available, Part* top, Part* bottom)
@@ -76,7 +74,7 @@ protected:
         // Inside a window, as in the program: a top-level owner would be held to the layout's minimum height.
         host = std::make_unique<QWidget>();
         host->setGeometry(100, 100, 440, available + S + 40);
-        manager = std::make_unique<SplittingManager>(top, bottom);
+        manager = std::make_unique<SplittingManager>(top, bottom, settings.get(), nullptr);
         manager->setParent(host.get());
         manager->setGeometry(0, 20, 400, available + S);
         host->show();
@@ -121,6 +119,7 @@ protected:
     }
 
     std::unique_ptr<QWidget> host;
+    std::unique_ptr<ui::settings::Settings> settings;
     std::unique_ptr<SplittingManager> manager;
     Part* top = nullptr;
     Part* bottom = nullptr;

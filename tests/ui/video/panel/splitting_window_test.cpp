@@ -70,7 +70,6 @@ protected:
         window = application->window();
         ASSERT_NE(window, nullptr);
         ASSERT_FALSE(window->isMaximized());
-        ui::settings::uiSettings()->mainWidgetSettings()->setSplittingManagerSizeRatio(0.7);
         window->setGeometry(QRect(50, 50, 900, 600));
         QTest::qWait(300);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowWidget()));
@@ -86,7 +85,10 @@ protected:
         layout->addWidget(bar);
         scenes = new Part(95);
         layout->addWidget(scenes);
-        manager = new ui::video::SplittingManager(top, bottom);
+        // On settings of its own at the default ratio, in the program's main window.
+        settings = std::make_unique<ui::settings::Settings>();
+        settings->mainWidgetSettings()->setSplittingManagerSizeRatio(0.7);
+        manager = new ui::video::SplittingManager(top, bottom, settings.get(), window);
         manager->setParent(window->windowWidget());
         follower = std::make_unique<FollowWindow>(window->windowWidget(), manager);
         manager->show();
@@ -99,6 +101,7 @@ protected:
     {
         follower.reset();
         delete manager;
+        settings.reset();
         AssemblyTest::TearDown();
     }
 
@@ -115,6 +118,7 @@ protected:
     Part* top = nullptr;
     QWidget* bottom = nullptr;
     Part* scenes = nullptr;
+    std::unique_ptr<ui::settings::Settings> settings;
     ui::video::SplittingManager* manager = nullptr;
     std::unique_ptr<FollowWindow> follower;
 };

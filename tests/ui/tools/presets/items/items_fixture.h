@@ -29,7 +29,6 @@
 #include "ui/common/state.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/settings/settings.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -60,7 +59,6 @@ protected:
         shown.clear();
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ui::settings::deinitializeUISettings();
         application->setCore(nullptr);
         ToolWidgetsTest::TearDown();
     }

@@ -333,7 +333,7 @@ TEST_F(PresetTest, TheScenesPageReplacesAPresetOnlyAfterItsOwnClick)
     IBox* const edited = editedScene();
     fillLayers(edited, 1);
     fillLayers(live(), 1);
-    ui::main::ScenesWidget page(core());
+    ui::main::ScenesWidget page(core(), interfaceSettings());
     page.resize(360, 700);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
