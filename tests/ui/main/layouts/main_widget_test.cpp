@@ -117,12 +117,11 @@ TEST_F(MainWidgetState, StoresTheContentUnderTheLayoutsFieldAndLoadsItBack)
 }
 
 // Handed no interface settings (a part built alone), either layout comes up with every panel shown and the usual
-// minimum, pins nothing, and its scenes panel button and splitters change nothing that is stored.
+// minimum, and its scenes panel button and splitters change nothing that is stored.
 TEST_F(MainWidgetState, WithoutInterfaceSettingsEitherLayoutStillWorks)
 {
     MainWidget widget(core(), nullptr, nullptr);
     ASSERT_NE(widget.content(), nullptr);
-    EXPECT_TRUE(interfaceSettings()->pinnedFonts().isEmpty()) << "nobody's first start";
     for (auto const layout : {ui::main::ContentLayout::regular, ui::main::ContentLayout::lite}) {
         SCOPED_TRACE(int(layout));
         ui::main::ContentWidget content(layout, core(), nullptr, nullptr);

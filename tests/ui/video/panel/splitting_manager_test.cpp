@@ -32,11 +32,6 @@ public:
     int hint;
 };
 
-double persistedRatio()
-{
-    // Read back from the store, not from the object that wrote it.
-    return ui::settings::Settings().mainWidgetSettings()->getSplittingManagerSizeRatio();
-}
 
 bool xdotool(QStringList const& arguments)
 {
@@ -64,6 +59,13 @@ protected:
     }
 
     void storeRatio(double ratio) { settings->mainWidgetSettings()->setSplittingManagerSizeRatio(ratio); }
+
+    // Read back from the store, as at the next start, not from the object that wrote it.
+    double persistedRatio() const
+    {
+        settings->save(true);
+        return ui::settings::Settings().mainWidgetSettings()->getSplittingManagerSizeRatio();
+    }
 
     // The manager over the two parts, shown at the available height (the splitter's height on top).
     void build(double ratio, int available, Part* top, Part* bottom)
