@@ -59,8 +59,9 @@ public:
     void refreshShowVideoCallsPanelAction();
 
     MainMenu* owner;
-    // Null without the interface's settings.
-    ui::settings::MainWidgetSettings* const panels;
+    // Null without the interface's settings, and once they are gone: a menu left for deletion after its showing may
+    // still hear of a language change while the program goes.
+    QPointer<ui::settings::MainWidgetSettings> const panels;
     QPointer<QAction> scenePanelAction;
     // This menu has no entries for these panels; the pointers stay null and their refreshes change nothing.
     QPointer<QAction> layerPanelAction;
