@@ -2,9 +2,9 @@
 
 // The interface on a real engine: the icon renderer cache, an interface application object (theme, icons, the
 // settings store in the test's fresh home folder), the interface's settings that the widgets are handed, and an
-// engine root with the test's own virtual-camera driver, handed to the application. A fixture derives from it next to its test base (a lone test owns one), starts it in
-// its set-up and stops it at the end of its tear-down, once what it made itself is gone; stopping is also left to
-// the destructor when a test returns early.
+// engine root with the test's own virtual-camera driver, handed to the application. A fixture derives from it next to
+// its test base (a lone test owns one), starts it in its set-up and stops it at the end of its tear-down, once what it
+// made itself is gone; stopping is also left to the destructor when a test returns early.
 
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"

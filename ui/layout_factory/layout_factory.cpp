@@ -46,8 +46,8 @@ ILayoutFactory* ILayoutFactory::getLayoutFactory(core::feature::InterfaceLayoutT
 }
 
 ui::main::IMainContent* RegularLayoutFactory::createMainWidget(core::facade::Facades* core,
-                                                          ui::settings::Settings* settings,
-                                                          ui::main::MainWindow* window) const
+                                                               ui::settings::Settings* settings,
+                                                               ui::main::MainWindow* window) const
 {
     return new ui::main::ContentWidget(ui::main::ContentLayout::regular, core, settings, window, nullptr);
 }
@@ -58,8 +58,8 @@ QString RegularLayoutFactory::settingsField() const
 }
 
 ui::main::IMainContent* LiteLayoutFactory::createMainWidget(core::facade::Facades* core,
-                                                          ui::settings::Settings* settings,
-                                                          ui::main::MainWindow* window) const
+                                                            ui::settings::Settings* settings,
+                                                            ui::main::MainWindow* window) const
 {
     return new ui::main::ContentWidget(ui::main::ContentLayout::lite, core, settings, window, nullptr);
 }

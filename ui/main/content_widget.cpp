@@ -61,8 +61,7 @@ class ContentWidget::Impl : public QObject
 public:
     Impl(ContentWidget* owner, core::facade::Facades* core, ContentLayout layout,
          ui::settings::Settings* interfaceSettings, MainWindow* window)
-        : QObject(owner), core(core), owner(owner), layout(layout), interfaceSettings(interfaceSettings),
-          window(window)
+        : QObject(owner), core(core), owner(owner), layout(layout), interfaceSettings(interfaceSettings), window(window)
     {
         preview = core ? &core->preview() : nullptr;
         panelSettings = interfaceSettings ? interfaceSettings->mainWidgetSettings() : nullptr;

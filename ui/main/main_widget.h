@@ -19,8 +19,9 @@ class IMainContent;
 class MainWindow;
 
 // The main window's first page: the content widget of the build's interface layout, on the interface's settings it
-// is handed. On the very first start it pins the interface's default fonts in them. Its state object holds the content widget's one under the
-// layout's field ("regular_content" or "lite_content"), so that one layout never loads the other's.
+// is handed. On the very first start it pins the interface's default fonts in them. Its state object holds the content
+// widget's one under the layout's field ("regular_content" or "lite_content"), so that one layout never loads the
+// other's.
 class MainWidget : public QWidget, public ui::common::AppSettingsObject
 {
 public:

@@ -32,7 +32,6 @@ public:
     int hint;
 };
 
-
 bool xdotool(QStringList const& arguments)
 {
     QProcess process;
