@@ -1,16 +1,19 @@
 #pragma once
 
 // The interface on a real engine: the icon renderer cache, an interface application object (theme, icons, the
-// settings store in the test's fresh home folder) and an engine root with the test's own virtual-camera driver,
-// handed to the application. A fixture derives from it next to its test base (a lone test owns one), starts it in
+// settings store in the test's fresh home folder), an engine root with the test's own virtual-camera driver,
+// handed to the application, and the test's own shortcut manager for the widgets to be handed (published for the
+// menus' key hints). A fixture derives from it next to its test base (a lone test owns one), starts it in
 // its set-up and stops it at the end of its tear-down, once what it made itself is gone; stopping is also left to
 // the destructor when a test returns early.
 
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "tests/ui/facaded_root.h"
+#include "tests/ui/shortcuts/published_manager.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/services.h"
 #include "ui/settings/settings.h"
 
 #include <QCoreApplication>
@@ -40,6 +43,14 @@ public:
     core::facade::Facades* core() const { return &root->facades; }
     core::video::ICore* video() const { return root->video(); }
     core::video::box::ICollection* collection() const { return video()->boxCollection(); }
+    ui::shortcuts::AppShortcutManager* shortcuts() const { return shortcutManager ? shortcutManager->get() : nullptr; }
+    // The shared objects of the interface this fixture makes, for the parts that take them together; the rest null.
+    ui::Services services() const
+    {
+        ui::Services made;
+        made.shortcuts = shortcuts();
+        return made;
+    }
 
     // The scene in the slot, made when missing.
     core::video::box::IBox* sceneAt(std::size_t slot) const
@@ -67,6 +78,7 @@ public:
         application = std::make_unique<ui::Application>();
         root = std::make_unique<FacadedRoot>();
         application->setCore(&root->facades);
+        shortcutManager = std::make_unique<test_shortcuts::PublishedManager>();
         if (rendering == Rendering::AsWhileShown)
             root->root->onMainWindowShown();
         settle();
@@ -83,6 +95,7 @@ public:
         if (application)
             application->setCore(nullptr);
         root.reset();
+        shortcutManager.reset();
         application.reset();
         ui::common::deinitSvgIconRendererChacher();
         m_iconsStarted = false;
@@ -90,6 +103,7 @@ public:
 
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<FacadedRoot> root;
+    std::unique_ptr<test_shortcuts::PublishedManager> shortcutManager;
 
 private:
     bool m_iconsStarted = false;

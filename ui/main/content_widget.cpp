@@ -16,6 +16,7 @@
 #include "ui/main/scenes_widget.h"
 #include "ui/main/tab_selector.h"
 #include "ui/main/top_tool_bar.h"
+#include "ui/services.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/settings.h"
 #include "ui/video/edit_box.h"
@@ -59,8 +60,8 @@ bool videoPanelWanted()
 class ContentWidget::Impl : public QObject
 {
 public:
-    Impl(ContentWidget* owner, core::facade::Facades* core, ContentLayout layout)
-        : QObject(owner), core(core), owner(owner), layout(layout)
+    Impl(ContentWidget* owner, core::facade::Facades* core, Services const& services, ContentLayout layout)
+        : QObject(owner), core(core), services(services), owner(owner), layout(layout)
     {
         preview = core ? &core->preview() : nullptr;
         panelSettings = ui::settings::uiSettings()->mainWidgetSettings();
@@ -180,6 +181,8 @@ public:
     virtual void languageChanged() {}
 
     core::facade::Facades* const core;
+    // What the layout hands its panels.
+    Services const services;
     ContentWidget* const owner;
     ContentLayout const layout;
     core::facade::Preview* preview = nullptr;
@@ -207,7 +210,9 @@ public:
 class ContentWidget::RegularImpl : public ContentWidget::Impl
 {
 public:
-    RegularImpl(ContentWidget* owner, core::facade::Facades* core) : Impl(owner, core, ContentLayout::regular) {}
+    RegularImpl(ContentWidget* owner, core::facade::Facades* core, Services const& services)
+        : Impl(owner, core, services, ContentLayout::regular)
+    {}
 
     void buildLayout() override
     {
@@ -228,7 +233,7 @@ public:
         auto* const right = new QVBoxLayout();
         right->setContentsMargins(0, 0, 0, 0);
         right->setSpacing(int(DPIY(1)));
-        topToolBar = new TopToolBar(core, owner);
+        topToolBar = new TopToolBar(core, services, owner);
         topToolBar->setFixedHeight(int(DPIY(46)));
         right->addWidget(topToolBar);
 
@@ -248,7 +253,7 @@ public:
         fillerRow->addWidget(fillerStrip, 1);
         bottomLayout->addLayout(fillerRow);
         bottomLayout->addSpacing(int(DPIY(1)));
-        scenesPanel = new ui::video::ScenesPanel(core, nullptr);
+        scenesPanel = new ui::video::ScenesPanel(core, services.shortcuts, nullptr);
         scenesPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         bottomLayout->addWidget(scenesPanel, 1);
 
@@ -354,7 +359,9 @@ public:
 class ContentWidget::LiteImpl : public ContentWidget::Impl
 {
 public:
-    LiteImpl(ContentWidget* owner, core::facade::Facades* core) : Impl(owner, core, ContentLayout::lite) {}
+    LiteImpl(ContentWidget* owner, core::facade::Facades* core, Services const& services)
+        : Impl(owner, core, services, ContentLayout::lite)
+    {}
 
     ~LiteImpl() override
     {
@@ -395,12 +402,12 @@ public:
         row->addWidget(bottomBar, 0, Qt::AlignRight | Qt::AlignTop);
         row->addStretch(1);
         if (videoPanelWanted()) {
-            videoPanel = new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{true, false});
+            videoPanel = new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{true, false}, services.shortcuts);
             row->addWidget(videoPanel, 0, Qt::AlignRight | Qt::AlignTop);
             connect(videoPanel, &ui::video::VideoPanel::snapshotButtonClicked, this, &LiteImpl::onSnapshotClicked);
         }
         bottomLayout->addLayout(row);
-        scenesPanel = new ui::video::ScenesPanel(core, nullptr);
+        scenesPanel = new ui::video::ScenesPanel(core, services.shortcuts, nullptr);
         bottomLayout->addWidget(scenesPanel, 0);
         connect(bottomBar, &ui::video::LiteBottomBar::changeScenePanelVisibility, this,
                 &LiteImpl::requestChangingScenePanelVisibility, Qt::QueuedConnection);
@@ -515,12 +522,14 @@ public:
     PropertiesWidgetLite* propertiesWidget = nullptr;
 };
 
-ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, QWidget* parent) : IMainContent(parent)
+ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, Services const& services,
+                             QWidget* parent)
+    : IMainContent(parent)
 {
     if (layout == ContentLayout::lite)
-        d = new LiteImpl(this, core);
+        d = new LiteImpl(this, core, services);
     else
-        d = new RegularImpl(this, core);
+        d = new RegularImpl(this, core, services);
     d->start();
 }
 

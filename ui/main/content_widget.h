@@ -6,6 +6,10 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui {
+struct Services;
+}
+
 namespace ui::main {
 
 class LeftPanel;
@@ -34,7 +38,7 @@ class ContentWidget : public IMainContent
     Q_OBJECT
 
 public:
-    ContentWidget(ContentLayout layout, core::facade::Facades* core, QWidget* parent = nullptr);
+    ContentWidget(ContentLayout layout, core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~ContentWidget() override;
 
     ContentLayout contentLayout() const;

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::lite, core());
+        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::lite, core(), services());
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
         settle();

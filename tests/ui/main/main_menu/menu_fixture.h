@@ -4,6 +4,7 @@
 // found by the path of texts that leads to them, and real keys through xdotool.
 
 #include "tests/support/pointer.h"
+#include "tests/ui/shortcuts/published_manager.h"
 #include "tests/ui/x_keys.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -157,6 +158,7 @@ protected:
         qRegisterMetaType<QAction*>();
         ui::common::initSvgIconRendererChacher();
         application = std::make_unique<ui::Application>();
+        shortcuts = std::make_unique<test_shortcuts::PublishedManager>();
         test_support::moveCursorAway();
     }
 
@@ -167,6 +169,7 @@ protected:
             open->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ui::settings::deinitializeUISettings();
+        shortcuts.reset();
         application.reset();
         ui::common::deinitSvgIconRendererChacher();
     }
@@ -180,6 +183,8 @@ protected:
     static void settle() { main_menu_fixture::settle(); }
 
     std::unique_ptr<ui::Application> application;
+    // The main menu's key hints read it.
+    std::unique_ptr<test_shortcuts::PublishedManager> shortcuts;
 };
 
 } // namespace main_menu_fixture

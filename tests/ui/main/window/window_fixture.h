@@ -15,6 +15,7 @@
 #include "ui/common/app_settings/app_settings_object.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/main/main_window.h"
+#include "tests/ui/shortcuts/published_manager.h"
 #include "ui/services.h"
 
 #include <QApplication>
@@ -110,12 +111,16 @@ protected:
         engine->root->onMainWindowHidden();
         application->setCore(engine->facades.get());
         services.application = application.get();
+        shortcuts = std::make_unique<test_shortcuts::PublishedManager>();
+        services.shortcuts = shortcuts->get();
     }
 
     void TearDown() override
     {
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        services.shortcuts = nullptr;
+        shortcuts.reset();
         application->setCore(nullptr);
         engine.reset();
         application.reset();
@@ -148,6 +153,7 @@ protected:
     }
 
     std::unique_ptr<ui::Application> application;
+    std::unique_ptr<test_shortcuts::PublishedManager> shortcuts;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<ui::main::MainWindow> window;
 };
