@@ -117,7 +117,8 @@ int run(int argc, char** argv)
     int const samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
 
     using namespace ui::shortcuts;
-    AppShortcutManager* manager = AppShortcutManager::instance();
+    AppShortcutManager shortcuts;
+    AppShortcutManager* manager = &shortcuts;
     manager->resetAllShortcuts();
     manager->setGlobal(show_hide_video_overlay, true);
     if (manager->errorStateOf(show_hide_video_overlay) != NoError)
@@ -132,7 +133,7 @@ int run(int argc, char** argv)
         arrived = true;
     };
 
-    Shortcut overlay(show_hide_video_overlay, 0);
+    Shortcut overlay(manager, show_hide_video_overlay, 0);
     QObject::connect(&overlay, &Shortcut::triggered, record);
     KeyWindow window;
     window.onKey = record;

@@ -119,7 +119,9 @@ public:
     void onExit();
     void importDefaultProject();
 
-    // Made by build() in its order, taken down by teardown() in its own.
+    // Made by build() in its order, taken down by teardown() in its own. The shortcut manager comes first and goes
+    // last: every Shortcut below registers with it and unregisters from it as it goes.
+    std::unique_ptr<shortcuts::AppShortcutManager> shortcutManager;
     std::unique_ptr<::core::Core> coreRoot;
     std::unique_ptr<::core::facade::Facades> facades;
     QTranslator* translator = nullptr;
@@ -144,11 +146,14 @@ public:
 
 void AssemblyImpl::build()
 {
-    // The mode the whole build runs in (the window is hidden when it is made), the two hotkeys, and the pointer
-    // every widget reaches the application through: from here on ui::app() answers.
+    // The mode the whole build runs in (the window is hidden when it is made), the shortcut manager with the two
+    // hotkeys, and the pointer every widget reaches the application through: from here on ui::app() answers.
     mode = Application::HideMainWindowAndNotifications;
-    showHideHotkey.emplace(shortcuts::AppShortcut::show_hide_vezmora, 0);
-    muteUnmuteHotkey.emplace(shortcuts::AppShortcut::mute_unmute_global_sound, 0);
+    shortcutManager = std::make_unique<shortcuts::AppShortcutManager>();
+    services.shortcuts = shortcutManager.get();
+    shortcuts::AppShortcutManager::setInstance(shortcutManager.get());
+    showHideHotkey.emplace(shortcutManager.get(), shortcuts::AppShortcut::show_hide_vezmora, 0);
+    muteUnmuteHotkey.emplace(shortcutManager.get(), shortcuts::AppShortcut::mute_unmute_global_sound, 0);
     setApplicationInstance(application);
 
     ::core::data_storing::import::performRequiredImports();
@@ -214,10 +219,10 @@ void AssemblyImpl::build()
 
     // The engine-error shower and the project export and import windows are not part of this build.
 
-    presentationControl = std::make_unique<presentation::PresentationManager>(engine);
+    presentationControl = std::make_unique<presentation::PresentationManager>(engine, services.shortcuts);
     presentationManager = presentationControl.get();
 
-    hotkeyController = std::make_unique<shortcuts::controllers::Core>(engine);
+    hotkeyController = std::make_unique<shortcuts::controllers::Core>(engine, services.shortcuts);
 
     connectUpdateChecker();
     connect(&engine->service(), &::core::facade::Service::htmlNotification, this, &AssemblyImpl::onHtmlNotification);
@@ -297,6 +302,11 @@ void AssemblyImpl::teardown()
     presentationControl.reset();
     muteUnmuteHotkey.reset();
     showHideHotkey.reset();
+
+    if (shortcuts::AppShortcutManager::instance() == shortcutManager.get())
+        shortcuts::AppShortcutManager::setInstance(nullptr);
+    services.shortcuts = nullptr;
+    shortcutManager.reset();
 }
 
 void AssemblyImpl::setMode(Application::Mode value)

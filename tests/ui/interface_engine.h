@@ -1,16 +1,19 @@
 #pragma once
 
 // The interface on a real engine: the icon renderer cache, an interface application object (theme, icons, the
-// settings store in the test's fresh home folder), the interface's settings that the widgets are handed, and an
-// engine root with the test's own virtual-camera driver, handed to the application. A fixture derives from it next to
-// its test base (a lone test owns one), starts it in its set-up and stops it at the end of its tear-down, once what it
-// made itself is gone; stopping is also left to the destructor when a test returns early.
+// settings store in the test's fresh home folder), the interface's settings that the widgets are handed, an engine
+// root with the test's own virtual-camera driver, handed to the application, and the test's own shortcut manager for
+// the widgets to be handed (published for the menus' key hints). A fixture derives from it next to its test base (a
+// lone test owns one), starts it in its set-up and stops it at the end of its tear-down, once what it made itself is
+// gone; stopping is also left to the destructor when a test returns early.
 
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "tests/ui/facaded_root.h"
+#include "tests/ui/shortcuts/published_manager.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/services.h"
 #include "ui/settings/settings.h"
 
 #include <QCoreApplication>
@@ -53,6 +56,16 @@ public:
         m_interfaceSettings = std::make_unique<ui::settings::Settings>();
     }
 
+    ui::shortcuts::AppShortcutManager* shortcuts() const { return shortcutManager ? shortcutManager->get() : nullptr; }
+    // The shared objects of the interface this fixture makes, for the parts that take them together; the rest null.
+    ui::Services services() const
+    {
+        ui::Services made;
+        made.settings = interfaceSettings();
+        made.shortcuts = shortcuts();
+        return made;
+    }
+
     // The scene in the slot, made when missing.
     core::video::box::IBox* sceneAt(std::size_t slot) const
     {
@@ -80,6 +93,7 @@ public:
         m_interfaceSettings = std::make_unique<ui::settings::Settings>();
         root = std::make_unique<FacadedRoot>();
         application->setCore(&root->facades);
+        shortcutManager = std::make_unique<test_shortcuts::PublishedManager>();
         if (rendering == Rendering::AsWhileShown)
             root->root->onMainWindowShown();
         settle();
@@ -98,6 +112,7 @@ public:
         if (application)
             application->setCore(nullptr);
         root.reset();
+        shortcutManager.reset();
         application.reset();
         ui::common::deinitSvgIconRendererChacher();
         m_iconsStarted = false;
@@ -105,6 +120,7 @@ public:
 
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<FacadedRoot> root;
+    std::unique_ptr<test_shortcuts::PublishedManager> shortcutManager;
 
 private:
     std::unique_ptr<ui::settings::Settings> m_interfaceSettings;

@@ -71,9 +71,9 @@ QString presentationErrorText(int error)
 class PresentationManager::Impl : public QObject
 {
 public:
-    Impl(core::facade::Facades* core)
-        : core(core), previous(ui::shortcuts::prev_next_presentation_slide, previousSlideKey),
-          next(ui::shortcuts::prev_next_presentation_slide, nextSlideKey)
+    Impl(core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts)
+        : core(core), previous(shortcuts, ui::shortcuts::prev_next_presentation_slide, previousSlideKey),
+          next(shortcuts, ui::shortcuts::prev_next_presentation_slide, nextSlideKey)
     {
         connect(&previous, &ui::shortcuts::Shortcut::triggered, this, [this] { moveSlide(previousSlideKey); });
         connect(&next, &ui::shortcuts::Shortcut::triggered, this, [this] { moveSlide(nextSlideKey); });
@@ -102,7 +102,9 @@ public:
     ui::shortcuts::Shortcut next;
 };
 
-PresentationManager::PresentationManager(core::facade::Facades* core) : d(std::make_unique<Impl>(core)) {}
+PresentationManager::PresentationManager(core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts)
+    : d(std::make_unique<Impl>(core, shortcuts))
+{}
 
 PresentationManager::~PresentationManager() = default;
 

@@ -10,15 +10,20 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui::shortcuts {
+class AppShortcutManager;
+}
+
 namespace ui::presentation {
 
 // Adds slide presentations to a layer's playlist (by the Layers facade's layer ID), offers the file dialog for them,
 // moves the presentation on the selected layer with the previous and next slide keys, and shows the presentation
-// engine's errors as warnings. One lives for the interface's run; without facades it adds and moves nothing.
+// engine's errors as warnings. One lives for the interface's run; without facades it adds and moves nothing, and
+// without a shortcut manager no key moves a slide.
 class PresentationManager
 {
 public:
-    explicit PresentationManager(core::facade::Facades* core);
+    PresentationManager(core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts);
     ~PresentationManager();
 
     QStringList getPathsUsingExplorer(QWidget* parent) const;

@@ -4,6 +4,7 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "ui/main/content_widget.h"
+#include "ui/services.h"
 
 #include <QString>
 
@@ -46,10 +47,10 @@ ILayoutFactory* ILayoutFactory::getLayoutFactory(core::feature::InterfaceLayoutT
 }
 
 ui::main::IMainContent* RegularLayoutFactory::createMainWidget(core::facade::Facades* core,
-                                                               ui::settings::Settings* settings,
+                                                               Services const& services,
                                                                ui::main::MainWindow* window) const
 {
-    return new ui::main::ContentWidget(ui::main::ContentLayout::regular, core, settings, window, nullptr);
+    return new ui::main::ContentWidget(ui::main::ContentLayout::regular, core, services, window, nullptr);
 }
 
 QString RegularLayoutFactory::settingsField() const
@@ -58,10 +59,10 @@ QString RegularLayoutFactory::settingsField() const
 }
 
 ui::main::IMainContent* LiteLayoutFactory::createMainWidget(core::facade::Facades* core,
-                                                            ui::settings::Settings* settings,
+                                                            Services const& services,
                                                             ui::main::MainWindow* window) const
 {
-    return new ui::main::ContentWidget(ui::main::ContentLayout::lite, core, settings, window, nullptr);
+    return new ui::main::ContentWidget(ui::main::ContentLayout::lite, core, services, window, nullptr);
 }
 
 QString LiteLayoutFactory::settingsField() const

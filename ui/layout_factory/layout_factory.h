@@ -7,6 +7,9 @@ class QString;
 namespace core::facade {
 class Facades;
 }
+namespace ui {
+struct Services;
+}
 namespace ui::main {
 class IMainContent;
 class MainWindow;
@@ -25,8 +28,8 @@ public:
     virtual ~ILayoutFactory() = default;
 
     // A new content widget without a parent, built on the engine's facades it is given (none: an empty content),
-    // the interface's settings and the window it goes into (either may be null); owned by the caller.
-    virtual ui::main::IMainContent* createMainWidget(core::facade::Facades* core, ui::settings::Settings* settings,
+    // handed the services and the window it goes into (which may be null); owned by the caller.
+    virtual ui::main::IMainContent* createMainWidget(core::facade::Facades* core, Services const& services,
                                                      ui::main::MainWindow* window) const = 0;
     virtual QString settingsField() const = 0;
 
@@ -38,7 +41,7 @@ public:
 class RegularLayoutFactory : public ILayoutFactory
 {
 public:
-    ui::main::IMainContent* createMainWidget(core::facade::Facades* core, ui::settings::Settings* settings,
+    ui::main::IMainContent* createMainWidget(core::facade::Facades* core, Services const& services,
                                              ui::main::MainWindow* window) const override;
     // "regular_content"
     QString settingsField() const override;
@@ -47,7 +50,7 @@ public:
 class LiteLayoutFactory : public ILayoutFactory
 {
 public:
-    ui::main::IMainContent* createMainWidget(core::facade::Facades* core, ui::settings::Settings* settings,
+    ui::main::IMainContent* createMainWidget(core::facade::Facades* core, Services const& services,
                                              ui::main::MainWindow* window) const override;
     // "lite_content"
     QString settingsField() const override;

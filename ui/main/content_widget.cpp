@@ -16,6 +16,7 @@
 #include "ui/main/scenes_widget.h"
 #include "ui/main/tab_selector.h"
 #include "ui/main/top_tool_bar.h"
+#include "ui/services.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/settings.h"
 #include "ui/video/edit_box.h"
@@ -59,9 +60,10 @@ bool videoPanelWanted()
 class ContentWidget::Impl : public QObject
 {
 public:
-    Impl(ContentWidget* owner, core::facade::Facades* core, ContentLayout layout,
-         ui::settings::Settings* interfaceSettings, MainWindow* window)
-        : QObject(owner), core(core), owner(owner), layout(layout), interfaceSettings(interfaceSettings), window(window)
+    Impl(ContentWidget* owner, core::facade::Facades* core, Services const& services, ContentLayout layout,
+         MainWindow* window)
+        : QObject(owner), core(core), services(services), owner(owner), layout(layout),
+          interfaceSettings(services.settings), window(window)
     {
         preview = core ? &core->preview() : nullptr;
         panelSettings = interfaceSettings ? interfaceSettings->mainWidgetSettings() : nullptr;
@@ -185,6 +187,8 @@ public:
     bool smallerMinimumSize() const { return interfaceSettings && interfaceSettings->enableSmallerMinimumWindowSize(); }
 
     core::facade::Facades* const core;
+    // What the layout hands its panels.
+    Services const services;
     ContentWidget* const owner;
     ContentLayout const layout;
     ui::settings::Settings* const interfaceSettings;
@@ -214,9 +218,8 @@ public:
 class ContentWidget::RegularImpl : public ContentWidget::Impl
 {
 public:
-    RegularImpl(ContentWidget* owner, core::facade::Facades* core, ui::settings::Settings* interfaceSettings,
-                MainWindow* window)
-        : Impl(owner, core, ContentLayout::regular, interfaceSettings, window)
+    RegularImpl(ContentWidget* owner, core::facade::Facades* core, Services const& services, MainWindow* window)
+        : Impl(owner, core, services, ContentLayout::regular, window)
     {}
 
     void buildLayout() override
@@ -238,7 +241,7 @@ public:
         auto* const right = new QVBoxLayout();
         right->setContentsMargins(0, 0, 0, 0);
         right->setSpacing(int(DPIY(1)));
-        topToolBar = new TopToolBar(core, owner);
+        topToolBar = new TopToolBar(core, services, owner);
         topToolBar->setFixedHeight(int(DPIY(46)));
         right->addWidget(topToolBar);
 
@@ -258,7 +261,7 @@ public:
         fillerRow->addWidget(fillerStrip, 1);
         bottomLayout->addLayout(fillerRow);
         bottomLayout->addSpacing(int(DPIY(1)));
-        scenesPanel = new ui::video::ScenesPanel(core, nullptr);
+        scenesPanel = new ui::video::ScenesPanel(core, services.shortcuts, nullptr);
         scenesPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         bottomLayout->addWidget(scenesPanel, 1);
 
@@ -366,9 +369,8 @@ public:
 class ContentWidget::LiteImpl : public ContentWidget::Impl
 {
 public:
-    LiteImpl(ContentWidget* owner, core::facade::Facades* core, ui::settings::Settings* interfaceSettings,
-             MainWindow* window)
-        : Impl(owner, core, ContentLayout::lite, interfaceSettings, window)
+    LiteImpl(ContentWidget* owner, core::facade::Facades* core, Services const& services, MainWindow* window)
+        : Impl(owner, core, services, ContentLayout::lite, window)
     {}
 
     ~LiteImpl() override
@@ -410,12 +412,12 @@ public:
         row->addWidget(bottomBar, 0, Qt::AlignRight | Qt::AlignTop);
         row->addStretch(1);
         if (videoPanelWanted()) {
-            videoPanel = new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{true, false});
+            videoPanel = new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{true, false}, services.shortcuts);
             row->addWidget(videoPanel, 0, Qt::AlignRight | Qt::AlignTop);
             connect(videoPanel, &ui::video::VideoPanel::snapshotButtonClicked, this, &LiteImpl::onSnapshotClicked);
         }
         bottomLayout->addLayout(row);
-        scenesPanel = new ui::video::ScenesPanel(core, nullptr);
+        scenesPanel = new ui::video::ScenesPanel(core, services.shortcuts, nullptr);
         bottomLayout->addWidget(scenesPanel, 0);
         connect(bottomBar, &ui::video::LiteBottomBar::changeScenePanelVisibility, this,
                 &LiteImpl::requestChangingScenePanelVisibility, Qt::QueuedConnection);
@@ -536,14 +538,14 @@ public:
     PropertiesWidgetLite* propertiesWidget = nullptr;
 };
 
-ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, settings::Settings* settings,
+ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, Services const& services,
                              MainWindow* window, QWidget* parent)
     : IMainContent(parent)
 {
     if (layout == ContentLayout::lite)
-        d = new LiteImpl(this, core, settings, window);
+        d = new LiteImpl(this, core, services, window);
     else
-        d = new RegularImpl(this, core, settings, window);
+        d = new RegularImpl(this, core, services, window);
     d->start();
 }
 

@@ -9,6 +9,10 @@ namespace ui::settings {
 class Settings;
 }
 
+namespace ui {
+struct Services;
+}
+
 namespace ui::main {
 
 class LeftPanel;
@@ -38,10 +42,10 @@ class ContentWidget : public IMainContent
     Q_OBJECT
 
 public:
-    // The interface's settings (which panels show, the split, the smaller minimum) and the window the split grows or
-    // shrinks; neither is owned. Without settings every panel shows, at the default split and minimum; without a
-    // window no window changes its height.
-    ContentWidget(ContentLayout layout, core::facade::Facades* core, settings::Settings* settings, MainWindow* window,
+    // The services (the interface's settings: which panels show, the split, the smaller minimum; the shortcuts) and
+    // the window the split grows or shrinks; nothing is owned. Without settings every panel shows, at the default
+    // split and minimum; without a window no window changes its height.
+    ContentWidget(ContentLayout layout, core::facade::Facades* core, Services const& services, MainWindow* window,
                   QWidget* parent = nullptr);
     ~ContentWidget() override;
 

@@ -32,8 +32,8 @@ QString translated(char const* context, char const* text)
 // may have changed it), and is marked as that command, as the layer's own menu marks its entries.
 template <typename Menu> QAction* addShortcutEntry(Menu* menu, QString const& text, ui::shortcuts::AppShortcut shortcut)
 {
-    QAction* const entry =
-        menu->addAction(text, ui::shortcuts::AppShortcutManager::instance()->sequenceOfShortcut(shortcut));
+    auto const* const manager = ui::shortcuts::AppShortcutManager::instance();
+    QAction* const entry = menu->addAction(text, manager ? manager->sequenceOfShortcut(shortcut) : QKeySequence());
     ui::shortcuts::markAsShortcutEntry(entry, shortcut);
     return entry;
 }

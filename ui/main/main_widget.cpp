@@ -4,6 +4,7 @@
 #include "ui/layout_factory/layout_factory.h"
 #include "ui/main/main_content.h"
 #include "ui/settings/settings.h"
+#include "ui/services.h"
 
 #include <QHBoxLayout>
 
@@ -28,9 +29,10 @@ public:
     IMainContent* content = nullptr;
 };
 
-MainWidget::MainWidget(core::facade::Facades* core, MainWindow* window, settings::Settings* settings, QWidget*)
+MainWidget::MainWidget(core::facade::Facades* core, MainWindow* window, Services const& services, QWidget*)
     : QWidget(nullptr), d(new Impl(this, core))
 {
+    ui::settings::Settings* const settings = services.settings;
     if (settings && settings->isFirstStart()) {
         for (QString const& font : defaultPinnedFonts())
             settings->updatePinnedFont(font, true);
@@ -42,7 +44,7 @@ MainWidget::MainWidget(core::facade::Facades* core, MainWindow* window, settings
     // The content shows and commands the engine's scenes: without the engine's facades there is none.
     auto* const factory = core ? currentFactory() : nullptr;
     if (factory) {
-        d->content = factory->createMainWidget(core, settings, window);
+        d->content = factory->createMainWidget(core, services, window);
         layout->addWidget(d->content);
     }
 }

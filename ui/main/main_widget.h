@@ -8,6 +8,9 @@
 namespace core::facade {
 class Facades;
 }
+namespace ui {
+struct Services;
+}
 namespace ui::settings {
 class Settings;
 enum class ViewId : int;
@@ -26,10 +29,9 @@ class MainWidget : public QWidget, public ui::common::AppSettingsObject
 {
 public:
     // The widget has no parent; the window places it, and its content's split grows or shrinks the window. The window
-    // and the settings are not owned and may be null (no window to resize; no stored interface state, no pins);
-    // the parent argument is not used.
-    MainWidget(core::facade::Facades* core, MainWindow* window, settings::Settings* settings,
-               QWidget* parent = nullptr);
+    // and the services are not owned and may be null (no window to resize; without the interface's settings no
+    // stored interface state, no pins); the parent argument is not used.
+    MainWidget(core::facade::Facades* core, MainWindow* window, Services const& services, QWidget* parent = nullptr);
     ~MainWidget() override;
 
     // The regular layout opens its Settings tab at the view; the lite layout has none and does nothing.

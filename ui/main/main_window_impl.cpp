@@ -79,14 +79,14 @@ public:
         createWindowHeader();
 
         profileWidget = new ui::profile::MainWidget;
-        mainWidget = new MainWidget(core, owner, services.settings, nullptr);
+        mainWidget = new MainWidget(core, owner, services, nullptr);
         pages()->addWidget(mainWidget);
         pages()->addWidget(profileWidget);
         pages()->setCurrentIndex(0);
 
         restoreWindowGeometry();
 
-        auto* const quit = new shortcuts::Shortcut(shortcuts::AppShortcut::quit_from_vezmora, 0);
+        auto* const quit = new shortcuts::Shortcut(services.shortcuts, shortcuts::AppShortcut::quit_from_vezmora, 0);
         quit->setParent(this);
         if (ui::Application* const application = ui::app())
             connect(quit, &shortcuts::Shortcut::triggered, application, &ui::Application::exit);

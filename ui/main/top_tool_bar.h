@@ -6,16 +6,20 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui {
+struct Services;
+}
+
 namespace ui::main {
 
 // The bar over the regular layout's live view: the video panel with the output buttons at its right end, on the
-// theme's middle background.
+// theme's middle background. The video panel is handed the services' shortcut manager.
 class TopToolBar : public ui::controls::SimpleColoredWidget
 {
     Q_OBJECT
 
 public:
-    explicit TopToolBar(core::facade::Facades* core, QWidget* parent = nullptr);
+    TopToolBar(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~TopToolBar() override;
 
     QWidget* videoPanel() const;

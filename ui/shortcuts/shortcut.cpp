@@ -425,10 +425,21 @@ AppShortcutManager::AppShortcutManager()
 
 AppShortcutManager::~AppShortcutManager() = default;
 
+namespace {
+
+// Written and read on the UI thread only.
+QPointer<AppShortcutManager> publishedManager;
+
+} // namespace
+
 AppShortcutManager* AppShortcutManager::instance()
 {
-    static AppShortcutManager manager;
-    return &manager;
+    return publishedManager.data();
+}
+
+void AppShortcutManager::setInstance(AppShortcutManager* manager)
+{
+    publishedManager = manager;
 }
 
 AppShortcutError AppShortcutManager::setSequenceForShortcut(AppShortcut shortcut, QKeySequence const& sequence)
@@ -570,8 +581,17 @@ ui::platform::shortcuts::NativeKeyboardSequenceController* AppShortcutManager::n
 class Shortcut::Impl : public IShortcutClient
 {
 public:
-    Impl(Shortcut* owner, AppShortcut shortcut, int index) : owner(owner), m_shortcut(shortcut), m_index(index) {}
-    ~Impl() override { AppShortcutManager::instance()->unregisterShortcutClient(this); }
+    Impl(Shortcut* owner, AppShortcutManager* manager, AppShortcut shortcut, int index)
+        : owner(owner), manager(manager), m_shortcut(shortcut), m_index(index)
+    {
+        if (manager)
+            manager->registerShortcutClient(this);
+    }
+    ~Impl() override
+    {
+        if (manager)
+            manager->unregisterShortcutClient(this);
+    }
 
     AppShortcut shortcut() const override { return m_shortcut; }
     int index() const override { return m_index; }
@@ -579,14 +599,14 @@ public:
 
 private:
     Shortcut* owner;
+    QPointer<AppShortcutManager> manager;
     AppShortcut m_shortcut;
     int m_index;
 };
 
-Shortcut::Shortcut(AppShortcut shortcut, int index) : d(std::make_unique<Impl>(this, shortcut, index))
-{
-    AppShortcutManager::instance()->registerShortcutClient(d.get());
-}
+Shortcut::Shortcut(AppShortcutManager* manager, AppShortcut shortcut, int index)
+    : d(std::make_unique<Impl>(this, manager, shortcut, index))
+{}
 
 Shortcut::~Shortcut() = default;
 

@@ -33,8 +33,10 @@ public:
     virtual ~IAppShortcutDisabler() = default;
 };
 
-// The one registry of the application's shortcuts: their sequences and global flags (kept in the settings under
-// "app_hotkeys"), their validation, the global hot keys, and the dispatch of caught keys to the Shortcut objects.
+// The registry of the application's shortcuts: their sequences and global flags (kept in the settings under
+// "app_hotkeys"), their validation, the global hot keys, and the dispatch of caught keys to the Shortcut objects
+// registered with it. The application's assembly makes the program's one and hands it down; each manager sees only
+// its own clients.
 class AppShortcutManager : public QObject
 {
     Q_OBJECT
@@ -43,8 +45,11 @@ public:
     AppShortcutManager();
     ~AppShortcutManager() override;
 
-    // The program's manager, made on first use.
+    // For the two menus until they are handed the manager: the manager the assembly made and published with
+    // setInstance(), null when there is none (a widget test without one, before the build or after the teardown).
     static AppShortcutManager* instance();
+    // The assembly publishes its manager here and takes it back (null) before the manager goes.
+    static void setInstance(AppShortcutManager* manager);
 
     AppShortcutError setSequenceForShortcut(AppShortcut shortcut, QKeySequence const& sequence);
     // For shortcuts with tied keys, the stored modifiers alone. Empty for values that are no shortcut.
@@ -86,13 +91,14 @@ private:
 
 // Binds an action to one key of an application shortcut: triggered() comes each time that key is pressed. The
 // index is 0 for shortcuts without tied keys, else the position of the tied key (the scene slot for 1 to 3; 0
-// previous and 1 next for the arrow shortcuts).
+// previous and 1 next for the arrow shortcuts). It registers with the manager it is given and unregisters from that
+// same one; without a manager (null) it is never triggered. A manager that goes first is let go of, not reached.
 class Shortcut : public QObject
 {
     Q_OBJECT
 
 public:
-    Shortcut(AppShortcut shortcut, int index);
+    Shortcut(AppShortcutManager* manager, AppShortcut shortcut, int index);
     ~Shortcut() override;
 
     AppShortcut shortcut() const;

@@ -126,13 +126,14 @@ class Box::Impl : public QObject
     Q_OBJECT
 
 public:
-    Impl(int index, Box* owner, core::facade::Facades* core)
-        : index(index), owner(owner), core(core), scenes(core->scenes()), layers(core->layers())
+    Impl(int index, Box* owner, core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts)
+        : index(index), owner(owner), core(core), shortcuts(shortcuts), scenes(core->scenes()), layers(core->layers())
     {}
 
     int index;
     Box* owner;
     core::facade::Facades* const core;
+    ui::shortcuts::AppShortcutManager* const shortcuts;
     core::facade::Scenes& scenes;
     core::facade::Layers& layers;
     BoxBorder* border = nullptr;
@@ -198,7 +199,7 @@ public:
             delete shortcut.data();
         sceneShortcuts.clear();
         auto const make = [this](ui::shortcuts::AppShortcut which, void (Impl::*slot)()) {
-            auto* const shortcut = new ui::shortcuts::Shortcut(which, index);
+            auto* const shortcut = new ui::shortcuts::Shortcut(shortcuts, which, index);
             shortcut->setParent(owner);
             connect(shortcut, &ui::shortcuts::Shortcut::triggered, this, slot);
             sceneShortcuts.emplace_back(shortcut);
@@ -434,7 +435,8 @@ public slots:
     }
 };
 
-Box::Box(int index, core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(index, this, core))
+Box::Box(int index, core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts, QWidget* parent)
+    : QWidget(parent), d(new Impl(index, this, core, shortcuts))
 {
     d->copyShortcut = new QShortcut(QKeySequence::Copy, this);
     d->copyShortcut->setContext(Qt::WidgetWithChildrenShortcut);

@@ -11,6 +11,10 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui::shortcuts {
+class AppShortcutManager;
+}
+
 namespace ui::video {
 
 class BoxBorder;
@@ -25,8 +29,9 @@ class Box : public QWidget
     Q_OBJECT
 
 public:
-    // The facades are not owned and outlive the tile.
-    Box(int index, core::facade::Facades* core, QWidget* parent);
+    // The facades and the shortcut manager are not owned and outlive the tile. The scene shortcuts of the tile's
+    // slot register with the manager; without one (null) no key reaches the tile.
+    Box(int index, core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts, QWidget* parent);
     ~Box() override;
 
     void setIndex(int index);

@@ -11,6 +11,10 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui::shortcuts {
+class AppShortcutManager;
+}
+
 namespace ui::video {
 
 // The scrolling grid of scene tiles: one `Box` per slot of the collection, the trailing empty slot included, in
@@ -21,8 +25,9 @@ class BoxCollection : public QWidget
     Q_OBJECT
 
 public:
-    // The facades are not owned and outlive the strip.
-    explicit BoxCollection(core::facade::Facades* core);
+    // The facades and the shortcut manager are not owned and outlive the strip; the tiles' scene shortcuts
+    // register with the manager (none without one).
+    BoxCollection(core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts);
     ~BoxCollection() override;
 
     QSize sizeHint() const override;

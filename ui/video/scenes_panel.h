@@ -8,17 +8,22 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui::shortcuts {
+class AppShortcutManager;
+}
+
 namespace ui::video {
 
 // The panel under the live view: the scene strip on the theme's middle background, and the hotkeys that step
 // the live scene to the previous or next one (cut or transition) and mute the scene being edited. The hotkeys
-// stay bound while the panel is hidden.
+// stay bound while the panel is hidden. The hotkeys, and the strip's, register with the manager it is given; without
+// one (null) no key reaches the panel.
 class ScenesPanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    ScenesPanel(core::facade::Facades* core, QWidget* parent);
+    ScenesPanel(core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts, QWidget* parent);
     ~ScenesPanel() override;
 
 private:

@@ -81,13 +81,14 @@ QString snapshotFailureText(QString const& file, QString const& cause)
 class VideoPanel::Impl : public QObject
 {
 public:
-    Impl(VideoPanel* panel, core::facade::Facades* core, VideoPanelConfig const& config)
+    Impl(VideoPanel* panel, core::facade::Facades* core, VideoPanelConfig const& config,
+         ui::shortcuts::AppShortcutManager* shortcuts)
         : panel(panel), core(core), config(config), outputs(core ? &core->outputs() : nullptr)
     {
         // The three stream shortcuts (stop all, pause RTMP, pause the virtual camera) are carried out by the video
         // core shortcut controller alone; binding them here as well would run each operation twice per key press.
-        snapshotShortcut = std::make_unique<ui::shortcuts::Shortcut>(ui::shortcuts::take_snapshot, 0);
-        overlayShortcut = std::make_unique<ui::shortcuts::Shortcut>(ui::shortcuts::show_hide_video_overlay, 0);
+        snapshotShortcut = std::make_unique<ui::shortcuts::Shortcut>(shortcuts, ui::shortcuts::take_snapshot, 0);
+        overlayShortcut = std::make_unique<ui::shortcuts::Shortcut>(shortcuts, ui::shortcuts::show_hide_video_overlay, 0);
 
         // The notice is the one report of a failed recording; the kept file's announcement that follows it is
         // left to the failure's notice, which already says where that file is.
@@ -538,10 +539,11 @@ public:
     int compactMinimumWidth = -1;
 };
 
-VideoPanel::VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, QWidget* parent)
+VideoPanel::VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config,
+                       ui::shortcuts::AppShortcutManager* shortcuts, QWidget* parent)
     : SimpleColoredWidget(parent), d(nullptr)
 {
-    d = new Impl(this, core, config);
+    d = new Impl(this, core, config, shortcuts);
 }
 
 VideoPanel::~VideoPanel()

@@ -6,6 +6,10 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui::shortcuts {
+class AppShortcutManager;
+}
+
 namespace ui::video {
 
 // How a host wants the panel: the lite layout sets the first flag (nothing depends on it yet, it is kept with the
@@ -21,13 +25,15 @@ struct VideoPanelConfig
 // read the virtual camera. It owns the snapshot and video-overlay shortcuts; the three stream shortcuts are the
 // video core shortcut controller's alone, so that a key press acts once. A saved snapshot or recording, a recording
 // that failed, and a folder of the menu that the desktop could not open are told in an OutputNotice beside the
-// panel. The host paints it in its layout's colour with setColor.
+// panel. The host paints it in its layout's colour with setColor. Its two shortcuts register with the manager it is
+// given; without one (null) no key takes a snapshot or toggles the overlay.
 class VideoPanel : public ui::controls::SimpleColoredWidget
 {
     Q_OBJECT
 
 public:
-    VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, QWidget* parent = nullptr);
+    VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, ui::shortcuts::AppShortcutManager* shortcuts,
+               QWidget* parent = nullptr);
     ~VideoPanel() override;
 
     VideoPanelConfig config() const;

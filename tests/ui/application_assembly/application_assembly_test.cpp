@@ -139,6 +139,7 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     EXPECT_NE(application->notificationManager(), nullptr);
     EXPECT_NE(application->presentationManager(), nullptr);
     EXPECT_NE(application->hiddenFeatures(), nullptr);
+    EXPECT_NE(ui::shortcuts::AppShortcutManager::instance(), nullptr) << "the menus read the assembly's manager";
 
     // Made on the first call, then the same one.
     ui::main::MainMenuController* const menu = application->mainMenu();
@@ -189,6 +190,7 @@ TEST_F(ApplicationAssemblyOrder, TearsTheEngineAndTheWindowDownBeforeTheTranslat
     EXPECT_TRUE(appKept) << "ui::app() is cleared only after the translator";
     EXPECT_EQ(ui::app(), nullptr);
     EXPECT_EQ(ui::helpers::animation::AnimationManager::instance(), nullptr);
+    EXPECT_EQ(ui::shortcuts::AppShortcutManager::instance(), nullptr) << "the manager went with the program";
 }
 
 TEST_F(ApplicationAssemblyOrder, WarnsOfAMissingVirtualMicrophoneBeforeTheWindowExists)
@@ -399,9 +401,11 @@ TEST_F(ApplicationNotices, BroadcastFailuresAreWarnedOfWithTheServersName)
 
 using ApplicationHotkeys = AssemblyTest;
 
+// Through the manager the assembly made, which it publishes for the menus.
 bool pressHotkey(ui::shortcuts::AppShortcut shortcut)
 {
-    return ui::shortcuts::AppShortcutManager::instance()->trigger(shortcut, 0);
+    ui::shortcuts::AppShortcutManager* const manager = ui::shortcuts::AppShortcutManager::instance();
+    return manager && manager->trigger(shortcut, 0);
 }
 
 TEST_F(ApplicationHotkeys, TheMuteHotkeyPressedTwiceLeavesTheSoundAsItWas)

@@ -110,6 +110,7 @@ protected:
 
     test_support::Root root;
     core::facade::Facades facades{*root.root};
+    ui::shortcuts::AppShortcutManager shortcuts;
     test_support::TempFolder folder;
     QSharedPointer<ILayer> layer;
     int layerId = 0;
@@ -117,7 +118,7 @@ protected:
 
 TEST_F(PresentationManagerTest, OnlyPresentationsAreAddedInOrderAndNothingIsActivated)
 {
-    PresentationManager manager(&facades);
+    PresentationManager manager(&facades, &shortcuts);
     int const activated = layer->player()->activatedItem();
     EXPECT_TRUE(manager.createSource(
         {file(QStringLiteral("talk.key")), file(QStringLiteral("photo.png")), file(QStringLiteral("deck.PPTX"))},
@@ -142,7 +143,7 @@ TEST_F(PresentationManagerTest, TheFileDialogOffersPresentationsAndItsChoiceIsAd
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    PresentationManager manager(&facades);
+    PresentationManager manager(&facades, &shortcuts);
     QStringList filters;
     dialog_test::whileWaiting([&] {
         auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -193,11 +194,11 @@ TEST_F(PresentationManagerTest, EachKnownErrorShowsItsWarningWithTheHelpPage)
 
 TEST_F(PresentationManagerTest, TheSlideKeysChangeNothingWithoutAPresentationControl)
 {
-    PresentationManager manager(&facades);
+    PresentationManager manager(&facades, &shortcuts);
     ASSERT_TRUE(manager.createSource({file(QStringLiteral("talk.key"))}, layerId));
     auto const before = playlistPaths();
-    ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 1);
-    ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 0);
+    EXPECT_TRUE(shortcuts.trigger(ui::shortcuts::prev_next_presentation_slide, 1)) << "the manager's keys reach it";
+    EXPECT_TRUE(shortcuts.trigger(ui::shortcuts::prev_next_presentation_slide, 0));
     EXPECT_EQ(playlistPaths(), before);
 }
 
@@ -206,7 +207,7 @@ TEST_F(PresentationManagerTest, AnExplorerErrorShowsItsWarningAfterTheSignal)
 {
     auto* const explorer = root.video()->presentationExplorer();
     ASSERT_NE(explorer, nullptr);
-    PresentationManager manager(&facades);
+    PresentationManager manager(&facades, &shortcuts);
     QStringList shown;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -230,17 +231,18 @@ TEST(Shortcut, AKeyTriggersTheLiveObjectsOfItsShortcutAndIndex)
 {
     using ui::shortcuts::AppShortcutManager;
     using ui::shortcuts::Shortcut;
+    AppShortcutManager manager;
     int previous = 0;
     int next = 0;
-    auto first = std::make_unique<Shortcut>(ui::shortcuts::prev_next_presentation_slide, 0);
-    Shortcut second(ui::shortcuts::prev_next_presentation_slide, 1);
+    auto first = std::make_unique<Shortcut>(&manager, ui::shortcuts::prev_next_presentation_slide, 0);
+    Shortcut second(&manager, ui::shortcuts::prev_next_presentation_slide, 1);
     QObject::connect(first.get(), &Shortcut::triggered, [&] { ++previous; });
     QObject::connect(&second, &Shortcut::triggered, [&] { ++next; });
-    AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 1);
+    manager.trigger(ui::shortcuts::prev_next_presentation_slide, 1);
     EXPECT_EQ(std::make_pair(previous, next), std::make_pair(0, 1));
-    AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 0);
+    manager.trigger(ui::shortcuts::prev_next_presentation_slide, 0);
     first.reset();
-    AppShortcutManager::instance()->trigger(ui::shortcuts::prev_next_presentation_slide, 0);
+    manager.trigger(ui::shortcuts::prev_next_presentation_slide, 0);
     EXPECT_EQ(std::make_pair(previous, next), std::make_pair(1, 1));
 }
 

@@ -271,7 +271,7 @@ TEST_F(ManagerTest, ValuesThatAreNoShortcutGiveEmptyAnswersAndAreLogged)
         EXPECT_FALSE(manager->sequenceIsOccupied(keys(Qt::CTRL | Qt::Key_F7)));
         // Shortcut objects of such values come and go without ending the program.
         {
-            Shortcut object(shortcut, 0);
+            Shortcut object(manager.get(), shortcut, 0);
         }
     }
 }
@@ -384,13 +384,14 @@ TEST_F(ManagerTest, StoredBracesAreReadAsTheBracketKeys)
     EXPECT_EQ(next.sequenceOfShortcut(bring_layer_to_front), keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft));
 }
 
-TEST(ShortcutObjects, TriggeredByTheProgramsManager)
+TEST(ShortcutObjects, TriggeredByTheirManager)
 {
-    AppShortcutManager* manager = AppShortcutManager::instance();
+    AppShortcutManager shortcuts;
+    AppShortcutManager* manager = &shortcuts;
     ASSERT_EQ(manager->setSequenceForShortcut(prev_next_presentation_slide, keys(Qt::CTRL | Qt::Key_Left)), NoError);
-    auto previous = std::make_unique<Shortcut>(prev_next_presentation_slide, 0);
-    auto next = std::make_unique<Shortcut>(prev_next_presentation_slide, 1);
-    auto alsoNext = std::make_unique<Shortcut>(prev_next_presentation_slide, 1);
+    auto previous = std::make_unique<Shortcut>(manager, prev_next_presentation_slide, 0);
+    auto next = std::make_unique<Shortcut>(manager, prev_next_presentation_slide, 1);
+    auto alsoNext = std::make_unique<Shortcut>(manager, prev_next_presentation_slide, 1);
     int previousCount = 0, nextCount = 0, alsoNextCount = 0;
     QObject::connect(previous.get(), &Shortcut::triggered, [&] { ++previousCount; });
     // The first action of the key deletes the second object: it must not be triggered after its end.
@@ -411,6 +412,71 @@ TEST(ShortcutObjects, TriggeredByTheProgramsManager)
     EXPECT_EQ(next->index(), 1);
     previous.reset();
     EXPECT_FALSE(controller->offerKeySequence(keys(Qt::CTRL | Qt::Key_Left)));
+}
+
+// Each manager dispatches to the objects registered with it alone, by a trigger and by a caught key; an object
+// unregisters from its own manager, not from another one that happens to exist.
+TEST(ShortcutObjects, TwoManagersDoNotSeeEachOthersShortcuts)
+{
+    AppShortcutManager first;
+    AppShortcutManager second;
+    ASSERT_EQ(first.setSequenceForShortcut(take_snapshot, keys(Qt::CTRL | Qt::Key_F6)), NoError);
+    ASSERT_EQ(second.setSequenceForShortcut(take_snapshot, keys(Qt::CTRL | Qt::Key_F6)), NoError);
+    int firstCount = 0, secondCount = 0;
+    auto ofFirst = std::make_unique<Shortcut>(&first, take_snapshot, 0);
+    QObject::connect(ofFirst.get(), &Shortcut::triggered, [&] { ++firstCount; });
+
+    EXPECT_FALSE(second.trigger(take_snapshot, 0));
+    EXPECT_FALSE(second.nativeSequenceController()->offerKeySequence(keys(Qt::CTRL | Qt::Key_F6)));
+    EXPECT_EQ(firstCount, 0);
+    EXPECT_TRUE(first.nativeSequenceController()->offerKeySequence(keys(Qt::CTRL | Qt::Key_F6)));
+    EXPECT_EQ(firstCount, 1);
+
+    {
+        Shortcut ofSecond(&second, take_snapshot, 0);
+        QObject::connect(&ofSecond, &Shortcut::triggered, [&] { ++secondCount; });
+        EXPECT_TRUE(second.trigger(take_snapshot, 0));
+        EXPECT_EQ(secondCount, 1);
+        EXPECT_EQ(firstCount, 1);
+    }
+    EXPECT_FALSE(second.trigger(take_snapshot, 0)) << "gone from the manager it registered with";
+    EXPECT_TRUE(first.trigger(take_snapshot, 0)) << "still registered with its own";
+    EXPECT_EQ(firstCount, 2);
+    ofFirst.reset();
+    EXPECT_FALSE(first.trigger(take_snapshot, 0));
+}
+
+// A part built without a manager gets objects that no key reaches; one that outlives its manager lets go of it.
+TEST(ShortcutObjects, WithoutAManagerOrAfterItNothingIsReached)
+{
+    Shortcut alone(nullptr, take_snapshot, 0);
+    EXPECT_EQ(alone.shortcut(), take_snapshot);
+    EXPECT_EQ(alone.index(), 0);
+
+    auto manager = std::make_unique<AppShortcutManager>();
+    auto survivor = std::make_unique<Shortcut>(manager.get(), take_snapshot, 0);
+    EXPECT_TRUE(manager->trigger(take_snapshot, 0));
+    manager.reset();
+    survivor.reset();
+}
+
+// The published manager is the one the menus read; none until one is published, and none once it has gone.
+TEST(ShortcutObjects, ThePublishedManagerIsTheOneSetAndNoneAfterIt)
+{
+    EXPECT_EQ(AppShortcutManager::instance(), nullptr) << "nothing makes one on first use";
+    AppShortcutManager mine;
+    {
+        auto other = std::make_unique<AppShortcutManager>();
+        EXPECT_EQ(AppShortcutManager::instance(), nullptr) << "making one publishes nothing";
+        AppShortcutManager::setInstance(other.get());
+        EXPECT_EQ(AppShortcutManager::instance(), other.get());
+        other.reset();
+        EXPECT_EQ(AppShortcutManager::instance(), nullptr);
+    }
+    AppShortcutManager::setInstance(&mine);
+    EXPECT_EQ(AppShortcutManager::instance(), &mine);
+    AppShortcutManager::setInstance(nullptr);
+    EXPECT_EQ(AppShortcutManager::instance(), nullptr);
 }
 
 } // namespace shortcut_manager_test

@@ -71,7 +71,8 @@ QString ndiPlaceholderText()
 
 QKeySequence shortcutText(ui::shortcuts::AppShortcut shortcut)
 {
-    return ui::shortcuts::AppShortcutManager::instance()->sequenceOfShortcut(shortcut);
+    auto const* const manager = ui::shortcuts::AppShortcutManager::instance();
+    return manager ? manager->sequenceOfShortcut(shortcut) : QKeySequence();
 }
 
 // The layer as the facade shows it now; nothing for none, or one gone.

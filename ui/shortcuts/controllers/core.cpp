@@ -5,7 +5,9 @@
 
 namespace ui::shortcuts::controllers {
 
-Core::Core(::core::facade::Facades* core) : m_video(std::make_unique<video::Core>(core)) {}
+Core::Core(::core::facade::Facades* core, AppShortcutManager* shortcuts)
+    : m_video(std::make_unique<video::Core>(core, shortcuts))
+{}
 
 Core::~Core() = default;
 

@@ -6,6 +6,10 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui::shortcuts {
+class AppShortcutManager;
+}
+
 namespace ui::shortcuts::controllers {
 
 namespace video {
@@ -13,11 +17,11 @@ class Core;
 }
 
 // The shortcuts that act straight on the engine and belong to no widget. The application object makes one after
-// the main window and deletes it as it shuts down.
+// the main window and deletes it as it shuts down. Its shortcuts register with the manager it is given.
 class Core
 {
 public:
-    explicit Core(::core::facade::Facades* core);
+    Core(::core::facade::Facades* core, AppShortcutManager* shortcuts);
     ~Core();
 
     Core(Core const&) = delete;

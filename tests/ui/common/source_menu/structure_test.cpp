@@ -407,7 +407,8 @@ TEST_F(Structure, PropertiesOnlyForACroppableSourceThatIsPlayingAndWhenOffered)
 
 TEST_F(Structure, KeyHintsAreTheShortcutManagersSequencesOfTheMoment)
 {
-    auto* const manager = ui::shortcuts::AppShortcutManager::instance();
+    // The menu reads the manager the fixture published.
+    auto* const manager = shortcuts();
     manager->setSequenceForShortcut(ui::shortcuts::AppShortcut::add_new_layer,
                                     QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_J));
     manager->clearShortcut(ui::shortcuts::AppShortcut::lock_unlock_layer);

@@ -253,7 +253,7 @@ protected:
     // menu is seen and then closed.
     void openFoldersMenu(QPoint at, std::function<void(QWidget*)> const& seen)
     {
-        auto* const panel = new ui::video::VideoPanel(nullptr, ui::video::VideoPanelConfig{false, true});
+        auto* const panel = new ui::video::VideoPanel(nullptr, ui::video::VideoPanelConfig{false, true}, nullptr);
         // In the ground's green, so that the menu's see-through corners over the panel are told from black.
         panel->setColor(Ground::ground());
         hostAt(shown, panel, at, panel->sizeHint());

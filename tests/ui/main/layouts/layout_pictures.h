@@ -28,7 +28,7 @@ protected:
             test_support::useTheme(*application, theme);
             QString const tag = theme + QLatin1Char('_') + scale;
             {
-                ui::main::ContentWidget regular(ui::main::ContentLayout::regular, core(), interfaceSettings(), nullptr);
+                ui::main::ContentWidget regular(ui::main::ContentLayout::regular, core(), services(), nullptr);
                 regular.resize(regular.minimumSize());
                 regular.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&regular));
@@ -50,7 +50,7 @@ protected:
                 EXPECT_GE(reading.ratio, ui::common::iconContrast) << reading;
             }
             {
-                ui::main::ContentWidget lite(ui::main::ContentLayout::lite, core(), interfaceSettings(), nullptr);
+                ui::main::ContentWidget lite(ui::main::ContentLayout::lite, core(), services(), nullptr);
                 lite.resize(lite.minimumSizeHint().expandedTo(lite.minimumSize()));
                 lite.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&lite));

@@ -15,8 +15,7 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::lite, core(), interfaceSettings(),
-                                                            nullptr);
+        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::lite, core(), services(), nullptr);
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
         settle();

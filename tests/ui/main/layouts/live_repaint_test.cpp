@@ -53,8 +53,7 @@ protected:
     void SetUp() override
     {
         startInterface(Rendering::AsWhileShown);
-        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::regular, core(),
-                                                            interfaceSettings(), nullptr);
+        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::regular, core(), services(), nullptr);
         content->resize(1467, 870);
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));

@@ -46,7 +46,7 @@ class MainWidgetFirstStart : public LayoutsTest
 // some of them.
 TEST_F(MainWidgetFirstStart, PinsTheDefaultFontsOnceInOrder)
 {
-    auto widget = std::make_unique<MainWidget>(core(), nullptr, interfaceSettings());
+    auto widget = std::make_unique<MainWidget>(core(), nullptr, services());
     EXPECT_EQ(MainWidget::defaultPinnedFonts(), defaultFonts);
     ASSERT_TRUE(interfaceSettings()->isFirstStart());
     EXPECT_EQ(interfaceSettings()->pinnedFonts(), defaultFonts);
@@ -55,7 +55,7 @@ TEST_F(MainWidgetFirstStart, PinsTheDefaultFontsOnceInOrder)
     widget.reset();
 
     reloadInterfaceSettings();
-    widget = std::make_unique<MainWidget>(core(), nullptr, interfaceSettings());
+    widget = std::make_unique<MainWidget>(core(), nullptr, services());
     EXPECT_FALSE(interfaceSettings()->isFirstStart());
     QStringList expected = defaultFonts;
     expected.removeAll(QStringLiteral("Coda"));
@@ -71,7 +71,7 @@ class MainWidgetFontAlreadyPinned : public LayoutsTest
 TEST_F(MainWidgetFontAlreadyPinned, KeepsItAndPinsTheRestAfterIt)
 {
     interfaceSettings()->updatePinnedFont(QStringLiteral("Poppins"), true);
-    MainWidget widget(core(), nullptr, interfaceSettings());
+    MainWidget widget(core(), nullptr, services());
     QStringList expected{QStringLiteral("Poppins")};
     for (QString const& font : defaultFonts)
         if (font != QStringLiteral("Poppins"))
@@ -91,7 +91,7 @@ TEST_F(MainWidgetState, StoresTheContentUnderTheLayoutsFieldAndLoadsItBack)
     window.initFromUIRoot(QStringLiteral("main_window"));
     int contentId = -1;
     {
-        MainWidget widget(core(), nullptr, interfaceSettings());
+        MainWidget widget(core(), nullptr, services());
         ASSERT_NE(widget.content(), nullptr);
         auto* const content = dynamic_cast<ui::main::ContentWidget*>(widget.content());
         ASSERT_NE(content, nullptr);
@@ -111,7 +111,7 @@ TEST_F(MainWidgetState, StoresTheContentUnderTheLayoutsFieldAndLoadsItBack)
     EXPECT_EQ(query(QStringLiteral("SELECT id FROM object WHERE field_name = 'regular_content';")),
               QString::number(contentId));
 
-    MainWidget again(core(), nullptr, interfaceSettings());
+    MainWidget again(core(), nullptr, services());
     again.load(window.getObjectID(QStringLiteral("main_widget")));
     EXPECT_EQ(again.content()->ID(), contentId);
 }
@@ -120,11 +120,13 @@ TEST_F(MainWidgetState, StoresTheContentUnderTheLayoutsFieldAndLoadsItBack)
 // minimum, and its scenes panel button and splitters change nothing that is stored.
 TEST_F(MainWidgetState, WithoutInterfaceSettingsEitherLayoutStillWorks)
 {
-    MainWidget widget(core(), nullptr, nullptr);
+    ui::Services withoutSettings = services();
+    withoutSettings.settings = nullptr;
+    MainWidget widget(core(), nullptr, withoutSettings);
     ASSERT_NE(widget.content(), nullptr);
     for (auto const layout : {ui::main::ContentLayout::regular, ui::main::ContentLayout::lite}) {
         SCOPED_TRACE(int(layout));
-        ui::main::ContentWidget content(layout, core(), nullptr, nullptr);
+        ui::main::ContentWidget content(layout, core(), withoutSettings, nullptr);
         content.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
         settle();
@@ -141,7 +143,7 @@ TEST_F(MainWidgetState, WithoutInterfaceSettingsEitherLayoutStillWorks)
 // A settings page asked of the main widget opens in the regular layout's left panel.
 TEST_F(MainWidgetState, OpensTheSettingsPageInTheLeftPanel)
 {
-    MainWidget widget(core(), nullptr, interfaceSettings());
+    MainWidget widget(core(), nullptr, services());
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     widget.openSettingsPage(ui::settings::ViewId::hotkeys);

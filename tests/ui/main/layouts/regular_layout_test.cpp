@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        content = std::make_unique<ContentWidget>(ContentLayout::regular, core(), interfaceSettings(), nullptr);
+        content = std::make_unique<ContentWidget>(ContentLayout::regular, core(), services(), nullptr);
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
         settle();
@@ -364,7 +364,7 @@ TEST_F(RegularLayout, TheScenesPageKeepsItsSplit)
     EXPECT_FALSE(interfaceSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
 
     content.reset();
-    content = std::make_unique<ContentWidget>(ContentLayout::regular, core(), interfaceSettings(), nullptr);
+    content = std::make_unique<ContentWidget>(ContentLayout::regular, core(), services(), nullptr);
     content->resize(1067, 600);
     content->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));

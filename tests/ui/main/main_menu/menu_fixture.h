@@ -4,6 +4,7 @@
 // found by the path of texts that leads to them, and real keys through xdotool.
 
 #include "tests/support/pointer.h"
+#include "tests/ui/shortcuts/published_manager.h"
 #include "tests/ui/x_keys.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -158,6 +159,7 @@ protected:
         ui::common::initSvgIconRendererChacher();
         application = std::make_unique<ui::Application>();
         interfaceSettings = std::make_unique<ui::settings::Settings>();
+        shortcuts = std::make_unique<test_shortcuts::PublishedManager>();
         test_support::moveCursorAway();
     }
 
@@ -170,6 +172,7 @@ protected:
         if (interfaceSettings)
             interfaceSettings->save(true);
         interfaceSettings.reset();
+        shortcuts.reset();
         application.reset();
         ui::common::deinitSvgIconRendererChacher();
     }
@@ -193,6 +196,8 @@ protected:
 
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<ui::settings::Settings> interfaceSettings;
+    // The main menu's key hints read it.
+    std::unique_ptr<test_shortcuts::PublishedManager> shortcuts;
 };
 
 } // namespace main_menu_fixture

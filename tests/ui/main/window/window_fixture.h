@@ -16,6 +16,7 @@
 #include "ui/common/app_settings/app_settings_object.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/main/main_window.h"
+#include "tests/ui/shortcuts/published_manager.h"
 #include "ui/services.h"
 #include "ui/settings/settings.h"
 
@@ -114,6 +115,8 @@ protected:
         interfaceSettings = std::make_unique<ui::settings::Settings>();
         services.application = application.get();
         services.settings = interfaceSettings.get();
+        shortcuts = std::make_unique<test_shortcuts::PublishedManager>();
+        services.shortcuts = shortcuts->get();
     }
 
     void TearDown() override
@@ -124,6 +127,8 @@ protected:
         if (interfaceSettings)
             interfaceSettings->save(true);
         interfaceSettings.reset();
+        services.shortcuts = nullptr;
+        shortcuts.reset();
         application->setCore(nullptr);
         engine.reset();
         application.reset();
@@ -157,6 +162,7 @@ protected:
     }
 
     std::unique_ptr<ui::Application> application;
+    std::unique_ptr<test_shortcuts::PublishedManager> shortcuts;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<ui::main::MainWindow> window;
 };

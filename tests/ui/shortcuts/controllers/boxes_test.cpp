@@ -109,7 +109,7 @@ TEST_F(BoxShortcuts, TheLayerOrderCommandsMoveTheActiveLayerAndSkipTheMovesThatC
         QCoreApplication::processEvents();
 
         QSignalSpy changes(box, &core::video::box::IBox::layersChanged);
-        ASSERT_TRUE(sc::AppShortcutManager::instance()->trigger(c.shortcut, 0));
+        ASSERT_TRUE(shortcuts->trigger(c.shortcut, 0));
         EXPECT_EQ(box->layers(), layers) << "the command waits for the key event to be handled";
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();

@@ -38,7 +38,7 @@ TEST_F(HiddenRecordButton, LeavesTheRecordingKeysWithoutAClientAndKeepsTheOutput
 
     for (sc::AppShortcut const bound :
          {sc::play_pause_driver, sc::stop_all_rtmp_streams, sc::play_pause_rtmp_streaming, sc::add_new_layer})
-        EXPECT_TRUE(sc::AppShortcutManager::instance()->trigger(bound, 0)) << int(bound);
+        EXPECT_TRUE(shortcuts->trigger(bound, 0)) << int(bound);
     QCoreApplication::processEvents();
     root->root->enableStreaming(true);
 }

@@ -23,7 +23,7 @@ TEST_F(HiddenRtmpButton, LeavesTheOutputKeysWithoutAClientAndKeepsTheRecordingKe
         EXPECT_FALSE(press(unbound)) << int(unbound);
     EXPECT_TRUE(root->root->isStreamingEnabled()) << "the virtual camera was not paused";
     EXPECT_NE(controllers->videoCore()->recorder(), nullptr);
-    EXPECT_TRUE(sc::AppShortcutManager::instance()->trigger(sc::play_pause_recording, 0));
+    EXPECT_TRUE(shortcuts->trigger(sc::play_pause_recording, 0));
     QCoreApplication::processEvents();
 }
 

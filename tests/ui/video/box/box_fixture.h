@@ -73,7 +73,7 @@ protected:
     // A tile of the slot, shown as a window of its own at a tile's size.
     ui::video::Box* showTile(int slot, QPoint at = QPoint(300, 200))
     {
-        tiles.push_back(std::make_unique<ui::video::Box>(slot, core(), nullptr));
+        tiles.push_back(std::make_unique<ui::video::Box>(slot, core(), shortcuts(), nullptr));
         ui::video::Box* const tile = tiles.back().get();
         tile->setGeometry(QRect(at, ui::helpers::considerDpi(QSize(213, 120))));
         tile->show();

@@ -246,7 +246,7 @@ TEST_F(SceneTile, RefusedCutTransitionAndEditAreLoggedAndLeaveTheFocusAlone)
         QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
         settle(100);
         // The cut has no button: its hotkey, as a caught key hands it over.
-        ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::AppShortcut::cut_to_video_box, 1);
+        shortcuts()->trigger(ui::shortcuts::AppShortcut::cut_to_video_box, 1);
         settle(100);
     });
     EXPECT_NE(collection()->liveBoxID(), gone);

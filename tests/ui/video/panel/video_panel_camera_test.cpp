@@ -37,8 +37,9 @@ protected:
     {
         host = std::make_unique<QWidget>();
         host->setGeometry(200, 400, 560, 60);
+        // No key is pressed here: the panel has no shortcut manager.
         panel = std::make_unique<ui::video::VideoPanel>(facades.get(), ui::video::VideoPanelConfig{true, false},
-                                                        host.get());
+                                                        nullptr, host.get());
         panel->setGeometry(10, 10, panel->sizeHint().width(), 40);
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));

@@ -78,7 +78,8 @@ protected:
     {
         host = std::make_unique<QWidget>();
         panel =
-            std::make_unique<ui::video::VideoPanel>(core(), ui::video::VideoPanelConfig{true, captions}, host.get());
+            std::make_unique<ui::video::VideoPanel>(core(), ui::video::VideoPanelConfig{true, captions}, shortcuts(),
+                                                    host.get());
         QSize const size = panel->sizeHint();
         host->setGeometry(200, 400, size.width() + 20, size.height() + 20);
         panel->setGeometry(10, 10, size.width(), size.height());

@@ -20,7 +20,7 @@ TEST_F(VideoPanelWithoutSnapshotButton, NeitherButtonNorKeyNorFolderEntry)
     showPanel();
     EXPECT_EQ(snapshotButton(), nullptr);
     QSignalSpy clicked(panel.get(), &ui::video::VideoPanel::snapshotButtonClicked);
-    ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::take_snapshot, 0);
+    shortcuts()->trigger(ui::shortcuts::take_snapshot, 0);
     QTest::qWait(50);
     EXPECT_EQ(clicked.count(), 0);
     ASSERT_TRUE(foldersButton());

@@ -104,18 +104,18 @@ TEST_F(VideoPanelTest, TheDriverIsPausedAndResumedOncePerAction)
     EXPECT_EQ(paused.first().text, QStringLiteral("Resume driver streams"));
     EXPECT_TRUE(core()->engine()->isStreamingEnabled());
 
-    auto* const shortcuts = ui::shortcuts::AppShortcutManager::instance();
+    ui::shortcuts::AppShortcutManager* const keys = shortcuts();
     for (auto const shortcut : {ui::shortcuts::play_pause_driver, ui::shortcuts::stop_all_rtmp_streams,
                                 ui::shortcuts::play_pause_rtmp_streaming})
-        EXPECT_FALSE(shortcuts->trigger(shortcut, 0)) << "the panel is no consumer of the stream keys";
+        EXPECT_FALSE(keys->trigger(shortcut, 0)) << "the panel is no consumer of the stream keys";
     EXPECT_TRUE(core()->engine()->isStreamingEnabled());
     {
         // The controller carries the key out queued, once the event loop turns.
-        ui::shortcuts::controllers::Core controllers(core());
-        EXPECT_TRUE(shortcuts->trigger(ui::shortcuts::play_pause_driver, 0));
+        ui::shortcuts::controllers::Core controllers(core(), keys);
+        EXPECT_TRUE(keys->trigger(ui::shortcuts::play_pause_driver, 0));
         QTest::qWait(50);
         EXPECT_FALSE(core()->engine()->isStreamingEnabled()) << "toggled once, not twice";
-        shortcuts->trigger(ui::shortcuts::play_pause_driver, 0);
+        keys->trigger(ui::shortcuts::play_pause_driver, 0);
         QTest::qWait(50);
         EXPECT_TRUE(core()->engine()->isStreamingEnabled());
     }
@@ -174,7 +174,7 @@ TEST_F(VideoPanelTest, TheSnapshotButtonAndItsKeyTakeASnapshot)
     ASSERT_TRUE(snapshot);
     ASSERT_TRUE(clickAt(snapshot->mapToGlobal(snapshot->rect().center())));
     ASSERT_TRUE(waitUntil([&] { return clicked.count() == 1; }));
-    EXPECT_TRUE(ui::shortcuts::AppShortcutManager::instance()->trigger(ui::shortcuts::take_snapshot, 0));
+    EXPECT_TRUE(shortcuts()->trigger(ui::shortcuts::take_snapshot, 0));
     EXPECT_EQ(clicked.count(), 2);
 }
 

@@ -97,7 +97,7 @@ protected:
 
     BoxCollection& showStrip(QSize size = QSize(700, 260))
     {
-        strip = std::make_unique<BoxCollection>(core());
+        strip = std::make_unique<BoxCollection>(core(), shortcuts());
         strip->setWindowFlag(Qt::FramelessWindowHint);
         strip->resize(size);
         strip->move(40, 40);

@@ -47,9 +47,9 @@ TEST(SceneNeighbours, WrapAtBothEndsAndSkipEmptySlots)
 class ScenesPanel : public strip_fixture::StripTest
 {
 protected:
-    static bool trigger(AppShortcut shortcut, int index)
+    bool trigger(AppShortcut shortcut, int index)
     {
-        bool const triggered = AppShortcutManager::instance()->trigger(shortcut, index);
+        bool const triggered = shortcuts()->trigger(shortcut, index);
         settle();
         return triggered;
     }
@@ -62,7 +62,7 @@ TEST_F(ScenesPanel, HotkeysCutAndTransitionToTheNeighbourScenes)
     int const first = collection()->liveBoxID();
     int const second = sceneAt(1)->id();
     int const third = sceneAt(2)->id();
-    ui::video::ScenesPanel panel(core(), nullptr);
+    ui::video::ScenesPanel panel(core(), shortcuts(), nullptr);
     panel.resize(700, 200);
 
     collection()->editBoxWithID(third);
@@ -87,12 +87,12 @@ TEST_F(ScenesPanel, HotkeysLiveAsLongAsThePanelHiddenOrNot)
 {
     int const second = sceneAt(1)->id();
     {
-        ui::video::ScenesPanel panel(core(), nullptr);
+        ui::video::ScenesPanel panel(core(), shortcuts(), nullptr);
         ASSERT_FALSE(panel.isVisible());
         ASSERT_TRUE(trigger(AppShortcut::cut_to_prev_next_video_box, 1));
         EXPECT_EQ(collection()->liveBoxID(), second);
     }
-    EXPECT_FALSE(AppShortcutManager::instance()->trigger(AppShortcut::cut_to_prev_next_video_box, 1));
+    EXPECT_FALSE(shortcuts()->trigger(AppShortcut::cut_to_prev_next_video_box, 1));
 }
 
 // The mute hotkey toggles the scene being edited, not the live one; with nothing edited it does nothing.
@@ -100,7 +100,7 @@ TEST_F(ScenesPanel, MuteHotkeyTogglesTheEditedSceneOnly)
 {
     core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
     core::video::box::IBox* const edited = sceneAt(1);
-    ui::video::ScenesPanel panel(core(), nullptr);
+    ui::video::ScenesPanel panel(core(), shortcuts(), nullptr);
     collection()->editBoxWithID(edited->id());
     settle();
     ASSERT_EQ(collection()->previewBoxID(), edited->id());
@@ -116,7 +116,7 @@ TEST_F(ScenesPanel, MuteHotkeyTogglesTheEditedSceneOnly)
 TEST_F(ScenesPanel, HoldsTheStripOnTheMiddleBackground)
 {
     sceneAt(1);
-    ui::video::ScenesPanel panel(core(), nullptr);
+    ui::video::ScenesPanel panel(core(), shortcuts(), nullptr);
     panel.resize(700, 200);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));

@@ -46,7 +46,7 @@ protected:
             test_support::useTheme(*application, theme);
             QString const tag = theme + QLatin1Char('_') + scale;
             {
-                ui::video::ScenesPanel panel(core(), nullptr);
+                ui::video::ScenesPanel panel(core(), shortcuts(), nullptr);
                 panel.resize(ui::helpers::considerDpi(QSize(760, 150)));
                 panel.move(60, 60);
                 // The pointer waits on the screen outside the panel, where a move into it is an enter.

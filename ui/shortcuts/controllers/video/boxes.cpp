@@ -11,7 +11,7 @@ namespace ui::shortcuts::controllers::video {
 
 using ::core::facade::SelectedKind;
 
-Boxes::Boxes(::core::facade::Facades* core) : m_core(core)
+Boxes::Boxes(::core::facade::Facades* core, AppShortcutManager* shortcuts) : m_core(core)
 {
     struct Binding
     {
@@ -30,7 +30,7 @@ Boxes::Boxes(::core::facade::Facades* core) : m_core(core)
              Binding{show_hide_all_effects, &Boxes::showHideEffects},
              Binding{show_hide_draw_overlay, &Boxes::showHideDrawOverlay},
          }) {
-        ui::shortcuts::Shortcut& shortcut = m_shortcuts.emplace_back(binding.shortcut, 0);
+        ui::shortcuts::Shortcut& shortcut = m_shortcuts.emplace_back(shortcuts, binding.shortcut, 0);
         // Queued: the engine call runs once the key event has been handled in full.
         connect(&shortcut, &ui::shortcuts::Shortcut::triggered, this, binding.slot, Qt::QueuedConnection);
     }

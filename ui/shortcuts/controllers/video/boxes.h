@@ -9,6 +9,7 @@ class Facades;
 }
 
 namespace ui::shortcuts {
+class AppShortcutManager;
 class Shortcut;
 }
 
@@ -22,7 +23,7 @@ class Boxes : public QObject
     Q_OBJECT
 
 public:
-    explicit Boxes(::core::facade::Facades* core);
+    Boxes(::core::facade::Facades* core, AppShortcutManager* shortcuts);
     ~Boxes() override;
 
     // -1 for none.

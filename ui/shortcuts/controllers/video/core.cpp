@@ -40,14 +40,14 @@ void playPauseRtmpStreaming(::core::facade::Facades* core)
 
 } // namespace
 
-Core::Core(::core::facade::Facades* core)
+Core::Core(::core::facade::Facades* core, AppShortcutManager* shortcuts)
 {
-    m_boxes = std::make_unique<Boxes>(core);
+    m_boxes = std::make_unique<Boxes>(core, shortcuts);
     auto const* const hidden = hiddenFeatures();
     if (!(hidden && hidden->hideRecordButton()))
-        m_recorder = std::make_unique<SampleRecorder>(&core->outputs());
+        m_recorder = std::make_unique<SampleRecorder>(&core->outputs(), shortcuts);
     if (!(hidden && hidden->hideRtmpButton()))
-        createStreamShortcuts(core);
+        createStreamShortcuts(core, shortcuts);
 }
 
 Core::~Core()
@@ -67,7 +67,7 @@ SampleRecorder* Core::recorder() const
     return m_recorder.get();
 }
 
-void Core::createStreamShortcuts(::core::facade::Facades* core)
+void Core::createStreamShortcuts(::core::facade::Facades* core, AppShortcutManager* shortcuts)
 {
     // The video panel binds these keys no more: a press must act once, and this is the one place that acts.
     struct Binding
@@ -78,7 +78,7 @@ void Core::createStreamShortcuts(::core::facade::Facades* core)
     for (Binding const& binding :
          {Binding{play_pause_driver, &playPauseDriver}, Binding{stop_all_rtmp_streams, &stopAllRtmpStreams},
           Binding{play_pause_rtmp_streaming, &playPauseRtmpStreaming}}) {
-        ui::shortcuts::Shortcut& shortcut = m_streamShortcuts.emplace_back(binding.shortcut, 0);
+        ui::shortcuts::Shortcut& shortcut = m_streamShortcuts.emplace_back(shortcuts, binding.shortcut, 0);
         auto const action = binding.action;
         connect(
             &shortcut, &ui::shortcuts::Shortcut::triggered, this, [core, action] { action(core); },

@@ -10,6 +10,7 @@ class Facades;
 }
 
 namespace ui::shortcuts {
+class AppShortcutManager;
 class Shortcut;
 }
 
@@ -26,7 +27,7 @@ class Core : public QObject
     Q_OBJECT
 
 public:
-    explicit Core(::core::facade::Facades* core);
+    Core(::core::facade::Facades* core, AppShortcutManager* shortcuts);
     ~Core() override;
 
     Boxes* boxes() const;
@@ -34,7 +35,7 @@ public:
     SampleRecorder* recorder() const;
 
 private:
-    void createStreamShortcuts(::core::facade::Facades* core);
+    void createStreamShortcuts(::core::facade::Facades* core, AppShortcutManager* shortcuts);
 
     std::unique_ptr<Boxes> m_boxes;
     std::unique_ptr<SampleRecorder> m_recorder;

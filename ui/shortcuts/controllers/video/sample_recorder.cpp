@@ -8,11 +8,12 @@ namespace ui::shortcuts::controllers::video {
 
 using State = ::core::facade::RecordingState;
 
-SampleRecorder::SampleRecorder(::core::facade::Outputs* outputs) : m_outputs(outputs)
+SampleRecorder::SampleRecorder(::core::facade::Outputs* outputs, AppShortcutManager* shortcuts)
+    : m_outputs(outputs)
 {
-    connect(&m_shortcuts.emplace_back(start_stop_recording, 0), &ui::shortcuts::Shortcut::triggered, this,
+    connect(&m_shortcuts.emplace_back(shortcuts, start_stop_recording, 0), &ui::shortcuts::Shortcut::triggered, this,
             &SampleRecorder::onStartStopTriggered, Qt::QueuedConnection);
-    connect(&m_shortcuts.emplace_back(play_pause_recording, 0), &ui::shortcuts::Shortcut::triggered, this,
+    connect(&m_shortcuts.emplace_back(shortcuts, play_pause_recording, 0), &ui::shortcuts::Shortcut::triggered, this,
             &SampleRecorder::onPauseResumeTriggered, Qt::QueuedConnection);
 }
 

@@ -9,6 +9,7 @@ class Outputs;
 }
 
 namespace ui::shortcuts {
+class AppShortcutManager;
 class Shortcut;
 }
 
@@ -21,7 +22,7 @@ class SampleRecorder : public QObject
     Q_OBJECT
 
 public:
-    explicit SampleRecorder(::core::facade::Outputs* outputs);
+    SampleRecorder(::core::facade::Outputs* outputs, AppShortcutManager* shortcuts);
     ~SampleRecorder() override;
 
 public slots:
