@@ -302,12 +302,15 @@ TEST_F(FontsComboBoxTest, PinsInTheWantedStateAndFamiliesNotInstalled)
 TEST_F(FontsComboBoxTest, WithoutSettingsAPinStaysInItsOwnList)
 {
     settings->updatePinnedFont(FontsComboBox::offeredFamilies().first(), true);
+    // The store is the test program's, so earlier cases may have left pins of their own in it.
+    QStringList const stored = settings->pinnedFonts();
     QString const family = FontsComboBox::offeredFamilies().last();
+    ASSERT_FALSE(stored.contains(family));
     FontsComboBox alone(true, nullptr);
     EXPECT_FALSE(row(&alone, FontsComboBox::offeredFamilies().first()).isPinned()) << "not the settings' pins";
     pinByUser(&alone, family, true);
     EXPECT_TRUE(row(&alone, family).isPinned());
-    EXPECT_EQ(settings->pinnedFonts(), QStringList{FontsComboBox::offeredFamilies().first()});
+    EXPECT_EQ(settings->pinnedFonts(), stored);
 }
 
 // The open font list follows the theme like every combo box list: in the day theme it is no black box, and the
