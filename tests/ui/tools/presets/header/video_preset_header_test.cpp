@@ -2,6 +2,8 @@
 #include "libcore/video/transition/transition.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/themed_tooltip.h"
+#include "tests/ui/language_change.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/tools/presets/header/header_fixture.h"
 #include "ui/common/theme/theme.h"
@@ -16,6 +18,7 @@
 
 #include <QDataStream>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidgetAction>
 
 #include <memory>
@@ -177,6 +180,41 @@ TEST_F(PresetHeader, WithoutFacadesTheHeaderShowsNoSceneAndOpensNothing)
     EXPECT_EQ(box->name(), QStringLiteral("Interview"));
     EXPECT_TRUE(box->isMuted());
     box->unmute();
+}
+
+// The header's two texts in another language.
+class HeaderLanguage : public QTranslator
+{
+public:
+    QString translate(char const* context, char const* source, char const*, int) const override
+    {
+        QString const key = QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
+        if (key == QLatin1String("SettingsDialog|Preset"))
+            return QStringLiteral("Voorinstelling");
+        if (key == QLatin1String("SourceMenu|Add layer/object"))
+            return QStringLiteral("Laag toevoegen");
+        return QString();
+    }
+};
+
+// The name's placeholder and the add button's tool tip follow a language change, from the event loop.
+TEST_F(PresetHeader, FollowsALanguageChange)
+{
+    show(sceneAt(1));
+    ASSERT_NE(addSourceButton(), nullptr);
+    EXPECT_EQ(test_support::themedTooltip(addSourceButton()), QStringLiteral("Add layer/object"));
+    HeaderLanguage language;
+    QCoreApplication::installTranslator(&language);
+    test_support::postLanguageChange();
+    EXPECT_EQ(nameEdit()->placeholderText(), QStringLiteral("Preset"));
+    test_support::deliverLanguageChange();
+    EXPECT_EQ(nameEdit()->placeholderText(), QStringLiteral("Voorinstelling"));
+    EXPECT_EQ(test_support::themedTooltip(addSourceButton()), QStringLiteral("Laag toevoegen"));
+
+    QCoreApplication::removeTranslator(&language);
+    test_support::deliverLanguageChange();
+    EXPECT_EQ(nameEdit()->placeholderText(), QStringLiteral("Preset"));
+    EXPECT_EQ(test_support::themedTooltip(addSourceButton()), QStringLiteral("Add layer/object"));
 }
 
 // The row's ground and the name's font follow a switch of the theme while the header is shown.
