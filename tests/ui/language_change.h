@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QString>
+#include <QTranslator>
+
+#include <utility>
 
 // A change of the interface language as the program announces it after loading a translation.
 namespace test_support {
@@ -25,5 +30,20 @@ inline void changeLanguage()
     postLanguageChange();
     deliverLanguageChange();
 }
+
+// A translation of a few texts, each named "context|source"; any other text stays as it is.
+class TextsTranslator : public QTranslator
+{
+public:
+    explicit TextsTranslator(QHash<QString, QString> texts) : texts(std::move(texts)) {}
+
+    QString translate(char const* context, char const* source, char const*, int) const override
+    {
+        return texts.value(QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source));
+    }
+
+private:
+    QHash<QString, QString> const texts;
+};
 
 } // namespace test_support

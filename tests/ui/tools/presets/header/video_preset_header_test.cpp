@@ -18,7 +18,6 @@
 
 #include <QDataStream>
 #include <QPointer>
-#include <QTranslator>
 #include <QWidgetAction>
 
 #include <memory>
@@ -182,28 +181,15 @@ TEST_F(PresetHeader, WithoutFacadesTheHeaderShowsNoSceneAndOpensNothing)
     box->unmute();
 }
 
-// The header's two texts in another language.
-class HeaderLanguage : public QTranslator
-{
-public:
-    QString translate(char const* context, char const* source, char const*, int) const override
-    {
-        QString const key = QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
-        if (key == QLatin1String("SettingsDialog|Preset"))
-            return QStringLiteral("Voorinstelling");
-        if (key == QLatin1String("SourceMenu|Add layer/object"))
-            return QStringLiteral("Laag toevoegen");
-        return QString();
-    }
-};
-
 // The name's placeholder and the add button's tool tip follow a language change, from the event loop.
 TEST_F(PresetHeader, FollowsALanguageChange)
 {
     show(sceneAt(1));
     ASSERT_NE(addSourceButton(), nullptr);
     EXPECT_EQ(test_support::themedTooltip(addSourceButton()), QStringLiteral("Add layer/object"));
-    HeaderLanguage language;
+    test_support::TextsTranslator language(
+        {{QStringLiteral("SettingsDialog|Preset"), QStringLiteral("Voorinstelling")},
+         {QStringLiteral("SourceMenu|Add layer/object"), QStringLiteral("Laag toevoegen")}});
     QCoreApplication::installTranslator(&language);
     test_support::postLanguageChange();
     EXPECT_EQ(nameEdit()->placeholderText(), QStringLiteral("Preset"));
