@@ -32,7 +32,6 @@
 #include "ui/dialogs/message_dialogs.h"
 #include "ui/dialogs/warning_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
-#include "ui/helpers/language_change_notifier.h"
 #include "ui/helpers/presentation_manager.h"
 #include "ui/main/main_menu_controller.h"
 #include "ui/main/main_window.h"
@@ -45,6 +44,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QFont>
@@ -338,7 +338,9 @@ void AssemblyImpl::loadLanguage(int language)
     // English has no file: the texts are the source texts.
     if (!translator->load(path) && !::core::misc::language::fileName(type).isEmpty())
         VZ_LOG(P7::Warning, vz::log::Channel::App) << "The translation '" << path << "' cannot be loaded";
-    LanguageChangeNotifier::instance()->notify();
+    // Qt's own announcement, posted: the application hands it to every window, each window to its children. The
+    // one a reload of the installed translator posts itself is merged with it while both wait.
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
 }
 
 void AssemblyImpl::connectUpdateChecker()

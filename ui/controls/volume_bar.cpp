@@ -4,9 +4,9 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/slider_icons/slider_icons.h"
-#include "ui/helpers/language_change_notifier.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -96,13 +96,19 @@ VolumeBar::VolumeBar(QWidget* parent) : QWidget((registerSliderIcons(), parent))
 
     d->updateMuteTooltip();
     d->updateButtonState();
-    connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged, d.get(), [this] {
-        d->updateMuteTooltip();
-        d->updateVolumeTooltip();
-    });
 }
 
 VolumeBar::~VolumeBar() = default;
+
+void VolumeBar::changeEvent(QEvent* event)
+{
+    // Null only while the initialiser list makes it.
+    if (event->type() == QEvent::LanguageChange && d) {
+        d->updateMuteTooltip();
+        d->updateVolumeTooltip();
+    }
+    QWidget::changeEvent(event);
+}
 
 float VolumeBar::volume() const
 {

@@ -31,6 +31,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Both tool tips follow a language change.
+    void changeEvent(QEvent* event) override;
 
 private:
     class Impl;

@@ -2,18 +2,21 @@
 
 #include "ui/application.h"
 #include "ui/common/theme/theme_manager.h"
-#include "ui/helpers/language_change_notifier.h"
+#include "ui/helpers/language_change_watch.h"
 
 namespace ui {
 
-WidgetImplBase::WidgetImplBase() : QObject(nullptr)
+// The Impl has no widget to hear the language change from: it watches the application, through an object of its
+// own so that an Impl's own event filter stays its own.
+WidgetImplBase::WidgetImplBase()
+    : QObject(nullptr), m_language(std::make_unique<LanguageChangeWatch>([this] { retranslateUI(); }))
 {
-    // Member-function pointers of virtual operations call the most-derived override; both connections end with
+    // A member-function pointer of a virtual operation calls the most-derived override; the connection ends with
     // this object.
-    connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this,
-            &WidgetImplBase::retranslateUI);
     connect(app()->themeManager(), &common::theme::ThemeManager::themeChanged, this, &WidgetImplBase::updateTheme);
 }
+
+WidgetImplBase::~WidgetImplBase() = default;
 
 void WidgetImplBase::retranslateUI() {}
 

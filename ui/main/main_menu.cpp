@@ -4,15 +4,16 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "ui/controls/menu/text_action.h"
-#include "ui/helpers/language_change_notifier.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/settings.h"
 #include "ui/shortcuts/shortcut.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QPointer>
+#include <QWidget>
 
 namespace ui::main {
 
@@ -51,6 +52,10 @@ class MainMenu::Impl : public QObject
 {
 public:
     Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout, ui::settings::MainWidgetSettings* panels);
+    ~Impl() override;
+
+    // The menu's window hears of a language change as every window does: every entry is then built anew.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void updateMenu();
     void refreshShowScenePanelAction();
@@ -68,6 +73,7 @@ public:
     QPointer<QAction> settingsPanelAction;
     QPointer<QAction> videoCallsPanelAction;
     core::feature::InterfaceLayoutType layout;
+    QPointer<QWidget> const window;
 
 private:
     // The entry's signal comes later from the event loop, never inside the menu's own handling of the click. A
@@ -87,10 +93,10 @@ private:
 
 MainMenu::Impl::Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout,
                      ui::settings::MainWidgetSettings* panels)
-    : owner(owner), panels(panels), layout(layout)
+    : owner(owner), panels(panels), layout(layout), window(owner->qMenu())
 {
-    connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this,
-            [this] { updateMenu(); });
+    if (window)
+        window->installEventFilter(this);
     if (!panels)
         return;
     connect(panels, &ui::settings::MainWidgetSettings::scenePanelShownChanged, this,
@@ -101,6 +107,19 @@ MainMenu::Impl::Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout,
             [this] { refreshShowSettingsPanelAction(); });
     connect(panels, &ui::settings::MainWidgetSettings::videoCallsPanelShownChanged, this,
             [this] { refreshShowVideoCallsPanelAction(); });
+}
+
+MainMenu::Impl::~Impl()
+{
+    if (window)
+        window->removeEventFilter(this);
+}
+
+bool MainMenu::Impl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window && event->type() == QEvent::LanguageChange)
+        updateMenu();
+    return false;
 }
 
 void MainMenu::Impl::updateMenu()

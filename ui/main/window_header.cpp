@@ -13,7 +13,6 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
-#include "ui/helpers/language_change_notifier.h"
 #include "ui/helpers/mac/cocoa_flat_button.h"
 #include "ui/helpers/mac/cocoa_svg_view.h"
 #include "ui/helpers/mac/cocoa_tooltiped_view.h"
@@ -198,8 +197,6 @@ public:
 
         layOut();
 
-        connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged, this,
-                &Impl::retranslateUI, Qt::QueuedConnection);
         if (ui::app() && ui::app()->themeManager()) {
             connect(ui::app()->themeManager(), &ui::common::theme::ThemeManager::themeChanged, this, &Impl::updateTheme,
                     Qt::QueuedConnection);
@@ -387,6 +384,7 @@ WindowHeader::WindowHeader(core::facade::Facades* core, QWidget* mainWindow,
 WindowHeader::~WindowHeader()
 {
     delete d;
+    d = nullptr;
 }
 
 QSize WindowHeader::minimumSizeHint() const
@@ -415,6 +413,14 @@ void WindowHeader::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (d)
         d->layOut();
+}
+
+void WindowHeader::changeEvent(QEvent* event)
+{
+    // Null until the constructor has made the Impl.
+    if (event->type() == QEvent::LanguageChange && d)
+        d->retranslateUI();
+    QWidget::changeEvent(event);
 }
 
 ui::common::SVGRasterOptions headerButtonSVGRasterOptions()

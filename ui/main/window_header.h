@@ -54,6 +54,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The tool tips and texts follow a language change.
+    void changeEvent(QEvent* event) override;
 
 private:
     class Impl;

@@ -20,14 +20,16 @@
 #include "tests/support/pulse_stack.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/translation_file.h"
 #include "tests/ui/application_assembly/assembly_fixture.h"
+#include "tests/ui/language_change.h"
 #include "tests/ui/legibility.h"
 #include "ui/application_p.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
-#include "ui/helpers/language_change_notifier.h"
+#include "ui/helpers/language_change_watch.h"
 #include "ui/main/main_widget.h"
 #include "ui/main/main_window.h"
 #include "ui/settings/settings.h"
@@ -568,37 +570,16 @@ TEST_F(ApplicationAudioLoss, WarnsThatThePlaybackDeviceIsBusyWhenTheSoundServerS
 
 using ApplicationLanguage = AssemblyTest;
 
-// The compiled form of a translation file, written by python3 in Qt's documented layout (magic, a hash table of
-// the texts, the messages), with one Dutch text, offered where the program looks for translations (":/languages/")
-// in a binary resource file made by rcc.
-char const* const kWriteTranslation = R"(
-import struct, sys
-def elf(data):
-    h = 0
-    for c in data:
-        h = ((h << 4) + c) & 0xffffffff
-        g = h & 0xf0000000
-        if g:
-            h ^= g >> 24
-        h &= ~g & 0xffffffff
-    return h or 1
-context, source, translation = b"Mix", sys.argv[2].encode(), sys.argv[3].encode("utf-16-be")
-message = (bytes([3]) + struct.pack(">I", len(translation)) + translation
-           + bytes([6]) + struct.pack(">I", len(source)) + source
-           + bytes([7]) + struct.pack(">I", len(context)) + context + bytes([1]))
-hashes = struct.pack(">II", elf(source), 0)
-magic = bytes([0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95, 0xcd, 0x21, 0x1c, 0xbf, 0x60, 0xa1, 0xbd, 0xdd])
-with open(sys.argv[1], "wb") as out:
-    out.write(magic + bytes([0x42]) + struct.pack(">I", len(hashes)) + hashes
-              + bytes([0x69]) + struct.pack(">I", len(message)) + message)
-)";
+// The error text the broadcaster's failure shows, and the one Dutch translation offered for it.
+char const* const kErrorText = "An error occurred.\nPlease check your settings and try again.";
 
+// A translation file with the Dutch text, offered where the program looks for translations (":/languages/") in a
+// binary resource file made by rcc.
 void offerDutchTranslation(std::filesystem::path const& folder)
 {
-    test_support::CommandResult const written = test_support::runCommand(
-        {"/usr/bin/python3", "-c", kWriteTranslation, (folder / "dutch_nl.vzlang").string(),
-         "An error occurred.\nPlease check your settings and try again.", "Er is een fout opgetreden."});
-    ASSERT_EQ(written.status, 0) << written.output;
+    ASSERT_TRUE(
+        test_support::writeTranslationFile(QString::fromStdString((folder / "dutch_nl.vzlang").string()),
+                                           {{"Mix", kErrorText, QStringLiteral("Er is een fout opgetreden.")}}));
     {
         QFile qrc(QString::fromStdString((folder / "languages.qrc").string()));
         ASSERT_TRUE(qrc.open(QIODevice::WriteOnly));
@@ -612,6 +593,26 @@ void offerDutchTranslation(std::filesystem::path const& folder)
     ASSERT_TRUE(QFile::exists(QStringLiteral(":/languages/dutch_nl.vzlang")));
 }
 
+// A window of its own that shows the error text, applied again on each language change.
+class ErrorCaption : public QWidget
+{
+public:
+    ErrorCaption() { retranslate(); }
+
+    QString text;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            retranslate();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    void retranslate() { text = QCoreApplication::translate("Mix", kErrorText); }
+};
+
 TEST_F(ApplicationLanguage, AChosenLanguageIsLoadedAndAnnouncedAndEnglishComesBack)
 {
     test_support::TempFolder const folder;
@@ -620,21 +621,26 @@ TEST_F(ApplicationLanguage, AChosenLanguageIsLoadedAndAnnouncedAndEnglishComesBa
     core::settings::General* const general = application->core()->engine()->settings()->general();
     ASSERT_EQ(general->languageType(), core::misc::language::English);
     int announced = 0;
-    QObject::connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged,
-                     application.get(), [&] { ++announced; });
+    ui::LanguageChangeWatch const watch([&] { ++announced; });
+    ErrorCaption caption;
     core::media::rtmp::BroadcastManager* const broadcaster = application->core()->engine()->broadcaster();
 
     general->setLanguage(core::misc::language::Dutch);
+    EXPECT_EQ(announced, 0) << "posted: announced from the event loop";
+    test_support::deliverLanguageChange();
     EXPECT_EQ(announced, 1);
+    EXPECT_EQ(caption.text, QStringLiteral("Er is een fout opgetreden."));
     emit broadcaster->error();
     general->setLanguage(core::misc::language::English);
+    test_support::deliverLanguageChange();
     EXPECT_EQ(announced, 2);
+    EXPECT_EQ(caption.text, QString::fromLatin1(kErrorText));
     emit broadcaster->error();
 
     std::vector<SeenDialog> const warnings = answerer.ofKind(QStringLiteral("standard"));
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0].text, QStringLiteral("Er is een fout opgetreden."));
-    EXPECT_EQ(warnings[1].text, QStringLiteral("An error occurred.\nPlease check your settings and try again."));
+    EXPECT_EQ(warnings[1].text, QString::fromLatin1(kErrorText));
 }
 
 // --- An engine that cannot start ------------------------------------------------------------------------------

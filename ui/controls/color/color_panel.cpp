@@ -10,7 +10,6 @@
 #include "ui/controls/flat_button.h"
 #include "ui/controls/popup.h"
 #include "ui/controls/separator.h"
-#include "ui/helpers/language_change_notifier.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -81,8 +80,6 @@ public:
         layout->addSpacing(8_dpy);
         layout->addWidget(addButton, 0, Qt::AlignLeft);
 
-        connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this,
-                &Impl::retranslateUI, Qt::QueuedConnection);
         if (common::theme::ThemeManager* const manager = common::themeManager())
             connect(manager, &common::theme::ThemeManager::themeChanged, this, &Impl::updateTheme,
                     Qt::QueuedConnection);
@@ -147,6 +144,14 @@ ColorPanel::ColorPanel(bool margins, QWidget* parent) : QWidget(parent), d(std::
 ColorPanel::~ColorPanel()
 {
     d.reset();
+}
+
+void ColorPanel::changeEvent(QEvent* event)
+{
+    // Null while the Impl is being made and once the panel is being destroyed.
+    if (event->type() == QEvent::LanguageChange && d)
+        d->retranslateUI();
+    QWidget::changeEvent(event);
 }
 
 void ColorPanel::setCurrentColor(QColor const& color)

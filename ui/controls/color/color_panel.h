@@ -37,6 +37,10 @@ signals:
     // Intermediate while the opacity or the hue slider is dragged.
     void colorChanged(QColor const& color, bool intermediate);
 
+protected:
+    // The tool tips follow a language change.
+    void changeEvent(QEvent* event) override;
+
 private:
     class Impl;
     std::unique_ptr<Impl> d;

@@ -1,7 +1,7 @@
 #include "ui/tools/presets/layer_info_change_notifier.h"
 
 #include "core/facade/layers.h"
-#include "ui/helpers/language_change_notifier.h"
+#include "ui/helpers/language_change_watch.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -19,11 +19,11 @@ std::optional<core::facade::LayerInfo> infoOf(core::facade::Layers const* layers
 
 } // namespace
 
+// The name of an empty layer or a playlist is translated. The watch calls from the event loop, as the layer's own
+// changes are announced.
 LayerInfoChangeNotifier::LayerInfoChangeNotifier()
-{
-    connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged, this,
-            &LayerInfoChangeNotifier::nameChanged, Qt::QueuedConnection);
-}
+    : m_language(std::make_unique<ui::LanguageChangeWatch>([this] { emit nameChanged(); }))
+{}
 
 LayerInfoChangeNotifier::~LayerInfoChangeNotifier() = default;
 

@@ -5,8 +5,14 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 namespace core::facade {
 class Layers;
+}
+
+namespace ui {
+class LanguageChangeWatch;
 }
 
 namespace ui::tools::presets {
@@ -46,6 +52,8 @@ private:
     int m_item = -1;
     QMetaObject::Connection m_source;
     QMetaObject::Connection m_renamed;
+    // Last, so that it goes first.
+    std::unique_ptr<ui::LanguageChangeWatch> const m_language;
 };
 
 } // namespace ui::tools::presets

@@ -17,7 +17,6 @@
 #include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/helpers/dpi.h"
-#include "ui/helpers/language_change_notifier.h"
 #include "ui/tools/presets/types_layer_panel.h"
 #include "ui/tools/presets/video_box_menu_builder.h"
 
@@ -123,9 +122,6 @@ public:
             connect(scenes, &core::facade::Scenes::muteChanged, this, &Impl::onMuteModeChanged, Qt::QueuedConnection);
         onMuteModeChanged();
         onThemeChanged();
-
-        connect(ui::LanguageChangeNotifier::instance(), &ui::LanguageChangeNotifier::languageChanged, this,
-                &Impl::retranslateUI, Qt::QueuedConnection);
         retranslateUI();
     }
 
@@ -377,6 +373,7 @@ VideoPresetHeader::VideoPresetHeader(core::facade::Facades* core, int sceneId, C
 VideoPresetHeader::~VideoPresetHeader()
 {
     delete d;
+    d = nullptr;
 }
 
 void VideoPresetHeader::setHovered(bool hovered)
@@ -402,6 +399,14 @@ void VideoPresetHeader::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     d->refreshButtonStates();
+}
+
+void VideoPresetHeader::changeEvent(QEvent* event)
+{
+    // Null until the constructor has made the Impl.
+    if (event->type() == QEvent::LanguageChange && d)
+        d->retranslateUI();
+    QWidget::changeEvent(event);
 }
 
 } // namespace ui::tools::presets

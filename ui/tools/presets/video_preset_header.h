@@ -39,6 +39,8 @@ public:
 protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The name's placeholder and the add button's tool tip follow a language change.
+    void changeEvent(QEvent* event) override;
 
 private:
     class Impl;

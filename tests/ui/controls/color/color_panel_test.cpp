@@ -3,6 +3,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/controls/color/mouse.h"
+#include "tests/ui/language_change.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/common/theme/theme.h"
@@ -16,7 +17,6 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/popup.h"
 #include "ui/controls/separator.h"
-#include "ui/helpers/language_change_notifier.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -444,9 +444,9 @@ TEST_F(ColorPanelTest, LanguageChangeSetsTheTooltipAgainAndKeepsTheButtonText)
     Parts const p = parts(panel);
     p.opacity->setToolTip(QStringLiteral("something else"));
     p.add->setText(QStringLiteral("kept"));
-    ui::LanguageChangeNotifier::instance()->notify();
-    EXPECT_EQ(p.opacity->toolTip(), QStringLiteral("something else")) << "queued: applied from the event loop";
-    QApplication::processEvents();
+    test_support::postLanguageChange();
+    EXPECT_EQ(p.opacity->toolTip(), QStringLiteral("something else")) << "posted: applied from the event loop";
+    test_support::deliverLanguageChange();
     EXPECT_EQ(p.opacity->toolTip(), QStringLiteral("Opacity"));
     EXPECT_EQ(p.add->text(), QStringLiteral("kept"));
 }

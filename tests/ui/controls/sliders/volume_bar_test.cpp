@@ -2,12 +2,12 @@
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/controls/themed_tooltip.h"
+#include "tests/ui/language_change.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/slider_with_buttons.h"
 #include "ui/controls/volume_bar.h"
-#include "ui/helpers/language_change_notifier.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -205,12 +205,16 @@ TEST_F(VolumeBarTest, LanguageChangeRetranslatesTheTooltips)
     bar->setVolume(0.42f);
     VolumeBarTranslator translator;
     QCoreApplication::installTranslator(&translator);
-    ui::LanguageChangeNotifier::instance()->notify();
+    test_support::postLanguageChange();
+    EXPECT_EQ(themedTooltip(button), QStringLiteral("Mute")) << "posted: nothing before it is delivered";
+    test_support::deliverLanguageChange();
     EXPECT_EQ(themedTooltip(button), QStringLiteral("Stumm"));
     EXPECT_EQ(slider->toolTip(), QStringLiteral("Lautstärke 42%"));
+    // Qt announces the removal of a translator itself.
     QCoreApplication::removeTranslator(&translator);
-    ui::LanguageChangeNotifier::instance()->notify();
+    test_support::deliverLanguageChange();
     EXPECT_EQ(themedTooltip(button), QStringLiteral("Mute"));
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("Volume 42%"));
 }
 
 class SliderWithButtonsTest : public test_support::ThemedWidgets

@@ -12,7 +12,6 @@
 #include "ui/common/svg_icon/svg_raster_options.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
-#include "ui/helpers/language_change_notifier.h"
 #include "ui/helpers/mac/cocoa_flat_button.h"
 #include "ui/helpers/mac/cocoa_svg_view.h"
 #include "ui/helpers/mac/cocoa_tooltiped_view.h"
@@ -23,6 +22,7 @@
 #include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/language_change.h"
 #include "tests/ui/main/header/header_fixture.h"
 
 #include <QApplication>
@@ -444,9 +444,9 @@ TEST_F(WindowHeaderTest, ALanguageChangeReachesTheHeaderAfterTheEventThatCausedI
 
     HeaderTranslation translation;
     QCoreApplication::installTranslator(&translation);
-    ui::LanguageChangeNotifier::instance()->notify();
+    test_support::postLanguageChange();
     EXPECT_EQ(wrapper->tooltipMessage(), QStringLiteral("Overlay Mode")) << "applied from the event loop";
-    QApplication::processEvents();
+    test_support::deliverLanguageChange();
     QCoreApplication::removeTranslator(&translation);
     EXPECT_EQ(wrapper->tooltipMessage(), QStringLiteral("Mode superpos\u00e9"));
     EXPECT_EQ(stripTexts(view->getInfoPanelWidget()),

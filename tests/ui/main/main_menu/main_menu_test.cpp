@@ -2,7 +2,7 @@
 #include "tests/ui/main/main_menu/menu_fixture.h"
 
 #include "libcore/feature/config.h"
-#include "ui/helpers/language_change_notifier.h"
+#include "tests/ui/language_change.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -197,7 +197,7 @@ TEST_F(MainMenuEntries, ThePresetsEntryFollowsTheSettingBothWaysAlsoWhileOpenAnd
 
     // A language change builds every entry anew; the new entry is the one retitled, and the old one is gone.
     QPointer<QAction> const before = entryAt(menu, {"View", "Hide Presets Panel"});
-    ui::LanguageChangeNotifier::instance()->notify();
+    test_support::changeLanguage();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(before.isNull());
     EXPECT_EQ(text(describe(menu)), text(regularRows));
@@ -227,8 +227,9 @@ TEST_F(MainMenuEntries, ALanguageChangeWhileOpenRebuildsEveryRowFromItsContext)
     QStringList rows;
     whileOpen(
         [&](QMenu*) {
+            // Qt announces the new translator itself.
             QCoreApplication::installTranslator(&language);
-            ui::LanguageChangeNotifier::instance()->notify();
+            test_support::deliverLanguageChange();
             rows = describe(menu);
             QCoreApplication::removeTranslator(&language);
         },

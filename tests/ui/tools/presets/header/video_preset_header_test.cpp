@@ -2,6 +2,8 @@
 #include "libcore/video/transition/transition.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/controls/themed_tooltip.h"
+#include "tests/ui/language_change.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/tools/presets/header/header_fixture.h"
 #include "ui/common/theme/theme.h"
@@ -177,6 +179,28 @@ TEST_F(PresetHeader, WithoutFacadesTheHeaderShowsNoSceneAndOpensNothing)
     EXPECT_EQ(box->name(), QStringLiteral("Interview"));
     EXPECT_TRUE(box->isMuted());
     box->unmute();
+}
+
+// The name's placeholder and the add button's tool tip follow a language change, from the event loop.
+TEST_F(PresetHeader, FollowsALanguageChange)
+{
+    show(sceneAt(1));
+    ASSERT_NE(addSourceButton(), nullptr);
+    EXPECT_EQ(test_support::themedTooltip(addSourceButton()), QStringLiteral("Add layer/object"));
+    test_support::TextsTranslator language(
+        {{QStringLiteral("SettingsDialog|Preset"), QStringLiteral("Voorinstelling")},
+         {QStringLiteral("SourceMenu|Add layer/object"), QStringLiteral("Laag toevoegen")}});
+    QCoreApplication::installTranslator(&language);
+    test_support::postLanguageChange();
+    EXPECT_EQ(nameEdit()->placeholderText(), QStringLiteral("Preset"));
+    test_support::deliverLanguageChange();
+    EXPECT_EQ(nameEdit()->placeholderText(), QStringLiteral("Voorinstelling"));
+    EXPECT_EQ(test_support::themedTooltip(addSourceButton()), QStringLiteral("Laag toevoegen"));
+
+    QCoreApplication::removeTranslator(&language);
+    test_support::deliverLanguageChange();
+    EXPECT_EQ(nameEdit()->placeholderText(), QStringLiteral("Preset"));
+    EXPECT_EQ(test_support::themedTooltip(addSourceButton()), QStringLiteral("Add layer/object"));
 }
 
 // The row's ground and the name's font follow a switch of the theme while the header is shown.

@@ -1,6 +1,6 @@
 #include "tests/support/test_main.h"
+#include "tests/ui/language_change.h"
 #include "tests/ui/tools/presets/rows/rows_fixture.h"
-#include "ui/helpers/language_change_notifier.h"
 #include "ui/tools/presets/layer_info_change_notifier.h"
 
 #include <QFile>
@@ -154,18 +154,30 @@ TEST_F(NotifierTest, ARenameAndALanguageSwitchEachGiveOneNameChangeOnTheNextTurn
     EXPECT_EQ(names.count(), 1);
     EXPECT_EQ(notifier.name(), QStringLiteral("Back"));
 
+    // Qt sends the change from inside the call that installs a translator.
     names.clear();
-    ui::LanguageChangeNotifier::instance()->notify();
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     EXPECT_EQ(names.count(), 0);
     settle();
     EXPECT_EQ(names.count(), 1);
 
-    // Even without a layer.
+    // Even without a layer; a notifier gone before the turn says nothing.
     LayerInfoChangeNotifier idle;
     QSignalSpy idleNames(&idle, &LayerInfoChangeNotifier::nameChanged);
-    ui::LanguageChangeNotifier::instance()->notify();
+    auto gone = std::make_unique<LayerInfoChangeNotifier>();
+    QSignalSpy goneNames(gone.get(), &LayerInfoChangeNotifier::nameChanged);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    gone.reset();
     settle();
     EXPECT_EQ(idleNames.count(), 1);
+    EXPECT_EQ(goneNames.count(), 0);
+    EXPECT_EQ(names.count(), 2);
+
+    // Posted, as the program announces a loaded language: one name change per announcement.
+    test_support::changeLanguage();
+    settle();
+    EXPECT_EQ(idleNames.count(), 2);
 }
 
 } // namespace rows_test
