@@ -41,6 +41,7 @@
 #include "ui/settings/settings.h"
 #include "ui/shortcuts/controllers/core.h"
 #include "ui/shortcuts/shortcut.h"
+#include "ui/video/snapshot_animation_sound.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -133,6 +134,9 @@ public:
     std::unique_ptr<presentation::PresentationManager> presentationControl;
     std::unique_ptr<shortcuts::controllers::Core> hotkeyController;
     std::unique_ptr<common::theme::ThemeManager> themeManagerObject;
+    // One for every snapshot of the run: a shutter that sounds while the next snapshot comes is started again, and
+    // the sound plays out after the animation that asked for it has gone.
+    std::unique_ptr<video::ShutterSoundPlayer> shutterPlayer;
     // What the windows are handed of the objects above.
     Services services;
 
@@ -200,7 +204,10 @@ void AssemblyImpl::build()
 
     // Messaging, Overlay Mode and the effect store are not part of this build.
 
+    shutterPlayer = std::make_unique<video::ShutterSoundPlayer>();
+
     services.application = application;
+    services.shutter = shutterPlayer.get();
     services.hiddenFeatures = ::core::feature::manager()->uiFeatureManager()->hiddenFeatures();
     mainWindow = std::make_unique<main::MainWindow>(engine, services);
     window = mainWindow.get();
@@ -251,6 +258,9 @@ void AssemblyImpl::teardown()
     mainMenuController.reset();
     window = nullptr;
     mainWindow.reset();
+    // After every window whose snapshots play on it; its thread ends here.
+    services.shutter = nullptr;
+    shutterPlayer.reset();
     notifications = nullptr;
     notificationManagerObject.reset();
 

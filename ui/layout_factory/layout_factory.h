@@ -7,6 +7,9 @@ class QString;
 namespace core::facade {
 class Facades;
 }
+namespace ui {
+struct Services;
+}
 namespace ui::main {
 class IMainContent;
 }
@@ -20,9 +23,9 @@ class ILayoutFactory
 public:
     virtual ~ILayoutFactory() = default;
 
-    // A new content widget without a parent, built on the engine's facades it is given (none: an empty content);
-    // owned by the caller.
-    virtual ui::main::IMainContent* createMainWidget(core::facade::Facades* core) const = 0;
+    // A new content widget without a parent, built on the engine's facades it is given (none: an empty content)
+    // and on the interface's shared objects; owned by the caller.
+    virtual ui::main::IMainContent* createMainWidget(core::facade::Facades* core, Services const& services) const = 0;
     virtual QString settingsField() const = 0;
 
     // The same factory for the same type on every call; null, and nothing stored, for a type no layout has. The
@@ -33,7 +36,7 @@ public:
 class RegularLayoutFactory : public ILayoutFactory
 {
 public:
-    ui::main::IMainContent* createMainWidget(core::facade::Facades* core) const override;
+    ui::main::IMainContent* createMainWidget(core::facade::Facades* core, Services const& services) const override;
     // "regular_content"
     QString settingsField() const override;
 };
@@ -41,7 +44,7 @@ public:
 class LiteLayoutFactory : public ILayoutFactory
 {
 public:
-    ui::main::IMainContent* createMainWidget(core::facade::Facades* core) const override;
+    ui::main::IMainContent* createMainWidget(core::facade::Facades* core, Services const& services) const override;
     // "lite_content"
     QString settingsField() const override;
 };

@@ -16,6 +16,7 @@
 #include "ui/main/scenes_widget.h"
 #include "ui/main/tab_selector.h"
 #include "ui/main/top_tool_bar.h"
+#include "ui/services.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/settings.h"
 #include "ui/video/edit_box.h"
@@ -59,8 +60,8 @@ bool videoPanelWanted()
 class ContentWidget::Impl : public QObject
 {
 public:
-    Impl(ContentWidget* owner, core::facade::Facades* core, ContentLayout layout)
-        : QObject(owner), core(core), owner(owner), layout(layout)
+    Impl(ContentWidget* owner, core::facade::Facades* core, Services const& services, ContentLayout layout)
+        : QObject(owner), core(core), services(services), owner(owner), layout(layout)
     {
         preview = core ? &core->preview() : nullptr;
         panelSettings = ui::settings::uiSettings()->mainWidgetSettings();
@@ -115,7 +116,7 @@ public:
                 widget->deleteLater();
             delete item;
         }
-        liveRenderer = content_parts::createLiveRenderer(core, liveRendererMode);
+        liveRenderer = content_parts::createLiveRenderer(core, services.shutter, liveRendererMode);
         liveWidget = liveRenderer->widget();
         editor = createEditor();
         editor->hide();
@@ -180,6 +181,7 @@ public:
     virtual void languageChanged() {}
 
     core::facade::Facades* const core;
+    Services const services;
     ContentWidget* const owner;
     ContentLayout const layout;
     core::facade::Preview* preview = nullptr;
@@ -207,7 +209,9 @@ public:
 class ContentWidget::RegularImpl : public ContentWidget::Impl
 {
 public:
-    RegularImpl(ContentWidget* owner, core::facade::Facades* core) : Impl(owner, core, ContentLayout::regular) {}
+    RegularImpl(ContentWidget* owner, core::facade::Facades* core, Services const& services)
+        : Impl(owner, core, services, ContentLayout::regular)
+    {}
 
     void buildLayout() override
     {
@@ -354,7 +358,9 @@ public:
 class ContentWidget::LiteImpl : public ContentWidget::Impl
 {
 public:
-    LiteImpl(ContentWidget* owner, core::facade::Facades* core) : Impl(owner, core, ContentLayout::lite) {}
+    LiteImpl(ContentWidget* owner, core::facade::Facades* core, Services const& services)
+        : Impl(owner, core, services, ContentLayout::lite)
+    {}
 
     ~LiteImpl() override
     {
@@ -515,12 +521,14 @@ public:
     PropertiesWidgetLite* propertiesWidget = nullptr;
 };
 
-ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, QWidget* parent) : IMainContent(parent)
+ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, Services const& services,
+                             QWidget* parent)
+    : IMainContent(parent)
 {
     if (layout == ContentLayout::lite)
-        d = new LiteImpl(this, core);
+        d = new LiteImpl(this, core, services);
     else
-        d = new RegularImpl(this, core);
+        d = new RegularImpl(this, core, services);
     d->start();
 }
 

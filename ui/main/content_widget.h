@@ -6,6 +6,10 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui {
+struct Services;
+}
+
 namespace ui::main {
 
 class LeftPanel;
@@ -34,7 +38,10 @@ class ContentWidget : public IMainContent
     Q_OBJECT
 
 public:
-    ContentWidget(ContentLayout layout, core::facade::Facades* core, QWidget* parent = nullptr);
+    // The parts it makes take from the interface's shared objects what they use (the live preview: the shutter
+    // sound's player).
+    ContentWidget(ContentLayout layout, core::facade::Facades* core, Services const& services,
+                  QWidget* parent = nullptr);
     ~ContentWidget() override;
 
     ContentLayout contentLayout() const;

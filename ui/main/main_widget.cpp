@@ -3,6 +3,7 @@
 #include "core/facade/facades.h"
 #include "ui/layout_factory/layout_factory.h"
 #include "ui/main/main_content.h"
+#include "ui/services.h"
 #include "ui/settings/settings.h"
 
 #include <QHBoxLayout>
@@ -21,17 +22,21 @@ ui::layout_factory::ILayoutFactory* currentFactory()
 class MainWidget::Impl : public QObject
 {
 public:
-    Impl(MainWidget* owner, core::facade::Facades* core) : QObject(owner), core(core), owner(owner) {}
+    Impl(MainWidget* owner, core::facade::Facades* core, Services const& services)
+        : QObject(owner), core(core), services(services), owner(owner)
+    {}
 
     // The interface state goes with the main widget: saved once more, then released.
     ~Impl() override { ui::settings::deinitializeUISettings(); }
 
     core::facade::Facades* const core;
+    Services const services;
     MainWidget* const owner;
     IMainContent* content = nullptr;
 };
 
-MainWidget::MainWidget(core::facade::Facades* core, MainWindow*, QWidget*) : QWidget(nullptr), d(new Impl(this, core))
+MainWidget::MainWidget(core::facade::Facades* core, MainWindow*, Services const& services, QWidget*)
+    : QWidget(nullptr), d(new Impl(this, core, services))
 {
     ui::settings::initializeUISettings();
     ui::settings::Settings* const settings = ui::settings::uiSettings();
@@ -46,7 +51,7 @@ MainWidget::MainWidget(core::facade::Facades* core, MainWindow*, QWidget*) : QWi
     // The content shows and commands the engine's scenes: without the engine's facades there is none.
     auto* const factory = core ? currentFactory() : nullptr;
     if (factory) {
-        d->content = factory->createMainWidget(core);
+        d->content = factory->createMainWidget(core, d->services);
         layout->addWidget(d->content);
     }
 }

@@ -79,7 +79,7 @@ public:
         createWindowHeader();
 
         profileWidget = new ui::profile::MainWidget;
-        mainWidget = new MainWidget(core, owner, nullptr);
+        mainWidget = new MainWidget(core, owner, services, nullptr);
         pages()->addWidget(mainWidget);
         pages()->addWidget(profileWidget);
         pages()->setCurrentIndex(0);

@@ -10,6 +10,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/main/content_parts.h"
 #include "ui/main/content_widget.h"
+#include "ui/services.h"
 #include "ui/video/box_border.h"
 #include "ui/video/box_renderer.h"
 
@@ -53,7 +54,7 @@ protected:
     void SetUp() override
     {
         startInterface(Rendering::AsWhileShown);
-        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::regular, core());
+        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::regular, core(), ui::Services());
         content->resize(1467, 870);
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));

@@ -22,6 +22,7 @@
 #include "ui/main/settings_widget.h"
 #include "ui/main/tab_selector.h"
 #include "ui/main/top_tool_bar.h"
+#include "ui/services.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/objects_widget_settings.h"
 #include "ui/settings/view_id.h"
@@ -49,7 +50,7 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        content = std::make_unique<ContentWidget>(ContentLayout::regular, core());
+        content = std::make_unique<ContentWidget>(ContentLayout::regular, core(), ui::Services());
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
         settle();
@@ -364,7 +365,7 @@ TEST_F(RegularLayout, TheScenesPageKeepsItsSplit)
     EXPECT_FALSE(ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
 
     content.reset();
-    content = std::make_unique<ContentWidget>(ContentLayout::regular, core());
+    content = std::make_unique<ContentWidget>(ContentLayout::regular, core(), ui::Services());
     content->resize(1067, 600);
     content->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
