@@ -116,7 +116,7 @@ class TimedPainterPreview : public ui::video::LiveRenderer
 {
 public:
     TimedPainterPreview(core::facade::Facades* core, ComposedTimes const& times, PaintLog& log)
-        : LiveRenderer(core), m_video(core->engine()->videoCore()), m_times(times), m_log(log)
+        : LiveRenderer(core, nullptr), m_video(core->engine()->videoCore()), m_times(times), m_log(log)
     {}
 
 protected:
@@ -136,7 +136,7 @@ class TimedGLPreview : public ui::video::LiveGLRenderer
 {
 public:
     TimedGLPreview(core::facade::Facades* core, ComposedTimes const& times, PaintLog& log)
-        : LiveGLRenderer(core), m_video(core->engine()->videoCore()), m_times(times), m_log(log)
+        : LiveGLRenderer(core, nullptr), m_video(core->engine()->videoCore()), m_times(times), m_log(log)
     {}
 
 protected:

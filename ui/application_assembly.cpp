@@ -40,6 +40,7 @@
 #include "ui/settings/settings.h"
 #include "ui/shortcuts/controllers/core.h"
 #include "ui/shortcuts/shortcut.h"
+#include "ui/video/snapshot_animation_sound.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -136,6 +137,9 @@ public:
     std::unique_ptr<presentation::PresentationManager> presentationControl;
     std::unique_ptr<shortcuts::controllers::Core> hotkeyController;
     std::unique_ptr<common::theme::ThemeManager> themeManagerObject;
+    // One for every snapshot of the run: a shutter that sounds while the next snapshot comes is started again, and
+    // the sound plays out after the animation that asked for it has gone.
+    std::unique_ptr<video::ShutterSoundPlayer> shutterPlayer;
     // What the windows are handed of the objects above.
     Services services;
 
@@ -209,9 +213,11 @@ void AssemblyImpl::build()
     // Loaded before the main window, which pins the default fonts on the first start: what it read stays this run's
     // first-start answer for the default project below.
     interfaceSettings = std::make_unique<settings::Settings>();
+    shutterPlayer = std::make_unique<video::ShutterSoundPlayer>();
 
     services.application = application;
     services.settings = interfaceSettings.get();
+    services.shutter = shutterPlayer.get();
     services.hiddenFeatures = ::core::feature::manager()->uiFeatureManager()->hiddenFeatures();
     mainWindow = std::make_unique<main::MainWindow>(engine, services);
     window = mainWindow.get();
@@ -262,6 +268,9 @@ void AssemblyImpl::teardown()
     mainMenuController.reset();
     window = nullptr;
     mainWindow.reset();
+    // After every window whose snapshots play on it; its thread ends here.
+    services.shutter = nullptr;
+    shutterPlayer.reset();
     // Once nothing that uses them is left; what was not saved at once reaches the store here.
     services.settings = nullptr;
     if (interfaceSettings) {

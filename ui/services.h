@@ -17,9 +17,6 @@ class Settings;
 namespace shortcuts {
 class AppShortcutManager;
 }
-namespace common {
-class ModalDialogNotifier;
-}
 namespace video {
 class ShutterSoundPlayer;
 }
@@ -33,8 +30,6 @@ struct Services
     settings::Settings* settings = nullptr;
     // The keyboard shortcuts and their stored key sequences.
     shortcuts::AppShortcutManager* shortcuts = nullptr;
-    // Counts the modal dialogs that run, for the menu bar.
-    common::ModalDialogNotifier* dialogs = nullptr;
     // Plays the camera shutter sound of snapshots.
     video::ShutterSoundPlayer* shutter = nullptr;
     // The build's hidden interface features.

@@ -174,12 +174,19 @@ void DialogPresenter::showAllModals()
         d->showModal(d->entries.back().dialog);
 }
 
-ModalDialogNotifier* ModalDialogNotifier::instance()
+ModalDialogNotifier::Run::Run(ModalDialogNotifier* notifier) : notifier(notifier)
 {
-    // Never destroyed: dialogs may still finish while static objects go away at exit.
-    static ModalDialogNotifier* const notifier = new ModalDialogNotifier;
-    return notifier;
+    if (notifier)
+        notifier->notifyStarted();
 }
+
+ModalDialogNotifier::Run::~Run()
+{
+    if (notifier)
+        notifier->notifyFinished();
+}
+
+ModalDialogNotifier::ModalDialogNotifier(QObject* parent) : QObject(parent) {}
 
 int ModalDialogNotifier::runningCount() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -29,20 +30,35 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// One per process: each modal run of a dialog (showDialog, showInMainWindow) is reported here, so that entries that
-// open another dialog (the native menu bar's) can be disabled while one waits. Runs nest; modalRunning(true) comes
-// with the first to start, modalRunning(false) when the last has finished.
+// The modal runs of dialogs one window performs (MainWindow::showWidgetDialog, showInLayeredBackground), so that
+// entries that open another dialog (the native menu bar's) can be disabled while one waits. Runs nest;
+// modalRunning(true) comes with the first to start, modalRunning(false) when the last has finished.
 class ModalDialogNotifier : public QObject
 {
     Q_OBJECT
 
 public:
-    static ModalDialogNotifier* instance();
+    // One run from its start to its finish, the finish also on the way out of an exception. A counter that goes
+    // before the run has finished (its window was taken down meanwhile) is left alone.
+    class Run
+    {
+    public:
+        explicit Run(ModalDialogNotifier* notifier);
+        ~Run();
+
+        Run(Run const&) = delete;
+        Run& operator=(Run const&) = delete;
+
+    private:
+        QPointer<ModalDialogNotifier> notifier;
+    };
+
+    explicit ModalDialogNotifier(QObject* parent = nullptr);
 
     int runningCount() const;
     bool isModalRunning() const;
 
-    // Called by the dialogs' modal runs; every start is followed by one finish.
+    // Every start is followed by one finish; a finish without a run is ignored.
     void notifyStarted();
     void notifyFinished();
 
@@ -52,7 +68,6 @@ signals:
     void modalRunning(bool running);
 
 private:
-    ModalDialogNotifier() = default;
     int running = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
-#include "ui/common/dialog_presenter.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/common/widget_effects/rounded_corners.h"
@@ -144,13 +143,11 @@ int DialogWidget::showThrough(Host host, int autoCloseSec)
         return QDialog::Rejected;
     if (autoCloseSec > 0)
         d->autoCloseTimer.start(autoCloseSec * 1000);
-    ModalDialogNotifier* const notifier = ModalDialogNotifier::instance();
-    notifier->notifyStarted();
+    // The window counts the run for its menu bar.
     if (host == Host::mainWindow)
         window->showInLayeredBackground(this);
     else
         window->showWidgetDialog(this);
-    notifier->notifyFinished();
     return result();
 }
 

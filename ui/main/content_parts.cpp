@@ -222,11 +222,12 @@ void Placeholder::paintEvent(QPaintEvent* event)
     d->titleLayout.draw(&painter, d->title, painter.font(), rect(), painter.layoutDirection());
 }
 
-ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, int liveRendererMode)
+ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, ui::video::ShutterSoundPlayer* shutter,
+                                             int liveRendererMode)
 {
     if (liveRendererMode == 2)
-        return new ui::video::LiveGLRenderer(core);
-    return new ui::video::LiveRenderer(core);
+        return new ui::video::LiveGLRenderer(core, shutter);
+    return new ui::video::LiveRenderer(core, shutter);
 }
 
 Placeholder* createExpandableToolBar(core::facade::Facades*, QWidget* parent)

@@ -16,7 +16,8 @@ class Facades;
 
 namespace ui::video {
 class ILiveRenderer;
-}
+class ShutterSoundPlayer;
+} // namespace ui::video
 
 namespace ui::main::content_parts {
 
@@ -61,7 +62,8 @@ private:
 
 // The live renderer mode picks the OpenGL preview (2) or the painter preview (any other); no parent, the caller
 // places its widget().
-ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, int liveRendererMode);
+ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, ui::video::ShutterSoundPlayer* shutter,
+                                             int liveRendererMode);
 Placeholder* createExpandableToolBar(core::facade::Facades* core, QWidget* parent = nullptr);
 // The scenes page's widget for a scene with content, named by its collection ID: its preset, live or edited while
 // another scene is live, over the facades given (null: an empty preset).

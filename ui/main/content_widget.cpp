@@ -118,7 +118,7 @@ public:
                 widget->deleteLater();
             delete item;
         }
-        liveRenderer = content_parts::createLiveRenderer(core, liveRendererMode);
+        liveRenderer = content_parts::createLiveRenderer(core, services.shutter, liveRendererMode);
         liveWidget = liveRenderer->widget();
         editor = createEditor();
         editor->hide();

@@ -13,6 +13,10 @@ namespace ui {
 struct Services;
 }
 
+namespace ui {
+struct Services;
+}
+
 namespace ui::main {
 
 class LeftPanel;
@@ -42,9 +46,9 @@ class ContentWidget : public IMainContent
     Q_OBJECT
 
 public:
-    // The services (the interface's settings: which panels show, the split, the smaller minimum; the shortcuts) and
-    // the window the split grows or shrinks; nothing is owned. Without settings every panel shows, at the default
-    // split and minimum; without a window no window changes its height.
+    // The services (the interface's settings: which panels show, the split, the smaller minimum; the shortcuts; the
+    // live preview's shutter sound player) and the window the split grows or shrinks; nothing is owned. Without
+    // settings every panel shows, at the default split and minimum; without a window no window changes its height.
     ContentWidget(ContentLayout layout, core::facade::Facades* core, Services const& services, MainWindow* window,
                   QWidget* parent = nullptr);
     ~ContentWidget() override;

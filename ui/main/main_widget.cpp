@@ -3,6 +3,7 @@
 #include "core/facade/facades.h"
 #include "ui/layout_factory/layout_factory.h"
 #include "ui/main/main_content.h"
+#include "ui/services.h"
 #include "ui/settings/settings.h"
 #include "ui/services.h"
 
@@ -22,15 +23,18 @@ ui::layout_factory::ILayoutFactory* currentFactory()
 class MainWidget::Impl : public QObject
 {
 public:
-    Impl(MainWidget* owner, core::facade::Facades* core) : QObject(owner), core(core), owner(owner) {}
+    Impl(MainWidget* owner, core::facade::Facades* core, Services const& services)
+        : QObject(owner), core(core), services(services), owner(owner)
+    {}
 
     core::facade::Facades* const core;
+    Services const services;
     MainWidget* const owner;
     IMainContent* content = nullptr;
 };
 
 MainWidget::MainWidget(core::facade::Facades* core, MainWindow* window, Services const& services, QWidget*)
-    : QWidget(nullptr), d(new Impl(this, core))
+    : QWidget(nullptr), d(new Impl(this, core, services))
 {
     ui::settings::Settings* const settings = services.settings;
     if (settings && settings->isFirstStart()) {
@@ -44,7 +48,7 @@ MainWidget::MainWidget(core::facade::Facades* core, MainWindow* window, Services
     // The content shows and commands the engine's scenes: without the engine's facades there is none.
     auto* const factory = core ? currentFactory() : nullptr;
     if (factory) {
-        d->content = factory->createMainWidget(core, services, window);
+        d->content = factory->createMainWidget(core, d->services, window);
         layout->addWidget(d->content);
     }
 }

@@ -43,6 +43,7 @@ MainWindow::Host::Host() : QWidget(nullptr, Qt::Window)
     // The presenter raises its parent before the topmost dialog: the window itself, never the pages, which would
     // then cover the layered background.
     m_dialogPresenter = std::make_unique<common::DialogPresenter>(this);
+    m_modalDialogs = std::make_unique<common::ModalDialogNotifier>();
 }
 
 MainWindow::Host::~Host() = default;
@@ -73,16 +74,28 @@ void MainWindow::Host::showWidgetDialog(common::DialogWidget* dialog)
 {
     if (!dialog)
         return;
-    if (m_standaloneDialogs)
-        m_dialogPresenter->showModal(dialog);
-    else
-        showInLayeredBackground(dialog);
+    common::ModalDialogNotifier::Run const run(m_modalDialogs.get());
+    runWidgetDialog(dialog);
 }
 
 void MainWindow::Host::showInLayeredBackground(common::DialogWidget* dialog)
 {
     if (!dialog)
         return;
+    common::ModalDialogNotifier::Run const run(m_modalDialogs.get());
+    runInLayeredBackground(dialog);
+}
+
+void MainWindow::Host::runWidgetDialog(common::DialogWidget* dialog)
+{
+    if (m_standaloneDialogs)
+        m_dialogPresenter->showModal(dialog);
+    else
+        runInLayeredBackground(dialog);
+}
+
+void MainWindow::Host::runInLayeredBackground(common::DialogWidget* dialog)
+{
     // Inside the window a press on the dialog must stop at the dialog; only presses beside it dismiss it.
     bool const skipping = dialog->isSkippingMouseClicks();
     dialog->setSkipUpMouseClicks(false);
@@ -272,6 +285,11 @@ common::LayeredBackground* MainWindow::layeredBackground() const
 common::DialogPresenter* MainWindow::dialogPresenter() const
 {
     return d->dialogPresenter();
+}
+
+common::ModalDialogNotifier* MainWindow::modalDialogs() const
+{
+    return d->modalDialogs();
 }
 
 } // namespace ui::main

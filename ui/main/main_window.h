@@ -17,6 +17,7 @@ namespace ui::common {
 class DialogWidget;
 class DialogPresenter;
 class LayeredBackground;
+class ModalDialogNotifier;
 } // namespace ui::common
 
 namespace ui::settings {
@@ -82,6 +83,9 @@ public:
     QWidget* windowWidget() const;
     common::LayeredBackground* layeredBackground() const;
     common::DialogPresenter* dialogPresenter() const;
+    // The modal runs of this window's dialogs (showWidgetDialog, showInLayeredBackground); the window's own menu bar
+    // follows it. Lives as long as the window.
+    common::ModalDialogNotifier* modalDialogs() const;
 
     class Host;
     class Impl;

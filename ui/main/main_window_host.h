@@ -26,6 +26,7 @@ public:
     void showWindow();
     void hideWindow();
     void bringToFront();
+    // Each counts its run on modalDialogs() from before the dialog is shown until its wait has ended.
     void showWidgetDialog(common::DialogWidget* dialog);
     void showInLayeredBackground(common::DialogWidget* dialog);
     void adjustGeometryLater(int left, int top, int right, int bottom);
@@ -37,6 +38,7 @@ public:
 
     common::LayeredBackground* layeredBackground() const { return m_layeredBackground; }
     common::DialogPresenter* dialogPresenter() const { return m_dialogPresenter.get(); }
+    common::ModalDialogNotifier* modalDialogs() const { return m_modalDialogs.get(); }
     QStackedWidget* pages() const { return m_pages; }
     // The window's layout: the rows above the pages go in front of the grid.
     QVBoxLayout* column() const { return m_column; }
@@ -48,8 +50,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The runs themselves, uncounted. The window may be gone when they return: nothing of it is touched then.
+    void runWidgetDialog(common::DialogWidget* dialog);
+    void runInLayeredBackground(common::DialogWidget* dialog);
+
     common::LayeredBackground* m_layeredBackground = nullptr;
     std::unique_ptr<common::DialogPresenter> m_dialogPresenter;
+    std::unique_ptr<common::ModalDialogNotifier> m_modalDialogs;
     QStackedWidget* m_pages = nullptr;
     QVBoxLayout* m_column = nullptr;
     QRect m_pendingGeometry;

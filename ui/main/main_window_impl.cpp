@@ -228,7 +228,7 @@ private:
 
     void createMenuBar()
     {
-        menuBar = new MenuBar(core);
+        menuBar = new MenuBar(core, modalDialogs());
         connect(menuBar, &MenuBar::needToShowSettings, this, [this] { showSettingsDialog(settings::ViewId::general); });
         connect(menuBar, &MenuBar::needToShowAccount, this, [this] { showSettingsDialog(settings::ViewId::account); });
         // The window's top row; Qt hands it to the desktop's global menu where there is one.

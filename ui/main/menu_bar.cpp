@@ -33,7 +33,8 @@ void openPage(QString const& address)
 class MenuBar::Impl : public QObject
 {
 public:
-    Impl(MenuBar* owner, core::facade::Facades* core) : owner(owner), core(core), nativeBar(new QMenuBar)
+    Impl(MenuBar* owner, core::facade::Facades* core, common::ModalDialogNotifier* modalDialogs)
+        : owner(owner), core(core), nativeBar(new QMenuBar)
     {
         QMenu* const application = nativeBar->addMenu(QStringLiteral("Vezmora"));
         settingsAction = application->addAction(QString());
@@ -61,12 +62,15 @@ public:
         followTheme();
 
         // Each of the three opens a page or a dialog of its own, which must not come up over a dialog that waits
-        // for its answer: they follow every modal run of the program's dialogs, one already running included.
-        common::ModalDialogNotifier* const notifier = common::ModalDialogNotifier::instance();
-        for (int i = 0; i < notifier->runningCount(); ++i)
-            changeModalCount(+1);
-        connect(notifier, &common::ModalDialogNotifier::modalDialogStarted, this, [this] { changeModalCount(+1); });
-        connect(notifier, &common::ModalDialogNotifier::modalDialogFinished, this, [this] { changeModalCount(-1); });
+        // for its answer: they follow every modal run of the window's dialogs, one already running included.
+        if (modalDialogs) {
+            for (int i = 0; i < modalDialogs->runningCount(); ++i)
+                changeModalCount(+1);
+            connect(modalDialogs, &common::ModalDialogNotifier::modalDialogStarted, this,
+                    [this] { changeModalCount(+1); });
+            connect(modalDialogs, &common::ModalDialogNotifier::modalDialogFinished, this,
+                    [this] { changeModalCount(-1); });
+        }
     }
 
     // The window that shows the bar may already have taken it down with itself.
@@ -134,7 +138,9 @@ public:
     int modalDialogCount = 0;
 };
 
-MenuBar::MenuBar(core::facade::Facades* core) : d(new Impl(this, core)) {}
+MenuBar::MenuBar(core::facade::Facades* core, common::ModalDialogNotifier* modalDialogs)
+    : d(new Impl(this, core, modalDialogs))
+{}
 
 MenuBar::~MenuBar()
 {

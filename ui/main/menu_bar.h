@@ -8,6 +8,10 @@ namespace core::facade {
 class Facades;
 }
 
+namespace ui::common {
+class ModalDialogNotifier;
+}
+
 namespace ui::main {
 
 // The application's menu bar: the "Vezmora" menu with Settings, Account and About (placed by their menu roles
@@ -19,8 +23,10 @@ class MenuBar : public QObject
     Q_OBJECT
 
 public:
-    // The about entry opens its dialog over these facades (none: it checks no version).
-    explicit MenuBar(core::facade::Facades* core);
+    // The about entry opens its dialog over these facades (none: it checks no version). The three entries follow
+    // the modal runs counted on modalDialogs, its window's (none: they are left to onModalDialogShown and
+    // onModalDialogHidden); it must outlive the menu bar.
+    MenuBar(core::facade::Facades* core, common::ModalDialogNotifier* modalDialogs);
     ~MenuBar() override;
 
     void retranslateUI();

@@ -95,7 +95,7 @@ class LiveControls::Impl : public QObject
     Q_OBJECT
 
 public:
-    Impl(core::facade::Facades* core, QWidget* preview);
+    Impl(core::facade::Facades* core, QWidget* preview, ShutterSoundPlayer* shutter);
     ~Impl() override;
 
     void updateGeometry(QRect const& picture);
@@ -136,6 +136,7 @@ public:
     QPointer<core::facade::Layers> layers;
     QPointer<core::facade::Scenes> scenes;
     QPointer<core::facade::Settings> settings;
+    ShutterSoundPlayer* const shutter;
     QRect picture{QPoint(0, 0), QPoint(-1, -1)};
     // The collection's ID of the live scene; -1 for none.
     int liveScene = -1;
@@ -152,7 +153,8 @@ public:
     QMetaObject::Connection contextMenuConnection;
 };
 
-LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview) : preview(preview), core(core)
+LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview, ShutterSoundPlayer* shutter)
+    : preview(preview), core(core), shutter(shutter)
 {
     initOverlayImages();
     addSource = std::make_unique<ui::common::SvgIconRenderer>(addSourceIcon);
@@ -277,7 +279,7 @@ void LiveControls::Impl::enableContextMenu(bool enabled)
 void LiveControls::Impl::handleSnapshot()
 {
     unsigned int const delay = settings ? unsigned(std::max(settings->snapshotDelay(), 0)) : 0;
-    snapshotAnimation = std::make_unique<SnapshotAnimation>(delay, settings.data());
+    snapshotAnimation = std::make_unique<SnapshotAnimation>(delay, settings.data(), shutter);
     connect(snapshotAnimation.get(), &SnapshotAnimation::animationFinished, this, &Impl::onSnapshotAnimationFinished,
             Qt::QueuedConnection);
     recordAction("VideoLiveTakeSnapshot");
@@ -450,7 +452,9 @@ void LiveControls::Impl::onPropertiesTriggered(int layerId)
     ui::crop::showCropDialog(core, layerId);
 }
 
-LiveControls::LiveControls(core::facade::Facades* core, QWidget* preview) : d(std::make_unique<Impl>(core, preview)) {}
+LiveControls::LiveControls(core::facade::Facades* core, QWidget* preview, ShutterSoundPlayer* shutter)
+    : d(std::make_unique<Impl>(core, preview, shutter))
+{}
 
 LiveControls::~LiveControls() = default;
 

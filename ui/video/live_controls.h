@@ -14,6 +14,8 @@ class Facades;
 
 namespace ui::video {
 
+class ShutterSoundPlayer;
+
 // What makes the live preview interactive and annotated: the overlay widgets exactly over the picture (mouse area,
 // drop area), the add-source marks of empty layers, the boxes' editing decorations, the snapshot animation and
 // the stream posters, the preview's context menu, and copying, pasting and removing layers from the keyboard.
@@ -22,7 +24,8 @@ namespace ui::video {
 class LiveControls
 {
 public:
-    LiveControls(core::facade::Facades* core, QWidget* preview);
+    // Snapshots sound their shutter on the player (none: silent).
+    LiveControls(core::facade::Facades* core, QWidget* preview, ShutterSoundPlayer* shutter);
     ~LiveControls();
 
     LiveControls(LiveControls const&) = delete;

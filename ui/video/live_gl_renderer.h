@@ -11,13 +11,16 @@ class Facades;
 
 namespace ui::video {
 
+class ShutterSoundPlayer;
+
 // The live preview drawn by OpenGL: the composed live frame as a textured quad inside the 16-point margin, with
 // the live controls painted over it. Repaints at most about 30 times a second however fast the engine composes,
 // and uploads each new frame once, into the texture that is not on screen.
 class LiveGLRenderer : public ILiveRenderer, public QOpenGLWidget
 {
 public:
-    LiveGLRenderer(core::facade::Facades* core, QWidget* parent = nullptr);
+    // Snapshots sound their shutter on the player (none: silent).
+    LiveGLRenderer(core::facade::Facades* core, ShutterSoundPlayer* shutter, QWidget* parent = nullptr);
     ~LiveGLRenderer() override;
 
     void takeSnapshot() override;

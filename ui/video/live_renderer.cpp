@@ -20,7 +20,9 @@ namespace ui::video {
 class LiveRenderer::Impl : public QObject
 {
 public:
-    Impl(LiveRenderer* widget, core::facade::Facades* core) : widget(widget), controls(core, widget) {}
+    Impl(LiveRenderer* widget, core::facade::Facades* core, ShutterSoundPlayer* shutter)
+        : widget(widget), controls(core, widget, shutter)
+    {}
 
     QRect pictureRect() const
     {
@@ -80,7 +82,8 @@ public:
     LiveControls controls;
 };
 
-LiveRenderer::LiveRenderer(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
+LiveRenderer::LiveRenderer(core::facade::Facades* core, ShutterSoundPlayer* shutter, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, shutter))
 {
     d->preview = core ? &core->preview() : nullptr;
     d->settings = core ? &core->settings() : nullptr;

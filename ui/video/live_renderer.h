@@ -11,13 +11,16 @@ class Facades;
 
 namespace ui::video {
 
+class ShutterSoundPlayer;
+
 // The live preview painted with QPainter, the default one: the current live frame scaled into the picture
 // rectangle, the bars round it in the background colour, the live controls over it. Every composed frame asks for a
 // repaint; Qt merges the requests. The frame is scaled once per frame and size, not on every paint.
 class LiveRenderer : public ILiveRenderer, public QWidget
 {
 public:
-    LiveRenderer(core::facade::Facades* core, QWidget* parent = nullptr);
+    // Snapshots sound their shutter on the player (none: silent).
+    LiveRenderer(core::facade::Facades* core, ShutterSoundPlayer* shutter, QWidget* parent = nullptr);
     ~LiveRenderer() override;
 
     void takeSnapshot() override;

@@ -58,14 +58,17 @@ struct SnapshotAnimation::Impl
     mutable int loadedNumber = -1;
     mutable QImage numberImage;
     core::facade::Settings const* settings = nullptr;
+    ShutterSoundPlayer* shutter = nullptr;
 };
 
-SnapshotAnimation::SnapshotAnimation(unsigned int countdown, core::facade::Settings const* settings)
+SnapshotAnimation::SnapshotAnimation(unsigned int countdown, core::facade::Settings const* settings,
+                                     ShutterSoundPlayer* shutter)
     : d(std::make_unique<Impl>())
 {
     initSnapshotAnimationResources();
     // Read when the shutter sounds, not now: the facade outlives every animation of its engine.
     d->settings = settings;
+    d->shutter = shutter;
     d->countdown = countdown;
     d->clock.start();
     int const end = static_cast<int>(std::min<unsigned int>(countdown, INT_MAX - kShutterMs));
@@ -119,9 +122,9 @@ void SnapshotAnimation::drawBigNumber(QPainter* painter, QRect const& rect, int 
 void SnapshotAnimation::playShutterSound()
 {
     core::facade::Settings const* const settings = d->settings;
-    if (!settings || !settings->isShutterSoundEnabled())
+    if (!d->shutter || !settings || !settings->isShutterSoundEnabled())
         return;
-    ShutterSoundPlayer::instance().play(shutterSamples(), settings->playbackDevice());
+    d->shutter->play(shutterSamples(), settings->playbackDevice());
 }
 
 void drawCameraShutterAnimation(QPainter* painter, QRect const& rect, double progress, int segments)

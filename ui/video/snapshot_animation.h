@@ -13,6 +13,8 @@ class Settings;
 
 namespace ui::video {
 
+class ShutterSoundPlayer;
+
 // The countdown of big numbers and the camera shutter shown over the live picture while a snapshot is taken. The
 // owner draws it on every repaint and deletes it once animationFinished() came; the picture itself is taken by the
 // engine's snapshotter.
@@ -22,8 +24,9 @@ class SnapshotAnimation : public QObject
 
 public:
     // The countdown in milliseconds; the shutter follows it for 600 milliseconds. The shutter sound follows the
-    // snapshot settings of the facade; without one it stays silent.
-    SnapshotAnimation(unsigned int countdown, core::facade::Settings const* settings);
+    // snapshot settings of the facade and is played on the player, which outlives the animation; without either it
+    // stays silent.
+    SnapshotAnimation(unsigned int countdown, core::facade::Settings const* settings, ShutterSoundPlayer* shutter);
     ~SnapshotAnimation() override;
 
     bool isFinished() const;

@@ -151,12 +151,6 @@ ShutterSoundPlayer::~ShutterSoundPlayer()
     delete d;
 }
 
-ShutterSoundPlayer& ShutterSoundPlayer::instance()
-{
-    static ShutterSoundPlayer player;
-    return player;
-}
-
 bool ShutterSoundPlayer::decodeWave(QByteArray const& file, QByteArray* samples)
 {
     if (file.size() < 12 || std::memcmp(file.constData(), "RIFF", 4) != 0 ||

@@ -7,12 +7,13 @@ namespace ui::video {
 
 // The shutter sound of a snapshot, played once on the sound server without holding up the UI thread: the
 // connection to the server is made and fed on a thread of the player's own. One sound at a time; a play while one
-// still sounds starts it again from the beginning.
+// still sounds starts it again from the beginning, whichever snapshot asked for either. The application's assembly
+// owns the one the interface plays on; its thread ends when it goes.
 class ShutterSoundPlayer
 {
 public:
-    // The process-wide player; its thread ends when the program does.
-    static ShutterSoundPlayer& instance();
+    ShutterSoundPlayer();
+    ~ShutterSoundPlayer();
 
     // The samples of a RIFF WAVE file that holds 16-bit PCM, two channels, 44100 Hz (the sound server's format),
     // written into `samples`; false for any other file, a truncated one included.
@@ -29,9 +30,6 @@ public:
     ShutterSoundPlayer& operator=(ShutterSoundPlayer const&) = delete;
 
 private:
-    ShutterSoundPlayer();
-    ~ShutterSoundPlayer();
-
     struct Impl;
     Impl* d;
 };

@@ -13,6 +13,7 @@
 #include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
 #include "ui/main/scenes_widget.h"
+#include "ui/services.h"
 
 #include <QImage>
 

@@ -3,6 +3,7 @@
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/main/content_widget.h"
+#include "ui/services.h"
 
 #include <memory>
 

@@ -10,6 +10,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/main/content_parts.h"
 #include "ui/main/content_widget.h"
+#include "ui/services.h"
 #include "ui/video/box_border.h"
 #include "ui/video/box_renderer.h"
 

@@ -7,6 +7,7 @@
 #include "ui/main/left_panel.h"
 #include "ui/main/main_widget.h"
 #include "ui/main/settings_widget.h"
+#include "ui/services.h"
 #include "ui/settings/view_id.h"
 #include "ui/video/lite_bottom_bar.h"
 

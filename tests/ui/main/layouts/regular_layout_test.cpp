@@ -22,6 +22,7 @@
 #include "ui/main/settings_widget.h"
 #include "ui/main/tab_selector.h"
 #include "ui/main/top_tool_bar.h"
+#include "ui/services.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/objects_widget_settings.h"
 #include "ui/settings/view_id.h"

@@ -298,37 +298,58 @@ TEST_F(MainWindowTest, GeometryAdjustmentsBeforeTheNextLayoutRequestAddUpAndAppl
 }
 
 // The build shows stand-alone dialogs in windows of their own; the layered background shows one over the pages,
-// with presses inside the dialog kept from dismissing it while it is there.
+// with presses inside the dialog kept from dismissing it while it is there. Either run is counted once on the
+// window, whose menu bar keeps Settings off meanwhile.
 TEST_F(MainWindowTest, DialogsGoToTheHostTheBuildAsksForOrOverThePages)
 {
     build();
     showAndSettle();
+    ui::common::ModalDialogNotifier* const modalDialogs = window->modalDialogs();
+    ASSERT_NE(modalDialogs, nullptr);
+    QAction* const settingsEntry = menuEntry(menuBar(), QStringLiteral("Settings"));
+    ASSERT_NE(settingsEntry, nullptr);
     SwatchDialog standalone(Qt::green);
     QWidget* standaloneWindow = nullptr;
+    int standaloneRuns = -1;
+    bool settingsOffStandalone = false;
     whileWaiting([&] {
         ASSERT_TRUE(waitFor([&] { return standalone.isVisible(); }));
         standaloneWindow = standalone.window();
+        standaloneRuns = modalDialogs->runningCount();
+        settingsOffStandalone = !settingsEntry->isEnabled();
         standalone.accept();
     });
     window->showWidgetDialog(&standalone);
     EXPECT_EQ(standalone.result(), QDialog::Accepted);
     ASSERT_NE(standaloneWindow, nullptr);
     EXPECT_NE(standaloneWindow, &widget()) << "the build asks for stand-alone dialogs";
+    EXPECT_EQ(standaloneRuns, 1);
+    EXPECT_TRUE(settingsOffStandalone);
+    EXPECT_EQ(modalDialogs->runningCount(), 0);
+    EXPECT_TRUE(settingsEntry->isEnabled());
 
     SwatchDialog layered(Qt::red);
     ASSERT_TRUE(layered.isSkippingMouseClicks());
     bool insideWindow = false;
     bool skippingMeanwhile = true;
+    int layeredRuns = -1;
+    bool settingsOffLayered = false;
     whileWaiting([&] {
         ASSERT_TRUE(waitFor([&] { return layered.isVisible(); }));
         insideWindow = layered.window() == &widget() && window->layeredBackground()->currentWidget() == &layered;
         skippingMeanwhile = layered.isSkippingMouseClicks();
+        layeredRuns = modalDialogs->runningCount();
+        settingsOffLayered = !settingsEntry->isEnabled();
         layered.accept();
     });
     window->showInLayeredBackground(&layered);
     EXPECT_TRUE(insideWindow);
     EXPECT_FALSE(skippingMeanwhile);
     EXPECT_TRUE(layered.isSkippingMouseClicks()) << "restored afterwards";
+    EXPECT_EQ(layeredRuns, 1);
+    EXPECT_TRUE(settingsOffLayered);
+    EXPECT_EQ(modalDialogs->runningCount(), 0);
+    EXPECT_TRUE(settingsEntry->isEnabled());
 }
 
 // Coming back to the application brings the window up only when nothing of it is on screen.
@@ -481,7 +502,7 @@ TEST_F(MainWindowTest, LoginAndSignUpRequestsReturnAtOnce)
     showAndSettle();
     window->showLoginDialog(true, false);
     window->showSignUpDialog(false, true);
-    EXPECT_EQ(ui::common::ModalDialogNotifier::instance()->runningCount(), 0);
+    EXPECT_EQ(window->modalDialogs()->runningCount(), 0);
     EXPECT_TRUE(window->isVisible());
 }
 

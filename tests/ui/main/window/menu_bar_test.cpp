@@ -62,6 +62,13 @@ public:
 class MenuBarTest : public DialogTest
 {
 protected:
+    // The bar follows the counter of the window dialogs are shown through, as the whole window hands it its own.
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        menuBar = std::make_unique<MenuBar>(nullptr, mainWindowHost->modalDialogs());
+    }
+
     void TearDown() override
     {
         menuBar.reset();
@@ -72,7 +79,7 @@ protected:
 
     QMenuBar* bar() const { return menuBar->nativeBar(); }
 
-    std::unique_ptr<MenuBar> menuBar = std::make_unique<MenuBar>(nullptr);
+    std::unique_ptr<MenuBar> menuBar;
 };
 
 TEST_F(MenuBarTest, HasTheApplicationAndHelpMenusWithTheirRolesAndNothingElse)
@@ -180,7 +187,7 @@ TEST_F(MenuBarTest, EntriesThatOpenSomethingFollowTheProgramsModalDialogs)
     whileWaiting([&] {
         offDuringOuter = !settings->isEnabled() && !about->isEnabled();
         helpOn = help->isEnabled();
-        MenuBar late(nullptr);
+        MenuBar late(nullptr, mainWindowHost->modalDialogs());
         lateBarOff = !entry(late.nativeBar(), QStringLiteral("Account"))->isEnabled();
         whileWaiting([&] {
             offDuringInner = !settings->isEnabled();
@@ -198,6 +205,26 @@ TEST_F(MenuBarTest, EntriesThatOpenSomethingFollowTheProgramsModalDialogs)
     EXPECT_TRUE(lateBarOff);
     EXPECT_TRUE(settings->isEnabled());
     EXPECT_TRUE(about->isEnabled());
+}
+
+// A bar made alone, without a window's counter, leaves the entries on while a dialog waits: only the reports
+// turn them off.
+TEST_F(MenuBarTest, WithoutACounterOnlyTheReportsTurnTheEntriesOff)
+{
+    MenuBar alone(nullptr, nullptr);
+    QAction* const settings = entry(alone.nativeBar(), QStringLiteral("Settings"));
+    SwatchDialog dialog(Qt::red);
+    bool onMeanwhile = false;
+    whileWaiting([&] {
+        onMeanwhile = settings->isEnabled();
+        dialog.accept();
+    });
+    dialog.showDialog(-1);
+    EXPECT_TRUE(onMeanwhile);
+    alone.onModalDialogShown();
+    EXPECT_FALSE(settings->isEnabled());
+    alone.onModalDialogHidden();
+    EXPECT_TRUE(settings->isEnabled());
 }
 
 TEST_F(MenuBarTest, AboutShowsTheAboutDialogAndTheHelpEntriesOpenTheirPages)

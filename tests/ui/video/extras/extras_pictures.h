@@ -123,7 +123,7 @@ protected:
         }
         core()->engine()->broadcaster()->enableStreaming(true);
 
-        ui::video::SnapshotAnimation animation(3000, &core()->settings());
+        ui::video::SnapshotAnimation animation(3000, &core()->settings(), nullptr);
         int kept = 0;
         QElapsedTimer clock;
         clock.start();

@@ -136,12 +136,14 @@ protected:
         return &root->facades.settings();
     }
 
-    // Records the speakers while a snapshot animation without countdown runs to its end and a little beyond.
-    std::vector<std::int16_t> playedDuringASnapshot()
+    // Records the speakers while a snapshot animation without countdown runs to its end and a little beyond,
+    // playing on the player given (the fixture's by default).
+    std::vector<std::int16_t> playedDuringASnapshot() { return playedDuringASnapshot(&player); }
+    std::vector<std::int16_t> playedDuringASnapshot(ShutterSoundPlayer* on)
     {
         SinkRecorder recorder(PulseStack::kSpeakers);
         EXPECT_TRUE(recorder.waitStarted()) << recorder.log();
-        SnapshotAnimation animation(0, settings());
+        SnapshotAnimation animation(0, settings(), on);
         QSignalSpy finished(&animation, &SnapshotAnimation::animationFinished);
         EXPECT_TRUE(finished.wait(2000));
         QTest::qWait(700);
@@ -149,15 +151,16 @@ protected:
     }
 
     PulseStack stack;
+    // As the application's assembly owns it; its thread ends before the server goes.
+    ShutterSoundPlayer player;
     std::unique_ptr<test_support::FacadedRoot> root;
 };
 
 TEST_F(ShutterSound, SoundsWhenTheSettingIsOn)
 {
     ASSERT_TRUE(settings()->isShutterSoundEnabled()) << "on by default";
-    int const before = ShutterSoundPlayer::instance().finishedPlays();
     std::vector<std::int16_t> const samples = playedDuringASnapshot();
-    EXPECT_EQ(ShutterSoundPlayer::instance().finishedPlays(), before + 1);
+    EXPECT_EQ(player.finishedPlays(), 1);
     EXPECT_GT(rms(samples), 0.005) << samples.size() << " samples";
     // The click itself is loud: some stretch of 10 ms reaches a quarter of full scale.
     int loudest = 0;
@@ -174,9 +177,23 @@ TEST_F(ShutterSound, StaysSilentWhenTheSettingIsOff)
     }
     core::settings::deinitializeGlobalSettings();
     ASSERT_FALSE(settings()->isShutterSoundEnabled());
-    int const before = ShutterSoundPlayer::instance().finishedPlays();
     std::vector<std::int16_t> const samples = playedDuringASnapshot();
-    EXPECT_EQ(ShutterSoundPlayer::instance().finishedPlays(), before);
+    EXPECT_EQ(player.finishedPlays(), 0);
+    EXPECT_FALSE(samples.empty()) << "the recorder ran";
+    EXPECT_LT(rms(samples), 0.0005);
+}
+
+// A preview built without the interface's player (a part tested alone) takes its snapshots silently.
+TEST_F(ShutterSound, StaysSilentWithoutAPlayer)
+{
+    {
+        test_support::StoredValues node(QStringLiteral("snapshots"));
+        ASSERT_TRUE(node.setValue(QStringLiteral("shutter_around"), true));
+    }
+    core::settings::deinitializeGlobalSettings();
+    ASSERT_TRUE(settings()->isShutterSoundEnabled());
+    std::vector<std::int16_t> const samples = playedDuringASnapshot(nullptr);
+    EXPECT_EQ(player.finishedPlays(), 0);
     EXPECT_FALSE(samples.empty()) << "the recorder ran";
     EXPECT_LT(rms(samples), 0.0005);
 }
@@ -184,7 +201,7 @@ TEST_F(ShutterSound, StaysSilentWhenTheSettingIsOff)
 TEST_F(ShutterSound, AMissingServerLeavesTheSnapshotGoingOn)
 {
     stack.stopServer();
-    SnapshotAnimation animation(0, settings());
+    SnapshotAnimation animation(0, settings(), &player);
     QSignalSpy finished(&animation, &SnapshotAnimation::animationFinished);
     QElapsedTimer clock;
     clock.start();

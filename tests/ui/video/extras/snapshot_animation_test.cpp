@@ -142,7 +142,7 @@ TEST(SnapshotCountdown, CountsThreeTwoOneThenShutsForSixTenths)
 {
     QSize const size(260, 240);
     std::map<int, QImage> pictures;
-    SnapshotAnimation reference(0, nullptr);
+    SnapshotAnimation reference(0, nullptr, nullptr);
     for (int number = 1; number <= 5; ++number) {
         QImage picture(size, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
@@ -155,7 +155,7 @@ TEST(SnapshotCountdown, CountsThreeTwoOneThenShutsForSixTenths)
 
     QElapsedTimer clock;
     clock.start();
-    SnapshotAnimation animation(3000, nullptr);
+    SnapshotAnimation animation(3000, nullptr, nullptr);
     QSignalSpy ended(&animation, &SnapshotAnimation::countdownEnded);
     QSignalSpy finished(&animation, &SnapshotAnimation::animationFinished);
     qint64 endedAt = -1;
@@ -240,7 +240,7 @@ TEST(SnapshotCountdown, CountsThreeTwoOneThenShutsForSixTenths)
 TEST(SnapshotCountdown, NoCountdownGoesStraightToTheShutterAndLongOnesStartWithoutAPicture)
 {
     QSize const size(160, 90);
-    SnapshotAnimation immediate(0, nullptr);
+    SnapshotAnimation immediate(0, nullptr, nullptr);
     QSignalSpy ended(&immediate, &SnapshotAnimation::countdownEnded);
     QSignalSpy finished(&immediate, &SnapshotAnimation::animationFinished);
     EXPECT_TRUE(ended.wait(500));
@@ -253,7 +253,7 @@ TEST(SnapshotCountdown, NoCountdownGoesStraightToTheShutterAndLongOnesStartWitho
     EXPECT_TRUE(finished.count() == 1 || finished.wait(1000));
 
     // Six seconds of countdown: there is no picture of 6, so the first second shows nothing.
-    SnapshotAnimation longOne(6000, nullptr);
+    SnapshotAnimation longOne(6000, nullptr, nullptr);
     EXPECT_EQ(strongestAlpha(frameOf(longOne, size)), 0);
     EXPECT_FALSE(longOne.isFinished());
 }

@@ -42,7 +42,8 @@ protected:
             QColor const ground = application->themeManager()->currentTheme()->backgroundDark();
             QString const tag = theme + QLatin1Char('_') + scale;
             std::unique_ptr<ui::video::ILiveRenderer> const previews[] = {
-                std::make_unique<ui::video::LiveGLRenderer>(core()), std::make_unique<ui::video::LiveRenderer>(core())};
+                std::make_unique<ui::video::LiveGLRenderer>(core(), nullptr),
+                std::make_unique<ui::video::LiveRenderer>(core(), nullptr)};
             char const* const names[] = {"gl_preview_", "painter_preview_"};
             for (int i = 0; i < 2; ++i) {
                 QWidget* const widget = previews[i]->widget();

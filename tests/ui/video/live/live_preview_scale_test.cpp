@@ -20,7 +20,7 @@ TEST_F(LivePreviewScaled, AtDeviceRatioTwoTheViewportIsThePictureDoubled)
     ASSERT_EQ(ui::helpers::devicePixelRatio(), 2.0);
     QColor const colour(40, 120, 220);
     showColourLive(colour);
-    ui::video::LiveGLRenderer preview(core());
+    ui::video::LiveGLRenderer preview(core(), nullptr);
     preview.setBackgroundColor(Qt::magenta);
     preview.setWindowFlag(Qt::FramelessWindowHint);
     preview.setGeometry(0, 0, 320, 240);

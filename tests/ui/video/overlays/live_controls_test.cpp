@@ -121,7 +121,7 @@ protected:
             live()->removeLayer(live()->layers().back());
         live()->setDefaultLayersGeometry();
         firstLayer()->player()->playlist()->clear();
-        preview = std::make_unique<ui::video::LiveRenderer>(core());
+        preview = std::make_unique<ui::video::LiveRenderer>(core(), nullptr);
         preview->setWindowFlags(Qt::FramelessWindowHint);
         preview->setGeometry(200, 100, 640, 400);
         preview->show();

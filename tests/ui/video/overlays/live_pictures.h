@@ -50,7 +50,7 @@ protected:
             SCOPED_TRACE(theme.toStdString());
             test_support::useTheme(*application, theme);
             QString const tag = theme + QLatin1Char('_') + scale;
-            ui::video::LiveRenderer preview(core());
+            ui::video::LiveRenderer preview(core(), nullptr);
             // The margin in the theme's dark ground, as the content widgets set it.
             preview.setBackgroundColor(application->themeManager()->currentTheme()->backgroundDark());
             preview.setWindowFlags(Qt::FramelessWindowHint);

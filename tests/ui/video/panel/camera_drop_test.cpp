@@ -83,7 +83,7 @@ TEST_F(CameraDrop, ADroppedPictureReachesTheCameraReader)
     layer->player()->playlist()->clear();
     layer->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
 
-    preview = std::make_unique<ui::video::LiveRenderer>(facades.get());
+    preview = std::make_unique<ui::video::LiveRenderer>(facades.get(), nullptr);
     preview->setWindowFlags(Qt::FramelessWindowHint);
     preview->setGeometry(200, 100, 640, 400);
     preview->show();
