@@ -55,8 +55,8 @@ class CoachPopupManager;
 }
 
 // The one object that holds the running program together: the engine root and every top-level interface object
-// around it, built in a fixed order, owned, and torn down in a fixed order. Every widget reaches the shared objects
-// through ui::app().
+// around it, built in a fixed order, owned, and torn down in a fixed order. The windows are handed what they use of
+// it by constructor (ui::Services, ui/services.h); widgets reach only the theme manager through ui::app().
 //
 // Two ways to make it:
 // - Application(WholeProgram{}) builds the whole program (library vz_ui_application_assembly; the program also
