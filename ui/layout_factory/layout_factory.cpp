@@ -45,9 +45,9 @@ ILayoutFactory* ILayoutFactory::getLayoutFactory(core::feature::InterfaceLayoutT
     return made.emplace(type, std::move(factory)).first->second.get();
 }
 
-ui::main::IMainContent* RegularLayoutFactory::createMainWidget(core::facade::Facades* core) const
+ui::main::IMainContent* RegularLayoutFactory::createMainWidget(core::facade::Facades* core, Services const& services) const
 {
-    return new ui::main::ContentWidget(ui::main::ContentLayout::regular, core, nullptr);
+    return new ui::main::ContentWidget(ui::main::ContentLayout::regular, core, services, nullptr);
 }
 
 QString RegularLayoutFactory::settingsField() const
@@ -55,9 +55,9 @@ QString RegularLayoutFactory::settingsField() const
     return QStringLiteral("regular_content");
 }
 
-ui::main::IMainContent* LiteLayoutFactory::createMainWidget(core::facade::Facades* core) const
+ui::main::IMainContent* LiteLayoutFactory::createMainWidget(core::facade::Facades* core, Services const& services) const
 {
-    return new ui::main::ContentWidget(ui::main::ContentLayout::lite, core, nullptr);
+    return new ui::main::ContentWidget(ui::main::ContentLayout::lite, core, services, nullptr);
 }
 
 QString LiteLayoutFactory::settingsField() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcore/feature/config.h"
+#include "ui/services.h"
 
 class QString;
 
@@ -20,9 +21,9 @@ class ILayoutFactory
 public:
     virtual ~ILayoutFactory() = default;
 
-    // A new content widget without a parent, built on the engine's facades it is given (none: an empty content);
-    // owned by the caller.
-    virtual ui::main::IMainContent* createMainWidget(core::facade::Facades* core) const = 0;
+    // A new content widget without a parent, built on the engine's facades it is given (none: an empty content)
+    // and the interface's services; owned by the caller.
+    virtual ui::main::IMainContent* createMainWidget(core::facade::Facades* core, Services const& services) const = 0;
     virtual QString settingsField() const = 0;
 
     // The same factory for the same type on every call; null, and nothing stored, for a type no layout has. The
@@ -33,7 +34,7 @@ public:
 class RegularLayoutFactory : public ILayoutFactory
 {
 public:
-    ui::main::IMainContent* createMainWidget(core::facade::Facades* core) const override;
+    ui::main::IMainContent* createMainWidget(core::facade::Facades* core, Services const& services) const override;
     // "regular_content"
     QString settingsField() const override;
 };
@@ -41,7 +42,7 @@ public:
 class LiteLayoutFactory : public ILayoutFactory
 {
 public:
-    ui::main::IMainContent* createMainWidget(core::facade::Facades* core) const override;
+    ui::main::IMainContent* createMainWidget(core::facade::Facades* core, Services const& services) const override;
     // "lite_content"
     QString settingsField() const override;
 };

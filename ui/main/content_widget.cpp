@@ -4,7 +4,6 @@
 #include "core/facade/preview.h"
 #include "core/facade/settings.h"
 #include "libcore/feature/hidden_features.h"
-#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -43,10 +42,8 @@ using ui::common::types::DPIX;
 using ui::common::types::DPIY;
 
 // The video panel carries only the record, snapshot and streaming buttons: with all three hidden it has nothing.
-bool videoPanelWanted()
+bool videoPanelWanted(core::feature::IHiddenFeatures const* hidden)
 {
-    Application const* const application = ui::app();
-    core::feature::IHiddenFeatures const* const hidden = application ? application->hiddenFeatures() : nullptr;
     if (!hidden)
         return true;
     return !(hidden->hideRecordButton() && hidden->hideScreenshotButton() && hidden->hideRtmpButton());
@@ -59,8 +56,8 @@ bool videoPanelWanted()
 class ContentWidget::Impl : public QObject
 {
 public:
-    Impl(ContentWidget* owner, core::facade::Facades* core, ContentLayout layout)
-        : QObject(owner), core(core), owner(owner), layout(layout)
+    Impl(ContentWidget* owner, core::facade::Facades* core, Services const& services, ContentLayout layout)
+        : QObject(owner), core(core), services(services), owner(owner), layout(layout)
     {
         preview = core ? &core->preview() : nullptr;
         panelSettings = ui::settings::uiSettings()->mainWidgetSettings();
@@ -115,7 +112,7 @@ public:
                 widget->deleteLater();
             delete item;
         }
-        liveRenderer = content_parts::createLiveRenderer(core, liveRendererMode);
+        liveRenderer = content_parts::createLiveRenderer(core, liveRendererMode, services);
         liveWidget = liveRenderer->widget();
         editor = createEditor();
         editor->hide();
@@ -180,6 +177,7 @@ public:
     virtual void languageChanged() {}
 
     core::facade::Facades* const core;
+    Services const services;
     ContentWidget* const owner;
     ContentLayout const layout;
     core::facade::Preview* preview = nullptr;
@@ -207,7 +205,9 @@ public:
 class ContentWidget::RegularImpl : public ContentWidget::Impl
 {
 public:
-    RegularImpl(ContentWidget* owner, core::facade::Facades* core) : Impl(owner, core, ContentLayout::regular) {}
+    RegularImpl(ContentWidget* owner, core::facade::Facades* core, Services const& services)
+        : Impl(owner, core, services, ContentLayout::regular)
+    {}
 
     void buildLayout() override
     {
@@ -220,7 +220,7 @@ public:
         left->setSpacing(int(DPIY(1)));
         tabSelector = new TabSelector(owner);
         tabSelector->setFixedSize(int(DPIX(300)), int(DPIY(46)));
-        leftPanel = new LeftPanel(core, owner);
+        leftPanel = new LeftPanel(core, services, owner);
         leftPanel->setFixedWidth(int(DPIX(300)));
         left->addWidget(tabSelector);
         left->addWidget(leftPanel);
@@ -228,7 +228,7 @@ public:
         auto* const right = new QVBoxLayout();
         right->setContentsMargins(0, 0, 0, 0);
         right->setSpacing(int(DPIY(1)));
-        topToolBar = new TopToolBar(core, owner);
+        topToolBar = new TopToolBar(core, services, owner);
         topToolBar->setFixedHeight(int(DPIY(46)));
         right->addWidget(topToolBar);
 
@@ -248,7 +248,7 @@ public:
         fillerRow->addWidget(fillerStrip, 1);
         bottomLayout->addLayout(fillerRow);
         bottomLayout->addSpacing(int(DPIY(1)));
-        scenesPanel = new ui::video::ScenesPanel(core, nullptr);
+        scenesPanel = new ui::video::ScenesPanel(core, services, nullptr);
         scenesPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         bottomLayout->addWidget(scenesPanel, 1);
 
@@ -265,7 +265,8 @@ public:
 
     QWidget* createEditor() override
     {
-        editBoxRenderer = new ui::video::EditBoxRenderer(core, preview ? preview->editedScene() : -1, owner);
+        editBoxRenderer = new ui::video::EditBoxRenderer(core, preview ? preview->editedScene() : -1, services,
+                                                          owner);
         return editBoxRenderer;
     }
 
@@ -354,7 +355,9 @@ public:
 class ContentWidget::LiteImpl : public ContentWidget::Impl
 {
 public:
-    LiteImpl(ContentWidget* owner, core::facade::Facades* core) : Impl(owner, core, ContentLayout::lite) {}
+    LiteImpl(ContentWidget* owner, core::facade::Facades* core, Services const& services)
+        : Impl(owner, core, services, ContentLayout::lite)
+    {}
 
     ~LiteImpl() override
     {
@@ -365,7 +368,7 @@ public:
 
     void prepare() override
     {
-        propertiesWidget = new PropertiesWidgetLite(core, owner);
+        propertiesWidget = new PropertiesWidgetLite(core, services.application, owner);
         followTheme();
     }
 
@@ -375,7 +378,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
 
-        topBar = new ui::video::TopBar(core);
+        topBar = new ui::video::TopBar(core, services);
         topBar->setFixedHeight(int(DPIY(46)));
         layout->addWidget(topBar);
 
@@ -390,17 +393,17 @@ public:
         auto* const row = new QHBoxLayout();
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        bottomBar = new ui::video::LiteBottomBar(core);
+        bottomBar = new ui::video::LiteBottomBar(core, services.hiddenFeatures);
         bottomBar->setFixedHeight(int(DPIY(46)));
         row->addWidget(bottomBar, 0, Qt::AlignRight | Qt::AlignTop);
         row->addStretch(1);
-        if (videoPanelWanted()) {
-            videoPanel = new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{true, false});
+        if (videoPanelWanted(services.hiddenFeatures)) {
+            videoPanel = new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{true, false}, services);
             row->addWidget(videoPanel, 0, Qt::AlignRight | Qt::AlignTop);
             connect(videoPanel, &ui::video::VideoPanel::snapshotButtonClicked, this, &LiteImpl::onSnapshotClicked);
         }
         bottomLayout->addLayout(row);
-        scenesPanel = new ui::video::ScenesPanel(core, nullptr);
+        scenesPanel = new ui::video::ScenesPanel(core, services, nullptr);
         bottomLayout->addWidget(scenesPanel, 0);
         connect(bottomBar, &ui::video::LiteBottomBar::changeScenePanelVisibility, this,
                 &LiteImpl::requestChangingScenePanelVisibility, Qt::QueuedConnection);
@@ -420,7 +423,7 @@ public:
         onChangeScenePanelVisibility(false);
     }
 
-    QWidget* createEditor() override { return new ui::video::EditBox(core); }
+    QWidget* createEditor() override { return new ui::video::EditBox(core, services); }
 
     // Nothing of the old preview is carried over: the edit box comes back hidden.
     bool keepsEditorOnRebuild() const override { return false; }
@@ -515,12 +518,13 @@ public:
     PropertiesWidgetLite* propertiesWidget = nullptr;
 };
 
-ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, QWidget* parent) : IMainContent(parent)
+ContentWidget::ContentWidget(ContentLayout layout, core::facade::Facades* core, Services const& services, QWidget* parent)
+    : IMainContent(parent)
 {
     if (layout == ContentLayout::lite)
-        d = new LiteImpl(this, core);
+        d = new LiteImpl(this, core, services);
     else
-        d = new RegularImpl(this, core);
+        d = new RegularImpl(this, core, services);
     d->start();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/main_content.h"
+#include "ui/services.h"
 
 namespace core::facade {
 class Facades;
@@ -34,7 +35,9 @@ class ContentWidget : public IMainContent
     Q_OBJECT
 
 public:
-    ContentWidget(ContentLayout layout, core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the parts; the lite layout leaves its video panel out where the hidden features hide all
+    // of its buttons (it keeps it without them).
+    ContentWidget(ContentLayout layout, core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~ContentWidget() override;
 
     ContentLayout contentLayout() const;

@@ -2,6 +2,7 @@
 
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/main/tab_selector.h"
+#include "ui/services.h"
 
 namespace core::facade {
 class Facades;
@@ -24,7 +25,8 @@ class LeftPanel : public ui::controls::SimpleColoredWidget
     Q_OBJECT
 
 public:
-    LeftPanel(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the scenes page.
+    LeftPanel(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~LeftPanel() override;
 
     void selectTab(TabId id);

@@ -31,7 +31,8 @@ public:
     IMainContent* content = nullptr;
 };
 
-MainWidget::MainWidget(core::facade::Facades* core, MainWindow*, QWidget*) : QWidget(nullptr), d(new Impl(this, core))
+MainWidget::MainWidget(core::facade::Facades* core, MainWindow*, Services const& services, QWidget*)
+    : QWidget(nullptr), d(new Impl(this, core))
 {
     ui::settings::initializeUISettings();
     ui::settings::Settings* const settings = ui::settings::uiSettings();
@@ -46,7 +47,7 @@ MainWidget::MainWidget(core::facade::Facades* core, MainWindow*, QWidget*) : QWi
     // The content shows and commands the engine's scenes: without the engine's facades there is none.
     auto* const factory = core ? currentFactory() : nullptr;
     if (factory) {
-        d->content = factory->createMainWidget(core);
+        d->content = factory->createMainWidget(core, services);
         layout->addWidget(d->content);
     }
 }

@@ -8,6 +8,9 @@
 namespace core::facade {
 class Facades;
 }
+namespace ui {
+struct Services;
+}
 namespace ui::settings {
 enum class ViewId : int;
 }
@@ -24,8 +27,9 @@ class MainWindow;
 class MainWidget : public QWidget, public ui::common::AppSettingsObject
 {
 public:
-    // The widget has no parent; the window places it. The window and parent arguments are not used.
-    MainWidget(core::facade::Facades* core, MainWindow* window, QWidget* parent = nullptr);
+    // The widget has no parent; the window places it. The window and parent arguments are not used. The services
+    // go to the content widget.
+    MainWidget(core::facade::Facades* core, MainWindow* window, Services const& services, QWidget* parent = nullptr);
     ~MainWidget() override;
 
     // The regular layout opens its Settings tab at the view; the lite layout has none and does nothing.

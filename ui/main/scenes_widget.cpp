@@ -54,11 +54,11 @@ bool isTextField(QWidget const* widget)
 class ScenesWidget::Impl : public ui::WidgetImplBase, public IScenesView
 {
 public:
-    Impl(ScenesWidget* owner, core::facade::Facades* core)
-        : owner(owner), core(core), stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
+    Impl(ScenesWidget* owner, core::facade::Facades* core, Services const& services)
+        : owner(owner), core(core), services(services), stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
     {
         createSplitter();
-        properties = new PropertiesWidgetRegular(core, stack);
+        properties = new PropertiesWidgetRegular(core, services.application, stack);
         stack->addWidget(propertiesPage, properties);
         // Escape leaves a layer's panels from anywhere in the window: the layer was most likely picked in the live
         // view, which keeps the keyboard. Taken only while the panels are up, so that the key stays the window's
@@ -98,11 +98,11 @@ public:
     {
         QWidget* made = nullptr;
         if (state.isEmpty) {
-            auto* const prompt = new EmptyVideoPreset(core, state.scene);
+            auto* const prompt = new EmptyVideoPreset(core, state.scene, services);
             connect(prompt, &EmptyVideoPreset::templateRequested, owner, &ScenesWidget::templateRequested);
             made = prompt;
         } else {
-            made = content_parts::createSceneWidget(core, state.scene, state.isLive);
+            made = content_parts::createSceneWidget(core, state.scene, state.isLive, services);
             made->setMinimumHeight(int(DPIY(86)));
         }
         // The change may come from inside the old widget's own click ("Close", "Trans"), whose handlers still run
@@ -179,6 +179,7 @@ public:
 
     ScenesWidget* const owner;
     core::facade::Facades* const core;
+    Services const services;
     ScenesWidgetPresenter* presenter = nullptr;
     ui::controls::StackedWidget* const stack;
     ui::controls::WidgetSplitter* splitter = nullptr;
@@ -188,7 +189,9 @@ public:
     QShortcut* escape = nullptr;
 };
 
-ScenesWidget::ScenesWidget(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core)) {}
+ScenesWidget::ScenesWidget(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, services))
+{}
 
 ScenesWidget::~ScenesWidget()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 namespace core::facade {
@@ -19,7 +21,8 @@ class ScenesWidget : public QWidget
     Q_OBJECT
 
 public:
-    ScenesWidget(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the scene's preset, its create-source menus and the properties page.
+    ScenesWidget(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~ScenesWidget() override;
 
     ScenesWidgetPresenter* presenter() const;

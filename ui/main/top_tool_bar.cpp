@@ -13,8 +13,9 @@ namespace ui::main {
 class TopToolBar::Impl : public QObject
 {
 public:
-    Impl(TopToolBar* owner, core::facade::Facades* core)
-        : owner(owner), videoPanel(new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{false, true}, owner))
+    Impl(TopToolBar* owner, core::facade::Facades* core, Services const& services)
+        : owner(owner),
+          videoPanel(new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{false, true}, services, owner))
     {
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -49,8 +50,8 @@ public:
     ui::video::VideoPanel* const videoPanel;
 };
 
-TopToolBar::TopToolBar(core::facade::Facades* core, QWidget* parent)
-    : SimpleColoredWidget(parent), d(new Impl(this, core))
+TopToolBar::TopToolBar(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : SimpleColoredWidget(parent), d(new Impl(this, core, services))
 {}
 
 TopToolBar::~TopToolBar()

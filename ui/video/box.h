@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 class QDragEnterEvent;
@@ -25,8 +27,9 @@ class Box : public QWidget
     Q_OBJECT
 
 public:
-    // The facades are not owned and outlive the tile.
-    Box(int index, core::facade::Facades* core, QWidget* parent);
+    // The facades are not owned and outlive the tile. The services go to the tile's menus; the hidden features'
+    // disabled scene mute leaves the mute button out (nothing is disabled without them).
+    Box(int index, core::facade::Facades* core, Services const& services, QWidget* parent);
     ~Box() override;
 
     void setIndex(int index);

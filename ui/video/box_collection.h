@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 class QDragEnterEvent;
@@ -22,7 +24,8 @@ class BoxCollection : public QWidget
 
 public:
     // The facades are not owned and outlive the strip.
-    explicit BoxCollection(core::facade::Facades* core);
+    // The services go to the tiles.
+    BoxCollection(core::facade::Facades* core, Services const& services);
     ~BoxCollection() override;
 
     QSize sizeHint() const override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QPoint>
 #include <QRect>
 
@@ -22,7 +24,9 @@ namespace ui::video {
 class LiveControls
 {
 public:
-    LiveControls(core::facade::Facades* core, QWidget* preview);
+    // With the hidden features' layer mute disabled the menu offers no "Mute layer" (null disables nothing); the
+    // services go to the source menu and the drop area too.
+    LiveControls(core::facade::Facades* core, Services const& services, QWidget* preview);
     ~LiveControls();
 
     LiveControls(LiveControls const&) = delete;

@@ -53,7 +53,9 @@ void logError(char const* operation, char const* message)
 class LiveGLRenderer::Impl : public QObject
 {
 public:
-    Impl(LiveGLRenderer* widget, core::facade::Facades* core) : widget(widget), core(core), controls(core, widget) {}
+    Impl(LiveGLRenderer* widget, core::facade::Facades* core, Services const& services)
+        : widget(widget), core(core), controls(core, services, widget)
+    {}
 
     ~Impl() override { releaseGL(); }
 
@@ -326,10 +328,11 @@ public:
     int repaintRequests = 0;
 };
 
-LiveGLRenderer::LiveGLRenderer(core::facade::Facades* core, QWidget* parent) : QOpenGLWidget(parent)
+LiveGLRenderer::LiveGLRenderer(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QOpenGLWidget(parent)
 {
     initLivePreviewResources();
-    d = std::make_unique<Impl>(this, core);
+    d = std::make_unique<Impl>(this, core, services);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
     d->preview = core ? &core->preview() : nullptr;

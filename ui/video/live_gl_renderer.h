@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/services.h"
 #include "ui/video/i_live_renderer.h"
 
 #include <QOpenGLWidget>
@@ -17,7 +18,8 @@ namespace ui::video {
 class LiveGLRenderer : public ILiveRenderer, public QOpenGLWidget
 {
 public:
-    LiveGLRenderer(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the live controls.
+    LiveGLRenderer(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~LiveGLRenderer() override;
 
     void takeSnapshot() override;

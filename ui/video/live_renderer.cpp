@@ -20,7 +20,9 @@ namespace ui::video {
 class LiveRenderer::Impl : public QObject
 {
 public:
-    Impl(LiveRenderer* widget, core::facade::Facades* core) : widget(widget), controls(core, widget) {}
+    Impl(LiveRenderer* widget, core::facade::Facades* core, Services const& services)
+        : widget(widget), controls(core, services, widget)
+    {}
 
     QRect pictureRect() const
     {
@@ -80,7 +82,8 @@ public:
     LiveControls controls;
 };
 
-LiveRenderer::LiveRenderer(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
+LiveRenderer::LiveRenderer(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, services))
 {
     d->preview = core ? &core->preview() : nullptr;
     d->settings = core ? &core->settings() : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/services.h"
 #include "ui/video/i_live_renderer.h"
 
 #include <QWidget>
@@ -17,7 +18,8 @@ namespace ui::video {
 class LiveRenderer : public ILiveRenderer, public QWidget
 {
 public:
-    LiveRenderer(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the live controls.
+    LiveRenderer(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~LiveRenderer() override;
 
     void takeSnapshot() override;

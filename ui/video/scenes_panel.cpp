@@ -37,8 +37,8 @@ int neighbourBoxID(std::vector<int> const& ids, int current, bool next)
 class ScenesPanel::Impl : public ui::WidgetImplBase
 {
 public:
-    Impl(ScenesPanel* owner, core::facade::Facades* core)
-        : owner(owner), core(core), scenes(core ? &core->scenes() : nullptr),
+    Impl(ScenesPanel* owner, core::facade::Facades* core, Services const& services)
+        : owner(owner), core(core), services(services), scenes(core ? &core->scenes() : nullptr),
           cutPrev(ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 0),
           cutNext(ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 1),
           transPrev(ui::shortcuts::AppShortcut::trans_to_prev_next_video_box, 0),
@@ -49,7 +49,7 @@ public:
     void build()
     {
         background = new ui::controls::SimpleColoredWidget(owner);
-        strip = new BoxCollection(core);
+        strip = new BoxCollection(core, services);
 
         auto* const outer = new QVBoxLayout(owner);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -91,6 +91,7 @@ public:
 
     ScenesPanel* const owner;
     core::facade::Facades* const core;
+    Services const services;
     core::facade::Scenes* const scenes;
     // The strip's background; the panel sets its colour from the theme.
     ui::controls::SimpleColoredWidget* background = nullptr;
@@ -102,7 +103,8 @@ public:
     ui::shortcuts::Shortcut muteCurrent;
 };
 
-ScenesPanel::ScenesPanel(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
+ScenesPanel::ScenesPanel(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, services))
 {
     d->build();
 }

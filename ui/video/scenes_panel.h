@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -18,7 +20,8 @@ class ScenesPanel : public QWidget
     Q_OBJECT
 
 public:
-    ScenesPanel(core::facade::Facades* core, QWidget* parent);
+    // The services go to the scene tiles.
+    ScenesPanel(core::facade::Facades* core, Services const& services, QWidget* parent);
     ~ScenesPanel() override;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/simple_colored_widget.h"
+#include "ui/services.h"
 
 namespace core::facade {
 class Facades;
@@ -27,7 +28,11 @@ class VideoPanel : public ui::controls::SimpleColoredWidget
     Q_OBJECT
 
 public:
-    VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, QWidget* parent = nullptr);
+    // Of the services the panel uses the hidden features (the buttons they hide are left out; none without them)
+    // and the application (its main window comes to the front for streaming; quality and full screen act through
+    // it). Null ones are not available.
+    VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, Services const& services,
+               QWidget* parent = nullptr);
     ~VideoPanel() override;
 
     VideoPanelConfig config() const;

@@ -13,6 +13,7 @@
 #include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
 #include "ui/main/scenes_widget.h"
+#include "tests/support/ui_services.h"
 
 #include <QImage>
 
@@ -28,7 +29,7 @@ protected:
             test_support::useTheme(*application, theme);
             QString const tag = theme + QLatin1Char('_') + scale;
             {
-                ui::main::ContentWidget regular(ui::main::ContentLayout::regular, core());
+                ui::main::ContentWidget regular(ui::main::ContentLayout::regular, core(), test_support::uiServices());
                 regular.resize(regular.minimumSize());
                 regular.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&regular));
@@ -50,7 +51,7 @@ protected:
                 EXPECT_GE(reading.ratio, ui::common::iconContrast) << reading;
             }
             {
-                ui::main::ContentWidget lite(ui::main::ContentLayout::lite, core());
+                ui::main::ContentWidget lite(ui::main::ContentLayout::lite, core(), test_support::uiServices());
                 lite.resize(lite.minimumSizeHint().expandedTo(lite.minimumSize()));
                 lite.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&lite));

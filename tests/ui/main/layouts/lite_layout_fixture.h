@@ -3,6 +3,7 @@
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/main/content_widget.h"
+#include "tests/support/ui_services.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::lite, core());
+        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::lite, core(), test_support::uiServices());
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
         settle();

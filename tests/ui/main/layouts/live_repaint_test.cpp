@@ -12,6 +12,7 @@
 #include "ui/main/content_widget.h"
 #include "ui/video/box_border.h"
 #include "ui/video/box_renderer.h"
+#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QImage>
@@ -53,7 +54,7 @@ protected:
     void SetUp() override
     {
         startInterface(Rendering::AsWhileShown);
-        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::regular, core());
+        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::regular, core(), test_support::uiServices());
         content->resize(1467, 870);
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));

@@ -8,6 +8,7 @@
 #include "ui/main/main_widget.h"
 #include "ui/main/settings_widget.h"
 #include "ui/settings/view_id.h"
+#include "tests/support/ui_services.h"
 
 #include <QStringList>
 
@@ -45,7 +46,7 @@ class MainWidgetFirstStart : public LayoutsTest
 // some of them.
 TEST_F(MainWidgetFirstStart, PinsTheDefaultFontsOnceInOrder)
 {
-    auto widget = std::make_unique<MainWidget>(core(), nullptr);
+    auto widget = std::make_unique<MainWidget>(core(), nullptr, test_support::uiServices());
     EXPECT_EQ(MainWidget::defaultPinnedFonts(), defaultFonts);
     ASSERT_TRUE(ui::settings::uiSettings()->isFirstStart());
     EXPECT_EQ(ui::settings::uiSettings()->pinnedFonts(), defaultFonts);
@@ -53,7 +54,7 @@ TEST_F(MainWidgetFirstStart, PinsTheDefaultFontsOnceInOrder)
     ui::settings::uiSettings()->updatePinnedFont(QStringLiteral("Roboto"), false);
     widget.reset();
 
-    widget = std::make_unique<MainWidget>(core(), nullptr);
+    widget = std::make_unique<MainWidget>(core(), nullptr, test_support::uiServices());
     EXPECT_FALSE(ui::settings::uiSettings()->isFirstStart());
     QStringList expected = defaultFonts;
     expected.removeAll(QStringLiteral("Coda"));
@@ -69,7 +70,7 @@ class MainWidgetFontAlreadyPinned : public LayoutsTest
 TEST_F(MainWidgetFontAlreadyPinned, KeepsItAndPinsTheRestAfterIt)
 {
     ui::settings::uiSettings()->updatePinnedFont(QStringLiteral("Poppins"), true);
-    MainWidget widget(core(), nullptr);
+    MainWidget widget(core(), nullptr, test_support::uiServices());
     QStringList expected{QStringLiteral("Poppins")};
     for (QString const& font : defaultFonts)
         if (font != QStringLiteral("Poppins"))
@@ -89,7 +90,7 @@ TEST_F(MainWidgetState, StoresTheContentUnderTheLayoutsFieldAndLoadsItBack)
     window.initFromUIRoot(QStringLiteral("main_window"));
     int contentId = -1;
     {
-        MainWidget widget(core(), nullptr);
+        MainWidget widget(core(), nullptr, test_support::uiServices());
         ASSERT_NE(widget.content(), nullptr);
         auto* const content = dynamic_cast<ui::main::ContentWidget*>(widget.content());
         ASSERT_NE(content, nullptr);
@@ -109,7 +110,7 @@ TEST_F(MainWidgetState, StoresTheContentUnderTheLayoutsFieldAndLoadsItBack)
     EXPECT_EQ(query(QStringLiteral("SELECT id FROM object WHERE field_name = 'regular_content';")),
               QString::number(contentId));
 
-    MainWidget again(core(), nullptr);
+    MainWidget again(core(), nullptr, test_support::uiServices());
     again.load(window.getObjectID(QStringLiteral("main_widget")));
     EXPECT_EQ(again.content()->ID(), contentId);
 }
@@ -119,7 +120,7 @@ TEST_F(MainWidgetState, StoresTheContentUnderTheLayoutsFieldAndLoadsItBack)
 TEST_F(MainWidgetState, SavesTheInterfaceStateWhenItGoes)
 {
     {
-        MainWidget widget(core(), nullptr);
+        MainWidget widget(core(), nullptr, test_support::uiServices());
         ui::settings::uiSettings()->setEnableSmallerMinimumWindowSize(true);
     }
     EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM value WHERE name = 'enable_smaller_minimum_window_size';")),
@@ -130,7 +131,7 @@ TEST_F(MainWidgetState, SavesTheInterfaceStateWhenItGoes)
 // A settings page asked of the main widget opens in the regular layout's left panel.
 TEST_F(MainWidgetState, OpensTheSettingsPageInTheLeftPanel)
 {
-    MainWidget widget(core(), nullptr);
+    MainWidget widget(core(), nullptr, test_support::uiServices());
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     widget.openSettingsPage(ui::settings::ViewId::hotkeys);

@@ -28,6 +28,7 @@
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/mouse_area.h"
 #include "ui/video/video_panel.h"
+#include "tests/support/ui_services.h"
 
 #include <QPointer>
 
@@ -49,7 +50,7 @@ protected:
     void SetUp() override
     {
         LayoutsTest::SetUp();
-        content = std::make_unique<ContentWidget>(ContentLayout::regular, core());
+        content = std::make_unique<ContentWidget>(ContentLayout::regular, core(), test_support::uiServices());
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
         settle();
@@ -364,7 +365,7 @@ TEST_F(RegularLayout, TheScenesPageKeepsItsSplit)
     EXPECT_FALSE(ui::settings::uiSettings()->objectsWidgetSettings()->mainSplitterValue().isEmpty());
 
     content.reset();
-    content = std::make_unique<ContentWidget>(ContentLayout::regular, core());
+    content = std::make_unique<ContentWidget>(ContentLayout::regular, core(), test_support::uiServices());
     content->resize(1067, 600);
     content->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));

@@ -6,6 +6,8 @@
 
 #include "core/facade/facades.h"
 #include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "tests/support/engine_root.h"
@@ -110,6 +112,7 @@ protected:
         engine->root->onMainWindowHidden();
         application->setCore(engine->facades.get());
         services.application = application.get();
+        services.hiddenFeatures = ::core::feature::manager()->uiFeatureManager()->hiddenFeatures();
     }
 
     void TearDown() override
