@@ -36,6 +36,7 @@
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
+#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -116,7 +117,7 @@ class TimedPainterPreview : public ui::video::LiveRenderer
 {
 public:
     TimedPainterPreview(core::facade::Facades* core, ComposedTimes const& times, PaintLog& log)
-        : LiveRenderer(core, nullptr), m_video(core->engine()->videoCore()), m_times(times), m_log(log)
+        : LiveRenderer(core, ui::Services{}), m_video(core->engine()->videoCore()), m_times(times), m_log(log)
     {}
 
 protected:
@@ -136,7 +137,7 @@ class TimedGLPreview : public ui::video::LiveGLRenderer
 {
 public:
     TimedGLPreview(core::facade::Facades* core, ComposedTimes const& times, PaintLog& log)
-        : LiveGLRenderer(core, nullptr), m_video(core->engine()->videoCore()), m_times(times), m_log(log)
+        : LiveGLRenderer(core, test_support::uiServices()), m_video(core->engine()->videoCore()), m_times(times), m_log(log)
     {}
 
 protected:

@@ -61,6 +61,7 @@
 #include "ui/tools/presets/video_object_item.h"
 #include "ui/tools/presets/video_preset.h"
 #include "ui/tools/presets/video_preset_header.h"
+#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -140,7 +141,7 @@ public:
         auto* const mainLayout = new QVBoxLayout(this);
         mainLayout->setContentsMargins(0, 0, 0, 0);
         mainLayout->setSpacing(0);
-        header = new VideoPresetHeader(&facades, box->id(), VideoPresetType::Live, this);
+        header = new VideoPresetHeader(&facades, box->id(), VideoPresetType::Live, test_support::uiServices(), this);
         header->setBoxName(box->name());
         mainLayout->addWidget(header);
         auto* const list = new QWidget();
@@ -190,7 +191,7 @@ public:
         if (box->pipMode() == core::video::pip::FreePip && shown.size() >= 2)
             std::reverse(shown.begin(), shown.end());
         for (int const layer : qAsConst(shown)) {
-            auto* const row = new VideoLayerItem(&facades);
+            auto* const row = new VideoLayerItem(&facades, test_support::uiServices());
             row->setScene(box->id());
             layers->addDragable(row);
             QObject::connect(
@@ -359,7 +360,7 @@ int runPresenter(int rounds)
         IBox* const rebuiltScene = makeScene(collection, 2);
         IBox* const bareScene = makeScene(collection, 3);
 
-        auto preset = std::make_unique<VideoPreset>(&root->facades, presetScene->id(), VideoPresetType::Live);
+        auto preset = std::make_unique<VideoPreset>(&root->facades, presetScene->id(), VideoPresetType::Live, test_support::uiServices());
         auto rebuilt = std::make_unique<RebuildingPreset>(root->facades, rebuiltScene);
         for (QWidget* const view : {static_cast<QWidget*>(preset.get()), static_cast<QWidget*>(rebuilt.get())}) {
             view->resize(kPresetSize);
@@ -738,7 +739,7 @@ int runMenu(int rounds)
                                                          root->facades.layers().order(box->id()).value(0, 0)};
         auto const makeSourceMenu = [&] {
             return std::make_unique<ui::common::SourceMenu>(&root->facades, false, true, true, info, QVariant(),
-                                                            nullptr);
+                                                            test_support::uiServices(), nullptr);
         };
 
         std::vector<Entry> recorded;

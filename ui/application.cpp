@@ -33,6 +33,8 @@ public:
         themeManager = ownThemeManager.get();
     }
 
+    void setWindow(main::MainWindow* made) override { window = made; }
+
     platform::NotificationManager* notificationManager() override
     {
         // It reaches the session bus as it is made, which most widget tests never need.
@@ -161,6 +163,11 @@ core::facade::Facades* Application::core() const
 void Application::setCore(core::facade::Facades* root)
 {
     d->setCore(root);
+}
+
+void Application::setWindow(main::MainWindow* window)
+{
+    d->setWindow(window);
 }
 
 main::MainWindow* Application::window() const

@@ -104,8 +104,11 @@ public:
     // The light object only: the engine root a test made (not owned).
     void setCore(core::facade::Facades* root);
 
-    // The main window; null in the light object and while the engine root is being built.
+    // The main window; null in the light object (unless handed over) and while the engine root is being built.
     main::MainWindow* window() const;
+    // The light object only: the window a test made (not owned), which the widgets handed the application bring to
+    // the front and place their tool windows beside; null takes it back. The whole program ignores it.
+    void setWindow(main::MainWindow* window);
     // Made on the first call and kept until the application goes; null in the light object.
     main::MainMenuController* mainMenu();
     presentation::PresentationManager* presentationManager() const;

@@ -31,6 +31,8 @@ public:
     virtual main::MainMenuController* mainMenu() { return nullptr; }
     virtual platform::NotificationManager* notificationManager() { return notifications; }
     virtual void setCore(::core::facade::Facades* root) { engine = root; }
+    // The whole program's window is its own.
+    virtual void setWindow(main::MainWindow*) {}
     virtual void filterEvent(QObject* watched, QEvent* event) {}
 
     Application* const application;

@@ -8,6 +8,7 @@
 // gone; stopping is also left to the destructor when a test returns early.
 
 #include "libcore/video/box/i_collection.h"
+#include "tests/support/ui_services.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "tests/ui/facaded_root.h"
 #include "tests/ui/shortcuts/published_manager.h"
@@ -57,10 +58,11 @@ public:
     }
 
     ui::shortcuts::AppShortcutManager* shortcuts() const { return shortcutManager ? shortcutManager->get() : nullptr; }
-    // The shared objects of the interface this fixture makes, for the parts that take them together; the rest null.
+    // What the program's assembly hands the widgets, as far as this fixture has it: the application object and the
+    // build's hidden features, the interface's settings and the shortcut manager; the rest null.
     ui::Services services() const
     {
-        ui::Services made;
+        ui::Services made = test_support::uiServices();
         made.settings = interfaceSettings();
         made.shortcuts = shortcuts();
         return made;

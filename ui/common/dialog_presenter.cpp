@@ -37,7 +37,9 @@ public:
         QEventLoop* loop;
     };
 
-    Impl(DialogPresenter* owner, QWidget* parent) : owner(owner), parent(parent) {}
+    Impl(DialogPresenter* owner, main::MainWindow* mainWindow, QWidget* parent)
+        : owner(owner), mainWindow(mainWindow), parent(parent)
+    {}
 
     std::vector<Entry>::iterator find(QObject const* dialog)
     {
@@ -57,6 +59,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     DialogPresenter* owner;
+    main::MainWindow* const mainWindow;
     QPointer<QWidget> parent;
     std::vector<Entry> entries;
 };
@@ -71,7 +74,7 @@ void DialogPresenter::Impl::showModal(DialogWidget* dialog)
         return;
     }
 
-    auto* const window = new ui::controls::FloatingWidget(nullptr, dialog->isRoundedCorners());
+    auto* const window = new ui::controls::FloatingWidget(mainWindow, nullptr, dialog->isRoundedCorners());
     window->setWindowIcon(applicationIcon());
     window->setContent(dialog);
     dialog->installEventFilter(this);
@@ -152,7 +155,9 @@ bool DialogPresenter::Impl::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-DialogPresenter::DialogPresenter(QWidget* parent) : d(std::make_unique<Impl>(this, parent)) {}
+DialogPresenter::DialogPresenter(main::MainWindow* mainWindow, QWidget* parent)
+    : d(std::make_unique<Impl>(this, mainWindow, parent))
+{}
 
 DialogPresenter::~DialogPresenter() = default;
 

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace ui::main {
+class MainWindow;
+}
+
 namespace ui::common {
 
 class DialogWidget;
@@ -16,7 +20,9 @@ class DialogWidget;
 class DialogPresenter : public QObject
 {
 public:
-    explicit DialogPresenter(QWidget* parent);
+    // The main window the dialogs' windows belong to comes to the front when the user brings one of them up from
+    // the background; null: none does.
+    DialogPresenter(main::MainWindow* mainWindow, QWidget* parent);
     ~DialogPresenter() override;
 
     // Returns when the dialog has been closed; at once for a dialog already shown, whose window comes to the front.

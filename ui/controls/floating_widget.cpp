@@ -32,9 +32,8 @@ int shadowBlur()
 
 // The main window comes to the front with a floating window that the user brings up while the application is in
 // the background, as the window it belongs to.
-void bringMainWindowToFront()
+void bringMainWindowToFront(main::MainWindow* mainWindow)
 {
-    main::MainWindow* const mainWindow = main::mainWindow();
     if (!mainWindow)
         return;
     // Not bringToFront(): that activates the main window, and the floating window the user just activated keeps
@@ -53,7 +52,8 @@ void bringMainWindowToFront()
 class FloatingWidget::Impl : public QObject
 {
 public:
-    Impl(FloatingWidget* widget, bool rounded) : widget(widget), rounded(rounded)
+    Impl(FloatingWidget* widget, main::MainWindow* mainWindow, bool rounded)
+        : widget(widget), mainWindow(mainWindow), rounded(rounded)
     {
         QColor shadowColour(Qt::black);
         shadowColour.setAlphaF(0.5);
@@ -112,6 +112,7 @@ public:
     }
 
     FloatingWidget* const widget;
+    main::MainWindow* const mainWindow;
     helpers::ShadowBox shadow;
     bool dragging = false;
     QPoint lastDragPos;
@@ -127,9 +128,9 @@ public:
     bool translucent = true;
 };
 
-FloatingWidget::FloatingWidget(QWidget* parent, bool rounded)
+FloatingWidget::FloatingWidget(main::MainWindow* mainWindow, QWidget* parent, bool rounded)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-      d(std::make_unique<Impl>(this, rounded))
+      d(std::make_unique<Impl>(this, mainWindow, rounded))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     d->translucent = helpers::makeTranslucent(this);
@@ -205,7 +206,7 @@ bool FloatingWidget::event(QEvent* event)
             // Raising the main window shows its dialogs again, this window among them: an activation that arrives
             // meanwhile must not raise it once more.
             d->hadActiveWindow = true;
-            bringMainWindowToFront();
+            bringMainWindowToFront(d->mainWindow);
         }
         d->hadActiveWindow = QApplication::activeWindow() != nullptr;
         break;

@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace ui::main {
+class MainWindow;
+}
+
 namespace ui::controls {
 
 // A frameless tool window that hosts one content widget on a themed panel, round which it draws a soft shadow of
@@ -13,7 +17,9 @@ class FloatingWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit FloatingWidget(QWidget* parent = nullptr, bool rounded = false);
+    // The main window is the one the floating window belongs to: it comes to the front when the user brings the
+    // floating window up from the background. Null: no window comes up with it. It outlives the floating window.
+    explicit FloatingWidget(main::MainWindow* mainWindow, QWidget* parent = nullptr, bool rounded = false);
     ~FloatingWidget() override;
 
     bool isRounded() const;

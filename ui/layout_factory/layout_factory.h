@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcore/feature/config.h"
+#include "ui/services.h"
 
 class QString;
 

@@ -222,12 +222,12 @@ void Placeholder::paintEvent(QPaintEvent* event)
     d->titleLayout.draw(&painter, d->title, painter.font(), rect(), painter.layoutDirection());
 }
 
-ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, ui::video::ShutterSoundPlayer* shutter,
-                                             int liveRendererMode)
+ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, int liveRendererMode,
+                                             Services const& services)
 {
     if (liveRendererMode == 2)
-        return new ui::video::LiveGLRenderer(core, shutter);
-    return new ui::video::LiveRenderer(core, shutter);
+        return new ui::video::LiveGLRenderer(core, services);
+    return new ui::video::LiveRenderer(core, services);
 }
 
 Placeholder* createExpandableToolBar(core::facade::Facades*, QWidget* parent)
@@ -235,11 +235,11 @@ Placeholder* createExpandableToolBar(core::facade::Facades*, QWidget* parent)
     return new Placeholder(Kind::ExpandableToolBar, QStringLiteral("Tools"), parent);
 }
 
-QWidget* createSceneWidget(core::facade::Facades* core, int sceneId, bool live, QWidget* parent)
+QWidget* createSceneWidget(core::facade::Facades* core, int sceneId, bool live, Services const& services, QWidget* parent)
 {
     using ui::tools::presets::VideoPresetType;
     return new ui::tools::presets::VideoPreset(core, sceneId, live ? VideoPresetType::Live : VideoPresetType::Preview,
-                                               parent);
+                                               services, parent);
 }
 
 Placeholder* createAudioSources(core::facade::Facades*, QWidget* parent)

@@ -7,6 +7,7 @@
 // as they are.
 
 #include "ui/controls/simple_colored_widget.h"
+#include "ui/services.h"
 
 #include <QString>
 
@@ -62,12 +63,13 @@ private:
 
 // The live renderer mode picks the OpenGL preview (2) or the painter preview (any other); no parent, the caller
 // places its widget().
-ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, ui::video::ShutterSoundPlayer* shutter,
-                                             int liveRendererMode);
+ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, int liveRendererMode,
+                                             Services const& services);
 Placeholder* createExpandableToolBar(core::facade::Facades* core, QWidget* parent = nullptr);
 // The scenes page's widget for a scene with content, named by its collection ID: its preset, live or edited while
 // another scene is live, over the facades given (null: an empty preset).
-QWidget* createSceneWidget(core::facade::Facades* core, int sceneId, bool live, QWidget* parent = nullptr);
+QWidget* createSceneWidget(core::facade::Facades* core, int sceneId, bool live, Services const& services,
+                           QWidget* parent = nullptr);
 Placeholder* createAudioSources(core::facade::Facades* core, QWidget* parent = nullptr);
 
 } // namespace ui::main::content_parts

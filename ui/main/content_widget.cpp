@@ -4,7 +4,6 @@
 #include "core/facade/preview.h"
 #include "core/facade/settings.h"
 #include "libcore/feature/hidden_features.h"
-#include "ui/application.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
@@ -44,10 +43,8 @@ using ui::common::types::DPIX;
 using ui::common::types::DPIY;
 
 // The video panel carries only the record, snapshot and streaming buttons: with all three hidden it has nothing.
-bool videoPanelWanted()
+bool videoPanelWanted(core::feature::IHiddenFeatures const* hidden)
 {
-    Application const* const application = ui::app();
-    core::feature::IHiddenFeatures const* const hidden = application ? application->hiddenFeatures() : nullptr;
     if (!hidden)
         return true;
     return !(hidden->hideRecordButton() && hidden->hideScreenshotButton() && hidden->hideRtmpButton());
@@ -118,7 +115,7 @@ public:
                 widget->deleteLater();
             delete item;
         }
-        liveRenderer = content_parts::createLiveRenderer(core, services.shutter, liveRendererMode);
+        liveRenderer = content_parts::createLiveRenderer(core, liveRendererMode, services);
         liveWidget = liveRenderer->widget();
         editor = createEditor();
         editor->hide();
@@ -233,7 +230,7 @@ public:
         left->setSpacing(int(DPIY(1)));
         tabSelector = new TabSelector(owner);
         tabSelector->setFixedSize(int(DPIX(300)), int(DPIY(46)));
-        leftPanel = new LeftPanel(core, interfaceSettings, owner);
+        leftPanel = new LeftPanel(core, services, owner);
         leftPanel->setFixedWidth(int(DPIX(300)));
         left->addWidget(tabSelector);
         left->addWidget(leftPanel);
@@ -261,7 +258,7 @@ public:
         fillerRow->addWidget(fillerStrip, 1);
         bottomLayout->addLayout(fillerRow);
         bottomLayout->addSpacing(int(DPIY(1)));
-        scenesPanel = new ui::video::ScenesPanel(core, services.shortcuts, nullptr);
+        scenesPanel = new ui::video::ScenesPanel(core, services, nullptr);
         scenesPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         bottomLayout->addWidget(scenesPanel, 1);
 
@@ -278,7 +275,8 @@ public:
 
     QWidget* createEditor() override
     {
-        editBoxRenderer = new ui::video::EditBoxRenderer(core, preview ? preview->editedScene() : -1, owner);
+        editBoxRenderer = new ui::video::EditBoxRenderer(core, preview ? preview->editedScene() : -1, services,
+                                                          owner);
         return editBoxRenderer;
     }
 
@@ -382,7 +380,7 @@ public:
 
     void prepare() override
     {
-        propertiesWidget = new PropertiesWidgetLite(core, owner);
+        propertiesWidget = new PropertiesWidgetLite(core, services.application, owner);
         followTheme();
     }
 
@@ -392,7 +390,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
 
-        topBar = new ui::video::TopBar(core);
+        topBar = new ui::video::TopBar(core, services);
         topBar->setFixedHeight(int(DPIY(46)));
         layout->addWidget(topBar);
 
@@ -407,17 +405,17 @@ public:
         auto* const row = new QHBoxLayout();
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        bottomBar = new ui::video::LiteBottomBar(core);
+        bottomBar = new ui::video::LiteBottomBar(core, services.hiddenFeatures);
         bottomBar->setFixedHeight(int(DPIY(46)));
         row->addWidget(bottomBar, 0, Qt::AlignRight | Qt::AlignTop);
         row->addStretch(1);
-        if (videoPanelWanted()) {
-            videoPanel = new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{true, false}, services.shortcuts);
+        if (videoPanelWanted(services.hiddenFeatures)) {
+            videoPanel = new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{true, false}, services);
             row->addWidget(videoPanel, 0, Qt::AlignRight | Qt::AlignTop);
             connect(videoPanel, &ui::video::VideoPanel::snapshotButtonClicked, this, &LiteImpl::onSnapshotClicked);
         }
         bottomLayout->addLayout(row);
-        scenesPanel = new ui::video::ScenesPanel(core, services.shortcuts, nullptr);
+        scenesPanel = new ui::video::ScenesPanel(core, services, nullptr);
         bottomLayout->addWidget(scenesPanel, 0);
         connect(bottomBar, &ui::video::LiteBottomBar::changeScenePanelVisibility, this,
                 &LiteImpl::requestChangingScenePanelVisibility, Qt::QueuedConnection);
@@ -438,7 +436,7 @@ public:
         onChangeScenePanelVisibility(false);
     }
 
-    QWidget* createEditor() override { return new ui::video::EditBox(core); }
+    QWidget* createEditor() override { return new ui::video::EditBox(core, services); }
 
     // Nothing of the old preview is carried over: the edit box comes back hidden.
     bool keepsEditorOnRebuild() const override { return false; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main/main_content.h"
+#include "ui/services.h"
 
 namespace core::facade {
 class Facades;
@@ -46,9 +47,11 @@ class ContentWidget : public IMainContent
     Q_OBJECT
 
 public:
-    // The services (the interface's settings: which panels show, the split, the smaller minimum; the shortcuts; the
-    // live preview's shutter sound player) and the window the split grows or shrinks; nothing is owned. Without
-    // settings every panel shows, at the default split and minimum; without a window no window changes its height.
+    // The services go to the parts: the interface's settings (which panels show, the split, the smaller minimum),
+    // the shortcuts, the live preview's shutter sound player; the lite layout leaves its video panel out where the
+    // hidden features hide all of its buttons (it keeps it without them). The window is the one the split grows or
+    // shrinks. Nothing is owned. Without settings every panel shows, at the default split and minimum; without a
+    // window no window changes its height.
     ContentWidget(ContentLayout layout, core::facade::Facades* core, Services const& services, MainWindow* window,
                   QWidget* parent = nullptr);
     ~ContentWidget() override;

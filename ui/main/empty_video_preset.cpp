@@ -25,14 +25,15 @@ using ui::common::types::DPIY;
 class EmptyVideoPreset::Impl : public ui::WidgetImplBase
 {
 public:
-    Impl(EmptyVideoPreset* owner, core::facade::Facades* core, int sceneId)
-        : owner(owner), core(core), scenes(core ? &core->scenes() : nullptr), sceneID(sceneId)
+    Impl(EmptyVideoPreset* owner, core::facade::Facades* core, int sceneId, Services const& services)
+        : owner(owner), core(core), services(services), scenes(core ? &core->scenes() : nullptr), sceneID(sceneId)
     {
         owner->setMinimumHeight(int(DPIY(160)));
         // The prompt's own "Add Source" below takes the place of the header's button, and the prompt never
         // reports hovering, so the header's menu button stays out of sight.
         header = new ui::tools::presets::VideoPresetHeader(core, sceneId,
-                                                           {ui::tools::presets::VideoPresetType::Live, false}, owner);
+                                                           {ui::tools::presets::VideoPresetType::Live, false}, services,
+                                                           owner);
         templateButton = new ui::controls::FlatButton(QStringLiteral("star"), int(DPIX(10)), QString(), owner,
                                                       ui::controls::FlatButton::Accent);
         templateButton->setFixedHeight(int(DPIY(44)));
@@ -69,7 +70,7 @@ public:
     {
         if (!scenes || !scenes->exists(sceneID))
             return;
-        ui::tools::presets::VideoBoxMenuBuilder builder(core);
+        ui::tools::presets::VideoBoxMenuBuilder builder(core, services);
         builder.setScene(sceneID);
         builder.setParentWidget(owner);
         builder.execMenu(addSourceButton->mapToGlobal(QPoint(0, addSourceButton->height())));
@@ -108,6 +109,7 @@ public:
     EmptyVideoPreset* const owner;
     // Not owned; null means no engine.
     core::facade::Facades* const core;
+    Services const services;
     core::facade::Scenes* const scenes;
     int const sceneID;
     ui::tools::presets::VideoPresetHeader* header = nullptr;
@@ -115,8 +117,8 @@ public:
     ui::controls::FlatButton* addSourceButton = nullptr;
 };
 
-EmptyVideoPreset::EmptyVideoPreset(core::facade::Facades* core, int sceneId, QWidget* parent)
-    : SimpleColoredWidget(parent), d(new Impl(this, core, sceneId))
+EmptyVideoPreset::EmptyVideoPreset(core::facade::Facades* core, int sceneId, Services const& services, QWidget* parent)
+    : SimpleColoredWidget(parent), d(new Impl(this, core, sceneId, services))
 {}
 
 EmptyVideoPreset::~EmptyVideoPreset()

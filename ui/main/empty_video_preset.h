@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/simple_colored_widget.h"
+#include "ui/services.h"
 
 namespace core::facade {
 class Facades;
@@ -22,7 +23,8 @@ class EmptyVideoPreset : public ui::controls::SimpleColoredWidget
 
 public:
     // The facades are not owned and outlive the prompt.
-    EmptyVideoPreset(core::facade::Facades* core, int sceneId, QWidget* parent = nullptr);
+    // The services go to the create-source menu.
+    EmptyVideoPreset(core::facade::Facades* core, int sceneId, Services const& services, QWidget* parent = nullptr);
     ~EmptyVideoPreset() override;
 
     QWidget* header() const;

@@ -34,7 +34,7 @@ public:
 class LeftPanel::Impl : public QObject
 {
 public:
-    Impl(LeftPanel* owner, core::facade::Facades* core, ui::settings::Settings* interfaceSettings)
+    Impl(LeftPanel* owner, core::facade::Facades* core, Services const& services)
         : owner(owner), core(core), scroll(ui::containers::scrolling::ScrollArea::createDefault(owner)),
           pages(new LeftPanelPages), stack(new ui::controls::StackedWidget(Qt::Horizontal, pages))
     {
@@ -43,7 +43,7 @@ public:
         pagesLayout->setContentsMargins(0, 0, 0, 0);
         pagesLayout->setSpacing(0);
         pagesLayout->addWidget(stack, 1);
-        scenes = new ScenesWidget(core, interfaceSettings, stack);
+        scenes = new ScenesWidget(core, services, stack);
         settings = new SettingsWidget(core, stack);
         templates = new TemplatesWidget(core, stack);
         stack->addWidget(int(TabId::Scenes), scenes);
@@ -100,8 +100,8 @@ public:
     TemplatesWidget* templates = nullptr;
 };
 
-LeftPanel::LeftPanel(core::facade::Facades* core, settings::Settings* settings, QWidget* parent)
-    : SimpleColoredWidget(parent), d(new Impl(this, core, settings))
+LeftPanel::LeftPanel(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : SimpleColoredWidget(parent), d(new Impl(this, core, services))
 {}
 
 LeftPanel::~LeftPanel()

@@ -2,6 +2,7 @@
 
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/main/tab_selector.h"
+#include "ui/services.h"
 
 namespace core::facade {
 class Facades;
@@ -25,8 +26,8 @@ class LeftPanel : public ui::controls::SimpleColoredWidget
     Q_OBJECT
 
 public:
-    // The settings are the scenes page's, not owned; null leaves its splitter's position unkept.
-    LeftPanel(core::facade::Facades* core, settings::Settings* settings, QWidget* parent = nullptr);
+    // The services go to the scenes page (without the interface's settings its splitter's position is not kept).
+    LeftPanel(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~LeftPanel() override;
 
     void selectTab(TabId id);

@@ -29,8 +29,8 @@ class MainWidget : public QWidget, public ui::common::AppSettingsObject
 {
 public:
     // The widget has no parent; the window places it, and its content's split grows or shrinks the window. The window
-    // and the services are not owned and may be null (no window to resize; without the interface's settings no
-    // stored interface state, no pins); the parent argument is not used.
+    // is not owned and may be null (no window to resize); the services go to the content widget (without the
+    // interface's settings no stored interface state, no pins); the parent argument is not used.
     MainWidget(core::facade::Facades* core, MainWindow* window, Services const& services, QWidget* parent = nullptr);
     ~MainWidget() override;
 

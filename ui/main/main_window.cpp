@@ -20,7 +20,7 @@ namespace {
 MainWindow* theMainWindow = nullptr;
 }
 
-MainWindow::Host::Host() : QWidget(nullptr, Qt::Window)
+MainWindow::Host::Host(MainWindow* owner) : QWidget(nullptr, Qt::Window)
 {
     setWindowTitle(QCoreApplication::applicationName());
     if (core::feature::FeatureManager* const features = core::feature::manager())
@@ -42,7 +42,7 @@ MainWindow::Host::Host() : QWidget(nullptr, Qt::Window)
     grid->addWidget(m_layeredBackground, 0, 0);
     // The presenter raises its parent before the topmost dialog: the window itself, never the pages, which would
     // then cover the layered background.
-    m_dialogPresenter = std::make_unique<common::DialogPresenter>(this);
+    m_dialogPresenter = std::make_unique<common::DialogPresenter>(owner, this);
     m_modalDialogs = std::make_unique<common::ModalDialogNotifier>();
 }
 
@@ -179,7 +179,9 @@ MainWindow::~MainWindow()
 
 std::unique_ptr<MainWindow> MainWindow::createDialogHost()
 {
-    return std::unique_ptr<MainWindow>(new MainWindow(Adopt(), new Host));
+    std::unique_ptr<MainWindow> window(new MainWindow(Adopt(), nullptr));
+    window->d = new Host(window.get());
+    return window;
 }
 
 MainWindow* mainWindow()

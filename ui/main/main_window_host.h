@@ -20,7 +20,8 @@ namespace ui::main {
 class MainWindow::Host : public QWidget
 {
 public:
-    Host();
+    // The window object the host is the widget of; its stand-alone dialogs bring it to the front.
+    explicit Host(MainWindow* owner);
     ~Host() override;
 
     void showWindow();

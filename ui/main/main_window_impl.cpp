@@ -68,7 +68,8 @@ void openPage(QString const& address)
 class MainWindow::Impl : public MainWindow::Host, public common::AppSettingsObject
 {
 public:
-    Impl(MainWindow* owner, core::facade::Facades* core, Services const& services) : core(core), services(services)
+    Impl(MainWindow* owner, core::facade::Facades* core, Services const& services)
+        : Host(owner), core(core), services(services)
     {
         // Parts made below reach the window through mainWindow() already.
         owner->d = this;
@@ -237,7 +238,7 @@ private:
 
     void createWindowHeader()
     {
-        header = new WindowHeader(core, this);
+        header = new WindowHeader(core, this, services.application);
         column()->insertWidget(0, header);
         connect(header, &WindowHeader::collapseButtonClicked, this, &Impl::onCollapseButtonClicked);
         connect(header, &WindowHeader::helpCenterButtonClicked, this, &Impl::onHelpCenterButtonClicked,

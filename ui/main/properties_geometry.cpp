@@ -71,10 +71,10 @@ void keepToolWindowOnScreen(QWidget* window)
         window->setGeometry(placed);
 }
 
-QRect toolAnchorGeometry(QWidget* widget)
+QRect toolAnchorGeometry(MainWindow* mainWindow, QWidget* widget)
 {
-    if (MainWindow* const window = mainWindow())
-        return window->geometry();
+    if (mainWindow)
+        return mainWindow->geometry();
     return widget ? widget->window()->geometry() : QRect();
 }
 
@@ -95,9 +95,10 @@ QRect getScreenGeometry(QWidget* widget)
     return screen ? screen->availableGeometry() : QRect();
 }
 
-controls::FloatingWidget* makeToolWindow(QWidget* parent, QWidget* content, QObject* context)
+controls::FloatingWidget* makeToolWindow(MainWindow* mainWindow, QWidget* parent, QWidget* content,
+                                         QObject* context)
 {
-    auto* const window = new controls::FloatingWidget(parent, true);
+    auto* const window = new controls::FloatingWidget(mainWindow, parent, true);
     window->setObjectName(QStringLiteral("propertiesToolWindow"));
     window->setContent(content);
     QPointer<controls::FloatingWidget> const guarded = window;

@@ -11,6 +11,9 @@ class QWidget;
 namespace ui::controls {
 class FloatingWidget;
 }
+namespace ui::main {
+class MainWindow;
+}
 
 namespace ui::main {
 
@@ -38,15 +41,17 @@ int fittedPanelHeight(int wanted, int least, int chrome, int room);
 void keepToolWindowOnScreen(QWidget* window);
 
 // The rectangle tool windows are placed beside: the main window's geometry, or that of the widget's own window
-// where there is no main window (a content widget shown on its own).
-QRect toolAnchorGeometry(QWidget* widget);
+// where there is no main window (null: a content widget shown on its own).
+QRect toolAnchorGeometry(MainWindow* mainWindow, QWidget* widget);
 
 // The available geometry of the screen showing the widget's window; the primary screen's when it is on none.
 QRect getScreenGeometry(QWidget* widget);
 
 // A new floating tool window on parent showing content, which keeps itself on the screen (keepToolWindowOnScreen)
-// whenever it resizes (that connection has context as its context).
-controls::FloatingWidget* makeToolWindow(QWidget* parent, QWidget* content, QObject* context);
+// whenever it resizes (that connection has context as its context). The main window (null for none) comes to the
+// front when the user brings the tool window up from the background.
+controls::FloatingWidget* makeToolWindow(MainWindow* mainWindow, QWidget* parent, QWidget* content,
+                                         QObject* context);
 
 // Hides the tool window, if any, and deletes it later; it is forgotten at once, and its signals reach context no
 // more.

@@ -2,6 +2,7 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/objects.h"
+#include "ui/application.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/floating_widget.h"
 #include "ui/main/properties_geometry.h"
@@ -39,7 +40,11 @@ enum class ToolKind : int
 class PropertiesWidgetLite::Impl : public QObject, public IPropertiesView
 {
 public:
-    Impl(PropertiesWidgetLite* owner, QWidget* parent) : owner(owner), parentWidget(parent) {}
+    Impl(PropertiesWidgetLite* owner, ui::Application* application, QWidget* parent)
+        : owner(owner), application(application), parentWidget(parent)
+    {}
+
+    MainWindow* mainWindow() const { return application ? application->window() : nullptr; }
 
     ~Impl() override
     {
@@ -145,7 +150,7 @@ public:
     void putInFloatingWidget(QWidget* content)
     {
         dropFloatingWidget();
-        floating = makeToolWindow(parentWidget, content, this);
+        floating = makeToolWindow(mainWindow(), parentWidget, content, this);
     }
 
     // Beside the main window, its content where calculateGeometryForTool puts it, then kept within the screen's
@@ -166,7 +171,7 @@ public:
         QSize const size = floating->minimumSizeHint();
         QMargins const paddings = floating->contentPaddings();
         QRect const target =
-            calculateGeometryForTool(size.shrunkBy(paddings), toolAnchorGeometry(parentWidget), available);
+            calculateGeometryForTool(size.shrunkBy(paddings), toolAnchorGeometry(mainWindow(), parentWidget), available);
         floating->setGeometry(keptOnScreen(target.marginsAdded(paddings), frameMargins, size, available));
     }
 
@@ -252,6 +257,7 @@ public:
     }
 
     PropertiesWidgetLite* const owner;
+    ui::Application* const application;
     QWidget* const parentWidget;
     core::facade::Facades* core = nullptr;
     std::unique_ptr<PropertiesWidgetPresenter> presenter;
@@ -264,8 +270,8 @@ public:
     std::optional<bool> pendingEnable;
 };
 
-PropertiesWidgetLite::PropertiesWidgetLite(core::facade::Facades* core, QWidget* parent)
-    : QObject(parent), d(std::make_unique<Impl>(this, parent))
+PropertiesWidgetLite::PropertiesWidgetLite(core::facade::Facades* core, ui::Application* application, QWidget* parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, application, parent))
 {
     d->presenter = std::make_unique<PropertiesWidgetPresenter>(d.get(), core);
     if (d->pendingEnable) {

@@ -9,6 +9,9 @@ class QWidget;
 namespace core::facade {
 class Facades;
 }
+namespace ui {
+class Application;
+}
 
 namespace ui::main {
 
@@ -20,7 +23,9 @@ class PropertiesWidgetLite : public QObject
     Q_OBJECT
 
 public:
-    PropertiesWidgetLite(core::facade::Facades* core, QWidget* parent);
+    // The tool window goes beside the application's main window and brings it up with it; without the application
+    // (null) or its window, beside the parent's window.
+    PropertiesWidgetLite(core::facade::Facades* core, ui::Application* application, QWidget* parent);
     ~PropertiesWidgetLite() override;
 
     // The tool window's title again, in the new language.

@@ -2,6 +2,7 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/objects.h"
+#include "ui/application.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/floating_widget.h"
 #include "ui/main/properties_geometry.h"
@@ -18,11 +19,14 @@ namespace ui::main {
 class PropertiesWidgetRegular::Impl : public QObject, public IPropertiesView
 {
 public:
-    explicit Impl(PropertiesWidgetRegular* owner) : owner(owner), grid(new QGridLayout(owner))
+    Impl(PropertiesWidgetRegular* owner, ui::Application* application)
+        : owner(owner), application(application), grid(new QGridLayout(owner))
     {
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(0);
     }
+
+    MainWindow* mainWindow() const { return application ? application->window() : nullptr; }
 
     ~Impl() override
     {
@@ -81,13 +85,13 @@ public:
                 presenter->selectActiveLayer();
         });
         dropFloatingWidget();
-        floating = makeToolWindow(owner, panel, this);
+        floating = makeToolWindow(mainWindow(), owner, panel, this);
 
         // Over the main window's middle, clear of the properties column along its right edge.
         floating->adjustSize();
         QMargins const paddings = floating->contentPaddings();
         QSize const content = floating->sizeHint().shrunkBy(paddings);
-        QRect const main = toolAnchorGeometry(owner);
+        QRect const main = toolAnchorGeometry(mainWindow(), owner);
         int const mainHeight = main.bottom() - main.top() + 1;
         int const x = main.right() - int(302_dpx) - content.width() + 1;
         int const y = main.top() + mainHeight / 2 - content.height() / 2;
@@ -128,6 +132,7 @@ public:
     void dropFloatingWidget() { dropToolWindow(floating, this); }
 
     PropertiesWidgetRegular* const owner;
+    ui::Application* const application;
     QGridLayout* const grid;
     std::unique_ptr<PropertiesWidgetPresenter> presenter;
     QPointer<QWidget> panel;
@@ -135,8 +140,9 @@ public:
     QPointer<controls::FloatingWidget> floating;
 };
 
-PropertiesWidgetRegular::PropertiesWidgetRegular(core::facade::Facades* core, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Impl>(this))
+PropertiesWidgetRegular::PropertiesWidgetRegular(core::facade::Facades* core, ui::Application* application,
+                                                 QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, application))
 {
     d->presenter = std::make_unique<PropertiesWidgetPresenter>(d.get(), core);
 }

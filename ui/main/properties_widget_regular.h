@@ -7,6 +7,9 @@
 namespace core::facade {
 class Facades;
 }
+namespace ui {
+class Application;
+}
 
 namespace ui::main {
 
@@ -17,7 +20,9 @@ class PropertiesWidgetRegular : public QWidget
     Q_OBJECT
 
 public:
-    explicit PropertiesWidgetRegular(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The floating window goes over the application's main window and brings it up with it; without the application
+    // (null) or its window, over this widget's window.
+    PropertiesWidgetRegular(core::facade::Facades* core, ui::Application* application, QWidget* parent = nullptr);
     ~PropertiesWidgetRegular() override;
 
     void showVirtualBackgroundSettings();

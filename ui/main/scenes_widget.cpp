@@ -54,11 +54,13 @@ bool isTextField(QWidget const* widget)
 class ScenesWidget::Impl : public ui::WidgetImplBase, public IScenesView
 {
 public:
-    Impl(ScenesWidget* owner, core::facade::Facades* core, ui::settings::ObjectsWidgetSettings* settings)
-        : owner(owner), core(core), settings(settings), stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
+    Impl(ScenesWidget* owner, core::facade::Facades* core, Services const& services)
+        : owner(owner), core(core), services(services),
+          settings(services.settings ? services.settings->objectsWidgetSettings() : nullptr),
+          stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
     {
         createSplitter();
-        properties = new PropertiesWidgetRegular(core, stack);
+        properties = new PropertiesWidgetRegular(core, services.application, stack);
         stack->addWidget(propertiesPage, properties);
         // Escape leaves a layer's panels from anywhere in the window: the layer was most likely picked in the live
         // view, which keeps the keyboard. Taken only while the panels are up, so that the key stays the window's
@@ -98,11 +100,11 @@ public:
     {
         QWidget* made = nullptr;
         if (state.isEmpty) {
-            auto* const prompt = new EmptyVideoPreset(core, state.scene);
+            auto* const prompt = new EmptyVideoPreset(core, state.scene, services);
             connect(prompt, &EmptyVideoPreset::templateRequested, owner, &ScenesWidget::templateRequested);
             made = prompt;
         } else {
-            made = content_parts::createSceneWidget(core, state.scene, state.isLive);
+            made = content_parts::createSceneWidget(core, state.scene, state.isLive, services);
             made->setMinimumHeight(int(DPIY(86)));
         }
         // The change may come from inside the old widget's own click ("Close", "Trans"), whose handlers still run
@@ -178,6 +180,8 @@ public:
 
     ScenesWidget* const owner;
     core::facade::Facades* const core;
+    Services const services;
+    // The splitter's position is kept here; null without the interface's settings.
     ui::settings::ObjectsWidgetSettings* const settings;
     ScenesWidgetPresenter* presenter = nullptr;
     ui::controls::StackedWidget* const stack;
@@ -188,8 +192,8 @@ public:
     QShortcut* escape = nullptr;
 };
 
-ScenesWidget::ScenesWidget(core::facade::Facades* core, settings::Settings* settings, QWidget* parent)
-    : QWidget(parent), d(new Impl(this, core, settings ? settings->objectsWidgetSettings() : nullptr))
+ScenesWidget::ScenesWidget(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, services))
 {}
 
 ScenesWidget::~ScenesWidget()

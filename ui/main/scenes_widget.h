@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 namespace core::facade {
@@ -22,8 +24,9 @@ class ScenesWidget : public QWidget
     Q_OBJECT
 
 public:
-    // The settings keep the splitter's position and are not owned; without them it is neither restored nor kept.
-    ScenesWidget(core::facade::Facades* core, settings::Settings* settings, QWidget* parent = nullptr);
+    // The services go to the scene's preset, its create-source menus and the properties page; the interface's
+    // settings among them keep the splitter's position (without them it is neither restored nor kept).
+    ScenesWidget(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~ScenesWidget() override;
 
     ScenesWidgetPresenter* presenter() const;

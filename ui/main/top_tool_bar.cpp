@@ -16,7 +16,7 @@ class TopToolBar::Impl : public QObject
 public:
     Impl(TopToolBar* owner, core::facade::Facades* core, Services const& services)
         : owner(owner),
-          videoPanel(new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{false, true}, services.shortcuts, owner))
+          videoPanel(new ui::video::VideoPanel(core, ui::video::VideoPanelConfig{false, true}, services, owner))
     {
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/simple_colored_widget.h"
+#include "ui/services.h"
 
 namespace core::facade {
 class Facades;
@@ -19,6 +20,7 @@ class TopToolBar : public ui::controls::SimpleColoredWidget
     Q_OBJECT
 
 public:
+    // The services go to the video panel.
     TopToolBar(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~TopToolBar() override;
 

@@ -98,8 +98,8 @@ class WindowHeader::Impl : public QObject
 {
 public:
     Impl(WindowHeader* header, core::facade::Facades* core, QWidget* mainWindow,
-         std::shared_ptr<core::feature::IUIFeatureManager const> features)
-        : header(header), core(core), mainWindow(mainWindow), features(std::move(features))
+         std::shared_ptr<core::feature::IUIFeatureManager const> features, ui::Application* application)
+        : header(header), core(core), application(application), mainWindow(mainWindow), features(std::move(features))
     {
         using namespace ui::common::types;
         if (ui::app() && ui::app()->themeManager())
@@ -259,7 +259,6 @@ public:
 
     void openMainMenu()
     {
-        ui::Application* const application = ui::app();
         MainMenuController* const controller = application ? application->mainMenu() : nullptr;
         if (!controller)
             return;
@@ -356,6 +355,8 @@ public:
 
     WindowHeader* header;
     core::facade::Facades* core;
+    // Asked for the main menu as the logo is pressed: the application makes the menu on first use.
+    ui::Application* const application;
     QPointer<QWidget> mainWindow;
     std::shared_ptr<core::feature::IUIFeatureManager const> features;
     std::shared_ptr<ui::common::theme::Theme> theme;
@@ -370,15 +371,15 @@ public:
     FocusRing* focusRing = nullptr;
 };
 
-WindowHeader::WindowHeader(core::facade::Facades* core, QWidget* mainWindow)
-    : WindowHeader(core, mainWindow, core::feature::manager()->uiFeatureManager())
+WindowHeader::WindowHeader(core::facade::Facades* core, QWidget* mainWindow, ui::Application* application)
+    : WindowHeader(core, mainWindow, core::feature::manager()->uiFeatureManager(), application)
 {}
 
 WindowHeader::WindowHeader(core::facade::Facades* core, QWidget* mainWindow,
-                           std::shared_ptr<core::feature::IUIFeatureManager const> features)
+                           std::shared_ptr<core::feature::IUIFeatureManager const> features, ui::Application* application)
     : QWidget(nullptr), d(nullptr)
 {
-    d = new Impl(this, core, mainWindow, std::move(features));
+    d = new Impl(this, core, mainWindow, std::move(features), application);
 }
 
 WindowHeader::~WindowHeader()

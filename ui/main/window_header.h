@@ -10,6 +10,9 @@ class Facades;
 namespace core::feature {
 class IUIFeatureManager;
 }
+namespace ui {
+class Application;
+}
 namespace ui::common {
 struct SVGRasterOptions;
 }
@@ -29,11 +32,12 @@ class WindowHeader : public QWidget
 public:
     // The buttons and pictures the build's feature switches ask for. The help menu asks the engine's facades
     // whether the camera extension is enabled, when it opens; they outlive the header. Without facades (null) it
-    // never offers the extension.
-    WindowHeader(core::facade::Facades* core, QWidget* mainWindow);
+    // never offers the extension. The logo opens the application's main menu; without the application (null) it
+    // opens nothing.
+    WindowHeader(core::facade::Facades* core, QWidget* mainWindow, ui::Application* application);
     // The same under another feature configuration (a build with the help button, the lite layout's header).
     WindowHeader(core::facade::Facades* core, QWidget* mainWindow,
-                 std::shared_ptr<core::feature::IUIFeatureManager const> features);
+                 std::shared_ptr<core::feature::IUIFeatureManager const> features, ui::Application* application);
     ~WindowHeader() override;
 
     // Width -1, height 40 points.

@@ -53,13 +53,6 @@ QString translated(char const* context, char const* text)
     return QCoreApplication::translate(context, text);
 }
 
-bool muteVideoPresetDisabled()
-{
-    ui::Application const* const application = ui::app();
-    core::feature::IHiddenFeatures const* const hidden = application ? application->hiddenFeatures() : nullptr;
-    return hidden && hidden->disableMuteVideoPreset();
-}
-
 // Runs a command of a tile action; a refusal (the scene went meanwhile) or a failure ends the action and is logged,
 // so a refused cut or transition leaves a trace instead of vanishing.
 bool guarded(char const* what, int id, std::function<bool()> const& call)
@@ -126,14 +119,20 @@ class Box::Impl : public QObject
     Q_OBJECT
 
 public:
-    Impl(int index, Box* owner, core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts)
-        : index(index), owner(owner), core(core), shortcuts(shortcuts), scenes(core->scenes()), layers(core->layers())
+    Impl(int index, Box* owner, core::facade::Facades* core, Services const& services)
+        : index(index), owner(owner), core(core), services(services), scenes(core->scenes()), layers(core->layers())
     {}
+
+    bool muteVideoPresetDisabled() const
+    {
+        core::feature::IHiddenFeatures const* const hidden = services.hiddenFeatures;
+        return hidden && hidden->disableMuteVideoPreset();
+    }
 
     int index;
     Box* owner;
     core::facade::Facades* const core;
-    ui::shortcuts::AppShortcutManager* const shortcuts;
+    Services const services;
     core::facade::Scenes& scenes;
     core::facade::Layers& layers;
     BoxBorder* border = nullptr;
@@ -199,7 +198,7 @@ public:
             delete shortcut.data();
         sceneShortcuts.clear();
         auto const make = [this](ui::shortcuts::AppShortcut which, void (Impl::*slot)()) {
-            auto* const shortcut = new ui::shortcuts::Shortcut(shortcuts, which, index);
+            auto* const shortcut = new ui::shortcuts::Shortcut(services.shortcuts, which, index);
             shortcut->setParent(owner);
             connect(shortcut, &ui::shortcuts::Shortcut::triggered, this, slot);
             sceneShortcuts.emplace_back(shortcut);
@@ -435,8 +434,8 @@ public slots:
     }
 };
 
-Box::Box(int index, core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts, QWidget* parent)
-    : QWidget(parent), d(new Impl(index, this, core, shortcuts))
+Box::Box(int index, core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent), d(new Impl(index, this, core, services))
 {
     d->copyShortcut = new QShortcut(QKeySequence::Copy, this);
     d->copyShortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -539,6 +538,7 @@ Box::Box(int index, core::facade::Facades* core, ui::shortcuts::AppShortcutManag
     host.rebind = [this] { d->bindBox(d->slotId()); };
     host.edit = [this] { d->edit(); };
     host.clear = [this] { d->clear(); };
+    host.services = services;
     d->menus = std::make_unique<BoxMenus>(host);
 
     d->bindBox(d->slotId());

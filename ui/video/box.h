@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 class QDragEnterEvent;
@@ -29,9 +31,10 @@ class Box : public QWidget
     Q_OBJECT
 
 public:
-    // The facades and the shortcut manager are not owned and outlive the tile. The scene shortcuts of the tile's
-    // slot register with the manager; without one (null) no key reaches the tile.
-    Box(int index, core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts, QWidget* parent);
+    // The facades are not owned and outlive the tile. The services go to the tile's menus; the hidden features'
+    // disabled scene mute leaves the mute button out (nothing is disabled without them). The scene shortcuts of the
+    // tile's slot register with the services' shortcut manager; without one no key reaches the tile.
+    Box(int index, core::facade::Facades* core, Services const& services, QWidget* parent);
     ~Box() override;
 
     void setIndex(int index);

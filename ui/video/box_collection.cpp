@@ -152,8 +152,8 @@ private:
 class BoxCollection::Impl : public QObject
 {
 public:
-    Impl(BoxCollection* owner, core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts)
-        : owner(owner), core(core), shortcuts(shortcuts), scenes(core->scenes()), horizontalSpacing(considerDpiX(8)),
+    Impl(BoxCollection* owner, core::facade::Facades* core, Services const& services)
+        : owner(owner), core(core), services(services), scenes(core->scenes()), horizontalSpacing(considerDpiX(8)),
           verticalSpacing(considerDpiY(8)), sideMargin(considerDpiY(14)), topMargin(considerDpiY(14)),
           bottomMargin(considerDpiY(10)), scrollEdge(considerDpiX(20)), scrollStep(considerDpiX(15))
     {
@@ -230,7 +230,7 @@ public:
             --k;
         }
         for (int i = k; i < n; ++i) {
-            auto* const box = new Box(i, core, shortcuts, nullptr);
+            auto* const box = new Box(i, core, services, nullptr);
             connect(box, &Box::dragStarted, this, &Impl::onBoxDragStarted);
             connect(box, &Box::dragFinished, this, &Impl::onBoxDragFinished);
             grid->addWidget(box);
@@ -393,7 +393,7 @@ public:
 
     BoxCollection* const owner;
     core::facade::Facades* const core;
-    ui::shortcuts::AppShortcutManager* const shortcuts;
+    Services const services;
     core::facade::Scenes& scenes;
     ui::layouts::AutoFillItemGridLayout* grid = nullptr;
     QWidget* container = nullptr;
@@ -414,8 +414,8 @@ public:
     int dropIndex = -1;
 };
 
-BoxCollection::BoxCollection(core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts)
-    : QWidget(nullptr), d(new Impl(this, core, shortcuts))
+BoxCollection::BoxCollection(core::facade::Facades* core, Services const& services)
+    : QWidget(nullptr), d(new Impl(this, core, services))
 {
     d->build();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 class QDragEnterEvent;
@@ -25,9 +27,9 @@ class BoxCollection : public QWidget
     Q_OBJECT
 
 public:
-    // The facades and the shortcut manager are not owned and outlive the strip; the tiles' scene shortcuts
-    // register with the manager (none without one).
-    BoxCollection(core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts);
+    // The facades are not owned and outlive the strip. The services go to the tiles; their scene shortcuts register
+    // with the services' shortcut manager (none without one).
+    BoxCollection(core::facade::Facades* core, Services const& services);
     ~BoxCollection() override;
 
     QSize sizeHint() const override;

@@ -42,24 +42,6 @@ QString translated(char const* context, char const* text)
     return QCoreApplication::translate(context, text);
 }
 
-core::feature::IHiddenFeatures const* hiddenFeatures()
-{
-    ui::Application const* const application = ui::app();
-    return application ? application->hiddenFeatures() : nullptr;
-}
-
-bool muteVideoPresetDisabled()
-{
-    core::feature::IHiddenFeatures const* const hidden = hiddenFeatures();
-    return hidden && hidden->disableMuteVideoPreset();
-}
-
-bool muteVideoLayerDisabled()
-{
-    core::feature::IHiddenFeatures const* const hidden = hiddenFeatures();
-    return hidden && hidden->disableMuteVideoLayer();
-}
-
 // The layer ID a layer entry or a layer's source menu carries; 0 for none.
 int layerOf(QVariant const& content)
 {
@@ -76,6 +58,18 @@ class BoxMenus::Impl
 {
 public:
     Impl(BoxMenus* q, BoxMenuHost host) : q(q), host(std::move(host)) {}
+
+    bool muteVideoPresetDisabled() const
+    {
+        core::feature::IHiddenFeatures const* const hidden = host.services.hiddenFeatures;
+        return hidden && hidden->disableMuteVideoPreset();
+    }
+
+    bool muteVideoLayerDisabled() const
+    {
+        core::feature::IHiddenFeatures const* const hidden = host.services.hiddenFeatures;
+        return hidden && hidden->disableMuteVideoLayer();
+    }
 
     int index() const { return host.index ? host.index() : -1; }
     core::facade::Scenes* scenes() const { return host.core ? &host.core->scenes() : nullptr; }
@@ -171,7 +165,8 @@ public:
         ui::common::SourceMenu::LayerMenuInfo info;
         if (freeLayout)
             info = {layer.sceneId, layer.id};
-        auto* const menu = new ui::common::SourceMenu(host.core, clearable, false, true, info, content, host.owner);
+        auto* const menu = new ui::common::SourceMenu(host.core, clearable, false, true, info, content, host.services,
+                                                      host.owner);
         if (showMute) {
             if (!layer.muted && !muteVideoLayerDisabled()) {
                 QAction* const mute = menu->addAction(gainIcon, 1, translated("VideoControl", "Mute layer"));
@@ -468,7 +463,7 @@ void BoxMenus::unmuteMenuItemClicked()
 
 void BoxMenus::muteLayer()
 {
-    if (muteVideoLayerDisabled())
+    if (d->muteVideoLayerDisabled())
         return;
     if (core::facade::Layers* const layers = d->layers())
         layers->setMuted(d->senderLayer(), true);
@@ -544,7 +539,8 @@ void BoxMenus::onPlaylistPropertiesTriggered(QVariant const& content)
         return;
     // The Overlay Mode window hides its floating tools here once it exists.
     // The settings open over the main window, so that comes to the front, also when the tile sits in another.
-    if (ui::main::MainWindow* const window = ui::main::mainWindow())
+    ui::Application* const application = d->host.services.application;
+    if (ui::main::MainWindow* const window = application ? application->window() : nullptr)
         window->bringToFront();
     ui::dialogs::PlaylistSettingsDialog::showFor(d->host.core, layer);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -52,6 +54,9 @@ struct BoxMenuHost
     // The tile's "Preview and edit" and "Clear"; without them the menus ask the scenes' facade directly.
     std::function<void()> edit;
     std::function<void()> clear;
+    // The hidden features (the mute entries they disable are left out; none without them) and the application,
+    // whose main window comes to the front for the playlist settings; the source menus get them too.
+    Services services;
 };
 
 class BoxMenus : public QObject

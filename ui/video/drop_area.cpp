@@ -101,15 +101,19 @@ struct DropArea::Impl
     // The set scene while it exists, else -1.
     int currentScene() const { return preview && preview->hasScene(sceneId) ? sceneId : -1; }
     int globalScene() const { return coverGlobalBox && layers ? layers->globalScene() : -1; }
+
+    core::feature::IHiddenFeatures const* hiddenFeatures = nullptr;
 };
 
-DropArea::DropArea(core::facade::Facades* core, bool coverGlobalBox, QWidget* parent)
+DropArea::DropArea(core::facade::Facades* core, bool coverGlobalBox, core::feature::IHiddenFeatures const* hiddenFeatures,
+                   QWidget* parent)
     : QWidget(parent), d(std::make_unique<Impl>())
 {
     d->layers = core ? &core->layers() : nullptr;
     d->preview = core ? &core->preview() : nullptr;
     d->effects = core ? &core->effects() : nullptr;
     d->coverGlobalBox = coverGlobalBox;
+    d->hiddenFeatures = hiddenFeatures;
     setAttribute(Qt::WA_MouseTracking);
     setAcceptDrops(false);
 }
@@ -218,7 +222,7 @@ void DropArea::dropEvent(QDropEvent* event)
     setIllumination(0);
     if (!hasDroppableItems(event->mimeData()))
         return;
-    DropMenu menu(event, layerUnderPoint(event->pos()) != 0);
+    DropMenu menu(event, layerUnderPoint(event->pos()) != 0, d->hiddenFeatures);
     connect(&menu, &DropMenu::selectedLayerMenuPicked, this, &DropArea::onSelectedLayerMenuPicked);
     connect(&menu, &DropMenu::newLayerMenuPicked, this, &DropArea::onNewLayerMenuPicked);
     connect(&menu, &DropMenu::effectMenuPicked, this, &DropArea::onEffectMenuPicked);

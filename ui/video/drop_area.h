@@ -15,6 +15,9 @@ class QPaintEvent;
 namespace core::facade {
 class Facades;
 }
+namespace core::feature {
+class IHiddenFeatures;
+}
 
 namespace ui::video {
 
@@ -30,7 +33,8 @@ class DropArea : public QWidget
     Q_OBJECT
 
 public:
-    DropArea(core::facade::Facades* core, bool coverGlobalBox, QWidget* parent);
+    // The drop's menu offers effects unless the hidden features hide the effect panel (none hidden without them).
+    DropArea(core::facade::Facades* core, bool coverGlobalBox, core::feature::IHiddenFeatures const* hiddenFeatures, QWidget* parent);
     ~DropArea() override;
 
     // -1 for none; a scene that is removed later reads as none.

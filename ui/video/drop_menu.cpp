@@ -3,7 +3,6 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/misc/file_kinds.h"
-#include "ui/application.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 
@@ -21,10 +20,8 @@ QString mixText(char const* text)
     return QCoreApplication::translate("Mix", text);
 }
 
-bool effectsHidden()
+bool effectsHidden(core::feature::IHiddenFeatures const* hidden)
 {
-    ui::Application* const application = ui::app();
-    core::feature::IHiddenFeatures const* const hidden = application ? application->hiddenFeatures() : nullptr;
     return hidden && hidden->hideEffectPanel();
 }
 
@@ -47,9 +44,10 @@ bool hasEffectFiles(QMimeData const* data)
 
 } // namespace
 
-DropMenu::DropMenu(QDropEvent* event, bool layerUnderDrop) : m_event(event)
+DropMenu::DropMenu(QDropEvent* event, bool layerUnderDrop, core::feature::IHiddenFeatures const* hiddenFeatures)
+    : m_event(event)
 {
-    createMenuItems(layerUnderDrop);
+    createMenuItems(layerUnderDrop, hiddenFeatures);
 }
 
 DropMenu::~DropMenu() = default;
@@ -59,7 +57,7 @@ ui::controls::menu::Menu* DropMenu::menu() const
     return m_menu;
 }
 
-void DropMenu::createMenuItems(bool layerUnderDrop)
+void DropMenu::createMenuItems(bool layerUnderDrop, core::feature::IHiddenFeatures const* hiddenFeatures)
 {
     if (!m_event)
         return;
@@ -75,7 +73,7 @@ void DropMenu::createMenuItems(bool layerUnderDrop)
     newLayer->setIconPath(QStringLiteral(":images/video/drop_menu_add"), 0);
     connect(newLayer, &QAction::triggered, this, &DropMenu::newLayerMenu);
 
-    if (!core::feature::manager()->isEffectsDisabled() && hasEffectFiles(m_event->mimeData()) && !effectsHidden()) {
+    if (!core::feature::manager()->isEffectsDisabled() && hasEffectFiles(m_event->mimeData()) && !effectsHidden(hiddenFeatures)) {
         auto* const effect = m_menu->addAction(mixText("Drop as effect"));
         effect->setIconPath(QStringLiteral(":images/video/drop_menu_effect"), 0);
         connect(effect, &QAction::triggered, this, &DropMenu::effectMenu);

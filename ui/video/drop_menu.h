@@ -5,6 +5,10 @@
 class QDropEvent;
 class QPoint;
 
+namespace core::feature {
+class IHiddenFeatures;
+}
+
 namespace ui::controls::menu {
 class Menu;
 }
@@ -18,7 +22,9 @@ class DropMenu : public QObject
     Q_OBJECT
 
 public:
-    DropMenu(QDropEvent* event, bool layerUnderDrop);
+    // With the hidden features' effect panel hidden there is no "Drop as effect"; without them (null) nothing is
+    // hidden.
+    DropMenu(QDropEvent* event, bool layerUnderDrop, core::feature::IHiddenFeatures const* hiddenFeatures);
     ~DropMenu() override;
 
     // With "Create new layer" the only choice, reports it at once without showing a menu.
@@ -38,7 +44,7 @@ public slots:
     void effectMenu();
 
 private:
-    void createMenuItems(bool layerUnderDrop);
+    void createMenuItems(bool layerUnderDrop, core::feature::IHiddenFeatures const* hiddenFeatures);
 
     QDropEvent* m_event = nullptr;
     bool m_singleChoice = false;

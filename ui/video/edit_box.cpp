@@ -84,10 +84,11 @@ void EditBox::Impl::paintEvent()
     drawControlsShadow(painter);
 }
 
-EditBox::EditBox(core::facade::Facades* core, QWidget* parent) : QWidget(parent)
+EditBox::EditBox(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent)
 {
     d = new Impl(this, core);
-    d->controls = new EditBoxControls(core, this);
+    d->controls = new EditBoxControls(core, services, this);
 }
 
 EditBox::~EditBox()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 namespace core::facade {
@@ -15,7 +17,8 @@ class EditBoxControls;
 class EditBox : public QWidget
 {
 public:
-    EditBox(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the editor's menus.
+    EditBox(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~EditBox() override;
 
     class Impl;

@@ -26,10 +26,10 @@ using ui::common::types::DPIY;
 class EditBoxControls::Impl : public QObject
 {
 public:
-    Impl(EditBoxControls* card, core::facade::Facades* core) : card(card), core(core)
+    Impl(EditBoxControls* card, core::facade::Facades* core, Services const& services) : card(card), core(core)
     {
         core::facade::Preview* const preview = core ? &core->preview() : nullptr;
-        renderer = new EditBoxRenderer(core, preview ? preview->editedScene() : -1, card);
+        renderer = new EditBoxRenderer(core, preview ? preview->editedScene() : -1, services, card);
 
         title = new ui::controls::PlainText(card);
         title->setTextColor(QColor(QStringLiteral("#6F6F6F")));
@@ -112,9 +112,10 @@ public:
     ui::controls::FlatButton* transButton = nullptr;
 };
 
-EditBoxControls::EditBoxControls(core::facade::Facades* core, QWidget* parent) : QWidget(parent)
+EditBoxControls::EditBoxControls(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent)
 {
-    d = new Impl(this, core);
+    d = new Impl(this, core, services);
 }
 
 EditBoxControls::~EditBoxControls()

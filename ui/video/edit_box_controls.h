@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 namespace core::facade {
@@ -15,7 +17,7 @@ class EditBoxRenderer;
 class EditBoxControls : public QWidget
 {
 public:
-    EditBoxControls(core::facade::Facades* core, QWidget* parent = nullptr);
+    EditBoxControls(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~EditBoxControls() override;
 
     EditBoxRenderer* renderer() const;

@@ -38,9 +38,9 @@ using ui::common::types::DPIY;
 class EditBoxRenderer::Impl : public QObject
 {
 public:
-    Impl(EditBoxRenderer* widget, core::facade::Facades* core)
+    Impl(EditBoxRenderer* widget, core::facade::Facades* core, Services const& services)
         : widget(widget), preview(core ? &core->preview() : nullptr), scenes(core ? &core->scenes() : nullptr),
-          layers(core ? &core->layers() : nullptr), core(core)
+          layers(core ? &core->layers() : nullptr), core(core), services(services)
     {
         repaintTimer.setInterval(20);
         connect(&repaintTimer, &QTimer::timeout, widget, [widget] { widget->update(); });
@@ -57,7 +57,7 @@ public:
     void buildLayers()
     {
         mouseArea = new MouseArea(preview, widget);
-        dropArea = new DropArea(core, false, mouseArea);
+        dropArea = new DropArea(core, false, services.hiddenFeatures, mouseArea);
         // The layer overlay controls are laid over the drop area here once they exist.
     }
 
@@ -172,7 +172,7 @@ public:
     void showLayerMenu(int layerId)
     {
         QVariant const content(layerId);
-        ui::common::SourceMenu menu(core, true, false, true, {shown(), layerId}, content, widget);
+        ui::common::SourceMenu menu(core, true, false, true, {shown(), layerId}, content, services, widget);
         QPointer<core::facade::Layers> const target = layers;
         core::facade::Facades* const facades = core;
         connect(&menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,
@@ -221,6 +221,7 @@ public:
     QPointer<core::facade::Layers> const layers;
     // What the drop area reaches the layers and the effects through.
     core::facade::Facades* const core;
+    Services const services;
     QTimer repaintTimer;
     QPixmap addSourceMark;
     QRect placedFor;
@@ -232,10 +233,12 @@ public:
     QMetaObject::Connection contextMenuConnection;
 };
 
-EditBoxRenderer::EditBoxRenderer(core::facade::Facades* core, int sceneId, QWidget* parent) : QWidget(parent)
+EditBoxRenderer::EditBoxRenderer(core::facade::Facades* core, int sceneId, Services const& services,
+                                 QWidget* parent)
+    : QWidget(parent)
 {
     initEditViewResources();
-    d = new Impl(this, core);
+    d = new Impl(this, core, services);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
     d->scene = d->preview && d->preview->hasScene(sceneId) ? sceneId : -1;

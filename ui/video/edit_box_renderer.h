@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 namespace core::facade {
@@ -15,7 +17,9 @@ namespace ui::video {
 class EditBoxRenderer : public QWidget
 {
 public:
-    EditBoxRenderer(core::facade::Facades* core, int sceneId, QWidget* parent = nullptr);
+    // The services go to the source menu and the drop area.
+    EditBoxRenderer(core::facade::Facades* core, int sceneId, Services const& services,
+                    QWidget* parent = nullptr);
     ~EditBoxRenderer() override;
 
     void setBackgroundColor(QColor const& color);

@@ -17,7 +17,7 @@ using ui::common::types::DPIY;
 class FullscreenButton::Impl : public WidgetImplBase
 {
 public:
-    explicit Impl(FullscreenButton* owner) : owner(owner) {}
+    Impl(FullscreenButton* owner, ui::Application* application) : owner(owner), application(application) {}
 
     void retranslateUI() override { owner->setToolTip(QCoreApplication::translate("SourceMenu", "Fullscreen")); }
 
@@ -30,15 +30,16 @@ public:
     void onFullscreenButtonClicked()
     {
         // The full-screen output window opens here once it exists; until then the application opens nothing.
-        if (ui::Application* const application = ui::app())
+        if (application)
             application->showFullscreenDialog();
     }
 
     FullscreenButton* owner;
+    ui::Application* const application;
 };
 
-FullscreenButton::FullscreenButton(QWidget* parent)
-    : IconedButton(QStringLiteral("full_screen"), parent), d(std::make_unique<Impl>(this))
+FullscreenButton::FullscreenButton(ui::Application* application, QWidget* parent)
+    : IconedButton(QStringLiteral("full_screen"), parent), d(std::make_unique<Impl>(this, application))
 {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(DPIX(46), DPIY(46));

@@ -4,13 +4,18 @@
 
 #include <memory>
 
+namespace ui {
+class Application;
+}
+
 namespace ui::video {
 
 // Opens the full-screen output dialog.
 class FullscreenButton : public controls::IconedButton
 {
 public:
-    explicit FullscreenButton(QWidget* parent = nullptr);
+    // The application opens the dialog; without it (null) a click opens nothing.
+    explicit FullscreenButton(ui::Application* application, QWidget* parent = nullptr);
     ~FullscreenButton() override;
 
     class Impl;

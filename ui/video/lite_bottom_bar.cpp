@@ -164,9 +164,11 @@ public:
     bool microphonesActive = false;
 };
 
-LiteBottomBar::LiteBottomBar(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this))
+LiteBottomBar::LiteBottomBar(core::facade::Facades* core, core::feature::IHiddenFeatures const* hiddenFeatures,
+                             QWidget* parent)
+    : QWidget(parent), d(new Impl(this))
 {
-    d->presenter = new LiteBottomBarPresenter(d, core);
+    d->presenter = new LiteBottomBarPresenter(d, core, hiddenFeatures);
 }
 
 LiteBottomBar::~LiteBottomBar()

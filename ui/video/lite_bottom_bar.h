@@ -5,6 +5,9 @@
 namespace core::facade {
 class Facades;
 }
+namespace core::feature {
+class IHiddenFeatures;
+}
 
 namespace ui::video {
 
@@ -14,7 +17,9 @@ class LiteBottomBar : public QWidget
     Q_OBJECT
 
 public:
-    explicit LiteBottomBar(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The hidden features go to the presenter; null disables nothing.
+    LiteBottomBar(core::facade::Facades* core, core::feature::IHiddenFeatures const* hiddenFeatures,
+                  QWidget* parent = nullptr);
     ~LiteBottomBar() override;
 
     // Turns the scenes-panel button's arrow: up while the panel shows, down while it is hidden.

@@ -3,7 +3,6 @@
 #include "core/facade/audio.h"
 #include "core/facade/facades.h"
 #include "libcore/feature/hidden_features.h"
-#include "ui/application.h"
 #include "ui/video/i_lite_bottom_bar.h"
 
 #include <QObject>
@@ -12,10 +11,8 @@ namespace ui::video {
 
 namespace {
 
-bool microphonesDisabled()
+bool microphonesDisabled(core::feature::IHiddenFeatures const* hidden)
 {
-    ui::Application const* const application = ui::app();
-    core::feature::IHiddenFeatures const* const hidden = application ? application->hiddenFeatures() : nullptr;
     return hidden && hidden->disableMicrophones();
 }
 
@@ -51,11 +48,12 @@ public:
     core::facade::Audio* const audio;
 };
 
-LiteBottomBarPresenter::LiteBottomBarPresenter(ILiteBottomBar* view, core::facade::Facades* core)
+LiteBottomBarPresenter::LiteBottomBarPresenter(ILiteBottomBar* view, core::facade::Facades* core,
+                                               core::feature::IHiddenFeatures const* hiddenFeatures)
     : d(new Impl(this, view, core))
 {
     if (view)
-        view->initButtons(!microphonesDisabled());
+        view->initButtons(!microphonesDisabled(hiddenFeatures));
     if (d->audio) {
         QObject::connect(d->audio, &core::facade::Audio::microphoneAdded, d, &Impl::updateMicrophones);
         QObject::connect(d->audio, &core::facade::Audio::microphoneRemoved, d, &Impl::updateMicrophones);

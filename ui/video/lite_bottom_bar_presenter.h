@@ -5,6 +5,9 @@
 namespace core::facade {
 class Facades;
 }
+namespace core::feature {
+class IHiddenFeatures;
+}
 
 namespace ui::video {
 
@@ -15,7 +18,10 @@ class ILiteBottomBar;
 class LiteBottomBarPresenter
 {
 public:
-    LiteBottomBarPresenter(ILiteBottomBar* view, core::facade::Facades* core);
+    // With the hidden features' microphones disabled the view gets no microphone button; without them (null)
+    // nothing is disabled.
+    LiteBottomBarPresenter(ILiteBottomBar* view, core::facade::Facades* core,
+                           core::feature::IHiddenFeatures const* hiddenFeatures);
     ~LiteBottomBarPresenter();
 
     // Collects the names and opens the menu on the view.

@@ -9,7 +9,6 @@
 #include "libcore/feature/hidden_features.h"
 #include "libcore/metrics/action.h"
 #include "libcore/video/pip/type.h"
-#include "ui/application.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -63,10 +62,8 @@ void recordAction(char const* name)
                                  QStringLiteral("common"));
 }
 
-bool muteVideoLayerDisabled()
+bool muteVideoLayerDisabled(core::feature::IHiddenFeatures const* hidden)
 {
-    ui::Application* const application = ui::app();
-    auto const* const hidden = application ? application->hiddenFeatures() : nullptr;
     return hidden && hidden->disableMuteVideoLayer();
 }
 
@@ -95,7 +92,7 @@ class LiveControls::Impl : public QObject
     Q_OBJECT
 
 public:
-    Impl(core::facade::Facades* core, QWidget* preview, ShutterSoundPlayer* shutter);
+    Impl(core::facade::Facades* core, Services const& services, QWidget* preview);
     ~Impl() override;
 
     void updateGeometry(QRect const& picture);
@@ -132,11 +129,12 @@ public slots:
 public:
     QWidget* const preview;
     core::facade::Facades* const core;
+    // The source menu gets them too; snapshots sound their shutter on its player.
+    Services const services;
     QPointer<core::facade::Preview> facade;
     QPointer<core::facade::Layers> layers;
     QPointer<core::facade::Scenes> scenes;
     QPointer<core::facade::Settings> settings;
-    ShutterSoundPlayer* const shutter;
     QRect picture{QPoint(0, 0), QPoint(-1, -1)};
     // The collection's ID of the live scene; -1 for none.
     int liveScene = -1;
@@ -153,8 +151,8 @@ public:
     QMetaObject::Connection contextMenuConnection;
 };
 
-LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview, ShutterSoundPlayer* shutter)
-    : preview(preview), core(core), shutter(shutter)
+LiveControls::Impl::Impl(core::facade::Facades* core, Services const& services, QWidget* preview)
+    : preview(preview), core(core), services(services)
 {
     initOverlayImages();
     addSource = std::make_unique<ui::common::SvgIconRenderer>(addSourceIcon);
@@ -175,7 +173,7 @@ LiveControls::Impl::Impl(core::facade::Facades* core, QWidget* preview, ShutterS
     broadcastPoster = std::make_unique<BroadcastStreamPoster>(core);
 
     mouseArea = new MouseArea(facade, preview);
-    dropArea = new DropArea(core, true, mouseArea);
+    dropArea = new DropArea(core, true, services.hiddenFeatures, mouseArea);
     // The layer overlay controls are laid over the drop area here once they exist.
 
     if (facade)
@@ -279,7 +277,7 @@ void LiveControls::Impl::enableContextMenu(bool enabled)
 void LiveControls::Impl::handleSnapshot()
 {
     unsigned int const delay = settings ? unsigned(std::max(settings->snapshotDelay(), 0)) : 0;
-    snapshotAnimation = std::make_unique<SnapshotAnimation>(delay, settings.data(), shutter);
+    snapshotAnimation = std::make_unique<SnapshotAnimation>(delay, settings.data(), services.shutter);
     connect(snapshotAnimation.get(), &SnapshotAnimation::animationFinished, this, &Impl::onSnapshotAnimationFinished,
             Qt::QueuedConnection);
     recordAction("VideoLiveTakeSnapshot");
@@ -340,7 +338,8 @@ void LiveControls::Impl::onShowContextMenu()
     }
     recordAction("CreateSourceMenuInVideoLive");
     QVariant const content(layerId);
-    ui::common::SourceMenu menu(core, true, true, true, {selectedScene(layerId), layerId}, content, nullptr);
+    ui::common::SourceMenu menu(core, true, true, true, {selectedScene(layerId), layerId}, content, services,
+                                    nullptr);
     if (layer->hasAudio) {
         QString const gainIcon = QStringLiteral(":images/video/gray_mute_action_icon");
         if (layer->muted) {
@@ -348,7 +347,7 @@ void LiveControls::Impl::onShowContextMenu()
                 menu.addAction(gainIcon, 0, QCoreApplication::translate("VideoControl", "Unmute layer"));
             unmute->setData(content);
             connect(unmute, &QAction::triggered, this, &Impl::onUnmuteLayerTriggered);
-        } else if (!muteVideoLayerDisabled()) {
+        } else if (!muteVideoLayerDisabled(services.hiddenFeatures)) {
             QAction* const mute =
                 menu.addAction(gainIcon, 1, QCoreApplication::translate("VideoControl", "Mute layer"));
             mute->setData(content);
@@ -452,8 +451,8 @@ void LiveControls::Impl::onPropertiesTriggered(int layerId)
     ui::crop::showCropDialog(core, layerId);
 }
 
-LiveControls::LiveControls(core::facade::Facades* core, QWidget* preview, ShutterSoundPlayer* shutter)
-    : d(std::make_unique<Impl>(core, preview, shutter))
+LiveControls::LiveControls(core::facade::Facades* core, Services const& services, QWidget* preview)
+    : d(std::make_unique<Impl>(core, services, preview))
 {}
 
 LiveControls::~LiveControls() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QPoint>
 #include <QRect>
 
@@ -24,8 +26,10 @@ class ShutterSoundPlayer;
 class LiveControls
 {
 public:
-    // Snapshots sound their shutter on the player (none: silent).
-    LiveControls(core::facade::Facades* core, QWidget* preview, ShutterSoundPlayer* shutter);
+    // With the hidden features' layer mute disabled the menu offers no "Mute layer" (null disables nothing); the
+    // services go to the source menu and the drop area too. Snapshots sound their shutter on the services' player
+    // (none: silent).
+    LiveControls(core::facade::Facades* core, Services const& services, QWidget* preview);
     ~LiveControls();
 
     LiveControls(LiveControls const&) = delete;

@@ -53,8 +53,8 @@ void logError(char const* operation, char const* message)
 class LiveGLRenderer::Impl : public QObject
 {
 public:
-    Impl(LiveGLRenderer* widget, core::facade::Facades* core, ShutterSoundPlayer* shutter)
-        : widget(widget), core(core), controls(core, widget, shutter)
+    Impl(LiveGLRenderer* widget, core::facade::Facades* core, Services const& services)
+        : widget(widget), core(core), controls(core, services, widget)
     {}
 
     ~Impl() override { releaseGL(); }
@@ -328,11 +328,11 @@ public:
     int repaintRequests = 0;
 };
 
-LiveGLRenderer::LiveGLRenderer(core::facade::Facades* core, ShutterSoundPlayer* shutter, QWidget* parent)
+LiveGLRenderer::LiveGLRenderer(core::facade::Facades* core, Services const& services, QWidget* parent)
     : QOpenGLWidget(parent)
 {
     initLivePreviewResources();
-    d = std::make_unique<Impl>(this, core, shutter);
+    d = std::make_unique<Impl>(this, core, services);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
     d->preview = core ? &core->preview() : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/services.h"
 #include "ui/video/i_live_renderer.h"
 
 #include <QOpenGLWidget>
@@ -19,8 +20,8 @@ class ShutterSoundPlayer;
 class LiveGLRenderer : public ILiveRenderer, public QOpenGLWidget
 {
 public:
-    // Snapshots sound their shutter on the player (none: silent).
-    LiveGLRenderer(core::facade::Facades* core, ShutterSoundPlayer* shutter, QWidget* parent = nullptr);
+    // The services go to the live controls; snapshots sound their shutter on the services' player (none: silent).
+    LiveGLRenderer(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~LiveGLRenderer() override;
 
     void takeSnapshot() override;

@@ -20,8 +20,8 @@ namespace ui::video {
 class LiveRenderer::Impl : public QObject
 {
 public:
-    Impl(LiveRenderer* widget, core::facade::Facades* core, ShutterSoundPlayer* shutter)
-        : widget(widget), controls(core, widget, shutter)
+    Impl(LiveRenderer* widget, core::facade::Facades* core, Services const& services)
+        : widget(widget), controls(core, services, widget)
     {}
 
     QRect pictureRect() const
@@ -82,8 +82,8 @@ public:
     LiveControls controls;
 };
 
-LiveRenderer::LiveRenderer(core::facade::Facades* core, ShutterSoundPlayer* shutter, QWidget* parent)
-    : QWidget(parent), d(new Impl(this, core, shutter))
+LiveRenderer::LiveRenderer(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, services))
 {
     d->preview = core ? &core->preview() : nullptr;
     d->settings = core ? &core->settings() : nullptr;

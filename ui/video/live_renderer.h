@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/services.h"
 #include "ui/video/i_live_renderer.h"
 
 #include <QWidget>
@@ -19,8 +20,8 @@ class ShutterSoundPlayer;
 class LiveRenderer : public ILiveRenderer, public QWidget
 {
 public:
-    // Snapshots sound their shutter on the player (none: silent).
-    LiveRenderer(core::facade::Facades* core, ShutterSoundPlayer* shutter, QWidget* parent = nullptr);
+    // The services go to the live controls; snapshots sound their shutter on the services' player (none: silent).
+    LiveRenderer(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~LiveRenderer() override;
 
     void takeSnapshot() override;

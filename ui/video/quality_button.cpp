@@ -25,7 +25,9 @@ ui::common::ColorTable outputButtonColors(ui::common::theme::Theme const& theme)
 class QualityButton::Impl : public QualityItem
 {
 public:
-    Impl(QualityButton* owner, core::facade::Settings* settings) : QualityItem(owner, settings), button(owner) {}
+    Impl(QualityButton* owner, core::facade::Settings* settings, ui::Application* application)
+        : QualityItem(owner, settings, application), button(owner)
+    {}
 
     void retranslateUI() override
     {
@@ -42,11 +44,11 @@ public:
     QualityButton* button;
 };
 
-QualityButton::QualityButton(core::facade::Settings* settings, QWidget* parent)
+QualityButton::QualityButton(core::facade::Settings* settings, ui::Application* application, QWidget* parent)
     : ComboTabButtonText(Qt::LeftEdge, parent)
 {
     setMinimumSize(DPIX(66), DPIY(46));
-    d = std::make_unique<Impl>(this, settings);
+    d = std::make_unique<Impl>(this, settings, application);
     d->updateTheme();
     d->retranslateUI();
 }

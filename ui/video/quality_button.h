@@ -7,6 +7,9 @@
 namespace core::facade {
 class Settings;
 }
+namespace ui {
+class Application;
+}
 
 namespace ui::video {
 
@@ -14,8 +17,9 @@ namespace ui::video {
 class QualityButton : public controls::tabs::ComboTabButtonText
 {
 public:
-    // Without a settings facade the button stays empty and offers no menu.
-    QualityButton(core::facade::Settings* settings, QWidget* parent = nullptr);
+    // Without a settings facade the button stays empty and offers no menu. The application's main window shows the
+    // video settings for "Customize"; without it (null) that entry does nothing.
+    QualityButton(core::facade::Settings* settings, ui::Application* application, QWidget* parent = nullptr);
     ~QualityButton() override;
 
     class Impl;

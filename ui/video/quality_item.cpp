@@ -18,8 +18,9 @@ namespace ui::video {
 
 using core::video::resolution::Type;
 
-QualityItem::QualityItem(controls::tabs::ComboTabButtonText* item, core::facade::Settings* settings)
-    : owner(item), settings(settings)
+QualityItem::QualityItem(controls::tabs::ComboTabButtonText* item, core::facade::Settings* settings,
+                         ui::Application* application)
+    : owner(item), settings(settings), application(application)
 {
     updateFPS();
     updateResolution();
@@ -120,7 +121,6 @@ void QualityItem::resolutionTriggered()
 
 void QualityItem::resolutionTriggeredCustomize()
 {
-    ui::Application* const application = ui::app();
     if (!application || !application->window())
         return;
     application->window()->showSettingsDialog(ui::settings::ViewId::video);

@@ -5,6 +5,9 @@
 namespace core::facade {
 class Settings;
 }
+namespace ui {
+class Application;
+}
 namespace ui::common {
 class ColorTable;
 namespace theme {
@@ -26,8 +29,11 @@ class QualityItem : public WidgetImplBase
 
 public:
     // Connects the facade's outputFrameRateChanged() and resolutionChanged() and the item's showContextContent(),
-    // and fills both texts once. Without a facade the item stays empty and offers no menu.
-    QualityItem(controls::tabs::ComboTabButtonText* item, core::facade::Settings* settings);
+    // and fills both texts once. Without a facade the item stays empty and offers no menu. "Customize" opens the
+    // video settings in the application's main window; without the application (null) or its window it does
+    // nothing.
+    QualityItem(controls::tabs::ComboTabButtonText* item, core::facade::Settings* settings,
+                ui::Application* application);
     ~QualityItem() override;
 
     controls::tabs::ComboTabButtonText* item() const;
@@ -44,6 +50,7 @@ public slots:
 private:
     controls::tabs::ComboTabButtonText* owner;
     core::facade::Settings* settings;
+    ui::Application* application;
 };
 
 // The background colours of the quality and full-screen buttons: the middle background at rest, the controls'

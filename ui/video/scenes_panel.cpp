@@ -37,19 +37,19 @@ int neighbourBoxID(std::vector<int> const& ids, int current, bool next)
 class ScenesPanel::Impl : public ui::WidgetImplBase
 {
 public:
-    Impl(ScenesPanel* owner, core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts)
-        : owner(owner), core(core), shortcuts(shortcuts), scenes(core ? &core->scenes() : nullptr),
-          cutPrev(shortcuts, ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 0),
-          cutNext(shortcuts, ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 1),
-          transPrev(shortcuts, ui::shortcuts::AppShortcut::trans_to_prev_next_video_box, 0),
-          transNext(shortcuts, ui::shortcuts::AppShortcut::trans_to_prev_next_video_box, 1),
-          muteCurrent(shortcuts, ui::shortcuts::AppShortcut::mute_unmute_current_video_box, 0)
+    Impl(ScenesPanel* owner, core::facade::Facades* core, Services const& services)
+        : owner(owner), core(core), services(services), scenes(core ? &core->scenes() : nullptr),
+          cutPrev(services.shortcuts, ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 0),
+          cutNext(services.shortcuts, ui::shortcuts::AppShortcut::cut_to_prev_next_video_box, 1),
+          transPrev(services.shortcuts, ui::shortcuts::AppShortcut::trans_to_prev_next_video_box, 0),
+          transNext(services.shortcuts, ui::shortcuts::AppShortcut::trans_to_prev_next_video_box, 1),
+          muteCurrent(services.shortcuts, ui::shortcuts::AppShortcut::mute_unmute_current_video_box, 0)
     {}
 
     void build()
     {
         background = new ui::controls::SimpleColoredWidget(owner);
-        strip = new BoxCollection(core, shortcuts);
+        strip = new BoxCollection(core, services);
 
         auto* const outer = new QVBoxLayout(owner);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +91,7 @@ public:
 
     ScenesPanel* const owner;
     core::facade::Facades* const core;
-    ui::shortcuts::AppShortcutManager* const shortcuts;
+    Services const services;
     core::facade::Scenes* const scenes;
     // The strip's background; the panel sets its colour from the theme.
     ui::controls::SimpleColoredWidget* background = nullptr;
@@ -103,8 +103,8 @@ public:
     ui::shortcuts::Shortcut muteCurrent;
 };
 
-ScenesPanel::ScenesPanel(core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts, QWidget* parent)
-    : QWidget(parent), d(new Impl(this, core, shortcuts))
+ScenesPanel::ScenesPanel(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, services))
 {
     d->build();
 }

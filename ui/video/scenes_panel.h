@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -23,7 +25,8 @@ class ScenesPanel : public QWidget
     Q_OBJECT
 
 public:
-    ScenesPanel(core::facade::Facades* core, ui::shortcuts::AppShortcutManager* shortcuts, QWidget* parent);
+    // The services go to the scene tiles.
+    ScenesPanel(core::facade::Facades* core, Services const& services, QWidget* parent);
     ~ScenesPanel() override;
 
 private:

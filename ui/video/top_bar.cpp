@@ -131,7 +131,7 @@ int registerDrawToolsId()
 class TopBar::Impl : public WidgetImplBase
 {
 public:
-    Impl(TopBar* owner, core::facade::Facades* core);
+    Impl(TopBar* owner, core::facade::Facades* core, Services const& services);
     ~Impl() override;
 
     void retranslateUI() override;
@@ -142,6 +142,7 @@ public:
 
     TopBar* const owner;
     core::facade::Facades* const core;
+    Services const services;
     // The scene being edited, which the tools act on and the marks are bound to; -1 for none.
     int previewBoxId = -1;
     // The layers facade's ID of the selected layer whose virtual background the mark shows; 0 for none.
@@ -202,7 +203,8 @@ private:
     void setObjectCheck(int id, int objectId);
 };
 
-TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core) : owner(owner), core(core)
+TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core, Services const& services)
+    : owner(owner), core(core), services(services)
 {
     registerDrawToolsId();
     auto const ui = core::feature::manager()->uiFeatureManager();
@@ -211,9 +213,8 @@ TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core) : owner(owner), c
     virtualBackgroundOnBar = ui->useVirtualBackgroundOnTopBar();
     normalBehavior = ui->normalTopBarBehavior();
     floatingTools = ui->isFloatingTools();
-    Application const* const application = app();
     core::feature::IHiddenFeatures const* const hidden =
-        application && application->hiddenFeatures() ? application->hiddenFeatures() : ui->hiddenFeatures();
+        services.hiddenFeatures ? services.hiddenFeatures : ui->hiddenFeatures();
 
     owner->setAttribute(Qt::WA_OpaquePaintEvent);
     tabBar = new TabBar(Qt::Horizontal);
@@ -230,9 +231,9 @@ TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core) : owner(owner), c
     // The transform, zoom and colour-adjustment buttons and their shared balloon are laid here once their editors
     // exist.
 
-    fullscreenButton = new FullscreenButton(nullptr);
+    fullscreenButton = new FullscreenButton(services.application, nullptr);
     qualityItem = new controls::tabs::ComboTabButtonText(Qt::LeftEdge);
-    quality = std::make_unique<QualityItem>(qualityItem, core ? &core->settings() : nullptr);
+    quality = std::make_unique<QualityItem>(qualityItem, core ? &core->settings() : nullptr, services.application);
     layOut();
     updateTheme();
     retranslateUI();
@@ -345,7 +346,7 @@ void TopBar::Impl::onToolBarButtonActivated(int previous, int current)
     if (id == ToolBarButtonNone)
         return;
     if (id == ToolBarButtonMainMenu) {
-        if (main::MainMenuController* const menu = app() ? app()->mainMenu() : nullptr) {
+        if (main::MainMenuController* const menu = services.application ? services.application->mainMenu() : nullptr) {
             int const shadowTop = DPIY(controls::menu::Menu::shadowMargins().top());
             QPoint const origin = mainMenuTab->mapToGlobal(QPoint(0, mainMenuTab->height() - shadowTop));
             menu->execWithOrigin(origin, mainMenuTab->width() / 2);
@@ -645,9 +646,9 @@ void TopBar::Impl::retranslateUI()
     // The full-screen button keeps its own tooltip ("Fullscreen").
 }
 
-TopBar::TopBar(core::facade::Facades* core) : QWidget(nullptr), d(nullptr)
+TopBar::TopBar(core::facade::Facades* core, Services const& services) : QWidget(nullptr), d(nullptr)
 {
-    d = new Impl(this, core);
+    d = new Impl(this, core, services);
 }
 
 TopBar::~TopBar()

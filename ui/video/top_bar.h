@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 namespace core::facade {
@@ -31,8 +33,10 @@ class TopBar : public QWidget
     Q_OBJECT
 
 public:
-    // No parent: the host puts the bar into its layout.
-    explicit TopBar(core::facade::Facades* core);
+    // No parent: the host puts the bar into its layout. Of the services the bar uses the hidden features (without
+    // them those of the build's feature switches) and the application: its main menu behind the main-menu tab,
+    // the full-screen dialog and the main window's video settings. Without it (null) those open nothing.
+    TopBar(core::facade::Facades* core, Services const& services);
     ~TopBar() override;
 
     // Selects the tab as if it had been clicked; 0 deselects every tab, an id without a tab selects nothing.

@@ -52,21 +52,13 @@ QString trVideo(char const* text)
     return QCoreApplication::translate("VideoWindow", text);
 }
 
-core::feature::IHiddenFeatures const* hiddenFeatures()
+bool featureHidden(core::feature::IHiddenFeatures const* features, bool (core::feature::IHiddenFeatures::*flag)() const)
 {
-    ui::Application const* const application = ui::app();
-    return application ? application->hiddenFeatures() : nullptr;
-}
-
-bool hidden(bool (core::feature::IHiddenFeatures::*flag)() const)
-{
-    core::feature::IHiddenFeatures const* const features = hiddenFeatures();
     return features && (features->*flag)();
 }
 
-void bringMainWindowToFront()
+void bringWindowToFront(ui::Application* application)
 {
-    ui::Application* const application = ui::app();
     if (ui::main::MainWindow* const window = application ? application->window() : nullptr)
         window->bringToFront();
 }
@@ -81,14 +73,13 @@ QString snapshotFailureText(QString const& file, QString const& cause)
 class VideoPanel::Impl : public QObject
 {
 public:
-    Impl(VideoPanel* panel, core::facade::Facades* core, VideoPanelConfig const& config,
-         ui::shortcuts::AppShortcutManager* shortcuts)
-        : panel(panel), core(core), config(config), outputs(core ? &core->outputs() : nullptr)
+    Impl(VideoPanel* panel, core::facade::Facades* core, VideoPanelConfig const& config, Services const& services)
+        : panel(panel), core(core), config(config), services(services), outputs(core ? &core->outputs() : nullptr)
     {
         // The three stream shortcuts (stop all, pause RTMP, pause the virtual camera) are carried out by the video
         // core shortcut controller alone; binding them here as well would run each operation twice per key press.
-        snapshotShortcut = std::make_unique<ui::shortcuts::Shortcut>(shortcuts, ui::shortcuts::take_snapshot, 0);
-        overlayShortcut = std::make_unique<ui::shortcuts::Shortcut>(shortcuts, ui::shortcuts::show_hide_video_overlay, 0);
+        snapshotShortcut = std::make_unique<ui::shortcuts::Shortcut>(services.shortcuts, ui::shortcuts::take_snapshot, 0);
+        overlayShortcut = std::make_unique<ui::shortcuts::Shortcut>(services.shortcuts, ui::shortcuts::show_hide_video_overlay, 0);
 
         // The notice is the one report of a failed recording; the kept file's announcement that follows it is
         // left to the failure's notice, which already says where that file is.
@@ -158,9 +149,9 @@ public:
             connect(foldersButton, &ui::controls::tabs::ContextButton::showContent, this, &Impl::showSavedPlacesMenu);
         }
         if (!hidden(&core::feature::IHiddenFeatures::hideVideoQualitySettings) && core)
-            qualityButton = new QualityButton(&core->settings(), panel);
+            qualityButton = new QualityButton(&core->settings(), services.application, panel);
         if (!hidden(&core::feature::IHiddenFeatures::hideFullScreenButton))
-            fullscreenButton = new FullscreenButton(panel);
+            fullscreenButton = new FullscreenButton(services.application, panel);
     }
 
     void buildLayout()
@@ -516,9 +507,17 @@ public:
         return QPoint(x, fitsBelow || !fitsAbove ? below : above);
     }
 
+    bool hidden(bool (core::feature::IHiddenFeatures::*flag)() const) const
+    {
+        return featureHidden(services.hiddenFeatures, flag);
+    }
+
+    void bringMainWindowToFront() const { bringWindowToFront(services.application); }
+
     VideoPanel* const panel;
     core::facade::Facades* const core;
     VideoPanelConfig const config;
+    Services const services;
     core::facade::Outputs* const outputs;
     RecordButton* recordButton = nullptr;
     ui::controls::FlatButton* streamButton = nullptr;
@@ -539,11 +538,10 @@ public:
     int compactMinimumWidth = -1;
 };
 
-VideoPanel::VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config,
-                       ui::shortcuts::AppShortcutManager* shortcuts, QWidget* parent)
+VideoPanel::VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, Services const& services, QWidget* parent)
     : SimpleColoredWidget(parent), d(nullptr)
 {
-    d = new Impl(this, core, config, shortcuts);
+    d = new Impl(this, core, config, services);
 }
 
 VideoPanel::~VideoPanel()

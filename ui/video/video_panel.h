@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/simple_colored_widget.h"
+#include "ui/services.h"
 
 namespace core::facade {
 class Facades;
@@ -32,7 +33,10 @@ class VideoPanel : public ui::controls::SimpleColoredWidget
     Q_OBJECT
 
 public:
-    VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, ui::shortcuts::AppShortcutManager* shortcuts,
+    // Of the services the panel uses the hidden features (the buttons they hide are left out; none without them),
+    // the application (its main window comes to the front for streaming; quality and full screen act through it)
+    // and the shortcut manager its scene shortcuts register with. Null ones are not available.
+    VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, Services const& services,
                QWidget* parent = nullptr);
     ~VideoPanel() override;
 

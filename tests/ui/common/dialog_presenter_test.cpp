@@ -47,7 +47,7 @@ protected:
 
 TEST_F(DialogPresenterTest, ADialogWaitsInAWindowOfItsOwnCentredOnTheParent)
 {
-    DialogPresenter presenter(&parent);
+    DialogPresenter presenter(nullptr, &parent);
     SwatchDialog dialog(Qt::darkGreen, QSize(201, 101));
     QRect frame;
     QMargins paddings;
@@ -83,7 +83,7 @@ TEST_F(DialogPresenterTest, ADialogWaitsInAWindowOfItsOwnCentredOnTheParent)
 
 TEST_F(DialogPresenterTest, ANonModalDialogGetsANonModalWindow)
 {
-    DialogPresenter presenter(&parent);
+    DialogPresenter presenter(nullptr, &parent);
     SwatchDialog dialog(Qt::darkGreen);
     dialog.setModal(false);
     Qt::WindowModality modality = Qt::ApplicationModal;
@@ -98,7 +98,7 @@ TEST_F(DialogPresenterTest, ANonModalDialogGetsANonModalWindow)
 
 TEST_F(DialogPresenterTest, ShowingAListedDialogAgainReturnsAtOnceWithoutASecondWindow)
 {
-    DialogPresenter presenter(&parent);
+    DialogPresenter presenter(nullptr, &parent);
     presenter.showModal(nullptr);
     SwatchDialog dialog(Qt::darkGreen);
     bool secondReturned = false;
@@ -116,7 +116,7 @@ TEST_F(DialogPresenterTest, ShowingAListedDialogAgainReturnsAtOnceWithoutASecond
 
 TEST_F(DialogPresenterTest, WithTheParentHiddenTheDialogWaitsUnseenUntilShowAllModals)
 {
-    DialogPresenter presenter(&parent);
+    DialogPresenter presenter(nullptr, &parent);
     parent.hide();
     SwatchDialog dialog(Qt::darkGreen);
     bool seenWhileHidden = true;
@@ -135,7 +135,7 @@ TEST_F(DialogPresenterTest, WithTheParentHiddenTheDialogWaitsUnseenUntilShowAllM
 
 TEST_F(DialogPresenterTest, ADialogOpenedOverAnotherHidesItUntilItCloses)
 {
-    DialogPresenter presenter(&parent);
+    DialogPresenter presenter(nullptr, &parent);
     SwatchDialog first(Qt::darkGreen);
     SwatchDialog second(Qt::darkRed);
     bool firstHiddenMeanwhile = false;
@@ -162,7 +162,7 @@ TEST_F(DialogPresenterTest, ADialogOpenedOverAnotherHidesItUntilItCloses)
 
 TEST_F(DialogPresenterTest, ADialogThatDeletesItselfOnCloseIsDeletedAfterItsWait)
 {
-    DialogPresenter presenter(&parent);
+    DialogPresenter presenter(nullptr, &parent);
     auto* const dialog = new SwatchDialog(Qt::darkGreen);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<SwatchDialog> alive(dialog);
@@ -174,7 +174,7 @@ TEST_F(DialogPresenterTest, ADialogThatDeletesItselfOnCloseIsDeletedAfterItsWait
 
 TEST_F(DialogPresenterTest, ClosingTheWindowFromTheDesktopRejectsTheDialogUnlessMandatory)
 {
-    DialogPresenter presenter(&parent);
+    DialogPresenter presenter(nullptr, &parent);
     SwatchDialog dialog(Qt::darkGreen);
     dialog.setResult(QDialog::Accepted);
     dialog.setMandatory(true);

@@ -87,17 +87,13 @@ bool onOffer(core::facade::Sources* sources, core::facade::SourceChoice const& c
     return sources && sources->isOnOffer(choice);
 }
 
-bool hiddenVideoPlaylist()
+bool hiddenVideoPlaylist(core::feature::IHiddenFeatures const* features)
 {
-    ui::Application* const application = ui::app();
-    auto const* const features = application ? application->hiddenFeatures() : nullptr;
     return features && features->hideVideoPlaylist();
 }
 
-bool hiddenIpCameraSettings()
+bool hiddenIpCameraSettings(core::feature::IHiddenFeatures const* features)
 {
-    ui::Application* const application = ui::app();
-    auto const* const features = application ? application->hiddenFeatures() : nullptr;
     return features && features->hideIpCameraSettingsTab();
 }
 
@@ -132,8 +128,8 @@ class SourceMenu::Impl : public QObject
 
 public:
     Impl(SourceMenu* owner, core::facade::Facades* core, LayerMenuInfo const& info, QVariant const& content,
-         QWidget* parent)
-        : q(owner), core(core), content(content), info(info), parent(parent)
+         Services const& services, QWidget* parent)
+        : q(owner), core(core), content(content), info(info), services(services), parent(parent)
     {}
 
     ~Impl() override = default;
@@ -165,7 +161,7 @@ public:
         connect(youtube, &QAction::triggered, this, &Impl::onYoutubeMenuTriggered);
         addColors();
         // Video calls need the messaging core, which this build does not have: instant messaging counts as off.
-        if (!hiddenVideoPlaylist())
+        if (!hiddenVideoPlaylist(services.hiddenFeatures))
             createPlaylistMenu();
         addLayerSection(forceLayerActions);
         if (offerProperties && offersProperties(layersFacade(), info.layerId)) {
@@ -242,7 +238,7 @@ public:
         if (core::facade::Sources* const sources = sourcesFacade())
             for (auto const& camera : sources->ipCameras())
                 names << camera.id;
-        bool const hidden = hiddenIpCameraSettings();
+        bool const hidden = hiddenIpCameraSettings(services.hiddenFeatures);
         if (names.isEmpty() && hidden)
             return;
         Menu* const menu = q->addMenu(QStringLiteral("source_menu/ipcam"), translated("SourceMenu", "IP Cameras"));
@@ -472,8 +468,7 @@ public slots:
     void onPresentationMenuTriggered()
     {
         guarded("presentations", [&] {
-            ui::Application* const application = ui::app();
-            auto* const manager = application ? application->presentationManager() : nullptr;
+            auto* const manager = services.application ? services.application->presentationManager() : nullptr;
             QStringList const paths = manager
                                           ? manager->getPathsUsingExplorer(parent)
                                           : ui::helpers::openFilesDialog(ui::helpers::FileKind::Presentations,
@@ -607,8 +602,7 @@ public slots:
     void onYoutubeMenuTriggered()
     {
         guarded("web video", [&] {
-            ui::Application* const application = ui::app();
-            if (auto* const window = application ? application->window() : nullptr)
+            if (auto* const window = services.application ? services.application->window() : nullptr)
                 window->bringToFront();
             ui::dialogs::youtube::Dialog dialog;
             if (dialog.showDialog(-1) == 0)
@@ -740,13 +734,17 @@ private:
     core::facade::Facades* const core;
     QVariant const content;
     LayerMenuInfo const info;
+    // The application's window and presentation manager are asked for when an entry runs: they may come after the
+    // menu's opener.
+    Services const services;
     QWidget* const parent;
     QPointer<Menu> ndiMenu;
 };
 
 SourceMenu::SourceMenu(core::facade::Facades* core, bool forceLayerActions, bool offerProperties, bool showObjectTools,
-                       LayerMenuInfo const& info, QVariant const& content, QWidget* parent)
-    : Menu(parent), d(new Impl(this, core, info, content, parent))
+                       LayerMenuInfo const& info, QVariant const& content, Services const& services,
+                       QWidget* parent)
+    : Menu(parent), d(new Impl(this, core, info, content, services, parent))
 {
     d->build(forceLayerActions, offerProperties, showObjectTools);
 }

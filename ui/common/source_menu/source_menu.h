@@ -3,6 +3,7 @@
 #include "ui/controls/menu/menu.h"
 
 #include "core/facade/sources.h"
+#include "ui/services.h"
 
 #include <QList>
 #include <QVariant>
@@ -35,9 +36,11 @@ public:
     // forceLayerActions: the layer section even where the scene's layout would not show it, with "Paste layer"
     // and "Clear layer". offerProperties: allows "Properties" where the layer's source can use it.
     // showObjectTools: the overlay object entries. content is handed back unchanged with every signal. Without
-    // core (nullptr) the entries that need the engine list nothing and act on nothing.
+    // core (nullptr) the entries that need the engine list nothing and act on nothing. Of the services the menu
+    // uses the hidden features (none hidden without them) and the application (web video brings its main window to
+    // the front; PowerPoint picks files through its presentation manager, else through the plain file dialog).
     SourceMenu(core::facade::Facades* core, bool forceLayerActions, bool offerProperties, bool showObjectTools,
-               LayerMenuInfo const& info, QVariant const& content, QWidget* parent);
+               LayerMenuInfo const& info, QVariant const& content, Services const& services, QWidget* parent);
     ~SourceMenu() override;
 
 signals:

@@ -169,11 +169,11 @@ void LayerButtonStripBase::updateButtonStates()
 
 // ---------------------------------------------------------------------------------------------------------------
 
-CommonLayerButtons::CommonLayerButtons(core::facade::Facades* core, QWidget* parent)
+CommonLayerButtons::CommonLayerButtons(core::facade::Facades* core, Services const& services, QWidget* parent)
     : LayerButtonStripBase(core, parent)
 {
     // One after the other, the menu first: the children keep the order they had.
-    auto* const menu = new LayerMenuButton(core, this);
+    auto* const menu = new LayerMenuButton(core, services, this);
     auto* const virtualBackground = new VirtualBackgroundButton(core, this);
     addButtons(menu, virtualBackground, true);
     showRemoveButton();
@@ -189,10 +189,10 @@ LayerMenuButton* CommonLayerButtons::menuButton() const
 
 // ---------------------------------------------------------------------------------------------------------------
 
-PlaylistLayerButtons::PlaylistLayerButtons(core::facade::Facades* core, QWidget* parent)
+PlaylistLayerButtons::PlaylistLayerButtons(core::facade::Facades* core, Services const& services, QWidget* parent)
     : LayerButtonStripBase(core, parent)
 {
-    addButtons(new PlaylistMenuButton(core, this), nullptr, false);
+    addButtons(new PlaylistMenuButton(core, services, this), nullptr, false);
     updateButtonStates();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -89,7 +91,8 @@ class CommonLayerButtons : public LayerButtonStripBase
     Q_OBJECT
 
 public:
-    explicit CommonLayerButtons(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the layer menu.
+    CommonLayerButtons(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~CommonLayerButtons() override;
 
     LayerMenuButton* menuButton() const;
@@ -103,7 +106,8 @@ class PlaylistLayerButtons : public LayerButtonStripBase
     Q_OBJECT
 
 public:
-    explicit PlaylistLayerButtons(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the layer menu.
+    PlaylistLayerButtons(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~PlaylistLayerButtons() override;
 
     PlaylistMenuButton* menuButton() const;

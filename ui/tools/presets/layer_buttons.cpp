@@ -236,8 +236,8 @@ void LayerVisibilityButton::onClicked()
 
 // ---------------------------------------------------------------------------------------------------------------
 
-LayerMenuButtonBase::LayerMenuButtonBase(core::facade::Facades* core, QWidget* parent)
-    : LayerBoundButton(core, moreDisabledIcon, parent)
+LayerMenuButtonBase::LayerMenuButtonBase(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : LayerBoundButton(core, moreDisabledIcon, parent), m_services(services)
 {}
 
 LayerMenuButtonBase::~LayerMenuButtonBase() = default;
@@ -259,7 +259,8 @@ QPoint LayerMenuButtonBase::menuPoint() const
     return iconButton()->mapToGlobal(QPoint(iconButton()->width(), iconButton()->height()));
 }
 
-LayerMenuButton::LayerMenuButton(core::facade::Facades* core, QWidget* parent) : LayerMenuButtonBase(core, parent)
+LayerMenuButton::LayerMenuButton(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : LayerMenuButtonBase(core, services, parent)
 {
     updateButtonStates();
 }
@@ -273,7 +274,8 @@ void LayerMenuButton::onMoreClicked()
         return;
     int const layerId = shown->id;
     core::facade::Facades* const core = facades();
-    ui::common::SourceMenu menu(core, true, true, true, {shown->sceneId, layerId}, QVariant(), nullptr);
+    ui::common::SourceMenu menu(core, true, true, true, {shown->sceneId, layerId}, QVariant(), m_services,
+                                nullptr);
     connectCommonActions(menu, core, layerId);
     QObject::connect(&menu, &ui::common::SourceMenu::itemTriggeredProperties, &menu,
                      [core, layerId](QVariant const&) { ui::crop::showCropDialog(core, layerId); });
@@ -281,7 +283,8 @@ void LayerMenuButton::onMoreClicked()
     menu.exec(menuPoint());
 }
 
-PlaylistMenuButton::PlaylistMenuButton(core::facade::Facades* core, QWidget* parent) : LayerMenuButtonBase(core, parent)
+PlaylistMenuButton::PlaylistMenuButton(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : LayerMenuButtonBase(core, services, parent)
 {
     updateButtonStates();
 }
@@ -297,7 +300,7 @@ void PlaylistMenuButton::onMoreClicked()
                           QStringLiteral("common"));
     core::facade::Facades* const core = facades();
     ui::common::SourceMenu menu(core, true, false, false, {shown->sceneId, shown->id}, QVariant::fromValue(shown->id),
-                                nullptr);
+                                m_services, nullptr);
     connectCommonActions(menu, core, shown->id);
     menu.exec(menuPoint());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/iconed_button.h"
+#include "ui/services.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -127,12 +128,15 @@ public:
     virtual void onMoreClicked() = 0;
 
 protected:
-    LayerMenuButtonBase(core::facade::Facades* core, QWidget* parent);
+    // The services go to the source menu.
+    LayerMenuButtonBase(core::facade::Facades* core, Services const& services, QWidget* parent);
 
     bool updatesOnNewLayer() const override { return false; }
     void onClicked() override;
     // The point under the icon button's bottom-right corner, on the screen: where the menu opens.
     QPoint menuPoint() const;
+
+    Services const m_services;
 };
 
 // The menu of a layer row of a non-playlist layer: the source menu with the layer entries, "Properties" and the
@@ -140,7 +144,7 @@ protected:
 class LayerMenuButton : public LayerMenuButtonBase
 {
 public:
-    explicit LayerMenuButton(core::facade::Facades* core, QWidget* parent = nullptr);
+    LayerMenuButton(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~LayerMenuButton() override;
 
     void onMoreClicked() override;
@@ -150,7 +154,7 @@ public:
 class PlaylistMenuButton : public LayerMenuButtonBase
 {
 public:
-    explicit PlaylistMenuButton(core::facade::Facades* core, QWidget* parent = nullptr);
+    PlaylistMenuButton(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~PlaylistMenuButton() override;
 
     void onMoreClicked() override;

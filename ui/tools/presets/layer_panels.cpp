@@ -125,9 +125,9 @@ namespace {
 // What every kind holds and does alike: the layer's ID, the title row it owns and the button strip.
 template <class Buttons> struct PanelCommon : LayerPanelDriver
 {
-    PanelCommon(LayerPanelBase* owner, core::facade::Facades* core, TitleController::Option option)
+    PanelCommon(LayerPanelBase* owner, core::facade::Facades* core, Services const& services, TitleController::Option option)
         : owner(owner), layers(core ? &core->layers() : nullptr), title(new TitleController(option)),
-          buttons(new Buttons(core))
+          buttons(new Buttons(core, services))
     {
         QObject::connect(buttons, &Buttons::layerPropertiesRequired, owner, &LayerPanelBase::layerPropertiesRequired);
         QObject::connect(buttons, &Buttons::deletionRequired, owner, &LayerPanelBase::deletionRequired);
@@ -235,8 +235,8 @@ void TitledLayerPanel::leaveEvent(QEvent* event)
 class StandardLayerPanel::Impl : public PanelCommon<CommonLayerButtons>
 {
 public:
-    Impl(StandardLayerPanel* owner, core::facade::Facades* core)
-        : PanelCommon(owner, core, TitleController::WithSourceIcon)
+    Impl(StandardLayerPanel* owner, core::facade::Facades* core, Services const& services)
+        : PanelCommon(owner, core, services, TitleController::WithSourceIcon)
     {
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(16_dpx, 8_dpy, 16_dpx, 8_dpy);
@@ -248,8 +248,8 @@ public:
     void setLayer(int next) override { takeLayer(next, nullptr); }
 };
 
-StandardLayerPanel::StandardLayerPanel(core::facade::Facades* core, QWidget* parent)
-    : TitledLayerPanel(0, parent), d(std::make_unique<Impl>(this, core))
+StandardLayerPanel::StandardLayerPanel(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : TitledLayerPanel(0, parent), d(std::make_unique<Impl>(this, core, services))
 {}
 
 StandardLayerPanel::~StandardLayerPanel() = default;
@@ -264,8 +264,8 @@ LayerPanelDriver& StandardLayerPanel::driver() const
 class MovieLayerPanel::Impl : public PanelCommon<CommonLayerButtons>
 {
 public:
-    Impl(MovieLayerPanel* owner, core::facade::Facades* core)
-        : PanelCommon(owner, core, TitleController::WithoutSourceIcon)
+    Impl(MovieLayerPanel* owner, core::facade::Facades* core, Services const& services)
+        : PanelCommon(owner, core, services, TitleController::WithoutSourceIcon)
     {
         playPause = new ui::controls::IconedButton(QStringLiteral("tools/presets/play_pause"), owner);
         playPause->setObjectName(QStringLiteral("moviePlayPause"));
@@ -373,8 +373,8 @@ public:
     ui::tools::common::ProgressSliderPresenter* presenter = nullptr;
 };
 
-MovieLayerPanel::MovieLayerPanel(core::facade::Facades* core, QWidget* parent)
-    : TitledLayerPanel(2, parent), d(std::make_unique<Impl>(this, core))
+MovieLayerPanel::MovieLayerPanel(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : TitledLayerPanel(2, parent), d(std::make_unique<Impl>(this, core, services))
 {}
 
 MovieLayerPanel::~MovieLayerPanel() = default;
@@ -389,8 +389,8 @@ LayerPanelDriver& MovieLayerPanel::driver() const
 class PageableLayerPanel::Impl : public PanelCommon<CommonLayerButtons>
 {
 public:
-    Impl(PageableLayerPanel* owner, core::facade::Facades* core)
-        : PanelCommon(owner, core, TitleController::WithSourceIcon)
+    Impl(PageableLayerPanel* owner, core::facade::Facades* core, Services const& services)
+        : PanelCommon(owner, core, services, TitleController::WithSourceIcon)
     {
         backButton = new ui::controls::IconedButton(QStringLiteral("tools/presets/back"), owner);
         backButton->setObjectName(QStringLiteral("pageBack"));
@@ -497,8 +497,8 @@ public:
     std::shared_ptr<PageableAdapter> adapter;
 };
 
-PageableLayerPanel::PageableLayerPanel(core::facade::Facades* core, QWidget* parent)
-    : TitledLayerPanel(1, parent), d(std::make_unique<Impl>(this, core))
+PageableLayerPanel::PageableLayerPanel(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : TitledLayerPanel(1, parent), d(std::make_unique<Impl>(this, core, services))
 {}
 
 PageableLayerPanel::~PageableLayerPanel() = default;
@@ -521,8 +521,8 @@ int const longPlaylist = 11;
 class PlaylistLayerPanel::Impl : public ui::WidgetImplBase, public PanelCommon<PlaylistLayerButtons>
 {
 public:
-    Impl(PlaylistLayerPanel* owner, core::facade::Facades* core)
-        : PanelCommon(owner, core, TitleController::WithSourceIcon), panel(owner)
+    Impl(PlaylistLayerPanel* owner, core::facade::Facades* core, Services const& services)
+        : PanelCommon(owner, core, services, TitleController::WithSourceIcon), panel(owner)
     {
         expandButton = new ui::controls::IconedButton(QStringLiteral("common_expand"), owner);
         expandButton->setObjectName(QStringLiteral("playlistExpand"));
@@ -625,8 +625,8 @@ public:
     QPointer<PlaylistProgressWidget> progress;
 };
 
-PlaylistLayerPanel::PlaylistLayerPanel(core::facade::Facades* core, QWidget* parent)
-    : TitledLayerPanel(3, parent), d(std::make_unique<Impl>(this, core))
+PlaylistLayerPanel::PlaylistLayerPanel(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : TitledLayerPanel(3, parent), d(std::make_unique<Impl>(this, core, services))
 {}
 
 PlaylistLayerPanel::~PlaylistLayerPanel() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/services.h"
 #include "ui/tools/presets/types.h"
 
 #include <QWidget>
@@ -75,7 +76,8 @@ class StandardLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit StandardLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the row's menu.
+    StandardLayerPanel(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~StandardLayerPanel() override;
 
 private:
@@ -91,7 +93,8 @@ class PageableLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit PageableLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the row's menu.
+    PageableLayerPanel(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~PageableLayerPanel() override;
 
 private:
@@ -107,7 +110,8 @@ class MovieLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit MovieLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the row's menu.
+    MovieLayerPanel(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~MovieLayerPanel() override;
 
 private:
@@ -123,7 +127,8 @@ class PlaylistLayerPanel : public TitledLayerPanel
     Q_OBJECT
 
 public:
-    explicit PlaylistLayerPanel(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services go to the row's menu.
+    PlaylistLayerPanel(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~PlaylistLayerPanel() override;
 
     bool isExpanded() const override;

@@ -7,7 +7,6 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/metrics/action.h"
 #include "libcore/video/pip/type.h"
-#include "ui/application.h"
 #include "ui/common/source_menu/source_menu.h"
 
 #include <QPointer>
@@ -22,19 +21,12 @@ namespace {
 
 using InfoList = QList<core::facade::SourceChoice>;
 
-bool videoPlaylistHidden()
-{
-    ui::Application const* const application = ui::app();
-    core::feature::IHiddenFeatures const* const hidden = application ? application->hiddenFeatures() : nullptr;
-    return hidden && hidden->hideVideoPlaylist();
-}
-
 } // namespace
 
 class VideoBoxMenuBuilder::Impl : public QObject
 {
 public:
-    explicit Impl(core::facade::Facades* core) : core(core) {}
+    Impl(core::facade::Facades* core, Services const& services) : core(core), services(services) {}
 
     void onCreateSourcesTriggered(QVariant const& content, InfoList const& items)
     {
@@ -86,13 +78,21 @@ public:
         core->layers().placeSources(layer, sources);
     }
 
+    bool videoPlaylistHidden() const
+    {
+        return services.hiddenFeatures && services.hiddenFeatures->hideVideoPlaylist();
+    }
+
     // Not owned; null means no engine.
     core::facade::Facades* const core;
+    Services const services;
     int sceneId = -1;
     QPointer<QWidget> parent;
 };
 
-VideoBoxMenuBuilder::VideoBoxMenuBuilder(core::facade::Facades* core) : d(std::make_unique<Impl>(core)) {}
+VideoBoxMenuBuilder::VideoBoxMenuBuilder(core::facade::Facades* core, Services const& services)
+    : d(std::make_unique<Impl>(core, services))
+{}
 
 VideoBoxMenuBuilder::~VideoBoxMenuBuilder() = default;
 
@@ -138,7 +138,7 @@ bool VideoBoxMenuBuilder::execMenu(QPoint const& position)
 
     // The menu is a child of the parent widget, which may be replaced (and deleted) by what an entry does.
     QPointer<ui::common::SourceMenu> const menu(
-        new ui::common::SourceMenu(core, false, false, true, info, QVariant(target), d->parent));
+        new ui::common::SourceMenu(core, false, false, true, info, QVariant(target), d->services, d->parent));
     QObject::connect(menu, &ui::common::SourceMenu::itemTriggeredCreateSources, d.get(),
                      &Impl::onCreateSourcesTriggered);
     QObject::connect(menu, &ui::common::SourceMenu::itemTriggeredCreatePlaylist, d.get(),

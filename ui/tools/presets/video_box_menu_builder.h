@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QPoint>
 
 #include <memory>
@@ -19,8 +21,9 @@ namespace ui::tools::presets {
 class VideoBoxMenuBuilder
 {
 public:
-    // The facades are not owned and outlive the builder; null means no engine, and no menu is shown.
-    explicit VideoBoxMenuBuilder(core::facade::Facades* core);
+    // The facades are not owned and outlive the builder; null means no engine, and no menu is shown. The services
+    // go to the menu; with the hidden features' video playlist hidden, "New playlist" adds nothing.
+    VideoBoxMenuBuilder(core::facade::Facades* core, Services const& services);
     ~VideoBoxMenuBuilder();
     VideoBoxMenuBuilder(VideoBoxMenuBuilder const&) = delete;
     VideoBoxMenuBuilder& operator=(VideoBoxMenuBuilder const&) = delete;

@@ -28,17 +28,17 @@ VideoPlaylistConfig playlistLook()
     return config;
 }
 
-LayerPanelBase* makePanel(int kind, core::facade::Facades* core, QWidget* parent)
+LayerPanelBase* makePanel(int kind, core::facade::Facades* core, Services const& services, QWidget* parent)
 {
     switch (kind) {
     case 1:
-        return new PageableLayerPanel(core, parent);
+        return new PageableLayerPanel(core, services, parent);
     case 2:
-        return new MovieLayerPanel(core, parent);
+        return new MovieLayerPanel(core, services, parent);
     case 3:
-        return new PlaylistLayerPanel(core, parent);
+        return new PlaylistLayerPanel(core, services, parent);
     default:
-        return new StandardLayerPanel(core, parent);
+        return new StandardLayerPanel(core, services, parent);
     }
 }
 
@@ -48,8 +48,8 @@ LayerPanelBase* makePanel(int kind, core::facade::Facades* core, QWidget* parent
 class VideoLayerItem::Impl : public RowBodyButton
 {
 public:
-    Impl(VideoLayerItem* owner, core::facade::Facades* core)
-        : owner(owner), core(core), layers(core ? &core->layers() : nullptr)
+    Impl(VideoLayerItem* owner, core::facade::Facades* core, Services const& services)
+        : owner(owner), core(core), services(services), layers(core ? &core->layers() : nullptr)
     {
         connect(this, &BaseButton::clicked, owner, [owner] { emit owner->clicked(); });
         connect(this, &BaseButton::rightClicked, owner, &VideoLayerItem::rightClicked);
@@ -112,7 +112,7 @@ public:
 
     void makePlaylistView()
     {
-        playlistView = new VideoPlaylist(core, layerId, playlistLook(), nullptr);
+        playlistView = new VideoPlaylist(core, layerId, playlistLook(), services, nullptr);
         playlistView->hide();
         owner->update();
         itemLayout->addWidget(playlistView);
@@ -144,7 +144,7 @@ public:
 
     void buildPanel(int kind)
     {
-        panel = makePanel(kind, core, owner);
+        panel = makePanel(kind, core, services, owner);
         connect(panel, &LayerPanelBase::layerPropertiesRequired, owner, &VideoLayerItem::propertiesRequired);
         connect(panel, &LayerPanelBase::deletionRequired, owner, &VideoLayerItem::deletionRequired);
         bodyLayout->addWidget(panel);
@@ -181,6 +181,7 @@ public:
     VideoLayerItem* const owner;
     // Not owned; null means no engine.
     core::facade::Facades* const core;
+    Services const services;
     core::facade::Layers* const layers;
     QVBoxLayout* itemLayout = nullptr;
     QPointer<LayerPanelBase> panel;
@@ -196,7 +197,7 @@ public:
     LayerInfoChangeNotifier notifier;
 };
 
-VideoLayerItem::VideoLayerItem(core::facade::Facades* core) : d(new Impl(this, core)) {}
+VideoLayerItem::VideoLayerItem(core::facade::Facades* core, Services const& services) : d(new Impl(this, core, services)) {}
 
 VideoLayerItem::~VideoLayerItem()
 {

@@ -2,6 +2,7 @@
 
 #include "ui/containers/drag_and_drop/dragable_abstract.h"
 #include "ui/tools/presets/types.h"
+#include "ui/services.h"
 
 namespace core::facade {
 class Facades;
@@ -23,7 +24,8 @@ class VideoLayerItem : public ui::containers::drag_and_drop::DragableAbstract
 
 public:
     // The facades are not owned and outlive the row.
-    explicit VideoLayerItem(core::facade::Facades* core);
+    // The services go to the playlist view's source menu.
+    VideoLayerItem(core::facade::Facades* core, Services const& services);
     ~VideoLayerItem() override;
 
     void setScene(int sceneId);

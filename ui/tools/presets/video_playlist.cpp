@@ -53,8 +53,10 @@ public:
         int slotId = -1;
     };
 
-    Impl(VideoPlaylist* owner, core::facade::Facades* core, int layerId, VideoPlaylistConfig const& config)
-        : owner(owner), config(config), core(core), layers(core ? &core->layers() : nullptr), layerId(layerId)
+    Impl(VideoPlaylist* owner, core::facade::Facades* core, int layerId, VideoPlaylistConfig const& config,
+         Services const& services)
+        : owner(owner), config(config), core(core), services(services), layers(core ? &core->layers() : nullptr),
+          layerId(layerId)
     {
         container = new ui::containers::drag_and_drop::Container(owner);
         container->setContentsMargins(0, 0, 0, 0);
@@ -231,7 +233,7 @@ public:
         ui::common::SourceMenu::LayerMenuInfo info;
         info.layerId = layerId;
         QPointer<ui::common::SourceMenu> menu =
-            new ui::common::SourceMenu(core, false, false, false, info, content, owner);
+            new ui::common::SourceMenu(core, false, false, false, info, content, services, owner);
         connect(menu, &ui::common::SourceMenu::itemTriggeredCreateSources, this,
                 [this](QVariant const&, QList<core::facade::SourceChoice> const& items) {
                     onCreateSourcesTriggered(items);
@@ -275,6 +277,8 @@ public:
     VideoPlaylist* const owner;
     VideoPlaylistConfig const config;
     core::facade::Facades* const core;
+    // For the add button's source menu.
+    Services const services;
     // Guarded: the view may outlive a facade in a test that takes its engine down first.
     QPointer<core::facade::Layers> const layers;
     int const layerId;
@@ -287,8 +291,8 @@ public:
 };
 
 VideoPlaylist::VideoPlaylist(core::facade::Facades* core, int layerId, VideoPlaylistConfig const& config,
-                             QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Impl>(this, core, layerId, config))
+                             Services const& services, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, core, layerId, config, services))
 {}
 
 VideoPlaylist::~VideoPlaylist() = default;

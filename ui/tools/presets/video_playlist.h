@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -31,7 +33,7 @@ class VideoPlaylist : public QWidget
 
 public:
     // The facades outlive the view; a view without them, or for a layer gone, shows only "Add Source".
-    VideoPlaylist(core::facade::Facades* core, int layerId, VideoPlaylistConfig const& config,
+    VideoPlaylist(core::facade::Facades* core, int layerId, VideoPlaylistConfig const& config, Services const& services,
                   QWidget* parent = nullptr);
     ~VideoPlaylist() override;
 

@@ -46,8 +46,8 @@ Container* makeRowContainer(QWidget* parent)
 class VideoPreset::Impl : public IVideoPresetView, public QObject
 {
 public:
-    Impl(VideoPreset* owner, core::facade::Facades* core, int sceneId, VideoPresetType type)
-        : owner(owner), core(core), sceneId(sceneId), type(type)
+    Impl(VideoPreset* owner, core::facade::Facades* core, int sceneId, VideoPresetType type, Services const& services)
+        : owner(owner), core(core), services(services), sceneId(sceneId), type(type)
     {
         if (type == VideoPresetType::Preview) {
             transButton = new FlatButton(QString(), owner, FlatButton::Accent);
@@ -146,7 +146,7 @@ public:
 
     int addLayerItem(int forScene) override
     {
-        auto* const row = new VideoLayerItem(core);
+        auto* const row = new VideoLayerItem(core, services);
         row->setScene(forScene);
         int const id = layersContainer->addDragable(row);
         QPointer<VideoLayerItem> const guarded(row);
@@ -186,7 +186,7 @@ public:
     {
         if (header)
             return;
-        header = new VideoPresetHeader(core, forScene, type, owner);
+        header = new VideoPresetHeader(core, forScene, type, services, owner);
         headerRow->addWidget(header, 1, Qt::AlignVCenter);
     }
     void setBoxName(QString const& name) override
@@ -261,6 +261,7 @@ public:
     VideoPreset* const owner;
     // Not owned; null means no engine.
     core::facade::Facades* const core;
+    Services const services;
     int const sceneId;
     std::unique_ptr<VideoPresetPresenter> presenter;
     QColor background = Qt::transparent;
@@ -275,8 +276,9 @@ public:
     VideoPresetType const type;
 };
 
-VideoPreset::VideoPreset(core::facade::Facades* core, int sceneId, VideoPresetType type, QWidget* parent)
-    : QWidget(parent), d(new Impl(this, core, sceneId, type))
+VideoPreset::VideoPreset(core::facade::Facades* core, int sceneId, VideoPresetType type, Services const& services,
+                         QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, sceneId, type, services))
 {
     d->presenter = std::make_unique<VideoPresetPresenter>(d, core, sceneId);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/tools/presets/types.h"
+#include "ui/services.h"
 
 #include <QWidget>
 
@@ -22,7 +23,9 @@ class VideoPreset : public QWidget
 
 public:
     // The facades are not owned and outlive the preset.
-    VideoPreset(core::facade::Facades* core, int sceneId, VideoPresetType type, QWidget* parent = nullptr);
+    // The services go to the header's and the layer rows' source menus.
+    VideoPreset(core::facade::Facades* core, int sceneId, VideoPresetType type, Services const& services,
+                QWidget* parent = nullptr);
     ~VideoPreset() override;
 
 protected:

@@ -55,8 +55,10 @@ void keepSizeWhenHidden(QWidget* widget)
 class VideoPresetHeader::Impl : public QObject
 {
 public:
-    Impl(VideoPresetHeader* header, core::facade::Facades* core, int sceneId, Config const& config)
-        : header(header), config(config), core(core), scenes(core ? &core->scenes() : nullptr), sceneID(sceneId)
+    Impl(VideoPresetHeader* header, core::facade::Facades* core, int sceneId, Config const& config,
+         Services const& services)
+        : header(header), config(config), core(core), services(services), scenes(core ? &core->scenes() : nullptr),
+          sceneID(sceneId)
     {
         visibilityButton = makeButton(QStringLiteral("tools/presets/eye"), "presetVisibility");
         connect(visibilityButton, &ui::controls::BaseButton::clicked, this, &Impl::visibilityButtonClicked);
@@ -245,7 +247,7 @@ public:
     {
         if (!addSourceButton || !exists())
             return;
-        VideoBoxMenuBuilder builder(core);
+        VideoBoxMenuBuilder builder(core, services);
         builder.setScene(sceneID);
         builder.setParentWidget(header);
         // What is chosen can make the scenes page replace this header; nothing of it is touched afterwards.
@@ -356,18 +358,21 @@ public:
     Config const config;
     // Not owned; null means no engine.
     core::facade::Facades* const core;
+    Services const services;
     core::facade::Scenes* const scenes;
     int const sceneID;
 };
 
-VideoPresetHeader::VideoPresetHeader(core::facade::Facades* core, int sceneId, VideoPresetType type, QWidget* parent)
-    : VideoPresetHeader(core, sceneId, Config{type, true}, parent)
+VideoPresetHeader::VideoPresetHeader(core::facade::Facades* core, int sceneId, VideoPresetType type,
+                                     Services const& services, QWidget* parent)
+    : VideoPresetHeader(core, sceneId, Config{type, true}, services, parent)
 {}
 
-VideoPresetHeader::VideoPresetHeader(core::facade::Facades* core, int sceneId, Config const& config, QWidget* parent)
+VideoPresetHeader::VideoPresetHeader(core::facade::Facades* core, int sceneId, Config const& config,
+                                     Services const& services, QWidget* parent)
     : QWidget(parent), d(nullptr)
 {
-    d = new Impl(this, core, sceneId, config);
+    d = new Impl(this, core, sceneId, config, services);
 }
 
 VideoPresetHeader::~VideoPresetHeader()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/tools/presets/types.h"
+#include "ui/services.h"
 
 #include <QWidget>
 
@@ -27,8 +28,11 @@ public:
     };
 
     // The facades are not owned and outlive the header.
-    VideoPresetHeader(core::facade::Facades* core, int sceneId, VideoPresetType type, QWidget* parent = nullptr);
-    VideoPresetHeader(core::facade::Facades* core, int sceneId, Config const& config, QWidget* parent = nullptr);
+    // The services go to the create-source menu.
+    VideoPresetHeader(core::facade::Facades* core, int sceneId, VideoPresetType type, Services const& services,
+                      QWidget* parent = nullptr);
+    VideoPresetHeader(core::facade::Facades* core, int sceneId, Config const& config, Services const& services,
+                      QWidget* parent = nullptr);
     ~VideoPresetHeader() override;
 
     // Driven by the preset, whose whole area counts as the header's: the menu button shows while it is hovered.

@@ -7,6 +7,7 @@
 
 #include "libcore/video/source/info/custom_area_info.h"
 #include "ui/desktop/custom_area_selection.h"
+#include "tests/support/ui_services.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -67,7 +68,7 @@ protected:
     {
         auto* const box = liveBox();
         layer = layersOf(box, 2).last();
-        SourceMenu menu(core(), false, false, false, ids(box, layer), QVariant::fromValue(layer), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(box, layer), QVariant::fromValue(layer), test_support::uiServices(), nullptr);
         Heard heard(menu);
         main_menu_fixture::whileOpen(
             [&](QMenu*) {

@@ -13,6 +13,7 @@
 #include "libcore/misc/urls.h"
 #include "libcore/misc/window/window_info.h"
 #include "libcore/settings/ip_camera_descriptor.h"
+#include "tests/support/ui_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +102,7 @@ protected:
     std::unique_ptr<SourceMenu> open(bool force = false, bool withFacades = true)
     {
         auto menu = std::make_unique<SourceMenu>(withFacades ? core() : nullptr, force, true, true, ids(box, layer),
-                                                 QVariant::fromValue(layer), nullptr);
+                                                 QVariant::fromValue(layer), test_support::uiServices(), nullptr);
         heard = std::make_unique<Heard>(*menu);
         return menu;
     }

@@ -4,6 +4,7 @@
 #include "tests/ui/common/source_menu/source_menu_fixture.h"
 
 #include "libcore/settings/ip_camera_descriptor.h"
+#include "tests/support/ui_services.h"
 
 VZ_USE_TEST_MAIN(lite_hidden_buttons);
 
@@ -18,7 +19,7 @@ TEST_F(HiddenFeatures, NoIpCameraSettingsMeansNoAddEntryAndNoEmptySubMenuAndNoPl
     auto* const box = liveBox();
     QList<LayerPtr> const layers = layersOf(box, 2);
     {
-        SourceMenu menu(core(), true, false, false, ids(box, layers.last()), QVariant(), nullptr);
+        SourceMenu menu(core(), true, false, false, ids(box, layers.last()), QVariant(), test_support::uiServices(), nullptr);
         QStringList const all = rows(menu);
         EXPECT_FALSE(all.contains(QStringLiteral("IP Cameras >"))) << text(all);
         EXPECT_FALSE(all.contains(QStringLiteral("Playlist >"))) << text(all);
@@ -30,7 +31,7 @@ TEST_F(HiddenFeatures, NoIpCameraSettingsMeansNoAddEntryAndNoEmptySubMenuAndNoPl
     camera.name = QStringLiteral("Porch");
     camera.url = QStringLiteral("rtsp://127.0.0.1:8554/porch");
     ASSERT_TRUE(core::settings::globalSettings()->ipcamera()->addCamera(camera));
-    SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), nullptr);
+    SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), test_support::uiServices(), nullptr);
     EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Porch"}));
     Heard heard(menu);
     choose(menu, {"IP Cameras", "Porch"});

@@ -8,6 +8,7 @@
 #include "libcore/video/objects/i_object_item.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/source.h"
+#include "tests/support/ui_services.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -35,7 +36,7 @@ protected:
 
     void chooseFor(core::video::box::IBox* box, LayerPtr const& layer, QStringList const& path, bool force = false)
     {
-        SourceMenu menu(core(), force, false, true, ids(box, layer), QVariant::fromValue(layer), nullptr);
+        SourceMenu menu(core(), force, false, true, ids(box, layer), QVariant::fromValue(layer), test_support::uiServices(), nullptr);
         choose(menu, path);
     }
 
@@ -113,7 +114,7 @@ TEST_F(LayerEntries, ForeignOrEmptyClipboardBytesAddNoLayer)
         EXPECT_EQ(box->layerCount(), 2);
     }
     putOnClipboard(QByteArray());
-    SourceMenu menu(core(), true, false, false, ids(box, box->layers().first()), QVariant(), nullptr);
+    SourceMenu menu(core(), true, false, false, ids(box, box->layers().first()), QVariant(), test_support::uiServices(), nullptr);
     QAction* const paste = main_menu_fixture::entryAt(menu, {"Paste layer"});
     if (paste) {
         paste->trigger();
@@ -219,7 +220,7 @@ TEST_F(LayerEntries, ASceneDeletedWhileItsMenuIsOpenIsLeftAloneByEveryEntry)
     for (QStringList const& path : entries) {
         core::video::box::IBox* const target = scene(2);
         LayerPtr const own = target->layers().last();
-        SourceMenu menu(core(), true, false, false, ids(target, own), QVariant::fromValue(own), nullptr);
+        SourceMenu menu(core(), true, false, false, ids(target, own), QVariant::fromValue(own), test_support::uiServices(), nullptr);
         main_menu_fixture::whileOpen(
             [&](QMenu*) {
                 collection()->removeBoxByID(collection()->idAtIndex(1));

@@ -10,6 +10,7 @@
 #include "libcore/video/object_controller.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "ui/video/edit_box_renderer.h"
+#include "tests/support/ui_services.h"
 
 #include <QTimer>
 
@@ -53,7 +54,7 @@ TEST_F(Openers, TheEditViewOpensTheSelectedLayersSourceMenuAndAColourLandsOnThat
     collection()->objectController()->selectLayer(layer);
     settle();
     ASSERT_EQ(collection()->objectController()->selectedLayer(), layer);
-    ui::video::EditBoxRenderer renderer(core(), scene->id(), nullptr);
+    ui::video::EditBoxRenderer renderer(core(), scene->id(), test_support::uiServices(), nullptr);
     renderer.resize(480, 300);
     renderer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));

@@ -10,6 +10,7 @@
 #include "tests/ui/main/main_menu/menu_pictures.h"
 
 #include "libcore/settings/ip_camera_descriptor.h"
+#include "tests/support/ui_services.h"
 
 #include <QProcess>
 
@@ -25,7 +26,7 @@ protected:
     {
         auto* const box = liveBox();
         LayerPtr const layer = box->layers().last();
-        SourceMenu menu(core(), true, true, true, ids(box, layer), QVariant::fromValue(layer), nullptr);
+        SourceMenu menu(core(), true, true, true, ids(box, layer), QVariant::fromValue(layer), test_support::uiServices(), nullptr);
         main_menu_fixture::whileOpen(
             [&](QMenu* top) {
                 QMenu* level = top;

@@ -84,7 +84,7 @@ protected:
 // moves two pixels of margin from above the panel to below it.
 TEST_F(FloatingWidgetTest, IsAFramelessToolWindowWithAShadowMarginLargerBelow)
 {
-    window = std::make_unique<FloatingWidget>(nullptr, true);
+    window = std::make_unique<FloatingWidget>(nullptr, nullptr, true);
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::NoDropShadowWindowHint));
@@ -116,7 +116,7 @@ TEST_F(FloatingWidgetTest, IsAFramelessToolWindowWithAShadowMarginLargerBelow)
 TEST_F(FloatingWidgetTest, BorderIsRoundedOnlyForARoundedWindow)
 {
     for (bool const rounded : {false, true}) {
-        FloatingWidget floating(nullptr, rounded);
+        FloatingWidget floating(nullptr, nullptr, rounded);
         floating.setContent(new FloatingSwatch(Qt::white, QSize(80, 40)));
         showTopLevel(&floating);
         QImage const picture = test_support::widgetPicture(floating);
@@ -138,7 +138,7 @@ TEST_F(FloatingWidgetTest, BorderIsRoundedOnlyForARoundedWindow)
 
 TEST_F(FloatingWidgetTest, ContentIsShownReplacedReleasedAndCleared)
 {
-    window = std::make_unique<FloatingWidget>(nullptr, false);
+    window = std::make_unique<FloatingWidget>(nullptr, nullptr, false);
     EXPECT_EQ(window->releaseContent(), nullptr) << "nothing to give back";
     EXPECT_EQ(window->content(), nullptr);
 
@@ -182,7 +182,7 @@ TEST_F(FloatingWidgetTest, ContentIsShownReplacedReleasedAndCleared)
 // The window keeps to the smallest size its content allows, when the content shrinks as when it grows.
 TEST_F(FloatingWidgetTest, FollowsTheContentsSize)
 {
-    window = std::make_unique<FloatingWidget>(nullptr, false);
+    window = std::make_unique<FloatingWidget>(nullptr, nullptr, false);
     auto* const content = new FloatingSwatch(Qt::blue, QSize(100, 50));
     window->setContent(content);
     showTopLevel(window.get());
@@ -202,7 +202,7 @@ TEST_F(FloatingWidgetTest, FollowsTheContentsSize)
 
 TEST_F(FloatingWidgetTest, LeftDragMovesTheWindowOtherButtonsDoNot)
 {
-    window = std::make_unique<FloatingWidget>(nullptr, true);
+    window = std::make_unique<FloatingWidget>(nullptr, nullptr, true);
     window->setContent(new FloatingSwatch(Qt::gray, QSize(100, 60)));
     window->move(200, 150);
     showTopLevel(window.get());
@@ -234,7 +234,7 @@ TEST_F(FloatingWidgetTest, PanelAndBorderFollowTheTheme)
 {
     ui::common::theme::ThemeManager* const themes = application->themeManager();
     themes->load(floatingDayTheme);
-    window = std::make_unique<FloatingWidget>(nullptr, false);
+    window = std::make_unique<FloatingWidget>(nullptr, nullptr, false);
     window->setContent(new QWidget);
     window->content()->setFixedSize(80, 40);
     showTopLevel(window.get());
@@ -272,7 +272,7 @@ TEST_F(FloatingWidgetTest, PanelAndBorderFollowTheTheme)
 
 TEST_F(FloatingWidgetTest, ReportsHidingAndResizing)
 {
-    window = std::make_unique<FloatingWidget>(nullptr, false);
+    window = std::make_unique<FloatingWidget>(nullptr, nullptr, false);
     QSignalSpy hidden(window.get(), &FloatingWidget::hidden);
     QSignalSpy resized(window.get(), &FloatingWidget::resized);
     window->resize(150, 90);
@@ -294,7 +294,7 @@ TEST_F(FloatingWidgetTest, ActivationFromTheBackgroundBringsTheMainWindowUp)
     auto const host = ui::main::MainWindow::createDialogHost();
     ASSERT_EQ(ui::main::mainWindow(), host.get());
     QWidget& mainWindow = *host->windowWidget();
-    window = std::make_unique<FloatingWidget>(nullptr, false);
+    window = std::make_unique<FloatingWidget>(host.get(), nullptr, false);
     showTopLevel(window.get());
 
     QApplication::setActiveWindow(window.get());

@@ -18,6 +18,7 @@
 #include "ui/controls/tabs/context_button.h"
 #include "ui/helpers/translucency.h"
 #include "ui/video/video_panel.h"
+#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -194,7 +195,7 @@ protected:
              [](ui::common::theme::Theme const& theme) { return theme.backgroundDark(); }, nullptr},
             {"floating window",
              [this](QPoint at, std::function<void(QWidget*)> const& seen) {
-                 shown.floating = std::make_unique<ui::controls::FloatingWidget>(nullptr, true);
+                 shown.floating = std::make_unique<ui::controls::FloatingWidget>(nullptr, nullptr, true);
                  shown.floating->setContent(content(QStringLiteral("Dialog text")));
                  shown.floating->move(at);
                  shown.floating->show();
@@ -253,7 +254,7 @@ protected:
     // menu is seen and then closed.
     void openFoldersMenu(QPoint at, std::function<void(QWidget*)> const& seen)
     {
-        auto* const panel = new ui::video::VideoPanel(nullptr, ui::video::VideoPanelConfig{false, true}, nullptr);
+        auto* const panel = new ui::video::VideoPanel(nullptr, ui::video::VideoPanelConfig{false, true}, test_support::uiServices());
         // In the ground's green, so that the menu's see-through corners over the panel are told from black.
         panel->setColor(Ground::ground());
         hostAt(shown, panel, at, panel->sizeHint());

@@ -12,6 +12,7 @@
 
 #include "tests/support/pictures.h"
 #include "tests/ui/main/header/header_fixture.h"
+#include "ui/application.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -39,7 +40,7 @@ inline void keepHeaderPictures(ui::Application& application, QString const& scal
             // The window's own ground follows the theme; the header keeps its dark one.
             window.setAutoFillBackground(true);
             // No engine: the pictures show no state of one.
-            auto* const header = new ui::main::WindowHeader(nullptr, &window, Features::make(switches));
+            auto* const header = new ui::main::WindowHeader(nullptr, &window, Features::make(switches), ui::app());
             auto* const column = new QVBoxLayout(&window);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(0);

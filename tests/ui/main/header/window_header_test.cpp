@@ -24,6 +24,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/language_change.h"
 #include "tests/ui/main/header/header_fixture.h"
+#include "ui/application.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -53,7 +54,7 @@ public:
     explicit HeaderWindow(Features::Switches switches, core::facade::Facades* core = nullptr, int width = 800)
     {
         window = std::make_unique<QWidget>();
-        header = new WindowHeader(core, window.get(), Features::make(switches));
+        header = new WindowHeader(core, window.get(), Features::make(switches), ui::app());
         auto* const column = new QVBoxLayout(window.get());
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);

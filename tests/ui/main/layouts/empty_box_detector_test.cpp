@@ -11,6 +11,7 @@
 #include "ui/main/empty_state_detector.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/tools/presets/video_preset_header.h"
+#include "tests/support/ui_services.h"
 
 #include <QSharedPointer>
 #include <QSignalSpy>
@@ -199,7 +200,7 @@ TEST_F(EmptyBoxDetector, ThePromptsHeaderFollowsTheScenesName)
 {
     core::video::box::IBox* const box = sceneWithLayers(1, 1);
     ASSERT_NE(box, nullptr);
-    ui::main::EmptyVideoPreset prompt(core(), box->id());
+    ui::main::EmptyVideoPreset prompt(core(), box->id(), test_support::uiServices());
     ASSERT_NE(qobject_cast<ui::tools::presets::VideoPresetHeader*>(prompt.header()), nullptr);
     auto* const name = prompt.header()->findChild<ui::controls::LineEdit*>(QStringLiteral("presetName"));
     ASSERT_NE(name, nullptr);
@@ -220,7 +221,7 @@ TEST_F(EmptyBoxDetector, APromptWithoutFacadesNamesNoSceneAndOpensNoMenu)
     core::video::box::IBox* const box = sceneWithLayers(1, 1);
     ASSERT_NE(box, nullptr);
     box->setName(QStringLiteral("Interview"));
-    ui::main::EmptyVideoPreset prompt(nullptr, box->id());
+    ui::main::EmptyVideoPreset prompt(nullptr, box->id(), test_support::uiServices());
     auto* const name = prompt.header()->findChild<ui::controls::LineEdit*>(QStringLiteral("presetName"));
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(name->text().isEmpty());

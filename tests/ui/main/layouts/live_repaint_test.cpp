@@ -13,6 +13,7 @@
 #include "ui/services.h"
 #include "ui/video/box_border.h"
 #include "ui/video/box_renderer.h"
+#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QImage>

@@ -29,6 +29,7 @@
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/mouse_area.h"
 #include "ui/video/video_panel.h"
+#include "tests/support/ui_services.h"
 
 #include <QPointer>
 

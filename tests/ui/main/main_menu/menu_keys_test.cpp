@@ -21,6 +21,7 @@
 #include "ui/main/main_menu_controller.h"
 #include "ui/main/main_window.h"
 #include "ui/shortcuts/shortcut.h"
+#include "tests/support/ui_services.h"
 
 #include <QDesktopServices>
 #include <QKeySequence>
@@ -170,7 +171,7 @@ protected:
         // which lists the scene's layers in the scene's own order.
         int const layerId = application->core()->layers().order(box->id()).value(box->layers().size() - 1, 0);
         ui::common::SourceMenu layerMenu(application->core(), true, true, true, {box->id(), layerId}, QVariant(layerId),
-                                         nullptr);
+                                         test_support::uiServices(), nullptr);
         keys.addMenu(static_cast<QMenu*>(layerMenu.qMenu()), QStringLiteral("layer menu"));
         keys.addHotKeys();
         return keys;

@@ -7,6 +7,7 @@
 #include "ui/controls/switcher.h"
 #include "ui/main/main_window.h"
 #include "ui/main/properties_widget_lite.h"
+#include "ui/application.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -32,7 +33,7 @@ class LiteProperties : public views_fixture::PropertiesViews
 protected:
     void makeView()
     {
-        lite = new PropertiesWidgetLite(engine->core(), content);
+        lite = new PropertiesWidgetLite(engine->core(), ui::app(), content);
         flushDeletes();
     }
 
@@ -118,7 +119,7 @@ TEST_F(LiteProperties, WithTheMainWindowAtTheScreensLeftEdgeTheWindowOpensOnItsR
 TEST_F(LiteProperties, TheToolWindowGoesBesideTheMainWindow)
 {
     std::unique_ptr<ui::main::MainWindow> const main = ui::main::MainWindow::createDialogHost();
-    ASSERT_EQ(ui::main::mainWindow(), main.get());
+    ui::app()->setWindow(main.get());
     main->setGeometry(QRect(640, 80, 555, 710));
     main->show();
     QTest::qWaitForWindowExposed(main->windowWidget());
@@ -132,6 +133,7 @@ TEST_F(LiteProperties, TheToolWindowGoesBesideTheMainWindow)
     EXPECT_EQ(contentRect(window).top(), mainRect.top() + 102);
     delete lite;
     lite = nullptr;
+    ui::app()->setWindow(nullptr);
 }
 
 // Placed low on the screen, a tall tool window is pulled up into it once it has its size, 16 points from the

@@ -9,6 +9,7 @@
 #include "ui/helpers/dpi.h"
 #include "ui/main/properties_widget_lite.h"
 #include "ui/main/properties_widget_regular.h"
+#include "ui/application.h"
 
 #include <QVBoxLayout>
 
@@ -50,7 +51,7 @@ protected:
     {
         host->resize(ui::helpers::considerDpi(QSize(555, 710)));
         showHost();
-        auto* const lite = new ui::main::PropertiesWidgetLite(engine->core(), content);
+        auto* const lite = new ui::main::PropertiesWidgetLite(engine->core(), ui::app(), content);
         engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Text));
         flushDeletes();
         keepToolWindow(QStringLiteral("lite_text"), scale);
@@ -71,7 +72,7 @@ protected:
         host->resize(ui::helpers::considerDpi(QSize(1067, 600)));
         auto* const column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* const view = new ui::main::PropertiesWidgetRegular(engine->core(), content);
+        auto* const view = new ui::main::PropertiesWidgetRegular(engine->core(), ui::app(), content);
         view->setFixedWidth(ui::helpers::considerDpiX(300));
         column->addWidget(view, 0, Qt::AlignRight);
         engine->controller()->selectLayer(layer());

@@ -6,6 +6,7 @@
 #include "ui/common/theme/theme.h"
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
+#include "ui/application.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -32,7 +33,7 @@ protected:
         host->resize(1067, 600);
         auto* const column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
-        view = new PropertiesWidgetRegular(engine->core(), content);
+        view = new PropertiesWidgetRegular(engine->core(), ui::app(), content);
         view->setFixedWidth(300);
         column->addWidget(view, 0, Qt::AlignRight);
         showHost();

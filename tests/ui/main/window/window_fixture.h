@@ -7,6 +7,8 @@
 
 #include "core/facade/facades.h"
 #include "core/virtual_device/virtual_device_environment.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "tests/support/engine_root.h"
@@ -117,6 +119,7 @@ protected:
         services.settings = interfaceSettings.get();
         shortcuts = std::make_unique<test_shortcuts::PublishedManager>();
         services.shortcuts = shortcuts->get();
+        services.hiddenFeatures = ::core::feature::manager()->uiFeatureManager()->hiddenFeatures();
     }
 
     void TearDown() override

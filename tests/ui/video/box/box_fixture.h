@@ -18,6 +18,7 @@
 #include "tests/ui/video/sound_layer.h"
 #include "ui/helpers/dpi.h"
 #include "ui/video/box.h"
+#include "tests/support/ui_services.h"
 
 #include <QTest>
 
@@ -73,7 +74,7 @@ protected:
     // A tile of the slot, shown as a window of its own at a tile's size.
     ui::video::Box* showTile(int slot, QPoint at = QPoint(300, 200))
     {
-        tiles.push_back(std::make_unique<ui::video::Box>(slot, core(), shortcuts(), nullptr));
+        tiles.push_back(std::make_unique<ui::video::Box>(slot, core(), services(), nullptr));
         ui::video::Box* const tile = tiles.back().get();
         tile->setGeometry(QRect(at, ui::helpers::considerDpi(QSize(213, 120))));
         tile->show();

@@ -12,6 +12,7 @@
 #include "ui/video/edit_box.h"
 #include "ui/video/edit_box_controls.h"
 #include "ui/video/edit_box_renderer.h"
+#include "tests/support/ui_services.h"
 
 namespace edit_pictures {
 
@@ -26,7 +27,7 @@ protected:
             test_support::useTheme(*application, theme);
             QString const tag = theme + QLatin1Char('_') + scale;
             {
-                ui::video::EditBoxRenderer renderer(core(), -1);
+                ui::video::EditBoxRenderer renderer(core(), -1, test_support::uiServices());
                 renderer.setBackgroundColor(application->themeManager()->currentTheme()->backgroundDark());
                 renderer.resize(ui::helpers::considerDpi(QSize(640, 420)));
                 renderer.show();
@@ -35,7 +36,7 @@ protected:
                 test_support::keepWidgetPicture(renderer, QStringLiteral("edit_renderer_") + tag);
             }
             {
-                ui::video::EditBox backdrop(core());
+                ui::video::EditBox backdrop(core(), test_support::uiServices());
                 backdrop.resize(ui::helpers::considerDpi(QSize(700, 460)));
                 backdrop.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));

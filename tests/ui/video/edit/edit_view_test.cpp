@@ -13,6 +13,7 @@
 #include "ui/video/edit_box_p.h"
 #include "ui/video/edit_box_renderer.h"
 #include "ui/video/mouse_area.h"
+#include "tests/support/ui_services.h"
 
 #include <QAction>
 #include <QMenu>
@@ -34,7 +35,7 @@ TEST_F(EditViewRenderer, ShowsTheEditedSceneKeepsItWhenEditingEndsAndFollowsTheN
 {
     core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
     ASSERT_NE(live, nullptr);
-    EditBoxRenderer renderer(core(), -1);
+    EditBoxRenderer renderer(core(), -1, test_support::uiServices());
     EXPECT_EQ(renderer.scene(), live->id()) << "nothing edited: the live scene";
 
     core::video::box::IBox* const edited = editedSceneWithQuarterLayer();
@@ -70,7 +71,7 @@ TEST_F(EditViewRenderer, PaintsTheSceneFittedInTheMarginWithTheMarkOnItsEmptyLay
     QColor const bars(Qt::magenta);
     // A square view: the 16:9 picture is letterboxed inside the framed area, so the mark's place depends on the
     // fitted rectangle, not on the framed one.
-    EditBoxRenderer renderer(core(), -1);
+    EditBoxRenderer renderer(core(), -1, test_support::uiServices());
     renderer.setBackgroundColor(bars);
     renderer.resize(480, 480);
     renderer.show();
@@ -151,7 +152,7 @@ protected:
 TEST_F(EditViewContextMenu, OnEmptySpaceOnlyTheFreeModeOffersANewLayer)
 {
     core::video::box::IBox* const scene = editedSceneWithQuarterLayer();
-    EditBoxRenderer renderer(core(), -1);
+    EditBoxRenderer renderer(core(), -1, test_support::uiServices());
     renderer.resize(480, 300);
     renderer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));
@@ -204,7 +205,7 @@ TEST_F(EditViewCard, CloseEndsTheEditingAndTransTakesTheEditedSceneLive)
     core::video::box::IBox* const edited = editedSceneWithQuarterLayer();
     int const wasLive = collection()->liveBoxID();
     ASSERT_NE(wasLive, edited->id());
-    EditBoxControls card(core());
+    EditBoxControls card(core(), test_support::uiServices());
     card.resize(600, 400);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
@@ -239,7 +240,7 @@ class EditViewBackdrop : public edit_fixture::EditViewTest
 TEST_F(EditViewBackdrop, TheCardKeepsThePicturesAspectAndIsCentredWhicheverSideLimitsIt)
 {
     ASSERT_EQ(root->video()->frameSize(), QSize(1280, 720));
-    EditBox backdrop(core());
+    EditBox backdrop(core(), test_support::uiServices());
     struct Case
     {
         QSize size;

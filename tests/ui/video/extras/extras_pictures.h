@@ -20,6 +20,7 @@
 #include "ui/video/record_button.h"
 #include "ui/video/snapshot_animation.h"
 #include "ui/video/stream_posters.h"
+#include "ui/application.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -52,8 +53,8 @@ protected:
             auto* const layout = new QHBoxLayout(&row);
             layout->setContentsMargins(8, 8, 8, 8);
             auto* const record = new ui::video::RecordButton(core(), true, &row);
-            auto* const quality = new ui::video::QualityButton(&core()->settings(), &row);
-            auto* const fullscreen = new ui::video::FullscreenButton(&row);
+            auto* const quality = new ui::video::QualityButton(&core()->settings(), ui::app(), &row);
+            auto* const fullscreen = new ui::video::FullscreenButton(ui::app(), &row);
             layout->addWidget(record);
             layout->addWidget(quality);
             layout->addWidget(fullscreen);

@@ -11,6 +11,7 @@
 #include "ui/video/quality_button.h"
 
 #include "core/core/core.h"
+#include "ui/application.h"
 
 #include <QMenu>
 #include <QTest>
@@ -36,7 +37,7 @@ TEST_F(QualityCustomize, OpensTheVideoSettingsOfTheMainWindow)
     QTest::qWait(400);
     ASSERT_NE(panel->selectedTabId(), ui::main::TabId::Settings);
 
-    ui::video::QualityButton button(&application->core()->settings());
+    ui::video::QualityButton button(&application->core()->settings(), ui::app());
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     bool chosen = false;

@@ -14,6 +14,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/video/fullscreen_button.h"
 #include "ui/video/quality_button.h"
+#include "ui/application.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -33,7 +34,7 @@ protected:
         ExtrasTest::SetUp();
         video()->setFps(30);
         settle(200);
-        button = std::make_unique<QualityButton>(&core()->settings());
+        button = std::make_unique<QualityButton>(&core()->settings(), ui::app());
         button->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(button.get()));
         settle();
@@ -209,7 +210,7 @@ TEST_F(QualityTest, EntriesThatNoLongerHoldAreIgnored)
 
 TEST_F(QualityTest, TheFullScreenButtonIsASquareWithItsTooltipAndFollowsTheTheme)
 {
-    ui::video::FullscreenButton fullscreen;
+    ui::video::FullscreenButton fullscreen(ui::app());
     fullscreen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fullscreen));
     EXPECT_EQ(fullscreen.size(), QSize(46, 46));

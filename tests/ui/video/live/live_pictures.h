@@ -12,6 +12,7 @@
 #include "ui/helpers/dpi.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
+#include "tests/support/ui_services.h"
 
 #include <functional>
 
@@ -42,8 +43,7 @@ protected:
             QColor const ground = application->themeManager()->currentTheme()->backgroundDark();
             QString const tag = theme + QLatin1Char('_') + scale;
             std::unique_ptr<ui::video::ILiveRenderer> const previews[] = {
-                std::make_unique<ui::video::LiveGLRenderer>(core(), nullptr),
-                std::make_unique<ui::video::LiveRenderer>(core(), nullptr)};
+                std::make_unique<ui::video::LiveGLRenderer>(core(), test_support::uiServices()), std::make_unique<ui::video::LiveRenderer>(core(), test_support::uiServices())};
             char const* const names[] = {"gl_preview_", "painter_preview_"};
             for (int i = 0; i < 2; ++i) {
                 QWidget* const widget = previews[i]->widget();

@@ -2,6 +2,7 @@
 #include "tests/ui/video/live/live_fixture.h"
 #include "ui/helpers/dpi.h"
 #include "ui/video/live_gl_renderer.h"
+#include "tests/support/ui_services.h"
 
 VZ_USE_TEST_MAIN(live_preview_application);
 
@@ -20,7 +21,7 @@ TEST_F(LivePreviewScaled, AtDeviceRatioTwoTheViewportIsThePictureDoubled)
     ASSERT_EQ(ui::helpers::devicePixelRatio(), 2.0);
     QColor const colour(40, 120, 220);
     showColourLive(colour);
-    ui::video::LiveGLRenderer preview(core(), nullptr);
+    ui::video::LiveGLRenderer preview(core(), test_support::uiServices());
     preview.setBackgroundColor(Qt::magenta);
     preview.setWindowFlag(Qt::FramelessWindowHint);
     preview.setGeometry(0, 0, 320, 240);

@@ -14,6 +14,7 @@
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
 #include "ui/video/mouse_area.h"
+#include "tests/support/ui_services.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLContext>
@@ -63,9 +64,8 @@ protected:
     // Both previews, made as the content widgets make them: the engine root and no parent.
     static std::vector<std::pair<char const*, std::function<ILiveRenderer*(core::facade::Facades*)>>> kinds()
     {
-        return {
-            {"OpenGL", [](core::facade::Facades* core) -> ILiveRenderer* { return new LiveGLRenderer(core, nullptr); }},
-            {"painter", [](core::facade::Facades* core) -> ILiveRenderer* { return new LiveRenderer(core, nullptr); }}};
+        return {{"OpenGL", [](core::facade::Facades* core) -> ILiveRenderer* { return new LiveGLRenderer(core, test_support::uiServices()); }},
+                {"painter", [](core::facade::Facades* core) -> ILiveRenderer* { return new LiveRenderer(core, test_support::uiServices()); }}};
     }
 
     // Shown without a frame at the screen's top-left corner, so that the screen picture is the widget's.
@@ -178,7 +178,7 @@ TEST_F(LivePreviews, AtSixtyFramesTheOpenGLPreviewAsksAtMostThirtyRepaintsASecon
 {
     core()->engine()->settings()->video()->setFps(60);
     showColourLive(QColor(90, 200, 30));
-    LiveGLRenderer preview(core(), nullptr);
+    LiveGLRenderer preview(core(), test_support::uiServices());
     showAtOrigin(&preview, QSize(640, 480));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return preview.uploadCount() > 0; }));
     ASSERT_EQ(preview.refusedUploadCount(), 0);
@@ -257,7 +257,7 @@ TEST_F(LivePreviews, ThePainterPreviewOfAnEmptySceneRepaintsOnlyWhenItsPlacehold
     layer->player()->playlist()->clear();
     ASSERT_EQ(layer->player()->playlist()->count(), 0);
 
-    CountingLiveRenderer preview(core(), nullptr);
+    CountingLiveRenderer preview(core(), test_support::uiServices());
     showAtOrigin(&preview, QSize(640, 480));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return preview.paints > 0; }));
     // The engine's own count of the frames it gave, once a second.
@@ -286,7 +286,7 @@ TEST_F(LivePreviews, ThePainterPreviewScalesEachFrameOnceHoweverOftenItPaints)
     ASSERT_TRUE(layer);
     layer->player()->playlist()->clear();
 
-    CountingLiveRenderer preview(core(), nullptr);
+    CountingLiveRenderer preview(core(), test_support::uiServices());
     showAtOrigin(&preview, QSize(640, 480));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return preview.frameScalings() > 0; }));
     int const paints = preview.paints;
@@ -300,7 +300,7 @@ TEST_F(LivePreviews, ThePainterPreviewScalesEachFrameOnceHoweverOftenItPaints)
 TEST_F(LivePreviews, TheOpenGLPreviewStillDrawsAfterItsContextIsMadeAgain)
 {
     showColourLive(QColor(200, 200, 30));
-    LiveGLRenderer preview(core(), nullptr);
+    LiveGLRenderer preview(core(), test_support::uiServices());
     preview.setBackgroundColor(Qt::magenta);
     showAtOrigin(&preview, QSize(640, 480));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return preview.uploadCount() > 0; }));

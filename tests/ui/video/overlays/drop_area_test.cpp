@@ -22,6 +22,7 @@
 #include "ui/video/drop_area.h"
 #include "ui/video/layer_illumination.h"
 #include "ui/video/mouse_area.h"
+#include "tests/support/ui_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -194,7 +195,7 @@ protected:
         picture = preview.rect().adjusted(dx, dy, -dx, -dy);
         mouseArea = new ui::video::MouseArea(&core()->preview(), &preview);
         mouseArea->setGeometry(picture.adjusted(-dx, -dy, dx, dy));
-        dropArea = new ui::video::DropArea(core(), true, mouseArea);
+        dropArea = new ui::video::DropArea(core(), true, test_support::uiServices().hiddenFeatures, mouseArea);
         dropArea->setGeometry(mouseArea->rect());
         dropArea->setScene(live()->id());
         preview.show();
@@ -416,7 +417,7 @@ TEST_F(DropAreaTest, GlobalBoxLayerWins)
 // scene. A scene ID that names no scene is none.
 TEST_F(DropAreaTest, AcceptsDragsBySceneAndFlag)
 {
-    ui::video::DropArea edit(core(), false, nullptr);
+    ui::video::DropArea edit(core(), false, test_support::uiServices().hiddenFeatures, nullptr);
     EXPECT_FALSE(edit.acceptDrops());
     edit.setScene(live()->id());
     EXPECT_TRUE(edit.acceptDrops());

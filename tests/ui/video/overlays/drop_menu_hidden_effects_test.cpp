@@ -3,6 +3,7 @@
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/video/drop_menu.h"
+#include "tests/support/ui_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,7 @@ TEST(DropMenuEffectsHidden, NoEffectEntry)
         QMimeData data;
         data.setUrls({QUrl(QString::fromLatin1(url))});
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        ui::video::DropMenu menu(&event, true);
+        ui::video::DropMenu menu(&event, true, test_support::uiServices().hiddenFeatures);
         QStringList entries;
         for (QAction* const action : menu.menu()->qMenu()->actions())
             entries << action->text();

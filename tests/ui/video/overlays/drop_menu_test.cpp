@@ -3,6 +3,7 @@
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/video/drop_menu.h"
+#include "tests/support/ui_services.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -28,7 +29,7 @@ QStringList entriesFor(QStringList const& urls, bool layerUnderDrop)
         list << QUrl(url);
     data.setUrls(list);
     QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    ui::video::DropMenu menu(&event, layerUnderDrop);
+    ui::video::DropMenu menu(&event, layerUnderDrop, test_support::uiServices().hiddenFeatures);
     std::vector<QDropEvent*> newLayer;
     QObject::connect(&menu, &ui::video::DropMenu::newLayerMenuPicked, [&](QDropEvent* e) { newLayer.push_back(e); });
     QStringList entries;
@@ -87,7 +88,7 @@ TEST_F(DropMenuChoices, EntriesFollowTheLayerAndTheFiles)
 // Without an event there is no menu, and nothing is ever reported.
 TEST_F(DropMenuChoices, NoEventNoMenu)
 {
-    ui::video::DropMenu menu(nullptr, true);
+    ui::video::DropMenu menu(nullptr, true, test_support::uiServices().hiddenFeatures);
     EXPECT_EQ(menu.menu(), nullptr);
     int reports = 0;
     QObject::connect(&menu, &ui::video::DropMenu::newLayerMenuPicked, [&] { ++reports; });

@@ -23,6 +23,7 @@
 #include "ui/video/live_geometry.h"
 #include "ui/video/live_renderer.h"
 #include "ui/video/mouse_area.h"
+#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -121,7 +122,7 @@ protected:
             live()->removeLayer(live()->layers().back());
         live()->setDefaultLayersGeometry();
         firstLayer()->player()->playlist()->clear();
-        preview = std::make_unique<ui::video::LiveRenderer>(core(), nullptr);
+        preview = std::make_unique<ui::video::LiveRenderer>(core(), test_support::uiServices());
         preview->setWindowFlags(Qt::FramelessWindowHint);
         preview->setGeometry(200, 100, 640, 400);
         preview->show();

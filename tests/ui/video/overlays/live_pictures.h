@@ -20,6 +20,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/video/live_geometry.h"
 #include "ui/video/live_renderer.h"
+#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QImage>
@@ -50,7 +51,7 @@ protected:
             SCOPED_TRACE(theme.toStdString());
             test_support::useTheme(*application, theme);
             QString const tag = theme + QLatin1Char('_') + scale;
-            ui::video::LiveRenderer preview(core(), nullptr);
+            ui::video::LiveRenderer preview(core(), test_support::uiServices());
             // The margin in the theme's dark ground, as the content widgets set it.
             preview.setBackgroundColor(application->themeManager()->currentTheme()->backgroundDark());
             preview.setWindowFlags(Qt::FramelessWindowHint);

@@ -15,6 +15,7 @@
 #include "tests/ui/video/panel/video_panel_fixture.h"
 #include "ui/video/live_geometry.h"
 #include "ui/video/live_renderer.h"
+#include "tests/support/ui_services.h"
 
 #include <QDir>
 #include <QProcess>
@@ -83,7 +84,7 @@ TEST_F(CameraDrop, ADroppedPictureReachesTheCameraReader)
     layer->player()->playlist()->clear();
     layer->setGeometryIfAllowed(QRectF(0, 0, 1, 1));
 
-    preview = std::make_unique<ui::video::LiveRenderer>(facades.get(), nullptr);
+    preview = std::make_unique<ui::video::LiveRenderer>(facades.get(), test_support::uiServices());
     preview->setWindowFlags(Qt::FramelessWindowHint);
     preview->setGeometry(200, 100, 640, 400);
     preview->show();

@@ -3,6 +3,7 @@
 #include "tests/ui/interface_engine.h"
 #include "ui/controls/tabs/combo_tab_button.h"
 #include "ui/video/lite_bottom_bar.h"
+#include "tests/support/ui_services.h"
 
 #include <QTest>
 
@@ -22,7 +23,7 @@ TEST(LiteBottomBarWithoutMicrophones, HoldsOnlyTheScenePanelButton)
     {
         QWidget host;
         host.setGeometry(100, 100, 300, 46);
-        ui::video::LiteBottomBar bar(engine.core(), &host);
+        ui::video::LiteBottomBar bar(engine.core(), test_support::uiServices().hiddenFeatures, &host);
         bar.setGeometry(0, 0, 300, 46);
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));

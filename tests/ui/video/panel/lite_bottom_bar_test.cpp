@@ -16,6 +16,7 @@
 #include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/tabs/combo_tab_button.h"
 #include "ui/video/lite_bottom_bar.h"
+#include "tests/support/ui_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +82,7 @@ protected:
     {
         host = std::make_unique<QWidget>();
         host->setGeometry(100, 300, 300, 46);
-        bar = std::make_unique<ui::video::LiteBottomBar>(core(), host.get());
+        bar = std::make_unique<ui::video::LiteBottomBar>(core(), test_support::uiServices().hiddenFeatures, host.get());
         bar->setGeometry(0, 0, 300, 46);
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));

@@ -6,6 +6,7 @@
 #include "tests/ui/video/panel/camera_reader.h"
 #include "tests/ui/video/panel/camera_session.h"
 #include "tests/ui/video/panel/video_panel_fixture.h"
+#include "tests/support/ui_services.h"
 
 #include <QDir>
 
@@ -39,7 +40,7 @@ protected:
         host->setGeometry(200, 400, 560, 60);
         // No key is pressed here: the panel has no shortcut manager.
         panel = std::make_unique<ui::video::VideoPanel>(facades.get(), ui::video::VideoPanelConfig{true, false},
-                                                        nullptr, host.get());
+                                                        test_support::uiServices(), host.get());
         panel->setGeometry(10, 10, panel->sizeHint().width(), 40);
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));

@@ -13,6 +13,7 @@
 #include "ui/controls/flat_button.h"
 #include "ui/controls/tabs/context_button.h"
 #include "ui/video/video_panel.h"
+#include "tests/support/ui_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,7 +79,7 @@ protected:
     {
         host = std::make_unique<QWidget>();
         panel =
-            std::make_unique<ui::video::VideoPanel>(core(), ui::video::VideoPanelConfig{true, captions}, shortcuts(),
+            std::make_unique<ui::video::VideoPanel>(core(), ui::video::VideoPanelConfig{true, captions}, services(),
                                                     host.get());
         QSize const size = panel->sizeHint();
         host->setGeometry(200, 400, size.width() + 20, size.height() + 20);

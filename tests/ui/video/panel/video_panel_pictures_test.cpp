@@ -4,6 +4,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/video/panel/video_panel_fixture.h"
 #include "ui/video/lite_bottom_bar.h"
+#include "tests/support/ui_services.h"
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -33,7 +34,7 @@ TEST_F(VideoPanelPictures, ThePanelItsMenusAndTheBottomBar)
         host.reset();
 
         QWidget bottomHost;
-        ui::video::LiteBottomBar bar(core(), &bottomHost);
+        ui::video::LiteBottomBar bar(core(), test_support::uiServices().hiddenFeatures, &bottomHost);
         int const height = int(46 * qEnvironmentVariable("QT_FONT_DPI").toInt() / 72.0);
         bottomHost.setGeometry(200, 400, height * 6, height);
         bar.setGeometry(0, 0, height * 6, height);

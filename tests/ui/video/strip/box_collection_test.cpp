@@ -12,6 +12,7 @@
 #include "ui/video/box_collection.h"
 #include "ui/video/box_renderer.h"
 #include "ui/video/plus_button.h"
+#include "tests/support/ui_services.h"
 
 #include <QDrag>
 #include <QElapsedTimer>
@@ -97,7 +98,7 @@ protected:
 
     BoxCollection& showStrip(QSize size = QSize(700, 260))
     {
-        strip = std::make_unique<BoxCollection>(core(), shortcuts());
+        strip = std::make_unique<BoxCollection>(core(), services());
         strip->setWindowFlag(Qt::FramelessWindowHint);
         strip->resize(size);
         strip->move(40, 40);

@@ -13,6 +13,7 @@
 #include "ui/helpers/mime_types.h"
 #include "ui/main/main_window.h"
 #include "ui/tools/presets/types_layer_panel.h"
+#include "ui/application.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -609,6 +610,7 @@ TEST_F(BoxMenus, PlaylistFilesFromATileMenuRoundTrip)
 TEST_F(BoxMenus, PlaylistSettingsBringTheMainWindowToTheFront)
 {
     std::unique_ptr<ui::main::MainWindow> const host = ui::main::MainWindow::createDialogHost();
+    ui::app()->setWindow(host.get());
     host->windowWidget()->setGeometry(40, 40, 800, 600);
     core::video::box::IBox* const scene = sceneWithLayers(1, 1);
     under = scene->layers().front();
@@ -662,6 +664,7 @@ TEST_F(BoxMenus, PlaylistSettingsBringTheMainWindowToTheFront)
     settings->trigger();
     EXPECT_TRUE(seen) << "the settings opened";
     EXPECT_TRUE(frontWhileOpen) << "the main window was shown and active under them";
+    ui::app()->setWindow(nullptr);
     under.reset();
 }
 

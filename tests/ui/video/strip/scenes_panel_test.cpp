@@ -8,6 +8,7 @@
 #include "ui/video/box.h"
 #include "ui/video/box_collection.h"
 #include "ui/video/scenes_panel.h"
+#include "tests/support/ui_services.h"
 
 #include <chrono>
 
@@ -62,7 +63,7 @@ TEST_F(ScenesPanel, HotkeysCutAndTransitionToTheNeighbourScenes)
     int const first = collection()->liveBoxID();
     int const second = sceneAt(1)->id();
     int const third = sceneAt(2)->id();
-    ui::video::ScenesPanel panel(core(), shortcuts(), nullptr);
+    ui::video::ScenesPanel panel(core(), services(), nullptr);
     panel.resize(700, 200);
 
     collection()->editBoxWithID(third);
@@ -87,7 +88,7 @@ TEST_F(ScenesPanel, HotkeysLiveAsLongAsThePanelHiddenOrNot)
 {
     int const second = sceneAt(1)->id();
     {
-        ui::video::ScenesPanel panel(core(), shortcuts(), nullptr);
+        ui::video::ScenesPanel panel(core(), services(), nullptr);
         ASSERT_FALSE(panel.isVisible());
         ASSERT_TRUE(trigger(AppShortcut::cut_to_prev_next_video_box, 1));
         EXPECT_EQ(collection()->liveBoxID(), second);
@@ -100,7 +101,7 @@ TEST_F(ScenesPanel, MuteHotkeyTogglesTheEditedSceneOnly)
 {
     core::video::box::IBox* const live = collection()->boxByID(collection()->liveBoxID());
     core::video::box::IBox* const edited = sceneAt(1);
-    ui::video::ScenesPanel panel(core(), shortcuts(), nullptr);
+    ui::video::ScenesPanel panel(core(), services(), nullptr);
     collection()->editBoxWithID(edited->id());
     settle();
     ASSERT_EQ(collection()->previewBoxID(), edited->id());
@@ -116,7 +117,7 @@ TEST_F(ScenesPanel, MuteHotkeyTogglesTheEditedSceneOnly)
 TEST_F(ScenesPanel, HoldsTheStripOnTheMiddleBackground)
 {
     sceneAt(1);
-    ui::video::ScenesPanel panel(core(), shortcuts(), nullptr);
+    ui::video::ScenesPanel panel(core(), services(), nullptr);
     panel.resize(700, 200);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));

@@ -19,6 +19,7 @@
 #include "tests/ui/video/sound_layer.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/video/box_menus.h"
+#include "tests/support/ui_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,6 +121,7 @@ protected:
         host.setFocusedLayer = [this](int layerId) { focusedLayers.push_back(layerOfID(layerId)); };
         host.layerUnderPoint = [this](QPoint const&) { return idOfLayer(under); };
         host.rebind = [this] { ++rebinds; };
+        host.services = test_support::uiServices();
         menus.push_back(std::make_unique<ui::video::BoxMenus>(host));
         return *menus.back();
     }

@@ -12,6 +12,7 @@
 #include "ui/video/box_collection.h"
 #include "ui/video/box_renderer.h"
 #include "ui/video/scenes_panel.h"
+#include "tests/support/ui_services.h"
 
 namespace strip_pictures {
 
@@ -46,7 +47,7 @@ protected:
             test_support::useTheme(*application, theme);
             QString const tag = theme + QLatin1Char('_') + scale;
             {
-                ui::video::ScenesPanel panel(core(), shortcuts(), nullptr);
+                ui::video::ScenesPanel panel(core(), services(), nullptr);
                 panel.resize(ui::helpers::considerDpi(QSize(760, 150)));
                 panel.move(60, 60);
                 // The pointer waits on the screen outside the panel, where a move into it is an enter.

@@ -7,6 +7,7 @@
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
 #include "ui/main/main_menu_controller.h"
+#include "tests/support/ui_services.h"
 
 #include <QApplication>
 
@@ -29,7 +30,7 @@ protected:
         core::settings::globalSettings()->general()->setUpdateHost(QString());
         build(true);
         ASSERT_NE(application->mainMenu(), nullptr);
-        bar = std::make_unique<ui::video::TopBar>(application->core());
+        bar = std::make_unique<ui::video::TopBar>(application->core(), test_support::uiServices());
         bar->resize(900, 46);
         bar->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));

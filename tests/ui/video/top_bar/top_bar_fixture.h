@@ -18,6 +18,7 @@
 #include "ui/controls/tabs/tab_bar.h"
 #include "ui/controls/tabs/tab_button.h"
 #include "ui/video/top_bar.h"
+#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -93,7 +94,7 @@ protected:
             controller()->deleteObject(object);
         controller()->selectObject(nullptr);
         settle();
-        bar = std::make_unique<ui::video::TopBar>(core());
+        bar = std::make_unique<ui::video::TopBar>(core(), test_support::uiServices());
         bar->resize(static_cast<int>(ui::common::types::DPIX(900)), static_cast<int>(ui::common::types::DPIY(46)));
         bar->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));

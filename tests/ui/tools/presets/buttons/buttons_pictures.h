@@ -10,6 +10,7 @@
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/helpers/dpi.h"
+#include "tests/support/ui_services.h"
 
 #include <QHBoxLayout>
 #include <QPalette>
@@ -79,7 +80,7 @@ protected:
             layout->setContentsMargins(0, 0, 0, 0);
             auto* const lock = new LockButton(core());
             auto* const eye = new LayerVisibilityButton(core());
-            auto* const menu = new LayerMenuButton(core());
+            auto* const menu = new LayerMenuButton(core(), test_support::uiServices());
             for (LayerBoundButton* const button : std::initializer_list<LayerBoundButton*>{lock, eye, menu}) {
                 layout->addWidget(button);
                 button->setScene(scene->id());
@@ -125,8 +126,8 @@ protected:
         core::video::box::IBox* const scene = freshScene();
         scene->createLayer();
         LayerPtr const layer = scene->layers().front();
-        auto* const common = new CommonLayerButtons(core());
-        auto* const playlist = new PlaylistLayerButtons(core());
+        auto* const common = new CommonLayerButtons(core(), test_support::uiServices());
+        auto* const playlist = new PlaylistLayerButtons(core(), test_support::uiServices());
         auto* const column = new QWidget();
         auto* const layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);

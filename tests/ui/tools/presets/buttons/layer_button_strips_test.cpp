@@ -1,6 +1,7 @@
 #include "tests/support/test_main.h"
 
 #include "tests/ui/tools/presets/buttons/buttons_fixture.h"
+#include "tests/support/ui_services.h"
 
 #include <QSignalSpy>
 
@@ -48,8 +49,8 @@ protected:
     AnyStrip makeStrip(core::facade::Facades* facades)
     {
         if (GetParam())
-            return anyStrip(shown(new PlaylistLayerButtons(facades), QSize(300, 40)));
-        return anyStrip(shown(new CommonLayerButtons(facades), QSize(300, 40)));
+            return anyStrip(shown(new PlaylistLayerButtons(facades, test_support::uiServices()), QSize(300, 40)));
+        return anyStrip(shown(new CommonLayerButtons(facades, test_support::uiServices()), QSize(300, 40)));
     }
 
     static QString stripName(::testing::TestParamInfo<bool> const& info) { return info.param ? "Playlist" : "Common"; }
@@ -212,7 +213,7 @@ class CommonStrip : public ButtonsTest
 // properties and remove become the strip's own signals.
 TEST_F(CommonStrip, RemoveButtonFromTheStartAndTheSignals)
 {
-    auto* const strip = shown(new CommonLayerButtons(core()), QSize(300, 40));
+    auto* const strip = shown(new CommonLayerButtons(core(), test_support::uiServices()), QSize(300, 40));
     ASSERT_NE(strip->removeButton(), nullptr);
     EXPECT_FALSE(strip->removeButton()->isVisibleTo(strip));
     strip->setLayerHovered(true);

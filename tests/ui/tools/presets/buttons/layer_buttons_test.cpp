@@ -11,6 +11,7 @@
 #include "tests/ui/tools/presets/buttons/buttons_fixture.h"
 #include "tests/ui/video/playlist_menu/playlist_menu_fixture.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
+#include "tests/support/ui_services.h"
 
 #include <json/json.h>
 
@@ -137,7 +138,7 @@ TEST_F(LayerButtons, LockAndEyeClicksToggleTheLayer)
     LayerPtr const layer = scene->layers().front();
     auto* const lock = shown(new LockButton(core()), QSize(40, 40));
     auto* const eye = shown(new LayerVisibilityButton(core()), QSize(40, 40));
-    auto* const menu = shown(new LayerMenuButton(core()), QSize(40, 40));
+    auto* const menu = shown(new LayerMenuButton(core(), test_support::uiServices()), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, eye, menu}) {
         button->setScene(scene->id());
@@ -183,8 +184,8 @@ TEST_F(LayerButtons, WithoutALayerNothingActs)
 {
     core::video::box::IBox* const scene = freshScene();
     auto* const lock = shown(new LockButton(core()), QSize(40, 40));
-    auto* const layerMenu = shown(new LayerMenuButton(core()), QSize(40, 40));
-    auto* const playlistMenu = shown(new PlaylistMenuButton(core()), QSize(40, 40));
+    auto* const layerMenu = shown(new LayerMenuButton(core(), test_support::uiServices()), QSize(40, 40));
+    auto* const playlistMenu = shown(new PlaylistMenuButton(core(), test_support::uiServices()), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, layerMenu, playlistMenu}) {
         button->setScene(scene->id());
@@ -215,8 +216,8 @@ TEST_F(LayerButtons, WithoutFacadesTheButtonsShowNoLayerAndActOnNothing)
 
     auto* const lock = shown(new LockButton(nullptr), QSize(40, 40));
     auto* const eye = shown(new LayerVisibilityButton(nullptr), QSize(40, 40));
-    auto* const layerMenu = shown(new LayerMenuButton(nullptr), QSize(40, 40));
-    auto* const playlistMenu = shown(new PlaylistMenuButton(nullptr), QSize(40, 40));
+    auto* const layerMenu = shown(new LayerMenuButton(nullptr, test_support::uiServices()), QSize(40, 40));
+    auto* const playlistMenu = shown(new PlaylistMenuButton(nullptr, test_support::uiServices()), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{lock, eye, layerMenu, playlistMenu}) {
         button->setScene(scene->id());
@@ -261,7 +262,7 @@ TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)
     auto const playlist = layer->player()->playlist();
     playlist->pushSources({QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::white),
                            QSharedPointer<core::video::source::info::BlankInfo>::create(Qt::black)});
-    auto* const menuButton = shown(new LayerMenuButton(core()), QSize(40, 40));
+    auto* const menuButton = shown(new LayerMenuButton(core(), test_support::uiServices()), QSize(40, 40));
     menuButton->setScene(scene->id());
     menuButton->setLayer(layerIdOf(scene, layer));
     menuButton->setLayerHovered(true);
@@ -291,7 +292,7 @@ TEST_F(LayerButtons, ChoosingASourceReplacesThePlaylistAndPlays)
     EXPECT_FALSE(layer->player()->isPaused());
     EXPECT_EQ(layer->player()->activatedItem(), playlist->orderedIdentifiers().front());
 
-    auto* const playlistButton = shown(new PlaylistMenuButton(core()), QSize(40, 40));
+    auto* const playlistButton = shown(new PlaylistMenuButton(core(), test_support::uiServices()), QSize(40, 40));
     playlistButton->setScene(scene->id());
     playlistButton->setLayer(layerIdOf(scene, layer));
     playlistButton->setLayerHovered(true);
@@ -313,8 +314,8 @@ TEST_F(LayerButtons, PlaylistEntriesOfTheMenus)
     LayerPtr const layer = scene->layers().front();
     layer->setAsPlaylist(false);
     auto const playlist = layer->player()->playlist();
-    auto* const layerMenu = shown(new LayerMenuButton(core()), QSize(40, 40));
-    auto* const playlistMenu = shown(new PlaylistMenuButton(core()), QSize(40, 40));
+    auto* const layerMenu = shown(new LayerMenuButton(core(), test_support::uiServices()), QSize(40, 40));
+    auto* const playlistMenu = shown(new PlaylistMenuButton(core(), test_support::uiServices()), QSize(40, 40));
     for (ui::tools::presets::LayerBoundButton* const button :
          std::initializer_list<ui::tools::presets::LayerBoundButton*>{layerMenu, playlistMenu}) {
         button->setScene(scene->id());
@@ -442,7 +443,7 @@ TEST_F(LayerButtons, AHoveredMenuShowsTheLayerItIsHandedNext)
     int const shownLayer = layerIdOf(scene, scene->layers().front());
     int const goneLayer = core()->layers().addLayer(scene->id());
     ASSERT_GT(goneLayer, 0);
-    auto* const menu = shown(new LayerMenuButton(core()), QSize(40, 40));
+    auto* const menu = shown(new LayerMenuButton(core(), test_support::uiServices()), QSize(40, 40));
     menu->setScene(scene->id());
     menu->setLayer(goneLayer);
     menu->setLayerHovered(true);
@@ -483,7 +484,7 @@ TEST_P(GoneUnderButtons, ShowNoLayerAndActOnNothing)
     ASSERT_TRUE(core()->layers().setHidden(id, true));
     auto* const lock = shown(new LockButton(core()), QSize(40, 40));
     auto* const eye = shown(new LayerVisibilityButton(core()), QSize(40, 40));
-    auto* const menu = shown(new LayerMenuButton(core()), QSize(40, 40));
+    auto* const menu = shown(new LayerMenuButton(core(), test_support::uiServices()), QSize(40, 40));
     std::initializer_list<ui::tools::presets::LayerBoundButton*> const buttons{lock, eye, menu};
     for (ui::tools::presets::LayerBoundButton* const button : buttons) {
         button->setScene(sceneId);

@@ -7,6 +7,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/tools/presets/video_preset_header.h"
+#include "tests/support/ui_services.h"
 
 #include <QImage>
 #include <QPointer>
@@ -64,7 +65,7 @@ protected:
 TEST_F(AddSourceRoad, TheHeadersButtonPutsTheCameraOnAir)
 {
     core::video::box::IBox* const box = live();
-    VideoPresetHeader header(core(), box->id(), ui::tools::presets::VideoPresetType::Live);
+    VideoPresetHeader header(core(), box->id(), ui::tools::presets::VideoPresetType::Live, test_support::uiServices());
     header.setGeometry(200, 100, 320, 46);
     header.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
@@ -116,7 +117,7 @@ TEST_F(AddSourceRoad, ThePromptsButtonPutsAColourOnAir)
     setFreeLayers(box, 1);
     LayerPtr const first = box->layers().front();
     playlistOf(first)->clear();
-    auto* const prompt = new ui::main::EmptyVideoPreset(core(), box->id());
+    auto* const prompt = new ui::main::EmptyVideoPreset(core(), box->id(), test_support::uiServices());
     QPointer<ui::main::EmptyVideoPreset> const alive(prompt);
     prompt->setGeometry(200, 100, 320, 260);
     prompt->show();

@@ -2,6 +2,7 @@
 #include "tests/ui/tools/presets/header/header_fixture.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/tools/presets/video_box_menu_builder.h"
+#include "tests/support/ui_services.h"
 
 #include <QWidget>
 
@@ -24,7 +25,7 @@ TEST_F(HiddenVideoPlaylist, APlaylistRequestMakesNoLayer)
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
 
-    ui::tools::presets::VideoBoxMenuBuilder builder(core());
+    ui::tools::presets::VideoBoxMenuBuilder builder(core(), test_support::uiServices());
     builder.setScene(box->id());
     builder.setParentWidget(&host);
     bool offered = true;

@@ -10,6 +10,7 @@
 #include "ui/helpers/dpi.h"
 #include "ui/tools/presets/types_layer_panel.h"
 #include "ui/tools/presets/video_preset_header.h"
+#include "tests/support/ui_services.h"
 
 #include <memory>
 
@@ -56,7 +57,7 @@ protected:
                     box->mute();
                 else
                     box->unmute();
-                VideoPresetHeader header(core(), box->id(), VideoPresetHeader::Config{shot.type, true});
+                VideoPresetHeader header(core(), box->id(), VideoPresetHeader::Config{shot.type, true}, test_support::uiServices());
                 header.setGeometry(200, 200, ui::helpers::considerDpi(QSize(320, 46)).width(), header.height());
                 header.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
@@ -70,7 +71,7 @@ protected:
 
             // The menu with the layout strip, the two-layer free layout marked.
             scene->unmute();
-            VideoPresetHeader header(core(), scene->id(), VideoPresetType::Live);
+            VideoPresetHeader header(core(), scene->id(), VideoPresetType::Live, test_support::uiServices());
             header.setGeometry(200, 120, ui::helpers::considerDpi(QSize(320, 46)).width(), header.height());
             header.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));

@@ -4,6 +4,7 @@
 #include "tests/ui/tools/presets/header/header_fixture.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/tools/presets/video_box_menu_builder.h"
+#include "tests/support/ui_services.h"
 
 #include <QFileDialog>
 #include <QImage>
@@ -45,7 +46,7 @@ protected:
     // Runs the scene's create-source menu with the step run once it is open.
     bool runMenu(core::video::box::IBox* box, std::function<void(QMenu*)> step)
     {
-        VideoBoxMenuBuilder builder(core());
+        VideoBoxMenuBuilder builder(core(), test_support::uiServices());
         builder.setScene(box->id());
         builder.setParentWidget(host.get());
         whenMenuOpens(std::move(step));
@@ -274,16 +275,16 @@ TEST_F(BoxMenuBuilder, PlaylistRequestAndMissingSettings)
     EXPECT_TRUE(box->layers().back()->isPlaylist());
 
     // No scene set, or one that names nothing (never one, or removed): no menu.
-    VideoBoxMenuBuilder withoutScene(core());
+    VideoBoxMenuBuilder withoutScene(core(), test_support::uiServices());
     EXPECT_EQ(withoutScene.scene(), -1);
     EXPECT_FALSE(withoutScene.execMenu(QPoint(250, 250)));
-    VideoBoxMenuBuilder unknown(core());
+    VideoBoxMenuBuilder unknown(core(), test_support::uiServices());
     unknown.setScene(987654);
     unknown.setParentWidget(host.get());
     EXPECT_FALSE(unknown.execMenu(QPoint(250, 250)));
     int const removed = sceneAt(2)->id();
     collection()->removeBoxByID(removed);
-    VideoBoxMenuBuilder gone(core());
+    VideoBoxMenuBuilder gone(core(), test_support::uiServices());
     gone.setScene(removed);
     EXPECT_FALSE(gone.execMenu(QPoint(250, 250)));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "nothing was shown";
@@ -291,7 +292,7 @@ TEST_F(BoxMenuBuilder, PlaylistRequestAndMissingSettings)
     EXPECT_EQ(unknown.parentWidget(), host.get());
 
     // Without facades no menu opens for a living scene, though the application holds the engine.
-    VideoBoxMenuBuilder withoutFacades(nullptr);
+    VideoBoxMenuBuilder withoutFacades(nullptr, test_support::uiServices());
     withoutFacades.setScene(box->id());
     withoutFacades.setParentWidget(host.get());
     EXPECT_FALSE(menuOpenedBy([&] { EXPECT_FALSE(withoutFacades.execMenu(QPoint(250, 250))); }));

@@ -15,6 +15,7 @@
 #include "ui/main/main_window.h"
 #include "ui/tools/presets/types_layer_panel.h"
 #include "ui/tools/presets/video_preset_header.h"
+#include "tests/support/ui_services.h"
 
 #include <QDataStream>
 #include <QPointer>
@@ -55,7 +56,7 @@ protected:
     VideoPresetHeader* show(core::facade::Facades* facades, core::video::box::IBox* box,
                             VideoPresetHeader::Config config = {})
     {
-        header = std::make_unique<VideoPresetHeader>(facades, box->id(), config);
+        header = std::make_unique<VideoPresetHeader>(facades, box->id(), config, test_support::uiServices());
         header->setGeometry(200, 200, int(ui::helpers::considerDpi(QSize(320, 46)).width()), header->height());
         header->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(header.get()));

@@ -10,6 +10,7 @@
 #include "ui/tools/presets/layer_panels.h"
 #include "ui/tools/presets/video_layer_item.h"
 #include "ui/tools/presets/video_object_item.h"
+#include "tests/support/ui_services.h"
 
 namespace items_test {
 
@@ -83,7 +84,7 @@ protected:
 
     void keepLayer(LayerPtr const& layer, VideoLayerState state, bool hovered, QString const& name)
     {
-        VideoLayerItem row(&root->facades);
+        VideoLayerItem row(&root->facades, test_support::uiServices());
         row.setScene(box->id());
         row.setLayer(layerIdOf(layer));
         row.setState(state);
@@ -107,7 +108,7 @@ protected:
     // The playlist open under its row, its second item hovered.
     void keepExpandedPlaylist(LayerPtr const& layer, QString const& name)
     {
-        VideoLayerItem row(&root->facades);
+        VideoLayerItem row(&root->facades, test_support::uiServices());
         row.setScene(box->id());
         row.setLayer(layerIdOf(layer));
         row.setState(VideoLayerState::SelectedLive);

@@ -11,6 +11,7 @@
 #include "ui/controls/menu/menu.h"
 #include "ui/tools/presets/video_layer_item.h"
 #include "ui/tools/presets/video_object_item.h"
+#include "tests/support/ui_services.h"
 
 #include <QDataStream>
 #include <QDrag>
@@ -255,7 +256,7 @@ TEST_F(ItemsX11Test, LayerAndObjectRowsDragWithinTheirContainer)
     std::vector<ui::tools::presets::VideoLayerItem*> items;
     std::vector<int> slotIds;
     for (int i = 0; i < 3; ++i) {
-        auto* const item = new ui::tools::presets::VideoLayerItem(&root->facades);
+        auto* const item = new ui::tools::presets::VideoLayerItem(&root->facades, test_support::uiServices());
         item->setScene(box->id());
         item->setLayer(layerIdOf(newLayer()));
         items.push_back(item);

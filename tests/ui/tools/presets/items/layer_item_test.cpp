@@ -7,6 +7,7 @@
 #include "ui/tools/presets/video_layer_item.h"
 #include "ui/tools/presets/video_object_item.h"
 #include "ui/tools/presets/video_playlist.h"
+#include "tests/support/ui_services.h"
 
 #include <QPointer>
 
@@ -25,7 +26,7 @@ class LayerItemTest : public ItemsTest
 protected:
     VideoLayerItem* row(LayerPtr const& layer, core::video::box::IBox* in = nullptr)
     {
-        auto item = std::make_unique<VideoLayerItem>(&root->facades);
+        auto item = std::make_unique<VideoLayerItem>(&root->facades, test_support::uiServices());
         item->setScene((in ? in : box)->id());
         item->setLayer(layerIdOf(layer));
         VideoLayerItem* const shownItem = showAlone(std::move(item), 420);
@@ -148,7 +149,7 @@ TEST_F(LayerItemTest, WithoutFacadesTheRowShowsNoLayer)
     layer->setAsPlaylist(true);
     flush();
     // Not shown: with no panel the row has no height to show.
-    auto const item = std::make_unique<VideoLayerItem>(nullptr);
+    auto const item = std::make_unique<VideoLayerItem>(nullptr, test_support::uiServices());
     item->setScene(box->id());
     item->setLayer(layerIdOf(layer));
     item->setState(VideoLayerState::SelectedNotLive);

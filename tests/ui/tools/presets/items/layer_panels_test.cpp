@@ -3,6 +3,7 @@
 #include "ui/tools/common/progress_slider.h"
 #include "ui/tools/presets/layer_button_strips.h"
 #include "ui/tools/presets/layer_panels.h"
+#include "tests/support/ui_services.h"
 
 #include <optional>
 
@@ -22,7 +23,7 @@ protected:
     // Over the fixture's facades unless others (or none) are given.
     template <class Panel> Panel* panelFor(LayerPtr const& layer, std::optional<core::facade::Facades*> facades = {})
     {
-        auto made = std::make_unique<Panel>(facades.value_or(&root->facades));
+        auto made = std::make_unique<Panel>(facades.value_or(&root->facades), test_support::uiServices());
         made->setScene(box->id());
         made->setLayer(layerId(layer));
         made->setLayerState(ui::tools::presets::VideoLayerState::NotSelected);
@@ -100,16 +101,16 @@ TEST_F(LayerPanelTest, TheKindFollowsThePlaylistFlagAndTheActiveItemsSource)
         std::unique_ptr<LayerPanelBase> panel;
         switch (kind) {
         case 0:
-            panel = std::make_unique<StandardLayerPanel>(&root->facades);
+            panel = std::make_unique<StandardLayerPanel>(&root->facades, test_support::uiServices());
             break;
         case 1:
-            panel = std::make_unique<PageableLayerPanel>(&root->facades);
+            panel = std::make_unique<PageableLayerPanel>(&root->facades, test_support::uiServices());
             break;
         case 2:
-            panel = std::make_unique<MovieLayerPanel>(&root->facades);
+            panel = std::make_unique<MovieLayerPanel>(&root->facades, test_support::uiServices());
             break;
         default:
-            panel = std::make_unique<PlaylistLayerPanel>(&root->facades);
+            panel = std::make_unique<PlaylistLayerPanel>(&root->facades, test_support::uiServices());
         }
         EXPECT_EQ(panel->type(), kind);
         EXPECT_EQ(panel->isExpanded(), false);

@@ -6,6 +6,7 @@
 #include "tests/ui/tools/presets/items/items_fixture.h"
 #include "ui/tools/presets/video_playlist.h"
 #include "ui/tools/presets/video_playlist_item.h"
+#include "tests/support/ui_services.h"
 
 #include <QLayout>
 
@@ -25,7 +26,7 @@ protected:
 
     VideoPlaylist* viewOf(LayerPtr const& layer, VideoPlaylistConfig const& config = presetsLook())
     {
-        return showAlone(std::make_unique<VideoPlaylist>(&root->facades, layerIdOf(layer), config), 420);
+        return showAlone(std::make_unique<VideoPlaylist>(&root->facades, layerIdOf(layer), config, test_support::uiServices()), 420);
     }
 
     // The rows from top to bottom.

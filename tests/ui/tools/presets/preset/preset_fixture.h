@@ -22,6 +22,7 @@
 #include "ui/tools/presets/video_layer_item.h"
 #include "ui/tools/presets/video_object_item.h"
 #include "ui/tools/presets/video_preset.h"
+#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QColor>
@@ -110,7 +111,7 @@ protected:
     }
     void makePreset(core::facade::Facades* facades, IBox* box, VideoPresetType type, QSize size = QSize(320, 520))
     {
-        preset = std::make_unique<VideoPreset>(facades, box->id(), type);
+        preset = std::make_unique<VideoPreset>(facades, box->id(), type, test_support::uiServices());
         preset->setMinimumHeight(86);
         preset->resize(size);
         preset->show();

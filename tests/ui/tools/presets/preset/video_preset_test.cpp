@@ -11,6 +11,7 @@
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/main/scenes_widget.h"
 #include "ui/tools/presets/video_preset_header.h"
+#include "tests/support/ui_services.h"
 
 #include <QPointer>
 #include <QTranslator>
@@ -333,7 +334,7 @@ TEST_F(PresetTest, TheScenesPageReplacesAPresetOnlyAfterItsOwnClick)
     IBox* const edited = editedScene();
     fillLayers(edited, 1);
     fillLayers(live(), 1);
-    ui::main::ScenesWidget page(core(), interfaceSettings());
+    ui::main::ScenesWidget page(core(), services());
     page.resize(360, 700);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));

@@ -24,6 +24,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/desktop/custom_area_selection.h"
 #include "ui/tools/presets/video_preset_header.h"
+#include "tests/support/ui_services.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -259,7 +260,7 @@ protected:
         layer->player()->playlist()->clear();
 
         header = std::make_unique<ui::tools::presets::VideoPresetHeader>(facades.get(), box->id(),
-                                                                         ui::tools::presets::VideoPresetType::Live);
+                                                                         ui::tools::presets::VideoPresetType::Live, test_support::uiServices());
         header->setGeometry(headerPlace);
         header->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(header.get()));
