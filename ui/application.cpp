@@ -185,6 +185,11 @@ presentation::PresentationManager* Application::presentationManager() const
     return d->presentationManager;
 }
 
+shortcuts::AppShortcutManager* Application::shortcutManager() const
+{
+    return d->shortcutManager;
+}
+
 common::theme::ThemeManager* Application::themeManager() const
 {
     return d->themeManager;

@@ -28,6 +28,9 @@ class MainMenuController;
 namespace presentation {
 class PresentationManager;
 }
+namespace shortcuts {
+class AppShortcutManager;
+}
 // The objects below are not part of this build yet: their accessors answer null, and callers show the entries that
 // would need them disabled.
 namespace dialogs::video_overlay {
@@ -112,6 +115,9 @@ public:
     // Made on the first call and kept until the application goes; null in the light object.
     main::MainMenuController* mainMenu();
     presentation::PresentationManager* presentationManager() const;
+    // The keyboard shortcuts of the whole program, kept until the application object goes; null in the light
+    // object. The windows are handed it by constructor; this is for what stands outside them.
+    shortcuts::AppShortcutManager* shortcutManager() const;
     // The same object for the application's whole life.
     common::theme::ThemeManager* themeManager() const;
     // The desktop notifications of the whole program, kept until the application object goes.

@@ -122,7 +122,7 @@ public:
 
     // Made by build() in its order, taken down by teardown() in its own. The shortcut manager comes first and goes
     // last: every Shortcut below registers with it and unregisters from it as it goes.
-    std::unique_ptr<shortcuts::AppShortcutManager> shortcutManager;
+    std::unique_ptr<shortcuts::AppShortcutManager> shortcutManagerObject;
     std::unique_ptr<::core::Core> coreRoot;
     std::unique_ptr<::core::facade::Facades> facades;
     QTranslator* translator = nullptr;
@@ -153,11 +153,11 @@ void AssemblyImpl::build()
     // The mode the whole build runs in (the window is hidden when it is made), the shortcut manager with the two
     // hotkeys, and the pointer every widget reaches the application through: from here on ui::app() answers.
     mode = Application::HideMainWindowAndNotifications;
-    shortcutManager = std::make_unique<shortcuts::AppShortcutManager>();
-    services.shortcuts = shortcutManager.get();
-    shortcuts::AppShortcutManager::setInstance(shortcutManager.get());
-    showHideHotkey.emplace(shortcutManager.get(), shortcuts::AppShortcut::show_hide_vezmora, 0);
-    muteUnmuteHotkey.emplace(shortcutManager.get(), shortcuts::AppShortcut::mute_unmute_global_sound, 0);
+    shortcutManagerObject = std::make_unique<shortcuts::AppShortcutManager>();
+    services.shortcuts = shortcutManagerObject.get();
+    shortcutManager = shortcutManagerObject.get();
+    showHideHotkey.emplace(shortcutManagerObject.get(), shortcuts::AppShortcut::show_hide_vezmora, 0);
+    muteUnmuteHotkey.emplace(shortcutManagerObject.get(), shortcuts::AppShortcut::mute_unmute_global_sound, 0);
     setApplicationInstance(application);
 
     ::core::data_storing::import::performRequiredImports();
@@ -312,10 +312,9 @@ void AssemblyImpl::teardown()
     muteUnmuteHotkey.reset();
     showHideHotkey.reset();
 
-    if (shortcuts::AppShortcutManager::instance() == shortcutManager.get())
-        shortcuts::AppShortcutManager::setInstance(nullptr);
     services.shortcuts = nullptr;
-    shortcutManager.reset();
+    shortcutManager = nullptr;
+    shortcutManagerObject.reset();
 }
 
 void AssemblyImpl::setMode(Application::Mode value)
@@ -332,7 +331,8 @@ void AssemblyImpl::setMode(Application::Mode value)
 main::MainMenuController* AssemblyImpl::mainMenu()
 {
     if (!mainMenuController)
-        mainMenuController = std::make_unique<main::MainMenuController>(application, interfaceSettings.get());
+        mainMenuController = std::make_unique<main::MainMenuController>(application, interfaceSettings.get(),
+                                                                        shortcutManagerObject.get());
     return mainMenuController.get();
 }
 

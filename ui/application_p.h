@@ -41,6 +41,7 @@ public:
     main::MainWindow* window = nullptr;
     common::theme::ThemeManager* themeManager = nullptr;
     presentation::PresentationManager* presentationManager = nullptr;
+    shortcuts::AppShortcutManager* shortcutManager = nullptr;
     platform::NotificationManager* notifications = nullptr;
 };
 

@@ -3,15 +3,15 @@
 // The interface on a real engine: the icon renderer cache, an interface application object (theme, icons, the
 // settings store in the test's fresh home folder), the interface's settings that the widgets are handed, an engine
 // root with the test's own virtual-camera driver, handed to the application, and the test's own shortcut manager for
-// the widgets to be handed (published for the menus' key hints). A fixture derives from it next to its test base (a
-// lone test owns one), starts it in its set-up and stops it at the end of its tear-down, once what it made itself is
-// gone; stopping is also left to the destructor when a test returns early.
+// the widgets to be handed. A fixture derives from it next to its test base (a lone test owns one), starts it in its
+// set-up and stops it at the end of its tear-down, once what it made itself is gone; stopping is also left to the
+// destructor when a test returns early.
 
 #include "libcore/video/box/i_collection.h"
 #include "tests/support/ui_services.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "tests/ui/facaded_root.h"
-#include "tests/ui/shortcuts/published_manager.h"
+#include "ui/shortcuts/shortcut.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/services.h"
@@ -57,7 +57,7 @@ public:
         m_interfaceSettings = std::make_unique<ui::settings::Settings>();
     }
 
-    ui::shortcuts::AppShortcutManager* shortcuts() const { return shortcutManager ? shortcutManager->get() : nullptr; }
+    ui::shortcuts::AppShortcutManager* shortcuts() const { return shortcutManager.get(); }
     // What the program's assembly hands the widgets, as far as this fixture has it: the application object and the
     // build's hidden features, the interface's settings and the shortcut manager; the rest null.
     ui::Services services() const
@@ -95,7 +95,7 @@ public:
         m_interfaceSettings = std::make_unique<ui::settings::Settings>();
         root = std::make_unique<FacadedRoot>();
         application->setCore(&root->facades);
-        shortcutManager = std::make_unique<test_shortcuts::PublishedManager>();
+        shortcutManager = std::make_unique<ui::shortcuts::AppShortcutManager>();
         if (rendering == Rendering::AsWhileShown)
             root->root->onMainWindowShown();
         settle();
@@ -122,7 +122,7 @@ public:
 
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<FacadedRoot> root;
-    std::unique_ptr<test_shortcuts::PublishedManager> shortcutManager;
+    std::unique_ptr<ui::shortcuts::AppShortcutManager> shortcutManager;
 
 private:
     std::unique_ptr<ui::settings::Settings> m_interfaceSettings;

@@ -31,9 +31,10 @@ QString translated(char const* context, char const* text)
 
 // The entry runs the command of the application shortcut: it shows the shortcut's sequence as it stands (the user
 // may have changed it), and is marked as that command, as the layer's own menu marks its entries.
-template <typename Menu> QAction* addShortcutEntry(Menu* menu, QString const& text, ui::shortcuts::AppShortcut shortcut)
+template <typename Menu>
+QAction* addShortcutEntry(Menu* menu, ui::shortcuts::AppShortcutManager const* manager, QString const& text,
+                          ui::shortcuts::AppShortcut shortcut)
 {
-    auto const* const manager = ui::shortcuts::AppShortcutManager::instance();
     QAction* const entry = menu->addAction(text, manager ? manager->sequenceOfShortcut(shortcut) : QKeySequence());
     ui::shortcuts::markAsShortcutEntry(entry, shortcut);
     return entry;
@@ -51,7 +52,8 @@ core::feature::InterfaceLayoutType layoutOfThisBuild()
 class MainMenu::Impl : public QObject
 {
 public:
-    Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout, ui::settings::MainWidgetSettings* panels);
+    Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout, ui::settings::MainWidgetSettings* panels,
+         ui::shortcuts::AppShortcutManager* shortcuts);
     ~Impl() override;
 
     // The menu's window hears of a language change as every window does: every entry is then built anew.
@@ -67,6 +69,8 @@ public:
     // Null without the interface's settings, and once they are gone: a menu left for deletion after its showing may
     // still hear of a language change while the program goes.
     QPointer<ui::settings::MainWidgetSettings> const panels;
+    // The key hints of the entries; none without it.
+    QPointer<ui::shortcuts::AppShortcutManager> const shortcuts;
     QPointer<QAction> scenePanelAction;
     // This menu has no entries for these panels; the pointers stay null and their refreshes change nothing.
     QPointer<QAction> layerPanelAction;
@@ -92,8 +96,8 @@ private:
 };
 
 MainMenu::Impl::Impl(MainMenu* owner, core::feature::InterfaceLayoutType layout,
-                     ui::settings::MainWidgetSettings* panels)
-    : owner(owner), panels(panels), layout(layout), window(owner->qMenu())
+                     ui::settings::MainWidgetSettings* panels, ui::shortcuts::AppShortcutManager* shortcuts)
+    : owner(owner), panels(panels), shortcuts(shortcuts), layout(layout), window(owner->qMenu())
 {
     if (window)
         window->installEventFilter(this);
@@ -149,7 +153,7 @@ void MainMenu::Impl::updateMenu()
         forward(layer->addAction(translated("MainMenu", "Show/Hide"), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_H)),
                 &MainMenu::triggeredLayerShowHide);
     using ui::shortcuts::AppShortcut;
-    forward(addShortcutEntry(layer, translated("MainMenu", "Lock/Unlock"), AppShortcut::lock_unlock_layer),
+    forward(addShortcutEntry(layer, shortcuts.data(), translated("MainMenu", "Lock/Unlock"), AppShortcut::lock_unlock_layer),
             &MainMenu::triggeredLayerLockUnlock);
     layer->addSeparator();
     forward(layer->addAction(translated("MainMenu", "Flip Horizontally"), QKeySequence(Qt::SHIFT + Qt::Key_H)),
@@ -160,12 +164,12 @@ void MainMenu::Impl::updateMenu()
     forward(layer->addAction(translated("MainMenu", "Rotate Counter-Clockwise")), &MainMenu::triggeredLayerRotateLeft);
     forward(layer->addAction(translated("MainMenu", "Rotate Clockwise")), &MainMenu::triggeredLayerRotateRight);
     layer->addSeparator();
-    forward(addShortcutEntry(layer, translated("SourceMenu", "Bring to front"), AppShortcut::bring_layer_to_front),
+    forward(addShortcutEntry(layer, shortcuts.data(), translated("SourceMenu", "Bring to front"), AppShortcut::bring_layer_to_front),
             &MainMenu::triggeredLayerBringToFront);
-    forward(addShortcutEntry(layer, translated("SourceMenu", "Send to back"), AppShortcut::send_layer_to_back),
+    forward(addShortcutEntry(layer, shortcuts.data(), translated("SourceMenu", "Send to back"), AppShortcut::send_layer_to_back),
             &MainMenu::triggeredLayerSendToBack);
     layer->addSeparator();
-    forward(addShortcutEntry(layer, translated("SourceMenu", "Fit to screen"), AppShortcut::fit_layer_to_screen),
+    forward(addShortcutEntry(layer, shortcuts.data(), translated("SourceMenu", "Fit to screen"), AppShortcut::fit_layer_to_screen),
             &MainMenu::triggeredLayerFitToScreen);
 
     owner->addSeparator();
@@ -219,10 +223,13 @@ void MainMenu::Impl::refreshShowVideoCallsPanelAction()
                                          : translated("MainMenu", "Show Video Calls Panel"));
 }
 
-MainMenu::MainMenu(ui::settings::Settings* settings) : MainMenu(layoutOfThisBuild(), settings) {}
+MainMenu::MainMenu(ui::settings::Settings* settings, ui::shortcuts::AppShortcutManager* shortcuts)
+    : MainMenu(layoutOfThisBuild(), settings, shortcuts)
+{}
 
-MainMenu::MainMenu(core::feature::InterfaceLayoutType layout, ui::settings::Settings* settings)
-    : Menu(nullptr), d(new Impl(this, layout, settings ? settings->mainWidgetSettings() : nullptr))
+MainMenu::MainMenu(core::feature::InterfaceLayoutType layout, ui::settings::Settings* settings,
+                   ui::shortcuts::AppShortcutManager* shortcuts)
+    : Menu(nullptr), d(new Impl(this, layout, settings ? settings->mainWidgetSettings() : nullptr, shortcuts))
 {
     d->updateMenu();
 }

@@ -10,6 +10,9 @@ enum class InterfaceLayoutType : std::uint8_t;
 namespace ui::settings {
 class Settings;
 }
+namespace ui::shortcuts {
+class AppShortcutManager;
+}
 
 namespace ui::main {
 
@@ -23,10 +26,12 @@ class MainMenu : public controls::menu::Menu
 
 public:
     // The entries of this build's interface layout. The settings say which panels are shown, for the panels'
-    // entries' titles, and are not owned; without them every panel reads as shown.
-    explicit MainMenu(settings::Settings* settings);
+    // entries' titles; without them every panel reads as shown. The shortcut manager gives the entries' key hints;
+    // without it they have none. Neither is owned.
+    MainMenu(settings::Settings* settings, shortcuts::AppShortcutManager* shortcuts);
     // The entries of the given layout: the lite one has no "Show/Hide" for the layer.
-    MainMenu(core::feature::InterfaceLayoutType layout, settings::Settings* settings);
+    MainMenu(core::feature::InterfaceLayoutType layout, settings::Settings* settings,
+             shortcuts::AppShortcutManager* shortcuts);
     ~MainMenu() override;
 
 signals:

@@ -36,8 +36,9 @@ void openInBrowser(QString const& address)
 class MainMenuController::Impl : public QObject
 {
 public:
-    Impl(MainMenuController* owner, Application* application, ui::settings::Settings* settings)
-        : owner(owner), application(application), settings(settings)
+    Impl(MainMenuController* owner, Application* application, ui::settings::Settings* settings,
+         ui::shortcuts::AppShortcutManager* shortcuts)
+        : owner(owner), application(application), settings(settings), shortcuts(shortcuts)
     {}
     ~Impl() override { delete menu.data(); }
 
@@ -60,6 +61,7 @@ public:
     MainMenuController* owner;
     Application* application;
     ui::settings::Settings* settings;
+    ui::shortcuts::AppShortcutManager* shortcuts;
     QPointer<MainMenu> menu;
 
 private:
@@ -72,7 +74,7 @@ private:
 
 MainMenu* MainMenuController::Impl::createMainMenu()
 {
-    auto* const made = new MainMenu(settings);
+    auto* const made = new MainMenu(settings, shortcuts);
     connect(made, &MainMenu::triggeredOpenSettings, this, [this](int view) { showSettings(view); });
     connect(made, &MainMenu::triggeredShowScenePanel, this, [this] { showHideScenePanel(); });
     connect(made, &MainMenu::triggeredShowLayerPanel, this, [this] { showHideLayerPanel(); });
@@ -206,8 +208,9 @@ void MainMenuController::Impl::layerFitToScreen()
     onSelectedLayer(&core::facade::Layers::fitToScreen);
 }
 
-MainMenuController::MainMenuController(Application* application, ui::settings::Settings* settings)
-    : d(new Impl(this, application, settings))
+MainMenuController::MainMenuController(Application* application, ui::settings::Settings* settings,
+                                       ui::shortcuts::AppShortcutManager* shortcuts)
+    : d(new Impl(this, application, settings, shortcuts))
 {}
 
 MainMenuController::~MainMenuController()

@@ -9,6 +9,9 @@ class Application;
 namespace settings {
 class Settings;
 }
+namespace shortcuts {
+class AppShortcutManager;
+}
 } // namespace ui
 
 namespace ui::main {
@@ -21,8 +24,10 @@ class MainMenuController : public QObject
     Q_OBJECT
 
 public:
-    // Neither is owned. The settings hold which panels are shown; without them the panels' entries change nothing.
-    MainMenuController(Application* application, settings::Settings* settings);
+    // None is owned. The settings hold which panels are shown; without them the panels' entries change nothing. The
+    // shortcut manager gives the menu's key hints; without it there are none.
+    MainMenuController(Application* application, settings::Settings* settings,
+                       shortcuts::AppShortcutManager* shortcuts);
     ~MainMenuController() override;
 
     // Builds a fresh menu and opens it below the point with its origin mark offset pixels right of it; returns when

@@ -425,23 +425,6 @@ AppShortcutManager::AppShortcutManager()
 
 AppShortcutManager::~AppShortcutManager() = default;
 
-namespace {
-
-// Written and read on the UI thread only.
-QPointer<AppShortcutManager> publishedManager;
-
-} // namespace
-
-AppShortcutManager* AppShortcutManager::instance()
-{
-    return publishedManager.data();
-}
-
-void AppShortcutManager::setInstance(AppShortcutManager* manager)
-{
-    publishedManager = manager;
-}
-
 AppShortcutError AppShortcutManager::setSequenceForShortcut(AppShortcut shortcut, QKeySequence const& sequence)
 {
     return d->setSequence(shortcut, sequence);

@@ -45,12 +45,6 @@ public:
     AppShortcutManager();
     ~AppShortcutManager() override;
 
-    // For the two menus until they are handed the manager: the manager the assembly made and published with
-    // setInstance(), null when there is none (a widget test without one, before the build or after the teardown).
-    static AppShortcutManager* instance();
-    // The assembly publishes its manager here and takes it back (null) before the manager goes.
-    static void setInstance(AppShortcutManager* manager);
-
     AppShortcutError setSequenceForShortcut(AppShortcut shortcut, QKeySequence const& sequence);
     // For shortcuts with tied keys, the stored modifiers alone. Empty for values that are no shortcut.
     QKeySequence sequenceOfShortcut(AppShortcut shortcut) const;

@@ -141,7 +141,7 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     EXPECT_NE(application->notificationManager(), nullptr);
     EXPECT_NE(application->presentationManager(), nullptr);
     EXPECT_NE(application->hiddenFeatures(), nullptr);
-    EXPECT_NE(ui::shortcuts::AppShortcutManager::instance(), nullptr) << "the menus read the assembly's manager";
+    EXPECT_NE(application->shortcutManager(), nullptr);
 
     // Made on the first call, then the same one.
     ui::main::MainMenuController* const menu = application->mainMenu();
@@ -192,7 +192,6 @@ TEST_F(ApplicationAssemblyOrder, TearsTheEngineAndTheWindowDownBeforeTheTranslat
     EXPECT_TRUE(appKept) << "ui::app() is cleared only after the translator";
     EXPECT_EQ(ui::app(), nullptr);
     EXPECT_EQ(ui::helpers::animation::AnimationManager::instance(), nullptr);
-    EXPECT_EQ(ui::shortcuts::AppShortcutManager::instance(), nullptr) << "the manager went with the program";
 }
 
 TEST_F(ApplicationAssemblyOrder, WarnsOfAMissingVirtualMicrophoneBeforeTheWindowExists)
@@ -403,10 +402,11 @@ TEST_F(ApplicationNotices, BroadcastFailuresAreWarnedOfWithTheServersName)
 
 using ApplicationHotkeys = AssemblyTest;
 
-// Through the manager the assembly made, which it publishes for the menus.
+// Through the manager the assembly made.
 bool pressHotkey(ui::shortcuts::AppShortcut shortcut)
 {
-    ui::shortcuts::AppShortcutManager* const manager = ui::shortcuts::AppShortcutManager::instance();
+    ui::Application const* const application = ui::app();
+    ui::shortcuts::AppShortcutManager* const manager = application ? application->shortcutManager() : nullptr;
     return manager && manager->trigger(shortcut, 0);
 }
 

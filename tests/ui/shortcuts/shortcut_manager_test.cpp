@@ -460,23 +460,4 @@ TEST(ShortcutObjects, WithoutAManagerOrAfterItNothingIsReached)
     survivor.reset();
 }
 
-// The published manager is the one the menus read; none until one is published, and none once it has gone.
-TEST(ShortcutObjects, ThePublishedManagerIsTheOneSetAndNoneAfterIt)
-{
-    EXPECT_EQ(AppShortcutManager::instance(), nullptr) << "nothing makes one on first use";
-    AppShortcutManager mine;
-    {
-        auto other = std::make_unique<AppShortcutManager>();
-        EXPECT_EQ(AppShortcutManager::instance(), nullptr) << "making one publishes nothing";
-        AppShortcutManager::setInstance(other.get());
-        EXPECT_EQ(AppShortcutManager::instance(), other.get());
-        other.reset();
-        EXPECT_EQ(AppShortcutManager::instance(), nullptr);
-    }
-    AppShortcutManager::setInstance(&mine);
-    EXPECT_EQ(AppShortcutManager::instance(), &mine);
-    AppShortcutManager::setInstance(nullptr);
-    EXPECT_EQ(AppShortcutManager::instance(), nullptr);
-}
-
 } // namespace shortcut_manager_test

@@ -69,9 +69,9 @@ QString ndiPlaceholderText()
     return translated("SourceMenu", "No NDI%1 Inputs found (?)").arg(registeredSign());
 }
 
-QKeySequence shortcutText(ui::shortcuts::AppShortcut shortcut)
+// The shortcut's sequence as it stands (the user may have changed it); none without a manager.
+QKeySequence shortcutText(ui::shortcuts::AppShortcutManager const* manager, ui::shortcuts::AppShortcut shortcut)
 {
-    auto const* const manager = ui::shortcuts::AppShortcutManager::instance();
     return manager ? manager->sequenceOfShortcut(shortcut) : QKeySequence();
 }
 
@@ -359,7 +359,7 @@ public:
         if (free) {
             QAction* const addLayer =
                 q->addAction(QStringLiteral("source_menu/add_layer"), translated("SourceMenu", "Add new layer"),
-                             shortcutText(AppShortcut::add_new_layer));
+                             shortcutText(services.shortcuts, AppShortcut::add_new_layer));
             ui::shortcuts::markAsShortcutEntry(addLayer, AppShortcut::add_new_layer);
             connect(addLayer, &QAction::triggered, this, &Impl::onCreateLayer);
             if (layers->canRemoveLayers(info.sceneId)) {
@@ -376,7 +376,7 @@ public:
             }
             QAction* const clear =
                 q->addAction(QStringLiteral("source_menu/clear"), translated("SourceMenu", "Clear layer"),
-                             shortcutText(AppShortcut::clear_layer));
+                             shortcutText(services.shortcuts, AppShortcut::clear_layer));
             ui::shortcuts::markAsShortcutEntry(clear, AppShortcut::clear_layer);
             connect(clear, &QAction::triggered, this, [this] { emit q->itemTriggeredClear(content); });
         }
@@ -389,7 +389,8 @@ public:
             connect(manage->addAction(translated("SourceMenu", text), sequence), &QAction::triggered, this, slot);
         };
         auto addShortcut = [&](char const* text, AppShortcut shortcut, void (Impl::*slot)()) {
-            QAction* const entry = manage->addAction(translated("SourceMenu", text), shortcutText(shortcut));
+            QAction* const entry =
+                manage->addAction(translated("SourceMenu", text), shortcutText(services.shortcuts, shortcut));
             ui::shortcuts::markAsShortcutEntry(entry, shortcut);
             connect(entry, &QAction::triggered, this, slot);
         };

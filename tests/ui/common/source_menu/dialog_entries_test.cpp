@@ -68,7 +68,7 @@ protected:
     {
         auto* const box = liveBox();
         layer = layersOf(box, 2).last();
-        SourceMenu menu(core(), false, false, false, ids(box, layer), QVariant::fromValue(layer), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(box, layer), QVariant::fromValue(layer), services(), nullptr);
         Heard heard(menu);
         main_menu_fixture::whileOpen(
             [&](QMenu*) {

@@ -102,7 +102,7 @@ protected:
     std::unique_ptr<SourceMenu> open(bool force = false, bool withFacades = true)
     {
         auto menu = std::make_unique<SourceMenu>(withFacades ? core() : nullptr, force, true, true, ids(box, layer),
-                                                 QVariant::fromValue(layer), test_support::uiServices(), nullptr);
+                                                 QVariant::fromValue(layer), services(), nullptr);
         heard = std::make_unique<Heard>(*menu);
         return menu;
     }

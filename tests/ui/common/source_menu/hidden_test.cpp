@@ -19,7 +19,7 @@ TEST_F(HiddenFeatures, NoIpCameraSettingsMeansNoAddEntryAndNoEmptySubMenuAndNoPl
     auto* const box = liveBox();
     QList<LayerPtr> const layers = layersOf(box, 2);
     {
-        SourceMenu menu(core(), true, false, false, ids(box, layers.last()), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), true, false, false, ids(box, layers.last()), QVariant(), services(), nullptr);
         QStringList const all = rows(menu);
         EXPECT_FALSE(all.contains(QStringLiteral("IP Cameras >"))) << text(all);
         EXPECT_FALSE(all.contains(QStringLiteral("Playlist >"))) << text(all);
@@ -31,7 +31,7 @@ TEST_F(HiddenFeatures, NoIpCameraSettingsMeansNoAddEntryAndNoEmptySubMenuAndNoPl
     camera.name = QStringLiteral("Porch");
     camera.url = QStringLiteral("rtsp://127.0.0.1:8554/porch");
     ASSERT_TRUE(core::settings::globalSettings()->ipcamera()->addCamera(camera));
-    SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), services(), nullptr);
     EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Porch"}));
     Heard heard(menu);
     choose(menu, {"IP Cameras", "Porch"});

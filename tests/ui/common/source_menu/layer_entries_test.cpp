@@ -36,7 +36,7 @@ protected:
 
     void chooseFor(core::video::box::IBox* box, LayerPtr const& layer, QStringList const& path, bool force = false)
     {
-        SourceMenu menu(core(), force, false, true, ids(box, layer), QVariant::fromValue(layer), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), force, false, true, ids(box, layer), QVariant::fromValue(layer), services(), nullptr);
         choose(menu, path);
     }
 
@@ -114,7 +114,7 @@ TEST_F(LayerEntries, ForeignOrEmptyClipboardBytesAddNoLayer)
         EXPECT_EQ(box->layerCount(), 2);
     }
     putOnClipboard(QByteArray());
-    SourceMenu menu(core(), true, false, false, ids(box, box->layers().first()), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), true, false, false, ids(box, box->layers().first()), QVariant(), services(), nullptr);
     QAction* const paste = main_menu_fixture::entryAt(menu, {"Paste layer"});
     if (paste) {
         paste->trigger();
@@ -220,7 +220,7 @@ TEST_F(LayerEntries, ASceneDeletedWhileItsMenuIsOpenIsLeftAloneByEveryEntry)
     for (QStringList const& path : entries) {
         core::video::box::IBox* const target = scene(2);
         LayerPtr const own = target->layers().last();
-        SourceMenu menu(core(), true, false, false, ids(target, own), QVariant::fromValue(own), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), true, false, false, ids(target, own), QVariant::fromValue(own), services(), nullptr);
         main_menu_fixture::whileOpen(
             [&](QMenu*) {
                 collection()->removeBoxByID(collection()->idAtIndex(1));

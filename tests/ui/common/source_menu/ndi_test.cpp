@@ -69,7 +69,7 @@ TEST_F(NdiList, ThePlaceholderGivesWayToASenderWhileTheMenuIsOpenAndComesBack)
     ASSERT_NE(core::media::ndi::Explorer::instance(), nullptr);
     QString const placeholder = QStringLiteral("No NDI® Inputs found (?)");
     std::string const name = "Menu Sender " + std::to_string(::getpid());
-    SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
     Heard heard(menu);
     EXPECT_EQ(text(rowsOf(menu, {"NDI® Input"})), placeholder.toStdString());
 
@@ -107,7 +107,7 @@ TEST_F(NdiList, TheSearchRunsWhileAMenuIsThereAndStopsOnceItIsGone)
     auto* const explorer = core::media::ndi::Explorer::instance();
     ASSERT_NE(explorer, nullptr);
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !explorer->isSearching(); }, 3000));
-    auto menu = std::make_unique<SourceMenu>(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+    auto menu = std::make_unique<SourceMenu>(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return explorer->isSearching(); }, 3000));
     menu.reset();
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return !explorer->isSearching(); }, 3000));
@@ -128,7 +128,7 @@ TEST_F(NdiList, ASenderChosenComesBackByItsFullNameAndOneGoneMeanwhileGivesNothi
         },
         8000));
     {
-        SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
         Heard heard(menu);
         choose(menu, {"NDI® Input", full});
         ASSERT_EQ(heard.sources.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(NdiList, ASenderChosenComesBackByItsFullNameAndOneGoneMeanwhileGivesNothi
         EXPECT_EQ(chosen.kind, core::video::source::info::Type::NDI);
         EXPECT_EQ(chosen.id, full);
     }
-    SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
     Heard heard(menu);
     sender.reset();
     ASSERT_TRUE(test_support::eventuallyRunningEvents(

@@ -54,7 +54,7 @@ TEST_F(Openers, TheEditViewOpensTheSelectedLayersSourceMenuAndAColourLandsOnThat
     collection()->objectController()->selectLayer(layer);
     settle();
     ASSERT_EQ(collection()->objectController()->selectedLayer(), layer);
-    ui::video::EditBoxRenderer renderer(core(), scene->id(), test_support::uiServices(), nullptr);
+    ui::video::EditBoxRenderer renderer(core(), scene->id(), services(), nullptr);
     renderer.resize(480, 300);
     renderer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));

@@ -26,7 +26,7 @@ protected:
     {
         auto* const box = liveBox();
         LayerPtr const layer = box->layers().last();
-        SourceMenu menu(core(), true, true, true, ids(box, layer), QVariant::fromValue(layer), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), true, true, true, ids(box, layer), QVariant::fromValue(layer), services(), nullptr);
         main_menu_fixture::whileOpen(
             [&](QMenu* top) {
                 QMenu* level = top;

@@ -73,7 +73,7 @@ TEST_F(Structure, TheFullMenuOfALayerInTheFreeLayoutListsEveryKindInOrder)
     QList<LayerPtr> const layers = layersOf(box, 2);
     layers.first()->setLock(false);
     putOnClipboard(box->exportLayer(layers.last()));
-    SourceMenu menu(core(), true, true, true, ids(box, layers.last()), QVariant::fromValue(layers.last()), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), true, true, true, ids(box, layers.last()), QVariant::fromValue(layers.last()), services(), nullptr);
     QStringList const expected = {
         "Desk Cam",
         "---",
@@ -172,7 +172,7 @@ TEST_F(Structure, CamerasStandAtTheTopOneOrTwoDirectlyThreeInASubMenu)
         synthetic::reset();
         useCameras(c.cameras);
         ASSERT_EQ(core::media::camera::Explorer::instance()->cameraNames(), c.cameras);
-        SourceMenu menu(core(), false, false, false, ids(box, {}), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(box, {}), QVariant(), services(), nullptr);
         QStringList const all = rows(menu);
         QStringList top = head(all, QStringLiteral("Images & Videos"));
         if (c.cameras.isEmpty())
@@ -193,13 +193,13 @@ TEST_F(Structure, OneDisplayGivesFullscreenTwoGiveAllDisplaysAndEachByName)
     test_x11::Display x;
     ASSERT_TRUE(x.ok());
     {
-        SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
         EXPECT_EQ(text(head(rowsOf(menu, {"Desktop"}), "App Window >")), text({"Fullscreen", "Area under cursor"}));
     }
     ASSERT_TRUE(x.replaceAutomaticMonitor("LEFT-1", 0, 0, 640, 480, true));
     ASSERT_TRUE(x.setMonitor("RIGHT-2", 640, 0, 640, 480));
     x.sync();
-    SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
     QStringList const desktop = head(rowsOf(menu, {"Desktop"}), "App Window >");
     EXPECT_EQ(desktop.first(), QStringLiteral("All displays"));
     EXPECT_EQ(desktop.size(), 5) << text(desktop);
@@ -213,7 +213,7 @@ TEST_F(Structure, OneDisplayGivesFullscreenTwoGiveAllDisplaysAndEachByName)
 TEST_F(Structure, EveryWindowOnScreenIsOfferedUnderAppWindowAndAppAreaWithItsNumber)
 {
     {
-        SourceMenu empty(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu empty(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
         EXPECT_TRUE(rowsOf(empty, {"Desktop", "App Window"}).isEmpty())
             << text(rowsOf(empty, {"Desktop", "App Window"}));
         EXPECT_TRUE(rowsOf(empty, {"Desktop", "App Area"}).isEmpty());
@@ -228,7 +228,7 @@ TEST_F(Structure, EveryWindowOnScreenIsOfferedUnderAppWindowAndAppAreaWithItsNum
         return false;
     });
     if (listed) {
-        SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
         QStringList const windows = rowsOf(menu, {"Desktop", "App Window"});
         EXPECT_EQ(windows, rowsOf(menu, {"Desktop", "App Area"}));
         ASSERT_EQ(windows.size(), 1) << text(windows);
@@ -245,12 +245,12 @@ TEST_F(Structure, EveryWindowOnScreenIsOfferedUnderAppWindowAndAppAreaWithItsNum
 TEST_F(Structure, IpCamerasListTheConfiguredNamesByIndexAfterTheAddEntry)
 {
     {
-        SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
         EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new (disabled)"}));
     }
     addIpCamera(QStringLiteral("Porch"));
     addIpCamera(QStringLiteral("Garage"));
-    SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
     EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new (disabled)", "---", "Porch", "Garage"}));
     EXPECT_EQ(main_menu_fixture::entryAt(menu, {"IP Cameras", "Add new"})->data().toInt(), -1);
     EXPECT_EQ(main_menu_fixture::entryAt(menu, {"IP Cameras", "Porch"})->data().toInt(), 0);
@@ -262,7 +262,7 @@ TEST_F(Structure, CaptureCursorIsCheckedExactlyWhenTheSettingIsOn)
     core::settings::Desktop* const desktop = core::settings::globalSettings()->desktop();
     for (bool const on : {true, false, true}) {
         desktop->enableCursorCapture(on);
-        SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
         QAction* const entry = main_menu_fixture::entryAt(menu, {"Desktop", "Capture cursor"});
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(entry->isCheckable());
@@ -272,7 +272,7 @@ TEST_F(Structure, CaptureCursorIsCheckedExactlyWhenTheSettingIsOn)
 
 TEST_F(Structure, ColoursCarryTheirValueAndTheirStoredName)
 {
-    SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
     auto const& colours = core::misc::embedColors();
     QStringList const names = rowsOf(menu, {"Color Source"});
     ASSERT_EQ(names.size(), colours.size());
@@ -348,7 +348,7 @@ TEST_F(Structure, TheLayerSectionFollowsLayoutLayerClipboardAndForcedActions)
         if (c.clipboard)
             putOnClipboard(box->exportLayer(box->layers().first()));
         LayerPtr const layer = c.withLayer ? box->layers().last() : LayerPtr();
-        SourceMenu menu(core(), c.force, false, false, ids(box, layer), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), c.force, false, false, ids(box, layer), QVariant(), services(), nullptr);
         QStringList const all = rows(menu);
         QStringList const tail = afterPlaylist(all);
         EXPECT_EQ(text(tail), text(c.tail)) << c.what;
@@ -362,15 +362,15 @@ TEST_F(Structure, ThePlaylistSubMenuDependsOnTheLayerBeingAPlaylist)
     auto* const box = liveBox();
     QList<LayerPtr> const layers = layersOf(box, 2);
     {
-        SourceMenu menu(core(), false, false, false, ids(box, {}), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(box, {}), QVariant(), services(), nullptr);
         EXPECT_EQ(text(rowsOf(menu, {"Playlist"})), text({"Add new"}));
     }
     {
-        SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), services(), nullptr);
         EXPECT_EQ(text(rowsOf(menu, {"Playlist"})), text({"Add new", "Open Playlist", "Playlist Settings"}));
     }
     layers.last()->setAsPlaylist(true);
-    SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), services(), nullptr);
     EXPECT_EQ(text(rowsOf(menu, {"Playlist"})), text({"Open Playlist", "Save Playlist", "Playlist Settings"}));
 }
 
@@ -380,7 +380,7 @@ TEST_F(Structure, PropertiesOnlyForACroppableSourceThatIsPlayingAndWhenOffered)
     QList<LayerPtr> const layers = layersOf(box, 2);
     LayerPtr const layer = layers.last();
     auto hasProperties = [&](bool offer, LayerPtr const& target) {
-        SourceMenu menu(core(), false, offer, false, ids(box, target), QVariant(), test_support::uiServices(), nullptr);
+        SourceMenu menu(core(), false, offer, false, ids(box, target), QVariant(), services(), nullptr);
         return main_menu_fixture::entryAt(menu, {"Properties"}) != nullptr;
     };
     EXPECT_FALSE(hasProperties(true, layer)) << "an empty layer";
@@ -416,7 +416,7 @@ TEST_F(Structure, KeyHintsAreTheShortcutManagersSequencesOfTheMoment)
     auto* const box = liveBox();
     QList<LayerPtr> const layers = layersOf(box, 2);
     layers.last()->setLock(true);
-    SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), false, false, false, ids(box, layers.last()), QVariant(), services(), nullptr);
     QStringList const all = rows(menu);
     EXPECT_TRUE(all.contains(QStringLiteral("Add new layer | Ctrl+Alt+J"))) << text(all);
     EXPECT_TRUE(all.contains(QStringLiteral("  Unlock layer"))) << "a locked layer, and no sequence: " << text(all);
@@ -432,7 +432,7 @@ TEST_F(Structure, WithoutTheFacadesTheEngineEntriesListNothing)
     auto* const box = liveBox();
     QList<LayerPtr> const layers = layersOf(box, 2);
     layers.last()->setLock(false);
-    SourceMenu menu(nullptr, true, true, true, ids(box, layers.last()), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(nullptr, true, true, true, ids(box, layers.last()), QVariant(), services(), nullptr);
     QStringList const all = rows(menu);
     EXPECT_EQ(text(head(all, "Images & Videos")), text({"Draw (disabled)", "Text (disabled)", "Effects (disabled)",
                                                         "Time (disabled)", "Titles (disabled)", "---"}));
@@ -443,7 +443,7 @@ TEST_F(Structure, WithoutTheFacadesTheEngineEntriesListNothing)
     EXPECT_EQ(text(afterPlaylist(all)), text({"---", "Clear layer | Shift+Backspace"}));
 
     // The same menu with the facades, so that what is missing above is the facades' doing.
-    SourceMenu full(core(), true, true, true, ids(box, layers.last()), QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu full(core(), true, true, true, ids(box, layers.last()), QVariant(), services(), nullptr);
     QStringList const shown = rows(full);
     EXPECT_EQ(shown.value(0), QStringLiteral("Desk Cam")) << text(shown);
     EXPECT_TRUE(shown.contains(QStringLiteral("  Capture cursor [x]"))) << text(shown);
@@ -464,7 +464,7 @@ TEST_F(Structure, WithoutTheBoxOnlyTheForcedClearAndPasteRemain)
     settle();
     ASSERT_TRUE(guarded.isNull());
     putOnClipboard(QByteArray("layer"));
-    SourceMenu menu(core(), true, true, false, gone, QVariant(), test_support::uiServices(), nullptr);
+    SourceMenu menu(core(), true, true, false, gone, QVariant(), services(), nullptr);
     QStringList const all = rows(menu);
     EXPECT_EQ(text(afterPlaylist(all)), text({"---", "Paste layer | Ctrl+V", "Clear layer | Shift+Backspace"}));
 }

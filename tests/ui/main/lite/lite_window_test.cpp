@@ -199,7 +199,7 @@ TEST_F(LiteWindowTest, TheHeaderCarriesTheProductNameBesideTheLogoAndTheAccountB
 TEST_F(LiteWindowTest, TheMainMenuOfTheBuildHasNoShowHide)
 {
     build();
-    ui::main::MainMenu menu(interfaceSettings.get());
+    ui::main::MainMenu menu(interfaceSettings.get(), shortcuts.get());
     QStringList const rows = main_menu_fixture::describe(menu);
     EXPECT_EQ(rows.size(), 29) << rows.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(rows.filter(QStringLiteral("Show/Hide")).isEmpty());

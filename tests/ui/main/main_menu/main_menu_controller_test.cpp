@@ -36,7 +36,7 @@ protected:
         MainMenuTest::SetUp();
         root = std::make_unique<test_support::FacadedRoot>();
         application->setCore(&root->facades);
-        controller = std::make_unique<ui::main::MainMenuController>(application.get(), interfaceSettings.get());
+        controller = std::make_unique<ui::main::MainMenuController>(application.get(), interfaceSettings.get(), shortcuts.get());
         collection = root->video()->boxCollection();
         ASSERT_NE(collection, nullptr);
     }
@@ -216,7 +216,7 @@ TEST_F(MainMenuCommands, ThePresetsEntryInvertsTheStoredSettingAndTheNextShowing
     // Kept in the store, not only in memory.
     controller.reset();
     reloadSettings();
-    controller = std::make_unique<ui::main::MainMenuController>(application.get(), interfaceSettings.get());
+    controller = std::make_unique<ui::main::MainMenuController>(application.get(), interfaceSettings.get(), shortcuts.get());
     EXPECT_FALSE(panels()->scenePanelShown());
     choose({"View", "Show Presets Panel"});
     EXPECT_TRUE(panels()->scenePanelShown());

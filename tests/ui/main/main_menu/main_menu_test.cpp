@@ -117,18 +117,18 @@ public:
 TEST_F(MainMenuEntries, TheRegularMenuHoldsThirtyRowsInOrderAndTheLiteOneHasNoShowHide)
 {
     panels()->setScenePanelShown(true);
-    MainMenu regular(InterfaceLayoutType::Regular, interfaceSettings.get());
+    MainMenu regular(InterfaceLayoutType::Regular, interfaceSettings.get(), shortcuts.get());
     EXPECT_EQ(text(describe(regular)), text(regularRows));
     EXPECT_EQ(regularRows.size(), 30);
 
-    MainMenu lite(InterfaceLayoutType::Lite, interfaceSettings.get());
+    MainMenu lite(InterfaceLayoutType::Lite, interfaceSettings.get(), shortcuts.get());
     QStringList liteRows = regularRows;
     liteRows.removeAll(QStringLiteral("  Show/Hide | Ctrl+Shift+H"));
     EXPECT_EQ(text(describe(lite)), text(liteRows));
     EXPECT_EQ(liteRows.size(), 29);
 
     // The build's own layout is the regular one.
-    MainMenu standard(interfaceSettings.get());
+    MainMenu standard(interfaceSettings.get(), shortcuts.get());
     EXPECT_EQ(text(describe(standard)), text(regularRows));
 
     // Hints are shown, never bound: no entry carries a shortcut that a key press outside the menu would fire.
@@ -173,7 +173,7 @@ TEST_F(MainMenuEntries, EachEntrySignalsOnceAndOnlyFromTheEventLoop)
     };
     panels()->setScenePanelShown(true);
     for (Case const& c : cases) {
-        MainMenu menu(InterfaceLayoutType::Regular, interfaceSettings.get());
+        MainMenu menu(InterfaceLayoutType::Regular, interfaceSettings.get(), shortcuts.get());
         SignalLog const log(menu);
         QAction* const entry = entryAt(menu, c.path);
         ASSERT_NE(entry, nullptr) << c.path.join('/').toStdString();
@@ -188,7 +188,7 @@ TEST_F(MainMenuEntries, EachEntrySignalsOnceAndOnlyFromTheEventLoop)
 TEST_F(MainMenuEntries, ThePresetsEntryFollowsTheSettingBothWaysAlsoWhileOpenAndAfterARebuild)
 {
     panels()->setScenePanelShown(false);
-    MainMenu menu(InterfaceLayoutType::Regular, interfaceSettings.get());
+    MainMenu menu(InterfaceLayoutType::Regular, interfaceSettings.get(), shortcuts.get());
     EXPECT_NE(entryAt(menu, {"View", "Show Presets Panel"}), nullptr);
 
     panels()->setScenePanelShown(true);
@@ -222,7 +222,7 @@ TEST_F(MainMenuEntries, ThePresetsEntryFollowsTheSettingBothWaysAlsoWhileOpenAnd
 TEST_F(MainMenuEntries, ALanguageChangeWhileOpenRebuildsEveryRowFromItsContext)
 {
     panels()->setScenePanelShown(false);
-    MainMenu menu(InterfaceLayoutType::Lite, interfaceSettings.get());
+    MainMenu menu(InterfaceLayoutType::Lite, interfaceSettings.get(), shortcuts.get());
     ContextLanguage language;
     QStringList rows;
     whileOpen(
@@ -287,7 +287,7 @@ TEST_F(MainMenuEntries, ArrowsMoveAndReturnChooses)
     };
     panels()->setScenePanelShown(true);
     for (Case const& c : cases) {
-        MainMenu menu(InterfaceLayoutType::Regular, interfaceSettings.get());
+        MainMenu menu(InterfaceLayoutType::Regular, interfaceSettings.get(), shortcuts.get());
         SignalLog const log(menu);
         whileOpen([&](QMenu*) { EXPECT_TRUE(main_menu_fixture::pressKeys(c.keys)); },
                   [&] { menu.execWithOrigin(QPoint(300, 200), 20); });
@@ -305,7 +305,7 @@ namespace {
 // open.
 TEST_F(MainMenuEntries, AClickOnAnEntryChoosesIt)
 {
-    MainMenu menu(InterfaceLayoutType::Regular, interfaceSettings.get());
+    MainMenu menu(InterfaceLayoutType::Regular, interfaceSettings.get(), shortcuts.get());
     SignalLog const log(menu);
     bool stillOpen = false;
     whileOpen(
@@ -318,7 +318,7 @@ TEST_F(MainMenuEntries, AClickOnAnEntryChoosesIt)
     settle();
     EXPECT_EQ(text(log.received()), "triggeredOpenSettings(0)");
 
-    MainMenu again(InterfaceLayoutType::Regular, interfaceSettings.get());
+    MainMenu again(InterfaceLayoutType::Regular, interfaceSettings.get(), shortcuts.get());
     SignalLog const none(again);
     whileOpen(
         [&](QMenu* window) {

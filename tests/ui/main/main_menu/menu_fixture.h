@@ -4,7 +4,7 @@
 // found by the path of texts that leads to them, and real keys through xdotool.
 
 #include "tests/support/pointer.h"
-#include "tests/ui/shortcuts/published_manager.h"
+#include "ui/shortcuts/shortcut.h"
 #include "tests/ui/x_keys.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -159,7 +159,7 @@ protected:
         ui::common::initSvgIconRendererChacher();
         application = std::make_unique<ui::Application>();
         interfaceSettings = std::make_unique<ui::settings::Settings>();
-        shortcuts = std::make_unique<test_shortcuts::PublishedManager>();
+        shortcuts = std::make_unique<ui::shortcuts::AppShortcutManager>();
         test_support::moveCursorAway();
     }
 
@@ -197,7 +197,7 @@ protected:
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<ui::settings::Settings> interfaceSettings;
     // The main menu's key hints read it.
-    std::unique_ptr<test_shortcuts::PublishedManager> shortcuts;
+    std::unique_ptr<ui::shortcuts::AppShortcutManager> shortcuts;
 };
 
 } // namespace main_menu_fixture

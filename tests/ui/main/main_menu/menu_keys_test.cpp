@@ -16,6 +16,7 @@
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/pip/type.h"
+#include "ui/application.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/main_menu_controller.h"
@@ -79,7 +80,7 @@ public:
     // The hot keys as the manager binds them; a shortcut with tied keys fires on its modifiers with each of them.
     void addHotKeys()
     {
-        ui::shortcuts::AppShortcutManager* const manager = ui::shortcuts::AppShortcutManager::instance();
+        ui::shortcuts::AppShortcutManager* const manager = ui::app()->shortcutManager();
         for (AppShortcut const shortcut : ui::shortcuts::allAppShortcuts()) {
             QKeySequence const sequence = manager->sequenceOfShortcut(shortcut);
             QString const name = ui::shortcuts::programNameOfShortcut(shortcut);
@@ -165,7 +166,7 @@ protected:
                 if (top->menu())
                     keys.addMenu(top->menu(), QStringLiteral("menu bar > ") + top->text());
         // Its keys only: the panels' titles do not matter here.
-        ui::main::MainMenu mainMenu(nullptr);
+        ui::main::MainMenu mainMenu(nullptr, application->shortcutManager());
         keys.addMenu(static_cast<QMenu*>(mainMenu.qMenu()), QStringLiteral("main menu"));
         // The layer menu of the scene's top layer, named as its openers name it: by the layers' facade's ID,
         // which lists the scene's layers in the scene's own order.
@@ -190,7 +191,7 @@ TEST_F(MenuKeys, EachKeySequenceRunsOneCommandAndEachCommandHasOneKey)
         char const* command;
         char const* key;
     };
-    ui::shortcuts::AppShortcutManager* const manager = ui::shortcuts::AppShortcutManager::instance();
+    ui::shortcuts::AppShortcutManager* const manager = ui::app()->shortcutManager();
     Case const cases[] = {
         {"the keys of a first start", [] {}, "bring_layer_to_front", "Ctrl+Shift+["},
         // The menus show the key the user chose for a hot key, not the one it had at first.
@@ -315,7 +316,7 @@ TEST_F(MenuKeys, EachHelpEntryNameOpensOneAddressAndEachAddressHasOneName)
     QStringList mainEntries;
     {
         // Its keys only: the panels' titles do not matter here.
-        ui::main::MainMenu mainMenu(nullptr);
+        ui::main::MainMenu mainMenu(nullptr, application->shortcutManager());
         QAction* const help = main_menu_fixture::entryAt(static_cast<QMenu*>(mainMenu.qMenu()), {"Help"});
         ASSERT_TRUE(help && help->menu());
         for (QAction* const action : help->menu()->actions())

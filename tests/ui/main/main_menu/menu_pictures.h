@@ -49,7 +49,7 @@ protected:
     // Opens a fresh menu, presses the keys that open the wanted part of it, keeps the picture under the name.
     void keep(QString const& name, QStringList const& keys, QString const& scale)
     {
-        ui::main::MainMenu menu(core::feature::InterfaceLayoutType::Regular, interfaceSettings.get());
+        ui::main::MainMenu menu(core::feature::InterfaceLayoutType::Regular, interfaceSettings.get(), shortcuts.get());
         whileOpen(
             [&](QMenu*) {
                 if (!keys.isEmpty()) {

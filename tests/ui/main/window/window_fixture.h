@@ -18,7 +18,7 @@
 #include "ui/common/app_settings/app_settings_object.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/main/main_window.h"
-#include "tests/ui/shortcuts/published_manager.h"
+#include "ui/shortcuts/shortcut.h"
 #include "ui/services.h"
 #include "ui/settings/settings.h"
 
@@ -117,8 +117,8 @@ protected:
         interfaceSettings = std::make_unique<ui::settings::Settings>();
         services.application = application.get();
         services.settings = interfaceSettings.get();
-        shortcuts = std::make_unique<test_shortcuts::PublishedManager>();
-        services.shortcuts = shortcuts->get();
+        shortcuts = std::make_unique<ui::shortcuts::AppShortcutManager>();
+        services.shortcuts = shortcuts.get();
         services.hiddenFeatures = ::core::feature::manager()->uiFeatureManager()->hiddenFeatures();
     }
 
@@ -165,7 +165,7 @@ protected:
     }
 
     std::unique_ptr<ui::Application> application;
-    std::unique_ptr<test_shortcuts::PublishedManager> shortcuts;
+    std::unique_ptr<ui::shortcuts::AppShortcutManager> shortcuts;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<ui::main::MainWindow> window;
 };
