@@ -89,8 +89,8 @@ public:
 
         auto* const quit = new shortcuts::Shortcut(services.shortcuts, shortcuts::AppShortcut::quit_from_vezmora, 0);
         quit->setParent(this);
-        if (ui::Application* const application = ui::app())
-            connect(quit, &shortcuts::Shortcut::triggered, application, &ui::Application::exit);
+        if (services.application)
+            connect(quit, &shortcuts::Shortcut::triggered, services.application, &ui::Application::exit);
 
         qRegisterMetaType<Qt::ApplicationState>("Qt::ApplicationState");
         connect(qApp, &QGuiApplication::applicationStateChanged, this, &Impl::onApplicationStateChanged,
