@@ -284,18 +284,23 @@ protected:
         playlist->clear();
         playlist->pushSources({QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(0x30, 0x90, 0xd0))});
         layer->player()->play();
-        // The still is of the last finished picture, so wait until one in the new colour is finished; the first
-        // pictures of a fresh engine can be slow to come on a loaded machine.
+        // The still is of the last finished picture, so wait until one in the new colour is finished over the
+        // whole frame, at the places the stills are looked at: the layer may take a few pictures to reach its new
+        // place, and the first pictures of a fresh engine can be slow to come on a loaded machine.
         ASSERT_TRUE(test_support::eventuallyRunningEvents(
             [&] {
-                if (box->previewSize().isEmpty())
+                QSize const size = box->previewSize();
+                if (size.isEmpty())
                     return false;
-                QImage probe(16, 9, QImage::Format_ARGB32_Premultiplied);
+                QImage probe(size, QImage::Format_ARGB32_Premultiplied);
                 probe.fill(Qt::black);
                 QPainter painter(&probe);
-                box->drawPreview(&painter, QRectF(0, 0, 16, 9));
+                box->drawPreview(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
                 painter.end();
-                return nearColour(probe.pixel(8, 4));
+                for (QPoint const at : placesLookedAt(probe.size()))
+                    if (!nearColour(probe.pixel(at)))
+                        return false;
+                return true;
             },
             20000));
     }
@@ -304,6 +309,13 @@ protected:
     {
         return std::abs(qRed(pixel) - 0x30) < 12 && std::abs(qGreen(pixel) - 0x90) < 12 &&
                std::abs(qBlue(pixel) - 0xd0) < 12;
+    }
+
+    // The middle and two corners, two pixels in.
+    static std::vector<QPoint> placesLookedAt(QSize const& size)
+    {
+        return {QPoint(size.width() / 2, size.height() / 2), QPoint(2, 2),
+                QPoint(size.width() - 3, size.height() - 3)};
     }
 
     QString folderPath() const { return QString::fromStdString(folder.str()); }
@@ -346,9 +358,9 @@ TEST_F(Stills, TwoStillsInOneSecondGetTheTimeAndThenANumber)
         QImage const still(path, "jpg");
         ASSERT_FALSE(still.isNull()) << path.toStdString();
         EXPECT_EQ(still.size(), box->previewSize());
-        for (QPoint const at : {QPoint(still.width() / 2, still.height() / 2), QPoint(2, 2),
-                                QPoint(still.width() - 3, still.height() - 3)})
-            EXPECT_TRUE(nearColour(still.pixel(at))) << QColor(still.pixel(at)).name().toStdString();
+        for (QPoint const at : placesLookedAt(still.size()))
+            EXPECT_TRUE(nearColour(still.pixel(at)))
+                << QColor(still.pixel(at)).name().toStdString() << " at " << at.x() << ", " << at.y();
     }
     test_support::keepPicture(QImage(first->path()), QStringLiteral("save_image"));
 }
