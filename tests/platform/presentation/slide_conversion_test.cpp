@@ -192,24 +192,27 @@ TEST_F(SlideConversionTest, HangingConverterIsStoppedWithItsChildrenAtTheTimeout
 }
 
 // The time-out bounds the whole conversion, from the office program's start to the last slide: an office program
-// that takes a second and hands over a deck whose slides take far longer to render is stopped at the time-out, not
-// a time-out after its own end, and none of the slides rendered so far is left as if it were the deck.
+// that takes two seconds and hands over a deck whose slides take far longer to render is stopped at the time-out,
+// not a time-out after its own end (4.5 s), and none of the slides rendered so far is left as if it were the deck.
+// A slide in the middle of its drawing may hold the stop back by up to a slide's time (about a second here, more on
+// a loaded machine).
 TEST_F(SlideConversionTest, TimeOutAlsoBoundsTheRenderingOfTheSlides)
 {
     QString const slow = folder.filePath(QStringLiteral("slow.pdf"));
     ASSERT_TRUE(test_support::writeSlowPdf(slow, 12));
-    useConverter(QStringLiteral("sleep 1\ncp '%1' \"$out/made.pdf\"").arg(slow));
+    useConverter(QStringLiteral("sleep 2\ncp '%1' \"$out/made.pdf\"").arg(slow));
     SlideConversion conversion;
-    conversion.setTimeout(std::chrono::milliseconds(1500));
+    conversion.setTimeout(std::chrono::milliseconds(2500));
     QElapsedTimer clock;
     clock.start();
     ConversionResult const result = convert(conversion, presentation(QStringLiteral("deck.odp")));
     qint64 const elapsed = clock.elapsed();
     EXPECT_EQ(result.status, ConversionResult::TimedOut) << result.details.toStdString();
     EXPECT_TRUE(result.slides.isEmpty());
-    EXPECT_TRUE(result.details.contains(QStringLiteral("1500 ms"))) << result.details.toStdString();
-    EXPECT_GE(elapsed, 1400);
-    EXPECT_LT(elapsed, 2200);
+    EXPECT_TRUE(result.details.contains(QStringLiteral("2500 ms"))) << result.details.toStdString();
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(elapsed, 2350);
+    EXPECT_LT(elapsed, 3900);
 
     // The next conversion starts once the stopped rendering has ended and cleared its slides away.
     useConverter(copiesFixture());

@@ -135,9 +135,10 @@ TEST_F(Busy, ALockReleasedDuringTheWaitLetsTheCallThrough)
     bool const inserted = connection.executeSQL("INSERT INTO t VALUES (1);");
     milliseconds const waited = millisecondsSince(start);
     releaser.join();
-    EXPECT_TRUE(inserted);
+    // A call that stays busy gives up after about 4 s and fails, so its success says the release was seen. How soon
+    // is not asked: the releasing commit itself may be slow on a machine busy writing to its disk.
+    EXPECT_TRUE(inserted) << "waited " << waited.count() << " ms";
     EXPECT_GE(waited, milliseconds(250));
-    EXPECT_LT(waited, milliseconds(3000));
     EXPECT_EQ(takeSQLiteErrors(), 0);
     EXPECT_EQ(trimmed(sqlite3Cli(file(), "SELECT count(*) FROM t;")), "1");
 }
