@@ -218,7 +218,7 @@ void AssemblyImpl::build()
     services.application = application;
     services.settings = interfaceSettings.get();
     services.shutter = shutterPlayer.get();
-    services.hiddenFeatures = ::core::feature::manager()->uiFeatureManager()->hiddenFeatures();
+    services.hiddenFeatures = application->hiddenFeatures();
     mainWindow = std::make_unique<main::MainWindow>(engine, services);
     window = mainWindow.get();
     mainWindow->hide();

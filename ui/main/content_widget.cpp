@@ -59,11 +59,10 @@ class ContentWidget::Impl : public QObject
 public:
     Impl(ContentWidget* owner, core::facade::Facades* core, Services const& services, ContentLayout layout,
          MainWindow* window)
-        : QObject(owner), core(core), services(services), owner(owner), layout(layout),
-          interfaceSettings(services.settings), window(window)
+        : QObject(owner), core(core), services(services), owner(owner), layout(layout), window(window)
     {
         preview = core ? &core->preview() : nullptr;
-        panelSettings = interfaceSettings ? interfaceSettings->mainWidgetSettings() : nullptr;
+        panelSettings = services.settings ? services.settings->mainWidgetSettings() : nullptr;
         settings = core ? &core->settings() : nullptr;
     }
 
@@ -181,14 +180,13 @@ public:
 
     // Shown unless the settings say otherwise.
     bool scenePanelShown() const { return !panelSettings || panelSettings->scenePanelShown(); }
-    bool smallerMinimumSize() const { return interfaceSettings && interfaceSettings->enableSmallerMinimumWindowSize(); }
+    bool smallerMinimumSize() const { return services.settings && services.settings->enableSmallerMinimumWindowSize(); }
 
     core::facade::Facades* const core;
     // What the layout hands its panels.
     Services const services;
     ContentWidget* const owner;
     ContentLayout const layout;
-    ui::settings::Settings* const interfaceSettings;
     MainWindow* const window;
     core::facade::Preview* preview = nullptr;
     common::theme::ThemeManager* themeManager = nullptr;
@@ -262,7 +260,7 @@ public:
         scenesPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         bottomLayout->addWidget(scenesPanel, 1);
 
-        splittingManager = new ui::video::SplittingManager(top, bottom, interfaceSettings, window);
+        splittingManager = new ui::video::SplittingManager(top, bottom, services.settings, window);
         right->addWidget(splittingManager, 1);
 
         layout->addLayout(left, 0);
@@ -291,8 +289,8 @@ public:
 
     void connectParts() override
     {
-        if (interfaceSettings)
-            connect(interfaceSettings, &ui::settings::Settings::enableSmallerMinimumWindowSizeChanged, this,
+        if (services.settings)
+            connect(services.settings, &ui::settings::Settings::enableSmallerMinimumWindowSizeChanged, this,
                     &RegularImpl::minimumSizeUpdate, Qt::QueuedConnection);
         if (panelSettings)
             connect(panelSettings, &ui::settings::MainWidgetSettings::scenePanelShownChanged, this,
@@ -421,7 +419,7 @@ public:
                 &LiteImpl::requestChangingScenePanelVisibility, Qt::QueuedConnection);
 
         minimumSizeUpdate();
-        splittingManager = new ui::video::SplittingManager(top, bottom, interfaceSettings, window);
+        splittingManager = new ui::video::SplittingManager(top, bottom, services.settings, window);
         layout->addWidget(splittingManager, 1);
         owner->setLayout(layout);
         bottomPart = bottom;

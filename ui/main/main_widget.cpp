@@ -23,18 +23,15 @@ ui::layout_factory::ILayoutFactory* currentFactory()
 class MainWidget::Impl : public QObject
 {
 public:
-    Impl(MainWidget* owner, core::facade::Facades* core, Services const& services)
-        : QObject(owner), core(core), services(services), owner(owner)
-    {}
+    Impl(MainWidget* owner, core::facade::Facades* core) : QObject(owner), core(core), owner(owner) {}
 
     core::facade::Facades* const core;
-    Services const services;
     MainWidget* const owner;
     IMainContent* content = nullptr;
 };
 
 MainWidget::MainWidget(core::facade::Facades* core, MainWindow* window, Services const& services, QWidget*)
-    : QWidget(nullptr), d(new Impl(this, core, services))
+    : QWidget(nullptr), d(new Impl(this, core))
 {
     ui::settings::Settings* const settings = services.settings;
     if (settings && settings->isFirstStart()) {
@@ -48,7 +45,7 @@ MainWidget::MainWidget(core::facade::Facades* core, MainWindow* window, Services
     // The content shows and commands the engine's scenes: without the engine's facades there is none.
     auto* const factory = core ? currentFactory() : nullptr;
     if (factory) {
-        d->content = factory->createMainWidget(core, d->services, window);
+        d->content = factory->createMainWidget(core, services, window);
         layout->addWidget(d->content);
     }
 }
