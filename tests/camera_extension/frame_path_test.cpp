@@ -158,13 +158,14 @@ TEST_F(DeviceFramePath, ANewFrameRateRetimesTheRunningWaitingPicture)
     device->streamSource().startStream();
     ASSERT_TRUE(output.waitForFrames(3));
     // Slower, then faster again, both below the default rate: under ThreadSanitizer on a loaded machine a 720p
-    // waiting picture once took 25 ms a frame to draw, so a rate of 50 measured that and not the retiming.
-    ASSERT_TRUE(device->setFrameRate(15));
+    // waiting picture has taken 25 ms a frame to draw, and once over 50 ms, so a rate of 25 measured that and not
+    // the retiming.
+    ASSERT_TRUE(device->setFrameRate(10));
     std::size_t const changed = output.frameCount() + 1;
-    EXPECT_NEAR(medianRate(output, changed, 30), 15, 1.5);
-    ASSERT_TRUE(device->setFrameRate(25));
+    EXPECT_NEAR(medianRate(output, changed, 30), 10, 1.5);
+    ASSERT_TRUE(device->setFrameRate(20));
     std::size_t const again = output.frameCount() + 1;
-    EXPECT_NEAR(medianRate(output, again, 30), 25, 2.5);
+    EXPECT_NEAR(medianRate(output, again, 30), 20, 2.5);
     device->streamSource().stopStream();
 
     // One stripe, moving on by a row a frame across the changes: no second timer drew beside the first.
