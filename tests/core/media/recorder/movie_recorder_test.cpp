@@ -73,24 +73,37 @@ std::shared_ptr<core::media::ImageSample> frameOf(QImage const& image)
     return std::make_shared<core::media::ImageSample>(image);
 }
 
-// The states the callback saw, in order.
+// The states the callback saw, in order. It hands the callback back when it goes: the recorder reports Stopped
+// from its writer thread a moment after state() says so, and that report must not reach a log already gone.
 class StateLog
 {
 public:
-    void attach(Recorder& recorder)
+    explicit StateLog(Recorder& recorder) : m_recorder(recorder)
     {
         recorder.setStateCallback([this](State state) {
             std::lock_guard<std::mutex> lock(m_lock);
             m_states.push_back(state);
         });
     }
-    std::vector<State> states() const
+    ~StateLog() { m_recorder.setStateCallback({}); }
+    StateLog(StateLog const&) = delete;
+    StateLog& operator=(StateLog const&) = delete;
+
+    // The states up to the report of Stopped, waited for.
+    std::vector<State> statesOnceStopped() const
     {
+        test_support::eventually(
+            [&] {
+                std::lock_guard<std::mutex> lock(m_lock);
+                return !m_states.empty() && m_states.back() == State::Stopped;
+            },
+            5000);
         std::lock_guard<std::mutex> lock(m_lock);
         return m_states;
     }
 
 private:
+    Recorder& m_recorder;
     mutable std::mutex m_lock;
     std::vector<State> m_states;
 };
@@ -444,14 +457,14 @@ TEST(MovieRecorder, FailsToStartWithoutTouchingThePath)
     };
     for (Case const& c : cases) {
         Recorder recorder;
-        StateLog log;
-        log.attach(recorder);
+        StateLog log(recorder);
         recorder.setOutputSettings(movieSettings());
         recorder.setOutputFile(c.path);
         recorder.start();
         ASSERT_TRUE(waitForStopped(recorder)) << c.path.toStdString();
         EXPECT_EQ(recorder.lastError(), c.error) << c.path.toStdString();
-        EXPECT_EQ(log.states(), (std::vector<State>{State::Starting, State::Stopped})) << c.path.toStdString();
+        EXPECT_EQ(log.statesOnceStopped(), (std::vector<State>{State::Starting, State::Stopped}))
+            << c.path.toStdString();
     }
     QFile file(taken);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -495,8 +508,7 @@ TEST(MovieRecorder, StopWritesWhatIsStillQueued)
     test_support::TempFolder folder;
     QString const path = QString::fromStdString(folder.str() + "/tail.mp4");
     Recorder recorder;
-    StateLog log;
-    log.attach(recorder);
+    StateLog log(recorder);
     recorder.setOutputSettings(movieSettings(1280, 720));
     recorder.setOutputFile(path);
     recorder.start();
@@ -513,7 +525,8 @@ TEST(MovieRecorder, StopWritesWhatIsStillQueued)
     recorder.stop();
     ASSERT_TRUE(waitForStopped(recorder, 40000));
     EXPECT_EQ(recorder.lastError(), 0);
-    EXPECT_EQ(log.states(), (std::vector<State>{State::Starting, State::Recording, State::Stopping, State::Stopped}));
+    EXPECT_EQ(log.statesOnceStopped(),
+              (std::vector<State>{State::Starting, State::Recording, State::Stopping, State::Stopped}));
 
     EXPECT_EQ(movie::frames(path).size(), static_cast<std::size_t>(total));
     movie::MovieInfo const info = movie::probe(path);
@@ -527,8 +540,7 @@ TEST(MovieRecorderFile, RecordsTenSecondsWithAPauseAtRealPace)
     QString const path = QString::fromStdString(folder.str() + "/paused.mp4");
     core::SampleSender sender;
     Recorder recorder;
-    StateLog log;
-    log.attach(recorder);
+    StateLog log(recorder);
     recorder.setOutputSettings(movieSettings());
     recorder.setOutputFile(path);
 
@@ -543,16 +555,9 @@ TEST(MovieRecorderFile, RecordsTenSecondsWithAPauseAtRealPace)
     sender.unregisterStealer(&recorder);
     recorder.stop();
     ASSERT_TRUE(waitForStopped(recorder));
-    // The recorder is stopped a moment before its thread reports it.
-    EXPECT_TRUE(test_support::eventually(
-        [&] {
-            auto const states = log.states();
-            return !states.empty() && states.back() == State::Stopped;
-        },
-        5000));
     EXPECT_EQ(recorder.lastError(), 0);
-    EXPECT_EQ(log.states(), (std::vector<State>{State::Starting, State::Recording, State::Paused, State::Recording,
-                                                State::Stopping, State::Stopped}));
+    EXPECT_EQ(log.statesOnceStopped(), (std::vector<State>{State::Starting, State::Recording, State::Paused,
+                                                           State::Recording, State::Stopping, State::Stopped}));
 
     movie::MovieInfo const info = movie::probe(path);
     ASSERT_TRUE(info.readable) << info.error.toStdString();
@@ -619,8 +624,7 @@ std::vector<State> recordUntilItFails(QString const& file, core::media::Error er
 {
     core::SampleSender sender;
     Recorder recorder;
-    StateLog log;
-    log.attach(recorder);
+    StateLog log(recorder);
     Dictionary settings = movieSettings();
     settings.setVideoBitRate(4000000);
     recorder.setOutputSettings(settings);
@@ -638,7 +642,7 @@ std::vector<State> recordUntilItFails(QString const& file, core::media::Error er
     recorder.stop();
     EXPECT_EQ(recorder.state(), State::Stopped);
     EXPECT_TRUE(recorder.canStart());
-    return log.states();
+    return log.statesOnceStopped();
 }
 
 } // namespace
@@ -661,14 +665,13 @@ TEST(Child, DISABLED_MovieRecordingIntoAFolderItMayNotWrite)
         ASSERT_EQ(::setuid(65534), 0);
     }
     Recorder recorder;
-    StateLog log;
-    log.attach(recorder);
+    StateLog log(recorder);
     recorder.setOutputSettings(movieSettings());
     recorder.setOutputFile(childPath());
     recorder.start();
     ASSERT_TRUE(waitForStopped(recorder));
     EXPECT_EQ(recorder.lastError(), static_cast<std::int32_t>(core::media::Error::NoWritePermission));
-    EXPECT_EQ(log.states(), (std::vector<State>{State::Starting, State::Stopped}));
+    EXPECT_EQ(log.statesOnceStopped(), (std::vector<State>{State::Starting, State::Stopped}));
 }
 
 // The disk of its own that the parent has mounted for this process alone, with VZ_MOVIE_CHILD_PATH on it: the
