@@ -17,6 +17,8 @@ enum class Channel
     Audio,         // sound devices, the mix, the audio output
     Video,         // the composition, render threads, scenes and boxes, frame pools, snapshots
     Gl,            // OpenGL contexts, functions, shaders, textures and transitions
+    Vulkan,        // the Vulkan back-end behind the render type "Metal": devices, shaders, pipelines, transfers
+    MetalCommands, // command buffers of that back-end that ended with an error
     Camera,        // local cameras and their decoding
     IpCamera,      // network cameras: discovery, RTSP and HTTP streams
     Ndi,           // the NDI runtime, finder and receivers
@@ -35,7 +37,7 @@ enum class Channel
     Ui,            // the interface: widgets, themes, icons, presets, shortcuts
 };
 
-// The spelling of a channel in the log file: lower case, words joined by '-'.
+// The spelling of a channel in the log file: lower case, words joined by '-' (but "metal_commands").
 constexpr char const* channelName(Channel channel)
 {
     switch (channel) {
@@ -53,6 +55,11 @@ constexpr char const* channelName(Channel channel)
         return "video";
     case Channel::Gl:
         return "gl";
+    case Channel::Vulkan:
+        return "vulkan";
+    case Channel::MetalCommands:
+        // The name the failed command buffers have always been searched by.
+        return "metal_commands";
     case Channel::Camera:
         return "camera";
     case Channel::IpCamera:
@@ -91,11 +98,12 @@ constexpr char const* channelName(Channel channel)
 }
 
 // Every declared channel, in declaration order.
-inline constexpr std::array<Channel, 23> allChannels = {
-    Channel::App,    Channel::Log,       Channel::Qt,        Channel::Platform,      Channel::Audio,  Channel::Video,
-    Channel::Gl,     Channel::Camera,    Channel::IpCamera,  Channel::Ndi,           Channel::Media,  Channel::Effects,
-    Channel::Titles, Channel::Playlist,  Channel::Settings,  Channel::Data,          Channel::WebApi, Channel::Network,
-    Channel::Update, Channel::Streaming, Channel::Recording, Channel::VirtualCamera, Channel::Ui,
+inline constexpr std::array<Channel, 25> allChannels = {
+    Channel::App,      Channel::Log,       Channel::Qt,        Channel::Platform,      Channel::Audio,
+    Channel::Video,    Channel::Gl,        Channel::Vulkan,    Channel::MetalCommands, Channel::Camera,
+    Channel::IpCamera, Channel::Ndi,       Channel::Media,     Channel::Effects,       Channel::Titles,
+    Channel::Playlist, Channel::Settings,  Channel::Data,      Channel::WebApi,        Channel::Network,
+    Channel::Update,   Channel::Streaming, Channel::Recording, Channel::VirtualCamera, Channel::Ui,
 };
 
 namespace detail {

@@ -246,8 +246,9 @@ TEST_F(LoggerTest, EachChannelIsWrittenUnderASpellingOfItsOwn)
         std::string const expected = vz::log::channelName(vz::log::allChannels[i]);
         EXPECT_EQ(all[i].text, "channel " + std::to_string(i));
         EXPECT_EQ(all[i].module, expected);
-        // One search finds one area: lower-case words joined by '-', and no two channels alike.
-        EXPECT_THAT(expected, ::testing::MatchesRegex("[a-z]+(-[a-z]+)*")) << i;
+        // One search finds one area: lower-case words joined by '-', and no two channels alike; the failed command
+        // buffers keep the name they have always had.
+        EXPECT_THAT(expected, ::testing::MatchesRegex("[a-z]+(-[a-z]+)*|metal_commands")) << i;
         EXPECT_TRUE(spellings.insert(expected).second) << expected << " is the spelling of two channels";
     }
 }

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include <QPoint>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform::metal {
+
+class Buffer;
+class CommandBuffer;
+class ComputePipeline;
+class Device;
+class Image;
+class RenderPipeline;
+
+enum class CommandStatus {
+    NotCommitted,
+    Committed,
+    Completed,
+    Error,
+};
+
+// One render pass into a BGRA8 render target. Made by CommandBuffer::beginRender; end() closes it, and the command
+// buffer takes no other command while it is open. Bytes are copied when set; textures are kept alive by the command
+// buffer until it completes. Each draw uses the pipeline, viewport, scissor, bytes and textures set last.
+class RenderEncoder
+{
+public:
+    RenderEncoder(RenderEncoder&&) noexcept;
+    ~RenderEncoder();
+
+    // In target pixels, y from the top; depth 0 to 1. The whole target at first.
+    void setViewport(QRectF const& viewport);
+    // In target pixels, y from the top, clamped to the target. The whole target at first.
+    void setScissor(QRect const& scissor);
+    void setPipeline(std::shared_ptr<RenderPipeline> const& pipeline);
+    void setVertexBytes(unsigned index, void const* bytes, std::size_t length);
+    void setFragmentBytes(unsigned index, void const* bytes, std::size_t length);
+    void setFragmentTexture(unsigned index, std::shared_ptr<Image> const& texture);
+    // Draws vertexCount vertices as one triangle strip; without a pipeline it draws nothing.
+    void drawTriangleStrip(std::uint32_t vertexCount);
+    void end();
+
+private:
+    friend class CommandBuffer;
+    explicit RenderEncoder(CommandBuffer& buffer);
+    class State;
+    std::unique_ptr<State> d;
+};
+
+// Compute work, made by CommandBuffer::beginCompute; as RenderEncoder.
+class ComputeEncoder
+{
+public:
+    ComputeEncoder(ComputeEncoder&&) noexcept;
+    ~ComputeEncoder();
+
+    void setPipeline(std::shared_ptr<ComputePipeline> const& pipeline);
+    void setBytes(unsigned index, void const* bytes, std::size_t length);
+    void setTexture(unsigned index, std::shared_ptr<Image> const& texture);
+    // Groups of the size the shader declares; without a pipeline nothing runs.
+    void dispatch(std::uint32_t groupsX, std::uint32_t groupsY, std::uint32_t groupsZ = 1);
+    void end();
+
+private:
+    friend class CommandBuffer;
+    explicit ComputeEncoder(CommandBuffer& buffer);
+    class State;
+    std::unique_ptr<State> d;
+};
+
+// Work for the device's queue, recorded by one thread and committed once. Every command buffer begins with a full
+// memory barrier, so what one committed buffer wrote is what a later one reads, and ends with one towards the CPU,
+// so that the mapped memory of a Buffer holds what was copied into it once the buffer has completed.
+//
+// Threads: recorded and committed on one thread; status(), errorDescription() and waitUntilCompleted() from any.
+// The completion handlers run on the device's completion thread, in commit order across the device.
+class CommandBuffer : public std::enable_shared_from_this<CommandBuffer>
+{
+public:
+    ~CommandBuffer();
+
+    CommandBuffer(CommandBuffer const&) = delete;
+    CommandBuffer& operator=(CommandBuffer const&) = delete;
+
+    Device& device() const;
+    VkCommandBuffer handle() const;
+
+    CommandStatus status() const;
+    // Why the buffer ended with an error; empty otherwise.
+    QString errorDescription() const;
+
+    // Runs once the buffer has completed, with either status, or at once on commit when the submit failed. Only
+    // before commit.
+    void addCompletedHandler(std::function<void(CommandBuffer&)> handler);
+    // Keeps an object alive until the buffer has completed (staging memory, images drawn into).
+    void keepAlive(std::shared_ptr<void const> object);
+
+    // Clear is red, green, blue, alpha from 0 to 1; without it the pass starts from what the target holds.
+    RenderEncoder beginRender(std::shared_ptr<Image> const& target, std::optional<std::array<float, 4>> clear);
+    ComputeEncoder beginCompute();
+    // Rows of rowLength pixels of the image's format from offset on, into the region of the image.
+    void copyBufferToImage(std::shared_ptr<Buffer> const& buffer, std::size_t offset, std::uint32_t rowLength,
+                           std::shared_ptr<Image> const& image, QRect const& region);
+    // The region of the image into the buffer from offset on, rows tightly packed.
+    void copyImageToBuffer(std::shared_ptr<Image> const& image, QRect const& region,
+                           std::shared_ptr<Buffer> const& buffer, std::size_t offset);
+
+    // Submits the buffer without waiting. A failed submit completes the buffer with an error at once.
+    void commit();
+    // True when the buffer has completed, with either status, within the time; false at once for a buffer never
+    // committed.
+    bool waitUntilCompleted(std::chrono::nanoseconds timeout);
+
+    class Impl;
+    Impl& impl() const { return *d; }
+
+private:
+    friend class Device;
+    CommandBuffer();
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform::metal

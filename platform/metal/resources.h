@@ -1,0 +1,96 @@
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include <QSize>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+
+namespace platform::metal {
+
+class Device;
+
+enum class PixelFormat {
+    // Blue, green, red, alpha in memory: the layout of QImage's 32-bit formats on little-endian machines.
+    BGRA8,
+    RGBA8,
+    R8,
+    RG8,
+};
+
+int bytesPerPixel(PixelFormat format);
+
+enum ImageUsage : unsigned {
+    // Read by fragment shaders through the linear sampler.
+    ImageSampled = 1,
+    // Read or written by compute shaders.
+    ImageStorage = 2,
+    // Drawn into by render passes.
+    ImageRenderTarget = 4,
+};
+
+// A 2D image of one level. Every image is kept in the general layout, so that any pass may use it; transfers to
+// and from it always work.
+//
+// Threads: not locked. The handles may be used on any thread; what the GPU writes into an image is ordered by the
+// command buffers, each of which begins with a full memory barrier.
+class Image
+{
+public:
+    // Null, with the reason, for a side of 0 or less, a side over the device's limit, an unhealthy device or a
+    // failed allocation. The contents are undefined until written.
+    static std::shared_ptr<Image> create(std::shared_ptr<Device> const& device, QSize size, PixelFormat format,
+                                         unsigned usage, QString* why);
+    ~Image();
+
+    Image(Image const&) = delete;
+    Image& operator=(Image const&) = delete;
+
+    QSize size() const { return m_size; }
+    PixelFormat format() const { return m_format; }
+    unsigned usage() const { return m_usage; }
+    VkImage handle() const { return m_image; }
+    VkImageView view() const { return m_view; }
+    Device& device() const { return *m_device; }
+
+private:
+    Image(std::shared_ptr<Device> device, QSize size, PixelFormat format, unsigned usage);
+
+    std::shared_ptr<Device> const m_device;
+    QSize const m_size;
+    PixelFormat const m_format;
+    unsigned const m_usage;
+    VkImage m_image = VK_NULL_HANDLE;
+    VkDeviceMemory m_memory = VK_NULL_HANDLE;
+    VkImageView m_view = VK_NULL_HANDLE;
+};
+
+// Memory that the CPU and the GPU both see, mapped for as long as the buffer lives: the staging memory of every
+// transfer.
+class Buffer
+{
+public:
+    // Null, with the reason, for a size of 0, an unhealthy device or a failed allocation.
+    static std::shared_ptr<Buffer> create(std::shared_ptr<Device> const& device, std::size_t size, QString* why);
+    ~Buffer();
+
+    Buffer(Buffer const&) = delete;
+    Buffer& operator=(Buffer const&) = delete;
+
+    void* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    VkBuffer handle() const { return m_buffer; }
+
+private:
+    Buffer(std::shared_ptr<Device> device, std::size_t size);
+
+    std::shared_ptr<Device> const m_device;
+    std::size_t const m_size;
+    VkBuffer m_buffer = VK_NULL_HANDLE;
+    VkDeviceMemory m_memory = VK_NULL_HANDLE;
+    void* m_data = nullptr;
+};
+
+} // namespace platform::metal
