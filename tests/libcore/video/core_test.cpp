@@ -90,9 +90,21 @@ core::video::BackEndOffer noGL()
     return offer;
 }
 
-core::video::BackEndOffer withMetal(core::video::BackEndOffer offer)
+char const* const gpuVulkan = "AMD Radeon RX 6600 (RADV NAVI23)";
+char const* const lavapipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+
+// A Vulkan device the back-end can be had on: a graphics processor, or lavapipe.
+core::video::BackEndOffer withMetal(core::video::BackEndOffer offer, char const* device = gpuVulkan)
 {
     offer.metal = true;
+    offer.metalDevice = QString::fromLatin1(device);
+    offer.metalOnHardware = device != lavapipe;
+    return offer;
+}
+
+core::video::BackEndOffer withoutVulkan(core::video::BackEndOffer offer)
+{
+    offer.metalFailure = QStringLiteral("no Vulkan driver");
     return offer;
 }
 
@@ -106,8 +118,25 @@ TEST(VideoCoreBackEnd, TheChoiceFollowsTheStoredTypeAndWhatTheMachineOffers)
          "automatic: OpenGL renderer 'llvmpipe (LLVM 15.0.6, 256 bits)' is a software rasteriser"},
         {"automatic, no context", RenderType::Automatic, noGL(), RenderType::Software,
          "automatic: no OpenGL 3.3 context can be made"},
-        {"automatic, Metal there", RenderType::Automatic, withMetal(softwareGL()), RenderType::Metal,
-         "automatic: the Metal back-end is available"},
+        {"automatic, Vulkan on a GPU", RenderType::Automatic, withMetal(softwareGL()), RenderType::Metal,
+         "automatic: Vulkan device 'AMD Radeon RX 6600 (RADV NAVI23)' is a graphics processor"},
+        // Automatic never takes a CPU rasteriser, behind Vulkan or OpenGL.
+        {"automatic, lavapipe and llvmpipe", RenderType::Automatic, withMetal(softwareGL(), lavapipe),
+         RenderType::Software,
+         "automatic: Vulkan device 'llvmpipe (LLVM 15.0.6, 256 bits)' is a CPU rasteriser; OpenGL renderer "
+         "'llvmpipe (LLVM 15.0.6, 256 bits)' is a software rasteriser"},
+        {"automatic, lavapipe and hardware OpenGL", RenderType::Automatic, withMetal(hardwareGL(), lavapipe),
+         RenderType::OpenGL,
+         "automatic: Vulkan device 'llvmpipe (LLVM 15.0.6, 256 bits)' is a CPU rasteriser; OpenGL renderer 'AMD "
+         "Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)' is a hardware one"},
+        {"automatic, no Vulkan driver", RenderType::Automatic, withoutVulkan(hardwareGL()), RenderType::OpenGL,
+         "automatic: no Vulkan driver; OpenGL renderer 'AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM "
+         "3.49)' is a hardware one"},
+        {"Metal without a Vulkan driver", RenderType::Metal, withoutVulkan(noGL()), RenderType::Software,
+         "Metal set in the settings is not available; automatic: no Vulkan driver; no OpenGL 3.3 context can be "
+         "made"},
+        {"Metal on lavapipe", RenderType::Metal, withMetal(hardwareGL(), lavapipe), RenderType::Metal,
+         "set in the settings; Vulkan device 'llvmpipe (LLVM 15.0.6, 256 bits)' is a CPU rasteriser"},
         {"Metal missing, hardware OpenGL", RenderType::Metal, hardwareGL(), RenderType::OpenGL,
          "Metal set in the settings is not available; automatic: OpenGL renderer 'AMD Radeon RX 6600 (radeonsi, "
          "navi23, LLVM 15.0.6, DRM 3.49)' is a hardware one"},
@@ -116,7 +145,8 @@ TEST(VideoCoreBackEnd, TheChoiceFollowsTheStoredTypeAndWhatTheMachineOffers)
          "bits)' is a software rasteriser"},
         {"Metal missing, no context", RenderType::Metal, noGL(), RenderType::Software,
          "Metal set in the settings is not available; automatic: no OpenGL 3.3 context can be made"},
-        {"Metal there", RenderType::Metal, withMetal(noGL()), RenderType::Metal, "set in the settings"},
+        {"Metal there", RenderType::Metal, withMetal(noGL()), RenderType::Metal,
+         "set in the settings; Vulkan device 'AMD Radeon RX 6600 (RADV NAVI23)'"},
         // The user's OpenGL stands even on a CPU rasteriser; only an unusable context turns it into software.
         {"OpenGL, hardware", RenderType::OpenGL, hardwareGL(), RenderType::OpenGL,
          "set in the settings; OpenGL renderer 'AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)'"},
