@@ -18,6 +18,7 @@
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/vulkan_env.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -196,20 +197,49 @@ TEST(VideoCoreBackEnd, CpuRasterisersAreToldFromHardwareRenderers)
 }
 
 // The back-end each stored render type ends in where Qt can make no OpenGL context (this program's offscreen
-// platform) and no Metal exists: one line with the choice and its reason, nothing above Info.
+// platform) and no Vulkan driver is there: one line with the choice and its reason, nothing above Info.
 struct VideoCoreBackEndCase
 {
     RenderType stored;
     std::vector<std::string> lines;
 };
 
+// The Vulkan loader finds no driver while one lives.
+class NoVulkanDriver
+{
+public:
+    NoVulkanDriver() : m_files(qgetenv("VK_DRIVER_FILES")), m_icds(qgetenv("VK_ICD_FILENAMES"))
+    {
+        qputenv("VK_DRIVER_FILES", "/nonexistent/vulkan_driver.json");
+        qputenv("VK_ICD_FILENAMES", "/nonexistent/vulkan_driver.json");
+    }
+    ~NoVulkanDriver()
+    {
+        restore("VK_DRIVER_FILES", m_files);
+        restore("VK_ICD_FILENAMES", m_icds);
+    }
+
+private:
+    static void restore(char const* name, QByteArray const& value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QByteArray const m_files;
+    QByteArray const m_icds;
+};
+
 TEST(VideoCoreBackEnd, WithoutOpenGLEveryRenderTypeEndsInTheSoftwareBackEndWithOneLine)
 {
+    NoVulkanDriver const noVulkan;
     std::vector<VideoCoreBackEndCase> const cases = {
-        {RenderType::Automatic, {"Video core: render type: Software (automatic: no OpenGL 3.3 context can be made)"}},
+        {RenderType::Automatic,
+         {"Video core: render type: Software (automatic: no Vulkan driver; no OpenGL 3.3 context can be made)"}},
         {RenderType::Metal,
-         {"Video core: render type: Software (Metal set in the settings is not available; automatic: no OpenGL 3.3 "
-          "context can be made)"}},
+         {"Video core: render type: Software (Metal set in the settings is not available; automatic: no Vulkan "
+          "driver; no OpenGL 3.3 context can be made)"}},
         {RenderType::OpenGL,
          {"Video core: render type: Software (OpenGL set in the settings, but no OpenGL 3.3 context can be made)"}},
         {RenderType::Software, {"Video core: render type: Software (set in the settings)"}},
@@ -249,6 +279,55 @@ TEST(VideoCoreBackEnd, WithoutOpenGLEveryRenderTypeEndsInTheSoftwareBackEndWithO
         EXPECT_EQ(type, RenderType::Software);
         EXPECT_FALSE(hasTaskManager);
         EXPECT_EQ(engineType, core::video::render::Type::Software);
+    }
+}
+
+// With lavapipe, Mesa's CPU rasteriser behind Vulkan, as the only device: automatic leaves it for the software
+// back-end, and the user's Metal renders on it (the name the user chose is not there: the warning, then the default).
+TEST(VideoCoreBackEnd, LavapipeIsTakenOnlyWhenMetalIsSet)
+{
+    test_support::setUpVulkan();
+    struct
+    {
+        RenderType stored;
+        RenderType type;
+        core::video::render::Type engineType;
+        char const* line;
+    } const cases[] = {
+        {RenderType::Automatic, RenderType::Software, core::video::render::Type::Software,
+         "Video core: render type: Software (automatic: Vulkan device 'llvmpipe"},
+        {RenderType::Metal, RenderType::Metal, core::video::render::Type::Metal,
+         "Video core: render type: Metal, device = 'Card 2' (set in the settings; Vulkan device 'llvmpipe"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(int(c.stored));
+        RenderType type = RenderType::Automatic;
+        bool hasTaskManager = false;
+        core::video::render::Type engineType = core::video::render::Type::OpenGL;
+        auto const records = test_support::recordsLoggedBy([&] {
+            Engine engine(c.stored);
+            engine.settings.general()->setVideoRenderingDevice(QStringLiteral("Card 2"));
+            engine.init();
+            type = engine.core->renderType();
+            hasTaskManager = engine.core->taskManager() != nullptr;
+            engineType = engine.core->renderEngine()->type();
+            ASSERT_NE(engine.core->uiContext(), nullptr);
+            EXPECT_EQ(engine.core->uiContext()->type(), c.engineType);
+        });
+        std::vector<std::string> choiceLines;
+        for (auto const& line : engineLines(records))
+            if (line.rfind("Video core: render type", 0) == 0)
+                choiceLines.push_back(line);
+        ASSERT_EQ(choiceLines.size(), 1u);
+        EXPECT_EQ(choiceLines[0].rfind(c.line, 0), 0u) << choiceLines[0];
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(engineType, c.engineType);
+        EXPECT_EQ(hasTaskManager, c.type == RenderType::Metal);
+        bool const made = std::any_of(records.begin(), records.end(), [](auto const& record) {
+            return record.text.rfind("Video core: created metal::RenderEngine with device 'llvmpipe", 0) == 0;
+        });
+        // Automatic never makes an engine on the CPU rasteriser only to leave it.
+        EXPECT_EQ(made, c.type == RenderType::Metal);
     }
 }
 
