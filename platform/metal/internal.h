@@ -90,7 +90,6 @@ struct Completion
     std::uint64_t committed = 0;
     std::uint64_t finished = 0;
     bool stop = false;
-    std::thread::id thread;
 };
 
 void runCompletion(std::shared_ptr<Completion> completion);
