@@ -93,6 +93,8 @@ struct Completion
 };
 
 void runCompletion(std::shared_ptr<Completion> completion);
+// Has the end of the program wait for the device's buffers in flight.
+void waitAtExit(std::shared_ptr<Completion> const& completion);
 
 } // namespace platform::metal::detail
 
