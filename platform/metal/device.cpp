@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace platform::metal {
@@ -90,13 +92,68 @@ void runCompletion(std::shared_ptr<Completion> completion)
         complete(*buffer);
         lock.lock();
         completion->queue.pop_front();
-        ++completion->finished;
-        completion->idle.notify_all();
         lock.unlock();
-        // The last buffer may hold the last reference to its device, whose destructor then runs here.
+        // The last buffer may hold the last reference to its device, whose destructor then runs here. It counts as
+        // finished only after that, so that nothing of it runs on once a wait for the device's work has returned.
         buffer.reset();
         lock.lock();
+        ++completion->finished;
+        completion->idle.notify_all();
     }
+}
+
+namespace {
+
+// The completions of the devices made so far, for the end of the program.
+struct ExitRegistry
+{
+    std::mutex mutex;
+    std::vector<std::weak_ptr<Completion>> completions;
+};
+
+ExitRegistry& exitRegistry()
+{
+    static auto* registry = new ExitRegistry;
+    return *registry;
+}
+
+// A device still alive when the program ends (held by a static, or leaked) may have buffers in flight, which its
+// completion thread would go on completing while the driver's own statics are destroyed. This waits for them (a
+// few seconds at most, so that the end never hangs), leaving the thread asleep until the process is gone. Registered
+// after each device's driver was loaded, it runs before that driver's destructors.
+void waitForDevicesAtExit()
+{
+    std::vector<std::shared_ptr<Completion>> live;
+    {
+        auto& registry = exitRegistry();
+        std::lock_guard lock(registry.mutex);
+        for (auto const& weak : registry.completions) {
+            if (auto completion = weak.lock()) {
+                live.push_back(std::move(completion));
+            }
+        }
+    }
+    for (auto const& completion : live) {
+        std::unique_lock lock(completion->mutex);
+        completion->idle.wait_for(lock, std::chrono::seconds(5),
+                                  [&] { return completion->finished >= completion->committed; });
+    }
+}
+
+} // namespace
+
+void waitAtExit(std::shared_ptr<Completion> const& completion)
+{
+    {
+        auto& registry = exitRegistry();
+        std::lock_guard lock(registry.mutex);
+        auto& completions = registry.completions;
+        completions.erase(std::remove_if(completions.begin(), completions.end(),
+                                         [](auto const& weak) { return weak.expired(); }),
+                          completions.end());
+        completions.push_back(completion);
+    }
+    std::atexit(&waitForDevicesAtExit);
 }
 
 } // namespace detail
@@ -371,6 +428,7 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     makeLayouts(compute, &d.computeSetLayout, &d.computeLayout);
 
     d.thread = std::thread(&detail::runCompletion, d.completion);
+    detail::waitAtExit(d.completion);
     return device;
 }
 

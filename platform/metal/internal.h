@@ -90,10 +90,11 @@ struct Completion
     std::uint64_t committed = 0;
     std::uint64_t finished = 0;
     bool stop = false;
-    std::thread::id thread;
 };
 
 void runCompletion(std::shared_ptr<Completion> completion);
+// Has the end of the program wait for the device's buffers in flight.
+void waitAtExit(std::shared_ptr<Completion> const& completion);
 
 } // namespace platform::metal::detail
 

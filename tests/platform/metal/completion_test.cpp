@@ -4,6 +4,7 @@
 #include "tests/platform/metal/metal_test_helpers.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -196,5 +197,33 @@ TEST(MetalCompletion, DeviceGoesWithItsLastBuffer)
         }
         EXPECT_EQ(handled, 6);
         EXPECT_TRUE(gone.expired());
+    }
+}
+
+// The program may end while buffers are in flight: the device let go with them (the completion thread destroys it
+// while the program's statics and the driver's go) or kept by a static. Either way it ends without a crash. The race
+// showed in about one run of ten, hence the repeats.
+TEST(MetalCompletion, ProgramEndsWhileBuffersAreInFlight)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (bool keep : {false, true}) {
+        for (int run = 0; run < 10; ++run) {
+            EXPECT_EXIT(
+                {
+                    static std::shared_ptr<metal::Device> kept;
+                    auto device = test_support::newVulkanDevice();
+                    auto target = image(device, {64, 64});
+                    auto staging = buffer(device, 64 * 64 * 4);
+                    for (int i = 0; i < 4; ++i) {
+                        busyBuffer(device, target, staging)->commit();
+                    }
+                    if (keep) {
+                        kept = device;
+                    }
+                    std::exit(0);
+                },
+                ::testing::ExitedWithCode(0), "")
+                << (keep ? "kept" : "let go") << ", run " << run;
+        }
     }
 }
