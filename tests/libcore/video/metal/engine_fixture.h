@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace metal_engine_fixture {
 
@@ -25,6 +26,31 @@ inline std::shared_ptr<platform::metal::Device> device()
 {
     return test_support::vulkanDevice();
 }
+
+// A test on the shared device that leaves nothing behind: when it ends, every command buffer it committed has
+// completed and let the device go. The completion thread releases a buffer a moment after its completion is
+// reported, and a buffer holds its device: were the last of them released there after the program's last test,
+// the device would be destroyed on that thread while the program exits.
+class DeviceTest : public ::testing::Test
+{
+protected:
+    DeviceTest() : m_device(device()), m_baseline(m_device.use_count()) {}
+
+    // Runs after the members of the test's own fixture are gone.
+    ~DeviceTest() override
+    {
+        m_device->waitIdle();
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_device.use_count() > m_baseline && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_LE(m_device.use_count(), m_baseline) << "something the test made still holds the device";
+    }
+
+    std::shared_ptr<platform::metal::Device> const m_device;
+
+private:
+    long const m_baseline;
+};
 
 // The image's bytes, rows tightly packed; empty when the copy failed.
 inline QByteArray readBack(std::shared_ptr<platform::metal::Image> const& image)

@@ -200,9 +200,12 @@ TEST(EngineDevices, WithoutADriverThereIsNoEngineAndTheReasonIsLogged)
     EXPECT_EQ(countWhere(records, "ERROR", "vulkan"), 1u);
 }
 
-TEST(EngineContext, AContextOfAnyAdapterIsTheOneAdapter)
+using EngineContext = metal_engine_fixture::DeviceTest;
+using EngineLibrary = metal_engine_fixture::DeviceTest;
+
+TEST_F(EngineContext, AContextOfAnyAdapterIsTheOneAdapter)
 {
-    RenderEngine engine(metal_engine_fixture::device());
+    RenderEngine engine(m_device);
     EXPECT_EQ(engine.mainAdapterId(), 0);
     std::shared_ptr<core::video::render::IContext> const context = engine.createContext(7);
     ASSERT_TRUE(context);
@@ -220,9 +223,9 @@ TEST(EngineContext, AContextOfAnyAdapterIsTheOneAdapter)
     EXPECT_EQ(context->factory()->context(), context.get());
 }
 
-TEST(EngineContext, TheQueueAndTheLibraryAreMadeOnceForAllThreads)
+TEST_F(EngineContext, TheQueueAndTheLibraryAreMadeOnceForAllThreads)
 {
-    RenderEngine engine(metal_engine_fixture::device());
+    RenderEngine engine(m_device);
     auto const context = engine.createContext(0);
     auto* const metal = static_cast<RenderContext*>(context.get());
 
@@ -249,9 +252,9 @@ TEST(EngineContext, TheQueueAndTheLibraryAreMadeOnceForAllThreads)
     EXPECT_NE(static_cast<RenderContext*>(other.get())->commandQueue(), queues[0]);
 }
 
-TEST(EngineContext, AFailedSubmitIsLoggedOnceUnderMetalCommands)
+TEST_F(EngineContext, AFailedSubmitIsLoggedOnceUnderMetalCommands)
 {
-    auto const device = metal_engine_fixture::device();
+    auto const& device = m_device;
     CommandQueue const queue(device);
     auto const records = test_support::recordsLoggedBy([&] {
         auto fine = queue.createBuffer();
@@ -312,9 +315,9 @@ QByteArray rgba(int r, int g, int b, int a)
     return QByteArray(bytes, 4);
 }
 
-TEST(EngineLibrary, TheBuiltFunctionsAndTheirVariantsRun)
+TEST_F(EngineLibrary, TheBuiltFunctionsAndTheirVariantsRun)
 {
-    RenderEngine engine(metal_engine_fixture::device());
+    RenderEngine engine(m_device);
     Library* const library = engine.library();
     ASSERT_TRUE(library->isValid());
     auto const plain = library->function(QStringLiteral("clearTestShader"));
@@ -344,7 +347,7 @@ void writeFile(std::filesystem::path const& path, QByteArray const& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-TEST(EngineLibrary, AFunctionThatIsNotThereIsEmptyAndLoggedOnce)
+TEST_F(EngineLibrary, AFunctionThatIsNotThereIsEmptyAndLoggedOnce)
 {
     QByteArray const module = builtModule(QStringLiteral("clearTestShader"));
     ASSERT_FALSE(module.isEmpty());
@@ -368,13 +371,12 @@ TEST(EngineLibrary, AFunctionThatIsNotThereIsEmptyAndLoggedOnce)
         {"a module the manifest does not list", "g " + digest + "\n", module, false},
         {"a manifest line without a digest", "f\n", module, false},
     };
-    auto const device = metal_engine_fixture::device();
     for (Case const& c : cases) {
         test_support::TempFolder folder;
         writeFile(folder.path() / "manifest.txt", c.manifest);
         if (c.file)
             writeFile(folder.path() / "f.spv", *c.file);
-        Library const library(device, QString::fromStdString(folder.str()));
+        Library const library(m_device, QString::fromStdString(folder.str()));
         EXPECT_TRUE(library.isValid()) << c.title;
         auto const records = test_support::recordsLoggedBy([&] {
             EXPECT_EQ(bool(library.function(QStringLiteral("f"))), c.found) << c.title;
@@ -384,22 +386,22 @@ TEST(EngineLibrary, AFunctionThatIsNotThereIsEmptyAndLoggedOnce)
     }
 }
 
-TEST(EngineLibrary, AFolderWithoutAManifestHasNoFunctions)
+TEST_F(EngineLibrary, AFolderWithoutAManifestHasNoFunctions)
 {
     test_support::TempFolder folder;
     writeFile(folder.path() / "clearTestShader.spv", builtModule(QStringLiteral("clearTestShader")));
     std::optional<Library> library;
     auto const records = test_support::recordsLoggedBy([&] {
-        library.emplace(metal_engine_fixture::device(), QString::fromStdString(folder.str()));
+        library.emplace(m_device, QString::fromStdString(folder.str()));
         EXPECT_FALSE(library->function(QStringLiteral("clearTestShader")));
     });
     EXPECT_FALSE(library->isValid());
     EXPECT_GE(countWhere(records, "ERROR", "vulkan"), 1u);
 }
 
-TEST(EngineLibrary, AnUnknownBuiltInNameIsEmptyAndLoggedOnce)
+TEST_F(EngineLibrary, AnUnknownBuiltInNameIsEmptyAndLoggedOnce)
 {
-    RenderEngine engine(metal_engine_fixture::device());
+    RenderEngine engine(m_device);
     auto const records = test_support::recordsLoggedBy([&] {
         EXPECT_FALSE(engine.library()->function(QStringLiteral("noSuchFunction")));
         EXPECT_FALSE(engine.library()->function(QStringLiteral("noSuchFunction")));

@@ -44,7 +44,7 @@ using metal_engine_fixture::bytesOf;
 using metal_engine_fixture::pattern;
 using metal_engine_fixture::readBack;
 
-class MetalTransfer : public ::testing::Test
+class MetalTransfer : public metal_engine_fixture::DeviceTest
 {
 protected:
     RenderContext* context() const { return static_cast<RenderContext*>(m_context.get()); }
@@ -57,7 +57,7 @@ protected:
         return std::shared_ptr<core::media::IVideoSample>(factory()->createSample(image));
     }
 
-    RenderEngine m_engine{metal_engine_fixture::device()};
+    RenderEngine m_engine{m_device};
     std::shared_ptr<core::video::render::IContext> const m_context = m_engine.createContext(0);
 };
 
