@@ -1,4 +1,5 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
 
 // The noise of a source without picture: grey static at most glow bright, and a band 0.2 high, 7 levels brighter,
 // whose lower edge sits at 1 - progress (v downwards), so that it sweeps up the picture. Then the layer's rounded
@@ -23,52 +24,16 @@ layout(std430, set = 0, binding = 5) readonly buffer Opacity
 };
 
 #ifdef PALETTE
+#define PALETTE_BINDING 6
+#endif
+#ifdef ROUNDED_CORNERS
+#ifdef PALETTE
 #define CORNERS_BINDING 7
-layout(std430, set = 0, binding = 6) readonly buffer VideoLayerPalette
-{
-    float brightness;
-    float contrast;
-    float saturation;
-    float redIntensity;
-    float greenIntensity;
-    float blueIntensity;
-} palette;
-
-vec3 adjusted(vec3 c)
-{
-    vec3 offsets = vec3(palette.redIntensity, palette.greenIntensity, palette.blueIntensity) + palette.brightness;
-    vec3 levels = c * palette.contrast + offsets;
-    float gray = dot(levels, vec3(0.299, 0.587, 0.114));
-    return clamp(levels + (levels - gray) * palette.saturation, 0.0, 1.0);
-}
 #else
 #define CORNERS_BINDING 6
 #endif
-
-#ifdef ROUNDED_CORNERS
-layout(std430, set = 0, binding = CORNERS_BINDING) readonly buffer RoundedCornerSettings
-{
-    float resolutionWidth;
-    float resolutionHeight;
-    float cornerRad;
-    float unused;
-    vec2 posOffset;
-    vec2 boxScale;
-} corners;
-
-// 1 inside the rounded box, falling to 0 over one pixel outside it.
-float cornerMask(vec2 uv)
-{
-    vec2 size = vec2(corners.resolutionWidth / corners.resolutionHeight, 1.0);
-    vec2 p = (uv * 2.0 - 1.0) * size + corners.posOffset * size;
-    float pixel = 2.0 / corners.resolutionHeight;
-    vec2 b = size * corners.boxScale - pixel / 2.0;
-    float r = min(b.x, b.y) * corners.cornerRad;
-    vec2 q = abs(p) - b + r;
-    float dist = min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - r;
-    return clamp(1.0 - dist / pixel, 0.0, 1.0);
-}
 #endif
+#include "painter_effects.glsl"
 
 void main()
 {

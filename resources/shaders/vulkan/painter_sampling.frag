@@ -1,4 +1,5 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
 
 // A frame of colorTexture (premultiplied colour) with the layer's effects, in the order chroma key, rounded
 // corners, palette, opacity. The effects work on the colour divided by its alpha; the result is written
@@ -17,55 +18,18 @@ layout(std430, set = 0, binding = 4) readonly buffer Opacity
     float opacity;
 };
 
-layout(std430, set = 0, binding = 5) readonly buffer VideoLayerPalette
-{
-    float brightness;
-    float contrast;
-    float saturation;
-    float redIntensity;
-    float greenIntensity;
-    float blueIntensity;
-} palette;
-
+#define PALETTE_BINDING 5
 #ifdef ROUNDED_CORNERS
+#define CORNERS_BINDING 6
 #define KEY_BINDING 7
-layout(std430, set = 0, binding = 6) readonly buffer RoundedCornerSettings
-{
-    float resolutionWidth;
-    float resolutionHeight;
-    float cornerRad;
-    float unused;
-    vec2 posOffset;
-    vec2 boxScale;
-} corners;
-
-// 1 inside the rounded box, falling to 0 over one pixel outside it.
-float cornerMask(vec2 uv)
-{
-    vec2 size = vec2(corners.resolutionWidth / corners.resolutionHeight, 1.0);
-    vec2 p = (uv * 2.0 - 1.0) * size + corners.posOffset * size;
-    float pixel = 2.0 / corners.resolutionHeight;
-    vec2 b = size * corners.boxScale - pixel / 2.0;
-    float r = min(b.x, b.y) * corners.cornerRad;
-    vec2 q = abs(p) - b + r;
-    float dist = min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - r;
-    return clamp(1.0 - dist / pixel, 0.0, 1.0);
-}
 #else
 #define KEY_BINDING 6
 #endif
+#include "painter_effects.glsl"
 
 vec4 unpremultiplied(vec4 c)
 {
     return c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);
-}
-
-vec3 adjusted(vec3 c)
-{
-    vec3 offsets = vec3(palette.redIntensity, palette.greenIntensity, palette.blueIntensity) + palette.brightness;
-    vec3 levels = c * palette.contrast + offsets;
-    float gray = dot(levels, vec3(0.299, 0.587, 0.114));
-    return clamp(levels + (levels - gray) * palette.saturation, 0.0, 1.0);
 }
 
 #if defined(CHROMAKEY_HSL) || defined(CHROMAKEY_YUV)
