@@ -14,7 +14,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cmath>
 
 namespace core::video::metal {
 
@@ -57,22 +56,6 @@ std::shared_ptr<media::IVideoSample> loadPicture(RenderContext* context, QString
         return nullptr;
     return std::make_shared<media::TextureSample>(texture.release(), true);
 }
-
-// The transform a keyed layer's background picture is drawn with: the painter's own functions, no effects.
-class PlainFilter : public IPainterFilter
-{
-public:
-    void processChromakey(chromakey::IChromakey const&, bool) override {}
-    void processPalette(Palette const&, bool) override {}
-    void processOpacity(int, bool) override {}
-    void processRoundedCorners(float, QRectF, bool) override {}
-    void disableChromakey() override {}
-    void disablePalette() override {}
-    void disableOpacity() override {}
-    void disableRoundedCorners() override {}
-    PainterFunction* drawNoiseFunction() override { return nullptr; }
-    PainterFunction* drawFrameFunction() override { return nullptr; }
-};
 
 } // namespace
 
@@ -161,7 +144,8 @@ public:
     chromakey::hsl::Filter hueFilter;
     chromakey::hsl::Filter satFilter;
     chromakey::hsl::Filter lumFilter;
-    PlainFilter plain;
+    // What a keyed layer's background picture is drawn with.
+    PlainPainterFilter plain;
 };
 
 VideoLayerPainter::VideoLayerPainter(RenderContext* context) : d(std::make_unique<Impl>(this, context)) {}

@@ -15,4 +15,20 @@ public:
     virtual PainterFunction* drawFrameFunction() = 0;
 };
 
+// A transform with no effects: the painter draws with its own functions, which blend the picture's alpha.
+class PlainPainterFilter : public IPainterFilter
+{
+public:
+    void processChromakey(chromakey::IChromakey const&, bool) override {}
+    void processPalette(Palette const&, bool) override {}
+    void processOpacity(int, bool) override {}
+    void processRoundedCorners(float, QRectF, bool) override {}
+    void disableChromakey() override {}
+    void disablePalette() override {}
+    void disableOpacity() override {}
+    void disableRoundedCorners() override {}
+    PainterFunction* drawNoiseFunction() override { return nullptr; }
+    PainterFunction* drawFrameFunction() override { return nullptr; }
+};
+
 } // namespace core::video::metal

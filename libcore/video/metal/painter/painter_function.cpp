@@ -9,9 +9,7 @@
 
 #include <QTime>
 
-#include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace core::video::metal {
 
