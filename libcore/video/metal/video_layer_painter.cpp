@@ -4,14 +4,13 @@
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/chromakey/hsl/i_settings.h"
 #include "libcore/video/chromakey/yuv_ellipsoid/i_settings.h"
+#include "libcore/video/metal/image_uploader.h"
 #include "libcore/video/metal/painter/painter_function.h"
 #include "libcore/video/metal/painter/uniforms.h"
 #include "libcore/video/metal/render_engine.h"
 #include "libcore/video/metal/texture.h"
 #include "libcore/video/palette.h"
 #include "platform/metal/command_buffer.h"
-
-#include <QImage>
 
 #include <algorithm>
 
@@ -41,20 +40,14 @@ QByteArray bytesOf(Block const& block)
     return QByteArray(reinterpret_cast<char const*>(&block), int(sizeof(block)));
 }
 
-// A picture the key's background may show, premultiplied, in a texture of the context's device; null when the file
-// does not load.
+// The key's background picture in a texture of the context's device; null when the file does not load.
 std::shared_ptr<media::IVideoSample> loadPicture(RenderContext* context, QString const& path)
 {
-    if (!context || path.isEmpty())
+    RenderEngine* const engine = context ? context->engine() : nullptr;
+    if (!engine)
         return nullptr;
-    QImage image;
-    if (!image.load(path))
-        return nullptr;
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    auto texture = std::make_unique<Texture>(context->device(), image.size(), false);
-    if (!texture->nativeTexture() || !texture->setData(image.constBits(), (unsigned long)image.sizeInBytes()))
-        return nullptr;
-    return std::make_shared<media::TextureSample>(texture.release(), true);
+    Texture* const texture = ImageUploader(engine).upload(path);
+    return texture ? std::make_shared<media::TextureSample>(texture, true) : nullptr;
 }
 
 } // namespace
