@@ -6,8 +6,10 @@
 #include "libcore/video/metal/image_downloader.h"
 #include "libcore/video/metal/image_uploader.h"
 #include "libcore/video/metal/library.h"
+#include "libcore/video/metal/painter/texture_painter.h"
 #include "libcore/video/metal/pixel_downloader.h"
 #include "libcore/video/metal/texture.h"
+#include "libcore/video/metal/video_layer_painter.h"
 #include "platform/metal/device.h"
 #include "platform/metal/device_list.h"
 
@@ -257,10 +259,9 @@ media::IVideoSample* RenderFactory::createSample(unsigned int width, unsigned in
     return new media::TextureSample(createTexture(width, height, true, data), true);
 }
 
-IPainter* RenderFactory::createPainter(media::ITexture*) const
+IPainter* RenderFactory::createPainter(media::ITexture* target) const
 {
-    // made by the painter code
-    return nullptr;
+    return new TexturePainter(metalContext(), metalTexture(target));
 }
 
 render::IBlurPainter* RenderFactory::createBlurPainter() const
@@ -269,10 +270,11 @@ render::IBlurPainter* RenderFactory::createBlurPainter() const
     return nullptr;
 }
 
-std::shared_ptr<render::IGpuLayerTransform> RenderFactory::createGpuLayerTransform(render::IContext*) const
+std::shared_ptr<render::IGpuLayerTransform> RenderFactory::createGpuLayerTransform(render::IContext* context) const
 {
-    // made by the painter code
-    return nullptr;
+    // The layer's own context when it is one of this back-end's, else the factory's.
+    auto* const own = dynamic_cast<RenderContext*>(context);
+    return std::make_shared<VideoLayerPainter>(own ? own : metalContext());
 }
 
 render::IConverter* RenderFactory::createImageConverter(render::IContext*, media::PixelFormat,
