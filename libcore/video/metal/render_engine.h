@@ -11,7 +11,8 @@
 
 namespace platform::metal {
 class Device;
-}
+struct DeviceDescription;
+} // namespace platform::metal
 
 namespace core::video::metal {
 
@@ -44,6 +45,9 @@ std::unique_ptr<render::IEngine> createRenderEngine(QString const& deviceName);
 
 // Every Vulkan device of the system, in the loader's order; empty without a driver.
 std::vector<RenderDevice> renderDeviceList();
+// The entries renderDeviceList() makes of these devices: the default is the device defaultDeviceIndex() takes, and
+// every device of its name.
+std::vector<RenderDevice> renderDevicesOf(std::vector<platform::metal::DeviceDescription> const& devices);
 
 // By a case-insensitive search of the device's name.
 Vendor vendorFromDevice(QString const& deviceName);
@@ -110,7 +114,7 @@ public:
     media::IVideoSample* createSample(unsigned int width, unsigned int height, char const* data) const override;
     using IFactory::createSample;
     IPainter* createPainter(media::ITexture* target) const override;
-    IBlurPainter* createBlurPainter() const override;
+    render::IBlurPainter* createBlurPainter() const override;
     std::shared_ptr<render::IGpuLayerTransform> createGpuLayerTransform(render::IContext* context) const override;
     render::IConverter* createImageConverter(render::IContext* context, media::PixelFormat format,
                                              media::YUVColorSpace colorSpace,
