@@ -2,6 +2,7 @@
 
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/texture_sample.h"
+#include "libcore/video/metal/blur_painter.h"
 #include "libcore/video/metal/command_queue.h"
 #include "libcore/video/metal/image_downloader.h"
 #include "libcore/video/metal/image_uploader.h"
@@ -10,6 +11,7 @@
 #include "libcore/video/metal/pixel_downloader.h"
 #include "libcore/video/metal/texture.h"
 #include "libcore/video/metal/video_layer_painter.h"
+#include "libcore/video/metal/transitions/transition_renderer.h"
 #include "platform/metal/device.h"
 #include "platform/metal/device_list.h"
 
@@ -250,8 +252,7 @@ render::IImageUploader* RenderFactory::createUploader() const
 
 render::ITransitionRenderer* RenderFactory::createTransitionRenderer() const
 {
-    // made by the transition code
-    return nullptr;
+    return new TransitionRenderer(metalContext());
 }
 
 media::IVideoSample* RenderFactory::createSample(unsigned int width, unsigned int height, char const* data) const
@@ -266,8 +267,8 @@ IPainter* RenderFactory::createPainter(media::ITexture* target) const
 
 render::IBlurPainter* RenderFactory::createBlurPainter() const
 {
-    // made by the painter code
-    return nullptr;
+    // Blurs texture frames on the device; the software blur does nothing for them.
+    return new BlurPainter(metalContext());
 }
 
 std::shared_ptr<render::IGpuLayerTransform> RenderFactory::createGpuLayerTransform(render::IContext* context) const
