@@ -110,7 +110,7 @@ public:
     media::IVideoSample* createSample(unsigned int width, unsigned int height, char const* data) const override;
     using IFactory::createSample;
     IPainter* createPainter(media::ITexture* target) const override;
-    IBlurPainter* createBlurPainter() const override;
+    render::IBlurPainter* createBlurPainter() const override;
     std::shared_ptr<render::IGpuLayerTransform> createGpuLayerTransform(render::IContext* context) const override;
     render::IConverter* createImageConverter(render::IContext* context, media::PixelFormat format,
                                              media::YUVColorSpace colorSpace,
