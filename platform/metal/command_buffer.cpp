@@ -1,0 +1,738 @@
+#include "platform/metal/command_buffer.h"
+
+#include "platform/metal/device.h"
+#include "platform/metal/internal.h"
+#include "platform/metal/pipeline.h"
+#include "platform/metal/resources.h"
+
+#include "libcore/log/log_wrapper.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::metal {
+
+namespace {
+
+// The smallest chunk of bytes memory a command buffer takes; bigger bytes get a chunk of their own size.
+constexpr VkDeviceSize kArenaChunk = 64 * 1024;
+// Descriptor sets a pool holds; a command buffer takes another pool when one is full.
+constexpr std::uint32_t kSetsPerPool = 64;
+
+VkDeviceSize alignUp(VkDeviceSize value, VkDeviceSize alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+using Bytes = CommandBuffer::Impl::Bytes;
+using Pass = CommandBuffer::Impl::Pass;
+
+VkWriteDescriptorSet bufferWrite(VkDescriptorSet set, unsigned binding, VkDescriptorBufferInfo const* info)
+{
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = set;
+    write.dstBinding = binding;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+    write.pBufferInfo = info;
+    return write;
+}
+
+VkWriteDescriptorSet imageWrite(VkDescriptorSet set, unsigned binding, VkDescriptorType type,
+                                VkDescriptorImageInfo const* info)
+{
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = set;
+    write.dstBinding = binding;
+    write.descriptorCount = 1;
+    write.descriptorType = type;
+    write.pImageInfo = info;
+    return write;
+}
+
+} // namespace
+
+// CommandBuffer::Impl
+
+void CommandBuffer::Impl::fail(QString const& why)
+{
+    if (!recordFailure.isEmpty() || committed) {
+        return;
+    }
+    recordFailure = why;
+    VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "A command buffer cannot be recorded: " << why;
+}
+
+void CommandBuffer::Impl::setError(QString const& why)
+{
+    std::lock_guard lock(mutex);
+    error = why;
+}
+
+void CommandBuffer::Impl::barrier(VkPipelineStageFlags to, VkAccessFlags access)
+{
+    VkMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+    barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+    barrier.dstAccessMask = access;
+    vkCmdPipelineBarrier(handle, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, to, 0, 1, &barrier, 0, nullptr, 0, nullptr);
+}
+
+bool CommandBuffer::Impl::copyBytes(void const* bytes, std::size_t length, Bytes* where)
+{
+    auto& r = *resources;
+    // A descriptor's range is never empty, and whole words keep the shader's last field inside it.
+    VkDeviceSize const range = alignUp(std::max<VkDeviceSize>(length, 4), 4);
+    VkDeviceSize const alignment = device->impl().bytesAlignment;
+    for (;;) {
+        if (r.currentChunk < r.arena.size()) {
+            auto& chunk = r.arena[r.currentChunk];
+            VkDeviceSize const offset = alignUp(r.chunkOffset, alignment);
+            if (offset + range <= chunk.size) {
+                auto* target = static_cast<unsigned char*>(chunk.data) + offset;
+                if (length > 0) {
+                    std::memcpy(target, bytes, length);
+                }
+                std::memset(target + length, 0, static_cast<std::size_t>(range - length));
+                r.chunkOffset = offset + range;
+                *where = {chunk.buffer, offset, range};
+                return true;
+            }
+            ++r.currentChunk;
+            r.chunkOffset = 0;
+            continue;
+        }
+        detail::HostMemory chunk;
+        QString why;
+        if (detail::createHostMemory(*device, std::max(kArenaChunk, alignUp(range, kArenaChunk)),
+                                     VK_BUFFER_USAGE_STORAGE_BUFFER_BIT, &chunk, &why) != VK_SUCCESS) {
+            fail(QStringLiteral("No memory for the bytes of the encoders: %1").arg(why));
+            return false;
+        }
+        r.arena.push_back(chunk);
+    }
+}
+
+VkDescriptorSet CommandBuffer::Impl::allocateSet(VkDescriptorSetLayout layout)
+{
+    auto& r = *resources;
+    VkDevice const vk = device->handle();
+    bool fresh = false;
+    for (;;) {
+        while (r.currentPool < r.descriptorPools.size()) {
+            VkDescriptorSetAllocateInfo info{};
+            info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+            info.descriptorPool = r.descriptorPools[r.currentPool];
+            info.descriptorSetCount = 1;
+            info.pSetLayouts = &layout;
+            VkDescriptorSet set = VK_NULL_HANDLE;
+            VkResult const result = vkAllocateDescriptorSets(vk, &info, &set);
+            if (result == VK_SUCCESS) {
+                return set;
+            }
+            if (result != VK_ERROR_OUT_OF_POOL_MEMORY && result != VK_ERROR_FRAGMENTED_POOL) {
+                device->noteFailure(result, "vkAllocateDescriptorSets");
+                fail(QStringLiteral("vkAllocateDescriptorSets answered %1").arg(resultText(result)));
+                return VK_NULL_HANDLE;
+            }
+            ++r.currentPool;
+        }
+        if (fresh) {
+            fail(QStringLiteral("A new descriptor pool holds no set"));
+            return VK_NULL_HANDLE;
+        }
+        VkDescriptorPoolSize const sizes[] = {
+            {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kSetsPerPool * (kMaxVertexBytes + kMaxFragmentBytes)},
+            {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool * kMaxFragmentTextures},
+            {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, kSetsPerPool * kMaxComputeTextures},
+        };
+        VkDescriptorPoolCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+        info.maxSets = kSetsPerPool;
+        info.poolSizeCount = 3;
+        info.pPoolSizes = sizes;
+        VkDescriptorPool pool = VK_NULL_HANDLE;
+        VkResult const result = vkCreateDescriptorPool(vk, &info, nullptr, &pool);
+        if (result != VK_SUCCESS) {
+            device->noteFailure(result, "vkCreateDescriptorPool");
+            fail(QStringLiteral("vkCreateDescriptorPool answered %1").arg(resultText(result)));
+            return VK_NULL_HANDLE;
+        }
+        r.descriptorPools.push_back(pool);
+        r.currentPool = r.descriptorPools.size() - 1;
+        fresh = true;
+    }
+}
+
+// RenderEncoder
+
+class RenderEncoder::State
+{
+public:
+    CommandBuffer* buffer = nullptr;
+    unsigned pass = 0;
+    bool active = false;
+    std::shared_ptr<Image> target;
+    QRectF viewport;
+    QRect scissor;
+    std::shared_ptr<RenderPipeline> pipeline;
+    VkPipeline bound = VK_NULL_HANDLE;
+    std::array<std::optional<Bytes>, kMaxVertexBytes> vertexBytes;
+    std::array<std::optional<Bytes>, kMaxFragmentBytes> fragmentBytes;
+    std::array<std::shared_ptr<Image>, kMaxFragmentTextures> textures;
+    bool dirty = true;
+
+    CommandBuffer::Impl& impl() const { return buffer->impl(); }
+    bool open() const
+    {
+        return active && impl().recording() && impl().pass == Pass::Render && impl().passNumber == pass;
+    }
+};
+
+RenderEncoder::RenderEncoder(CommandBuffer& buffer)
+    : d(std::make_unique<State>())
+{
+    d->buffer = &buffer;
+}
+
+RenderEncoder::RenderEncoder(RenderEncoder&&) noexcept = default;
+
+RenderEncoder::~RenderEncoder()
+{
+    if (d) {
+        end();
+    }
+}
+
+void RenderEncoder::setViewport(QRectF const& viewport)
+{
+    if (d->open()) {
+        d->viewport = viewport;
+    }
+}
+
+void RenderEncoder::setScissor(QRect const& scissor)
+{
+    if (d->open()) {
+        d->scissor = scissor;
+    }
+}
+
+void RenderEncoder::setPipeline(std::shared_ptr<RenderPipeline> const& pipeline)
+{
+    if (!d->open()) {
+        return;
+    }
+    if (pipeline) {
+        d->buffer->keepAlive(pipeline);
+    }
+    d->pipeline = pipeline;
+}
+
+void RenderEncoder::setVertexBytes(unsigned index, void const* bytes, std::size_t length)
+{
+    if (!d->open()) {
+        return;
+    }
+    if (index >= kMaxVertexBytes) {
+        d->impl().fail(QStringLiteral("There are no vertex bytes of index %1").arg(index));
+        return;
+    }
+    Bytes where;
+    if (d->impl().copyBytes(bytes, length, &where)) {
+        d->vertexBytes[index] = where;
+        d->dirty = true;
+    }
+}
+
+void RenderEncoder::setFragmentBytes(unsigned index, void const* bytes, std::size_t length)
+{
+    if (!d->open()) {
+        return;
+    }
+    if (index >= kMaxFragmentBytes) {
+        d->impl().fail(QStringLiteral("There are no fragment bytes of index %1").arg(index));
+        return;
+    }
+    Bytes where;
+    if (d->impl().copyBytes(bytes, length, &where)) {
+        d->fragmentBytes[index] = where;
+        d->dirty = true;
+    }
+}
+
+void RenderEncoder::setFragmentTexture(unsigned index, std::shared_ptr<Image> const& texture)
+{
+    if (!d->open()) {
+        return;
+    }
+    if (index >= kMaxFragmentTextures) {
+        d->impl().fail(QStringLiteral("There is no fragment texture of index %1").arg(index));
+        return;
+    }
+    if (texture && !(texture->usage() & ImageSampled)) {
+        d->impl().fail(QStringLiteral("The fragment texture of index %1 is not made to be sampled").arg(index));
+        return;
+    }
+    if (texture) {
+        d->buffer->keepAlive(texture);
+    }
+    d->textures[index] = texture;
+    d->dirty = true;
+}
+
+void RenderEncoder::drawTriangleStrip(std::uint32_t vertexCount)
+{
+    if (!d->open() || !d->pipeline || vertexCount == 0) {
+        return;
+    }
+    QRect const scissor = d->scissor.intersected(QRect(QPoint(0, 0), d->target->size()));
+    if (scissor.isEmpty() || !(d->viewport.width() > 0) || !(d->viewport.height() > 0)) {
+        return;
+    }
+    auto& b = d->impl();
+    Device::Impl& device = b.device->impl();
+    if (d->bound != d->pipeline->handle()) {
+        vkCmdBindPipeline(b.handle, VK_PIPELINE_BIND_POINT_GRAPHICS, d->pipeline->handle());
+        d->bound = d->pipeline->handle();
+    }
+    if (d->dirty) {
+        VkDescriptorSet const set = b.allocateSet(device.renderSetLayout);
+        if (set == VK_NULL_HANDLE) {
+            return;
+        }
+        std::array<VkDescriptorBufferInfo, kMaxVertexBytes + kMaxFragmentBytes> buffers{};
+        std::array<VkDescriptorImageInfo, kMaxFragmentTextures> images{};
+        std::array<VkWriteDescriptorSet, kMaxVertexBytes + kMaxFragmentBytes + kMaxFragmentTextures> writes{};
+        std::uint32_t count = 0;
+        auto addBytes = [&](std::optional<Bytes> const& bytes, unsigned slot, unsigned binding) {
+            if (bytes) {
+                buffers[slot] = {bytes->buffer, bytes->offset, bytes->range};
+                writes[count++] = bufferWrite(set, binding, &buffers[slot]);
+            }
+        };
+        for (unsigned i = 0; i < kMaxVertexBytes; ++i) {
+            addBytes(d->vertexBytes[i], i, kVertexBytesBinding + i);
+        }
+        for (unsigned i = 0; i < kMaxFragmentBytes; ++i) {
+            addBytes(d->fragmentBytes[i], kMaxVertexBytes + i, kFragmentBytesBinding + i);
+        }
+        for (unsigned i = 0; i < kMaxFragmentTextures; ++i) {
+            if (d->textures[i]) {
+                images[i] = {VK_NULL_HANDLE, d->textures[i]->view(), VK_IMAGE_LAYOUT_GENERAL};
+                writes[count++] = imageWrite(set, kFragmentTextureBinding + i,
+                                             VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, &images[i]);
+            }
+        }
+        vkUpdateDescriptorSets(device.device, count, writes.data(), 0, nullptr);
+        vkCmdBindDescriptorSets(b.handle, VK_PIPELINE_BIND_POINT_GRAPHICS, device.renderLayout, 0, 1, &set, 0,
+                                nullptr);
+        d->dirty = false;
+    }
+    VkViewport const viewport{static_cast<float>(d->viewport.x()),
+                              static_cast<float>(d->viewport.y()),
+                              static_cast<float>(d->viewport.width()),
+                              static_cast<float>(d->viewport.height()),
+                              0.0f,
+                              1.0f};
+    VkRect2D const rect{{scissor.x(), scissor.y()},
+                        {static_cast<std::uint32_t>(scissor.width()), static_cast<std::uint32_t>(scissor.height())}};
+    vkCmdSetViewport(b.handle, 0, 1, &viewport);
+    vkCmdSetScissor(b.handle, 0, 1, &rect);
+    vkCmdDraw(b.handle, vertexCount, 1, 0, 0);
+}
+
+void RenderEncoder::end()
+{
+    if (d->open()) {
+        vkCmdEndRendering(d->impl().handle);
+        d->impl().pass = Pass::None;
+    }
+    d->active = false;
+}
+
+// ComputeEncoder
+
+class ComputeEncoder::State
+{
+public:
+    CommandBuffer* buffer = nullptr;
+    unsigned pass = 0;
+    bool active = false;
+    std::shared_ptr<ComputePipeline> pipeline;
+    VkPipeline bound = VK_NULL_HANDLE;
+    std::array<std::optional<Bytes>, kMaxComputeBytes> bytes;
+    std::array<std::shared_ptr<Image>, kMaxComputeTextures> textures;
+    bool dirty = true;
+
+    CommandBuffer::Impl& impl() const { return buffer->impl(); }
+    bool open() const
+    {
+        return active && impl().recording() && impl().pass == Pass::Compute && impl().passNumber == pass;
+    }
+};
+
+ComputeEncoder::ComputeEncoder(CommandBuffer& buffer)
+    : d(std::make_unique<State>())
+{
+    d->buffer = &buffer;
+}
+
+ComputeEncoder::ComputeEncoder(ComputeEncoder&&) noexcept = default;
+
+ComputeEncoder::~ComputeEncoder()
+{
+    if (d) {
+        end();
+    }
+}
+
+void ComputeEncoder::setPipeline(std::shared_ptr<ComputePipeline> const& pipeline)
+{
+    if (!d->open()) {
+        return;
+    }
+    if (pipeline) {
+        d->buffer->keepAlive(pipeline);
+    }
+    d->pipeline = pipeline;
+}
+
+void ComputeEncoder::setBytes(unsigned index, void const* bytes, std::size_t length)
+{
+    if (!d->open()) {
+        return;
+    }
+    if (index >= kMaxComputeBytes) {
+        d->impl().fail(QStringLiteral("There are no compute bytes of index %1").arg(index));
+        return;
+    }
+    Bytes where;
+    if (d->impl().copyBytes(bytes, length, &where)) {
+        d->bytes[index] = where;
+        d->dirty = true;
+    }
+}
+
+void ComputeEncoder::setTexture(unsigned index, std::shared_ptr<Image> const& texture)
+{
+    if (!d->open()) {
+        return;
+    }
+    if (index >= kMaxComputeTextures) {
+        d->impl().fail(QStringLiteral("There is no compute texture of index %1").arg(index));
+        return;
+    }
+    if (texture && !(texture->usage() & ImageStorage)) {
+        d->impl().fail(QStringLiteral("The compute texture of index %1 is not made for storage").arg(index));
+        return;
+    }
+    if (texture) {
+        d->buffer->keepAlive(texture);
+    }
+    d->textures[index] = texture;
+    d->dirty = true;
+}
+
+void ComputeEncoder::dispatch(std::uint32_t groupsX, std::uint32_t groupsY, std::uint32_t groupsZ)
+{
+    if (!d->open() || !d->pipeline || groupsX == 0 || groupsY == 0 || groupsZ == 0) {
+        return;
+    }
+    auto& b = d->impl();
+    Device::Impl& device = b.device->impl();
+    if (d->bound != d->pipeline->handle()) {
+        vkCmdBindPipeline(b.handle, VK_PIPELINE_BIND_POINT_COMPUTE, d->pipeline->handle());
+        d->bound = d->pipeline->handle();
+    }
+    if (d->dirty) {
+        VkDescriptorSet const set = b.allocateSet(device.computeSetLayout);
+        if (set == VK_NULL_HANDLE) {
+            return;
+        }
+        std::array<VkDescriptorBufferInfo, kMaxComputeBytes> buffers{};
+        std::array<VkDescriptorImageInfo, kMaxComputeTextures> images{};
+        std::array<VkWriteDescriptorSet, kMaxComputeBytes + kMaxComputeTextures> writes{};
+        std::uint32_t count = 0;
+        for (unsigned i = 0; i < kMaxComputeBytes; ++i) {
+            if (d->bytes[i]) {
+                buffers[i] = {d->bytes[i]->buffer, d->bytes[i]->offset, d->bytes[i]->range};
+                writes[count++] = bufferWrite(set, kComputeBytesBinding + i, &buffers[i]);
+            }
+        }
+        for (unsigned i = 0; i < kMaxComputeTextures; ++i) {
+            if (d->textures[i]) {
+                images[i] = {VK_NULL_HANDLE, d->textures[i]->view(), VK_IMAGE_LAYOUT_GENERAL};
+                writes[count++] =
+                    imageWrite(set, kComputeTextureBinding + i, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, &images[i]);
+            }
+        }
+        vkUpdateDescriptorSets(device.device, count, writes.data(), 0, nullptr);
+        vkCmdBindDescriptorSets(b.handle, VK_PIPELINE_BIND_POINT_COMPUTE, device.computeLayout, 0, 1, &set, 0,
+                                nullptr);
+        d->dirty = false;
+    }
+    vkCmdDispatch(b.handle, groupsX, groupsY, groupsZ);
+    // One dispatch after the other, as Metal's serial encoders run them.
+    b.barrier(VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT);
+}
+
+void ComputeEncoder::end()
+{
+    if (d->open()) {
+        d->impl().pass = Pass::None;
+    }
+    d->active = false;
+}
+
+// CommandBuffer
+
+CommandBuffer::CommandBuffer()
+    : d(std::make_unique<Impl>())
+{
+}
+
+CommandBuffer::~CommandBuffer()
+{
+    // A committed buffer goes only once the completion thread has handed its resources back.
+    if (d->resources) {
+        d->device->impl().recycle(std::move(d->resources), !d->submitted);
+    }
+}
+
+Device& CommandBuffer::device() const
+{
+    return *d->device;
+}
+
+VkCommandBuffer CommandBuffer::handle() const
+{
+    return d->handle;
+}
+
+CommandStatus CommandBuffer::status() const
+{
+    return d->status;
+}
+
+QString CommandBuffer::errorDescription() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->error;
+}
+
+void CommandBuffer::addCompletedHandler(std::function<void(CommandBuffer&)> handler)
+{
+    if (d->committed) {
+        VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "A completion handler added after commit is not run";
+        return;
+    }
+    if (handler) {
+        d->handlers.push_back(std::move(handler));
+    }
+}
+
+void CommandBuffer::keepAlive(std::shared_ptr<void const> object)
+{
+    if (d->committed) {
+        VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "An object kept alive after commit is not kept";
+        return;
+    }
+    if (object) {
+        d->kept.push_back(std::move(object));
+    }
+}
+
+RenderEncoder CommandBuffer::beginRender(std::shared_ptr<Image> const& target,
+                                         std::optional<std::array<float, 4>> clear)
+{
+    RenderEncoder encoder(*this);
+    auto& b = *d;
+    if (!b.recording()) {
+        return encoder;
+    }
+    if (b.pass != Impl::Pass::None) {
+        b.fail(QStringLiteral("A render pass begins while another pass is open"));
+        return encoder;
+    }
+    if (!target || target->format() != PixelFormat::BGRA8 || !(target->usage() & ImageRenderTarget)) {
+        b.fail(QStringLiteral("A render pass needs a BGRA8 render target"));
+        return encoder;
+    }
+    if (&target->device() != b.device.get()) {
+        b.fail(QStringLiteral("The render target belongs to another device"));
+        return encoder;
+    }
+    b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
+    keepAlive(target);
+
+    VkRenderingAttachmentInfo colour{};
+    colour.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+    colour.imageView = target->view();
+    colour.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+    colour.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+    colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    if (clear) {
+        std::copy(clear->begin(), clear->end(), colour.clearValue.color.float32);
+    }
+    QSize const size = target->size();
+    VkRenderingInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
+    info.renderArea = {{0, 0}, {static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())}};
+    info.layerCount = 1;
+    info.colorAttachmentCount = 1;
+    info.pColorAttachments = &colour;
+    vkCmdBeginRendering(b.handle, &info);
+    b.pass = Impl::Pass::Render;
+    ++b.passNumber;
+
+    encoder.d->pass = b.passNumber;
+    encoder.d->active = true;
+    encoder.d->target = target;
+    encoder.d->viewport = QRectF(0, 0, size.width(), size.height());
+    encoder.d->scissor = QRect(QPoint(0, 0), size);
+    return encoder;
+}
+
+ComputeEncoder CommandBuffer::beginCompute()
+{
+    ComputeEncoder encoder(*this);
+    auto& b = *d;
+    if (!b.recording()) {
+        return encoder;
+    }
+    if (b.pass != Impl::Pass::None) {
+        b.fail(QStringLiteral("A compute pass begins while another pass is open"));
+        return encoder;
+    }
+    b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
+    b.pass = Impl::Pass::Compute;
+    ++b.passNumber;
+    encoder.d->pass = b.passNumber;
+    encoder.d->active = true;
+    return encoder;
+}
+
+void CommandBuffer::copyBufferToImage(std::shared_ptr<Buffer> const& buffer, std::size_t offset,
+                                      std::uint32_t rowLength, std::shared_ptr<Image> const& image,
+                                      QRect const& region)
+{
+    auto& b = *d;
+    if (!b.recording()) {
+        return;
+    }
+    if (b.pass != Impl::Pass::None) {
+        b.fail(QStringLiteral("A copy is recorded while a pass is open"));
+        return;
+    }
+    if (!buffer || !image) {
+        b.fail(QStringLiteral("A copy needs a buffer and an image"));
+        return;
+    }
+    if (region.isEmpty() || !QRect(QPoint(0, 0), image->size()).contains(region)) {
+        b.fail(QStringLiteral("The copy's region lies outside the image"));
+        return;
+    }
+    std::size_t const pixel = static_cast<std::size_t>(bytesPerPixel(image->format()));
+    std::size_t const width = static_cast<std::size_t>(region.width());
+    std::size_t const row = rowLength == 0 ? width : rowLength;
+    if (row < width) {
+        b.fail(QStringLiteral("The copy's rows are shorter than its region"));
+        return;
+    }
+    std::size_t const needed = offset + ((static_cast<std::size_t>(region.height()) - 1) * row + width) * pixel;
+    if (offset % pixel != 0 || needed > buffer->size()) {
+        b.fail(QStringLiteral("The copy's pixels do not lie in the buffer"));
+        return;
+    }
+    b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
+    keepAlive(buffer);
+    keepAlive(image);
+    VkBufferImageCopy copy{};
+    copy.bufferOffset = offset;
+    copy.bufferRowLength = static_cast<std::uint32_t>(row);
+    copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    copy.imageOffset = {region.x(), region.y(), 0};
+    copy.imageExtent = {static_cast<std::uint32_t>(region.width()), static_cast<std::uint32_t>(region.height()), 1};
+    vkCmdCopyBufferToImage(b.handle, buffer->handle(), image->handle(), VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+}
+
+void CommandBuffer::copyImageToBuffer(std::shared_ptr<Image> const& image, QRect const& region,
+                                      std::shared_ptr<Buffer> const& buffer, std::size_t offset)
+{
+    auto& b = *d;
+    if (!b.recording()) {
+        return;
+    }
+    if (b.pass != Impl::Pass::None) {
+        b.fail(QStringLiteral("A copy is recorded while a pass is open"));
+        return;
+    }
+    if (!buffer || !image) {
+        b.fail(QStringLiteral("A copy needs a buffer and an image"));
+        return;
+    }
+    if (region.isEmpty() || !QRect(QPoint(0, 0), image->size()).contains(region)) {
+        b.fail(QStringLiteral("The copy's region lies outside the image"));
+        return;
+    }
+    std::size_t const pixel = static_cast<std::size_t>(bytesPerPixel(image->format()));
+    std::size_t const needed = offset + static_cast<std::size_t>(region.width()) * region.height() * pixel;
+    if (offset % pixel != 0 || needed > buffer->size()) {
+        b.fail(QStringLiteral("The copy's pixels do not fit in the buffer"));
+        return;
+    }
+    b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
+    keepAlive(buffer);
+    keepAlive(image);
+    VkBufferImageCopy copy{};
+    copy.bufferOffset = offset;
+    copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    copy.imageOffset = {region.x(), region.y(), 0};
+    copy.imageExtent = {static_cast<std::uint32_t>(region.width()), static_cast<std::uint32_t>(region.height()), 1};
+    vkCmdCopyImageToBuffer(b.handle, image->handle(), VK_IMAGE_LAYOUT_GENERAL, buffer->handle(), 1, &copy);
+}
+
+void CommandBuffer::commit()
+{
+    auto& b = *d;
+    if (b.committed) {
+        VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "A command buffer is committed twice";
+        return;
+    }
+    if (b.recording()) {
+        if (b.pass != Impl::Pass::None) {
+            b.fail(QStringLiteral("The command buffer is committed while a pass is open"));
+        } else {
+            // Towards the CPU, which reads the buffers copied into once this one has completed.
+            b.barrier(VK_PIPELINE_STAGE_HOST_BIT, VK_ACCESS_HOST_READ_BIT);
+            VkResult const result = vkEndCommandBuffer(b.handle);
+            if (result != VK_SUCCESS) {
+                b.device->noteFailure(result, "vkEndCommandBuffer");
+                b.fail(resultText(result));
+            }
+        }
+    }
+    b.committed = true;
+    b.device->impl().submit(*b.device, shared_from_this());
+}
+
+bool CommandBuffer::waitUntilCompleted(std::chrono::nanoseconds timeout)
+{
+    CommandStatus const now = d->status;
+    if (now == CommandStatus::NotCommitted) {
+        return false;
+    }
+    if (d->device->impl().thread.get_id() == std::this_thread::get_id()) {
+        // The completion thread cannot wait for what it has yet to complete itself.
+        return now == CommandStatus::Completed || now == CommandStatus::Error;
+    }
+    // A bound that steady_clock's arithmetic does not overflow.
+    auto const bounded = std::min<std::chrono::nanoseconds>(timeout, std::chrono::hours(24 * 365));
+    std::unique_lock lock(d->mutex);
+    return d->finishedCondition.wait_for(lock, bounded, [&] { return d->finished; });
+}
+
+} // namespace platform::metal
