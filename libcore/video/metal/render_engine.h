@@ -11,7 +11,8 @@
 
 namespace platform::metal {
 class Device;
-}
+struct DeviceDescription;
+} // namespace platform::metal
 
 namespace core::video::metal {
 
@@ -44,6 +45,9 @@ std::unique_ptr<render::IEngine> createRenderEngine(QString const& deviceName);
 
 // Every Vulkan device of the system, in the loader's order; empty without a driver.
 std::vector<RenderDevice> renderDeviceList();
+// The entries renderDeviceList() makes of these devices: the default is the device defaultDeviceIndex() takes, and
+// every device of its name.
+std::vector<RenderDevice> renderDevicesOf(std::vector<platform::metal::DeviceDescription> const& devices);
 
 // By a case-insensitive search of the device's name.
 Vendor vendorFromDevice(QString const& deviceName);

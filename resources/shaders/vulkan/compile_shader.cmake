@@ -1,8 +1,9 @@
 # Compiles one Vulkan shader function: GLSL to SPIR-V with glslangValidator, then checks the module with spirv-val.
 # On either failure the module is removed, so that the next build tries again, and the build fails.
-# In: GLSLANG, SPIRV_VAL, STAGE, DEFINES (a list of -DNAME=VALUE), SOURCE, MODULE, DEPFILE.
+# In: GLSLANG, SPIRV_VAL, STAGE, DEFINES (a list of -DNAME=VALUE), SOURCE, MODULE, DEPFILE, INCLUDE (the folder an
+# #include is also looked for in, besides the including file's own).
 execute_process(
-    COMMAND ${GLSLANG} -V --target-env vulkan1.3 -S ${STAGE} ${DEFINES} --depfile ${DEPFILE} -o ${MODULE} ${SOURCE}
+    COMMAND ${GLSLANG} -V --target-env vulkan1.3 -S ${STAGE} ${DEFINES} -I${INCLUDE} --depfile ${DEPFILE} -o ${MODULE} ${SOURCE}
     RESULT_VARIABLE compiled
     OUTPUT_VARIABLE compile_output
     ERROR_VARIABLE compile_output)
