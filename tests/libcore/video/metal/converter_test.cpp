@@ -9,9 +9,9 @@
 #include "libcore/media/pixel_buffer_factory.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/media/texture_sample.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/metal/command_queue.h"
 #include "libcore/video/metal/image_converter/image_converter.h"
-#include "libcore/video/metal/image_converter/image_converter_factory.h"
 #include "libcore/video/metal/interpolation/inter_area_downscaler.h"
 #include "libcore/video/metal/render_engine.h"
 #include "libcore/video/metal/texture.h"
@@ -223,8 +223,9 @@ private:
 
 std::unique_ptr<ImageConverter> makeConverter(Gpu& gpu, PixelFormat format, Deliveries* deliveries)
 {
-    std::unique_ptr<core::video::render::IConverter> converter(
-        core::video::metal::getImageConverter(gpu.context.get(), format, deliveries));
+    // Through the context's factory, as the render task thread asks.
+    std::unique_ptr<core::video::render::IConverter> converter(core::video::render::getImageConverter(
+        gpu.context.get(), format, core::media::YUVColorSpace::Default, deliveries));
     auto* const metal = dynamic_cast<ImageConverter*>(converter.get());
     if (!metal || !metal->isReady()) {
         ADD_FAILURE() << "no working converter for format " << int(format);
@@ -248,6 +249,12 @@ QByteArray convertOne(Gpu& gpu, std::shared_ptr<core::video::render::IUploadFram
         return {};
     }
     return bgraOf(gpu, *deliveries.samples().front());
+}
+
+QByteArray quad(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
+{
+    char const bytes[] = {char(a), char(b), char(c), char(d)};
+    return QByteArray(bytes, 4);
 }
 
 // ----- ffmpeg's frames and references
@@ -452,7 +459,7 @@ TEST(MetalImageConverter, VideoRangeBlackAndWhiteAreBlackAndWhite)
         QSize const size(4, 2);
         QByteArray uyvy;
         for (int i = 0; i < size.width() * size.height() / 2; ++i)
-            uyvy += QByteArray({char(128), char(c.luma), char(128), char(c.luma)});
+            uyvy += quad(128, c.luma, 128, c.luma);
         QByteArray const actual = convertOne(gpu, rawFrame(PixelFormat::UYVY, size, uyvy), PixelFormat::UYVY);
         ASSERT_EQ(actual.size(), 4 * 8);
         for (int i = 0; i < 8; ++i) {
@@ -522,8 +529,8 @@ TEST(MetalImageConverter, FramesFinishedTogetherAreDeliveredInRunOrder)
         CompletionHold hold(*gpu.context->commandQueue());
         for (int i = 0; i < 3; ++i) {
             // Each frame a luma of its own: 16, 126, 235.
-            auto const luma = char(16 + i * 110 - (i == 2 ? 1 : 0));
-            QByteArray const uyvy = QByteArray({char(128), luma, char(128), luma}).repeated(2);
+            auto const luma = std::uint8_t(16 + i * 110 - (i == 2 ? 1 : 0));
+            QByteArray const uyvy = quad(128, luma, 128, luma).repeated(2);
             outputs.push_back(outputSample(gpu));
             converter->run(rawFrame(PixelFormat::UYVY, size, uyvy, std::chrono::milliseconds(100 * (i + 1))),
                            outputs.back());
