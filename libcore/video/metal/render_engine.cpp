@@ -4,6 +4,7 @@
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/metal/blur_painter.h"
 #include "libcore/video/metal/command_queue.h"
+#include "libcore/video/metal/image_converter/image_converter_factory.h"
 #include "libcore/video/metal/image_downloader.h"
 #include "libcore/video/metal/image_uploader.h"
 #include "libcore/video/metal/library.h"
@@ -278,11 +279,13 @@ std::shared_ptr<render::IGpuLayerTransform> RenderFactory::createGpuLayerTransfo
     return std::make_shared<VideoLayerPainter>(own ? own : metalContext());
 }
 
-render::IConverter* RenderFactory::createImageConverter(render::IContext*, media::PixelFormat,
-                                                        media::YUVColorSpace, media::IVideoSampleCallback*) const
+render::IConverter* RenderFactory::createImageConverter(render::IContext* context, media::PixelFormat format,
+                                                        media::YUVColorSpace,
+                                                        media::IVideoSampleCallback* callback) const
 {
-    // made by the converter code
-    return nullptr;
+    // The kernels convert BT.601 video range whatever colour space the frame names.
+    auto* const metal = dynamic_cast<RenderContext*>(context);
+    return getImageConverter(metal ? metal : metalContext(), format, callback);
 }
 
 Texture* RenderFactory::createTexture(unsigned int width, unsigned int height, bool renderTarget,
