@@ -29,6 +29,16 @@ long long truncated(double value)
 
 } // namespace
 
+TransformMatrix TransformMatrix::moveAndScale(float tx, float ty, float s)
+{
+    TransformMatrix matrix;
+    matrix.columns[0][0] = s;
+    matrix.columns[1][1] = s;
+    matrix.columns[2][0] = tx;
+    matrix.columns[2][1] = ty;
+    return matrix;
+}
+
 QPointF TransformMatrix::map(QPointF const& point) const
 {
     return QPointF(columns[0][0] * point.x() + columns[1][0] * point.y() + columns[2][0],

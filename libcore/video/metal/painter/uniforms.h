@@ -43,6 +43,9 @@ struct TransformMatrix
 {
     float columns[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 
+    // Scales by s about the origin, then moves by (tx, ty).
+    static TransformMatrix moveAndScale(float tx, float ty, float s);
+
     // The matrix applied to (x, y, 1), without the third row.
     QPointF map(QPointF const& point) const;
 };

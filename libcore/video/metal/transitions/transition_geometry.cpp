@@ -4,15 +4,6 @@
 
 namespace core::video::metal {
 
-TransformMatrix TransformMatrix::moveAndScale(float tx, float ty, float s)
-{
-    TransformMatrix matrix;
-    matrix.columns[0] = {s, 0.0f, 0.0f, 0.0f};
-    matrix.columns[1] = {0.0f, s, 0.0f, 0.0f};
-    matrix.columns[2] = {tx, ty, 1.0f, 0.0f};
-    return matrix;
-}
-
 namespace transition_geometry {
 
 float flowScale(float progress)

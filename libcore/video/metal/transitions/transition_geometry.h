@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/video/metal/painter/uniforms.h"
+
 #include <QPointF>
 #include <QRect>
 #include <QSize>
@@ -7,21 +9,6 @@
 #include <array>
 
 namespace core::video::metal {
-
-// A 3 x 3 matrix as the transform vertex shader reads it: three columns of four floats, the fourth lane unused.
-// The shader computes position = matrix x (x, y, 1) in clip space with y up.
-struct TransformMatrix
-{
-    std::array<std::array<float, 4>, 3> columns{};
-
-    // Scales by s about the origin, then moves by (tx, ty).
-    static TransformMatrix moveAndScale(float tx, float ty, float s);
-
-    float scale() const { return columns[0][0]; }
-    float tx() const { return columns[2][0]; }
-    float ty() const { return columns[2][1]; }
-};
-static_assert(sizeof(TransformMatrix) == 48, "the transform vertex shader reads 48 bytes");
 
 // The arithmetic of the transitions that move, scale or cut the pictures, apart from the drawing. p is the
 // progress from 0 to 1; pass 1 draws the first picture, pass 2 the second. Scissor rectangles are in canvas pixels,

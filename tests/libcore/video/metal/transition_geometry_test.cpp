@@ -17,15 +17,6 @@ namespace {
 using core::video::metal::TransformMatrix;
 namespace geometry = core::video::metal::transition_geometry;
 
-// Where the matrix takes a point of clip space, as the transform vertex shader computes it.
-QPointF apply(TransformMatrix const& m, QPointF const& p)
-{
-    float const x = float(p.x());
-    float const y = float(p.y());
-    return {m.columns[0][0] * x + m.columns[1][0] * y + m.columns[2][0],
-            m.columns[0][1] * x + m.columns[1][1] * y + m.columns[2][1]};
-}
-
 testing::AssertionResult samePoint(QPointF const& actual, QPointF const& expected)
 {
     if (std::abs(actual.x() - expected.x()) > 1e-5 || std::abs(actual.y() - expected.y()) > 1e-5)
@@ -115,10 +106,10 @@ TEST(MetalTransitionGeometry, FlowMatrices)
         TransformMatrix const m = geometry::flowMatrix(c.progress, c.pass, c.horizontal);
         std::string const what = "p " + std::to_string(c.progress) + " pass " + std::to_string(c.pass) +
                                  (c.horizontal ? " horizontal" : " vertical");
-        EXPECT_FLOAT_EQ(m.scale(), c.scale) << what;
+        EXPECT_FLOAT_EQ(m.columns[0][0], c.scale) << what;
         EXPECT_FLOAT_EQ(m.columns[1][1], c.scale) << what;
-        EXPECT_NEAR(m.tx(), c.tx, 1e-6) << what;
-        EXPECT_NEAR(m.ty(), c.ty, 1e-6) << what;
+        EXPECT_NEAR(m.columns[2][0], c.tx, 1e-6) << what;
+        EXPECT_NEAR(m.columns[2][1], c.ty, 1e-6) << what;
         // The third column is the translation with 1 in its third lane; the fourth lanes stay zero.
         EXPECT_EQ(m.columns[2][2], 1.0f) << what;
         EXPECT_EQ(m.columns[0][1], 0.0f) << what;
@@ -155,23 +146,23 @@ TEST(MetalTransitionGeometry, PopupsGrowOutOfTheirCornerAndShrinkIntoTheOpposite
             TransformMatrix const out = geometry::popupMatrix(p, 1, c.type);
             TransformMatrix const in = geometry::popupMatrix(p, 2, c.type);
             float const e = geometry::popupEase(p);
-            EXPECT_FLOAT_EQ(out.scale(), 1.0f - e) << what;
-            EXPECT_FLOAT_EQ(in.scale(), e) << what;
+            EXPECT_FLOAT_EQ(out.columns[0][0], 1.0f - e) << what;
+            EXPECT_FLOAT_EQ(in.columns[0][0], e) << what;
             // The named corner of the incoming picture and the opposite one of the outgoing picture stay put.
-            EXPECT_TRUE(samePoint(apply(in, c.named), c.named)) << what;
-            EXPECT_TRUE(samePoint(apply(out, opposite), opposite)) << what;
+            EXPECT_TRUE(samePoint(in.map(c.named), c.named)) << what;
+            EXPECT_TRUE(samePoint(out.map(opposite), opposite)) << what;
         }
     }
     // At the end the incoming picture is centred, a hair short of full size.
     TransformMatrix const end = geometry::popupMatrix(1.0f, 2, 10);
-    EXPECT_NEAR(end.scale(), 0.9999994f, 1e-7);
-    EXPECT_NEAR(end.tx(), 0.0f, 1e-6);
-    EXPECT_NEAR(end.ty(), 0.0f, 1e-6);
+    EXPECT_NEAR(end.columns[0][0], 0.9999994f, 1e-7);
+    EXPECT_NEAR(end.columns[2][0], 0.0f, 1e-6);
+    EXPECT_NEAR(end.columns[2][1], 0.0f, 1e-6);
     // At the start the outgoing picture is whole and unmoved.
     TransformMatrix const start = geometry::popupMatrix(0.0f, 1, 10);
-    EXPECT_EQ(start.scale(), 1.0f);
-    EXPECT_EQ(start.tx(), 0.0f);
-    EXPECT_EQ(start.ty(), 0.0f);
+    EXPECT_EQ(start.columns[0][0], 1.0f);
+    EXPECT_EQ(start.columns[2][0], 0.0f);
+    EXPECT_EQ(start.columns[2][1], 0.0f);
 }
 
 } // namespace
