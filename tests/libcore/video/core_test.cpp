@@ -204,33 +204,6 @@ struct VideoCoreBackEndCase
     std::vector<std::string> lines;
 };
 
-// The Vulkan loader finds no driver while one lives.
-class NoVulkanDriver
-{
-public:
-    NoVulkanDriver() : m_files(qgetenv("VK_DRIVER_FILES")), m_icds(qgetenv("VK_ICD_FILENAMES"))
-    {
-        qputenv("VK_DRIVER_FILES", "/nonexistent/vulkan_driver.json");
-        qputenv("VK_ICD_FILENAMES", "/nonexistent/vulkan_driver.json");
-    }
-    ~NoVulkanDriver()
-    {
-        restore("VK_DRIVER_FILES", m_files);
-        restore("VK_ICD_FILENAMES", m_icds);
-    }
-
-private:
-    static void restore(char const* name, QByteArray const& value)
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    QByteArray const m_files;
-    QByteArray const m_icds;
-};
-
 TEST(VideoCoreBackEnd, WithoutOpenGLEveryRenderTypeEndsInTheSoftwareBackEndWithOneLine)
 {
     NoVulkanDriver const noVulkan;
