@@ -65,6 +65,11 @@ static void registerShaderResources()
     Q_INIT_RESOURCE(vezmora_shaders);
 }
 
+static void registerVulkanShaderResources()
+{
+    Q_INIT_RESOURCE(vezmora_vulkan_shaders);
+}
+
 namespace core::video {
 
 namespace {
@@ -269,6 +274,7 @@ public:
 
     void useMetalEngine(std::unique_ptr<render::IEngine> metal)
     {
+        registerVulkanShaderResources();
         engine = std::move(metal);
         uiContext = engine->createContext(engine->mainAdapterId());
         taskManager = std::make_unique<render::TaskManager>(engine.get());
