@@ -11,11 +11,13 @@
 #include "libcore/video/metal/painter/texture_painter.h"
 #include "libcore/video/metal/pixel_downloader.h"
 #include "libcore/video/metal/texture.h"
-#include "libcore/video/metal/video_layer_painter.h"
 #include "libcore/video/metal/transitions/transition_renderer.h"
+#include "libcore/video/metal/video_layer_painter.h"
 #include "platform/metal/device.h"
 #include "platform/metal/device_list.h"
 
+#include <QGuiApplication>
+#include <QVulkanInstance>
 #include <QtGlobal>
 
 #include <array>
@@ -125,6 +127,8 @@ public:
     std::shared_ptr<platform::metal::Device> const device;
     std::once_flag libraryMade;
     std::unique_ptr<Library> library;
+    std::once_flag qtInstanceMade;
+    std::unique_ptr<QVulkanInstance> qtInstance;
 };
 
 RenderEngine::RenderEngine(std::shared_ptr<platform::metal::Device> device)
@@ -138,7 +142,8 @@ RenderEngine::RenderEngine(std::shared_ptr<platform::metal::Device> device)
 
 RenderEngine::~RenderEngine()
 {
-    // The library's modules before the device they were made on.
+    // Qt's view of the instance and the library's modules before the device they were made on.
+    d->qtInstance.reset();
     d->library.reset();
 }
 
@@ -161,6 +166,25 @@ Library* RenderEngine::library() const
 {
     std::call_once(d->libraryMade, [this] { d->library = std::make_unique<Library>(d->device); });
     return d->library.get();
+}
+
+QVulkanInstance* RenderEngine::qtInstance() const
+{
+    std::call_once(d->qtInstanceMade, [this] {
+        // Qt makes its Vulkan instances through the platform of a GUI application.
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "Qt takes a Vulkan instance only in a GUI application";
+            return;
+        }
+        auto instance = std::make_unique<QVulkanInstance>();
+        instance->setVkInstance(d->device->instance());
+        if (instance->create())
+            d->qtInstance = std::move(instance);
+        else
+            VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
+                << "Qt does not take the Vulkan instance: error " << int(instance->errorCode());
+    });
+    return d->qtInstance.get();
 }
 
 // --- RenderContext ---

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QVulkanInstance;
+
 namespace platform::metal {
 class Device;
 struct DeviceDescription;
@@ -68,6 +70,9 @@ public:
     std::shared_ptr<platform::metal::Device> const& device() const;
     // The shader functions built into the program, loaded on first use.
     Library* library() const;
+    // Qt's view of the engine's own Vulkan instance, for a window that draws with this device; made on first use.
+    // Null where Qt cannot take the instance (logged).
+    QVulkanInstance* qtInstance() const;
 
 private:
     class Impl;
