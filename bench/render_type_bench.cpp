@@ -1,16 +1,19 @@
 // The automatic render type's question, measured: the video engine composing the same live scenes on the software
-// back-end and on the OpenGL back-end, one after the other in one run, at 720p and 1080p and 30 frames per second,
-// with a consumer of the sample sender taking every frame as ARGB32 as the virtual camera does (so the OpenGL figures
-// include reading each frame back). Two scenes: the synthetic camera alone in the live box (a webcam passed through),
-// and four full-size image layers over each other. Printed per scene, size and back-end: frames delivered,
+// back-end, on the OpenGL back-end and on the Vulkan one (the render type "Metal"), one after the other in one run,
+// at 720p and 1080p and 30 frames per second, with a consumer of the sample sender taking every frame as ARGB32 as
+// the virtual camera does (so the GPU figures include reading each frame back). Three scenes: the synthetic camera
+// alone in the live box (a webcam passed through), four full-size image layers over each other, and eight image
+// layers each with a palette, rounded corners and an HSL key. Printed per scene, size and back-end: frames delivered,
 // composition time (a frame's arrival after its own start stamp) p50 / p99, the video thread's CPU per frame, the
-// whole process's CPU per frame (which counts the worker threads of a CPU rasteriser such as Mesa's llvmpipe), and
-// the ratios OpenGL / software; first the OpenGL renderer found and what the automatic choice makes of it.
+// whole process's CPU per frame (which counts the worker threads of a CPU rasteriser such as Mesa's llvmpipe and
+// lavapipe), and the ratios to software and of Vulkan to OpenGL; first the OpenGL renderer and the Vulkan device
+// found and what the automatic choice makes of them.
 //
 //     vz_render_type_bench [seconds per case, default 5]
 //
-// Needs a display with OpenGL (xvfb-run, or the desktop); without one only the software cases run. Its settings
-// store and native settings live in a temporary folder, never in the user's own.
+// Needs a display with OpenGL (xvfb-run, or the desktop) for the OpenGL cases and a Vulkan driver for the Vulkan
+// ones; the cases a machine cannot run are left out. Its settings store and native settings live in a temporary
+// folder, never in the user's own.
 
 #include "bench/frame_consumer.h"
 #include "bench/percentile.h"
@@ -25,16 +28,19 @@
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/core.h"
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/renderer_probe.h"
 #include "libcore/video/layer/i_layer.h"
+#include "libcore/video/palette.h"
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/source.h"
 #include "platform/capture/synthetic_camera.h"
+#include "platform/metal/device_list.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -124,6 +130,29 @@ bool buildPictureScene(core::video::Core& engine, QStringList const& pictures)
     return waitUntilReady(layers);
 }
 
+// Eight full-size pictures, each with a palette, rounded corners and an HSL key that keys out nothing of them, so
+// that every layer is composed with all three.
+bool buildEffectsScene(core::video::Core& engine, QStringList const& pictures)
+{
+    auto const layers = liveLayers(engine, 8);
+    if (layers.isEmpty())
+        return false;
+    core::video::Palette palette;
+    palette.brightness = 20;
+    palette.contrast = 30;
+    palette.saturation = 40;
+    for (int i = 0; i < 8; ++i) {
+        show(layers[i], QSharedPointer<core::video::source::info::ImageInfo>::create(pictures[i % pictures.size()]));
+        layers[i]->setPalette(palette);
+        layers[i]->setCornerRadius(0.2f);
+        core::video::chromakey::Chromakey* const key = layers[i]->chromakey();
+        key->setAlgorithmType(core::video::chromakey::AlgorithmType::hsl_keying);
+        key->setSetupMode(core::video::chromakey::SetupMode::picker);
+        key->setEnabled(true);
+    }
+    return waitUntilReady(layers);
+}
+
 struct Figures
 {
     std::size_t frames = 0;
@@ -166,7 +195,14 @@ Figures measure(Consumer& consumer, int fps, double seconds)
 
 char const* name(RenderType type)
 {
-    return type == RenderType::OpenGL ? "OpenGL" : "software";
+    switch (type) {
+    case RenderType::OpenGL:
+        return "OpenGL";
+    case RenderType::Metal:
+        return "Vulkan";
+    default:
+        return "software";
+    }
 }
 
 // One engine on the back-end, each scene built and measured at each size in turn, keyed "scene size". Empty when
@@ -186,11 +222,12 @@ Results run(RenderType type, QStringList const& pictures, int fps, double second
         if (engine.renderType() != type) {
             std::printf("%s: the engine runs on another back-end, left out\n", name(type));
         } else {
-            for (char const* scene : {"camera", "4 pictures"}) {
-                bool const built =
-                    std::string(scene) == "camera" ? buildCameraScene(engine) : buildPictureScene(engine, pictures);
+            for (std::string const scene : {"camera", "4 pictures", "8 effects"}) {
+                bool const built = scene == "camera"       ? buildCameraScene(engine)
+                                   : scene == "4 pictures" ? buildPictureScene(engine, pictures)
+                                                           : buildEffectsScene(engine, pictures);
                 if (!built)
-                    std::fprintf(stderr, "warning: the %s scene did not become ready\n", scene);
+                    std::fprintf(stderr, "warning: the %s scene did not become ready\n", scene.c_str());
                 for (auto const size : {core::video::resolution::Type::P720, core::video::resolution::Type::P1080}) {
                     if (!engine.setResolutionType(size)) {
                         std::fprintf(stderr, "the engine refused a size\n");
@@ -199,7 +236,7 @@ Results run(RenderType type, QStringList const& pictures, int fps, double second
                     pump(1500);
                     QSize const frame = engine.frameSize();
                     std::string const key =
-                        std::string(scene) + " " + std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+                        scene + " " + std::to_string(frame.width()) + "x" + std::to_string(frame.height());
                     results.emplace_back(key, measure(consumer, fps, seconds));
                 }
             }
@@ -234,21 +271,32 @@ int main(int argc, char** argv)
 
     core::gl::RendererProbe const probe = core::gl::probeRenderer(QOpenGLContext::globalShareContext());
     core::video::BackEndOffer offer;
+    platform::metal::DeviceListing const vulkan = platform::metal::listDevices();
+    int const vulkanDevice = platform::metal::defaultDeviceIndex(vulkan.devices);
+    if (vulkanDevice >= 0) {
+        offer.metal = true;
+        offer.metalDevice = vulkan.devices[std::size_t(vulkanDevice)].name;
+        offer.metalOnHardware = platform::metal::isHardware(vulkan.devices[std::size_t(vulkanDevice)].type);
+    } else {
+        offer.metalFailure = vulkan.failure;
+    }
     offer.openGL = probe.usable;
     offer.openGLRenderer = probe.renderer;
     offer.softwareRasterizer = core::gl::isSoftwareRasterizer(probe.renderer);
     offer.openGLFailure = probe.failure;
     core::video::RenderTypeChoice const automatic = core::video::chooseRenderType(RenderType::Automatic, offer);
     std::printf("OpenGL renderer: %s\n", probe.renderer.isEmpty() ? "none" : qPrintable(probe.renderer));
+    std::printf("Vulkan device: %s\n", offer.metal ? qPrintable(offer.metalDevice) : qPrintable(offer.metalFailure));
     std::printf("automatic render type: %s (%s)\n", name(automatic.type), qPrintable(automatic.reason));
 
     constexpr int fps = 30;
     QStringList const pictures = makePictures(home.path());
-    std::printf("live box: the synthetic camera, then 4 full-size image layers; %d fps, %.1f s per case, every frame "
-                "taken as ARGB32\n\n",
+    std::printf("live box: the synthetic camera, then 4 full-size image layers, then 8 with palette, corners and HSL "
+                "key; %d fps, %.1f s per case, every frame taken as ARGB32\n\n",
                 fps, seconds);
     Results const software = run(RenderType::Software, pictures, fps, seconds);
     Results const opengl = probe.usable ? run(RenderType::OpenGL, pictures, fps, seconds) : Results();
+    Results const metal = offer.metal ? run(RenderType::Metal, pictures, fps, seconds) : Results();
 
     std::printf("\n%-20s %-9s %-15s %-22s %-16s %-16s\n", "scene", "back-end", "frames", "composition p50/p99 ms",
                 "thread CPU ms", "process CPU ms");
@@ -260,14 +308,29 @@ int main(int argc, char** argv)
                         f.expected, f.composeP50, f.composeP99, f.threadCpuP50, f.processCpu);
         };
         print("software", soft);
-        auto const gl =
-            std::find_if(opengl.begin(), opengl.end(), [&](auto const& entry) { return entry.first == size; });
-        if (gl == opengl.end())
-            continue;
-        print("OpenGL", gl->second);
-        if (soft.composeP50 > 0 && soft.processCpu > 0)
-            std::printf("%-20s OpenGL / software: composition p50 %.2f, process CPU per frame %.2f\n", size.c_str(),
-                        gl->second.composeP50 / soft.composeP50, gl->second.processCpu / soft.processCpu);
+        auto const find = [&](Results const& results) -> Figures const* {
+            auto const found =
+                std::find_if(results.begin(), results.end(), [&](auto const& entry) { return entry.first == size; });
+            return found == results.end() ? nullptr : &found->second;
+        };
+        Figures const* const gl = find(opengl);
+        Figures const* const vk = find(metal);
+        auto const ratio = [&](char const* what, Figures const& a, Figures const& b) {
+            if (b.composeP50 > 0 && b.composeP99 > 0 && b.processCpu > 0)
+                std::printf("%-20s %s: composition p50 %.2f, p99 %.2f, process CPU per frame %.2f\n", size.c_str(),
+                            what, a.composeP50 / b.composeP50, a.composeP99 / b.composeP99,
+                            a.processCpu / b.processCpu);
+        };
+        if (gl)
+            print("OpenGL", *gl);
+        if (vk)
+            print("Vulkan", *vk);
+        if (gl)
+            ratio("OpenGL / software", *gl, soft);
+        if (vk)
+            ratio("Vulkan / software", *vk, soft);
+        if (gl && vk)
+            ratio("Vulkan / OpenGL", *vk, *gl);
     }
     core::media::camera::Explorer::deinitialize();
     platform::capture::synthetic::setEnabled(false);

@@ -33,6 +33,7 @@
 #include "libcore/video/render/task_manager.h"
 #include "libcore/video/titles/title_files_manager.h"
 #include "libcore/video/virtual_background/instance_register.h"
+#include "platform/metal/device_list.h"
 
 #include <QDebug>
 #include <QDir>
@@ -62,6 +63,11 @@
 static void registerShaderResources()
 {
     Q_INIT_RESOURCE(vezmora_shaders);
+}
+
+static void registerVulkanShaderResources()
+{
+    Q_INIT_RESOURCE(vezmora_vulkan_shaders);
 }
 
 namespace core::video {
@@ -210,11 +216,19 @@ public:
         BackEndOffer offer;
         std::unique_ptr<render::IEngine> metalEngine;
         if (mayTakeMetal) {
-            metalEngine = metal::createRenderEngine(device);
-            offer.metal = metalEngine != nullptr;
+            offerMetal(device, offer);
+            // Automatic never renders on a CPU rasteriser, so its engine is made only on a graphics processor.
+            if (offer.metal && (stored == RenderType::Metal || offer.metalOnHardware)) {
+                metalEngine = metal::createRenderEngine(device);
+                if (!metalEngine) {
+                    offer.metal = false;
+                    offer.metalFailure =
+                        QStringLiteral("the Vulkan back-end could not be made on '%1'").arg(offer.metalDevice);
+                }
+            }
         }
         // The question costs a context of its own, made and dropped: only asked when the answer counts.
-        if (mayTakeOpenGL && !offer.metal) {
+        if (mayTakeOpenGL && !metalEngine) {
             gl::RendererProbe const probe = gl::probeRenderer(QOpenGLContext::globalShareContext());
             offer.openGL = probe.usable;
             offer.openGLRenderer = probe.renderer;
@@ -240,8 +254,27 @@ public:
         }
     }
 
+    // The device the Vulkan back-end would take for the stored name, as it takes it: that name exactly, else the
+    // default one, a graphics processor before a CPU rasteriser.
+    static void offerMetal(QString const& deviceName, BackEndOffer& offer)
+    {
+        platform::metal::DeviceListing const listing = platform::metal::listDevices();
+        int index = platform::metal::deviceIndexByName(listing.devices, deviceName);
+        if (index < 0)
+            index = platform::metal::defaultDeviceIndex(listing.devices);
+        if (index < 0) {
+            offer.metalFailure = listing.failure.isEmpty() ? QStringLiteral("no Vulkan 1.3 device") : listing.failure;
+            return;
+        }
+        platform::metal::DeviceDescription const& chosen = listing.devices[static_cast<std::size_t>(index)];
+        offer.metal = true;
+        offer.metalDevice = chosen.name;
+        offer.metalOnHardware = platform::metal::isHardware(chosen.type);
+    }
+
     void useMetalEngine(std::unique_ptr<render::IEngine> metal)
     {
+        registerVulkanShaderResources();
         engine = std::move(metal);
         uiContext = engine->createContext(engine->mainAdapterId());
         taskManager = std::make_unique<render::TaskManager>(engine.get());
@@ -586,6 +619,12 @@ RenderTypeChoice chooseWithoutMetal(BackEndOffer const& offer, QString const& pr
             prefix + QStringLiteral("OpenGL renderer '%1' is a hardware one").arg(offer.openGLRenderer)};
 }
 
+// Why there is no Metal, as the start of the reason; nothing when no one asked.
+QString withoutMetal(BackEndOffer const& offer)
+{
+    return offer.metalFailure.isEmpty() ? QString() : offer.metalFailure + QStringLiteral("; ");
+}
+
 } // namespace
 
 RenderTypeChoice chooseRenderType(RenderType stored, BackEndOffer const& offer)
@@ -595,13 +634,23 @@ RenderTypeChoice chooseRenderType(RenderType stored, BackEndOffer const& offer)
     case RenderType::Software:
         return {RenderType::Software, QStringLiteral("set in the settings")};
     case RenderType::Automatic:
+        if (offer.metal && offer.metalOnHardware)
+            return {RenderType::Metal,
+                    automatic + QStringLiteral("Vulkan device '%1' is a graphics processor").arg(offer.metalDevice)};
         if (offer.metal)
-            return {RenderType::Metal, automatic + QStringLiteral("the Metal back-end is available")};
-        return chooseWithoutMetal(offer, automatic);
+            return chooseWithoutMetal(
+                offer, automatic + QStringLiteral("Vulkan device '%1' is a CPU rasteriser; ").arg(offer.metalDevice));
+        return chooseWithoutMetal(offer, automatic + withoutMetal(offer));
     case RenderType::Metal:
+        if (offer.metal && offer.metalOnHardware)
+            return {RenderType::Metal,
+                    QStringLiteral("set in the settings; Vulkan device '%1'").arg(offer.metalDevice)};
         if (offer.metal)
-            return {RenderType::Metal, QStringLiteral("set in the settings")};
-        return chooseWithoutMetal(offer, QStringLiteral("Metal set in the settings is not available; ") + automatic);
+            return {
+                RenderType::Metal,
+                QStringLiteral("set in the settings; Vulkan device '%1' is a CPU rasteriser").arg(offer.metalDevice)};
+        return chooseWithoutMetal(offer, QStringLiteral("Metal set in the settings is not available; ") + automatic +
+                                             withoutMetal(offer));
     case RenderType::OpenGL:
         if (!offer.openGL)
             return {RenderType::Software, QStringLiteral("OpenGL set in the settings, but ") + offer.openGLFailure};

@@ -28,8 +28,12 @@ namespace core::video {
 // What this machine offers the engine's choice of back-end. OpenGL is asked only when the choice may take it.
 struct BackEndOffer
 {
-    // A Metal back-end could be made on the rendering device.
+    // A Metal back-end (Vulkan here) can be had on the device it would render on, and that device's name and kind;
+    // else why not, in words for the log.
     bool metal = false;
+    QString metalDevice;
+    bool metalOnHardware = false;
+    QString metalFailure;
     // A desktop OpenGL 3.3 context can be made and used from the video thread.
     bool openGL = false;
     // Its GL_RENDERER, and whether that names a rasteriser drawing on the CPU.
@@ -46,10 +50,11 @@ struct RenderTypeChoice
     QString reason;
 };
 
-// The back-end for a stored render type. Automatic takes Metal where it exists, else OpenGL on a hardware renderer,
-// else software: a CPU rasteriser behind OpenGL composes more slowly than the software back-end does. Metal where
-// it does not exist chooses as automatic does. OpenGL set by the user stays OpenGL whatever the renderer, and is
-// software only when no usable context can be made. Software and any unknown code are software.
+// The back-end for a stored render type. Automatic takes Metal on a graphics processor, else OpenGL on a hardware
+// renderer, else software: a CPU rasteriser behind Vulkan or OpenGL composes more slowly than the software back-end
+// does. Metal set by the user stays Metal on a CPU rasteriser; where it cannot be had it chooses as automatic does.
+// OpenGL set by the user stays OpenGL whatever the renderer, and is software only when no usable context can be made.
+// Software and any unknown code are software.
 RenderTypeChoice chooseRenderType(RenderType stored, BackEndOffer const& offer);
 
 // The video engine: it chooses and owns the render back-end (software, OpenGL or Metal), owns the scene services,

@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
+class QVulkanInstance;
+
 namespace platform::metal {
 class Device;
-}
+struct DeviceDescription;
+} // namespace platform::metal
 
 namespace core::video::metal {
 
@@ -44,6 +47,9 @@ std::unique_ptr<render::IEngine> createRenderEngine(QString const& deviceName);
 
 // Every Vulkan device of the system, in the loader's order; empty without a driver.
 std::vector<RenderDevice> renderDeviceList();
+// The entries renderDeviceList() makes of these devices: the default is the device defaultDeviceIndex() takes, and
+// every device of its name.
+std::vector<RenderDevice> renderDevicesOf(std::vector<platform::metal::DeviceDescription> const& devices);
 
 // By a case-insensitive search of the device's name.
 Vendor vendorFromDevice(QString const& deviceName);
@@ -64,6 +70,9 @@ public:
     std::shared_ptr<platform::metal::Device> const& device() const;
     // The shader functions built into the program, loaded on first use.
     Library* library() const;
+    // Qt's view of the engine's own Vulkan instance, for a window that draws with this device; made on first use.
+    // Null where Qt cannot take the instance (logged).
+    QVulkanInstance* qtInstance() const;
 
 private:
     class Impl;

@@ -27,8 +27,11 @@ TEST(VideoCoreOpenGLFailure, FallsBackToSoftwareWhenNoContextCanBeMade)
     } const cases[] = {
         {RenderType::OpenGL,
          "Video core: render type: Software (OpenGL set in the settings, but no OpenGL 3.3 context can be made)"},
-        {RenderType::Automatic, "Video core: render type: Software (automatic: no OpenGL 3.3 context can be made)"},
+        {RenderType::Automatic,
+         "Video core: render type: Software (automatic: no Vulkan driver; no OpenGL 3.3 context can be made)"},
     };
+    // The choice between OpenGL and software alone: the Vulkan driver is hidden.
+    NoVulkanDriver const noVulkan;
     for (auto const& c : cases) {
         SCOPED_TRACE(int(c.stored));
         FrameConsumer consumer;

@@ -10,11 +10,13 @@
 #include "libcore/video/gl/video_thread_gl_context.h"
 #include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/interfaces/render/i_engine.h"
+#include "platform/metal/device_list.h"
 #include "tests/libcore/video/core_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/vulkan_env.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,23 +105,42 @@ TEST(VideoCoreOpenGL, TheProbeFindsAUsableContextAndTellsLlvmpipeIsASoftwareRast
     EXPECT_EQ(QOpenGLContext::currentContext(), before) << "the probe leaves no context of its own current";
 }
 
-// Automatic, and Metal where it does not exist, take the software back-end on a CPU rasteriser, naming it.
+// The name lavapipe gives itself, which holds the version of LLVM it was built with.
+std::string lavapipeName()
+{
+    test_support::setUpVulkan();
+    platform::metal::DeviceListing const listing = platform::metal::listDevices();
+    int const index = platform::metal::defaultDeviceIndex(listing.devices);
+    return index < 0 ? std::string("(none)") : listing.devices[std::size_t(index)].name.toStdString();
+}
+
+// Automatic, and Metal where there is no Vulkan driver, take the software back-end on a CPU rasteriser, naming it;
+// so does automatic beside lavapipe, the CPU rasteriser behind Vulkan.
 TEST(VideoCoreOpenGL, AutomaticAndMissingMetalTakeSoftwareOnLlvmpipe)
 {
     std::string const renderer = probedRenderer();
     struct
     {
         RenderType stored;
+        bool vulkan;
         std::string line;
     } const cases[] = {
-        {RenderType::Automatic,
-         "Video core: render type: Software (automatic: OpenGL renderer '" + renderer + "' is a software rasteriser)"},
-        {RenderType::Metal, "Video core: render type: Software (Metal set in the settings is not available; "
-                            "automatic: OpenGL renderer '" +
-                                renderer + "' is a software rasteriser)"},
+        {RenderType::Automatic, false,
+         "Video core: render type: Software (automatic: no Vulkan driver; OpenGL renderer '" + renderer +
+             "' is a software rasteriser)"},
+        {RenderType::Metal, false,
+         "Video core: render type: Software (Metal set in the settings is not available; automatic: no Vulkan "
+         "driver; OpenGL renderer '" +
+             renderer + "' is a software rasteriser)"},
+        {RenderType::Automatic, true,
+         "Video core: render type: Software (automatic: Vulkan device '" + lavapipeName() +
+             "' is a CPU rasteriser; OpenGL renderer '" + renderer + "' is a software rasteriser)"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(int(c.stored));
+        std::optional<NoVulkanDriver> noVulkan;
+        if (!c.vulkan)
+            noVulkan.emplace();
         FrameConsumer consumer;
         auto const records = test_support::recordsLoggedBy([&] {
             Engine engine(c.stored);
@@ -134,7 +156,7 @@ TEST(VideoCoreOpenGL, AutomaticAndMissingMetalTakeSoftwareOnLlvmpipe)
         });
         EXPECT_EQ(choiceLines(records), std::vector<std::string>{c.line});
         for (auto const& record : records)
-            EXPECT_EQ(record.text.find("render type: Metal"), std::string::npos) << "no Metal exists here";
+            EXPECT_EQ(record.text.find("render type: Metal"), std::string::npos) << "no Metal is taken here";
         expectNothingAboveInfo(records);
     }
 }

@@ -18,6 +18,7 @@
 #include "tests/support/stored_values.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/vulkan_env.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,9 +91,21 @@ core::video::BackEndOffer noGL()
     return offer;
 }
 
-core::video::BackEndOffer withMetal(core::video::BackEndOffer offer)
+char const* const gpuVulkan = "AMD Radeon RX 6600 (RADV NAVI23)";
+char const* const lavapipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+
+// A Vulkan device the back-end can be had on: a graphics processor, or lavapipe.
+core::video::BackEndOffer withMetal(core::video::BackEndOffer offer, char const* device = gpuVulkan)
 {
     offer.metal = true;
+    offer.metalDevice = QString::fromLatin1(device);
+    offer.metalOnHardware = device != lavapipe;
+    return offer;
+}
+
+core::video::BackEndOffer withoutVulkan(core::video::BackEndOffer offer)
+{
+    offer.metalFailure = QStringLiteral("no Vulkan driver");
     return offer;
 }
 
@@ -106,8 +119,25 @@ TEST(VideoCoreBackEnd, TheChoiceFollowsTheStoredTypeAndWhatTheMachineOffers)
          "automatic: OpenGL renderer 'llvmpipe (LLVM 15.0.6, 256 bits)' is a software rasteriser"},
         {"automatic, no context", RenderType::Automatic, noGL(), RenderType::Software,
          "automatic: no OpenGL 3.3 context can be made"},
-        {"automatic, Metal there", RenderType::Automatic, withMetal(softwareGL()), RenderType::Metal,
-         "automatic: the Metal back-end is available"},
+        {"automatic, Vulkan on a GPU", RenderType::Automatic, withMetal(softwareGL()), RenderType::Metal,
+         "automatic: Vulkan device 'AMD Radeon RX 6600 (RADV NAVI23)' is a graphics processor"},
+        // Automatic never takes a CPU rasteriser, behind Vulkan or OpenGL.
+        {"automatic, lavapipe and llvmpipe", RenderType::Automatic, withMetal(softwareGL(), lavapipe),
+         RenderType::Software,
+         "automatic: Vulkan device 'llvmpipe (LLVM 15.0.6, 256 bits)' is a CPU rasteriser; OpenGL renderer "
+         "'llvmpipe (LLVM 15.0.6, 256 bits)' is a software rasteriser"},
+        {"automatic, lavapipe and hardware OpenGL", RenderType::Automatic, withMetal(hardwareGL(), lavapipe),
+         RenderType::OpenGL,
+         "automatic: Vulkan device 'llvmpipe (LLVM 15.0.6, 256 bits)' is a CPU rasteriser; OpenGL renderer 'AMD "
+         "Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)' is a hardware one"},
+        {"automatic, no Vulkan driver", RenderType::Automatic, withoutVulkan(hardwareGL()), RenderType::OpenGL,
+         "automatic: no Vulkan driver; OpenGL renderer 'AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM "
+         "3.49)' is a hardware one"},
+        {"Metal without a Vulkan driver", RenderType::Metal, withoutVulkan(noGL()), RenderType::Software,
+         "Metal set in the settings is not available; automatic: no Vulkan driver; no OpenGL 3.3 context can be "
+         "made"},
+        {"Metal on lavapipe", RenderType::Metal, withMetal(hardwareGL(), lavapipe), RenderType::Metal,
+         "set in the settings; Vulkan device 'llvmpipe (LLVM 15.0.6, 256 bits)' is a CPU rasteriser"},
         {"Metal missing, hardware OpenGL", RenderType::Metal, hardwareGL(), RenderType::OpenGL,
          "Metal set in the settings is not available; automatic: OpenGL renderer 'AMD Radeon RX 6600 (radeonsi, "
          "navi23, LLVM 15.0.6, DRM 3.49)' is a hardware one"},
@@ -116,7 +146,8 @@ TEST(VideoCoreBackEnd, TheChoiceFollowsTheStoredTypeAndWhatTheMachineOffers)
          "bits)' is a software rasteriser"},
         {"Metal missing, no context", RenderType::Metal, noGL(), RenderType::Software,
          "Metal set in the settings is not available; automatic: no OpenGL 3.3 context can be made"},
-        {"Metal there", RenderType::Metal, withMetal(noGL()), RenderType::Metal, "set in the settings"},
+        {"Metal there", RenderType::Metal, withMetal(noGL()), RenderType::Metal,
+         "set in the settings; Vulkan device 'AMD Radeon RX 6600 (RADV NAVI23)'"},
         // The user's OpenGL stands even on a CPU rasteriser; only an unusable context turns it into software.
         {"OpenGL, hardware", RenderType::OpenGL, hardwareGL(), RenderType::OpenGL,
          "set in the settings; OpenGL renderer 'AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)'"},
@@ -166,7 +197,7 @@ TEST(VideoCoreBackEnd, CpuRasterisersAreToldFromHardwareRenderers)
 }
 
 // The back-end each stored render type ends in where Qt can make no OpenGL context (this program's offscreen
-// platform) and no Metal exists: one line with the choice and its reason, nothing above Info.
+// platform) and no Vulkan driver is there: one line with the choice and its reason, nothing above Info.
 struct VideoCoreBackEndCase
 {
     RenderType stored;
@@ -175,11 +206,13 @@ struct VideoCoreBackEndCase
 
 TEST(VideoCoreBackEnd, WithoutOpenGLEveryRenderTypeEndsInTheSoftwareBackEndWithOneLine)
 {
+    NoVulkanDriver const noVulkan;
     std::vector<VideoCoreBackEndCase> const cases = {
-        {RenderType::Automatic, {"Video core: render type: Software (automatic: no OpenGL 3.3 context can be made)"}},
+        {RenderType::Automatic,
+         {"Video core: render type: Software (automatic: no Vulkan driver; no OpenGL 3.3 context can be made)"}},
         {RenderType::Metal,
-         {"Video core: render type: Software (Metal set in the settings is not available; automatic: no OpenGL 3.3 "
-          "context can be made)"}},
+         {"Video core: render type: Software (Metal set in the settings is not available; automatic: no Vulkan "
+          "driver; no OpenGL 3.3 context can be made)"}},
         {RenderType::OpenGL,
          {"Video core: render type: Software (OpenGL set in the settings, but no OpenGL 3.3 context can be made)"}},
         {RenderType::Software, {"Video core: render type: Software (set in the settings)"}},
@@ -219,6 +252,55 @@ TEST(VideoCoreBackEnd, WithoutOpenGLEveryRenderTypeEndsInTheSoftwareBackEndWithO
         EXPECT_EQ(type, RenderType::Software);
         EXPECT_FALSE(hasTaskManager);
         EXPECT_EQ(engineType, core::video::render::Type::Software);
+    }
+}
+
+// With lavapipe, Mesa's CPU rasteriser behind Vulkan, as the only device: automatic leaves it for the software
+// back-end, and the user's Metal renders on it (the name the user chose is not there: the warning, then the default).
+TEST(VideoCoreBackEnd, LavapipeIsTakenOnlyWhenMetalIsSet)
+{
+    test_support::setUpVulkan();
+    struct
+    {
+        RenderType stored;
+        RenderType type;
+        core::video::render::Type engineType;
+        char const* line;
+    } const cases[] = {
+        {RenderType::Automatic, RenderType::Software, core::video::render::Type::Software,
+         "Video core: render type: Software (automatic: Vulkan device 'llvmpipe"},
+        {RenderType::Metal, RenderType::Metal, core::video::render::Type::Metal,
+         "Video core: render type: Metal, device = 'Card 2' (set in the settings; Vulkan device 'llvmpipe"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(int(c.stored));
+        RenderType type = RenderType::Automatic;
+        bool hasTaskManager = false;
+        core::video::render::Type engineType = core::video::render::Type::OpenGL;
+        auto const records = test_support::recordsLoggedBy([&] {
+            Engine engine(c.stored);
+            engine.settings.general()->setVideoRenderingDevice(QStringLiteral("Card 2"));
+            engine.init();
+            type = engine.core->renderType();
+            hasTaskManager = engine.core->taskManager() != nullptr;
+            engineType = engine.core->renderEngine()->type();
+            ASSERT_NE(engine.core->uiContext(), nullptr);
+            EXPECT_EQ(engine.core->uiContext()->type(), c.engineType);
+        });
+        std::vector<std::string> choiceLines;
+        for (auto const& line : engineLines(records))
+            if (line.rfind("Video core: render type", 0) == 0)
+                choiceLines.push_back(line);
+        ASSERT_EQ(choiceLines.size(), 1u);
+        EXPECT_EQ(choiceLines[0].rfind(c.line, 0), 0u) << choiceLines[0];
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(engineType, c.engineType);
+        EXPECT_EQ(hasTaskManager, c.type == RenderType::Metal);
+        bool const made = std::any_of(records.begin(), records.end(), [](auto const& record) {
+            return record.text.rfind("Video core: created metal::RenderEngine with device 'llvmpipe", 0) == 0;
+        });
+        // Automatic never makes an engine on the CPU rasteriser only to leave it.
+        EXPECT_EQ(made, c.type == RenderType::Metal);
     }
 }
 

@@ -76,6 +76,33 @@ private:
 };
 
 // A consumer of the sample sender, called on the video thread.
+// The Vulkan loader finds no driver while one lives.
+class NoVulkanDriver
+{
+public:
+    NoVulkanDriver() : m_files(qgetenv("VK_DRIVER_FILES")), m_icds(qgetenv("VK_ICD_FILENAMES"))
+    {
+        qputenv("VK_DRIVER_FILES", "/nonexistent/vulkan_driver.json");
+        qputenv("VK_ICD_FILENAMES", "/nonexistent/vulkan_driver.json");
+    }
+    ~NoVulkanDriver()
+    {
+        restore("VK_DRIVER_FILES", m_files);
+        restore("VK_ICD_FILENAMES", m_icds);
+    }
+
+private:
+    static void restore(char const* name, QByteArray const& value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QByteArray const m_files;
+    QByteArray const m_icds;
+};
+
 class FrameConsumer : public core::ISampleStealer
 {
 public:

@@ -79,7 +79,7 @@ public:
         if (!hasCallback.load())
             return;
         video::render::Type const type = contextType(context);
-        if (type == video::render::Type::OpenGL && (!pool || queueId == noQueue || !taskManager))
+        if (type != video::render::Type::Software && (!pool || queueId == noQueue || !taskManager))
             return;
         DisplayCapturer::StreamDesc desc;
         desc.displayId = displayId;
@@ -99,6 +99,14 @@ public:
                 deliver(std::make_shared<ImageSample>(image));
             break;
         }
+        case video::render::Type::Metal:
+            if (ITexture* texture = frame->texture()) {
+                deliver(std::make_shared<TextureSample>(texture, true));
+                break;
+            }
+            // No context of this platform makes a texture over the frame's own pixels: they are uploaded, as for
+            // OpenGL.
+            [[fallthrough]];
         case video::render::Type::OpenGL: {
             std::shared_ptr<IVideoSample> target = pool->getAnySample(frame->size());
             if (!target)
@@ -106,11 +114,6 @@ public:
             QImage const image = frame->image();
             if (!image.isNull())
                 taskManager->uploadFrame(std::make_shared<ImageSample>(image), target, queueId);
-            break;
-        }
-        case video::render::Type::Metal: {
-            if (ITexture* texture = frame->texture())
-                deliver(std::make_shared<TextureSample>(texture, true));
             break;
         }
         }
@@ -194,7 +197,7 @@ struct StaticAreaCapturer::Impl
             if (it != frames.end())
                 *it = DesktopFrame{sample, part};
         });
-        if (contextType(context) == video::render::Type::OpenGL && core && core->taskManager()) {
+        if (contextType(context) != video::render::Type::Software && core && core->taskManager()) {
             stream->pool = context->factory()->createSamplePool(VideoSampleType::Texture,
                                                                 (unsigned long)DisplayCapturer::maxFrames());
             stream->queueId = core->taskManager()->prepareQueue(stream.get(), DisplayCapturer::maxFrames());

@@ -11,6 +11,8 @@ user's machine: glslang holds each source to the letter of the GLSL grammar inst
   or of a folder above it, calling each function of the filter signature vec4 f(vec4, vec2) that it defines.
 - ".vsh"/".vert" are vertex, ".fsh"/".frag" fragment sources; Metal sources are not GLSL and are skipped; any
   other file fails, so that a new kind of source is not left unchecked unnoticed.
+- The Vulkan back-end's folder "vulkan" (right under FOLDER) is skipped: its GLSL 450 sources are compiled to
+  SPIR-V and validated by the build itself.
 
 Usage: check_shader_sources.py FOLDER   (exit status 0 when every source passes)
        check_shader_sources.py --self-check
@@ -26,6 +28,7 @@ import tempfile
 VERSION = "330 core "
 STAGES = {".vsh": "vert", ".vert": "vert", ".fsh": "frag", ".frag": "frag"}
 NOT_GLSL = {".metal", ".metallib"}
+VULKAN = "vulkan"
 CALLS = "__FUNCS_CALLS__"
 DEFINITIONS = "__FUNCS_DEFINITIONS__"
 KNOWN_PLACEHOLDERS = {"__VERSION__", CALLS, DEFINITIONS}
@@ -68,6 +71,8 @@ def check_folder(folder):
     failures = []
     sources = []
     for root, dirs, files in os.walk(folder):
+        if root == folder and VULKAN in dirs:
+            dirs.remove(VULKAN)
         dirs.sort()
         for name in sorted(files):
             path = os.path.join(root, name)
@@ -142,6 +147,10 @@ def self_check():
         ("a placeholder the loader does not fill", {"a.fsh": fragment.replace("vec4(1.0)", "__COLOR__")}, False),
         ("an unknown kind of file", {"a.glsl": fragment}, False),
         ("Metal sources are skipped", {"a.fsh": fragment, "m/x.metal": "kernel void f() {}\n"}, True),
+        ("the Vulkan folder is skipped", {"a.fsh": fragment, "vulkan/x.functions": "x frag x.frag\n",
+                                          "vulkan/x.frag": "#version 450\nlayout(location = 0) out vec4 c;\n"}, True),
+        ("only the Vulkan folder right under the root is skipped",
+         {"f/vulkan/x.functions": "x frag x.frag\n"}, False),
     ]
     wrong = []
     for title, files, passes in cases:

@@ -1,0 +1,40 @@
+#include "libcore/video/metal/command_queue.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "platform/metal/command_buffer.h"
+#include "platform/metal/device.h"
+
+#include <QString>
+
+#include <stdexcept>
+#include <utility>
+
+namespace core::video::metal {
+
+CommandQueue::CommandQueue(std::shared_ptr<platform::metal::Device> device) : m_device(std::move(device))
+{
+    if (!m_device)
+        throw std::invalid_argument("A Vulkan command queue needs a device.");
+}
+
+CommandQueue::~CommandQueue() = default;
+
+std::shared_ptr<platform::metal::CommandBuffer> CommandQueue::createBuffer() const
+{
+    auto buffer = m_device->createCommandBuffer();
+    buffer->addCompletedHandler([](platform::metal::CommandBuffer& completed) {
+        if (completed.status() != platform::metal::CommandStatus::Error)
+            return;
+        QString const why = completed.errorDescription();
+        VZ_LOG(P7::Error, vz::log::Channel::MetalCommands)
+            << (why.isEmpty() ? QStringLiteral("a command buffer ended with an error") : why);
+    });
+    return buffer;
+}
+
+platform::metal::Device& CommandQueue::device() const
+{
+    return *m_device;
+}
+
+} // namespace core::video::metal

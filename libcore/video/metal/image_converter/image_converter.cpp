@@ -1,0 +1,534 @@
+#include "libcore/video/metal/image_converter/image_converter.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/media/i_native_sample.h"
+#include "libcore/media/i_video_sample.h"
+#include "libcore/media/i_video_sample_callback.h"
+#include "libcore/media/image_sample.h"
+#include "libcore/media/raw_frame_sample.h"
+#include "libcore/media/texture_sample.h"
+#include "libcore/video/interfaces/render/i_upload_frame.h"
+#include "libcore/video/metal/command_queue.h"
+#include "libcore/video/metal/image_converter/image_converter_formats.h"
+#include "libcore/video/metal/library.h"
+#include "libcore/video/metal/render_engine.h"
+#include "libcore/video/metal/texture.h"
+#include "platform/metal/command_buffer.h"
+#include "platform/metal/device.h"
+#include "platform/metal/pipeline.h"
+#include "platform/metal/resources.h"
+
+#include <QImage>
+#include <QTextStream>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace core::video::metal {
+
+namespace {
+
+using platform::metal::PixelFormat;
+
+constexpr std::size_t kMaxSpareInputs = 4;
+
+// The reasons a frame is refused, each logged once per converter.
+enum Refusal : unsigned {
+    RefusedNotReady = 1u << 0,
+    RefusedNoPixels = 1u << 1,
+    RefusedSize = 1u << 2,
+    RefusedFormat = 1u << 3,
+    RefusedShortFrame = 1u << 4,
+    RefusedOutput = 1u << 5,
+    RefusedAllocation = 1u << 6,
+};
+
+bool planeFormat(unsigned vulkanFormat, PixelFormat& format)
+{
+    switch (vulkanFormat) {
+    case render::kConverterFormatBGRA8:
+        format = PixelFormat::BGRA8;
+        return true;
+    case render::kConverterFormatRGBA8:
+        format = PixelFormat::RGBA8;
+        return true;
+    case render::kConverterFormatR8:
+        format = PixelFormat::R8;
+        return true;
+    case render::kConverterFormatRG8:
+        format = PixelFormat::RG8;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::size_t alignedTo4(std::size_t bytes)
+{
+    return (bytes + 3) / 4 * 4;
+}
+
+// The bytes of a frame in main memory and what holds them while they are copied.
+struct FrameBytes
+{
+    QSize size;
+    media::PixelFormat format = media::PixelFormat::Unknown;
+    std::uint8_t const* data = nullptr;
+    std::size_t byteCount = 0;
+    int stride = 0;
+    // The planes a native capture buffer describes; empty otherwise.
+    std::vector<media::Plane> planes;
+    std::shared_ptr<media::INativeSample> native;
+    QImage image;
+};
+
+FrameBytes fromNative(std::shared_ptr<media::INativeSample> const& native)
+{
+    FrameBytes bytes;
+    bytes.native = native;
+    bytes.size = native->size();
+    bytes.format = native->format();
+    bytes.data = native->buffer();
+    bytes.byteCount = native->byteCount();
+    bytes.stride = native->stride(-1);
+    for (std::size_t plane = 0; plane < native->planeCount(); ++plane)
+        bytes.planes.push_back(native->plane(int(plane)));
+    return bytes;
+}
+
+// Where the frame's bytes are: a native capture buffer first, then a raw frame's pixel buffer or an image sample's
+// picture. Nothing (a null data pointer) for any other frame.
+FrameBytes frameBytes(render::IUploadFrame const& frame, media::IVideoSample const& sample)
+{
+    switch (sample.m_sampleType) {
+    case media::VideoSampleType::RawFrame: {
+        auto const* const raw = dynamic_cast<media::RawFrameSample const*>(&sample);
+        if (!raw)
+            return {};
+        if (raw->nativeSample())
+            return fromNative(raw->nativeSample());
+        if (!raw->pixels())
+            return {};
+        FrameBytes bytes;
+        bytes.size = QSize(frame.width(), frame.height());
+        bytes.format = raw->format();
+        bytes.data = raw->pixels();
+        bytes.byteCount = raw->bufferSize();
+        bytes.stride = raw->stride(-1);
+        return bytes;
+    }
+    case media::VideoSampleType::Image: {
+        auto const* const image = dynamic_cast<media::ImageSample const*>(&sample);
+        if (!image)
+            return {};
+        if (image->nativeSample())
+            return fromNative(image->nativeSample());
+        if (image->image().isNull())
+            return {};
+        FrameBytes bytes;
+        bytes.image = image->image().format() == QImage::Format_ARGB32_Premultiplied
+                          ? image->image()
+                          : image->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        bytes.size = bytes.image.size();
+        bytes.format = media::PixelFormat::ARGB32_Premultiplied;
+        bytes.data = bytes.image.constBits();
+        bytes.byteCount = std::size_t(bytes.image.sizeInBytes());
+        bytes.stride = int(bytes.image.bytesPerLine());
+        return bytes;
+    }
+    default:
+        return {};
+    }
+}
+
+// One input plane: where its rows start in the frame and how far apart they are.
+struct PlaneSource
+{
+    QSize size;
+    PixelFormat format = PixelFormat::RGBA8;
+    std::uint8_t const* first = nullptr;
+    std::size_t stride = 0;
+    std::size_t rowBytes = 0;
+};
+
+// False when the frame's bytes do not hold the plane.
+bool placePlane(render::ConverterFormat const& format, FrameBytes const& bytes, int plane, PlaneSource& source)
+{
+    source.size = format.inputTextureSize(bytes.size, plane);
+    if (source.size.width() <= 0 || source.size.height() <= 0 ||
+        !planeFormat(format.inputTextureFormat(plane), source.format))
+        return false;
+    source.rowBytes =
+        std::size_t(source.size.width()) * std::size_t(platform::metal::bytesPerPixel(source.format));
+    auto const rows = std::size_t(source.size.height());
+
+    if (std::size_t(plane) < bytes.planes.size() && bytes.planes[std::size_t(plane)].data) {
+        // A plane the capture buffer describes itself.
+        media::Plane const& described = bytes.planes[std::size_t(plane)];
+        source.first = described.data;
+        source.stride = std::size_t(described.bytesPerRow);
+        return source.stride >= source.rowBytes && described.height >= rows;
+    }
+
+    std::size_t offset = 0;
+    std::vector<media::BufferPlane> layout;
+    try {
+        layout = media::planeLayout(bytes.format, bytes.size.width(), bytes.size.height());
+    } catch (std::invalid_argument const&) {
+        return false;
+    }
+    if (!layout.empty()) {
+        // A planar frame of the system's own pixel buffers: its planes lie as the format's layout places them.
+        if (std::size_t(plane) >= layout.size())
+            return false;
+        offset = layout[std::size_t(plane)].offset;
+        source.stride = layout[std::size_t(plane)].stride;
+    } else {
+        offset = format.inputTextureByteOffset(bytes.size, plane);
+        int const stride = format.inputTextureLineStride(bytes.size, plane);
+        int const frameStride = stride == -1 ? bytes.stride : stride;
+        source.stride = frameStride > 0 ? std::size_t(frameStride) : source.rowBytes;
+    }
+    if (!bytes.data || source.stride < source.rowBytes)
+        return false;
+    std::size_t const span = source.stride * (rows - 1) + source.rowBytes;
+    if (offset > bytes.byteCount || span > bytes.byteCount - offset)
+        return false;
+    source.first = bytes.data + offset;
+    return true;
+}
+
+} // namespace
+
+class ImageConverter::Impl
+{
+public:
+    // The staging memory and input images of one frame size, kept for the next conversion of that size.
+    struct Inputs
+    {
+        QSize frameSize;
+        std::shared_ptr<platform::metal::Buffer> staging;
+        std::vector<std::shared_ptr<platform::metal::Image>> images;
+    };
+
+    // One conversion in flight.
+    struct UploadSample
+    {
+        std::unique_ptr<Inputs> inputs;
+        std::shared_ptr<media::IVideoSample> output;
+        std::shared_ptr<platform::metal::CommandBuffer> commandBuffer;
+        bool queueComplete = false;
+    };
+
+    Impl(RenderContext* context, render::ConverterFormat const& format, media::IVideoSampleCallback* callback)
+        : context(context), format(format), callback(callback)
+    {}
+
+    void refuse(unsigned reason, QString const& text);
+    std::unique_ptr<Inputs> takeInputs(QSize frameSize, std::vector<PlaneSource> const& planes);
+    // Under the lock.
+    void recycle(std::unique_ptr<Inputs> inputs);
+    void completed(platform::metal::CommandBuffer& buffer);
+
+    RenderContext* const context;
+    render::ConverterFormat const format;
+    std::shared_ptr<CommandQueue> queue;
+    std::shared_ptr<platform::metal::Device> device;
+    std::shared_ptr<platform::metal::ComputePipeline> pipeline;
+    unsigned logged = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable handlersDone;
+    media::IVideoSampleCallback* callback;
+    std::deque<std::shared_ptr<UploadSample>> pending;
+    // Committed buffers whose completion handler has not finished.
+    int outstanding = 0;
+    std::vector<std::unique_ptr<Inputs>> spare;
+};
+
+void ImageConverter::Impl::refuse(unsigned reason, QString const& text)
+{
+    if (logged & reason)
+        return;
+    logged |= reason;
+    VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
+        << "core::video::metal::ImageConverter: " << text << " (" << format.converterFunctionName()
+        << "); further frames refused for the same reason are not logged";
+}
+
+std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(QSize frameSize,
+                                                                                std::vector<PlaneSource> const& planes)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = spare.begin(); it != spare.end(); ++it) {
+            if ((*it)->frameSize == frameSize) {
+                std::unique_ptr<Inputs> inputs = std::move(*it);
+                spare.erase(it);
+                return inputs;
+            }
+        }
+    }
+    auto inputs = std::make_unique<Inputs>();
+    inputs->frameSize = frameSize;
+    std::size_t total = 0;
+    for (PlaneSource const& plane : planes)
+        total += alignedTo4(plane.rowBytes * std::size_t(plane.size.height()));
+    QString why;
+    inputs->staging = platform::metal::Buffer::create(device, total, &why);
+    for (std::size_t i = 0; inputs->staging && i < planes.size(); ++i) {
+        auto image = platform::metal::Image::create(device, planes[i].size, planes[i].format,
+                                                    platform::metal::ImageStorage, &why);
+        if (!image) {
+            inputs->staging.reset();
+            break;
+        }
+        inputs->images.push_back(std::move(image));
+    }
+    if (!inputs->staging) {
+        refuse(RefusedAllocation, QStringLiteral("cannot allocate the input of a %1x%2 frame: %3")
+                                      .arg(frameSize.width())
+                                      .arg(frameSize.height())
+                                      .arg(why));
+        return nullptr;
+    }
+    return inputs;
+}
+
+void ImageConverter::Impl::recycle(std::unique_ptr<Inputs> inputs)
+{
+    if (!inputs)
+        return;
+    // Only the newest frame size is worth keeping.
+    QSize const size = inputs->frameSize;
+    spare.erase(std::remove_if(spare.begin(), spare.end(),
+                               [size](std::unique_ptr<Inputs> const& kept) { return kept->frameSize != size; }),
+                spare.end());
+    if (spare.size() < kMaxSpareInputs)
+        spare.push_back(std::move(inputs));
+}
+
+void ImageConverter::Impl::completed(platform::metal::CommandBuffer& buffer)
+{
+    std::vector<std::shared_ptr<UploadSample>> released;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        while (!pending.empty()) {
+            std::shared_ptr<UploadSample> conversion = std::move(pending.front());
+            pending.pop_front();
+            bool const mine = conversion->commandBuffer.get() == &buffer;
+            if (callback) {
+                if (mine)
+                    callback->onSampleConverted(conversion->output);
+                if (conversion->queueComplete)
+                    callback->onQueueCompleted();
+            }
+            recycle(std::move(conversion->inputs));
+            released.push_back(std::move(conversion));
+            if (mine && callback)
+                break;
+        }
+        --outstanding;
+        handlersDone.notify_all();
+    }
+    // The samples and the buffers go once the lock is free.
+}
+
+ImageConverter::ImageConverter(RenderContext* context, render::ConverterFormat const& format,
+                               media::IVideoSampleCallback* callback)
+    : IConverter(format), d(std::make_shared<Impl>(context, format, callback))
+{}
+
+ImageConverter::~ImageConverter()
+{
+    std::deque<std::shared_ptr<Impl::UploadSample>> taken;
+    {
+        std::unique_lock<std::mutex> lock(d->mutex);
+        taken.swap(d->pending);
+        d->callback = nullptr;
+        d->handlersDone.wait(lock, [this] { return d->outstanding == 0; });
+    }
+    taken.clear();
+}
+
+void ImageConverter::init()
+{
+    if (d->pipeline)
+        return;
+    if (!d->context || !d->context->engine()) {
+        VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
+            << "core::video::metal::ImageConverter::Impl::init: failed to create compute pipeline state "
+            << "error: no render context";
+        return;
+    }
+    d->queue = d->context->commandQueue();
+    d->device = d->context->device();
+    Library* const library = d->context->engine()->library();
+    platform::metal::ShaderFunction const function =
+        library ? library->function(d->format.converterFunctionName()) : platform::metal::ShaderFunction{};
+    QString why;
+    d->pipeline = platform::metal::ComputePipeline::create(d->device, function, &why);
+    if (!d->pipeline) {
+        VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
+            << "core::video::metal::ImageConverter::Impl::init: failed to create compute pipeline state "
+            << "error: " << why;
+    }
+}
+
+void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
+                         std::shared_ptr<media::IVideoSample>& output)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if (int(d->pending.size()) >= kMaxPendingConversions)
+            return;
+    }
+    auto* const sample = dynamic_cast<media::IVideoSample*>(frame.get());
+    auto* const target = dynamic_cast<media::TextureSample*>(output.get());
+    Texture* const texture = target ? metalTexture(target->texture()) : nullptr;
+    if (!sample || !texture)
+        return;
+    output->m_startTime = frame->startTime();
+    output->m_endTime = frame->endTime();
+    if (!d->pipeline || !d->queue) {
+        d->refuse(RefusedNotReady, QStringLiteral("the converter has no kernel"));
+        return;
+    }
+
+    FrameBytes const bytes = frameBytes(*frame, *sample);
+    if (!bytes.data) {
+        d->refuse(RefusedNoPixels, QStringLiteral("a frame without pixels in main memory is not converted"));
+        return;
+    }
+    auto const limit = int(d->device->maxImageDimension());
+    QSize const frameSize = bytes.size;
+    if (frameSize.width() <= 0 || frameSize.height() <= 0 || frameSize.width() > limit ||
+        frameSize.height() > limit) {
+        d->refuse(RefusedSize, QStringLiteral("a frame of %1x%2 pixels is not converted (the device takes 1 to %3)")
+                                   .arg(frameSize.width())
+                                   .arg(frameSize.height())
+                                   .arg(limit));
+        return;
+    }
+    if (!supportsFormat(bytes.format)) {
+        d->refuse(RefusedFormat, QStringLiteral("a frame in %1 is not converted").arg(int(bytes.format)));
+        return;
+    }
+    std::vector<PlaneSource> planes(std::size_t(d->format.inputTextureCount()));
+    for (int plane = 0; plane < d->format.inputTextureCount(); ++plane) {
+        if (!placePlane(d->format, bytes, plane, planes[std::size_t(plane)])) {
+            d->refuse(RefusedShortFrame, QStringLiteral("a %1x%2 frame does not hold plane %3 of its format")
+                                             .arg(frameSize.width())
+                                             .arg(frameSize.height())
+                                             .arg(plane));
+            return;
+        }
+    }
+
+    if (texture->size() != frameSize)
+        texture->setSize(frameSize);
+    std::shared_ptr<platform::metal::Image> const outputImage = texture->nativeTexture();
+    if (!outputImage || outputImage->size() != frameSize || outputImage->format() != PixelFormat::BGRA8 ||
+        !(outputImage->usage() & platform::metal::ImageStorage)) {
+        d->refuse(RefusedOutput, QStringLiteral("the output texture cannot be written by a kernel"));
+        return;
+    }
+
+    auto conversion = std::make_shared<Impl::UploadSample>();
+    conversion->inputs = d->takeInputs(frameSize, planes);
+    if (!conversion->inputs)
+        return;
+    conversion->output = output;
+
+    // The planes' rows, one plane after another, each from a multiple of four bytes.
+    auto* const staging = static_cast<std::uint8_t*>(conversion->inputs->staging->data());
+    std::vector<std::size_t> offsets;
+    std::size_t offset = 0;
+    for (PlaneSource const& plane : planes) {
+        offsets.push_back(offset);
+        for (int row = 0; row < plane.size.height(); ++row)
+            std::memcpy(staging + offset + std::size_t(row) * plane.rowBytes,
+                        plane.first + std::size_t(row) * plane.stride, plane.rowBytes);
+        offset += alignedTo4(plane.rowBytes * std::size_t(plane.size.height()));
+    }
+
+    std::shared_ptr<platform::metal::CommandBuffer> const buffer = d->queue->createBuffer();
+    conversion->commandBuffer = buffer;
+    std::vector<std::shared_ptr<platform::metal::Image>> const& images = conversion->inputs->images;
+    for (std::size_t i = 0; i < planes.size(); ++i)
+        buffer->copyBufferToImage(conversion->inputs->staging, offsets[i], std::uint32_t(planes[i].size.width()),
+                                  images[i], QRect(QPoint(0, 0), planes[i].size));
+    {
+        platform::metal::ComputeEncoder encoder = buffer->beginCompute();
+        encoder.setPipeline(d->pipeline);
+        encoder.setTexture(0, outputImage);
+        for (std::size_t i = 0; i < images.size(); ++i)
+            encoder.setTexture(unsigned(i + 1), images[i]);
+        QSize const groups = threadgroups(outputImage->size());
+        encoder.dispatch(std::uint32_t(groups.width()), std::uint32_t(groups.height()), 1);
+        encoder.end();
+    }
+    buffer->keepAlive(conversion->inputs->staging);
+    std::shared_ptr<Impl> const impl = d;
+    buffer->addCompletedHandler([impl](platform::metal::CommandBuffer& done) { impl->completed(done); });
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->pending.push_back(std::move(conversion));
+        ++d->outstanding;
+    }
+    buffer->commit();
+}
+
+std::shared_ptr<media::IVideoSample> ImageConverter::checkUploaded()
+{
+    return {};
+}
+
+bool ImageConverter::canUploadMore() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return int(d->pending.size()) < kMaxPendingConversions;
+}
+
+bool ImageConverter::hasPendingUploads() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return !d->pending.empty();
+}
+
+bool ImageConverter::completeQueue()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->pending.empty()) {
+        if (d->callback)
+            d->callback->onQueueCompleted();
+    } else {
+        d->pending.back()->queueComplete = true;
+    }
+    return true;
+}
+
+void ImageConverter::setCallback(media::IVideoSampleCallback* callback)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->callback = callback;
+}
+
+bool ImageConverter::isReady() const
+{
+    return d->pipeline != nullptr;
+}
+
+QSize ImageConverter::threadgroups(QSize outputSize)
+{
+    return QSize((outputSize.width() + kThreadgroupSide - 1) / kThreadgroupSide,
+                 (outputSize.height() + kThreadgroupSide - 1) / kThreadgroupSide);
+}
+
+} // namespace core::video::metal

@@ -1,0 +1,151 @@
+#include "libcore/video/metal/painter/painter.h"
+
+#include "libcore/video/layer_transform.h"
+#include "libcore/video/metal/command_queue.h"
+#include "libcore/video/metal/painter/i_painter_filter.h"
+#include "libcore/video/metal/painter/painter_function.h"
+#include "libcore/video/metal/render_engine.h"
+#include "libcore/video/metal/texture.h"
+#include "platform/metal/command_buffer.h"
+#include "platform/metal/resources.h"
+
+#include <QColor>
+
+#include <array>
+#include <optional>
+
+namespace core::video::metal {
+
+class Painter::Impl
+{
+public:
+    Impl(RenderContext* c, Texture* t) : context(c), target(t) {}
+
+    // The function a frame draw uses: the filter's own, or the painter's.
+    PainterFunction* frameFunction(LayerTransform const& transform)
+    {
+        auto* const filter = dynamic_cast<IPainterFilter*>(transform.gpuLayerTransform);
+        if (PainterFunction* const own = filter ? filter->drawFrameFunction() : nullptr)
+            return own;
+        if (!frame)
+            frame = std::make_unique<PainterFunctionFrame>(context, nullptr);
+        return frame.get();
+    }
+
+    PainterFunction* noiseFunction(IPainterFilter* filter)
+    {
+        if (PainterFunction* const own = filter ? filter->drawNoiseFunction() : nullptr)
+            return own;
+        if (!noise)
+            noise = std::make_unique<PainterFunctionNoise>(context, nullptr);
+        return noise.get();
+    }
+
+    void draw(PainterFunction* function, Texture* source, QRectF const& targetRect, QRectF const& sourceRect,
+              QRect* affected);
+
+    RenderContext* const context;
+    Texture* target = nullptr;
+    std::unique_ptr<PainterFunctionFrame> frame;
+    std::unique_ptr<PainterFunctionNoise> noise;
+};
+
+namespace {
+
+// Whether a draw into the rectangle of the target can be encoded at all: a render target with storage, and a
+// viewport with an area.
+bool canDrawInto(Texture* target, QRectF const& targetRect)
+{
+    if (!target || !target->nativeTexture())
+        return false;
+    if (!(target->nativeTexture()->usage() & platform::metal::ImageRenderTarget))
+        return false;
+    return targetRect.width() > 0 && targetRect.height() > 0;
+}
+
+} // namespace
+
+void Painter::Impl::draw(PainterFunction* function, Texture* source, QRectF const& targetRect,
+                         QRectF const& sourceRect, QRect* affected)
+{
+    std::shared_ptr<CommandQueue> const queue = context ? context->commandQueue() : nullptr;
+    if (!queue)
+        return;
+    std::shared_ptr<platform::metal::CommandBuffer> const buffer = queue->createBuffer();
+    if (!buffer)
+        return;
+
+    std::optional<std::array<float, 4>> clear;
+    if (target->isNeedClearing()) {
+        QColor const colour = target->clearColor();
+        clear = std::array<float, 4>{float(colour.redF()), float(colour.greenF()), float(colour.blueF()),
+                                     float(colour.alphaF())};
+        target->setNeedClearing(false);
+    }
+    platform::metal::RenderEncoder encoder = buffer->beginRender(target->nativeTexture(), clear);
+    encoder.setViewport(targetRect);
+    function->setTargetSize(QSize(qRound(targetRect.width()), qRound(targetRect.height())));
+    encoder.setPipeline(function->pipeline());
+    if (source)
+        encoder.setFragmentTexture(0, source->nativeTexture());
+    function->setUniformValues(encoder);
+
+    QRectF const textureRect = source ? textureRectOf(sourceRect, source->size()) : QRectF(0, 0, 1, 1);
+    QRectF bounds;
+    function->encodeDrawing(encoder, QRectF(0, 0, 1, 1), textureRect, affected ? &bounds : nullptr);
+    if (affected)
+        *affected = affectedPixels(bounds, targetRect);
+    encoder.end();
+    buffer->commit();
+}
+
+Painter::Painter(RenderContext* context, Texture* target) : d(std::make_unique<Impl>(context, target)) {}
+
+Painter::~Painter() = default;
+
+void Painter::drawFrame(Texture* source, QRectF const& targetRect, LayerTransform const& transform, QRect* affected)
+{
+    QRectF const whole = source ? QRectF(0, 0, source->width(), source->height()) : QRectF();
+    drawFrame(source, targetRect, whole, transform, affected);
+}
+
+void Painter::drawFrame(Texture* source, QRectF const& targetRect, QRectF const& sourceRect,
+                        LayerTransform const& transform, QRect* affected)
+{
+    if (!source || !source->nativeTexture() || !canDrawInto(d->target, targetRect))
+        return;
+    // A pass cannot sample the image it draws into.
+    if (source->nativeTexture() == d->target->nativeTexture())
+        return;
+    PainterFunction* const function = d->frameFunction(transform);
+    function->reInitProgramIfRequired();
+    if (!function->isValid())
+        return;
+    // Filters bring frame functions of this kind only; any other kind draws without a placement of its own.
+    if (auto* const frame = dynamic_cast<PainterFunctionFrame*>(function))
+        frame->setParameters({targetRect, sourceRect, transform});
+    d->draw(function, source, targetRect, sourceRect, affected);
+}
+
+void Painter::drawNoise(QRectF const& targetRect, IPainterFilter* filter, QRect* affected)
+{
+    if (!canDrawInto(d->target, targetRect))
+        return;
+    PainterFunction* const function = d->noiseFunction(filter);
+    function->reInitProgramIfRequired();
+    if (!function->isValid())
+        return;
+    d->draw(function, nullptr, targetRect, QRectF(), affected);
+}
+
+void Painter::resetOutputTexture(Texture* target)
+{
+    d->target = target;
+}
+
+Texture* Painter::target() const
+{
+    return d->target;
+}
+
+} // namespace core::video::metal

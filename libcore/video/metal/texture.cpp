@@ -1,0 +1,151 @@
+#include "libcore/video/metal/texture.h"
+
+#include "libcore/log/log_wrapper.h"
+#include "libcore/video/metal/command_queue.h"
+#include "platform/metal/command_buffer.h"
+#include "platform/metal/device.h"
+#include "platform/metal/resources.h"
+
+#include <QRect>
+
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace core::video::metal {
+
+namespace {
+
+std::shared_ptr<platform::metal::Device> deviceOf(std::shared_ptr<platform::metal::Image> const& image)
+{
+    return image ? image->device().shared_from_this() : nullptr;
+}
+
+// The storage of a texture of the back-end's own: none for a side of 0 or less, none (logged) when the device refuses.
+std::shared_ptr<platform::metal::Image> makeImage(std::shared_ptr<platform::metal::Device> const& device,
+                                                 QSize const& size, bool renderTarget)
+{
+    if (size.width() <= 0 || size.height() <= 0 || !device)
+        return nullptr;
+    unsigned usage = platform::metal::ImageSampled | platform::metal::ImageStorage;
+    if (renderTarget)
+        usage |= platform::metal::ImageRenderTarget;
+    QString why;
+    auto image = platform::metal::Image::create(device, size, platform::metal::PixelFormat::BGRA8, usage, &why);
+    if (!image) {
+        VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "Failure to allocate a texture";
+        VZ_LOG(P7::Debug, vz::log::Channel::Vulkan)
+            << "core::video::metal::Texture: " << size.width() << " x " << size.height() << ": " << why;
+    }
+    return image;
+}
+
+} // namespace
+
+Texture::Texture(std::shared_ptr<platform::metal::Device> device, QSize const& size, bool renderTarget)
+    : m_device(std::move(device)), m_image(makeImage(m_device, size, renderTarget)), m_renderTarget(renderTarget)
+{}
+
+Texture::Texture(std::shared_ptr<platform::metal::Image> image)
+    : m_device(deviceOf(image)), m_image(std::move(image)),
+      m_renderTarget(m_image && (m_image->usage() & platform::metal::ImageRenderTarget) != 0)
+{}
+
+Texture::~Texture() = default;
+
+std::uint32_t Texture::width() const
+{
+    return m_image ? std::uint32_t(m_image->size().width()) : 0;
+}
+
+std::uint32_t Texture::height() const
+{
+    return m_image ? std::uint32_t(m_image->size().height()) : 0;
+}
+
+QSize Texture::size() const
+{
+    if (!m_image || m_image->size().isEmpty())
+        return QSize(-1, -1);
+    return m_image->size();
+}
+
+void Texture::setSize(QSize const& size)
+{
+    if (size == this->size())
+        return;
+    // A command buffer still drawing with the old image keeps it until it completes.
+    m_image.reset();
+    m_image = makeImage(m_device, size, m_renderTarget);
+}
+
+void Texture::setSize(unsigned int width, unsigned int height)
+{
+    // A side past what a QSize holds is oversized for every device, and refused as such.
+    constexpr unsigned int kLargest = std::numeric_limits<int>::max();
+    setSize(QSize(int(qMin(width, kLargest)), int(qMin(height, kLargest))));
+}
+
+void Texture::setClearColor(QColor const& color)
+{
+    m_clearColor = color;
+}
+
+QColor Texture::clearColor() const
+{
+    return m_clearColor;
+}
+
+void Texture::setNeedClearing(bool need)
+{
+    m_needClearing = need;
+}
+
+bool Texture::isNeedClearing() const
+{
+    return m_needClearing;
+}
+
+bool Texture::setData(void const* bytes, unsigned long length)
+{
+    if (!bytes || !m_image || m_image->format() != platform::metal::PixelFormat::BGRA8)
+        return false;
+    QSize const size = m_image->size();
+    std::size_t const needed = std::size_t(size.width()) * 4u * std::size_t(size.height());
+    if (length < needed)
+        return false;
+
+    QString why;
+    auto staging = platform::metal::Buffer::create(m_device, needed, &why);
+    if (!staging) {
+        VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
+            << "core::video::metal::Texture::setData: no staging memory for " << size.width() << " x "
+            << size.height() << ": " << why;
+        return false;
+    }
+    std::memcpy(staging->data(), bytes, needed);
+    // Queued, not waited for: every later command buffer of the device sees the pixels.
+    auto buffer = CommandQueue(m_device).createBuffer();
+    buffer->copyBufferToImage(staging, 0, std::uint32_t(size.width()), m_image, QRect(QPoint(0, 0), size));
+    buffer->keepAlive(staging);
+    buffer->keepAlive(m_image);
+    buffer->commit();
+    return true;
+}
+
+std::shared_ptr<platform::metal::Image> const& Texture::nativeTexture() const
+{
+    return m_image;
+}
+
+bool Texture::isRenderTarget() const
+{
+    return m_renderTarget;
+}
+
+Texture* metalTexture(media::ITexture* texture)
+{
+    return dynamic_cast<Texture*>(texture);
+}
+
+} // namespace core::video::metal
