@@ -3,6 +3,7 @@
 // back from the target image; those compared with the software back-end's are kept in VZ_TEST_PICTURES with their
 // difference.
 
+#include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/interfaces/render/i_factory.h"
@@ -18,6 +19,7 @@
 #include "platform/metal/command_buffer.h"
 #include "platform/metal/device.h"
 #include "platform/metal/resources.h"
+#include "tests/libcore/video/metal/engine_fixture.h"
 #include "tests/support/green_key_settings.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -483,13 +485,20 @@ TEST_F(MetalPainterPictures, WhatDrawsNothing)
     QImage picture(QSize(16, 16), QImage::Format_ARGB32);
     picture.fill(Qt::white);
     QRect affected(1, 2, 3, 4);
-    // No sample, an empty rectangle: nothing, and the rectangle is left alone.
+    // No sample, an empty rectangle, samples of the other back-ends (a picture in main memory, another back-end's
+    // texture): nothing, and the rectangle is left alone.
+    metal_engine_fixture::ForeignTexture foreign;
     painter.drawSample(QRectF(0, 0, 16, 16), nullptr, &affected);
     painter.drawSample(QRectF(0, 0, 0, 16), sampleOf(picture), &affected);
+    painter.drawSample(QRectF(0, 0, 16, 16), std::make_shared<core::media::ImageSample>(picture), &affected);
+    painter.drawSample(QRectF(0, 0, 16, 16), std::make_shared<core::media::TextureSample>(&foreign, false),
+                       QRectF(0, 0, 8, 8), &affected);
     EXPECT_EQ(affected, QRect(1, 2, 3, 4));
     EXPECT_TRUE(out->isNeedClearing());
     // Another back-end's texture, or none, leaves the target as it was.
     painter.resetTexture(nullptr);
+    EXPECT_EQ(painter.target(), out.get());
+    painter.resetTexture(&foreign);
     EXPECT_EQ(painter.target(), out.get());
 
     // A function whose shader the library lacks is invalid and draws nothing, frame after frame; the missing shader
