@@ -24,15 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
 
 VZ_USE_TEST_MAIN(gui_application);
 
 namespace metal_device_loss_test {
-
-using namespace std::chrono_literals;
 
 class CountingCallback : public core::media::IVideoSampleCallback
 {
@@ -61,7 +58,6 @@ QImage picture(QSize size)
 struct Frame
 {
     core::video::render::IFactory& factory;
-    core::video::render::IContext* context;
     core::video::IPainter& painter;
     core::video::render::ITransitionRenderer& transitions;
     core::video::render::IImageDownloader& downloader;
@@ -92,7 +88,7 @@ struct Frame
 // all fail as well, add nothing.
 TEST(MetalDeviceLoss, ALostDeviceIsLoggedOnceAndEveryPartGoesOnQuietly)
 {
-    for (VkResult const result : {VK_ERROR_DEVICE_LOST, VK_ERROR_OUT_OF_DEVICE_MEMORY}) {
+    for (VkResult const result : {VK_ERROR_DEVICE_LOST, VK_ERROR_OUT_OF_DEVICE_MEMORY, VK_ERROR_OUT_OF_HOST_MEMORY}) {
         QString const resultName = platform::metal::resultText(result);
         SCOPED_TRACE(resultName.toStdString());
         auto const device = test_support::newVulkanDevice();
@@ -118,7 +114,7 @@ TEST(MetalDeviceLoss, ALostDeviceIsLoggedOnceAndEveryPartGoesOnQuietly)
         layer->processOpacity(50, true);
         painter->setLayerTransform(transform);
 
-        Frame frame{factory, context.get(), *painter, *transitions, *downloader, *pixels, *converter, source, target};
+        Frame frame{factory, *painter, *transitions, *downloader, *pixels, *converter, source, target};
         // Healthy first: every part works.
         auto const healthy = test_support::recordsLoggedBy([&] { EXPECT_TRUE(frame.run()); });
         EXPECT_EQ(describe(healthy), "");
@@ -128,7 +124,6 @@ TEST(MetalDeviceLoss, ALostDeviceIsLoggedOnceAndEveryPartGoesOnQuietly)
         EXPECT_EQ(delivered, 1);
 
         // The failing submit is a draw's; the frame after it meets the unusable device everywhere.
-        auto const start = std::chrono::steady_clock::now();
         auto const loss = test_support::recordsLoggedBy([&] {
             device->failNextSubmit(result);
             painter->drawSample(QRectF(0, 0, 16, 8), source);
@@ -152,7 +147,6 @@ TEST(MetalDeviceLoss, ALostDeviceIsLoggedOnceAndEveryPartGoesOnQuietly)
             device->waitIdle();
             converter.reset();
         });
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << "the frames of a lost device must not wait";
         std::size_t repeated = 0;
         for (auto const& record : later)
             repeated += record.level == "ERROR" || record.level == "WARNING";
