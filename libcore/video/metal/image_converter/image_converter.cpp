@@ -39,7 +39,8 @@ using platform::metal::PixelFormat;
 constexpr std::size_t kMaxSpareInputs = 4;
 
 // The reasons a frame is refused, each logged once per converter.
-enum Refusal : unsigned {
+enum Refusal : unsigned
+{
     RefusedNotReady = 1u << 0,
     RefusedNoPixels = 1u << 1,
     RefusedSize = 1u << 2,
@@ -47,6 +48,15 @@ enum Refusal : unsigned {
     RefusedShortFrame = 1u << 4,
     RefusedOutput = 1u << 5,
     RefusedAllocation = 1u << 6,
+};
+
+// The quad over the whole output for the painter's passVerticesShader: positions in clip space with y up, then
+// texture coordinates, as a triangle strip.
+constexpr float kWholeTarget[4][4] = {
+    {-1.0f, 1.0f, 0.0f, 0.0f},
+    {1.0f, 1.0f, 1.0f, 0.0f},
+    {-1.0f, -1.0f, 0.0f, 1.0f},
+    {1.0f, -1.0f, 1.0f, 1.0f},
 };
 
 bool planeFormat(unsigned vulkanFormat, PixelFormat& format)
@@ -164,8 +174,7 @@ bool placePlane(render::ConverterFormat const& format, FrameBytes const& bytes, 
     if (source.size.width() <= 0 || source.size.height() <= 0 ||
         !planeFormat(format.inputTextureFormat(plane), source.format))
         return false;
-    source.rowBytes =
-        std::size_t(source.size.width()) * std::size_t(platform::metal::bytesPerPixel(source.format));
+    source.rowBytes = std::size_t(source.size.width()) * std::size_t(platform::metal::bytesPerPixel(source.format));
     auto const rows = std::size_t(source.size.height());
 
     if (std::size_t(plane) < bytes.planes.size() && bytes.planes[std::size_t(plane)].data) {
@@ -240,7 +249,7 @@ public:
     render::ConverterFormat const format;
     std::shared_ptr<CommandQueue> queue;
     std::shared_ptr<platform::metal::Device> device;
-    std::shared_ptr<platform::metal::ComputePipeline> pipeline;
+    std::shared_ptr<platform::metal::RenderPipeline> pipeline;
     unsigned logged = 0;
 
     mutable std::mutex mutex;
@@ -263,7 +272,7 @@ void ImageConverter::Impl::refuse(unsigned reason, QString const& text)
 }
 
 std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(QSize frameSize,
-                                                                                std::vector<PlaneSource> const& planes)
+                                                                               std::vector<PlaneSource> const& planes)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -284,7 +293,7 @@ std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(Q
     inputs->staging = platform::metal::Buffer::create(device, total, &why);
     for (std::size_t i = 0; inputs->staging && i < planes.size(); ++i) {
         auto image = platform::metal::Image::create(device, planes[i].size, planes[i].format,
-                                                    platform::metal::ImageStorage, &why);
+                                                    platform::metal::ImageSampled, &why);
         if (!image) {
             inputs->staging.reset();
             break;
@@ -370,10 +379,13 @@ void ImageConverter::init()
     d->queue = d->context->commandQueue();
     d->device = d->context->device();
     Library* const library = d->context->engine()->library();
-    platform::metal::ShaderFunction const function =
+    platform::metal::ShaderFunction const vertex =
+        library ? library->function(QStringLiteral("passVerticesShader")) : platform::metal::ShaderFunction{};
+    platform::metal::ShaderFunction const fragment =
         library ? library->function(d->format.converterFunctionName()) : platform::metal::ShaderFunction{};
     QString why;
-    d->pipeline = platform::metal::ComputePipeline::create(d->device, function, &why);
+    d->pipeline =
+        platform::metal::RenderPipeline::create(d->device, vertex, fragment, platform::metal::Blending::None, &why);
     if (!d->pipeline) {
         VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
             << "core::video::metal::ImageConverter::Impl::init: failed to create compute pipeline state "
@@ -408,8 +420,7 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
     }
     auto const limit = int(d->device->maxImageDimension());
     QSize const frameSize = bytes.size;
-    if (frameSize.width() <= 0 || frameSize.height() <= 0 || frameSize.width() > limit ||
-        frameSize.height() > limit) {
+    if (frameSize.width() <= 0 || frameSize.height() <= 0 || frameSize.width() > limit || frameSize.height() > limit) {
         d->refuse(RefusedSize, QStringLiteral("a frame of %1x%2 pixels is not converted (the device takes 1 to %3)")
                                    .arg(frameSize.width())
                                    .arg(frameSize.height())
@@ -435,8 +446,8 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         texture->setSize(frameSize);
     std::shared_ptr<platform::metal::Image> const outputImage = texture->nativeTexture();
     if (!outputImage || outputImage->size() != frameSize || outputImage->format() != PixelFormat::BGRA8 ||
-        !(outputImage->usage() & platform::metal::ImageStorage)) {
-        d->refuse(RefusedOutput, QStringLiteral("the output texture cannot be written by a kernel"));
+        !(outputImage->usage() & platform::metal::ImageRenderTarget)) {
+        d->refuse(RefusedOutput, QStringLiteral("the output texture cannot be drawn into"));
         return;
     }
 
@@ -465,13 +476,13 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         buffer->copyBufferToImage(conversion->inputs->staging, offsets[i], std::uint32_t(planes[i].size.width()),
                                   images[i], QRect(QPoint(0, 0), planes[i].size));
     {
-        platform::metal::ComputeEncoder encoder = buffer->beginCompute();
+        // The whole output, without clearing: every pixel is drawn.
+        platform::metal::RenderEncoder encoder = buffer->beginRender(outputImage, std::nullopt);
         encoder.setPipeline(d->pipeline);
-        encoder.setTexture(0, outputImage);
+        encoder.setVertexBytes(0, kWholeTarget, sizeof kWholeTarget);
         for (std::size_t i = 0; i < images.size(); ++i)
-            encoder.setTexture(unsigned(i + 1), images[i]);
-        QSize const groups = threadgroups(outputImage->size());
-        encoder.dispatch(std::uint32_t(groups.width()), std::uint32_t(groups.height()), 1);
+            encoder.setFragmentTexture(unsigned(i), images[i]);
+        encoder.drawTriangleStrip(4);
         encoder.end();
     }
     buffer->keepAlive(conversion->inputs->staging);
