@@ -199,19 +199,24 @@ void glConvert(benchmark::State& state, std::string const& name, PixelFormat for
     converter->init();
     std::shared_ptr<IVideoSample> outputs[2] = {glSample(), glSample()};
     int next = 0;
-    benchmark::IterationCount done = 0;
-    ProcessCpu const cpu;
-    for (auto _ : state) {
+    auto const feed = [&](bool last) {
         std::shared_ptr<IVideoSample> output = outputs[next];
         next = 1 - next;
         if (pipelined && !converter->canUploadMore())
             waitOldest(*converter);
         converter->run(frame, output);
-        if (!pipelined || ++done == state.max_iterations) {
+        if (!pipelined || last) {
             while (converter->hasPendingUploads())
                 benchmark::DoNotOptimize(waitOldest(*converter));
         }
-    }
+    };
+    // Both outputs and both slots are touched once before the timing.
+    feed(false);
+    feed(true);
+    benchmark::IterationCount done = 0;
+    ProcessCpu const cpu;
+    for (auto _ : state)
+        feed(++done == state.max_iterations);
     cpu.record(state, name);
     state.SetItemsProcessed(state.iterations());
 }
@@ -257,21 +262,29 @@ void vulkanConvert(benchmark::State& state, std::string const& name, PixelFormat
         state.SkipWithError("the Vulkan back-end has no converter for the format");
         return;
     }
+    // One frame at a time takes turns between two outputs, as the OpenGL converter's two slots do.
+    int const outputCount = pipelined ? inFlight : 2;
     std::vector<std::shared_ptr<IVideoSample>> outputs;
-    for (int i = 0; i < inFlight; ++i)
+    for (int i = 0; i < outputCount; ++i)
         outputs.emplace_back(vulkan->context->factory()->createSample(frameWidth, frameHeight, nullptr));
     std::uint64_t submitted = 0;
     bool failed = false;
-    ProcessCpu const cpu;
-    for (auto _ : state) {
-        if (pipelined && submitted >= inFlight)
+    auto const feed = [&](bool last) {
+        if (pipelined && submitted >= std::uint64_t(inFlight))
             failed = failed || !deliveries.waitFor(submitted - inFlight + 1);
-        std::shared_ptr<IVideoSample> output = outputs[std::size_t(submitted % inFlight)];
+        std::shared_ptr<IVideoSample> output = outputs[std::size_t(submitted % std::uint64_t(outputCount))];
         converter->run(frame, output);
         ++submitted;
-        if (!pipelined || submitted == std::uint64_t(state.max_iterations))
+        if (!pipelined || last)
             failed = failed || !deliveries.waitFor(submitted);
-    }
+    };
+    // Every output and every input the converter keeps is touched once before the timing.
+    for (int i = 0; i < outputCount; ++i)
+        feed(i + 1 == outputCount);
+    benchmark::IterationCount done = 0;
+    ProcessCpu const cpu;
+    for (auto _ : state)
+        feed(++done == state.max_iterations);
     cpu.record(state, name);
     if (failed)
         state.SkipWithError("a conversion was not delivered");
