@@ -8,14 +8,16 @@
 // OpenGL, twelve for Vulkan; the timing includes waiting for the last frame in flight).
 //
 //     cmake --build build --target vz_gl_converter_bench
-//     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/vz_gl_converter_bench
+//     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/vz_gl_converter_bench [--benchmark_repetitions=3]
 //
 // Needs a display with OpenGL for the OpenGL cases and a Vulkan driver for the Vulkan ones (either left out, with
 // a message, where the machine has none). The table's "CPU" column is the main thread's alone; the counter
 // "process_cpu_ms" is the whole process's CPU per frame, which counts the worker threads of a CPU rasteriser. After
 // the table the program prints frames per second against software, then per format and feeding the Vulkan figures
-// against the OpenGL ones: time per frame and the process's CPU per frame, and their ratios Vulkan / OpenGL (below
-// 1: Vulkan is cheaper).
+// against the OpenGL ones: time per frame (the mean of the repetitions) and the process's CPU per frame (over every
+// run of the case), and their ratios Vulkan / OpenGL (below 1: Vulkan is cheaper). Both rasterisers start a worker
+// thread per core, so on a machine that other work keeps busy the figures move from run to run: repetitions steady
+// them.
 #include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/raw_frame_sample.h"
 #include "libcore/video/gl/image_converter/image_converter.h"
@@ -69,14 +71,20 @@ struct VulkanSession
 };
 VulkanSession* vulkan = nullptr;
 
-// The whole process's CPU milliseconds per frame of each benchmark's last run, for the comparison after the run.
-std::map<std::string, double>& processCpuPerFrame()
+// The whole process's CPU milliseconds and the frames they covered, summed over every run of each benchmark (the
+// short runs that pick the iteration count and the repetitions too), for the comparison after the run.
+struct CpuTotal
 {
-    static std::map<std::string, double> figures;
-    return figures;
+    double milliseconds = 0.0;
+    double frames = 0.0;
+};
+
+std::map<std::string, CpuTotal>& processCpu()
+{
+    static std::map<std::string, CpuTotal> totals;
+    return totals;
 }
 
-// The process's CPU from construction on; record() ends the measurement with the frames it covered.
 class ProcessCpu
 {
 public:
@@ -87,7 +95,9 @@ public:
         double const milliseconds = double(bench::processCpuMicroseconds() - m_start) / 1000.0;
         double const frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
         state.counters["process_cpu_ms"] = benchmark::Counter(milliseconds, benchmark::Counter::kAvgIterations);
-        processCpuPerFrame()[name] = milliseconds / frames;
+        CpuTotal& total = processCpu()[name];
+        total.milliseconds += milliseconds;
+        total.frames += frames;
     }
 
 private:
@@ -350,10 +360,10 @@ void printComparison(bench::TimingReporter const& reporter)
                 "process's CPU, ms\n",
                 frameWidth, frameHeight);
     std::printf("  %-16s %9s %9s %7s   %9s %9s %7s\n", "", "GL time", "Vk time", "Vk/GL", "GL CPU", "Vk CPU", "Vk/GL");
-    std::map<std::string, double> const& cpuFigures = processCpuPerFrame();
+    std::map<std::string, CpuTotal> const& cpuFigures = processCpu();
     auto const cpuOf = [&](std::string const& name) {
         auto const it = cpuFigures.find(name);
-        return it == cpuFigures.end() ? 0.0 : it->second;
+        return it == cpuFigures.end() || it->second.frames <= 0.0 ? 0.0 : it->second.milliseconds / it->second.frames;
     };
     for (Case const& c : cases) {
         for (bool const pipelined : {false, true}) {

@@ -1,26 +1,31 @@
 #version 450
 
-// One output pixel per fragment of a quad over the whole output: a frame's planes, copied into images of their own
-// formats, become a BGRA8 picture. The variant is chosen by one of RGB32, UYVY, UYVA or NV12. The inputs are read
-// texel by texel at the fragment's pixel, never filtered.
+// One output pixel per fragment of a quad over the whole output: a frame's planes become a BGRA8 picture. The
+// variant is chosen by one of RGB32, UYVY, UYVA or NV12.
+//
+// Every plane is copied row by row into an RGBA8 image whose texels are four of its bytes each (a row's last texel
+// filled up), and read texel by texel, never filtered: 32-bit texels are what the CPU rasterisers fetch fastest.
 
 #if defined(RGB32)
-// The bytes blue, green, red, alpha of a pixel.
+// A pixel a texel: the bytes blue, green, red, alpha.
 layout(binding = 12) uniform sampler2D inTextureRGB24;
 #elif defined(UYVY) || defined(UYVA)
-// One texel a pair of pixels: U, Y of the even pixel, V, Y of the odd one.
+// A pair of pixels a texel: U, Y of the even pixel, V, Y of the odd one.
 layout(binding = 12) uniform sampler2D inTextureUYVY;
 #if defined(UYVA)
+// Four pixels' alpha a texel.
 layout(binding = 13) uniform sampler2D alphaChannel;
 #endif
 #elif defined(NV12)
+// Four pixels' luma a texel.
 layout(binding = 12) uniform sampler2D inTextureY;
+// Two U, V pairs a texel, each pair for a block of 2 x 2 pixels. The plane covers the whole frame: for an odd width
+// or height its last pair or row is repeated once more.
 layout(binding = 13) uniform sampler2D inTextureUV;
 #else
 #error "No variant of the converter was chosen"
 #endif
 
-layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 fragColor;
 
 // ITU-R BT.601, video range.
@@ -32,6 +37,12 @@ vec3 rgbFromVideoRange(float y, float u, float v)
     return vec3(luma + 1.596027 * dv, luma - 0.391762 * du - 0.812968 * dv, luma + 2.0172319 * du);
 }
 
+// Byte i (0 to 3) of a texel, without branches.
+float byteOf(vec4 texel, int i)
+{
+    return dot(texel, vec4(equal(ivec4(i), ivec4(0, 1, 2, 3))));
+}
+
 void main()
 {
     ivec2 gid = ivec2(gl_FragCoord.xy);
@@ -40,20 +51,21 @@ void main()
     vec4 bgra = texelFetch(inTextureRGB24, gid, 0);
     vec4 color = vec4(bgra.b, bgra.g, bgra.r, 1.0);
 #elif defined(UYVY) || defined(UYVA)
-    vec4 pair = texelFetch(inTextureUYVY, ivec2(gid.x / 2, gid.y), 0);
-    float y = (gid.x & 1) == 0 ? pair.g : pair.a;
+    vec4 pair = texelFetch(inTextureUYVY, ivec2(gid.x >> 1, gid.y), 0);
+    float y = mix(pair.g, pair.a, float(gid.x & 1));
 #if defined(UYVA)
-    float alpha = texelFetch(alphaChannel, gid, 0).r;
+    float alpha = byteOf(texelFetch(alphaChannel, ivec2(gid.x >> 2, gid.y), 0), gid.x & 3);
 #else
     float alpha = 1.0;
 #endif
     vec4 color = vec4(rgbFromVideoRange(y, pair.r, pair.b), alpha);
 #else
-    float y = texelFetch(inTextureY, gid, 0).r;
-    // The chroma plane is half the frame's size rounded down: an odd last column or row takes the chroma before.
-    ivec2 chromaSize = textureSize(inTextureUV, 0);
-    vec2 uv = texelFetch(inTextureUV, min(gid / 2, max(chromaSize - 1, ivec2(0))), 0).rg;
+    float y = byteOf(texelFetch(inTextureY, ivec2(gid.x >> 2, gid.y), 0), gid.x & 3);
+    ivec2 chroma = gid >> 1;
+    vec4 pairs = texelFetch(inTextureUV, ivec2(chroma.x >> 1, chroma.y), 0);
+    vec2 uv = mix(pairs.rg, pairs.ba, float(chroma.x & 1));
     vec4 color = vec4(rgbFromVideoRange(y, uv.r, uv.g), 1.0);
 #endif
-    fragColor = clamp(color, 0.0, 1.0);
+    // The target's unsigned normalised format clamps to 0 to 1.
+    fragColor = color;
 }

@@ -165,12 +165,23 @@ struct PlaneSource
     std::uint8_t const* first = nullptr;
     std::size_t stride = 0;
     std::size_t rowBytes = 0;
+    // The pixels the kernel reads: the plane's own, or for a plane of half the frame's size rounded down (NV12's
+    // chroma) half of it rounded up, the last column and row repeated where the frame's side is odd.
+    QSize read;
+
+    std::size_t pixelBytes() const { return std::size_t(platform::metal::bytesPerPixel(format)); }
+    std::size_t pitch() const { return alignedTo4(std::size_t(read.width()) * pixelBytes()); }
+    // The plane as the kernel reads it: its rows in texels of four bytes, the last one filled up.
+    QSize texels() const { return QSize(int(pitch() / 4), read.height()); }
 };
 
 // False when the frame's bytes do not hold the plane.
 bool placePlane(render::ConverterFormat const& format, FrameBytes const& bytes, int plane, PlaneSource& source)
 {
     source.size = format.inputTextureSize(bytes.size, plane);
+    source.read = source.size.height() < bytes.size.height()
+                      ? QSize((bytes.size.width() + 1) / 2, (bytes.size.height() + 1) / 2)
+                      : source.size;
     if (source.size.width() <= 0 || source.size.height() <= 0 ||
         !planeFormat(format.inputTextureFormat(plane), source.format))
         return false;
@@ -288,11 +299,11 @@ std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(Q
     inputs->frameSize = frameSize;
     std::size_t total = 0;
     for (PlaneSource const& plane : planes)
-        total += alignedTo4(plane.rowBytes * std::size_t(plane.size.height()));
+        total += plane.pitch() * std::size_t(plane.read.height());
     QString why;
     inputs->staging = platform::metal::Buffer::create(device, total, &why);
     for (std::size_t i = 0; inputs->staging && i < planes.size(); ++i) {
-        auto image = platform::metal::Image::create(device, planes[i].size, planes[i].format,
+        auto image = platform::metal::Image::create(device, planes[i].texels(), PixelFormat::RGBA8,
                                                     platform::metal::ImageSampled, &why);
         if (!image) {
             inputs->staging.reset();
@@ -457,24 +468,34 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         return;
     conversion->output = output;
 
-    // The planes' rows, one plane after another, each from a multiple of four bytes.
+    // The planes' rows, one plane after another, each row from a multiple of four bytes.
     auto* const staging = static_cast<std::uint8_t*>(conversion->inputs->staging->data());
     std::vector<std::size_t> offsets;
     std::size_t offset = 0;
     for (PlaneSource const& plane : planes) {
         offsets.push_back(offset);
-        for (int row = 0; row < plane.size.height(); ++row)
-            std::memcpy(staging + offset + std::size_t(row) * plane.rowBytes,
-                        plane.first + std::size_t(row) * plane.stride, plane.rowBytes);
-        offset += alignedTo4(plane.rowBytes * std::size_t(plane.size.height()));
+        std::size_t const pitch = plane.pitch();
+        auto const rows = std::size_t(plane.size.height());
+        if (plane.stride == pitch && plane.read == plane.size) {
+            std::memcpy(staging + offset, plane.first, pitch * (rows - 1) + plane.rowBytes);
+        } else {
+            std::size_t const pixel = plane.pixelBytes();
+            for (std::size_t row = 0; row < std::size_t(plane.read.height()); ++row) {
+                std::uint8_t* const target = staging + offset + row * pitch;
+                std::memcpy(target, plane.first + std::min(row, rows - 1) * plane.stride, plane.rowBytes);
+                if (plane.read.width() > plane.size.width())
+                    std::memcpy(target + plane.rowBytes, target + plane.rowBytes - pixel, pixel);
+            }
+        }
+        offset += pitch * std::size_t(plane.read.height());
     }
 
     std::shared_ptr<platform::metal::CommandBuffer> const buffer = d->queue->createBuffer();
     conversion->commandBuffer = buffer;
     std::vector<std::shared_ptr<platform::metal::Image>> const& images = conversion->inputs->images;
     for (std::size_t i = 0; i < planes.size(); ++i)
-        buffer->copyBufferToImage(conversion->inputs->staging, offsets[i], std::uint32_t(planes[i].size.width()),
-                                  images[i], QRect(QPoint(0, 0), planes[i].size));
+        buffer->copyBufferToImage(conversion->inputs->staging, offsets[i], std::uint32_t(planes[i].texels().width()),
+                                  images[i], QRect(QPoint(0, 0), planes[i].texels()));
     {
         // The whole output, without clearing: every pixel is drawn.
         platform::metal::RenderEncoder encoder = buffer->beginRender(outputImage, std::nullopt);
