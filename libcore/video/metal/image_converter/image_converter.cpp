@@ -50,13 +50,14 @@ enum Refusal : unsigned
     RefusedAllocation = 1u << 6,
 };
 
-// The quad over the whole output for the painter's passVerticesShader: positions in clip space with y up, then
-// texture coordinates, as a triangle strip.
+// One triangle over the whole output for the painter's passVerticesShader (positions in clip space with y up, then
+// texture coordinates, which the converter's functions do not read): no edge of it crosses the output, so that the
+// rasteriser meets no partly covered tile. The shader's block holds four vertices; the last is not drawn.
 constexpr float kWholeTarget[4][4] = {
     {-1.0f, 1.0f, 0.0f, 0.0f},
-    {1.0f, 1.0f, 1.0f, 0.0f},
-    {-1.0f, -1.0f, 0.0f, 1.0f},
-    {1.0f, -1.0f, 1.0f, 1.0f},
+    {3.0f, 1.0f, 2.0f, 0.0f},
+    {-1.0f, -3.0f, 0.0f, 2.0f},
+    {-1.0f, -3.0f, 0.0f, 2.0f},
 };
 
 bool planeFormat(unsigned vulkanFormat, PixelFormat& format)
@@ -503,7 +504,7 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         encoder.setVertexBytes(0, kWholeTarget, sizeof kWholeTarget);
         for (std::size_t i = 0; i < images.size(); ++i)
             encoder.setFragmentTexture(unsigned(i), images[i]);
-        encoder.drawTriangleStrip(4);
+        encoder.drawTriangleStrip(3);
         encoder.end();
     }
     buffer->keepAlive(conversion->inputs->staging);
