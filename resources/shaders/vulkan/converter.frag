@@ -1,15 +1,12 @@
 #version 450
 
 // One output pixel per fragment of a quad over the whole output: a frame's planes become a BGRA8 picture. The
-// variant is chosen by one of RGB32, UYVY, UYVA or NV12.
+// variant is chosen by one of UYVY, UYVA or NV12 (RGB32 frames are copied into the output without a function).
 //
 // Every plane is copied row by row into an RGBA8 image whose texels are four of its bytes each (a row's last texel
 // filled up), and read texel by texel, never filtered: 32-bit texels are what the CPU rasterisers fetch fastest.
 
-#if defined(RGB32)
-// A pixel a texel: the bytes blue, green, red, alpha.
-layout(binding = 12) uniform sampler2D inTextureRGB24;
-#elif defined(UYVY) || defined(UYVA)
+#if defined(UYVY) || defined(UYVA)
 // A pair of pixels a texel: U, Y of the even pixel, V, Y of the odd one.
 layout(binding = 12) uniform sampler2D inTextureUYVY;
 #if defined(UYVA)
@@ -47,10 +44,7 @@ void main()
 {
     ivec2 gid = ivec2(gl_FragCoord.xy);
 
-#if defined(RGB32)
-    vec4 bgra = texelFetch(inTextureRGB24, gid, 0);
-    vec4 color = vec4(bgra.b, bgra.g, bgra.r, 1.0);
-#elif defined(UYVY) || defined(UYVA)
+#if defined(UYVY) || defined(UYVA)
     vec4 pair = texelFetch(inTextureUYVY, ivec2(gid.x >> 1, gid.y), 0);
     float y = mix(pair.g, pair.a, float(gid.x & 1));
 #if defined(UYVA)

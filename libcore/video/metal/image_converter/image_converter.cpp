@@ -60,6 +60,17 @@ constexpr float kWholeTarget[4][4] = {
     {-1.0f, -3.0f, 0.0f, 2.0f},
 };
 
+// Pixels of four bytes, blue, green, red, alpha, with alpha made opaque.
+void copyOpaque(std::uint8_t* target, std::uint8_t const* source, std::size_t pixels)
+{
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * i, 4);
+        pixel |= 0xff000000u;
+        std::memcpy(target + 4 * i, &pixel, 4);
+    }
+}
+
 bool planeFormat(unsigned vulkanFormat, PixelFormat& format)
 {
     switch (vulkanFormat) {
@@ -261,7 +272,10 @@ public:
     render::ConverterFormat const format;
     std::shared_ptr<CommandQueue> queue;
     std::shared_ptr<platform::metal::Device> device;
+    // RGB32 frames need no conversion: they are copied into the output as they are, alpha made opaque on the way.
+    bool const copies = format.getFormat() == media::PixelFormat::RGB32;
     std::shared_ptr<platform::metal::RenderPipeline> pipeline;
+    bool ready = false;
     unsigned logged = 0;
 
     mutable std::mutex mutex;
@@ -303,7 +317,7 @@ std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(Q
         total += plane.pitch() * std::size_t(plane.read.height());
     QString why;
     inputs->staging = platform::metal::Buffer::create(device, total, &why);
-    for (std::size_t i = 0; inputs->staging && i < planes.size(); ++i) {
+    for (std::size_t i = 0; inputs->staging && !copies && i < planes.size(); ++i) {
         auto image = platform::metal::Image::create(device, planes[i].texels(), PixelFormat::RGBA8,
                                                     platform::metal::ImageSampled, &why);
         if (!image) {
@@ -380,7 +394,7 @@ ImageConverter::~ImageConverter()
 
 void ImageConverter::init()
 {
-    if (d->pipeline)
+    if (d->ready)
         return;
     if (!d->context || !d->context->engine()) {
         VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
@@ -390,6 +404,10 @@ void ImageConverter::init()
     }
     d->queue = d->context->commandQueue();
     d->device = d->context->device();
+    if (d->copies) {
+        d->ready = d->queue != nullptr;
+        return;
+    }
     Library* const library = d->context->engine()->library();
     platform::metal::ShaderFunction const vertex =
         library ? library->function(QStringLiteral("passVerticesShader")) : platform::metal::ShaderFunction{};
@@ -403,6 +421,7 @@ void ImageConverter::init()
             << "core::video::metal::ImageConverter::Impl::init: failed to create compute pipeline state "
             << "error: " << why;
     }
+    d->ready = d->pipeline != nullptr;
 }
 
 void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
@@ -420,7 +439,7 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         return;
     output->m_startTime = frame->startTime();
     output->m_endTime = frame->endTime();
-    if (!d->pipeline || !d->queue) {
+    if (!d->ready || !d->queue) {
         d->refuse(RefusedNotReady, QStringLiteral("the converter has no kernel"));
         return;
     }
@@ -477,7 +496,11 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         offsets.push_back(offset);
         std::size_t const pitch = plane.pitch();
         auto const rows = std::size_t(plane.size.height());
-        if (plane.stride == pitch && plane.read == plane.size) {
+        if (d->copies) {
+            for (std::size_t row = 0; row < rows; ++row)
+                copyOpaque(staging + offset + row * pitch, plane.first + row * plane.stride,
+                           std::size_t(plane.size.width()));
+        } else if (plane.stride == pitch && plane.read == plane.size) {
             std::memcpy(staging + offset, plane.first, pitch * (rows - 1) + plane.rowBytes);
         } else {
             std::size_t const pixel = plane.pixelBytes();
@@ -494,10 +517,14 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
     std::shared_ptr<platform::metal::CommandBuffer> const buffer = d->queue->createBuffer();
     conversion->commandBuffer = buffer;
     std::vector<std::shared_ptr<platform::metal::Image>> const& images = conversion->inputs->images;
-    for (std::size_t i = 0; i < planes.size(); ++i)
-        buffer->copyBufferToImage(conversion->inputs->staging, offsets[i], std::uint32_t(planes[i].texels().width()),
-                                  images[i], QRect(QPoint(0, 0), planes[i].texels()));
-    {
+    if (d->copies) {
+        buffer->copyBufferToImage(conversion->inputs->staging, 0, std::uint32_t(frameSize.width()), outputImage,
+                                  QRect(QPoint(0, 0), frameSize));
+    } else {
+        for (std::size_t i = 0; i < planes.size(); ++i)
+            buffer->copyBufferToImage(conversion->inputs->staging, offsets[i],
+                                      std::uint32_t(planes[i].texels().width()), images[i],
+                                      QRect(QPoint(0, 0), planes[i].texels()));
         // The whole output, without clearing: every pixel is drawn.
         platform::metal::RenderEncoder encoder = buffer->beginRender(outputImage, std::nullopt);
         encoder.setPipeline(d->pipeline);
@@ -555,7 +582,7 @@ void ImageConverter::setCallback(media::IVideoSampleCallback* callback)
 
 bool ImageConverter::isReady() const
 {
-    return d->pipeline != nullptr;
+    return d->ready;
 }
 
 QSize ImageConverter::threadgroups(QSize outputSize)
