@@ -1,10 +1,9 @@
 #version 450
 
-// One output pixel per fragment of a quad over the whole output: a frame's planes become a BGRA8 picture. The
+// One output pixel per fragment of a triangle over the whole output: a frame's planes become a BGRA8 picture. The
 // variant is chosen by one of UYVY, UYVA or NV12 (RGB32 frames are copied into the output without a function).
 //
-// Every plane is copied row by row into an RGBA8 image whose texels are four of its bytes each (a row's last texel
-// filled up), and read texel by texel, never filtered: 32-bit texels are what the CPU rasterisers fetch fastest.
+// The planes come as RGBA8 images, four of the frame's bytes a texel, read texel by texel and never filtered.
 
 #if defined(UYVY) || defined(UYVA)
 // A pair of pixels a texel: U, Y of the even pixel, V, Y of the odd one.
@@ -14,11 +13,8 @@ layout(binding = 12) uniform sampler2D inTextureUYVY;
 layout(binding = 13) uniform sampler2D alphaChannel;
 #endif
 #elif defined(NV12)
-// Four pixels' luma a texel.
-layout(binding = 12) uniform sampler2D inTextureY;
-// Two U, V pairs a texel, each pair for a block of 2 x 2 pixels. The plane covers the whole frame: for an odd width
-// or height its last pair or row is repeated once more.
-layout(binding = 13) uniform sampler2D inTextureUV;
+// A pair of pixels a texel: Y of the even pixel, Y of the odd one, then U and V of their chroma.
+layout(binding = 12) uniform sampler2D inTextureYYUV;
 #else
 #error "No variant of the converter was chosen"
 #endif
@@ -54,11 +50,9 @@ void main()
 #endif
     vec4 color = vec4(rgbFromVideoRange(y, pair.r, pair.b), alpha);
 #else
-    float y = byteOf(texelFetch(inTextureY, ivec2(gid.x >> 2, gid.y), 0), gid.x & 3);
-    ivec2 chroma = gid >> 1;
-    vec4 pairs = texelFetch(inTextureUV, ivec2(chroma.x >> 1, chroma.y), 0);
-    vec2 uv = mix(pairs.rg, pairs.ba, float(chroma.x & 1));
-    vec4 color = vec4(rgbFromVideoRange(y, uv.r, uv.g), 1.0);
+    vec4 pair = texelFetch(inTextureYYUV, ivec2(gid.x >> 1, gid.y), 0);
+    float y = mix(pair.r, pair.g, float(gid.x & 1));
+    vec4 color = vec4(rgbFromVideoRange(y, pair.b, pair.a), 1.0);
 #endif
     // The target's unsigned normalised format clamps to 0 to 1.
     fragColor = color;

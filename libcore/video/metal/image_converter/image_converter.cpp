@@ -60,17 +60,6 @@ constexpr float kWholeTarget[4][4] = {
     {-1.0f, -3.0f, 0.0f, 2.0f},
 };
 
-// Pixels of four bytes, blue, green, red, alpha, with alpha made opaque.
-void copyOpaque(std::uint8_t* target, std::uint8_t const* source, std::size_t pixels)
-{
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint32_t pixel;
-        std::memcpy(&pixel, source + 4 * i, 4);
-        pixel |= 0xff000000u;
-        std::memcpy(target + 4 * i, &pixel, 4);
-    }
-}
-
 bool planeFormat(unsigned vulkanFormat, PixelFormat& format)
 {
     switch (vulkanFormat) {
@@ -177,23 +166,133 @@ struct PlaneSource
     std::uint8_t const* first = nullptr;
     std::size_t stride = 0;
     std::size_t rowBytes = 0;
-    // The pixels the kernel reads: the plane's own, or for a plane of half the frame's size rounded down (NV12's
-    // chroma) half of it rounded up, the last column and row repeated where the frame's side is odd.
-    QSize read;
 
-    std::size_t pixelBytes() const { return std::size_t(platform::metal::bytesPerPixel(format)); }
-    std::size_t pitch() const { return alignedTo4(std::size_t(read.width()) * pixelBytes()); }
-    // The plane as the kernel reads it: its rows in texels of four bytes, the last one filled up.
-    QSize texels() const { return QSize(int(pitch() / 4), read.height()); }
+    std::uint8_t const* row(std::size_t index) const { return first + index * stride; }
 };
+
+// How a frame reaches the GPU. Every input image is RGBA8, four of the frame's bytes a texel: the texels that the
+// CPU rasterisers fetch fastest.
+enum class InputLayout
+{
+    // RGB32: the frame is the output already; its rows are copied into the output with alpha made opaque.
+    Opaque,
+    // Each plane into an image of its own, row by row, a row's last texel filled up.
+    Planes,
+    // NV12: one image of a texel per pair of pixels, their two luma bytes and the U, V of their chroma, so that
+    // a pixel takes one fetch; a frame of an odd width or height takes the chroma before at its last column or row.
+    LumaPairsWithChroma,
+};
+
+InputLayout inputLayoutOf(media::PixelFormat format)
+{
+    switch (format) {
+    case media::PixelFormat::RGB32:
+        return InputLayout::Opaque;
+    case media::PixelFormat::NV12:
+        return InputLayout::LumaPairsWithChroma;
+    default:
+        return InputLayout::Planes;
+    }
+}
+
+// The sizes of the input images, in texels.
+std::vector<QSize> inputImageSizes(InputLayout layout, std::vector<PlaneSource> const& planes, QSize frameSize)
+{
+    std::vector<QSize> sizes;
+    switch (layout) {
+    case InputLayout::Opaque:
+        break;
+    case InputLayout::Planes:
+        for (PlaneSource const& plane : planes)
+            sizes.emplace_back(int(alignedTo4(plane.rowBytes) / 4), plane.size.height());
+        break;
+    case InputLayout::LumaPairsWithChroma:
+        sizes.emplace_back((frameSize.width() + 1) / 2, frameSize.height());
+        break;
+    }
+    return sizes;
+}
+
+// Pixels of four bytes, blue, green, red, alpha, with alpha made opaque.
+void copyOpaque(std::uint8_t* target, std::uint8_t const* source, std::size_t pixels)
+{
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * i, 4);
+        pixel |= 0xff000000u;
+        std::memcpy(target + 4 * i, &pixel, 4);
+    }
+}
+
+// A row of NV12 as texels of a pair of pixels: Y0, Y1, U, V.
+void pairLumaWithChroma(std::uint8_t* target, std::uint8_t const* luma, std::uint8_t const* chroma, int width)
+{
+    auto const pairs = std::size_t(width / 2);
+    for (std::size_t i = 0; i < pairs; ++i) {
+        std::uint16_t y;
+        std::uint16_t uv;
+        std::memcpy(&y, luma + 2 * i, 2);
+        std::memcpy(&uv, chroma + 2 * i, 2);
+        std::uint32_t const texel = std::uint32_t(y) | std::uint32_t(uv) << 16;
+        std::memcpy(target + 4 * i, &texel, 4);
+    }
+    if (width % 2 == 1) {
+        // The last column pairs with itself and the chroma before.
+        std::uint8_t* const last = target + 4 * pairs;
+        last[0] = last[1] = luma[width - 1];
+        last[2] = chroma[2 * pairs - 2];
+        last[3] = chroma[2 * pairs - 1];
+    }
+}
+
+// Fills the staging memory as the layout has it; the offsets of the input images' texels in it.
+std::vector<std::size_t> fillStaging(InputLayout layout, std::vector<PlaneSource> const& planes, QSize frameSize,
+                                     std::uint8_t* staging)
+{
+    std::vector<std::size_t> offsets;
+    switch (layout) {
+    case InputLayout::Opaque: {
+        PlaneSource const& plane = planes.front();
+        for (std::size_t row = 0; row < std::size_t(plane.size.height()); ++row)
+            copyOpaque(staging + row * plane.rowBytes, plane.row(row), std::size_t(plane.size.width()));
+        offsets.push_back(0);
+        break;
+    }
+    case InputLayout::Planes: {
+        std::size_t offset = 0;
+        for (PlaneSource const& plane : planes) {
+            offsets.push_back(offset);
+            std::size_t const pitch = alignedTo4(plane.rowBytes);
+            auto const rows = std::size_t(plane.size.height());
+            if (plane.stride == pitch) {
+                std::memcpy(staging + offset, plane.first, pitch * (rows - 1) + plane.rowBytes);
+            } else {
+                for (std::size_t row = 0; row < rows; ++row)
+                    std::memcpy(staging + offset + row * pitch, plane.row(row), plane.rowBytes);
+            }
+            offset += pitch * rows;
+        }
+        break;
+    }
+    case InputLayout::LumaPairsWithChroma: {
+        PlaneSource const& luma = planes[0];
+        PlaneSource const& chroma = planes[1];
+        std::size_t const pitch = 4 * std::size_t((frameSize.width() + 1) / 2);
+        auto const chromaRows = std::size_t(chroma.size.height());
+        for (std::size_t row = 0; row < std::size_t(frameSize.height()); ++row)
+            pairLumaWithChroma(staging + row * pitch, luma.row(row), chroma.row(std::min(row / 2, chromaRows - 1)),
+                               frameSize.width());
+        offsets.push_back(0);
+        break;
+    }
+    }
+    return offsets;
+}
 
 // False when the frame's bytes do not hold the plane.
 bool placePlane(render::ConverterFormat const& format, FrameBytes const& bytes, int plane, PlaneSource& source)
 {
     source.size = format.inputTextureSize(bytes.size, plane);
-    source.read = source.size.height() < bytes.size.height()
-                      ? QSize((bytes.size.width() + 1) / 2, (bytes.size.height() + 1) / 2)
-                      : source.size;
     if (source.size.width() <= 0 || source.size.height() <= 0 ||
         !planeFormat(format.inputTextureFormat(plane), source.format))
         return false;
@@ -272,8 +371,7 @@ public:
     render::ConverterFormat const format;
     std::shared_ptr<CommandQueue> queue;
     std::shared_ptr<platform::metal::Device> device;
-    // RGB32 frames need no conversion: they are copied into the output as they are, alpha made opaque on the way.
-    bool const copies = format.getFormat() == media::PixelFormat::RGB32;
+    InputLayout const layout = inputLayoutOf(format.getFormat());
     std::shared_ptr<platform::metal::RenderPipeline> pipeline;
     bool ready = false;
     unsigned logged = 0;
@@ -312,14 +410,17 @@ std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(Q
     }
     auto inputs = std::make_unique<Inputs>();
     inputs->frameSize = frameSize;
+    std::vector<QSize> const sizes = inputImageSizes(layout, planes, frameSize);
     std::size_t total = 0;
-    for (PlaneSource const& plane : planes)
-        total += plane.pitch() * std::size_t(plane.read.height());
+    for (QSize const size : sizes)
+        total += 4 * std::size_t(size.width()) * std::size_t(size.height());
+    if (layout == InputLayout::Opaque)
+        total = planes.front().rowBytes * std::size_t(frameSize.height());
     QString why;
     inputs->staging = platform::metal::Buffer::create(device, total, &why);
-    for (std::size_t i = 0; inputs->staging && !copies && i < planes.size(); ++i) {
-        auto image = platform::metal::Image::create(device, planes[i].texels(), PixelFormat::RGBA8,
-                                                    platform::metal::ImageSampled, &why);
+    for (std::size_t i = 0; inputs->staging && i < sizes.size(); ++i) {
+        auto image =
+            platform::metal::Image::create(device, sizes[i], PixelFormat::RGBA8, platform::metal::ImageSampled, &why);
         if (!image) {
             inputs->staging.reset();
             break;
@@ -404,7 +505,7 @@ void ImageConverter::init()
     }
     d->queue = d->context->commandQueue();
     d->device = d->context->device();
-    if (d->copies) {
+    if (d->layout == InputLayout::Opaque) {
         d->ready = d->queue != nullptr;
         return;
     }
@@ -488,43 +589,21 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         return;
     conversion->output = output;
 
-    // The planes' rows, one plane after another, each row from a multiple of four bytes.
     auto* const staging = static_cast<std::uint8_t*>(conversion->inputs->staging->data());
-    std::vector<std::size_t> offsets;
-    std::size_t offset = 0;
-    for (PlaneSource const& plane : planes) {
-        offsets.push_back(offset);
-        std::size_t const pitch = plane.pitch();
-        auto const rows = std::size_t(plane.size.height());
-        if (d->copies) {
-            for (std::size_t row = 0; row < rows; ++row)
-                copyOpaque(staging + offset + row * pitch, plane.first + row * plane.stride,
-                           std::size_t(plane.size.width()));
-        } else if (plane.stride == pitch && plane.read == plane.size) {
-            std::memcpy(staging + offset, plane.first, pitch * (rows - 1) + plane.rowBytes);
-        } else {
-            std::size_t const pixel = plane.pixelBytes();
-            for (std::size_t row = 0; row < std::size_t(plane.read.height()); ++row) {
-                std::uint8_t* const target = staging + offset + row * pitch;
-                std::memcpy(target, plane.first + std::min(row, rows - 1) * plane.stride, plane.rowBytes);
-                if (plane.read.width() > plane.size.width())
-                    std::memcpy(target + plane.rowBytes, target + plane.rowBytes - pixel, pixel);
-            }
-        }
-        offset += pitch * std::size_t(plane.read.height());
-    }
+    std::vector<std::size_t> const offsets = fillStaging(d->layout, planes, frameSize, staging);
 
     std::shared_ptr<platform::metal::CommandBuffer> const buffer = d->queue->createBuffer();
     conversion->commandBuffer = buffer;
     std::vector<std::shared_ptr<platform::metal::Image>> const& images = conversion->inputs->images;
-    if (d->copies) {
+    if (d->layout == InputLayout::Opaque) {
         buffer->copyBufferToImage(conversion->inputs->staging, 0, std::uint32_t(frameSize.width()), outputImage,
                                   QRect(QPoint(0, 0), frameSize));
     } else {
-        for (std::size_t i = 0; i < planes.size(); ++i)
-            buffer->copyBufferToImage(conversion->inputs->staging, offsets[i],
-                                      std::uint32_t(planes[i].texels().width()), images[i],
-                                      QRect(QPoint(0, 0), planes[i].texels()));
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            QSize const size = images[i]->size();
+            buffer->copyBufferToImage(conversion->inputs->staging, offsets[i], std::uint32_t(size.width()), images[i],
+                                      QRect(QPoint(0, 0), size));
+        }
         // The whole output, without clearing: every pixel is drawn.
         platform::metal::RenderEncoder encoder = buffer->beginRender(outputImage, std::nullopt);
         encoder.setPipeline(d->pipeline);
