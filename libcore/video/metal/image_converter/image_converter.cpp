@@ -664,10 +664,4 @@ bool ImageConverter::isReady() const
     return d->ready;
 }
 
-QSize ImageConverter::threadgroups(QSize outputSize)
-{
-    return QSize((outputSize.width() + kThreadgroupSide - 1) / kThreadgroupSide,
-                 (outputSize.height() + kThreadgroupSide - 1) / kThreadgroupSide);
-}
-
 } // namespace core::video::metal
