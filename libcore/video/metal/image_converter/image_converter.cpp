@@ -340,12 +340,11 @@ bool placePlane(render::ConverterFormat const& format, FrameBytes const& bytes, 
 class ImageConverter::Impl
 {
 public:
-    // The staging memory and input images of one frame size, kept for the next conversion of that size.
+    // The staging memory of one frame size, kept for a later conversion of that size.
     struct Inputs
     {
         QSize frameSize;
         std::shared_ptr<platform::metal::Buffer> staging;
-        std::vector<std::shared_ptr<platform::metal::Image>> images;
     };
 
     // One conversion in flight.
@@ -362,6 +361,8 @@ public:
     {}
 
     void refuse(unsigned reason, QString const& text);
+    // The input images of frames of that size; false (logged) when they cannot be made.
+    bool makeInputImages(QSize frameSize, std::vector<PlaneSource> const& planes);
     std::unique_ptr<Inputs> takeInputs(QSize frameSize, std::vector<PlaneSource> const& planes);
     // Under the lock.
     void recycle(std::unique_ptr<Inputs> inputs);
@@ -375,6 +376,12 @@ public:
     std::shared_ptr<platform::metal::RenderPipeline> pipeline;
     bool ready = false;
     unsigned logged = 0;
+    // The input images every conversion copies its frame into and draws from, for frames of imagesFrameSize: one
+    // set is enough, as the device runs command buffers one after the other and each begins with a full barrier,
+    // so that a conversion's copy waits for the draw before it. The render task thread's; a conversion in flight
+    // keeps the set it took when the frame size changes.
+    QSize imagesFrameSize;
+    std::vector<std::shared_ptr<platform::metal::Image>> images;
 
     mutable std::mutex mutex;
     std::condition_variable handlersDone;
@@ -395,6 +402,30 @@ void ImageConverter::Impl::refuse(unsigned reason, QString const& text)
         << "); further frames refused for the same reason are not logged";
 }
 
+bool ImageConverter::Impl::makeInputImages(QSize frameSize, std::vector<PlaneSource> const& planes)
+{
+    if (frameSize == imagesFrameSize)
+        return true;
+    imagesFrameSize = QSize();
+    images.clear();
+    QString why;
+    for (QSize const size : inputImageSizes(layout, planes, frameSize)) {
+        auto image =
+            platform::metal::Image::create(device, size, PixelFormat::RGBA8, platform::metal::ImageSampled, &why);
+        if (!image) {
+            images.clear();
+            refuse(RefusedAllocation, QStringLiteral("cannot allocate the input of a %1x%2 frame: %3")
+                                          .arg(frameSize.width())
+                                          .arg(frameSize.height())
+                                          .arg(why));
+            return false;
+        }
+        images.push_back(std::move(image));
+    }
+    imagesFrameSize = frameSize;
+    return true;
+}
+
 std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(QSize frameSize,
                                                                                std::vector<PlaneSource> const& planes)
 {
@@ -410,23 +441,13 @@ std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(Q
     }
     auto inputs = std::make_unique<Inputs>();
     inputs->frameSize = frameSize;
-    std::vector<QSize> const sizes = inputImageSizes(layout, planes, frameSize);
     std::size_t total = 0;
-    for (QSize const size : sizes)
+    for (QSize const size : inputImageSizes(layout, planes, frameSize))
         total += 4 * std::size_t(size.width()) * std::size_t(size.height());
     if (layout == InputLayout::Opaque)
         total = planes.front().rowBytes * std::size_t(frameSize.height());
     QString why;
     inputs->staging = platform::metal::Buffer::create(device, total, &why);
-    for (std::size_t i = 0; inputs->staging && i < sizes.size(); ++i) {
-        auto image =
-            platform::metal::Image::create(device, sizes[i], PixelFormat::RGBA8, platform::metal::ImageSampled, &why);
-        if (!image) {
-            inputs->staging.reset();
-            break;
-        }
-        inputs->images.push_back(std::move(image));
-    }
     if (!inputs->staging) {
         refuse(RefusedAllocation, QStringLiteral("cannot allocate the input of a %1x%2 frame: %3")
                                       .arg(frameSize.width())
@@ -583,6 +604,8 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         return;
     }
 
+    if (!d->makeInputImages(frameSize, planes))
+        return;
     auto conversion = std::make_shared<Impl::UploadSample>();
     conversion->inputs = d->takeInputs(frameSize, planes);
     if (!conversion->inputs)
@@ -594,7 +617,7 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
 
     std::shared_ptr<platform::metal::CommandBuffer> const buffer = d->queue->createBuffer();
     conversion->commandBuffer = buffer;
-    std::vector<std::shared_ptr<platform::metal::Image>> const& images = conversion->inputs->images;
+    std::vector<std::shared_ptr<platform::metal::Image>> const& images = d->images;
     if (d->layout == InputLayout::Opaque) {
         buffer->copyBufferToImage(conversion->inputs->staging, 0, std::uint32_t(frameSize.width()), outputImage,
                                   QRect(QPoint(0, 0), frameSize));
