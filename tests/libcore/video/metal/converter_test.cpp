@@ -602,6 +602,42 @@ TEST(MetalImageConverter, FramesFinishedTogetherAreDeliveredInRunOrder)
     EXPECT_EQ(deliveries.events().size(), 5u);
 }
 
+TEST(MetalImageConverter, FramesOfAnotherSizeInFlightKeepTheirOwnPictures)
+{
+    Gpu gpu;
+    Deliveries deliveries;
+    std::unique_ptr<ImageConverter> converter = makeConverter(gpu, PixelFormat::UYVY, &deliveries);
+    ASSERT_TRUE(converter);
+    // The size changes twice while the first frames are still in flight: each frame a grey of its own.
+    struct Frame
+    {
+        QSize size;
+        std::uint8_t luma;
+        int grey;
+    };
+    std::vector<Frame> const frames = {{{8, 2}, 16, 0}, {{6, 4}, 235, 255}, {{8, 2}, 126, 128}};
+    std::vector<std::shared_ptr<core::media::IVideoSample>> outputs;
+    {
+        CompletionHold hold(*gpu.context->commandQueue());
+        for (Frame const& f : frames) {
+            QByteArray const uyvy = quad(128, f.luma, 128, f.luma).repeated(f.size.width() * f.size.height() / 2);
+            outputs.push_back(outputSample(gpu));
+            converter->run(rawFrame(PixelFormat::UYVY, f.size, uyvy), outputs.back());
+        }
+    }
+    ASSERT_TRUE(deliveries.waitForEvents(frames.size()));
+    std::vector<std::shared_ptr<core::media::IVideoSample>> const samples = deliveries.samples();
+    ASSERT_EQ(samples.size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(samples[i]->size(), frames[i].size);
+        QByteArray const bgra = bgraOf(gpu, *samples[i]);
+        ASSERT_EQ(bgra.size(), frames[i].size.width() * frames[i].size.height() * 4);
+        for (int p = 0; p < bgra.size() / 4; ++p)
+            EXPECT_NEAR(int(std::uint8_t(bgra[4 * p + 1])), frames[i].grey, 1) << p;
+    }
+}
+
 TEST(MetalImageConverter, TeardownWaitsForTheConversionsInFlightAndDeliversNone)
 {
     Gpu gpu;
