@@ -39,7 +39,8 @@ using platform::metal::PixelFormat;
 constexpr std::size_t kMaxSpareInputs = 4;
 
 // The reasons a frame is refused, each logged once per converter.
-enum Refusal : unsigned {
+enum Refusal : unsigned
+{
     RefusedNotReady = 1u << 0,
     RefusedNoPixels = 1u << 1,
     RefusedSize = 1u << 2,
@@ -47,6 +48,16 @@ enum Refusal : unsigned {
     RefusedShortFrame = 1u << 4,
     RefusedOutput = 1u << 5,
     RefusedAllocation = 1u << 6,
+};
+
+// One triangle over the whole output for the painter's passVerticesShader (positions in clip space with y up, then
+// texture coordinates, which the converter's functions do not read): no edge of it crosses the output, so that the
+// rasteriser meets no partly covered tile. The shader's block holds four vertices; the last is not drawn.
+constexpr float kWholeTarget[4][4] = {
+    {-1.0f, 1.0f, 0.0f, 0.0f},
+    {3.0f, 1.0f, 2.0f, 0.0f},
+    {-1.0f, -3.0f, 0.0f, 2.0f},
+    {-1.0f, -3.0f, 0.0f, 2.0f},
 };
 
 bool planeFormat(unsigned vulkanFormat, PixelFormat& format)
@@ -155,7 +166,128 @@ struct PlaneSource
     std::uint8_t const* first = nullptr;
     std::size_t stride = 0;
     std::size_t rowBytes = 0;
+
+    std::uint8_t const* row(std::size_t index) const { return first + index * stride; }
 };
+
+// How a frame reaches the GPU. Every input image is RGBA8, four of the frame's bytes a texel: the texels that the
+// CPU rasterisers fetch fastest.
+enum class InputLayout
+{
+    // RGB32: the frame is the output already; its rows are copied into the output with alpha made opaque.
+    Opaque,
+    // Each plane into an image of its own, row by row, a row's last texel filled up.
+    Planes,
+    // NV12: one image of a texel per pair of pixels, their two luma bytes and the U, V of their chroma, so that
+    // a pixel takes one fetch; a frame of an odd width or height takes the chroma before at its last column or row.
+    LumaPairsWithChroma,
+};
+
+InputLayout inputLayoutOf(media::PixelFormat format)
+{
+    switch (format) {
+    case media::PixelFormat::RGB32:
+        return InputLayout::Opaque;
+    case media::PixelFormat::NV12:
+        return InputLayout::LumaPairsWithChroma;
+    default:
+        return InputLayout::Planes;
+    }
+}
+
+// The sizes of the input images, in texels.
+std::vector<QSize> inputImageSizes(InputLayout layout, std::vector<PlaneSource> const& planes, QSize frameSize)
+{
+    std::vector<QSize> sizes;
+    switch (layout) {
+    case InputLayout::Opaque:
+        break;
+    case InputLayout::Planes:
+        for (PlaneSource const& plane : planes)
+            sizes.emplace_back(int(alignedTo4(plane.rowBytes) / 4), plane.size.height());
+        break;
+    case InputLayout::LumaPairsWithChroma:
+        sizes.emplace_back((frameSize.width() + 1) / 2, frameSize.height());
+        break;
+    }
+    return sizes;
+}
+
+// Pixels of four bytes, blue, green, red, alpha, with alpha made opaque.
+void copyOpaque(std::uint8_t* target, std::uint8_t const* source, std::size_t pixels)
+{
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * i, 4);
+        pixel |= 0xff000000u;
+        std::memcpy(target + 4 * i, &pixel, 4);
+    }
+}
+
+// A row of NV12 as texels of a pair of pixels: Y0, Y1, U, V.
+void pairLumaWithChroma(std::uint8_t* target, std::uint8_t const* luma, std::uint8_t const* chroma, int width)
+{
+    auto const pairs = std::size_t(width / 2);
+    for (std::size_t i = 0; i < pairs; ++i) {
+        std::uint16_t y;
+        std::uint16_t uv;
+        std::memcpy(&y, luma + 2 * i, 2);
+        std::memcpy(&uv, chroma + 2 * i, 2);
+        std::uint32_t const texel = std::uint32_t(y) | std::uint32_t(uv) << 16;
+        std::memcpy(target + 4 * i, &texel, 4);
+    }
+    if (width % 2 == 1) {
+        // The last column pairs with itself and the chroma before.
+        std::uint8_t* const last = target + 4 * pairs;
+        last[0] = last[1] = luma[width - 1];
+        last[2] = chroma[2 * pairs - 2];
+        last[3] = chroma[2 * pairs - 1];
+    }
+}
+
+// Fills the staging memory as the layout has it; the offsets of the input images' texels in it.
+std::vector<std::size_t> fillStaging(InputLayout layout, std::vector<PlaneSource> const& planes, QSize frameSize,
+                                     std::uint8_t* staging)
+{
+    std::vector<std::size_t> offsets;
+    switch (layout) {
+    case InputLayout::Opaque: {
+        PlaneSource const& plane = planes.front();
+        for (std::size_t row = 0; row < std::size_t(plane.size.height()); ++row)
+            copyOpaque(staging + row * plane.rowBytes, plane.row(row), std::size_t(plane.size.width()));
+        offsets.push_back(0);
+        break;
+    }
+    case InputLayout::Planes: {
+        std::size_t offset = 0;
+        for (PlaneSource const& plane : planes) {
+            offsets.push_back(offset);
+            std::size_t const pitch = alignedTo4(plane.rowBytes);
+            auto const rows = std::size_t(plane.size.height());
+            if (plane.stride == pitch) {
+                std::memcpy(staging + offset, plane.first, pitch * (rows - 1) + plane.rowBytes);
+            } else {
+                for (std::size_t row = 0; row < rows; ++row)
+                    std::memcpy(staging + offset + row * pitch, plane.row(row), plane.rowBytes);
+            }
+            offset += pitch * rows;
+        }
+        break;
+    }
+    case InputLayout::LumaPairsWithChroma: {
+        PlaneSource const& luma = planes[0];
+        PlaneSource const& chroma = planes[1];
+        std::size_t const pitch = 4 * std::size_t((frameSize.width() + 1) / 2);
+        auto const chromaRows = std::size_t(chroma.size.height());
+        for (std::size_t row = 0; row < std::size_t(frameSize.height()); ++row)
+            pairLumaWithChroma(staging + row * pitch, luma.row(row), chroma.row(std::min(row / 2, chromaRows - 1)),
+                               frameSize.width());
+        offsets.push_back(0);
+        break;
+    }
+    }
+    return offsets;
+}
 
 // False when the frame's bytes do not hold the plane.
 bool placePlane(render::ConverterFormat const& format, FrameBytes const& bytes, int plane, PlaneSource& source)
@@ -164,8 +296,7 @@ bool placePlane(render::ConverterFormat const& format, FrameBytes const& bytes, 
     if (source.size.width() <= 0 || source.size.height() <= 0 ||
         !planeFormat(format.inputTextureFormat(plane), source.format))
         return false;
-    source.rowBytes =
-        std::size_t(source.size.width()) * std::size_t(platform::metal::bytesPerPixel(source.format));
+    source.rowBytes = std::size_t(source.size.width()) * std::size_t(platform::metal::bytesPerPixel(source.format));
     auto const rows = std::size_t(source.size.height());
 
     if (std::size_t(plane) < bytes.planes.size() && bytes.planes[std::size_t(plane)].data) {
@@ -209,12 +340,11 @@ bool placePlane(render::ConverterFormat const& format, FrameBytes const& bytes, 
 class ImageConverter::Impl
 {
 public:
-    // The staging memory and input images of one frame size, kept for the next conversion of that size.
+    // The staging memory of one frame size, kept for a later conversion of that size.
     struct Inputs
     {
         QSize frameSize;
         std::shared_ptr<platform::metal::Buffer> staging;
-        std::vector<std::shared_ptr<platform::metal::Image>> images;
     };
 
     // One conversion in flight.
@@ -231,6 +361,8 @@ public:
     {}
 
     void refuse(unsigned reason, QString const& text);
+    // The input images of frames of that size; false (logged) when they cannot be made.
+    bool makeInputImages(QSize frameSize, std::vector<PlaneSource> const& planes);
     std::unique_ptr<Inputs> takeInputs(QSize frameSize, std::vector<PlaneSource> const& planes);
     // Under the lock.
     void recycle(std::unique_ptr<Inputs> inputs);
@@ -240,8 +372,16 @@ public:
     render::ConverterFormat const format;
     std::shared_ptr<CommandQueue> queue;
     std::shared_ptr<platform::metal::Device> device;
-    std::shared_ptr<platform::metal::ComputePipeline> pipeline;
+    InputLayout const layout = inputLayoutOf(format.getFormat());
+    std::shared_ptr<platform::metal::RenderPipeline> pipeline;
+    bool ready = false;
     unsigned logged = 0;
+    // The input images every conversion copies its frame into and draws from, for frames of imagesFrameSize: one
+    // set is enough, as the device runs command buffers one after the other and each begins with a full barrier,
+    // so that a conversion's copy waits for the draw before it. The render task thread's; a conversion in flight
+    // keeps the set it took when the frame size changes.
+    QSize imagesFrameSize;
+    std::vector<std::shared_ptr<platform::metal::Image>> images;
 
     mutable std::mutex mutex;
     std::condition_variable handlersDone;
@@ -262,8 +402,32 @@ void ImageConverter::Impl::refuse(unsigned reason, QString const& text)
         << "); further frames refused for the same reason are not logged";
 }
 
+bool ImageConverter::Impl::makeInputImages(QSize frameSize, std::vector<PlaneSource> const& planes)
+{
+    if (frameSize == imagesFrameSize)
+        return true;
+    imagesFrameSize = QSize();
+    images.clear();
+    QString why;
+    for (QSize const size : inputImageSizes(layout, planes, frameSize)) {
+        auto image =
+            platform::metal::Image::create(device, size, PixelFormat::RGBA8, platform::metal::ImageSampled, &why);
+        if (!image) {
+            images.clear();
+            refuse(RefusedAllocation, QStringLiteral("cannot allocate the input of a %1x%2 frame: %3")
+                                          .arg(frameSize.width())
+                                          .arg(frameSize.height())
+                                          .arg(why));
+            return false;
+        }
+        images.push_back(std::move(image));
+    }
+    imagesFrameSize = frameSize;
+    return true;
+}
+
 std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(QSize frameSize,
-                                                                                std::vector<PlaneSource> const& planes)
+                                                                               std::vector<PlaneSource> const& planes)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -278,19 +442,12 @@ std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(Q
     auto inputs = std::make_unique<Inputs>();
     inputs->frameSize = frameSize;
     std::size_t total = 0;
-    for (PlaneSource const& plane : planes)
-        total += alignedTo4(plane.rowBytes * std::size_t(plane.size.height()));
+    for (QSize const size : inputImageSizes(layout, planes, frameSize))
+        total += 4 * std::size_t(size.width()) * std::size_t(size.height());
+    if (layout == InputLayout::Opaque)
+        total = planes.front().rowBytes * std::size_t(frameSize.height());
     QString why;
     inputs->staging = platform::metal::Buffer::create(device, total, &why);
-    for (std::size_t i = 0; inputs->staging && i < planes.size(); ++i) {
-        auto image = platform::metal::Image::create(device, planes[i].size, planes[i].format,
-                                                    platform::metal::ImageStorage, &why);
-        if (!image) {
-            inputs->staging.reset();
-            break;
-        }
-        inputs->images.push_back(std::move(image));
-    }
     if (!inputs->staging) {
         refuse(RefusedAllocation, QStringLiteral("cannot allocate the input of a %1x%2 frame: %3")
                                       .arg(frameSize.width())
@@ -359,7 +516,7 @@ ImageConverter::~ImageConverter()
 
 void ImageConverter::init()
 {
-    if (d->pipeline)
+    if (d->ready)
         return;
     if (!d->context || !d->context->engine()) {
         VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
@@ -369,16 +526,24 @@ void ImageConverter::init()
     }
     d->queue = d->context->commandQueue();
     d->device = d->context->device();
+    if (d->layout == InputLayout::Opaque) {
+        d->ready = d->queue != nullptr;
+        return;
+    }
     Library* const library = d->context->engine()->library();
-    platform::metal::ShaderFunction const function =
+    platform::metal::ShaderFunction const vertex =
+        library ? library->function(QStringLiteral("passVerticesShader")) : platform::metal::ShaderFunction{};
+    platform::metal::ShaderFunction const fragment =
         library ? library->function(d->format.converterFunctionName()) : platform::metal::ShaderFunction{};
     QString why;
-    d->pipeline = platform::metal::ComputePipeline::create(d->device, function, &why);
+    d->pipeline =
+        platform::metal::RenderPipeline::create(d->device, vertex, fragment, platform::metal::Blending::None, &why);
     if (!d->pipeline) {
         VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
             << "core::video::metal::ImageConverter::Impl::init: failed to create compute pipeline state "
             << "error: " << why;
     }
+    d->ready = d->pipeline != nullptr;
 }
 
 void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
@@ -396,7 +561,7 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         return;
     output->m_startTime = frame->startTime();
     output->m_endTime = frame->endTime();
-    if (!d->pipeline || !d->queue) {
+    if (!d->ready || !d->queue) {
         d->refuse(RefusedNotReady, QStringLiteral("the converter has no kernel"));
         return;
     }
@@ -408,8 +573,7 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
     }
     auto const limit = int(d->device->maxImageDimension());
     QSize const frameSize = bytes.size;
-    if (frameSize.width() <= 0 || frameSize.height() <= 0 || frameSize.width() > limit ||
-        frameSize.height() > limit) {
+    if (frameSize.width() <= 0 || frameSize.height() <= 0 || frameSize.width() > limit || frameSize.height() > limit) {
         d->refuse(RefusedSize, QStringLiteral("a frame of %1x%2 pixels is not converted (the device takes 1 to %3)")
                                    .arg(frameSize.width())
                                    .arg(frameSize.height())
@@ -435,43 +599,41 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         texture->setSize(frameSize);
     std::shared_ptr<platform::metal::Image> const outputImage = texture->nativeTexture();
     if (!outputImage || outputImage->size() != frameSize || outputImage->format() != PixelFormat::BGRA8 ||
-        !(outputImage->usage() & platform::metal::ImageStorage)) {
-        d->refuse(RefusedOutput, QStringLiteral("the output texture cannot be written by a kernel"));
+        !(outputImage->usage() & platform::metal::ImageRenderTarget)) {
+        d->refuse(RefusedOutput, QStringLiteral("the output texture cannot be drawn into"));
         return;
     }
 
+    if (!d->makeInputImages(frameSize, planes))
+        return;
     auto conversion = std::make_shared<Impl::UploadSample>();
     conversion->inputs = d->takeInputs(frameSize, planes);
     if (!conversion->inputs)
         return;
     conversion->output = output;
 
-    // The planes' rows, one plane after another, each from a multiple of four bytes.
     auto* const staging = static_cast<std::uint8_t*>(conversion->inputs->staging->data());
-    std::vector<std::size_t> offsets;
-    std::size_t offset = 0;
-    for (PlaneSource const& plane : planes) {
-        offsets.push_back(offset);
-        for (int row = 0; row < plane.size.height(); ++row)
-            std::memcpy(staging + offset + std::size_t(row) * plane.rowBytes,
-                        plane.first + std::size_t(row) * plane.stride, plane.rowBytes);
-        offset += alignedTo4(plane.rowBytes * std::size_t(plane.size.height()));
-    }
+    std::vector<std::size_t> const offsets = fillStaging(d->layout, planes, frameSize, staging);
 
     std::shared_ptr<platform::metal::CommandBuffer> const buffer = d->queue->createBuffer();
     conversion->commandBuffer = buffer;
-    std::vector<std::shared_ptr<platform::metal::Image>> const& images = conversion->inputs->images;
-    for (std::size_t i = 0; i < planes.size(); ++i)
-        buffer->copyBufferToImage(conversion->inputs->staging, offsets[i], std::uint32_t(planes[i].size.width()),
-                                  images[i], QRect(QPoint(0, 0), planes[i].size));
-    {
-        platform::metal::ComputeEncoder encoder = buffer->beginCompute();
+    std::vector<std::shared_ptr<platform::metal::Image>> const& images = d->images;
+    if (d->layout == InputLayout::Opaque) {
+        buffer->copyBufferToImage(conversion->inputs->staging, 0, std::uint32_t(frameSize.width()), outputImage,
+                                  QRect(QPoint(0, 0), frameSize));
+    } else {
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            QSize const size = images[i]->size();
+            buffer->copyBufferToImage(conversion->inputs->staging, offsets[i], std::uint32_t(size.width()), images[i],
+                                      QRect(QPoint(0, 0), size));
+        }
+        // The whole output, without clearing: every pixel is drawn.
+        platform::metal::RenderEncoder encoder = buffer->beginRender(outputImage, std::nullopt);
         encoder.setPipeline(d->pipeline);
-        encoder.setTexture(0, outputImage);
+        encoder.setVertexBytes(0, kWholeTarget, sizeof kWholeTarget);
         for (std::size_t i = 0; i < images.size(); ++i)
-            encoder.setTexture(unsigned(i + 1), images[i]);
-        QSize const groups = threadgroups(outputImage->size());
-        encoder.dispatch(std::uint32_t(groups.width()), std::uint32_t(groups.height()), 1);
+            encoder.setFragmentTexture(unsigned(i), images[i]);
+        encoder.drawTriangleStrip(3);
         encoder.end();
     }
     buffer->keepAlive(conversion->inputs->staging);
@@ -522,13 +684,7 @@ void ImageConverter::setCallback(media::IVideoSampleCallback* callback)
 
 bool ImageConverter::isReady() const
 {
-    return d->pipeline != nullptr;
-}
-
-QSize ImageConverter::threadgroups(QSize outputSize)
-{
-    return QSize((outputSize.width() + kThreadgroupSide - 1) / kThreadgroupSide,
-                 (outputSize.height() + kThreadgroupSide - 1) / kThreadgroupSide);
+    return d->ready;
 }
 
 } // namespace core::video::metal

@@ -14,11 +14,13 @@ namespace core::video::metal {
 
 class RenderContext;
 
-// Converts frames of one pixel format into BGRA8 textures on the GPU, one compute kernel per format. Every frame
-// here lies in main memory: the frame's planes are copied into a staging buffer and from there, in the same
-// command buffer, into input images of the planes' formats, which the format's kernel reads to write the output
-// texture. The finished samples go to the callback from the device's completion thread, in the order of the
-// run() calls; checkUploaded() never has one.
+// Converts frames of one pixel format into BGRA8 textures on the GPU. Every frame here lies in main memory: its
+// bytes are copied once into staging memory that the converter keeps for later frames of the same size, and from
+// there, in the same command buffer, into input images of four-byte texels (NV12's luma paired with its chroma on
+// the way), which the format's fragment function reads while one triangle covers the output texture. RGB32 frames
+// need no conversion: they are copied from the staging memory straight into the output, alpha made opaque. The
+// finished samples go to the callback from the device's completion thread, in the order of the run() calls;
+// checkUploaded() never has one.
 //
 // Frames: raw frame samples (over a native capture buffer or a pooled pixel buffer) and image samples (over a
 // native capture buffer, else their picture, taken as premultiplied ARGB32). A raw frame sample that holds
@@ -34,14 +36,12 @@ class ImageConverter : public render::IConverter
 public:
     // At most this many conversions are in flight; a frame that comes while they are is dropped.
     static constexpr int kMaxPendingConversions = 12;
-    // The kernels' threadgroups are this many pixels on a side.
-    static constexpr int kThreadgroupSide = 16;
 
     ImageConverter(RenderContext* context, render::ConverterFormat const& format,
                    media::IVideoSampleCallback* callback);
     ~ImageConverter() override;
 
-    // Takes the context's queue and builds the format's kernel; a kernel that cannot be built is logged, and the
+    // Takes the context's queue and builds the format's pipeline; a pipeline that cannot be built is logged, and the
     // converter then converts nothing.
     void init() override;
     // Starts converting the frame into the output, a texture sample over a texture of this back-end, which is
@@ -58,11 +58,8 @@ public:
     bool completeQueue();
     void setCallback(media::IVideoSampleCallback* callback);
 
-    // Whether init() built the kernel.
+    // Whether init() made the converter ready: its pipeline built, or none needed (RGB32).
     bool isReady() const;
-
-    // The threadgroups a conversion into an output of that size dispatches.
-    static QSize threadgroups(QSize outputSize);
 
 private:
     class Impl;

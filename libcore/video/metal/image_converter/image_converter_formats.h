@@ -6,14 +6,14 @@
 #include <QSize>
 
 // The conversions of the Vulkan back-end (render type "Metal"). The texture formats in these descriptions are
-// Vulkan formats (VkFormat values): the output is always VK_FORMAT_B8G8R8A8_UNORM; the input planes are the
-// formats the frame's planes are copied into before the kernel reads them.
+// Vulkan formats (VkFormat values): the output is always VK_FORMAT_B8G8R8A8_UNORM; the input planes' formats say
+// how many bytes a pixel of the plane takes and where its planes lie in a frame. The converter itself copies every
+// plane into images of four-byte texels, which the CPU rasterisers fetch fastest (NV12's luma paired with its
+// chroma), and copies RGB32 frames into the output without a kernel.
 //
-// Compute kernels may read only images whose format they declare, and GLSL has no declaration for BGRA8, so a
-// 32-bit BGRA plane is read as R8G8B8A8 and the kernel swaps red and blue. Neither has the 4:2:2 format
-// (B8G8R8G8_422) a place here: lavapipe does not offer it, so a UYVY plane is an R8G8B8A8 image of half the width
-// (rounded up) whose texels are the bytes U, Y0, V, Y1 of a pair of pixels, and the kernel picks the luma of its
-// column.
+// The 4:2:2 format (B8G8R8G8_422) has no place here: lavapipe does not offer it, so a UYVY plane is an R8G8B8A8
+// plane of half the width (rounded up) whose texels are the bytes U, Y0, V, Y1 of a pair of pixels, and the kernel
+// picks the luma of its column.
 namespace core::video::render {
 
 // The Vulkan formats the descriptions name.

@@ -1,8 +1,7 @@
 // The Vulkan back-end's conversion table and the geometry of its kernels, without a device: the planes each pixel
-// format is copied into, the threadgroups a conversion dispatches, the formats without a converter, and the
-// rectangle and parameters of the area downscaler.
+// format is read as, the formats without a converter, and the rectangle and parameters of the area downscaler.
 
-#include "libcore/video/metal/image_converter/image_converter.h"
+#include "libcore/video/interfaces/render/i_converter.h"
 #include "libcore/video/metal/image_converter/image_converter_factory.h"
 #include "libcore/video/metal/image_converter/image_converter_formats.h"
 #include "libcore/video/metal/interpolation/inter_area_downscaler.h"
@@ -23,7 +22,6 @@ namespace metal_converter_format_test {
 
 using core::media::PixelFormat;
 using core::video::metal::DownscaleParams;
-using core::video::metal::ImageConverter;
 namespace render = core::video::render;
 
 constexpr unsigned bgra8 = render::kConverterFormatBGRA8;
@@ -53,26 +51,63 @@ struct FormatCase
 TEST(MetalConverterFormats, EachConvertibleFormatDescribesItsKernelAndPlanes)
 {
     std::vector<FormatCase> const cases = {
-        {"ARGB32 premultiplied", PixelFormat::ARGB32_Premultiplied, PixelFormat::RGB32, "convertFromRGB32",
-         {PixelFormat::ARGB32_Premultiplied, PixelFormat::ARGB32, PixelFormat::RGB32}, {64, 32},
+        {"ARGB32 premultiplied",
+         PixelFormat::ARGB32_Premultiplied,
+         PixelFormat::RGB32,
+         "convertFromRGB32",
+         {PixelFormat::ARGB32_Premultiplied, PixelFormat::ARGB32, PixelFormat::RGB32},
+         {64, 32},
          {{{64, 32}, rgba8, 0, -1}}},
-        {"ARGB32", PixelFormat::ARGB32, PixelFormat::RGB32, "convertFromRGB32",
-         {PixelFormat::ARGB32_Premultiplied, PixelFormat::ARGB32, PixelFormat::RGB32}, {64, 32},
+        {"ARGB32",
+         PixelFormat::ARGB32,
+         PixelFormat::RGB32,
+         "convertFromRGB32",
+         {PixelFormat::ARGB32_Premultiplied, PixelFormat::ARGB32, PixelFormat::RGB32},
+         {64, 32},
          {{{64, 32}, rgba8, 0, -1}}},
         // ARGB takes the RGB32 kernel but is not among the formats the converter keeps for.
-        {"ARGB", PixelFormat::ARGB, PixelFormat::RGB32, "convertFromRGB32",
-         {PixelFormat::ARGB32_Premultiplied, PixelFormat::ARGB32, PixelFormat::RGB32}, {64, 32},
+        {"ARGB",
+         PixelFormat::ARGB,
+         PixelFormat::RGB32,
+         "convertFromRGB32",
+         {PixelFormat::ARGB32_Premultiplied, PixelFormat::ARGB32, PixelFormat::RGB32},
+         {64, 32},
          {{{64, 32}, rgba8, 0, -1}}},
         // Two pixels a texel; an odd last column has a texel of its own.
-        {"UYVY", PixelFormat::UYVY, PixelFormat::VUY2, "convertFromUYVY", {PixelFormat::VUY2, PixelFormat::UYVY},
-         {1281, 3}, {{{641, 3}, rgba8, 0, -1}}},
-        {"VUY2", PixelFormat::VUY2, PixelFormat::VUY2, "convertFromUYVY", {PixelFormat::VUY2, PixelFormat::UYVY},
-         {640, 480}, {{{320, 480}, rgba8, 0, -1}}},
-        {"NV12 1080p", PixelFormat::NV12, PixelFormat::NV12, "convertFromNV12", {PixelFormat::NV12}, {1920, 1080},
+        {"UYVY",
+         PixelFormat::UYVY,
+         PixelFormat::VUY2,
+         "convertFromUYVY",
+         {PixelFormat::VUY2, PixelFormat::UYVY},
+         {1281, 3},
+         {{{641, 3}, rgba8, 0, -1}}},
+        {"VUY2",
+         PixelFormat::VUY2,
+         PixelFormat::VUY2,
+         "convertFromUYVY",
+         {PixelFormat::VUY2, PixelFormat::UYVY},
+         {640, 480},
+         {{{320, 480}, rgba8, 0, -1}}},
+        {"NV12 1080p",
+         PixelFormat::NV12,
+         PixelFormat::NV12,
+         "convertFromNV12",
+         {PixelFormat::NV12},
+         {1920, 1080},
          {{{1920, 1080}, r8, 0, -1}, {{960, 540}, rg8, 1920ul * 1080ul, -1}}},
-        {"NV12 odd", PixelFormat::NV12, PixelFormat::NV12, "convertFromNV12", {PixelFormat::NV12}, {7, 5},
+        {"NV12 odd",
+         PixelFormat::NV12,
+         PixelFormat::NV12,
+         "convertFromNV12",
+         {PixelFormat::NV12},
+         {7, 5},
          {{{7, 5}, r8, 0, -1}, {{3, 2}, rg8, 35, -1}}},
-        {"UYVA", PixelFormat::UYVA, PixelFormat::UYVA, "convertFromUYVA", {PixelFormat::UYVA}, {640, 360},
+        {"UYVA",
+         PixelFormat::UYVA,
+         PixelFormat::UYVA,
+         "convertFromUYVA",
+         {PixelFormat::UYVA},
+         {640, 360},
          {{{320, 360}, rgba8, 0, 1280}, {{640, 360}, r8, 2ul * 640ul * 360ul, 640}}},
     };
     for (FormatCase const& c : cases) {
@@ -91,8 +126,7 @@ TEST(MetalConverterFormats, EachConvertibleFormatDescribesItsKernelAndPlanes)
             EXPECT_EQ(format.inputTextureLineStride(c.frame, plane), expected.stride);
         }
         for (PixelFormat other : core::media::allFormats()) {
-            bool const expected =
-                std::find(c.supported.begin(), c.supported.end(), other) != c.supported.end();
+            bool const expected = std::find(c.supported.begin(), c.supported.end(), other) != c.supported.end();
             EXPECT_EQ(format.supportsFormat(other), expected) << int(other);
         }
     }
@@ -135,19 +169,6 @@ TEST(MetalConverterFormats, FormatsWithoutAKernelAreLoggedAndGetNoConverter)
     }
 }
 
-TEST(MetalConverterFormats, ThreadgroupsCoverTheOutputInTilesOfSixteen)
-{
-    struct Case
-    {
-        QSize output;
-        QSize groups;
-    };
-    for (Case const& c : {Case{{1920, 1080}, {120, 68}}, Case{{1281, 720}, {81, 45}}, Case{{1280, 720}, {80, 45}},
-                          Case{{1, 1}, {1, 1}}, Case{{16, 17}, {1, 2}}}) {
-        EXPECT_EQ(ImageConverter::threadgroups(c.output), c.groups) << c.output.width() << "x" << c.output.height();
-    }
-}
-
 // ----- The downscaler's rectangle and parameters
 
 TEST(MetalDownscaleParams, TheSourceRectangleIsClampedToTheSource)
@@ -183,10 +204,10 @@ TEST(MetalDownscaleParams, ScalesAreSourcePixelsPerTargetPixel)
         std::uint32_t offset[2];
         float scales[2];
     };
-    for (Case const& c : {Case{{0, 0, 1280, 720}, {320, 180}, {0, 0}, {4.f, 4.f}},
-                          Case{{100, 50, 200, 100}, {50, 25}, {100, 50}, {4.f, 4.f}},
-                          Case{{0, 0, 10, 4}, {4, 4}, {0, 0}, {2.5f, 1.f}},
-                          Case{{3, 7, 9, 5}, {2, 5}, {3, 7}, {4.5f, 1.f}}}) {
+    for (Case const& c :
+         {Case{{0, 0, 1280, 720}, {320, 180}, {0, 0}, {4.f, 4.f}},
+          Case{{100, 50, 200, 100}, {50, 25}, {100, 50}, {4.f, 4.f}}, Case{{0, 0, 10, 4}, {4, 4}, {0, 0}, {2.5f, 1.f}},
+          Case{{3, 7, 9, 5}, {2, 5}, {3, 7}, {4.5f, 1.f}}}) {
         DownscaleParams const params = core::video::metal::downscaleParams(c.area, c.target);
         EXPECT_EQ(params.srcOffset[0], c.offset[0]);
         EXPECT_EQ(params.srcOffset[1], c.offset[1]);

@@ -124,10 +124,9 @@ core::media::PixelBufferFactory& pixelBuffers()
 // A raw frame over a pooled pixel buffer holding ffmpeg's planes (rows unpadded, planes one after another) in the
 // layout the system's own buffers have.
 std::shared_ptr<core::media::RawFrameSample> rawFrame(PixelFormat format, QSize size, QByteArray const& planes,
-                                                       std::chrono::milliseconds start = 0ms)
+                                                      std::chrono::milliseconds start = 0ms)
 {
-    std::shared_ptr<core::media::RawFrameSample> frame(
-        core::media::createRawFrameSample(pixelBuffers(), size, format));
+    std::shared_ptr<core::media::RawFrameSample> frame(core::media::createRawFrameSample(pixelBuffers(), size, format));
     std::uint8_t* const pixels = frame->pixels();
     std::vector<core::media::BufferPlane> layout = core::media::planeLayout(format, size.width(), size.height());
     if (layout.empty()) {
@@ -347,8 +346,7 @@ TEST(MetalImageConverter, EachKernelMatchesFfmpegsConversion)
         ASSERT_EQ(actual.size(), made.expected.size());
         savePicture(actual, size, QString::fromLatin1(c.name));
         EXPECT_TRUE(test_support::planesMatch(test_support::packedPlane(actual, size.width() * 4, size.height()),
-                                              test_support::packedPlane(made.expected, size.width() * 4,
-                                                                        size.height()),
+                                              test_support::packedPlane(made.expected, size.width() * 4, size.height()),
                                               "BGRA", {c.tolerance}));
     }
 }
@@ -377,8 +375,7 @@ public:
     std::size_t planeCount() const override { return m_planes.size(); }
     core::media::Plane plane(int plane) const override
     {
-        return plane >= 0 && std::size_t(plane) < m_planes.size() ? m_planes[std::size_t(plane)]
-                                                                   : core::media::Plane{};
+        return plane >= 0 && std::size_t(plane) < m_planes.size() ? m_planes[std::size_t(plane)] : core::media::Plane{};
     }
     bool lockData() const override { return true; }
     bool unlockData() const override { return true; }
@@ -408,14 +405,13 @@ TEST(MetalImageConverter, NativeBuffersAreReadThroughTheirOwnPlanes)
         std::memcpy(bytes.data() + y * lumaStride, made.planes.constData() + y * size.width(), size_t(size.width()));
     int const lumaBytes = size.width() * size.height();
     for (int y = 0; y < size.height() / 2; ++y)
-        std::memcpy(bytes.data() + chromaStart + y * chromaStride, made.planes.constData() + lumaBytes + y * size.width(),
-                    size_t(size.width()));
+        std::memcpy(bytes.data() + chromaStart + y * chromaStride,
+                    made.planes.constData() + lumaBytes + y * size.width(), size_t(size.width()));
     auto const native = std::make_shared<PlanesSample>(PixelFormat::NV12, size, bytes);
     std::uint8_t const* const base = native->buffer();
-    native->setPlanes(
-        {{base, std::uint64_t(size.width()), std::uint64_t(size.height()), std::uint64_t(lumaStride)},
-         {base + chromaStart, std::uint64_t(size.width() / 2), std::uint64_t(size.height() / 2),
-          std::uint64_t(chromaStride)}});
+    native->setPlanes({{base, std::uint64_t(size.width()), std::uint64_t(size.height()), std::uint64_t(lumaStride)},
+                       {base + chromaStart, std::uint64_t(size.width() / 2), std::uint64_t(size.height() / 2),
+                        std::uint64_t(chromaStride)}});
     auto frame = std::make_shared<core::media::RawFrameSample>();
     frame->setNativeSample(native);
 
@@ -473,14 +469,61 @@ TEST(MetalImageConverter, VideoRangeBlackAndWhiteAreBlackAndWhite)
 TEST(MetalImageConverter, AFrameOneColumnPastTheTilesConvertsItsLastColumn)
 {
     Gpu gpu;
-    // 1281 columns: 81 groups across, the last with one column inside the frame.
+    // 1281 columns: one past 1280, which tiles of 16 and of 64 pixels both divide, so that the last column lies in
+    // a tile of its own. RGB32 is copied, UYVY drawn, and its last column is the first half of a pair.
     QSize const size(1281, 2);
-    Made const made = rgb32Case(size);
-    QByteArray const actual = convertOne(gpu, rawFrame(PixelFormat::ARGB32, size, made.planes), PixelFormat::ARGB32);
-    ASSERT_EQ(actual.size(), made.expected.size());
-    EXPECT_TRUE(test_support::planesMatch(test_support::packedPlane(actual, size.width() * 4, size.height()),
-                                          test_support::packedPlane(made.expected, size.width() * 4, size.height()),
-                                          "BGRA", {0}));
+    struct Case
+    {
+        char const* name;
+        PixelFormat format;
+        Made made;
+        int tolerance;
+    };
+    std::vector<Case> const cases = {
+        {"RGB32", PixelFormat::ARGB32, rgb32Case(size), 0},
+        {"UYVY", PixelFormat::UYVY, yuvCase(size, "uyvy422"), 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray const actual = convertOne(gpu, rawFrame(c.format, size, c.made.planes), c.format);
+        ASSERT_EQ(actual.size(), c.made.expected.size());
+        EXPECT_TRUE(test_support::planesMatch(
+            test_support::packedPlane(actual, size.width() * 4, size.height()),
+            test_support::packedPlane(c.made.expected, size.width() * 4, size.height()), "BGRA", {c.tolerance}));
+    }
+}
+
+TEST(MetalImageConverter, AnOddNv12FrameTakesTheChromaBeforeAtItsLastColumnAndRow)
+{
+    Gpu gpu;
+    // 5 x 3 in the system's own layout, whose chroma is rounded up (3 pairs, 2 rows): the converter reads half the
+    // frame rounded down (2 pairs, 1 row), so the last column and row take the chroma before, never the third pair
+    // or the second row, which hold a colour of their own.
+    QSize const size(5, 3);
+    std::shared_ptr<core::media::RawFrameSample> frame(
+        core::media::createRawFrameSample(pixelBuffers(), size, PixelFormat::NV12));
+    std::vector<core::media::BufferPlane> const layout =
+        core::media::planeLayout(PixelFormat::NV12, size.width(), size.height());
+    ASSERT_EQ(layout.size(), 2u);
+    ASSERT_EQ(layout[1].rowBytes, 6u);
+    ASSERT_EQ(layout[1].rows, 2u);
+    std::uint8_t* const pixels = frame->pixels();
+    for (unsigned row = 0; row < layout[0].rows; ++row)
+        std::memset(pixels + layout[0].offset + row * layout[0].stride, 126, layout[0].rowBytes);
+    std::uint8_t const chroma[2][6] = {{90, 240, 240, 90, 16, 16}, {16, 16, 16, 16, 16, 16}};
+    for (unsigned row = 0; row < 2; ++row)
+        std::memcpy(pixels + layout[1].offset + row * layout[1].stride, chroma[row], 6);
+
+    QByteArray const bgra = convertOne(gpu, frame, PixelFormat::NV12);
+    ASSERT_EQ(bgra.size(), 5 * 3 * 4);
+    auto const pixel = [&](int x, int y) { return bgra.mid(4 * (y * size.width() + x), 4); };
+    EXPECT_NE(pixel(0, 0), pixel(2, 0)) << "the two chroma pairs differ";
+    for (int y = 0; y < 3; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(pixel(1, y), pixel(0, 0));
+        EXPECT_EQ(pixel(3, y), pixel(2, 0));
+        EXPECT_EQ(pixel(4, y), pixel(2, 0));
+    }
 }
 
 TEST(MetalImageConverter, TwelveInFlightAndTheNextFrameLeavesItsOutputAlone)
@@ -501,8 +544,8 @@ TEST(MetalImageConverter, TwelveInFlightAndTheNextFrameLeavesItsOutputAlone)
     EXPECT_TRUE(converter->hasPendingUploads());
 
     std::shared_ptr<core::media::IVideoSample> untouched = outputSample(gpu, QSize(8, 8));
-    auto* const texture = core::video::metal::metalTexture(
-        static_cast<core::media::TextureSample*>(untouched.get())->texture());
+    auto* const texture =
+        core::video::metal::metalTexture(static_cast<core::media::TextureSample*>(untouched.get())->texture());
     auto const image = texture->nativeTexture();
     converter->run(rawFrame(PixelFormat::ARGB32, size, made.planes, 500ms), untouched);
     EXPECT_EQ(texture->nativeTexture(), image);
@@ -540,8 +583,7 @@ TEST(MetalImageConverter, FramesFinishedTogetherAreDeliveredInRunOrder)
         EXPECT_TRUE(deliveries.events().empty());
     }
     ASSERT_TRUE(deliveries.waitForEvents(4));
-    EXPECT_EQ(deliveries.events(),
-              (std::vector<std::string>{"sample", "sample", "sample", "queue completed"}));
+    EXPECT_EQ(deliveries.events(), (std::vector<std::string>{"sample", "sample", "sample", "queue completed"}));
     std::vector<std::shared_ptr<core::media::IVideoSample>> const samples = deliveries.samples();
     ASSERT_EQ(samples.size(), 3u);
     int const grey[] = {0, 128, 255};
@@ -558,6 +600,42 @@ TEST(MetalImageConverter, FramesFinishedTogetherAreDeliveredInRunOrder)
     // With nothing in flight the queue's end comes at once.
     EXPECT_TRUE(converter->completeQueue());
     EXPECT_EQ(deliveries.events().size(), 5u);
+}
+
+TEST(MetalImageConverter, FramesOfAnotherSizeInFlightKeepTheirOwnPictures)
+{
+    Gpu gpu;
+    Deliveries deliveries;
+    std::unique_ptr<ImageConverter> converter = makeConverter(gpu, PixelFormat::UYVY, &deliveries);
+    ASSERT_TRUE(converter);
+    // The size changes twice while the first frames are still in flight: each frame a grey of its own.
+    struct Frame
+    {
+        QSize size;
+        std::uint8_t luma;
+        int grey;
+    };
+    std::vector<Frame> const frames = {{{8, 2}, 16, 0}, {{6, 4}, 235, 255}, {{8, 2}, 126, 128}};
+    std::vector<std::shared_ptr<core::media::IVideoSample>> outputs;
+    {
+        CompletionHold hold(*gpu.context->commandQueue());
+        for (Frame const& f : frames) {
+            QByteArray const uyvy = quad(128, f.luma, 128, f.luma).repeated(f.size.width() * f.size.height() / 2);
+            outputs.push_back(outputSample(gpu));
+            converter->run(rawFrame(PixelFormat::UYVY, f.size, uyvy), outputs.back());
+        }
+    }
+    ASSERT_TRUE(deliveries.waitForEvents(frames.size()));
+    std::vector<std::shared_ptr<core::media::IVideoSample>> const samples = deliveries.samples();
+    ASSERT_EQ(samples.size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(samples[i]->size(), frames[i].size);
+        QByteArray const bgra = bgraOf(gpu, *samples[i]);
+        ASSERT_EQ(bgra.size(), frames[i].size.width() * frames[i].size.height() * 4);
+        for (int p = 0; p < bgra.size() / 4; ++p)
+            EXPECT_NEAR(int(std::uint8_t(bgra[4 * p + 1])), frames[i].grey, 1) << p;
+    }
 }
 
 TEST(MetalImageConverter, TeardownWaitsForTheConversionsInFlightAndDeliversNone)
