@@ -1,72 +1,398 @@
 // A layer of each source kind drawn on the Vulkan back-end (lavapipe with the validation layer) and on the software
 // one, from the same source description, and the two pictures compared; each pair and its difference is kept in the
-// test's pictures folder.
+// test's pictures folder. Each back-end has an engine of its own with what its sources ask for (the render engine,
+// the render task thread on Vulkan, a PDF factory, a desktop capture manager), as the video core gives them.
 
+#include "libcore/media/desktop/capture_manager.h"
+#include "libcore/media/desktop/desktop_frame.h"
+#include "libcore/media/desktop/i_capture_client.h"
+#include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/video.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_engine.h"
 #include "libcore/video/layer/layer.h"
+#include "libcore/video/pdf/client.h"
+#include "libcore/video/pdf/factory.h"
+#include "libcore/video/player/player.h"
+#include "libcore/video/player/playlist.h"
 #include "libcore/video/render/cpu_context.h"
-#include "tests/libcore/video/box/box_test_support.h"
+#include "libcore/video/render/cpu_engine.h"
+#include "libcore/video/render/task_manager.h"
+#include "libcore/video/source/factory_queue.h"
+#include "libcore/video/source/info/application_info.h"
+#include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/full_screen_info.h"
+#include "libcore/video/source/info/movie_info.h"
+#include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/pdf_source.h"
+#include "libcore/video/source/source.h"
+#include "libcore/video/transition/transition.h"
+#include "libcore/video/transition/type.h"
+#include "tests/libcore/media/desktop/desktop_test_helpers.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
-#include "tests/libcore/video/layer/layer_test_support.h"
 #include "tests/libcore/video/layer/vulkan_layer_support.h"
+#include "tests/platform/av/movie_fixtures.h"
+#include "tests/support/background_process.h"
+#include "tests/support/neutral_core.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/pictures.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/x_test_display.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <QSharedPointer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
 
 namespace source_kinds_vulkan_test {
 
 using core::media::ImageSample;
+using core::media::IVideoSample;
+using core::video::RenderType;
 using core::video::layer::Layer;
+using core::video::source::Source;
+namespace info = core::video::source::info;
+namespace movie_files = test_support::movie_files;
 
 QSize const frameSize(160, 90);
 QColor const targetGrey(100, 100, 100);
 QRectF const layerRect(16, 9, 128, 72);
 
-// 40 x 30 of graded colours, so that a shifted, mirrored or stretched picture shows.
-QImage gradedPicture()
+// An engine of one back-end with what the sources ask of it. The render task thread (Vulkan only: the software
+// back-end has none), the PDF factory and the desktop capture manager are made once the engine stands, and go
+// before it.
+class SourcesCore : public test_support::NeutralCore
+{
+public:
+    SourcesCore(RenderType type, core::video::render::IEngine* engine, core::video::render::IContext* context)
+        : m_type(type), m_engine(engine), m_context(context)
+    {
+        if (type != RenderType::Software)
+            m_tasks = std::make_unique<core::video::render::TaskManager>(engine);
+        m_pdf = std::make_unique<core::video::pdf::Factory>(this);
+    }
+
+    ~SourcesCore() override
+    {
+        m_desktop.reset();
+        m_pdf.reset();
+        m_tasks.reset();
+    }
+
+    RenderType renderType() const override { return m_type; }
+    core::video::render::IEngine* renderEngine() const override { return m_engine; }
+    core::video::render::IContext* uiContext() const override { return m_context; }
+    core::video::render::ITaskManager* taskManager() override { return m_tasks.get(); }
+    core::video::pdf::Factory* pdfFactory() override { return m_pdf.get(); }
+    core::media::desktop::CaptureManager* desktopCaptureManager() override
+    {
+        // Made on first need: only the desktop rows capture, and the manager follows the display's settings.
+        if (!m_desktop)
+            m_desktop = std::make_unique<core::media::desktop::CaptureManager>(this);
+        return m_desktop.get();
+    }
+    QSize frameSize() const override { return source_kinds_vulkan_test::frameSize; }
+
+private:
+    RenderType const m_type;
+    core::video::render::IEngine* const m_engine;
+    core::video::render::IContext* const m_context;
+    std::unique_ptr<core::video::render::TaskManager> m_tasks;
+    std::unique_ptr<core::video::pdf::Factory> m_pdf;
+    std::unique_ptr<core::media::desktop::CaptureManager> m_desktop;
+};
+
+// One back-end's layer, its engine and the context it is drawn with.
+struct Side
+{
+    char const* name;
+    Layer& layer;
+    SourcesCore& core;
+    core::video::render::IContext* drawContext;
+};
+
+// Makes the descriptor the player's current item and waits, the player's clocks held once the switch is made,
+// until the source it made is current and satisfies ready (events handled meanwhile). The source is then kept from
+// the loading check's time limit, which the held clock never reaches.
+QSharedPointer<Source> showSource(Layer& layer, QSharedPointer<info::Info> const& descriptor,
+                                  std::function<bool(Source&)> const& ready, int timeoutMs = 20000)
+{
+    core::video::player::Player& player = *layer.player();
+    auto now = std::make_shared<std::int64_t>(0);
+    player.setClock([now] { return *now; });
+    player.factoryQueue().setClock([now] { return *now; });
+    player.transition().setType(core::video::transition::Type::Cut);
+    player.transition().setDuration(std::chrono::milliseconds(0));
+    player.playlist()->pushSource(descriptor);
+    player.activateItem(player.playlist()->orderedIdentifiers().back());
+    auto shown = [&] {
+        QSharedPointer<Source> const current = player.currentSource();
+        return current && current->info() == descriptor && current->state() == Source::Ready && ready(*current);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    *now += 600;
+    player.onSwitchTimerTick();
+    while (!shown() && waited.elapsed() < timeoutMs) {
+        player.factoryQueue().onTimerTick();
+        player.onSwitchTimerTick();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return shown() ? player.currentSource() : QSharedPointer<Source>();
+}
+
+// What a row shows on both back-ends; it fails the test when a source does not become ready.
+struct Pair
+{
+    Side vulkan;
+    Side software;
+    vulkan_layer_support::VulkanEngine const& engine;
+    test_support::TempFolder& folder;
+    // What must last until both pictures are drawn: windows, processes, capture clients; released before the
+    // layers and engines go.
+    std::vector<std::shared_ptr<void>>& kept;
+
+    // Shows the descriptor that make() gives on each back-end (one descriptor each, as each layer's playlist owns
+    // its own) and waits for ready on each.
+    void showOnBoth(
+        std::function<QSharedPointer<info::Info>()> const& make,
+        std::function<bool(Source&)> const& ready = [](Source&) { return true; }) const
+    {
+        for (Side const* side : {&vulkan, &software}) {
+            EXPECT_TRUE(showSource(side->layer, make(), ready))
+                << "the " << side->name << " layer's source never got ready";
+        }
+    }
+};
+
+// 40 x 30 of graded colours, so that a shifted, mirrored or stretched picture shows; with translucent, the alpha
+// falls from opaque at the top to a fifth at the bottom.
+QImage gradedPicture(bool translucent = false)
 {
     QImage picture(QSize(40, 30), QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(40 + x * 5, 30 + y * 7, 220 - x * 4));
+            picture.setPixel(x, y, qRgba(40 + x * 5, 30 + y * 7, 220 - x * 4, translucent ? 255 - y * 7 : 255));
     }
     return picture;
+}
+
+void showColour(Pair const& pair, QColor const& colour)
+{
+    pair.showOnBoth([&] { return QSharedPointer<info::BlankInfo>::create(colour); });
+}
+
+void showPicture(Pair const& pair, QImage const& picture)
+{
+    for (Side const* side : {&pair.vulkan, &pair.software})
+        ASSERT_NO_FATAL_FAILURE(layer_draw_support::showPicture(side->layer, picture, pair.folder));
+}
+
+// A 320 x 240 H.264 movie with sound; reading the same sound from both sources makes the same picture current in
+// each (the sound read decides which picture plays).
+void showMovie(Pair const& pair)
+{
+    QString const path = QString::fromStdString((pair.folder.path() / "numbered.mp4").string());
+    movie_files::MovieSpec spec;
+    spec.seconds = 1.0;
+    spec.audio = movie_files::Audio::Tone;
+    spec.cornerMarker = true;
+    ASSERT_NO_THROW(movie_files::makeNumberedMovie(path, spec));
+    pair.showOnBoth([&] { return QSharedPointer<info::MovieInfo>::create(path); });
+    std::vector<int> numbers;
+    for (Side const* side : {&pair.vulkan, &pair.software}) {
+        QSharedPointer<Source> const source = side->layer.player()->currentSource();
+        ASSERT_TRUE(source);
+        std::vector<float> sound(1764 * 2 * 3);
+        auto const start = std::chrono::steady_clock::now();
+        // The first pictures decode on the readers' threads while the sound is asked for.
+        while (!source->currentFrame() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+            std::fill(sound.begin(), sound.end(), 0.0f);
+            source->readAudio(sound.data(), 1764 * 3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::shared_ptr<IVideoSample> const frame = source->currentFrame();
+        ASSERT_TRUE(frame) << "the " << side->name << " movie never played a picture";
+        QImage picture;
+        if (auto const* image = dynamic_cast<ImageSample const*>(frame.get()))
+            picture = image->image();
+        else
+            picture = pair.engine.read(frame);
+        numbers.push_back(movie_files::frameNumber(picture.convertToFormat(QImage::Format_RGB32)));
+    }
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_GE(numbers[0], 0);
+    EXPECT_EQ(numbers[0], numbers[1]) << "the two movies play different pictures";
+}
+
+// The first page of an A4 document whose frame, block, line and text show a shift or a turn.
+void showPdf(Pair const& pair)
+{
+    QString const path = QString::fromStdString((pair.folder.path() / "page.pdf").string());
+    ASSERT_TRUE(test_support::writeTestPdf(path, {test_support::a4PortraitPoints}));
+    pair.showOnBoth([&] { return QSharedPointer<info::PdfInfo>::create(path); },
+                    [](Source& source) {
+                        auto* const pdf = qobject_cast<core::video::source::Pdf*>(&source);
+                        if (!pdf || !pdf->documentClient())
+                            return false;
+                        pdf->play();
+                        return pdf->documentClient()->sample() != nullptr;
+                    });
+}
+
+// Polls the condition, the calling thread's events handled (the capture manager works on it), for up to 20 s.
+bool waitWithEvents(std::function<bool()> const& condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > 20000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Waits until the client's frames (a capture client of the same target as the layer's source shares its hub) all
+// hold a picture that is not of one colour, downloaded from the back-end for a texture frame. What was seen last
+// when it fails.
+testing::AssertionResult waitForCapturedPicture(Pair const& pair, core::media::desktop::ICaptureClient& client)
+{
+    std::string seen = "no frame";
+    bool const came = waitWithEvents([&] {
+        QVector<core::media::desktop::DesktopFrame> const frames = client.currentFrames();
+        if (frames.isEmpty())
+            return false;
+        for (core::media::desktop::DesktopFrame const& frame : frames) {
+            if (!frame.sample) {
+                seen = "a frame without a sample";
+                return false;
+            }
+            QImage picture;
+            if (auto const* image = dynamic_cast<ImageSample const*>(frame.sample.get()))
+                picture = image->image();
+            else
+                picture = pair.engine.read(frame.sample);
+            seen = "a sample of kind " + std::to_string(int(frame.sample->m_sampleType)) + ", " +
+                   std::to_string(picture.width()) + " x " + std::to_string(picture.height());
+            if (picture.isNull() || picture.pixel(0, 0) == picture.pixel(picture.width() / 2, picture.height() / 2))
+                return false;
+        }
+        return true;
+    });
+    if (came)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the last capture was " << seen;
+}
+
+// The whole screen of the test's X server (1280 x 1024) under windows of plain colours the server paints, so that
+// nothing moves between the two captures; the pointer rests where both capture it.
+void showDesktop(Pair const& pair)
+{
+    auto display = std::make_shared<test_x11::Display>();
+    ASSERT_TRUE(display->ok() && display->hasPlainTrueColor()) << "no true-colour X display";
+    pair.kept.push_back(display);
+    display->createWindow(0, 0, 1280, 1024, 0x305080);
+    display->createWindow(100, 100, 400, 300, 0xe0c020);
+    display->createWindow(640, 480, 500, 400, 0x20a040);
+    display->createWindow(300, 650, 200, 200, 0xc03030);
+    display->warpPointer(20, 20);
+    display->sync();
+    for (Side const* side : {&pair.vulkan, &pair.software}) {
+        std::shared_ptr<core::media::desktop::ICaptureClient> const probe =
+            side->core.desktopCaptureManager()->createStaticAreaClient(QRect());
+        ASSERT_TRUE(probe);
+        pair.kept.push_back(probe);
+        // Capturing as long as the picture is wanted, whether the player has its source play or not.
+        probe->startCapturing();
+        ASSERT_TRUE(showSource(side->layer, QSharedPointer<info::FullScreenInfo>::create(),
+                               [](Source& source) { return source.frameSize().isValid(); }))
+            << "the " << side->name << " layer never showed the desktop";
+        ASSERT_TRUE(waitForCapturedPicture(pair, *probe)) << "the " << side->name << " desktop never came";
+    }
+}
+
+// An xclock window of the test's X server, captured as a window; its hands move once a minute, so both captures
+// show the same clock but in the rare case that a minute turns between them.
+void showWindow(Pair const& pair)
+{
+    auto clock = std::make_shared<test_support::BackgroundProcess>();
+    clock->start({"xclock", "-geometry", "240x180+200+150", "-bg", "#f0e0c0", "-fg", "#203060", "-hd", "#802020", "-hl",
+                  "#202020"},
+                 (pair.folder.path() / "xclock.log").string());
+    pair.kept.push_back(clock);
+    QByteArray found;
+    ASSERT_TRUE(waitWithEvents([&] {
+        found =
+            desktop_test::runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                              QStringLiteral("--class"), QStringLiteral("XClock")});
+        return !found.trimmed().isEmpty();
+    })) << "xclock never showed a window: "
+        << clock->log();
+    bool ok = false;
+    std::uint64_t const window = found.trimmed().split('\n').front().toULongLong(&ok);
+    ASSERT_TRUE(ok) << found.toStdString();
+    for (Side const* side : {&pair.vulkan, &pair.software}) {
+        std::shared_ptr<core::media::desktop::ICaptureClient> const probe =
+            side->core.desktopCaptureManager()->createAppWindowClient(int(window));
+        ASSERT_TRUE(probe);
+        pair.kept.push_back(probe);
+        // Capturing as long as the picture is wanted, whether the player has its source play or not.
+        probe->startCapturing();
+        ASSERT_TRUE(showSource(side->layer, QSharedPointer<info::ApplicationInfo>::create(window, false),
+                               [](Source& source) { return source.frameSize().isValid(); }))
+            << "the " << side->name << " layer never showed the window";
+        ASSERT_TRUE(waitForCapturedPicture(pair, *probe)) << "the " << side->name << " window never came";
+    }
 }
 
 struct Kind
 {
     char const* name;
-    // Makes the kind's source the layer's current one.
-    std::function<void(Layer&, test_support::TempFolder&)> show;
+    // Makes the kind's source the current one of both layers.
+    std::function<void(Pair const&)> show;
     // No channel of a pixel further apart, except on at most outlierShare of the pixels.
     int tolerance;
     double outlierShare;
 };
 
-// A plain colour is one texel stretched over the rectangle: every pixel must be exactly the software one.
+// A plain colour is one texel stretched over the rectangle: every pixel must be exactly the software one; a
+// translucent one is blended by the two back-ends' own rounding (1 level apart at most was seen).
 // A picture drawn at 96 x 72 from 40 x 30 (letterboxed) came out within 1 level of the software one on every
 // pixel (6,246 pixels 1 apart, the two filters' rounding); 2 levels leave room for lavapipe's vector code on
 // another processor, and a misplaced or differently filtered picture is tens of levels off on its graded steps.
+// The translucent picture adds the blending's rounding.
 Kind const kinds[] = {
-    {"colour", [](Layer& layer, test_support::TempFolder&) { box_test::showColor(layer, QColor(200, 60, 20)); }, 0,
-     0.0},
-    {"image",
-     [](Layer& layer, test_support::TempFolder& folder) {
-         layer_draw_support::showPicture(layer, gradedPicture(), folder);
-     },
-     2, 0.0},
+    {"colour", [](Pair const& pair) { showColour(pair, QColor(200, 60, 20)); }, 0, 0.0},
+    {"translucent_colour", [](Pair const& pair) { showColour(pair, QColor(200, 60, 20, 128)); }, 1, 0.0},
+    {"image", [](Pair const& pair) { showPicture(pair, gradedPicture()); }, 2, 0.0},
+    {"translucent_image", [](Pair const& pair) { showPicture(pair, gradedPicture(true)); }, 2, 0.0},
+    {"movie", showMovie, 8, 0.0},
+    {"pdf", showPdf, 8, 0.0},
+    {"desktop", showDesktop, 8, 0.0},
+    {"window", showWindow, 8, 0.0},
 };
 
 void PrintTo(Kind const& kind, std::ostream* out)
@@ -85,32 +411,58 @@ int channelDistance(QRgb p, QRgb q)
                      std::abs(qAlpha(p) - qAlpha(q))});
 }
 
-class SourceKindsVulkan : public vulkan_layer_support::VulkanLayerTest, public ::testing::WithParamInterface<Kind>
+class SourceKindsVulkan : public ::testing::TestWithParam<Kind>
 {
 protected:
     void SetUp() override
     {
-        vulkan_layer_support::VulkanLayerTest::SetUp();
-        m_softwareCore.m_frameSize = frameSize;
-        m_softwareLayer = std::make_unique<Layer>(&m_softwareCore, false);
+        ASSERT_NO_FATAL_FAILURE(m_vulkan.create());
+        core::settings::globalSettings()->video()->enableSourceNativeSize(false);
+        m_cpuContext = m_cpuEngine.createContext(0);
+        m_vulkanCore = std::make_unique<SourcesCore>(RenderType::Metal, m_vulkan.engine.get(), m_vulkan.context.get());
+        m_softwareCore = std::make_unique<SourcesCore>(RenderType::Software, &m_cpuEngine, m_cpuContext.get());
+        m_vulkanLayer = std::make_unique<Layer>(m_vulkanCore.get(), false);
+        m_softwareLayer = std::make_unique<Layer>(m_softwareCore.get(), false);
     }
 
     void TearDown() override
     {
+        m_kept.clear();
         m_softwareLayer.reset();
-        vulkan_layer_support::VulkanLayerTest::TearDown();
+        m_vulkanLayer.reset();
+        m_softwareCore.reset();
+        m_vulkanCore.reset();
+        m_cpuContext.reset();
+        m_vulkan.release();
     }
 
-    layer_test::TestCore m_softwareCore;
+    Pair pair()
+    {
+        return Pair{{"Vulkan", *m_vulkanLayer, *m_vulkanCore, m_vulkan.context.get()},
+                    {"software", *m_softwareLayer, *m_softwareCore, &m_softwareContext},
+                    m_vulkan,
+                    m_folder,
+                    m_kept};
+    }
+
+    vulkan_layer_support::VulkanEngine m_vulkan;
+    core::video::render::CpuEngine m_cpuEngine;
+    std::shared_ptr<core::video::render::IContext> m_cpuContext;
     core::video::render::CpuContext m_softwareContext;
+    std::unique_ptr<SourcesCore> m_vulkanCore;
+    std::unique_ptr<SourcesCore> m_softwareCore;
+    std::unique_ptr<Layer> m_vulkanLayer;
     std::unique_ptr<Layer> m_softwareLayer;
+    test_support::TempFolder m_folder;
+    std::vector<std::shared_ptr<void>> m_kept;
 };
 
 TEST_P(SourceKindsVulkan, TheLayerShowsWhatTheSoftwareBackEndShows)
 {
     Kind const kind = GetParam();
-    ASSERT_NO_FATAL_FAILURE(kind.show(*m_softwareLayer, m_folder));
-    ASSERT_NO_FATAL_FAILURE(kind.show(*m_layer, m_folder));
+    ASSERT_NO_FATAL_FAILURE(kind.show(pair()));
+    if (HasFailure())
+        return;
 
     QImage canvas(frameSize, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(targetGrey);
@@ -118,10 +470,10 @@ TEST_P(SourceKindsVulkan, TheLayerShowsWhatTheSoftwareBackEndShows)
     ASSERT_TRUE(m_softwareLayer->draw(nullptr, softwareTarget, layerRect, &m_softwareContext));
     auto const target = m_vulkan.frame(frameSize, targetGrey);
     ASSERT_TRUE(target);
-    ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, m_context.get()));
+    ASSERT_TRUE(m_vulkanLayer->draw(nullptr, target, layerRect, m_vulkan.context.get()));
 
     QImage const software = softwareTarget->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage const vulkan = read(target);
+    QImage const vulkan = m_vulkan.read(target);
     ASSERT_EQ(vulkan.size(), frameSize);
     QImage difference(frameSize, QImage::Format_RGB32);
     int largest = 0;
@@ -144,6 +496,8 @@ TEST_P(SourceKindsVulkan, TheLayerShowsWhatTheSoftwareBackEndShows)
     double const pixels = double(frameSize.width()) * frameSize.height();
     EXPECT_GT(double(shown) / pixels, 0.3) << "the software layer hardly shows its source";
     EXPECT_LE(double(apart) / pixels, kind.outlierShare) << "largest channel difference " << largest;
+    std::cout << kind.name << ": largest channel difference " << largest << ", " << apart << " pixels over "
+              << kind.tolerance << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, SourceKindsVulkan, ::testing::ValuesIn(kinds), kindName);
