@@ -3,6 +3,7 @@
 // test's pictures folder. Each back-end has an engine of its own with what its sources ask for (the render engine,
 // the render task thread on Vulkan, a PDF factory, a desktop capture manager), as the video core gives them.
 
+#include "libcore/media/camera/explorer.h"
 #include "libcore/media/desktop/capture_manager.h"
 #include "libcore/media/desktop/desktop_frame.h"
 #include "libcore/media/desktop/i_capture_client.h"
@@ -23,6 +24,7 @@
 #include "libcore/video/source/factory_queue.h"
 #include "libcore/video/source/info/application_info.h"
 #include "libcore/video/source/info/blank_info.h"
+#include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/source/info/full_screen_info.h"
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/pdf_info.h"
@@ -30,6 +32,7 @@
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
+#include "platform/capture/synthetic_camera.h"
 #include "tests/libcore/media/desktop/desktop_test_helpers.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/libcore/video/layer/vulkan_layer_support.h"
@@ -46,6 +49,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QSettings>
 #include <QSharedPointer>
 
 #include <gtest/gtest.h>
@@ -57,6 +61,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -73,6 +78,7 @@ using core::video::layer::Layer;
 using core::video::source::Source;
 namespace info = core::video::source::info;
 namespace movie_files = test_support::movie_files;
+namespace synthetic = platform::capture::synthetic;
 
 QSize const frameSize(160, 90);
 QColor const targetGrey(100, 100, 100);
@@ -169,8 +175,8 @@ struct Pair
     Side software;
     vulkan_layer_support::VulkanEngine const& engine;
     test_support::TempFolder& folder;
-    // What must last until both pictures are drawn: windows, processes, capture clients; released before the
-    // layers and engines go.
+    // What must last until both pictures are drawn: windows, processes, capture clients, the camera explorer;
+    // released after the layers, before the engines.
     std::vector<std::shared_ptr<void>>& kept;
 
     // Shows the descriptor that make() gives on each back-end (one descriptor each, as each layer's playlist owns
@@ -368,6 +374,108 @@ void showWindow(Pair const& pair)
     }
 }
 
+// Which counter the synthetic camera's pattern in the frame shows; nullopt for no frame or no readable pattern.
+std::optional<std::uint32_t> cameraCounter(Pair const& pair, std::shared_ptr<IVideoSample> const& frame)
+{
+    if (!frame)
+        return std::nullopt;
+    QImage picture;
+    if (auto const* image = dynamic_cast<ImageSample const*>(frame.get()))
+        picture = image->image();
+    else
+        picture = pair.engine.read(frame);
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    if (picture.isNull())
+        return std::nullopt;
+    return synthetic::readFrameCounter(picture.constBits(), picture.width(), picture.height(),
+                                       std::size_t(picture.bytesPerLine()));
+}
+
+// Two synthetic cameras, one a layer on each back-end (a camera's hub takes the engine that is current when it is
+// made). Their pattern depends on the frame counter alone, so both layers show the same picture once both cameras
+// are held at the same count: both are stalled, and the one behind is let run up to the other, a frame at a time
+// at the end.
+void showCamera(Pair const& pair)
+{
+    struct Camera
+    {
+        Side const* side;
+        QString name;
+        std::string id;
+        QSharedPointer<Source> source;
+    };
+    Camera cameras[] = {
+        {&pair.vulkan, QString::fromLatin1(synthetic::defaultDeviceName), synthetic::defaultDeviceUniqueID, {}},
+        {&pair.software, QStringLiteral("Vezmora Test Camera B"), "vezmora-test-camera-b", {}},
+    };
+    synthetic::reset();
+    synthetic::setEnabled(true);
+    ASSERT_TRUE(synthetic::addDevice(cameras[1].name.toStdString(), cameras[1].id, synthetic::defaultFormats()));
+    core::media::camera::Explorer::initialize();
+    // Released after the layers: their cameras leave the explorer first.
+    pair.kept.push_back(std::shared_ptr<void>(nullptr, [](void*) {
+        core::media::camera::Explorer::deinitialize();
+        synthetic::setEnabled(false);
+        synthetic::reset();
+    }));
+    for (Camera& camera : cameras) {
+        core::media::camera::Explorer::instance()->setVideoCore(&camera.side->core);
+        camera.source =
+            showSource(camera.side->layer, QSharedPointer<info::CameraInfo>::create(camera.name),
+                       [&](Source& source) { return cameraCounter(pair, source.currentFrame()).has_value(); });
+        ASSERT_TRUE(camera.source) << "the " << camera.side->name << " camera never showed its pattern";
+    }
+
+    auto counter = [&](Camera const& camera) { return cameraCounter(pair, camera.source->currentFrame()); };
+    // The count a stalled camera shows once the frames on their way through its hub have arrived: the last one
+    // that stays for 150 ms (several frame periods).
+    auto settled = [&](Camera const& camera) {
+        std::optional<std::uint32_t> last = counter(camera);
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 150) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::optional<std::uint32_t> const now = counter(camera);
+            if (now != last) {
+                last = now;
+                quiet.restart();
+            }
+        }
+        return last;
+    };
+    for (Camera const& camera : cameras)
+        synthetic::stall(camera.id);
+    std::string seen;
+    for (int step = 0; step < 100; ++step) {
+        std::optional<std::uint32_t> const first = settled(cameras[0]);
+        std::optional<std::uint32_t> const second = settled(cameras[1]);
+        ASSERT_TRUE(first && second) << "a camera's pattern no longer reads";
+        seen += " " + std::to_string(*first) + "/" + std::to_string(*second);
+        if (*first == *second)
+            return;
+        Camera const& behind = *first < *second ? cameras[0] : cameras[1];
+        std::uint32_t const target = std::max(*first, *second);
+        std::uint32_t const from = std::min(*first, *second);
+        std::uint64_t const produced = synthetic::framesProduced(behind.id);
+        synthetic::resume(behind.id);
+        if (target - from > 3) {
+            // Far behind: it runs until it is close.
+            waitWithEvents([&] {
+                std::optional<std::uint32_t> const now = counter(behind);
+                return now && *now + 2 >= target;
+            });
+        } else {
+            // Close: one frame more. The counter is read from the device, without waiting on anything else, so
+            // that the next frame is rarely drawn as well.
+            auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (synthetic::framesProduced(behind.id) == produced && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        }
+        synthetic::stall(behind.id);
+    }
+    FAIL() << "the two cameras were never held at the same frame; counts seen:" << seen;
+}
+
 struct Kind
 {
     char const* name;
@@ -393,6 +501,7 @@ Kind const kinds[] = {
     {"pdf", showPdf, 8, 0.0},
     {"desktop", showDesktop, 8, 0.0},
     {"window", showWindow, 8, 0.0},
+    {"camera", showCamera, 8, 0.0},
 };
 
 void PrintTo(Kind const& kind, std::ostream* out)
@@ -427,9 +536,9 @@ protected:
 
     void TearDown() override
     {
-        m_kept.clear();
         m_softwareLayer.reset();
         m_vulkanLayer.reset();
+        m_kept.clear();
         m_softwareCore.reset();
         m_vulkanCore.reset();
         m_cpuContext.reset();
