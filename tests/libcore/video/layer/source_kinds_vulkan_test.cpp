@@ -9,6 +9,7 @@
 #include "libcore/media/desktop/i_capture_client.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/media/ndi/find/explorer.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/interfaces/render/i_context.h"
@@ -27,13 +28,16 @@
 #include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/source/info/full_screen_info.h"
 #include "libcore/video/source/info/movie_info.h"
+#include "libcore/video/source/info/ndi_source_info.h"
 #include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
 #include "platform/capture/synthetic_camera.h"
+#include "platform/ndi/runtime_api.h"
 #include "tests/libcore/media/desktop/desktop_test_helpers.h"
+#include "tests/libcore/media/ndi/ndi_test_support.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/libcore/video/layer/vulkan_layer_support.h"
 #include "tests/platform/av/movie_fixtures.h"
@@ -56,18 +60,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-VZ_USE_TEST_MAIN(gui_application);
+// The NDI runtime announces senders by multicast: the program runs in a private network namespace.
+VZ_USE_TEST_MAIN(ndi_network);
 
 namespace source_kinds_vulkan_test {
 
@@ -178,6 +185,9 @@ struct Pair
     // What must last until both pictures are drawn: windows, processes, capture clients, the camera explorer;
     // released after the layers, before the engines.
     std::vector<std::shared_ptr<void>>& kept;
+    // Set by a row whose two sources cannot stand side by side: the software layer's picture, drawn before the
+    // Vulkan layer's source was made.
+    std::optional<QImage>& softwarePicture;
 
     // Shows the descriptor that make() gives on each back-end (one descriptor each, as each layer's playlist owns
     // its own) and waits for ready on each.
@@ -191,6 +201,16 @@ struct Pair
         }
     }
 };
+
+// The software layer drawn over the grey canvas.
+QImage drawSoftware(Side const& side)
+{
+    QImage canvas(frameSize, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(targetGrey);
+    auto const target = std::make_shared<ImageSample>(canvas);
+    EXPECT_TRUE(side.layer.draw(nullptr, target, layerRect, side.drawContext));
+    return target->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 // 40 x 30 of graded colours, so that a shifted, mirrored or stretched picture shows; with translucent, the alpha
 // falls from opaque at the top to a fifth at the bottom.
@@ -476,6 +496,86 @@ void showCamera(Pair const& pair)
     FAIL() << "the two cameras were never held at the same frame; counts seen:" << seen;
 }
 
+// A 320 x 240 UYVY picture of graded colours (video range), the same bytes every time.
+std::vector<std::uint8_t> uyvyPicture()
+{
+    int const width = 320;
+    int const height = 240;
+    std::vector<std::uint8_t> bytes(std::size_t(width) * height * 2);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 2) {
+            std::uint8_t* const pair = &bytes[(std::size_t(y) * width + x) * 2];
+            pair[0] = std::uint8_t(64 + x * 128 / width);
+            pair[1] = std::uint8_t(20 + y * 200 / height);
+            pair[2] = std::uint8_t(200 - y * 128 / height);
+            pair[3] = std::uint8_t(20 + y * 200 / height + (x % 32 < 16 ? 0 : 10));
+        }
+    }
+    return bytes;
+}
+
+// A sender of this process repeating one picture on a thread of its own every 20 ms, as a live source does,
+// until it goes.
+class RepeatingSender
+{
+public:
+    explicit RepeatingSender(std::string const& name) : m_sender(name), m_picture(uyvyPicture())
+    {
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (!m_stop) {
+                m_sender.send(platform::ndi::FourCC_UYVY, 320, 240, 320 * 2, m_picture);
+                m_wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_stop; });
+            }
+        });
+    }
+
+    ~RepeatingSender()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    RepeatingSender(RepeatingSender const&) = delete;
+    RepeatingSender& operator=(RepeatingSender const&) = delete;
+
+private:
+    ndi_test::LocalSender m_sender;
+    std::vector<std::uint8_t> const m_picture;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// The NDI explorer gives every receiver the engine it was made with, so the software layer receives and is drawn
+// first, under an explorer of the software engine, and the Vulkan layer then under one of the Vulkan engine; the
+// sender sends the same picture all along.
+void showNdi(Pair const& pair)
+{
+    std::string const name = ndi_test::uniqueName("Kinds");
+    pair.kept.push_back(std::make_shared<RepeatingSender>(name));
+    auto received = [](Source& source) { return source.currentFrame() != nullptr; };
+    core::media::ndi::Explorer::initialize(&pair.software.core);
+    QSharedPointer<Source> const software = showSource(
+        pair.software.layer, QSharedPointer<info::NDISourceInfo>::create(QString::fromStdString(name)), received);
+    if (software)
+        pair.softwarePicture = drawSoftware(pair.software);
+    core::media::ndi::Explorer::deinitialize();
+    ASSERT_TRUE(software) << "the software layer never received the sender";
+
+    core::media::ndi::Explorer::initialize(&pair.vulkan.core);
+    // Released after the layers: their receivers leave the explorer first.
+    pair.kept.push_back(std::shared_ptr<void>(nullptr, [](void*) { core::media::ndi::Explorer::deinitialize(); }));
+    ASSERT_TRUE(showSource(pair.vulkan.layer, QSharedPointer<info::NDISourceInfo>::create(QString::fromStdString(name)),
+                           received))
+        << "the Vulkan layer never received the sender";
+}
+
 struct Kind
 {
     char const* name;
@@ -486,22 +586,33 @@ struct Kind
     double outlierShare;
 };
 
-// A plain colour is one texel stretched over the rectangle: every pixel must be exactly the software one; a
-// translucent one is blended by the two back-ends' own rounding (1 level apart at most was seen).
-// A picture drawn at 96 x 72 from 40 x 30 (letterboxed) came out within 1 level of the software one on every
-// pixel (6,246 pixels 1 apart, the two filters' rounding); 2 levels leave room for lavapipe's vector code on
-// another processor, and a misplaced or differently filtered picture is tens of levels off on its graded steps.
-// The translucent picture adds the blending's rounding.
+// The tolerances, from what was measured (the largest channel difference of any pixel, printed by the test):
+// - A plain colour is one texel stretched over the rectangle: every pixel must be exactly the software one; a
+//   translucent one came out exact too, and 1 level leaves room for the two blendings' rounding. Drawn straight
+//   (not premultiplied) it was 30 levels off.
+// - A picture drawn at 96 x 72 from 40 x 30 (letterboxed) came out within 1 level of the software one on every
+//   pixel (the two filters' rounding), the translucent one within 2; 2 levels leave room for lavapipe's vector
+//   code on another processor, and a misplaced or differently filtered picture is tens of levels off on its
+//   graded steps (the translucent one drawn straight was 65 off).
+// - Rendered pages and captured screens and windows are BGRA pictures in main memory on both back-ends, scaled
+//   down to the layer: 1 to 2 levels were seen (filter rounding); 4 leaves room, a shifted page or window edge is
+//   far over it.
+// - The cameras' frames are converted to BGRA by the capture layer for both back-ends (the Vulkan path uploads
+//   them as they come): exact, 2 leaves room.
+// - The movie (H.264, 4:2:0) and the NDI picture (UYVY) are converted from YUV on the GPU on Vulkan and by libyuv's
+//   fixed-point code on the software back-end: up to 5 levels apart were seen. 8 leaves room; a wrong colour
+//   matrix or range is more than 8 levels off on their saturated colours.
 Kind const kinds[] = {
     {"colour", [](Pair const& pair) { showColour(pair, QColor(200, 60, 20)); }, 0, 0.0},
     {"translucent_colour", [](Pair const& pair) { showColour(pair, QColor(200, 60, 20, 128)); }, 1, 0.0},
     {"image", [](Pair const& pair) { showPicture(pair, gradedPicture()); }, 2, 0.0},
     {"translucent_image", [](Pair const& pair) { showPicture(pair, gradedPicture(true)); }, 2, 0.0},
     {"movie", showMovie, 8, 0.0},
-    {"pdf", showPdf, 8, 0.0},
-    {"desktop", showDesktop, 8, 0.0},
-    {"window", showWindow, 8, 0.0},
-    {"camera", showCamera, 8, 0.0},
+    {"pdf", showPdf, 4, 0.0},
+    {"desktop", showDesktop, 4, 0.0},
+    {"window", showWindow, 4, 0.0},
+    {"camera", showCamera, 2, 0.0},
+    {"ndi", showNdi, 8, 0.0},
 };
 
 void PrintTo(Kind const& kind, std::ostream* out)
@@ -551,7 +662,8 @@ protected:
                     {"software", *m_softwareLayer, *m_softwareCore, &m_softwareContext},
                     m_vulkan,
                     m_folder,
-                    m_kept};
+                    m_kept,
+                    m_softwarePicture};
     }
 
     vulkan_layer_support::VulkanEngine m_vulkan;
@@ -564,6 +676,7 @@ protected:
     std::unique_ptr<Layer> m_softwareLayer;
     test_support::TempFolder m_folder;
     std::vector<std::shared_ptr<void>> m_kept;
+    std::optional<QImage> m_softwarePicture;
 };
 
 TEST_P(SourceKindsVulkan, TheLayerShowsWhatTheSoftwareBackEndShows)
@@ -573,15 +686,11 @@ TEST_P(SourceKindsVulkan, TheLayerShowsWhatTheSoftwareBackEndShows)
     if (HasFailure())
         return;
 
-    QImage canvas(frameSize, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(targetGrey);
-    auto const softwareTarget = std::make_shared<ImageSample>(canvas);
-    ASSERT_TRUE(m_softwareLayer->draw(nullptr, softwareTarget, layerRect, &m_softwareContext));
+    QImage const software = m_softwarePicture ? *m_softwarePicture : drawSoftware(pair().software);
     auto const target = m_vulkan.frame(frameSize, targetGrey);
     ASSERT_TRUE(target);
     ASSERT_TRUE(m_vulkanLayer->draw(nullptr, target, layerRect, m_vulkan.context.get()));
 
-    QImage const software = softwareTarget->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage const vulkan = m_vulkan.read(target);
     ASSERT_EQ(vulkan.size(), frameSize);
     QImage difference(frameSize, QImage::Format_RGB32);
