@@ -10,11 +10,15 @@
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/ndi/find/explorer.h"
+#include "libcore/misc/storage_location.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
+#include "libcore/video/box/box.h"
 #include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/interfaces/render/i_engine.h"
 #include "libcore/video/layer/layer.h"
+#include "libcore/video/objects/object_items.h"
+#include "libcore/video/objects/object_list.h"
 #include "libcore/video/pdf/client.h"
 #include "libcore/video/pdf/factory.h"
 #include "libcore/video/player/player.h"
@@ -32,12 +36,18 @@
 #include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/source.h"
+#include "libcore/video/text/text.h"
+#include "libcore/video/time/clock.h"
+#include "libcore/video/time/time.h"
+#include "libcore/video/titles/i_lower_third_model.h"
+#include "libcore/video/titles/title_files_manager.h"
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/transition/type.h"
 #include "platform/capture/synthetic_camera.h"
 #include "platform/ndi/runtime_api.h"
 #include "tests/libcore/media/desktop/desktop_test_helpers.h"
 #include "tests/libcore/media/ndi/ndi_test_support.h"
+#include "tests/libcore/video/box/box_test_support.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/libcore/video/layer/vulkan_layer_support.h"
 #include "tests/platform/av/movie_fixtures.h"
@@ -45,12 +55,15 @@
 #include "tests/support/neutral_core.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/pictures.h"
+#include "tests/support/stepped_overlay_clock.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 #include "tests/support/x_test_display.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSettings>
@@ -81,6 +94,7 @@ namespace source_kinds_vulkan_test {
 using core::media::ImageSample;
 using core::media::IVideoSample;
 using core::video::RenderType;
+using core::video::box::Box;
 using core::video::layer::Layer;
 using core::video::source::Source;
 namespace info = core::video::source::info;
@@ -125,6 +139,14 @@ public:
         return m_desktop.get();
     }
     QSize frameSize() const override { return source_kinds_vulkan_test::frameSize; }
+    std::shared_ptr<core::video::lower_third::ITitleFilesManager> getTitleFilesManager() const override
+    {
+        return m_titles;
+    }
+    void setTitleFiles(std::shared_ptr<core::video::lower_third::ITitleFilesManager> files)
+    {
+        m_titles = std::move(files);
+    }
 
 private:
     RenderType const m_type;
@@ -133,6 +155,7 @@ private:
     std::unique_ptr<core::video::render::TaskManager> m_tasks;
     std::unique_ptr<core::video::pdf::Factory> m_pdf;
     std::unique_ptr<core::media::desktop::CaptureManager> m_desktop;
+    std::shared_ptr<core::video::lower_third::ITitleFilesManager> m_titles;
 };
 
 // One back-end's layer, its engine and the context it is drawn with.
@@ -584,7 +607,108 @@ struct Kind
     // No channel of a pixel further apart, except on at most outlierShare of the pixels.
     int tolerance;
     double outlierShare;
+    // Instead of show, for an object drawn over a box's picture: gives the box (one on each back-end, its layer a
+    // plain colour) the object.
+    std::function<void(Pair const&, Box&)> overBox = nullptr;
+    // What the engines need before the boxes are made.
+    std::function<void(Pair const&)> prepare = nullptr;
 };
+
+// A box's overlays are painted by the processor into the box's picture on every back-end, on Vulkan once the
+// frame is read back. Composed at 640 x 360 over a layer of this colour.
+QSize const boxFrame(640, 360);
+QColor const boxLayer(40, 70, 100);
+
+void addText(Pair const&, Box& box)
+{
+    auto const item = QSharedPointer<core::video::TextObjectItem>(
+        static_cast<core::video::TextObjectItem*>(box.createObjectItem(core::video::IObjectItem::Type::Text, true)));
+    ASSERT_TRUE(item);
+    QSharedPointer<core::video::text::Text> const text = item->textInterface();
+    text->setRect(QRectF(0.1, 0.1, 0.6, 0.3));
+    text->setText(QStringLiteral("Breaking news"));
+    text->setTextColor(QColor(250, 230, 40));
+    text->setBackgroundColor(QColor(20, 20, 20, 160));
+    box.objectList()->appendObject(item);
+}
+
+// The clock of the time overlay, on the engines' stepped clock: both show the same time.
+void addClock(Pair const&, Box& box)
+{
+    auto const item = QSharedPointer<core::video::TimeObjectItem>(
+        static_cast<core::video::TimeObjectItem*>(box.createObjectItem(core::video::IObjectItem::Type::Time, true)));
+    ASSERT_TRUE(item);
+    item->timeInterface()->clock()->enable();
+    item->setVisible(true);
+    box.objectList()->appendObject(item);
+}
+
+// The title designs of the packages the build made, copied where the program keeps them; one files manager serves
+// both engines, given to them before their boxes are made.
+void prepareTitles(Pair const& pair)
+{
+    {
+        QDir const built(qEnvironmentVariable("VZ_TITLE_PACKAGES"));
+        ASSERT_TRUE(built.exists()) << "no built-in title packages in " << built.path().toStdString();
+        QString const storage = core::misc::lowerThirdStorage();
+        ASSERT_TRUE(QDir().mkpath(storage));
+        for (QString const& name : built.entryList({QStringLiteral("*.vzlt2")}, QDir::Files)) {
+            QFile::remove(storage + name);
+            ASSERT_TRUE(QFile::copy(built.filePath(name), storage + name)) << name.toStdString();
+        }
+        auto const files = std::make_shared<core::video::lower_third::TitleFilesManager>(nullptr);
+        ASSERT_TRUE(files->getInfoForNewTitle().isValid()) << "the built-in packages did not load";
+        pair.vulkan.core.setTitleFiles(files);
+        pair.software.core.setTitleFiles(files);
+    }
+}
+
+// The built-in default title design on air without an entrance.
+void addTitle(Pair const&, Box& box)
+{
+    box.objectList()->appendObject(
+        QSharedPointer<core::video::IObjectItem>(box.createObjectItem(core::video::IObjectItem::Type::Title, true)));
+    auto const model = box.lowerThirdModel();
+    ASSERT_TRUE(model);
+    core::video::lower_third::MetaInfo const created = model->createNewLowerThird();
+    ASSERT_TRUE(created.isValid());
+    core::video::lower_third::Title title = created.title;
+    title.text = QStringLiteral("Evening news");
+    model->changeTitleUserLowerThird(created.id, title);
+    core::video::lower_third::Title subtitle = created.subtitle;
+    subtitle.text = QStringLiteral("Live from the studio");
+    model->changeSubtitleUserLowerThird(created.id, subtitle);
+    model->changeUserLowerThirdAnimationType(created.id, core::video::lower_third::AnimationType::None);
+    model->activateUserLowerThird(created.id);
+    QCoreApplication::processEvents();
+}
+
+// The box's picture once it has settled: the layer shows in its corner (a GPU frame is read back within 100 ms,
+// or the box goes on from its clear colour), something besides the layer shows (a clock's skin and a title's
+// design come through the event loop), and the next frame is the same.
+QImage composeSettled(Box& box, core::video::render::IContext* context)
+{
+    QImage last;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        std::shared_ptr<ImageSample> const sample = box.render(nullptr, boxFrame, boxFrame, context, false);
+        QImage const frame = sample ? sample->image().convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
+        bool const layerShows = !frame.isNull() && frame.pixel(1, frame.height() - 2) == boxLayer.rgb();
+        bool const overlayShows = layerShows && [&] {
+            for (int y = 0; y < frame.height(); y += 2)
+                for (int x = 0; x < frame.width(); x += 2)
+                    if (frame.pixel(x, y) != boxLayer.rgb())
+                        return true;
+            return false;
+        }();
+        if (overlayShows && frame == last)
+            return frame;
+        last = frame;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return last;
+}
 
 // The tolerances, from what was measured (the largest channel difference of any pixel, printed by the test):
 // - A plain colour is one texel stretched over the rectangle: every pixel must be exactly the software one; a
@@ -602,6 +726,8 @@ struct Kind
 // - The movie (H.264, 4:2:0) and the NDI picture (UYVY) are converted from YUV on the GPU on Vulkan and by libyuv's
 //   fixed-point code on the software back-end: up to 5 levels apart were seen. 8 leaves room; a wrong colour
 //   matrix or range is more than 8 levels off on their saturated colours.
+// - A text, a clock and a title are painted by the same processor code into the same pixels on both back-ends (the
+//   plain colour of the layer under them is exact): exact.
 Kind const kinds[] = {
     {"colour", [](Pair const& pair) { showColour(pair, QColor(200, 60, 20)); }, 0, 0.0},
     {"translucent_colour", [](Pair const& pair) { showColour(pair, QColor(200, 60, 20, 128)); }, 1, 0.0},
@@ -613,6 +739,9 @@ Kind const kinds[] = {
     {"window", showWindow, 4, 0.0},
     {"camera", showCamera, 2, 0.0},
     {"ndi", showNdi, 8, 0.0},
+    {"text", nullptr, 0, 0.0, addText},
+    {"clock", nullptr, 0, 0.0, addClock},
+    {"title", nullptr, 0, 0.0, addTitle, prepareTitles},
 };
 
 void PrintTo(Kind const& kind, std::ostream* out)
@@ -641,12 +770,18 @@ protected:
         m_cpuContext = m_cpuEngine.createContext(0);
         m_vulkanCore = std::make_unique<SourcesCore>(RenderType::Metal, m_vulkan.engine.get(), m_vulkan.context.get());
         m_softwareCore = std::make_unique<SourcesCore>(RenderType::Software, &m_cpuEngine, m_cpuContext.get());
+        // The time the overlays show stands still, the same for both.
+        m_vulkanCore->overlay = m_clock;
+        m_softwareCore->overlay = m_clock;
         m_vulkanLayer = std::make_unique<Layer>(m_vulkanCore.get(), false);
         m_softwareLayer = std::make_unique<Layer>(m_softwareCore.get(), false);
     }
 
     void TearDown() override
     {
+        m_boxes.clear();
+        // The title models go through the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_softwareLayer.reset();
         m_vulkanLayer.reset();
         m_kept.clear();
@@ -677,32 +812,52 @@ protected:
     test_support::TempFolder m_folder;
     std::vector<std::shared_ptr<void>> m_kept;
     std::optional<QImage> m_softwarePicture;
+    std::shared_ptr<test_support::SteppedOverlayClock> m_clock = std::make_shared<test_support::SteppedOverlayClock>();
+    std::vector<std::unique_ptr<Box>> m_boxes;
 };
 
 TEST_P(SourceKindsVulkan, TheLayerShowsWhatTheSoftwareBackEndShows)
 {
     Kind const kind = GetParam();
-    ASSERT_NO_FATAL_FAILURE(kind.show(pair()));
-    if (HasFailure())
-        return;
-
-    QImage const software = m_softwarePicture ? *m_softwarePicture : drawSoftware(pair().software);
-    auto const target = m_vulkan.frame(frameSize, targetGrey);
-    ASSERT_TRUE(target);
-    ASSERT_TRUE(m_vulkanLayer->draw(nullptr, target, layerRect, m_vulkan.context.get()));
-
-    QImage const vulkan = m_vulkan.read(target);
-    ASSERT_EQ(vulkan.size(), frameSize);
-    QImage difference(frameSize, QImage::Format_RGB32);
+    QImage software;
+    QImage vulkan;
+    if (kind.overBox) {
+        if (kind.prepare)
+            ASSERT_NO_FATAL_FAILURE(kind.prepare(pair()));
+        Box* boxes[2] = {};
+        for (SourcesCore* core : {m_vulkanCore.get(), m_softwareCore.get()}) {
+            m_boxes.push_back(std::make_unique<Box>(core, false, false, nullptr, nullptr));
+            Box& box = *m_boxes.back();
+            ASSERT_FALSE(box.layers().isEmpty());
+            ASSERT_NO_FATAL_FAILURE(box_test::showColor(*box.layers().first(), boxLayer));
+            ASSERT_NO_FATAL_FAILURE(kind.overBox(pair(), box));
+            boxes[core == m_vulkanCore.get() ? 0 : 1] = &box;
+        }
+        vulkan = composeSettled(*boxes[0], m_vulkan.context.get());
+        software = composeSettled(*boxes[1], &m_softwareContext);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(kind.show(pair()));
+        if (HasFailure())
+            return;
+        software = m_softwarePicture ? *m_softwarePicture : drawSoftware(pair().software);
+        auto const target = m_vulkan.frame(frameSize, targetGrey);
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(m_vulkanLayer->draw(nullptr, target, layerRect, m_vulkan.context.get()));
+        vulkan = m_vulkan.read(target);
+    }
+    ASSERT_FALSE(software.isNull());
+    ASSERT_EQ(vulkan.size(), software.size());
+    QColor const under = kind.overBox ? boxLayer : targetGrey;
+    QImage difference(software.size(), QImage::Format_RGB32);
     int largest = 0;
     long apart = 0;
     long shown = 0;
-    for (int y = 0; y < frameSize.height(); ++y) {
-        for (int x = 0; x < frameSize.width(); ++x) {
+    for (int y = 0; y < software.height(); ++y) {
+        for (int x = 0; x < software.width(); ++x) {
             int const d = channelDistance(vulkan.pixel(x, y), software.pixel(x, y));
             largest = std::max(largest, d);
             apart += d > kind.tolerance;
-            shown += software.pixel(x, y) != targetGrey.rgb();
+            shown += software.pixel(x, y) != under.rgb();
             int const amplified = std::min(255, 4 * d);
             difference.setPixel(x, y, qRgb(amplified, amplified, amplified));
         }
@@ -711,8 +866,9 @@ TEST_P(SourceKindsVulkan, TheLayerShowsWhatTheSoftwareBackEndShows)
     test_support::keepPicture(software.convertToFormat(QImage::Format_ARGB32), stem + "_software");
     test_support::keepPicture(vulkan.convertToFormat(QImage::Format_ARGB32), stem + "_vulkan");
     test_support::keepPicture(difference, stem + "_difference");
-    double const pixels = double(frameSize.width()) * frameSize.height();
-    EXPECT_GT(double(shown) / pixels, 0.3) << "the software layer hardly shows its source";
+    double const pixels = double(software.width()) * software.height();
+    // A layer covers most of its frame; an overlay only a part of the box's picture.
+    EXPECT_GT(double(shown) / pixels, kind.overBox ? 0.01 : 0.3) << "the software picture hardly shows its source";
     EXPECT_LE(double(apart) / pixels, kind.outlierShare) << "largest channel difference " << largest;
     std::cout << kind.name << ": largest channel difference " << largest << ", " << apart << " pixels over "
               << kind.tolerance << "\n";
