@@ -612,6 +612,8 @@ struct Kind
     std::function<void(Pair const&, Box&)> overBox = nullptr;
     // What the engines need before the boxes are made.
     std::function<void(Pair const&)> prepare = nullptr;
+    // Why the kind cannot be compared yet; the row is skipped with it.
+    char const* notYet = nullptr;
 };
 
 // A box's overlays are painted by the processor into the box's picture on every back-end, on Vulkan once the
@@ -742,6 +744,10 @@ Kind const kinds[] = {
     {"text", nullptr, 0, 0.0, addText},
     {"clock", nullptr, 0, 0.0, addClock},
     {"title", nullptr, 0, 0.0, addTitle, prepareTitles},
+    {"face_mask", nullptr, 0, 0.0, nullptr, nullptr,
+     "the face mask's renderer draws the mask with an OpenGL context current on the drawing thread; the Vulkan "
+     "engine's video thread has none (nor has the software one's), so the effect paints its grounds only and leaves "
+     "the mask out on both"},
 };
 
 void PrintTo(Kind const& kind, std::ostream* out)
@@ -819,6 +825,8 @@ protected:
 TEST_P(SourceKindsVulkan, TheLayerShowsWhatTheSoftwareBackEndShows)
 {
     Kind const kind = GetParam();
+    if (kind.notYet)
+        GTEST_SKIP() << kind.notYet;
     QImage software;
     QImage vulkan;
     if (kind.overBox) {
