@@ -21,9 +21,12 @@ CommandQueue::~CommandQueue() = default;
 
 std::shared_ptr<platform::metal::CommandBuffer> CommandQueue::createBuffer() const
 {
+    // A buffer made once the device can no longer be used fails like every other after it: the device has logged
+    // why, once, and logging each of them again would repeat it frame after frame.
+    bool const madeHealthy = m_device->isHealthy();
     auto buffer = m_device->createCommandBuffer();
-    buffer->addCompletedHandler([](platform::metal::CommandBuffer& completed) {
-        if (completed.status() != platform::metal::CommandStatus::Error)
+    buffer->addCompletedHandler([madeHealthy](platform::metal::CommandBuffer& completed) {
+        if (completed.status() != platform::metal::CommandStatus::Error || !madeHealthy)
             return;
         QString const why = completed.errorDescription();
         VZ_LOG(P7::Error, vz::log::Channel::MetalCommands)

@@ -10,7 +10,8 @@ class Device;
 namespace core::video::metal {
 
 // A context's way to the device's queue, shared by everything made from the context. Every command buffer of the
-// back-end is made here, so that one that ends with an error is logged once, under "metal_commands".
+// back-end is made here, so that one that ends with an error is logged once, under "metal_commands"; those made
+// after the device became unusable (which the device logs once) are not.
 //
 // Threads: any.
 class CommandQueue

@@ -21,9 +21,10 @@ std::shared_ptr<platform::metal::Device> deviceOf(std::shared_ptr<platform::meta
     return image ? image->device().shared_from_this() : nullptr;
 }
 
-// The storage of a texture of the back-end's own: none for a side of 0 or less, none (logged) when the device refuses.
+// The storage of a texture of the back-end's own: none for a side of 0 or less, none (logged) when the device refuses;
+// a device that can no longer be used refuses every one, which it has logged itself.
 std::shared_ptr<platform::metal::Image> makeImage(std::shared_ptr<platform::metal::Device> const& device,
-                                                 QSize const& size, bool renderTarget)
+                                                  QSize const& size, bool renderTarget)
 {
     if (size.width() <= 0 || size.height() <= 0 || !device)
         return nullptr;
@@ -33,7 +34,9 @@ std::shared_ptr<platform::metal::Image> makeImage(std::shared_ptr<platform::meta
     QString why;
     auto image = platform::metal::Image::create(device, size, platform::metal::PixelFormat::BGRA8, usage, &why);
     if (!image) {
-        VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "Failure to allocate a texture";
+        // A device that can no longer be used has logged that once, and refuses every texture from then on.
+        if (device->isHealthy())
+            VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "Failure to allocate a texture";
         VZ_LOG(P7::Debug, vz::log::Channel::Vulkan)
             << "core::video::metal::Texture: " << size.width() << " x " << size.height() << ": " << why;
     }
@@ -118,9 +121,8 @@ bool Texture::setData(void const* bytes, unsigned long length)
     QString why;
     auto staging = platform::metal::Buffer::create(m_device, needed, &why);
     if (!staging) {
-        VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
-            << "core::video::metal::Texture::setData: no staging memory for " << size.width() << " x "
-            << size.height() << ": " << why;
+        VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "core::video::metal::Texture::setData: no staging memory for "
+                                                    << size.width() << " x " << size.height() << ": " << why;
         return false;
     }
     std::memcpy(staging->data(), bytes, needed);

@@ -44,21 +44,25 @@ protected:
         m_engine.reset();
     }
 
-    // The box renderer waits 100 ms for the download of a frame before the CPU steps and otherwise goes on from
-    // the clear colour, so that a slow GPU costs a frame and not the tick. Lavapipe compiles its pipelines on the
-    // first frames of a program and shares the processor with the other tests: a first frame of 122 ms was seen,
-    // and came out cleared. The box therefore draws until a frame shows more than the clear colour, as the next
-    // ticks of the video thread would; a back-end that draws nothing fails after kFrames of them.
+    // The box renderer waits 100 ms for the download of a frame and otherwise goes on from the clear colour, so
+    // that a slow GPU costs a frame and not the tick. On a loaded machine lavapipe took longer than that for every
+    // one of twenty frames in a row. The box therefore renders with one frame in flight, as the video thread does
+    // with a buffer: each render reads back the frame before it, which the test lets the device finish first (an
+    // event, not a time), so a frame that shows more than the clear colour comes within a few renders; a back-end
+    // that draws nothing fails after kFrames of them.
     std::shared_ptr<core::media::ImageSample> renderOnGpu(Box& box)
     {
         int const kFrames = 20;
         QImage cleared(kPictureFrame, QImage::Format_ARGB32_Premultiplied);
         cleared.fill(kClearColor);
+        auto const* const engine = dynamic_cast<core::video::metal::RenderEngine const*>(m_engine.get());
         std::shared_ptr<core::media::ImageSample> frame;
         for (int i = 0; i < kFrames; ++i) {
-            frame = box.render(nullptr, kPictureFrame, kPictureFrame, m_context.get(), false);
-            if (!frame || compare(frame->image(), cleared).outliers > 0.05)
+            frame = box.render(nullptr, kPictureFrame, kPictureFrame, m_context.get(), true);
+            if (i > 0 && (!frame || compare(frame->image(), cleared).outliers > 0.05))
                 break;
+            if (engine)
+                engine->device()->waitIdle();
         }
         return frame;
     }

@@ -19,6 +19,7 @@
 #include "tests/libcore/video/gl/gl_pictures.h"
 #include "tests/libcore/video/gl/gl_test_fixture.h"
 #include "tests/libcore/video/layer/gl_layer_support.h"
+#include "tests/libcore/video/layer/keyed_layer_draw.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/libcore/video/layer/layer_test_support.h"
 #include "tests/support/neutral_core.h"
@@ -43,130 +44,25 @@ namespace layer_draw_gl_test {
 namespace chromakey = core::video::chromakey;
 using core::media::ImageSample;
 using core::video::layer::Layer;
-using test_support::GreenKeySettings;
+using keyed_layer_draw::greenScreen;
+using keyed_layer_draw::grey;
+using keyed_layer_draw::KeyCase;
 using layer_draw_support::pixelNear;
 using layer_draw_support::showPicture;
-using layer_draw_support::solidPicture;
 
-QRgb const grey = qRgb(100, 100, 100);
-QRgb const keyGreen = qRgb(0, 255, 0);
-QRgb const figureRed = qRgb(255, 0, 0);
-
-// 40 x 30: green with a red figure over its middle (columns 10 to 29, rows 8 to 21).
-QImage greenScreen()
-{
-    QImage picture = solidPicture(QSize(40, 30), keyGreen);
-    QPainter painter(&picture);
-    painter.fillRect(QRect(10, 8, 20, 14), figureRed);
-    return picture;
-}
-
-int mix(int top, int bottom, double alpha)
-{
-    return int(top * alpha + bottom * (1 - alpha) + 0.5);
-}
-
-class GlLayerDraw : public gl_layer_support::GlLayerTest
-{
-protected:
-    std::shared_ptr<core::media::IVideoSample> frame(QColor const& colour)
-    {
-        std::shared_ptr<core::media::IVideoSample> sample(m_context->factory()->createSample(160, 90, nullptr));
-        sample->clear(colour);
-        return sample;
-    }
-
-    QImage drawn(QRectF const& rect, QColor const& background = QColor(grey))
-    {
-        auto const target = frame(background);
-        m_layer->draw(nullptr, target, rect, m_context.get());
-        return read(target);
-    }
-
-    // The layer's view in the preview, which sets the size of the keyed layer's pipette picture.
-    void showInPreview(QSize size)
-    {
-        QImage view(size, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&view);
-        m_layer->drawForUser(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    }
-
-    void useGreenKey()
-    {
-        chromakey::Chromakey& key = *m_layer->chromakey();
-        key.installAlgorithmSettings(std::make_shared<GreenKeySettings>());
-        key.setSetupMode(chromakey::SetupMode::picker);
-        key.setEnabled(true);
-        ASSERT_FALSE(key.isAutosetupRequired());
-    }
-};
-
-// The rectangle (20, 10, 80, 60) holds the 40 x 30 picture at twice its size: the figure covers (40, 26) to
-// (79, 53); a key blur of radius 4 mixes its border, so the checks keep away from it.
-struct Probe
-{
-    int x;
-    int y;
-    char const* what;
-};
-Probe const figureProbe{60, 40, "figure"};
-Probe const keyedProbe{28, 16, "keyed area"};
-Probe const outsideProbe{10, 40, "outside the layer"};
-
-struct KeyCase
-{
-    char const* name;
-    int opacity;
-    bool background;
-};
+using GlLayerDraw = keyed_layer_draw::LayerDraw<gl_layer_support::GlLayerTest>;
 
 class GlKeyedLayerDraw : public GlLayerDraw, public ::testing::WithParamInterface<KeyCase>
 {
 };
 
-// Opacity 100 draws the keyed picture straight into the target through the picture filter; opacity 70 keys it
-// into a frame of the layer's size first and composes that once, at 70 %. A key background fills the rectangle
-// before the keyed picture, into the same frame.
 TEST_P(GlKeyedLayerDraw, KeyedPictureOverTheTargetOrTheBackground)
 {
-    KeyCase const c = GetParam();
-    showPicture(*m_layer, greenScreen(), m_folder);
-    useGreenKey();
-    showInPreview(QSize(64, 48));
-    m_layer->setOpacity(c.opacity);
-    QRgb const blue = qRgb(0, 0, 255);
-    if (c.background) {
-        QImage picture(QSize(32, 24), QImage::Format_ARGB32);
-        picture.fill(blue);
-        QString const path = QString::fromStdString((m_folder.path() / "background.png").string());
-        ASSERT_TRUE(picture.save(path));
-        // The source makes its picture as a texture of the core's context, which the layer draws as it is.
-        m_layer->chromakey()->setBackgroundSource(
-            std::make_shared<core::video::virtual_background::VideoSource>(m_core.get(), path));
-    }
-    QImage const frame = drawn(QRectF(20, 10, 80, 60));
-
-    double const alpha = c.opacity / 100.0;
-    auto over = [&](QRgb top, QRgb bottom) {
-        return qRgb(mix(qRed(top), qRed(bottom), alpha), mix(qGreen(top), qGreen(bottom), alpha),
-                    mix(qBlue(top), qBlue(bottom), alpha));
-    };
-    // The background is part of the layer, so it takes the layer's opacity too.
-    QRgb const keyed = c.background ? over(blue, grey) : grey;
-    EXPECT_TRUE(pixelNear(frame, figureProbe.x, figureProbe.y, over(figureRed, grey), 3)) << c.name;
-    EXPECT_TRUE(pixelNear(frame, keyedProbe.x, keyedProbe.y, keyed, 3)) << c.name;
-    EXPECT_TRUE(pixelNear(frame, outsideProbe.x, outsideProbe.y, grey, 0)) << c.name;
+    expectKeyedPicture(GetParam(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GlKeyedLayerDraw,
-                         ::testing::Values(KeyCase{"opaque", 100, false}, KeyCase{"opacity 70", 70, false},
-                                           KeyCase{"opaque with background", 100, true},
-                                           KeyCase{"opacity 70 with background", 70, true}),
-                         [](testing::TestParamInfo<KeyCase> const& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), ' ', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, GlKeyedLayerDraw, ::testing::ValuesIn(keyed_layer_draw::keyCases),
+                         keyed_layer_draw::caseName);
 
 // The automatic set-up reads the scratch picture back with a wait of one frame period; a frame whose read-back
 // is not ready leaves the request for the next one, which reads back again.

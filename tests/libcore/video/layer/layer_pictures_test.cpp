@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -115,34 +116,49 @@ enum class Background
     translucent,
 };
 
+// The chroma key's algorithm: HSL keying of green's hues, or the YUV ellipsoid round pure green.
+enum class Key
+{
+    none,
+    hsl,
+    yuv,
+};
+
 struct Settings
 {
     char const* name;
     bool palette;
-    bool key;
+    Key key;
     Background background;
     int opacity;
     float corners;
 };
 
 Settings const table[] = {
-    {"plain", false, false, Background::none, 100, 0.0f},
-    {"palette", true, false, Background::none, 100, 0.0f},
-    {"key", false, true, Background::none, 100, 0.0f},
-    {"key_background", false, true, Background::opaque, 100, 0.0f},
-    {"opacity", false, false, Background::none, 50, 0.0f},
-    {"corners", false, false, Background::none, 100, 0.3f},
-    {"palette_opacity", true, false, Background::none, 50, 0.0f},
-    {"palette_corners", true, false, Background::none, 100, 0.3f},
-    {"opacity_corners", false, false, Background::none, 50, 0.3f},
-    {"palette_key", true, true, Background::none, 100, 0.0f},
-    {"key_opacity", false, true, Background::none, 50, 0.0f},
-    {"key_corners", false, true, Background::none, 100, 0.3f},
-    {"key_background_opacity", false, true, Background::opaque, 50, 0.0f},
-    {"key_background_corners", false, true, Background::opaque, 100, 0.3f},
-    {"key_translucent_background", false, true, Background::translucent, 100, 0.0f},
-    {"key_translucent_background_opacity", false, true, Background::translucent, 50, 0.0f},
-    {"everything", true, true, Background::opaque, 50, 0.3f},
+    {"plain", false, Key::none, Background::none, 100, 0.0f},
+    {"palette", true, Key::none, Background::none, 100, 0.0f},
+    {"key", false, Key::hsl, Background::none, 100, 0.0f},
+    {"key_background", false, Key::hsl, Background::opaque, 100, 0.0f},
+    {"opacity", false, Key::none, Background::none, 50, 0.0f},
+    {"corners", false, Key::none, Background::none, 100, 0.3f},
+    {"palette_opacity", true, Key::none, Background::none, 50, 0.0f},
+    {"palette_corners", true, Key::none, Background::none, 100, 0.3f},
+    {"opacity_corners", false, Key::none, Background::none, 50, 0.3f},
+    {"palette_key", true, Key::hsl, Background::none, 100, 0.0f},
+    {"key_opacity", false, Key::hsl, Background::none, 50, 0.0f},
+    {"key_corners", false, Key::hsl, Background::none, 100, 0.3f},
+    {"key_background_opacity", false, Key::hsl, Background::opaque, 50, 0.0f},
+    {"key_background_corners", false, Key::hsl, Background::opaque, 100, 0.3f},
+    {"key_translucent_background", false, Key::hsl, Background::translucent, 100, 0.0f},
+    {"key_translucent_background_opacity", false, Key::hsl, Background::translucent, 50, 0.0f},
+    {"everything", true, Key::hsl, Background::opaque, 50, 0.3f},
+    // The YUV key, alone, over a background and with the layer's opacity.
+    {"yuv_key", false, Key::yuv, Background::none, 100, 0.0f},
+    {"yuv_key_background", false, Key::yuv, Background::opaque, 100, 0.0f},
+    {"yuv_key_opacity", false, Key::yuv, Background::none, 50, 0.0f},
+    {"yuv_key_background_opacity", false, Key::yuv, Background::opaque, 50, 0.0f},
+    {"yuv_key_translucent_background_opacity", false, Key::yuv, Background::translucent, 50, 0.0f},
+    {"yuv_key_corners", false, Key::yuv, Background::none, 100, 0.3f},
 };
 
 // Failures name the row rather than its bytes.
@@ -179,20 +195,26 @@ QImage referencePicture(QString const& name)
     return reference.convertToFormat(QImage::Format_ARGB32);
 }
 
-// How many pixels have a channel (alpha included) further apart than the tolerance, as a share of all.
-double shareApart(QImage const& picture, QImage const& reference, int tolerance)
+// How many pixels have a channel (alpha included) further apart than the tolerance, as a share of all those
+// inside (all of them without it).
+double shareApart(QImage const& picture, QImage const& reference, int tolerance,
+                  std::function<bool(int, int)> const& inside = {})
 {
     long apart = 0;
+    long counted = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
+            if (inside && !inside(x, y))
+                continue;
             QRgb const p = picture.pixel(x, y);
             QRgb const q = reference.pixel(x, y);
             int const d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
                                     std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
             apart += d > tolerance;
+            ++counted;
         }
     }
-    return double(apart) / (double(picture.width()) * picture.height());
+    return counted ? double(apart) / double(counted) : 0.0;
 }
 
 // Keeps the picture for a person to look at, then writes it as the reference or compares it with the reference.
@@ -230,9 +252,14 @@ void setUp(Layer& layer, Settings const& s, core::video::ICore* core, test_suppo
     layer_draw_support::showPicture(layer, greenScreen(), folder);
     if (s.palette)
         layer.setPalette(adjustment());
-    if (s.key) {
+    if (s.key != Key::none) {
         chromakey::Chromakey& key = *layer.chromakey();
-        key.installAlgorithmSettings(std::make_shared<GreenKeySettings>());
+        if (s.key == Key::yuv) {
+            key.installAlgorithmSettings(std::make_shared<test_support::YuvGreenKeySettings>());
+            key.setAlgorithmType(chromakey::AlgorithmType::yuv_ellipsoid);
+        } else {
+            key.installAlgorithmSettings(std::make_shared<GreenKeySettings>());
+        }
         key.setSetupMode(chromakey::SetupMode::picker);
         key.setEnabled(true);
         ASSERT_FALSE(key.isAutosetupRequired());
@@ -317,9 +344,28 @@ double const kOutlineShare = 0.015;
 // software.)
 double const kGpuStrays = 3.0 / (160 * 90);
 
+// The software YUV key blurs the layer's composed picture, whose letterboxed sides are transparent, and the
+// transparent pixels darken the key colour along the picture's left and right edges out of the key's ellipsoid:
+// there the software picture keeps a green band a few pixels wide, where both GPU back-ends key the picture itself
+// and show what is behind it. The bands lie within the key's blur radius (4) of the picture's sides (x = 30 and
+// x = 110, rows 10 to 69); the YUV rows are held to their software reference away from them, and to the software
+// picture of the HSL key of the same settings, which keys the green there, inside them. Away from the sides the
+// two part on the figure's outline, where the software key's box blur of 9 x 9 pixels and the GPU's cross of
+// samples two pixels apart take the soft edge of the ellipsoid differently: 175 to 186 of the 13,440 pixels were
+// seen, and kYuvOutlineShare (269) allows a half more. Inside the sides every pixel was within the 4 levels of the
+// HSL picture; kYuvSidesShare allows 9 of the 960. A key that keys nothing, a lost background or a wrong opacity
+// moves thousands.
+bool yuvSoftwareSides(int x, int y)
+{
+    bool const rows = y >= 10 && y < 70;
+    return rows && ((x >= 26 && x < 34) || (x >= 106 && x < 114));
+}
+double const kYuvOutlineShare = 0.02;
+double const kYuvSidesShare = 0.01;
+
 bool gpuDrawsOtherwise(Settings const& s)
 {
-    return s.palette && s.key && s.background != Background::none;
+    return s.palette && s.key != Key::none && s.background != Background::none;
 }
 
 class VulkanLayerPictures : public vulkan_layer_support::VulkanLayerTest, public ::testing::WithParamInterface<Settings>
@@ -331,10 +377,14 @@ TEST_P(VulkanLayerPictures, MatchesTheSoftwareReference)
     Settings const s = GetParam();
     ASSERT_NO_FATAL_FAILURE(setUp(*m_layer, s, m_core.get(), m_folder));
     bool const otherwise = gpuDrawsOtherwise(s);
+    QString const name = QString::fromLatin1(s.name);
     QImage const reference =
-        referencePicture(QString::fromLatin1(otherwise ? "opengl_" : "software_") + QString::fromLatin1(s.name));
+        referencePicture((otherwise ? QStringLiteral("opengl_") : QStringLiteral("software_")) + name);
     ASSERT_EQ(reference.size(), frameSize);
     double const allowed = otherwise ? kGpuStrays : kOutlineShare;
+    bool const yuv = s.key == Key::yuv;
+    // The HSL row of the same settings, which the software key draws at the picture's sides as it should.
+    QImage const hslReference = yuv ? referencePicture(QStringLiteral("software_") + name.mid(4)) : QImage();
     for (int frame = 1; frame <= frames; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         auto const target = m_vulkan.frame(frameSize, targetGrey);
@@ -343,8 +393,16 @@ TEST_P(VulkanLayerPictures, MatchesTheSoftwareReference)
         QImage const picture = read(target).convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(picture.size(), frameSize);
         test_support::keepPicture(picture, QStringLiteral("vulkan_") + s.name);
-        EXPECT_LE(shareApart(picture, reference, kVulkanTolerance), allowed)
-            << (otherwise ? "against the OpenGL reference" : "against the software reference");
+        if (!yuv) {
+            EXPECT_LE(shareApart(picture, reference, kVulkanTolerance), allowed)
+                << (otherwise ? "against the OpenGL reference" : "against the software reference");
+            continue;
+        }
+        double const away =
+            shareApart(picture, reference, kVulkanTolerance, [](int x, int y) { return !yuvSoftwareSides(x, y); });
+        double const sides = shareApart(picture, hslReference, kVulkanTolerance, yuvSoftwareSides);
+        EXPECT_LE(away, kYuvOutlineShare) << "against the software reference away from the picture's sides";
+        EXPECT_LE(sides, kYuvSidesShare) << "against the software HSL key at the picture's sides";
     }
 }
 

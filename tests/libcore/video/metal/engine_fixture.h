@@ -1,8 +1,9 @@
 #pragma once
 
-// What the engine's tests share: the test device on lavapipe, and reading an image back without the downloaders
-// under test.
+// What the engine's tests share: the test device on lavapipe, reading an image back without the downloaders
+// under test, and a texture of another back-end.
 
+#include "libcore/media/i_texture.h"
 #include "platform/metal/command_buffer.h"
 #include "platform/metal/device.h"
 #include "platform/metal/resources.h"
@@ -10,12 +11,14 @@
 #include "tests/support/vulkan_env.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QRect>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -57,8 +60,8 @@ inline QByteArray readBack(std::shared_ptr<platform::metal::Image> const& image)
 {
     auto const owner = image->device().shared_from_this();
     QSize const size = image->size();
-    std::size_t const length =
-        std::size_t(size.width()) * std::size_t(size.height()) * std::size_t(platform::metal::bytesPerPixel(image->format()));
+    std::size_t const length = std::size_t(size.width()) * std::size_t(size.height()) *
+                               std::size_t(platform::metal::bytesPerPixel(image->format()));
     QString why;
     auto staging = platform::metal::Buffer::create(owner, length, &why);
     if (!staging) {
@@ -100,5 +103,20 @@ inline QByteArray bytesOf(QImage const& image)
         bytes.append(reinterpret_cast<char const*>(image.constScanLine(y)), image.width() * 4);
     return bytes;
 }
+
+// A texture of another back-end, which the back-end's objects must leave alone.
+class ForeignTexture : public core::media::ITexture
+{
+public:
+    std::uint32_t width() const override { return 16; }
+    std::uint32_t height() const override { return 16; }
+    QSize size() const override { return QSize(16, 16); }
+    void setSize(QSize const&) override {}
+    void setSize(unsigned int, unsigned int) override {}
+    void setClearColor(QColor const&) override {}
+    QColor clearColor() const override { return {}; }
+    void setNeedClearing(bool) override {}
+    bool isNeedClearing() const override { return false; }
+};
 
 } // namespace metal_engine_fixture

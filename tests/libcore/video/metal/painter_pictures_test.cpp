@@ -3,10 +3,10 @@
 // back from the target image; those compared with the software back-end's are kept in VZ_TEST_PICTURES with their
 // difference.
 
+#include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
-#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/chromakey/chromakey.h"
-#include "libcore/video/chromakey/yuv_ellipsoid/i_settings.h"
+#include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/layer_transform.h"
 #include "libcore/video/metal/painter/i_painter_filter.h"
 #include "libcore/video/metal/painter/painter.h"
@@ -19,7 +19,9 @@
 #include "platform/metal/command_buffer.h"
 #include "platform/metal/device.h"
 #include "platform/metal/resources.h"
+#include "tests/libcore/video/metal/engine_fixture.h"
 #include "tests/support/green_key_settings.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 #include "tests/support/vulkan_env.h"
@@ -83,8 +85,7 @@ QImage plasma(QSize size)
         for (int x = 0; x < size.width(); ++x) {
             double const a = std::sin(x / 9.0) * std::cos(y / 7.0);
             double const b = std::sin((x + y) / 13.0);
-            image.setPixel(x, y,
-                           qRgb(int(128 + 110 * a), int(128 + 110 * b), int(40 + 200.0 * x / size.width())));
+            image.setPixel(x, y, qRgb(int(128 + 110 * a), int(128 + 110 * b), int(40 + 200.0 * x / size.width())));
         }
     }
     return image;
@@ -115,18 +116,6 @@ QImage greenScreen(QSize size)
     }
     return image;
 }
-
-class YuvGreen : public chromakey::yuv_ellipsoid::ISettings
-{
-public:
-    chromakey::AlgorithmType algorithmType() const override { return chromakey::AlgorithmType::yuv_ellipsoid; }
-    void popPickedColor() override {}
-    bool hasPickedColors() const override { return false; }
-    // Round pure green's own point (149, 44, 22).
-    chromakey::yuv_ellipsoid::EllipsoidDesc ellipsoidDesc() const override { return {149, 44, 22, 40, 40, 40}; }
-    double spillReduction() const override { return 0.0; }
-    double softness() const override { return 0.05; }
-};
 
 // A noise function whose bytes the test chooses, in a filter that hands it to the painter.
 class FixedNoise : public metal::PainterFunctionNoise
@@ -164,7 +153,6 @@ public:
 class MetalPainterPictures : public ::testing::Test
 {
 protected:
-
     void SetUp() override
     {
         m_device = test_support::vulkanDevice();
@@ -223,7 +211,8 @@ protected:
         }
         QImage result(size, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < size.height(); ++y)
-            std::memcpy(result.scanLine(y), static_cast<char const*>(staging->data()) + std::size_t(y) * size.width() * 4,
+            std::memcpy(result.scanLine(y),
+                        static_cast<char const*>(staging->data()) + std::size_t(y) * size.width() * 4,
                         std::size_t(size.width()) * 4);
         return result;
     }
@@ -302,10 +291,10 @@ testing::AssertionResult alike(QImage const& gpu, QImage const& software,
     if (share <= kOutlierShare && edgeShare <= edgeOutlierShare)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << share * 100 << " % of the pixels further apart than " << kPixelTolerance
-                                       << " (largest " << largest << " at " << worst.x() << ", " << worst.y()
-                                       << ": " << rgbaText(gpu.pixel(worst)) << " against "
-                                       << rgbaText(software.pixel(worst)) << "), " << edgeShare * 100
-                                       << " % of the edge pixels further apart than " << kEdgeTolerance;
+                                       << " (largest " << largest << " at " << worst.x() << ", " << worst.y() << ": "
+                                       << rgbaText(gpu.pixel(worst)) << " against " << rgbaText(software.pixel(worst))
+                                       << "), " << edgeShare * 100 << " % of the edge pixels further apart than "
+                                       << kEdgeTolerance;
 }
 
 QImage softwareOver(QImage const& background, QImage const& picture, std::function<void(QPainter&)> const& setUp = {})
@@ -496,26 +485,40 @@ TEST_F(MetalPainterPictures, WhatDrawsNothing)
     QImage picture(QSize(16, 16), QImage::Format_ARGB32);
     picture.fill(Qt::white);
     QRect affected(1, 2, 3, 4);
-    // No sample, an empty rectangle: nothing, and the rectangle is left alone.
+    // No sample, an empty rectangle, samples of the other back-ends (a picture in main memory, another back-end's
+    // texture): nothing, and the rectangle is left alone.
+    metal_engine_fixture::ForeignTexture foreign;
     painter.drawSample(QRectF(0, 0, 16, 16), nullptr, &affected);
     painter.drawSample(QRectF(0, 0, 0, 16), sampleOf(picture), &affected);
+    painter.drawSample(QRectF(0, 0, 16, 16), std::make_shared<core::media::ImageSample>(picture), &affected);
+    painter.drawSample(QRectF(0, 0, 16, 16), std::make_shared<core::media::TextureSample>(&foreign, false),
+                       QRectF(0, 0, 8, 8), &affected);
     EXPECT_EQ(affected, QRect(1, 2, 3, 4));
     EXPECT_TRUE(out->isNeedClearing());
     // Another back-end's texture, or none, leaves the target as it was.
     painter.resetTexture(nullptr);
     EXPECT_EQ(painter.target(), out.get());
+    painter.resetTexture(&foreign);
+    EXPECT_EQ(painter.target(), out.get());
 
-    // A function whose shader the library lacks is invalid and draws nothing.
+    // A function whose shader the library lacks is invalid and draws nothing, frame after frame; the missing shader
+    // is logged once, not once a frame.
     MissingFunction missing(m_context.get(), nullptr);
     TestFilter filter;
     filter.frame = &missing;
     LayerTransform transform;
     transform.gpuLayerTransform = &filter;
     painter.setLayerTransform(transform);
-    painter.drawSample(QRectF(0, 0, 16, 16), sampleOf(picture), &affected);
+    auto const records = test_support::recordsLoggedBy([&] {
+        for (int frame = 0; frame < 3; ++frame)
+            painter.drawSample(QRectF(0, 0, 16, 16), sampleOf(picture), &affected);
+    });
     EXPECT_FALSE(missing.isValid());
     EXPECT_EQ(affected, QRect(1, 2, 3, 4));
     EXPECT_TRUE(out->isNeedClearing());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().level, "ERROR");
+    EXPECT_NE(records.front().text.find("noSuchShader"), std::string::npos) << records.front().text;
 }
 
 TEST_F(MetalPainterPictures, LayerEffectsMatchTheSoftwareBackEnd)
@@ -563,15 +566,20 @@ TEST_F(MetalPainterPictures, LayerEffectsMatchTheSoftwareBackEnd)
         return softwareOver(background, image);
     };
     Case const cases[] = {
-        {"palette", picture, [&](VideoLayerPainter& l, chromakey::Chromakey&) { l.processPalette(palette, true); },
+        {"palette",
+         picture,
+         [&](VideoLayerPainter& l, chromakey::Chromakey&) { l.processPalette(palette, true); },
          [&] {
              QImage adjusted = premultiplied(picture);
              core::video::applyPalette(&adjusted, adjusted.rect(), palette);
              return softwareOver(background, adjusted);
          },
          {}},
-        {"opacity_50", picture, [](VideoLayerPainter& l, chromakey::Chromakey&) { l.processOpacity(50, true); },
-         [&] { return softwareOver(background, picture, [](QPainter& p) { p.setOpacity(0.5); }); }, {}},
+        {"opacity_50",
+         picture,
+         [](VideoLayerPainter& l, chromakey::Chromakey&) { l.processOpacity(50, true); },
+         [&] { return softwareOver(background, picture, [](QPainter& p) { p.setOpacity(0.5); }); },
+         {}},
         {"rounded_corners", picture,
          [&](VideoLayerPainter& l, chromakey::Chromakey&) {
              l.processRoundedCorners(radius, QRectF(0, 0, 1, 1), true);
@@ -587,7 +595,8 @@ TEST_F(MetalPainterPictures, LayerEffectsMatchTheSoftwareBackEnd)
              });
          },
          nearCorner},
-        {"hsl_key", screen,
+        {"hsl_key",
+         screen,
          [](VideoLayerPainter& l, chromakey::Chromakey& key) {
              key.setBlurRadius(0);
              l.processChromakey(key, true);
@@ -601,7 +610,8 @@ TEST_F(MetalPainterPictures, LayerEffectsMatchTheSoftwareBackEnd)
              return keyed(*key);
          },
          {}},
-        {"hsl_key_blurred", screen, [](VideoLayerPainter& l, chromakey::Chromakey& key) { l.processChromakey(key, true); },
+        {"hsl_key_blurred", screen,
+         [](VideoLayerPainter& l, chromakey::Chromakey& key) { l.processChromakey(key, true); },
          [&] {
              auto key = std::make_unique<chromakey::Chromakey>(nullptr);
              key->installAlgorithmSettings(std::make_shared<test_support::GreenKeySettings>());
@@ -610,16 +620,17 @@ TEST_F(MetalPainterPictures, LayerEffectsMatchTheSoftwareBackEnd)
              return keyed(*key);
          },
          nearFigure(2), blurredRingShare},
-        {"yuv_key", screen,
+        {"yuv_key",
+         screen,
          [](VideoLayerPainter& l, chromakey::Chromakey& key) {
              key.setBlurRadius(0);
-             key.installAlgorithmSettings(std::make_shared<YuvGreen>());
+             key.installAlgorithmSettings(std::make_shared<test_support::YuvGreenKeySettings>());
              key.setAlgorithmType(chromakey::AlgorithmType::yuv_ellipsoid);
              l.processChromakey(key, true);
          },
          [&] {
              auto key = std::make_unique<chromakey::Chromakey>(nullptr);
-             key->installAlgorithmSettings(std::make_shared<YuvGreen>());
+             key->installAlgorithmSettings(std::make_shared<test_support::YuvGreenKeySettings>());
              key->setAlgorithmType(chromakey::AlgorithmType::yuv_ellipsoid);
              key->setSetupMode(chromakey::SetupMode::picker);
              key->setBlurRadius(0);

@@ -1,6 +1,7 @@
 // The Vulkan back-end's textures and pixel transfers on lavapipe: storage and sizes, uploads, the frame downloader
 // with one or two slots, and the one-pixel read-back.
 
+#include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/metal/command_queue.h"
 #include "libcore/video/metal/image_downloader.h"
@@ -41,6 +42,7 @@ using core::video::metal::RenderEngine;
 using core::video::metal::RenderFactory;
 using core::video::metal::Texture;
 using metal_engine_fixture::bytesOf;
+using metal_engine_fixture::ForeignTexture;
 using metal_engine_fixture::pattern;
 using metal_engine_fixture::readBack;
 
@@ -140,7 +142,8 @@ TEST_F(MetalTexture, AnOversizedTextureIsRefusedWithOneRecord)
         EXPECT_EQ(allocationFailures(records), 1u) << c.width << " x " << c.height;
 
         auto const sampleRecords = test_support::recordsLoggedBy([&] {
-            std::unique_ptr<core::media::IVideoSample> const sample(factory()->createSample(c.width, c.height, nullptr));
+            std::unique_ptr<core::media::IVideoSample> const sample(
+                factory()->createSample(c.width, c.height, nullptr));
             ASSERT_TRUE(sample);
             EXPECT_FALSE(sample->isValid());
         });
@@ -182,11 +185,9 @@ TEST_F(MetalTexture, ATextureOverAnImageTakesItsSizeAndUsage)
     // Pixels are set on BGRA8 textures only.
     EXPECT_FALSE(plane.setData(QByteArray(48, '\0').constData(), 48));
 
-    auto const target = platform::metal::Image::create(m_engine.device(), QSize(2, 2),
-                                                       platform::metal::PixelFormat::BGRA8,
-                                                       platform::metal::ImageSampled |
-                                                           platform::metal::ImageRenderTarget,
-                                                       &why);
+    auto const target =
+        platform::metal::Image::create(m_engine.device(), QSize(2, 2), platform::metal::PixelFormat::BGRA8,
+                                       platform::metal::ImageSampled | platform::metal::ImageRenderTarget, &why);
     ASSERT_TRUE(target) << why.toStdString();
     Texture drawn(target);
     EXPECT_TRUE(drawn.isRenderTarget());
@@ -342,7 +343,11 @@ TEST_F(MetalTransfer, SamplesWithoutAPictureOfTheBackEndAreNotDownloaded)
     std::shared_ptr<core::media::IVideoSample> none;
     std::shared_ptr<core::media::IVideoSample> noStorage(factory()->createSample(0, 0, nullptr));
     std::shared_ptr<core::media::IVideoSample> noTexture = std::make_shared<TextureSample>(nullptr, false);
-    for (auto* sample : {&none, &noStorage, &noTexture}) {
+    // Samples of the other back-ends: a picture in main memory, another back-end's texture.
+    std::shared_ptr<core::media::IVideoSample> picture = std::make_shared<core::media::ImageSample>(pattern(4, 3));
+    ForeignTexture foreign;
+    std::shared_ptr<core::media::IVideoSample> foreignTexture = std::make_shared<TextureSample>(&foreign, false);
+    for (auto* sample : {&none, &noStorage, &noTexture, &picture, &foreignTexture}) {
         downloader.startDownloading(*sample);
         EXPECT_FALSE(downloader.waitLatestReady(10'000'000'000ull));
         QImage copied;
@@ -350,21 +355,6 @@ TEST_F(MetalTransfer, SamplesWithoutAPictureOfTheBackEndAreNotDownloaded)
         EXPECT_TRUE(copied.isNull());
     }
 }
-
-// A texture of another back-end.
-class ForeignTexture : public core::media::ITexture
-{
-public:
-    std::uint32_t width() const override { return 16; }
-    std::uint32_t height() const override { return 16; }
-    QSize size() const override { return QSize(16, 16); }
-    void setSize(QSize const&) override {}
-    void setSize(unsigned int, unsigned int) override {}
-    void setClearColor(QColor const&) override {}
-    QColor clearColor() const override { return {}; }
-    void setNeedClearing(bool) override {}
-    bool isNeedClearing() const override { return false; }
-};
 
 TEST_F(MetalTransfer, APixelIsReadAsItIsStored)
 {
@@ -443,7 +433,8 @@ TEST_F(MetalTransfer, UploadsArePremultipliedBgraOfTheirPicture)
         EXPECT_EQ(readBack(texture->nativeTexture()),
                   bytesOf(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
     }
-    QByteArray const expected = QByteArray::fromHex("00008080" "ff0000ff");
+    QByteArray const expected = QByteArray::fromHex("00008080"
+                                                    "ff0000ff");
     std::unique_ptr<Texture> const texture(uploader.upload(straight));
     EXPECT_EQ(readBack(texture->nativeTexture()), expected);
 }

@@ -1,11 +1,13 @@
 // The Vulkan scene transitions on lavapipe: pixel checks of each kind of transition, the type objects the renderer
 // draws with, what it refuses, and every type at five progresses against the software drawing of the same pictures.
 
+#include "libcore/media/image_sample.h"
 #include "libcore/video/metal/transitions/transition_renderer.h"
 #include "libcore/video/metal/transitions/transition_type.h"
 #include "libcore/video/transition/drawing.h"
 #include "libcore/video/transition/type.h"
 
+#include "tests/libcore/video/metal/engine_fixture.h"
 #include "tests/libcore/video/metal/transitions_gpu.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +173,8 @@ TEST_F(MetalTransitionRenderer, WipesAndSplitsCutAtTheirEdges)
                 QRgb const expected = c.second.contains(x, y) ? c.secondColour : c.firstColour;
                 if (!near(image.pixel(x, y), expected, 0) && ++wrong <= 3)
                     ADD_FAILURE() << core::video::transition::name(c.type).toStdString() << " at " << c.progress
-                                  << ": pixel (" << x << ", " << y << ") " << near(image.pixel(x, y), expected, 0).message();
+                                  << ": pixel (" << x << ", " << y << ") "
+                                  << near(image.pixel(x, y), expected, 0).message();
             }
         EXPECT_EQ(wrong, 0) << core::video::transition::name(c.type).toStdString() << " at " << c.progress;
     }
@@ -223,7 +226,11 @@ TEST_F(MetalTransitionRenderer, RefusedInputLeavesTheOutputAlone)
     auto const target = frameOf(solid(32, 16, green));
     std::shared_ptr<IVideoSample> const noTexture = std::make_shared<TextureSample>(nullptr, false);
     std::shared_ptr<IVideoSample> const empty = blankFrame(0, 0);
-    for (auto const& bad : {noTexture, empty, std::shared_ptr<IVideoSample>()}) {
+    // Samples of the other back-ends: a picture in main memory, another back-end's texture.
+    std::shared_ptr<IVideoSample> const picture = std::make_shared<core::media::ImageSample>(solid(32, 16, kIncoming));
+    metal_engine_fixture::ForeignTexture foreign;
+    std::shared_ptr<IVideoSample> const foreignTexture = std::make_shared<TextureSample>(&foreign, false);
+    for (auto const& bad : {noTexture, empty, std::shared_ptr<IVideoSample>(), picture, foreignTexture}) {
         m_renderer->run(Type::Crossfade, target, QRect(), bad, out, 0.5);
         m_renderer->run(Type::Crossfade, target, QRect(), in, bad, 0.5);
         m_renderer->run(Type::Crossfade, bad, QRect(), in, out, 0.5);
