@@ -9,8 +9,11 @@
 #include "libcore/media/desktop/i_capture_client.h"
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
+#include "libcore/media/ip_camera/connector.h"
 #include "libcore/media/ndi/find/explorer.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/network/http.h"
+#include "libcore/settings/ip_camera.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/box/box.h"
@@ -31,6 +34,7 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/camera_info.h"
 #include "libcore/video/source/info/full_screen_info.h"
+#include "libcore/video/source/info/ip_camera_info.h"
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/ndi_source_info.h"
 #include "libcore/video/source/info/pdf_info.h"
@@ -50,6 +54,7 @@
 #include "tests/libcore/video/box/box_test_support.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/libcore/video/layer/vulkan_layer_support.h"
+#include "tests/libcore/video/source/ip_camera/ip_camera_source_fixture.h"
 #include "tests/platform/av/movie_fixtures.h"
 #include "tests/support/background_process.h"
 #include "tests/support/neutral_core.h"
@@ -519,6 +524,39 @@ void showCamera(Pair const& pair)
     FAIL() << "the two cameras were never held at the same frame; counts seen:" << seen;
 }
 
+// One MJPEG camera of the test's own server (the same JPEG picture, a red and a green half, in every frame), under
+// two names whose addresses differ only in a parameter the server ignores, so that each engine's layer has a hub of
+// its own. Its pictures are decoded to BGRA for both back-ends (only OpenGL keeps their YUV layout).
+void showIpCamera(Pair const& pair)
+{
+    ASSERT_EQ(core::network::init(), 0);
+    core::media::ip_camera::initializeConnector();
+    // Released after the layers, whose clients leave their hubs first.
+    pair.kept.push_back(std::shared_ptr<void>(nullptr, [](void*) {
+        core::media::ip_camera::deinitializeConnector();
+        core::network::deinit();
+    }));
+    auto const camera = std::make_shared<ip_camera_source_fixture::Camera>();
+    pair.kept.push_back(camera);
+    for (Side const* side : {&pair.vulkan, &pair.software}) {
+        QString const name = QStringLiteral("Kinds %1").arg(QLatin1String(side->name));
+        core::settings::IPCameraDescriptor entry;
+        entry.name = name;
+        entry.url = camera->url(side == &pair.vulkan ? "ts=1000" : "ts=1001");
+        ASSERT_TRUE(core::settings::globalSettings()->ipcamera()->addCamera(entry));
+        // A client takes a picture of its hub only when the layer draws.
+        auto drawn = [&](Source& source) {
+            if (side == &pair.vulkan)
+                side->layer.draw(nullptr, pair.engine.frame(frameSize, targetGrey), layerRect, side->drawContext);
+            else
+                drawSoftware(*side);
+            return source.currentFrame() != nullptr;
+        };
+        ASSERT_TRUE(showSource(side->layer, QSharedPointer<info::IPCameraInfo>::create(name), drawn))
+            << "the " << side->name << " layer never showed the camera";
+    }
+}
+
 // A 320 x 240 UYVY picture of graded colours (video range), the same bytes every time.
 std::vector<std::uint8_t> uyvyPicture()
 {
@@ -725,6 +763,7 @@ QImage composeSettled(Box& box, core::video::render::IContext* context)
 //   far over it.
 // - The cameras' frames are converted to BGRA by the capture layer for both back-ends (the Vulkan path uploads
 //   them as they come): exact, 2 leaves room.
+// - The IP camera's JPEG pictures are decoded to BGRA by the same decoder for both back-ends: exact, 2 leaves room.
 // - The movie (H.264, 4:2:0) and the NDI picture (UYVY) are converted from YUV on the GPU on Vulkan and by libyuv's
 //   fixed-point code on the software back-end: up to 5 levels apart were seen. 8 leaves room; a wrong colour
 //   matrix or range is more than 8 levels off on their saturated colours.
@@ -741,6 +780,7 @@ Kind const kinds[] = {
     {"window", showWindow, 4, 0.0},
     {"camera", showCamera, 2, 0.0},
     {"ndi", showNdi, 8, 0.0},
+    {"ip_camera", showIpCamera, 2, 0.0},
     {"text", nullptr, 0, 0.0, addText},
     {"clock", nullptr, 0, 0.0, addClock},
     {"title", nullptr, 0, 0.0, addTitle, prepareTitles},
