@@ -44,9 +44,9 @@ struct RemoveBackgroundEffect::Impl : public QObject, public media::IVideoSample
         : owner(o), core(checkedCore(c)), context(ctx), renderType(core->renderType()),
           taskManager(core->taskManager()), effect(core->portraitMattingEngineProvider())
     {
-        // The Metal back-end (uploading with the texture's setData and downloading the same way) is not part of
-        // this build; only OpenGL moves the picture to the GPU and back.
-        if (renderType == RenderType::OpenGL && context) {
+        // The GPU back-ends move the picture to the GPU and back through their context's factory and the render
+        // task thread, whichever they are.
+        if (context && context->isGpuAccelerated()) {
             if (std::shared_ptr<render::IFactory> const factory = context->factory()) {
                 downloader.reset(factory->createDownloader());
                 samplePool = factory->createSamplePool(media::VideoSampleType::Texture, samplePoolSize);
@@ -78,7 +78,7 @@ struct RemoveBackgroundEffect::Impl : public QObject, public media::IVideoSample
             downloader->startDownloading(result);
     }
 
-    void applyOnOpenGl(std::shared_ptr<media::IVideoSample> const& frame, QImage& image)
+    void applyOnGpu(std::shared_ptr<media::IVideoSample> const& frame, QImage& image)
     {
         auto const* const imageFrame = dynamic_cast<media::ImageSample const*>(frame.get());
         if (!imageFrame || !downloader || !samplePool || !taskManager || queueId == noQueue)
@@ -134,13 +134,14 @@ void RemoveBackgroundEffect::apply(std::shared_ptr<media::IVideoSample> const& f
         return;
     switch (d->renderType) {
     case RenderType::OpenGL:
-        d->applyOnOpenGl(frame, image);
+    case RenderType::Metal:
+        d->applyOnGpu(frame, image);
         break;
     case RenderType::Software:
         d->applyOnSoftware(frame, image);
         break;
     default:
-        // Metal is not built here; nothing else renders.
+        // Nothing else renders.
         break;
     }
 }

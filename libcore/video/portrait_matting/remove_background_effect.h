@@ -28,12 +28,12 @@ namespace core::video::portrait_matting {
 // image as it was.
 //
 // Threads: construction, apply and destruction on the caller's thread (the UI thread), with the caller's render
-// context current there on the OpenGL back-end. On OpenGL the uploaded picture comes back on the render task
-// thread, which runs the effect and starts the download; one mutex orders the two threads' use of the downloader
-// (the OpenGL one has no synchronisation of its own). apply holds it while it waits for the download (at most
-// 100 ms, a GPU fence); the render task thread holds it only to start a download and takes no other lock of this
-// object. Destruction removes the render task queue first, which waits for a delivery in progress, so nothing
-// reaches this object from that thread afterwards.
+// context current there on the OpenGL back-end. On the GPU back-ends (OpenGL, Vulkan) the uploaded picture comes
+// back on the render task thread, which runs the effect and starts the download; one mutex orders the two threads'
+// use of the downloader (the OpenGL one has no synchronisation of its own). apply holds it while it waits for the
+// download (at most 100 ms, a GPU fence); the render task thread holds it only to start a download and takes no other
+// lock of this object. Destruction removes the render task queue first, which waits for a delivery in progress, so
+// nothing reaches this object from that thread afterwards.
 class RemoveBackgroundEffect : public QObject
 {
     Q_OBJECT
@@ -45,8 +45,8 @@ public:
     ~RemoveBackgroundEffect() override;
 
     // The frame is a CPU image sample whose pixels are those of image; the whole frame is worked on. The image is
-    // replaced by the result or left as it was (no engine yet, no result, a download not ready in time). On
-    // OpenGL the result copied out is the latest finished download, which may belong to an earlier call.
+    // replaced by the result or left as it was (no engine yet, no result, a download not ready in time). On a GPU
+    // back-end the result copied out is the latest finished download, which may belong to an earlier call.
     void apply(std::shared_ptr<media::IVideoSample> const& frame, QRect rect, QImage& image);
 
     int alphaDilationPower() const;

@@ -185,12 +185,14 @@ public:
         if (!gpuPipeline)
             return std::make_shared<media::ImageSample>(image);
         // The GPU back-ends take the pixels through the shared context's factory in their own byte order: red
-        // first for OpenGL, blue first (ARGB32 in memory) for the others.
+        // first for OpenGL, blue first (ARGB32 in memory) for the others, premultiplied as the Vulkan painter
+        // lays its textures over the frame.
         render::IContext* const context = core ? core->uiContext() : nullptr;
         std::shared_ptr<render::IFactory> const factory = context ? context->factory() : nullptr;
         if (!factory)
             return {};
-        QImage const pixels = image.convertToFormat(openGL ? QImage::Format_RGBA8888 : QImage::Format_ARGB32);
+        QImage const pixels =
+            image.convertToFormat(openGL ? QImage::Format_RGBA8888 : QImage::Format_ARGB32_Premultiplied);
         try {
             return std::shared_ptr<media::IVideoSample>(
                 factory->createSample(unsigned(pixels.width()), unsigned(pixels.height()),

@@ -11,6 +11,8 @@
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/none_info.h"
 
+#include <QColor>
+#include <QRgb>
 #include <QRgba64>
 #include <QtDebug>
 
@@ -99,11 +101,15 @@ void Blank::prepareBlankTexture(render::IContext* context)
         d->pixel[1] = green;
         d->pixel[2] = blue;
         break;
-    case render::Type::Metal:
-        d->pixel[0] = blue;
-        d->pixel[1] = green;
-        d->pixel[2] = red;
+    case render::Type::Metal: {
+        // The Vulkan painter lays its textures over the frame as premultiplied pixels: a translucent colour is
+        // handed over premultiplied, as the software back-end fills it.
+        QRgb const premultiplied = qPremultiply(color.rgba());
+        d->pixel[0] = char(qBlue(premultiplied));
+        d->pixel[1] = char(qGreen(premultiplied));
+        d->pixel[2] = char(qRed(premultiplied));
         break;
+    }
     default:
         return;
     }

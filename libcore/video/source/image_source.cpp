@@ -257,14 +257,15 @@ std::shared_ptr<media::IVideoSample> Image::uploadImage(QImage const& picture) c
     }
 
     // The GPU back-ends take the picture through their UI context's factory, in their own byte order: red first
-    // for OpenGL, blue first (ARGB32 in memory) for the others.
+    // for OpenGL, blue first (ARGB32 in memory) for the others. The Vulkan painter lays its textures over the
+    // frame as premultiplied pixels, so a translucent picture goes to it premultiplied (drawn too bright otherwise).
     ICore* const core = videoCore();
     render::IContext* const context = core ? core->uiContext() : nullptr;
     std::shared_ptr<render::IFactory> const factory = context ? context->factory() : nullptr;
     QString problem;
     if (factory) {
-        QImage const pixels = picture.convertToFormat(d->renderType == RenderType::OpenGL ? QImage::Format_RGBA8888
-                                                                                          : QImage::Format_ARGB32);
+        QImage const pixels = picture.convertToFormat(
+            d->renderType == RenderType::OpenGL ? QImage::Format_RGBA8888 : QImage::Format_ARGB32_Premultiplied);
         try {
             std::shared_ptr<media::IVideoSample> sample(
                 factory->createSample(unsigned(pixels.width()), unsigned(pixels.height()),

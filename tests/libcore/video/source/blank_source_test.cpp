@@ -154,10 +154,12 @@ TEST_P(BlankGpuTest, OneTextureInTheBackEndsOrderStretchedOverTheTarget)
     expectFilled(stretched, blankTarget, QColor(200, 60, 20));
 }
 
+// OpenGL takes the colour as it is; the Vulkan painter lays its textures over the frame premultiplied, so the
+// half-transparent (200, 60, 20) comes premultiplied in blue, green, red order.
 INSTANTIATE_TEST_SUITE_P(
     Pipelines, BlankGpuTest,
     ::testing::Values(GpuCase{core::video::render::Type::OpenGL, RenderType::OpenGL, {char(200), 60, 20, char(128)}},
-                      GpuCase{core::video::render::Type::Metal, RenderType::Metal, {20, 60, char(200), char(128)}}));
+                      GpuCase{core::video::render::Type::Metal, RenderType::Metal, {10, 30, 100, char(128)}}));
 
 TEST(BlankSourceTest, PrepareBlankTextureNeedsAGpuContext)
 {
