@@ -34,7 +34,7 @@ VkWriteDescriptorSet bufferWrite(VkDescriptorSet set, unsigned binding, VkDescri
     write.dstSet = set;
     write.dstBinding = binding;
     write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
     write.pBufferInfo = info;
     return write;
 }
@@ -86,6 +86,12 @@ bool CommandBuffer::Impl::copyBytes(void const* bytes, std::size_t length, Bytes
     // A descriptor's range is never empty, and whole words keep the shader's last field inside it.
     VkDeviceSize const range = alignUp(std::max<VkDeviceSize>(length, 4), 4);
     VkDeviceSize const alignment = device->impl().bytesAlignment;
+    if (range > device->impl().limits.maxUniformBufferRange) {
+        fail(QStringLiteral("%1 bytes are more than a uniform buffer holds (%2)")
+                 .arg(length)
+                 .arg(device->impl().limits.maxUniformBufferRange));
+        return false;
+    }
     for (;;) {
         if (r.currentChunk < r.arena.size()) {
             auto& chunk = r.arena[r.currentChunk];
@@ -107,7 +113,7 @@ bool CommandBuffer::Impl::copyBytes(void const* bytes, std::size_t length, Bytes
         detail::HostMemory chunk;
         QString why;
         if (detail::createHostMemory(*device, std::max(kArenaChunk, alignUp(range, kArenaChunk)),
-                                     VK_BUFFER_USAGE_STORAGE_BUFFER_BIT, &chunk, &why) != VK_SUCCESS) {
+                                     VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, &chunk, &why) != VK_SUCCESS) {
             fail(QStringLiteral("No memory for the bytes of the encoders: %1").arg(why));
             return false;
         }
@@ -144,7 +150,7 @@ VkDescriptorSet CommandBuffer::Impl::allocateSet(VkDescriptorSetLayout layout)
             return VK_NULL_HANDLE;
         }
         VkDescriptorPoolSize const sizes[] = {
-            {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kSetsPerPool * (kMaxVertexBytes + kMaxFragmentBytes)},
+            {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kSetsPerPool * (kMaxVertexBytes + kMaxFragmentBytes)},
             {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool * kMaxFragmentTextures},
             {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, kSetsPerPool * kMaxComputeTextures},
         };

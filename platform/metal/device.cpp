@@ -326,10 +326,13 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     vkGetPhysicalDeviceProperties(d.physical, &properties);
     d.limits = properties.limits;
     vkGetPhysicalDeviceMemoryProperties(d.physical, &d.memory);
-    d.bytesAlignment = std::max<VkDeviceSize>(16, d.limits.minStorageBufferOffsetAlignment);
+    d.bytesAlignment = std::max<VkDeviceSize>(16, d.limits.minUniformBufferOffsetAlignment);
 
+    VkPhysicalDeviceVulkan12Features supported12{};
+    supported12.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES;
     VkPhysicalDeviceVulkan13Features supported13{};
     supported13.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES;
+    supported13.pNext = &supported12;
     VkPhysicalDeviceFeatures2 supported{};
     supported.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
     supported.pNext = &supported13;
@@ -337,8 +340,17 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     if (!supported13.dynamicRendering) {
         throw failure(QStringLiteral("The Vulkan device \"%1\" offers no dynamic rendering").arg(d.description.name));
     }
+    if (!supported12.uniformBufferStandardLayout) {
+        throw failure(QStringLiteral("The Vulkan device \"%1\" offers no std430 layout for uniform buffers")
+                          .arg(d.description.name));
+    }
+    // The bytes of the encoders are std430 blocks in uniform buffers.
+    VkPhysicalDeviceVulkan12Features enabled12{};
+    enabled12.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES;
+    enabled12.uniformBufferStandardLayout = VK_TRUE;
     VkPhysicalDeviceVulkan13Features enabled13{};
     enabled13.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES;
+    enabled13.pNext = &enabled12;
     enabled13.dynamicRendering = VK_TRUE;
     // glslangValidator's Vulkan 1.3 compute shaders declare their group size by LocalSizeId, which needs it.
     enabled13.maintenance4 = supported13.maintenance4;
@@ -386,11 +398,11 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     // and reads or writes storage images.
     std::vector<VkDescriptorSetLayoutBinding> render;
     for (unsigned i = 0; i < kMaxVertexBytes; ++i) {
-        render.push_back({kVertexBytesBinding + i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1,
+        render.push_back({kVertexBytesBinding + i, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1,
                           VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, nullptr});
     }
     for (unsigned i = 0; i < kMaxFragmentBytes; ++i) {
-        render.push_back({kFragmentBytesBinding + i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1,
+        render.push_back({kFragmentBytesBinding + i, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1,
                           VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, nullptr});
     }
     for (unsigned i = 0; i < kMaxFragmentTextures; ++i) {
@@ -400,7 +412,7 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     std::vector<VkDescriptorSetLayoutBinding> compute;
     for (unsigned i = 0; i < kMaxComputeBytes; ++i) {
         compute.push_back(
-            {kComputeBytesBinding + i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+            {kComputeBytesBinding + i, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
     }
     for (unsigned i = 0; i < kMaxComputeTextures; ++i) {
         compute.push_back(

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -31,6 +32,8 @@ struct BlurRegion
     std::int32_t unused[3] = {0, 0, 0};
 };
 static_assert(sizeof(BlurRegion) == 32, "the blur shader reads two integer quadruples a region");
+// The regions one draw of the blur shader takes (its block holds a header of 16 bytes and as many as fit in 16 KiB).
+constexpr std::size_t kRegionsPerDraw = 511;
 
 // Blurs the blur areas of a composed frame on the GPU, the same picture as the software blur gives for a frame in
 // main memory: a box blur of radius 5 of each area, clipped to the area, from the frame's own pixels, the last area

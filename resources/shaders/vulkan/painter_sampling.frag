@@ -1,4 +1,6 @@
 #version 450
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
 #extension GL_GOOGLE_include_directive : require
 
 // A frame of colorTexture (premultiplied colour) with the layer's effects, in the order chroma key, rounded
@@ -13,7 +15,7 @@ layout(location = 0) out vec4 fragColor;
 
 layout(set = 0, binding = 12) uniform sampler2D colorTexture;
 
-layout(std430, set = 0, binding = 4) readonly buffer Opacity
+layout(std430, set = 0, binding = 4) uniform Opacity
 {
     float opacity;
 };
@@ -34,7 +36,7 @@ vec4 unpremultiplied(vec4 c)
 
 #if defined(CHROMAKEY_HSL) || defined(CHROMAKEY_YUV)
 #ifdef CHROMAKEY_HSL
-layout(std430, set = 0, binding = KEY_BINDING) readonly buffer HSLKeyingSettings
+layout(std430, set = 0, binding = KEY_BINDING) uniform HSLKeyingSettings
 {
     float resolutionWidth;
     float resolutionHeight;
@@ -49,7 +51,7 @@ layout(std430, set = 0, binding = KEY_BINDING) readonly buffer HSLKeyingSettings
     float lumFilter[256];
 } key;
 #else
-layout(std430, set = 0, binding = KEY_BINDING) readonly buffer YUVEllipsoidSettings
+layout(std430, set = 0, binding = KEY_BINDING) uniform YUVEllipsoidSettings
 {
     float resolutionWidth;
     float resolutionHeight;

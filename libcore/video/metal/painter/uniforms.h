@@ -1,6 +1,6 @@
 #pragma once
 
-// The blocks the painter's shaders read, laid out as the shaders declare them (std430 storage buffers: 32-bit
+// The blocks the painter's shaders read, laid out as the shaders declare them (std430 uniform buffers: 32-bit
 // fields, pairs aligned to 8), and the arithmetic that fills them. Nothing here touches the device.
 
 #include <QPointF>
