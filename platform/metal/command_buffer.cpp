@@ -27,31 +27,6 @@ VkDeviceSize alignUp(VkDeviceSize value, VkDeviceSize alignment)
 using Bytes = CommandBuffer::Impl::Bytes;
 using Pass = CommandBuffer::Impl::Pass;
 
-VkWriteDescriptorSet bufferWrite(VkDescriptorSet set, unsigned binding, VkDescriptorBufferInfo const* info)
-{
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = set;
-    write.dstBinding = binding;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    write.pBufferInfo = info;
-    return write;
-}
-
-VkWriteDescriptorSet imageWrite(VkDescriptorSet set, unsigned binding, VkDescriptorType type,
-                                VkDescriptorImageInfo const* info)
-{
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = set;
-    write.dstBinding = binding;
-    write.descriptorCount = 1;
-    write.descriptorType = type;
-    write.pImageInfo = info;
-    return write;
-}
-
 } // namespace
 
 // CommandBuffer::Impl
@@ -172,29 +147,133 @@ VkDescriptorSet CommandBuffer::Impl::allocateSet(VkDescriptorSetLayout layout)
     }
 }
 
-// RenderEncoder
+namespace {
 
-class RenderEncoder::State
+// The bytes and textures an encoder has set. Bytes of slot i are the uniform buffer of binding i, texture i the
+// image of binding textureBinding + i; they are written into a new descriptor set at the first draw or dispatch after
+// a change.
+template <unsigned ByteSlots, unsigned TextureSlots>
+class Bindings
 {
 public:
+    void setBytes(CommandBuffer::Impl& b, unsigned first, unsigned count, unsigned index, void const* bytes,
+                  std::size_t length, char const* what)
+    {
+        if (index >= count) {
+            b.fail(QStringLiteral("There are no %1 bytes of index %2").arg(QLatin1String(what)).arg(index));
+            return;
+        }
+        Bytes where;
+        if (b.copyBytes(bytes, length, &where)) {
+            m_bytes[first + index] = where;
+            m_dirty = true;
+        }
+    }
+
+    void setTexture(CommandBuffer& buffer, unsigned index, std::shared_ptr<Image> const& texture, unsigned usage,
+                    char const* what)
+    {
+        if (index >= TextureSlots) {
+            buffer.impl().fail(QStringLiteral("There is no %1 texture of index %2").arg(QLatin1String(what)).arg(index));
+            return;
+        }
+        if (texture && !(texture->usage() & usage)) {
+            buffer.impl().fail(QStringLiteral("The %1 texture of index %2 is not made for its use")
+                                   .arg(QLatin1String(what))
+                                   .arg(index));
+            return;
+        }
+        if (texture) {
+            buffer.keepAlive(texture);
+        }
+        m_textures[index] = texture;
+        m_dirty = true;
+    }
+
+    // False when no set could be had (the buffer has failed).
+    bool bind(CommandBuffer::Impl& b, VkPipelineBindPoint point, VkDescriptorSetLayout setLayout,
+              VkPipelineLayout layout, unsigned textureBinding, VkDescriptorType textureType)
+    {
+        if (!m_dirty) {
+            return true;
+        }
+        VkDescriptorSet const set = b.allocateSet(setLayout);
+        if (set == VK_NULL_HANDLE) {
+            return false;
+        }
+        std::array<VkDescriptorBufferInfo, ByteSlots> buffers{};
+        std::array<VkDescriptorImageInfo, TextureSlots> images{};
+        std::array<VkWriteDescriptorSet, ByteSlots + TextureSlots> writes{};
+        std::uint32_t count = 0;
+        auto write = [&](unsigned binding, VkDescriptorType type) -> VkWriteDescriptorSet& {
+            auto& w = writes[count++];
+            w.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+            w.dstSet = set;
+            w.dstBinding = binding;
+            w.descriptorCount = 1;
+            w.descriptorType = type;
+            return w;
+        };
+        for (unsigned i = 0; i < ByteSlots; ++i) {
+            if (m_bytes[i]) {
+                buffers[i] = {m_bytes[i]->buffer, m_bytes[i]->offset, m_bytes[i]->range};
+                write(i, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER).pBufferInfo = &buffers[i];
+            }
+        }
+        for (unsigned i = 0; i < TextureSlots; ++i) {
+            if (m_textures[i]) {
+                images[i] = {VK_NULL_HANDLE, m_textures[i]->view(), VK_IMAGE_LAYOUT_GENERAL};
+                write(textureBinding + i, textureType).pImageInfo = &images[i];
+            }
+        }
+        vkUpdateDescriptorSets(b.device->handle(), count, writes.data(), 0, nullptr);
+        vkCmdBindDescriptorSets(b.handle, point, layout, 0, 1, &set, 0, nullptr);
+        m_dirty = false;
+        return true;
+    }
+
+private:
+    std::array<std::optional<Bytes>, ByteSlots> m_bytes;
+    std::array<std::shared_ptr<Image>, TextureSlots> m_textures;
+    bool m_dirty = true;
+};
+
+// What both encoders hold: their command buffer, their pass, the pipeline bound last.
+struct EncoderCommon
+{
     CommandBuffer* buffer = nullptr;
     unsigned pass = 0;
     bool active = false;
+    VkPipeline bound = VK_NULL_HANDLE;
+
+    CommandBuffer::Impl& impl() const { return buffer->impl(); }
+    bool open(Pass kind) const
+    {
+        return active && impl().recording() && impl().pass == kind && impl().passNumber == pass;
+    }
+    void bindPipeline(VkPipelineBindPoint point, VkPipeline pipeline)
+    {
+        if (bound != pipeline) {
+            vkCmdBindPipeline(impl().handle, point, pipeline);
+            bound = pipeline;
+        }
+    }
+};
+
+} // namespace
+
+// RenderEncoder
+
+class RenderEncoder::State : public EncoderCommon
+{
+public:
     std::shared_ptr<Image> target;
     QRectF viewport;
     QRect scissor;
     std::shared_ptr<RenderPipeline> pipeline;
-    VkPipeline bound = VK_NULL_HANDLE;
-    std::array<std::optional<Bytes>, kMaxVertexBytes> vertexBytes;
-    std::array<std::optional<Bytes>, kMaxFragmentBytes> fragmentBytes;
-    std::array<std::shared_ptr<Image>, kMaxFragmentTextures> textures;
-    bool dirty = true;
+    Bindings<kMaxVertexBytes + kMaxFragmentBytes, kMaxFragmentTextures> bindings;
 
-    CommandBuffer::Impl& impl() const { return buffer->impl(); }
-    bool open() const
-    {
-        return active && impl().recording() && impl().pass == Pass::Render && impl().passNumber == pass;
-    }
+    bool open() const { return EncoderCommon::open(Pass::Render); }
 };
 
 RenderEncoder::RenderEncoder(CommandBuffer& buffer)
@@ -239,54 +318,23 @@ void RenderEncoder::setPipeline(std::shared_ptr<RenderPipeline> const& pipeline)
 
 void RenderEncoder::setVertexBytes(unsigned index, void const* bytes, std::size_t length)
 {
-    if (!d->open()) {
-        return;
-    }
-    if (index >= kMaxVertexBytes) {
-        d->impl().fail(QStringLiteral("There are no vertex bytes of index %1").arg(index));
-        return;
-    }
-    Bytes where;
-    if (d->impl().copyBytes(bytes, length, &where)) {
-        d->vertexBytes[index] = where;
-        d->dirty = true;
+    if (d->open()) {
+        d->bindings.setBytes(d->impl(), kVertexBytesBinding, kMaxVertexBytes, index, bytes, length, "vertex");
     }
 }
 
 void RenderEncoder::setFragmentBytes(unsigned index, void const* bytes, std::size_t length)
 {
-    if (!d->open()) {
-        return;
-    }
-    if (index >= kMaxFragmentBytes) {
-        d->impl().fail(QStringLiteral("There are no fragment bytes of index %1").arg(index));
-        return;
-    }
-    Bytes where;
-    if (d->impl().copyBytes(bytes, length, &where)) {
-        d->fragmentBytes[index] = where;
-        d->dirty = true;
+    if (d->open()) {
+        d->bindings.setBytes(d->impl(), kFragmentBytesBinding, kMaxFragmentBytes, index, bytes, length, "fragment");
     }
 }
 
 void RenderEncoder::setFragmentTexture(unsigned index, std::shared_ptr<Image> const& texture)
 {
-    if (!d->open()) {
-        return;
+    if (d->open()) {
+        d->bindings.setTexture(*d->buffer, index, texture, ImageSampled, "fragment");
     }
-    if (index >= kMaxFragmentTextures) {
-        d->impl().fail(QStringLiteral("There is no fragment texture of index %1").arg(index));
-        return;
-    }
-    if (texture && !(texture->usage() & ImageSampled)) {
-        d->impl().fail(QStringLiteral("The fragment texture of index %1 is not made to be sampled").arg(index));
-        return;
-    }
-    if (texture) {
-        d->buffer->keepAlive(texture);
-    }
-    d->textures[index] = texture;
-    d->dirty = true;
 }
 
 void RenderEncoder::drawTriangleStrip(std::uint32_t vertexCount)
@@ -299,43 +347,11 @@ void RenderEncoder::drawTriangleStrip(std::uint32_t vertexCount)
         return;
     }
     auto& b = d->impl();
-    Device::Impl& device = b.device->impl();
-    if (d->bound != d->pipeline->handle()) {
-        vkCmdBindPipeline(b.handle, VK_PIPELINE_BIND_POINT_GRAPHICS, d->pipeline->handle());
-        d->bound = d->pipeline->handle();
-    }
-    if (d->dirty) {
-        VkDescriptorSet const set = b.allocateSet(device.renderSetLayout);
-        if (set == VK_NULL_HANDLE) {
-            return;
-        }
-        std::array<VkDescriptorBufferInfo, kMaxVertexBytes + kMaxFragmentBytes> buffers{};
-        std::array<VkDescriptorImageInfo, kMaxFragmentTextures> images{};
-        std::array<VkWriteDescriptorSet, kMaxVertexBytes + kMaxFragmentBytes + kMaxFragmentTextures> writes{};
-        std::uint32_t count = 0;
-        auto addBytes = [&](std::optional<Bytes> const& bytes, unsigned slot, unsigned binding) {
-            if (bytes) {
-                buffers[slot] = {bytes->buffer, bytes->offset, bytes->range};
-                writes[count++] = bufferWrite(set, binding, &buffers[slot]);
-            }
-        };
-        for (unsigned i = 0; i < kMaxVertexBytes; ++i) {
-            addBytes(d->vertexBytes[i], i, kVertexBytesBinding + i);
-        }
-        for (unsigned i = 0; i < kMaxFragmentBytes; ++i) {
-            addBytes(d->fragmentBytes[i], kMaxVertexBytes + i, kFragmentBytesBinding + i);
-        }
-        for (unsigned i = 0; i < kMaxFragmentTextures; ++i) {
-            if (d->textures[i]) {
-                images[i] = {VK_NULL_HANDLE, d->textures[i]->view(), VK_IMAGE_LAYOUT_GENERAL};
-                writes[count++] = imageWrite(set, kFragmentTextureBinding + i,
-                                             VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, &images[i]);
-            }
-        }
-        vkUpdateDescriptorSets(device.device, count, writes.data(), 0, nullptr);
-        vkCmdBindDescriptorSets(b.handle, VK_PIPELINE_BIND_POINT_GRAPHICS, device.renderLayout, 0, 1, &set, 0,
-                                nullptr);
-        d->dirty = false;
+    Device::Impl const& device = b.device->impl();
+    d->bindPipeline(VK_PIPELINE_BIND_POINT_GRAPHICS, d->pipeline->handle());
+    if (!d->bindings.bind(b, VK_PIPELINE_BIND_POINT_GRAPHICS, device.renderSetLayout, device.renderLayout,
+                          kFragmentTextureBinding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER)) {
+        return;
     }
     VkViewport const viewport{static_cast<float>(d->viewport.x()),
                               static_cast<float>(d->viewport.y()),
@@ -361,23 +377,13 @@ void RenderEncoder::end()
 
 // ComputeEncoder
 
-class ComputeEncoder::State
+class ComputeEncoder::State : public EncoderCommon
 {
 public:
-    CommandBuffer* buffer = nullptr;
-    unsigned pass = 0;
-    bool active = false;
     std::shared_ptr<ComputePipeline> pipeline;
-    VkPipeline bound = VK_NULL_HANDLE;
-    std::array<std::optional<Bytes>, kMaxComputeBytes> bytes;
-    std::array<std::shared_ptr<Image>, kMaxComputeTextures> textures;
-    bool dirty = true;
+    Bindings<kMaxComputeBytes, kMaxComputeTextures> bindings;
 
-    CommandBuffer::Impl& impl() const { return buffer->impl(); }
-    bool open() const
-    {
-        return active && impl().recording() && impl().pass == Pass::Compute && impl().passNumber == pass;
-    }
+    bool open() const { return EncoderCommon::open(Pass::Compute); }
 };
 
 ComputeEncoder::ComputeEncoder(CommandBuffer& buffer)
@@ -408,38 +414,16 @@ void ComputeEncoder::setPipeline(std::shared_ptr<ComputePipeline> const& pipelin
 
 void ComputeEncoder::setBytes(unsigned index, void const* bytes, std::size_t length)
 {
-    if (!d->open()) {
-        return;
-    }
-    if (index >= kMaxComputeBytes) {
-        d->impl().fail(QStringLiteral("There are no compute bytes of index %1").arg(index));
-        return;
-    }
-    Bytes where;
-    if (d->impl().copyBytes(bytes, length, &where)) {
-        d->bytes[index] = where;
-        d->dirty = true;
+    if (d->open()) {
+        d->bindings.setBytes(d->impl(), kComputeBytesBinding, kMaxComputeBytes, index, bytes, length, "compute");
     }
 }
 
 void ComputeEncoder::setTexture(unsigned index, std::shared_ptr<Image> const& texture)
 {
-    if (!d->open()) {
-        return;
+    if (d->open()) {
+        d->bindings.setTexture(*d->buffer, index, texture, ImageStorage, "compute");
     }
-    if (index >= kMaxComputeTextures) {
-        d->impl().fail(QStringLiteral("There is no compute texture of index %1").arg(index));
-        return;
-    }
-    if (texture && !(texture->usage() & ImageStorage)) {
-        d->impl().fail(QStringLiteral("The compute texture of index %1 is not made for storage").arg(index));
-        return;
-    }
-    if (texture) {
-        d->buffer->keepAlive(texture);
-    }
-    d->textures[index] = texture;
-    d->dirty = true;
 }
 
 void ComputeEncoder::dispatch(std::uint32_t groupsX, std::uint32_t groupsY, std::uint32_t groupsZ)
@@ -448,37 +432,11 @@ void ComputeEncoder::dispatch(std::uint32_t groupsX, std::uint32_t groupsY, std:
         return;
     }
     auto& b = d->impl();
-    Device::Impl& device = b.device->impl();
-    if (d->bound != d->pipeline->handle()) {
-        vkCmdBindPipeline(b.handle, VK_PIPELINE_BIND_POINT_COMPUTE, d->pipeline->handle());
-        d->bound = d->pipeline->handle();
-    }
-    if (d->dirty) {
-        VkDescriptorSet const set = b.allocateSet(device.computeSetLayout);
-        if (set == VK_NULL_HANDLE) {
-            return;
-        }
-        std::array<VkDescriptorBufferInfo, kMaxComputeBytes> buffers{};
-        std::array<VkDescriptorImageInfo, kMaxComputeTextures> images{};
-        std::array<VkWriteDescriptorSet, kMaxComputeBytes + kMaxComputeTextures> writes{};
-        std::uint32_t count = 0;
-        for (unsigned i = 0; i < kMaxComputeBytes; ++i) {
-            if (d->bytes[i]) {
-                buffers[i] = {d->bytes[i]->buffer, d->bytes[i]->offset, d->bytes[i]->range};
-                writes[count++] = bufferWrite(set, kComputeBytesBinding + i, &buffers[i]);
-            }
-        }
-        for (unsigned i = 0; i < kMaxComputeTextures; ++i) {
-            if (d->textures[i]) {
-                images[i] = {VK_NULL_HANDLE, d->textures[i]->view(), VK_IMAGE_LAYOUT_GENERAL};
-                writes[count++] =
-                    imageWrite(set, kComputeTextureBinding + i, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, &images[i]);
-            }
-        }
-        vkUpdateDescriptorSets(device.device, count, writes.data(), 0, nullptr);
-        vkCmdBindDescriptorSets(b.handle, VK_PIPELINE_BIND_POINT_COMPUTE, device.computeLayout, 0, 1, &set, 0,
-                                nullptr);
-        d->dirty = false;
+    Device::Impl const& device = b.device->impl();
+    d->bindPipeline(VK_PIPELINE_BIND_POINT_COMPUTE, d->pipeline->handle());
+    if (!d->bindings.bind(b, VK_PIPELINE_BIND_POINT_COMPUTE, device.computeSetLayout, device.computeLayout,
+                          kComputeTextureBinding, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE)) {
+        return;
     }
     vkCmdDispatch(b.handle, groupsX, groupsY, groupsZ);
     // One dispatch after the other, as Metal's serial encoders run them.
@@ -621,84 +579,70 @@ ComputeEncoder CommandBuffer::beginCompute()
     return encoder;
 }
 
-void CommandBuffer::copyBufferToImage(std::shared_ptr<Buffer> const& buffer, std::size_t offset,
-                                      std::uint32_t rowLength, std::shared_ptr<Image> const& image,
-                                      QRect const& region)
+namespace {
+
+// The copy between the buffer, rows of rowLength pixels (0: the region's width) from offset on, and the region of the
+// image, checked and ordered after what came before; none when the command buffer takes no copy or it does not fit,
+// which fails the buffer.
+std::optional<VkBufferImageCopy> prepareCopy(CommandBuffer& commands, std::shared_ptr<Buffer> const& buffer,
+                                             std::size_t offset, std::uint32_t rowLength,
+                                             std::shared_ptr<Image> const& image, QRect const& region)
 {
-    auto& b = *d;
+    auto& b = commands.impl();
     if (!b.recording()) {
-        return;
+        return std::nullopt;
     }
-    if (b.pass != Impl::Pass::None) {
-        b.fail(QStringLiteral("A copy is recorded while a pass is open"));
-        return;
-    }
-    if (!buffer || !image) {
-        b.fail(QStringLiteral("A copy needs a buffer and an image"));
-        return;
-    }
-    if (region.isEmpty() || !QRect(QPoint(0, 0), image->size()).contains(region)) {
-        b.fail(QStringLiteral("The copy's region lies outside the image"));
-        return;
-    }
-    std::size_t const pixel = static_cast<std::size_t>(bytesPerPixel(image->format()));
-    std::size_t const width = static_cast<std::size_t>(region.width());
+    QString why;
+    std::size_t const width = static_cast<std::size_t>(std::max(region.width(), 0));
     std::size_t const row = rowLength == 0 ? width : rowLength;
-    if (row < width) {
-        b.fail(QStringLiteral("The copy's rows are shorter than its region"));
-        return;
+    if (b.pass != Pass::None) {
+        why = QStringLiteral("A copy is recorded while a pass is open");
+    } else if (!buffer || !image) {
+        why = QStringLiteral("A copy needs a buffer and an image");
+    } else if (region.isEmpty() || !QRect(QPoint(0, 0), image->size()).contains(region)) {
+        why = QStringLiteral("The copy's region lies outside the image");
+    } else if (row < width) {
+        why = QStringLiteral("The copy's rows are shorter than its region");
+    } else {
+        std::size_t const pixel = static_cast<std::size_t>(bytesPerPixel(image->format()));
+        std::size_t const end = offset + ((static_cast<std::size_t>(region.height()) - 1) * row + width) * pixel;
+        if (offset % pixel != 0 || end > buffer->size()) {
+            why = QStringLiteral("The copy's pixels do not lie in the buffer");
+        }
     }
-    std::size_t const needed = offset + ((static_cast<std::size_t>(region.height()) - 1) * row + width) * pixel;
-    if (offset % pixel != 0 || needed > buffer->size()) {
-        b.fail(QStringLiteral("The copy's pixels do not lie in the buffer"));
-        return;
+    if (!why.isEmpty()) {
+        b.fail(why);
+        return std::nullopt;
     }
     b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
-    keepAlive(buffer);
-    keepAlive(image);
+    commands.keepAlive(buffer);
+    commands.keepAlive(image);
     VkBufferImageCopy copy{};
     copy.bufferOffset = offset;
     copy.bufferRowLength = static_cast<std::uint32_t>(row);
     copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     copy.imageOffset = {region.x(), region.y(), 0};
     copy.imageExtent = {static_cast<std::uint32_t>(region.width()), static_cast<std::uint32_t>(region.height()), 1};
-    vkCmdCopyBufferToImage(b.handle, buffer->handle(), image->handle(), VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+    return copy;
+}
+
+} // namespace
+
+void CommandBuffer::copyBufferToImage(std::shared_ptr<Buffer> const& buffer, std::size_t offset,
+                                      std::uint32_t rowLength, std::shared_ptr<Image> const& image,
+                                      QRect const& region)
+{
+    if (auto const copy = prepareCopy(*this, buffer, offset, rowLength, image, region)) {
+        vkCmdCopyBufferToImage(d->handle, buffer->handle(), image->handle(), VK_IMAGE_LAYOUT_GENERAL, 1, &*copy);
+    }
 }
 
 void CommandBuffer::copyImageToBuffer(std::shared_ptr<Image> const& image, QRect const& region,
                                       std::shared_ptr<Buffer> const& buffer, std::size_t offset)
 {
-    auto& b = *d;
-    if (!b.recording()) {
-        return;
+    if (auto const copy = prepareCopy(*this, buffer, offset, 0, image, region)) {
+        vkCmdCopyImageToBuffer(d->handle, image->handle(), VK_IMAGE_LAYOUT_GENERAL, buffer->handle(), 1, &*copy);
     }
-    if (b.pass != Impl::Pass::None) {
-        b.fail(QStringLiteral("A copy is recorded while a pass is open"));
-        return;
-    }
-    if (!buffer || !image) {
-        b.fail(QStringLiteral("A copy needs a buffer and an image"));
-        return;
-    }
-    if (region.isEmpty() || !QRect(QPoint(0, 0), image->size()).contains(region)) {
-        b.fail(QStringLiteral("The copy's region lies outside the image"));
-        return;
-    }
-    std::size_t const pixel = static_cast<std::size_t>(bytesPerPixel(image->format()));
-    std::size_t const needed = offset + static_cast<std::size_t>(region.width()) * region.height() * pixel;
-    if (offset % pixel != 0 || needed > buffer->size()) {
-        b.fail(QStringLiteral("The copy's pixels do not fit in the buffer"));
-        return;
-    }
-    b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
-    keepAlive(buffer);
-    keepAlive(image);
-    VkBufferImageCopy copy{};
-    copy.bufferOffset = offset;
-    copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    copy.imageOffset = {region.x(), region.y(), 0};
-    copy.imageExtent = {static_cast<std::uint32_t>(region.width()), static_cast<std::uint32_t>(region.height()), 1};
-    vkCmdCopyImageToBuffer(b.handle, image->handle(), VK_IMAGE_LAYOUT_GENERAL, buffer->handle(), 1, &copy);
 }
 
 void CommandBuffer::commit()

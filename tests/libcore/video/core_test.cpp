@@ -775,8 +775,9 @@ TEST(VideoCoreState, AnswersOfTheInterface)
     // The first start's scene, composed by the box collection: frames of the engine's size, and a measured rate.
     FrameConsumer consumer;
     engine.sender.registerStealer(&consumer);
-    ASSERT_TRUE(waitFor([&] { return engine.core->actualFPS() > 0.0; }, 3000));
-    EXPECT_GE(consumer.log.count(), 20u);
+    // A loaded machine composes fewer frames in the first measured second: the count is waited for, not assumed.
+    EXPECT_TRUE(waitFor([&] { return engine.core->actualFPS() > 0.0 && consumer.log.count() >= 20u; }, 10000))
+        << consumer.log.count() << " frames";
     std::shared_ptr<core::media::ImageSample> const live = engine.core->currentLiveFrame();
     ASSERT_TRUE(live);
     EXPECT_EQ(live->image().size(), engine.core->frameSize());

@@ -1,8 +1,9 @@
-// A table of layer settings drawn on the software back-end and on OpenGL (Mesa under the test's own X server),
-// each step alone and in combinations, compared with reference pictures kept beside this file: the software
-// pictures exactly, the OpenGL ones within 4 levels a channel. Every drawn picture is also kept in the test's
-// pictures folder for a person to look at. With VZ_RECORD_LAYER_PICTURES=1 in the environment the test writes the
-// references instead of comparing with them.
+// A table of layer settings drawn on the software back-end, on OpenGL (Mesa under the test's own X server) and on
+// Vulkan (lavapipe with the validation layer), each step alone and in combinations, compared with reference
+// pictures kept beside this file: the software pictures exactly, the OpenGL ones within 4 levels a channel, the
+// Vulkan ones with the software references (see VulkanLayerPictures). Every drawn picture is also kept in the
+// test's pictures folder for a person to look at. With VZ_RECORD_LAYER_PICTURES=1 in the environment the test
+// writes the software and OpenGL references instead of comparing with them.
 //
 // Portrait matting is not in the table: no matting engine is part of this build, so the effect never becomes
 // ready and the layer never takes that path here.
@@ -26,6 +27,7 @@
 #include "tests/libcore/video/layer/gl_layer_support.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/libcore/video/layer/layer_test_support.h"
+#include "tests/libcore/video/layer/vulkan_layer_support.h"
 #include "tests/support/frame_compare.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/pictures.h"
@@ -40,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -168,6 +171,30 @@ QString referencePath(QString const& name)
            name + QStringLiteral(".png");
 }
 
+// The reference picture of that name, or a failure.
+QImage referencePicture(QString const& name)
+{
+    QImage const reference(referencePath(name));
+    EXPECT_FALSE(reference.isNull()) << "no reference picture " << referencePath(name).toStdString();
+    return reference.convertToFormat(QImage::Format_ARGB32);
+}
+
+// How many pixels have a channel (alpha included) further apart than the tolerance, as a share of all.
+double shareApart(QImage const& picture, QImage const& reference, int tolerance)
+{
+    long apart = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            QRgb const p = picture.pixel(x, y);
+            QRgb const q = reference.pixel(x, y);
+            int const d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            apart += d > tolerance;
+        }
+    }
+    return double(apart) / (double(picture.width()) * picture.height());
+}
+
 // Keeps the picture for a person to look at, then writes it as the reference or compares it with the reference.
 void checkPicture(QImage const& drawn, QString const& name, int tolerance)
 {
@@ -273,5 +300,54 @@ TEST_P(GlLayerPictures, MatchesTheReferenceWithinFourLevels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, GlLayerPictures, ::testing::ValuesIn(table), rowName);
+
+// The Vulkan pictures are held to the software references, where the back-end is built to draw what the software
+// one does: within 4 levels a channel, as OpenGL is held to its own, except on the outlines of the keyed figure and
+// of rounded corners, which the GPU painters smooth their own way (the key's edge is one smoothed step, the
+// software key a hard one): up to 142 of the 14,400 pixels were seen there, on OpenGL alike, and kOutlineShare
+// allows a half more. A misplaced picture, a wrong palette or a lost key moves thousands.
+int const kVulkanTolerance = 4;
+double const kOutlineShare = 0.015;
+// Where the GPU steps draw otherwise than the software back-end, on both GPU back-ends: with a palette, a key and a
+// background together, the software layer adjusts the composed picture, background included, and the GPU steps the
+// keyed picture alone (a third of the pixels apart, up to 100 levels). Those rows are held to the OpenGL reference
+// instead, within the same 4 levels: the two GPU back-ends share the layer's GPU steps and part only where a
+// smoothed key edge falls between two levels (one pixel seen), which kGpuStrays allows. (With a translucent
+// background OpenGL parts from software on a sixth of the pixels and Vulkan does not, so those rows stay with
+// software.)
+double const kGpuStrays = 3.0 / (160 * 90);
+
+bool gpuDrawsOtherwise(Settings const& s)
+{
+    return s.palette && s.key && s.background != Background::none;
+}
+
+class VulkanLayerPictures : public vulkan_layer_support::VulkanLayerTest, public ::testing::WithParamInterface<Settings>
+{
+};
+
+TEST_P(VulkanLayerPictures, MatchesTheSoftwareReference)
+{
+    Settings const s = GetParam();
+    ASSERT_NO_FATAL_FAILURE(setUp(*m_layer, s, m_core.get(), m_folder));
+    bool const otherwise = gpuDrawsOtherwise(s);
+    QImage const reference =
+        referencePicture(QString::fromLatin1(otherwise ? "opengl_" : "software_") + QString::fromLatin1(s.name));
+    ASSERT_EQ(reference.size(), frameSize);
+    double const allowed = otherwise ? kGpuStrays : kOutlineShare;
+    for (int frame = 1; frame <= frames; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        auto const target = m_vulkan.frame(frameSize, targetGrey);
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(m_layer->draw(nullptr, target, layerRect, m_context.get()));
+        QImage const picture = read(target).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(picture.size(), frameSize);
+        test_support::keepPicture(picture, QStringLiteral("vulkan_") + s.name);
+        EXPECT_LE(shareApart(picture, reference, kVulkanTolerance), allowed)
+            << (otherwise ? "against the OpenGL reference" : "against the software reference");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, VulkanLayerPictures, ::testing::ValuesIn(table), rowName);
 
 } // namespace layer_pictures_test
