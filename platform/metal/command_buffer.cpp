@@ -16,6 +16,9 @@ namespace {
 
 // The smallest chunk of bytes memory a command buffer takes; bigger bytes get a chunk of their own size.
 constexpr VkDeviceSize kArenaChunk = 64 * 1024;
+// A batch commits itself after this many recordings, so that work nobody reads back neither waits long nor keeps
+// what it draws with alive for long.
+constexpr unsigned kRecordingsPerBatch = 256;
 // Descriptor sets a pool holds; a command buffer takes another pool when one is full.
 constexpr std::uint32_t kSetsPerPool = 64;
 
@@ -152,8 +155,7 @@ namespace {
 // The bytes and textures an encoder has set. Bytes of slot i are the uniform buffer of binding i, texture i the
 // image of binding textureBinding + i; they are written into a new descriptor set at the first draw or dispatch after
 // a change.
-template <unsigned ByteSlots, unsigned TextureSlots>
-class Bindings
+template <unsigned ByteSlots, unsigned TextureSlots> class Bindings
 {
 public:
     void setBytes(CommandBuffer::Impl& b, unsigned first, unsigned count, unsigned index, void const* bytes,
@@ -174,7 +176,8 @@ public:
                     char const* what)
     {
         if (index >= TextureSlots) {
-            buffer.impl().fail(QStringLiteral("There is no %1 texture of index %2").arg(QLatin1String(what)).arg(index));
+            buffer.impl().fail(
+                QStringLiteral("There is no %1 texture of index %2").arg(QLatin1String(what)).arg(index));
             return;
         }
         if (texture && !(texture->usage() & usage)) {
@@ -276,8 +279,7 @@ public:
     bool open() const { return EncoderCommon::open(Pass::Render); }
 };
 
-RenderEncoder::RenderEncoder(CommandBuffer& buffer)
-    : d(std::make_unique<State>())
+RenderEncoder::RenderEncoder(CommandBuffer& buffer) : d(std::make_unique<State>())
 {
     d->buffer = &buffer;
 }
@@ -386,8 +388,7 @@ public:
     bool open() const { return EncoderCommon::open(Pass::Compute); }
 };
 
-ComputeEncoder::ComputeEncoder(CommandBuffer& buffer)
-    : d(std::make_unique<State>())
+ComputeEncoder::ComputeEncoder(CommandBuffer& buffer) : d(std::make_unique<State>())
 {
     d->buffer = &buffer;
 }
@@ -453,10 +454,7 @@ void ComputeEncoder::end()
 
 // CommandBuffer
 
-CommandBuffer::CommandBuffer()
-    : d(std::make_unique<Impl>())
-{
-}
+CommandBuffer::CommandBuffer() : d(std::make_unique<Impl>()) {}
 
 CommandBuffer::~CommandBuffer()
 {
@@ -629,8 +627,7 @@ std::optional<VkBufferImageCopy> prepareCopy(CommandBuffer& commands, std::share
 } // namespace
 
 void CommandBuffer::copyBufferToImage(std::shared_ptr<Buffer> const& buffer, std::size_t offset,
-                                      std::uint32_t rowLength, std::shared_ptr<Image> const& image,
-                                      QRect const& region)
+                                      std::uint32_t rowLength, std::shared_ptr<Image> const& image, QRect const& region)
 {
     if (auto const copy = prepareCopy(*this, buffer, offset, rowLength, image, region)) {
         vkCmdCopyBufferToImage(d->handle, buffer->handle(), image->handle(), VK_IMAGE_LAYOUT_GENERAL, 1, &*copy);
@@ -647,26 +644,38 @@ void CommandBuffer::copyImageToBuffer(std::shared_ptr<Image> const& image, QRect
 
 void CommandBuffer::commit()
 {
-    auto& b = *d;
-    if (b.committed) {
+    if (d->batched) {
+        VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "A batch's command buffer is committed by the batch alone";
+        return;
+    }
+    Device::Impl& device = d->device->impl();
+    std::lock_guard order(device.orderMutex);
+    // What an open batch recorded came first.
+    device.commitOpenBatch();
+    d->commitOrdered(shared_from_this());
+}
+
+void CommandBuffer::Impl::commitOrdered(std::shared_ptr<CommandBuffer> self)
+{
+    if (committed) {
         VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "A command buffer is committed twice";
         return;
     }
-    if (b.recording()) {
-        if (b.pass != Impl::Pass::None) {
-            b.fail(QStringLiteral("The command buffer is committed while a pass is open"));
+    if (recording()) {
+        if (pass != Pass::None) {
+            fail(QStringLiteral("The command buffer is committed while a pass is open"));
         } else {
             // Towards the CPU, which reads the buffers copied into once this one has completed.
-            b.barrier(VK_PIPELINE_STAGE_HOST_BIT, VK_ACCESS_HOST_READ_BIT);
-            VkResult const result = vkEndCommandBuffer(b.handle);
+            barrier(VK_PIPELINE_STAGE_HOST_BIT, VK_ACCESS_HOST_READ_BIT);
+            VkResult const result = vkEndCommandBuffer(handle);
             if (result != VK_SUCCESS) {
-                b.device->noteFailure(result, "vkEndCommandBuffer");
-                b.fail(resultText(result));
+                device->noteFailure(result, "vkEndCommandBuffer");
+                fail(resultText(result));
             }
         }
     }
-    b.committed = true;
-    b.device->impl().submit(*b.device, shared_from_this());
+    committed = true;
+    device->impl().submit(*device, std::move(self));
 }
 
 bool CommandBuffer::waitUntilCompleted(std::chrono::nanoseconds timeout)
@@ -683,6 +692,107 @@ bool CommandBuffer::waitUntilCompleted(std::chrono::nanoseconds timeout)
     auto const bounded = std::min<std::chrono::nanoseconds>(timeout, std::chrono::hours(24 * 365));
     std::unique_lock lock(d->mutex);
     return d->finishedCondition.wait_for(lock, bounded, [&] { return d->finished; });
+}
+
+// CommandBatch
+
+std::shared_ptr<CommandBuffer> CommandBatch::Impl::commitLocked()
+{
+    std::shared_ptr<CommandBuffer> committed = std::move(buffer);
+    buffer.reset();
+    encoder.reset();
+    recordings = 0;
+    Device::Impl& d = device->impl();
+    if (d.openBatch == this) {
+        d.openBatch = nullptr;
+    }
+    if (committed) {
+        committed->impl().commitOrdered(committed);
+    }
+    return committed;
+}
+
+void Device::Impl::commitOpenBatch()
+{
+    if (openBatch) {
+        openBatch->commitLocked();
+    }
+}
+
+CommandBatch::CommandBatch(std::shared_ptr<Device> device, std::function<void(CommandBuffer&)> prepare)
+    : d(std::make_shared<Impl>())
+{
+    d->device = std::move(device);
+    d->prepare = std::move(prepare);
+}
+
+CommandBatch::~CommandBatch()
+{
+    commit();
+}
+
+CommandBatch::Recording CommandBatch::record()
+{
+    std::unique_lock lock(d->device->impl().orderMutex);
+    return Recording(*this, std::move(lock));
+}
+
+std::shared_ptr<CommandBuffer> CommandBatch::commit()
+{
+    std::lock_guard order(d->device->impl().orderMutex);
+    return d->commitLocked();
+}
+
+CommandBatch::Recording::Recording(CommandBatch& batch, std::unique_lock<std::mutex> lock)
+    : m_batch(&batch), m_lock(std::move(lock))
+{
+    Impl& b = *batch.d;
+    Device::Impl& device = b.device->impl();
+    if (device.openBatch && device.openBatch != &b) {
+        device.openBatch->commitLocked();
+    }
+    if (!b.buffer) {
+        b.buffer = b.device->createCommandBuffer();
+        b.buffer->impl().batched = true;
+        if (b.prepare) {
+            b.prepare(*b.buffer);
+        }
+    }
+    device.openBatch = &b;
+}
+
+CommandBatch::Recording::Recording(Recording&&) noexcept = default;
+
+CommandBatch::Recording::~Recording()
+{
+    if (m_lock.owns_lock()) {
+        Impl& b = *m_batch->d;
+        if (++b.recordings >= kRecordingsPerBatch) {
+            b.commitLocked();
+        }
+    }
+}
+
+CommandBuffer& CommandBatch::Recording::buffer()
+{
+    Impl& b = *m_batch->d;
+    b.encoder.reset();
+    return *b.buffer;
+}
+
+RenderEncoder& CommandBatch::Recording::renderInto(std::shared_ptr<Image> const& target,
+                                                   std::optional<std::array<float, 4>> clear)
+{
+    Impl& b = *m_batch->d;
+    if (b.encoder && !clear && b.encoder->d->open() && b.encoder->d->target == target) {
+        QSize const size = target->size();
+        b.encoder->setViewport(QRectF(0, 0, size.width(), size.height()));
+        b.encoder->setScissor(QRect(QPoint(0, 0), size));
+        return *b.encoder;
+    }
+    b.encoder.reset();
+    b.encoder.emplace(b.buffer->beginRender(target, clear));
+    return *b.encoder;
 }
 
 } // namespace platform::metal

@@ -148,9 +148,9 @@ void waitAtExit(std::shared_ptr<Completion> const& completion)
         auto& registry = exitRegistry();
         std::lock_guard lock(registry.mutex);
         auto& completions = registry.completions;
-        completions.erase(std::remove_if(completions.begin(), completions.end(),
-                                         [](auto const& weak) { return weak.expired(); }),
-                          completions.end());
+        completions.erase(
+            std::remove_if(completions.begin(), completions.end(), [](auto const& weak) { return weak.expired(); }),
+            completions.end());
         completions.push_back(completion);
     }
     std::atexit(&waitForDevicesAtExit);
@@ -294,10 +294,7 @@ void Device::Impl::submit(Device& owner, std::shared_ptr<CommandBuffer> buffer)
     }
 }
 
-Device::Device()
-    : d(std::make_unique<Impl>())
-{
-}
+Device::Device() : d(std::make_unique<Impl>()) {}
 
 std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
 {
@@ -312,7 +309,8 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     }
     auto const physical = detail::physicalDevices(d.instance.instance, &result);
     if (index < 0 || static_cast<std::size_t>(index) >= physical.size()) {
-        throw failure(QStringLiteral("There is no Vulkan device of index %1 (%2 devices)").arg(index).arg(physical.size()));
+        throw failure(
+            QStringLiteral("There is no Vulkan device of index %1 (%2 devices)").arg(index).arg(physical.size()));
     }
     d.physical = physical[static_cast<std::size_t>(index)];
     std::optional<std::uint32_t> family;
@@ -536,9 +534,9 @@ void Device::noteFailure(VkResult result, char const* call)
         d->failure = resultText(result);
         d->healthy = false;
     }
-    VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "The Vulkan device \"" << d->description.name
-                                                << "\" can no longer be used: " << call << " answered "
-                                                << resultText(result);
+    VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
+        << "The Vulkan device \"" << d->description.name << "\" can no longer be used: " << call << " answered "
+        << resultText(result);
 }
 
 std::shared_ptr<CommandBuffer> Device::createCommandBuffer()
@@ -575,6 +573,11 @@ void Device::waitIdle()
     if (d->thread.get_id() == std::this_thread::get_id()) {
         VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "A completion handler waits for its own device: not waiting";
         return;
+    }
+    {
+        // What the open batch holds is work committed so far too.
+        std::lock_guard order(d->orderMutex);
+        d->commitOpenBatch();
     }
     auto& completion = *d->completion;
     std::unique_lock lock(completion.mutex);
