@@ -8,7 +8,8 @@
 // premultiplied, for blending with one and one minus source alpha.
 //
 // Fragment bytes: 0 opacity, 1 palette, then the rounded corners (ROUNDED_CORNERS), then the key's block
-// (CHROMAKEY_HSL or CHROMAKEY_YUV).
+// (CHROMAKEY_HSL or CHROMAKEY_YUV). The variant with none of PALETTE, ROUNDED_CORNERS and the keys applies the
+// opacity alone.
 
 layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 fragColor;
@@ -160,6 +161,7 @@ vec4 keyed(vec4 c, vec2 uv)
 
 void main()
 {
+#if defined(PALETTE) || defined(ROUNDED_CORNERS) || defined(CHROMAKEY_HSL) || defined(CHROMAKEY_YUV)
     vec4 c = unpremultiplied(texture(colorTexture, texCoord));
 #if defined(CHROMAKEY_HSL) || defined(CHROMAKEY_YUV)
     c = keyed(c, texCoord);
@@ -170,4 +172,9 @@ void main()
     c.rgb = adjusted(c.rgb);
     c.a *= opacity;
     fragColor = vec4(c.rgb * c.a, c.a);
+#else
+    // No effect but the opacity: the premultiplied colour scaled by it, which is what dividing by the alpha, scaling
+    // the alpha and multiplying again give.
+    fragColor = texture(colorTexture, texCoord) * opacity;
+#endif
 }
