@@ -147,11 +147,13 @@ std::shared_ptr<media::IVideoSample> BlurPainter::applyBlur(std::shared_ptr<medi
     if (!targetTexture || !targetTexture->nativeTexture() || !targetTexture->isRenderTarget())
         return {};
 
-    std::shared_ptr<platform::metal::CommandBuffer> const buffer = m_context->commandQueue()->createBuffer();
-    if (!buffer)
+    std::shared_ptr<CommandQueue> const queue = m_context->commandQueue();
+    if (!queue)
         return {};
-    // Every pixel of the target is written, so what it held does not matter.
-    platform::metal::RenderEncoder encoder = buffer->beginRender(targetTexture->nativeTexture(), std::nullopt);
+    // Into the context's batch, after the draws of the frame. Every pixel of the target is written, so what it held
+    // does not matter.
+    platform::metal::CommandBatch::Recording recording = queue->batch().record();
+    platform::metal::RenderEncoder& encoder = recording.renderInto(targetTexture->nativeTexture(), std::nullopt);
     encoder.setPipeline(m_pipeline);
     encoder.setVertexBytes(0, kBlurQuad, sizeof(kBlurQuad));
     encoder.setFragmentTexture(0, source->nativeTexture());
@@ -167,8 +169,6 @@ std::shared_ptr<media::IVideoSample> BlurPainter::applyBlur(std::shared_ptr<medi
         encoder.setFragmentBytes(0, bytes.data(), bytes.size() * sizeof(std::int32_t));
         encoder.drawTriangleStrip(4);
     }
-    encoder.end();
-    buffer->commit();
     return target;
 }
 
