@@ -56,6 +56,18 @@ void CommandBuffer::Impl::barrier(VkPipelineStageFlags to, VkAccessFlags access)
     barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
     barrier.dstAccessMask = access;
     vkCmdPipelineBarrier(handle, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, to, 0, 1, &barrier, 0, nullptr, 0, nullptr);
+    written.clear();
+    read.clear();
+}
+
+bool CommandBuffer::Impl::wasWritten(Image const* image) const
+{
+    return std::find(written.begin(), written.end(), image) != written.end();
+}
+
+bool CommandBuffer::Impl::wasTouched(Image const* image) const
+{
+    return wasWritten(image) || std::find(read.begin(), read.end(), image) != read.end();
 }
 
 bool CommandBuffer::Impl::copyBytes(void const* bytes, std::size_t length, Bytes* where)
@@ -235,6 +247,8 @@ public:
         return true;
     }
 
+    std::array<std::shared_ptr<Image>, TextureSlots> const& textures() const { return m_textures; }
+
 private:
     std::array<std::optional<Bytes>, ByteSlots> m_bytes;
     std::array<std::shared_ptr<Image>, TextureSlots> m_textures;
@@ -271,12 +285,66 @@ class RenderEncoder::State : public EncoderCommon
 {
 public:
     std::shared_ptr<Image> target;
+    // Rendering begins at the first draw (or at the end, for a clear alone), once it is known what the draw samples.
+    bool begun = false;
+    std::optional<std::array<float, 4>> clear;
     QRectF viewport;
     QRect scissor;
     std::shared_ptr<RenderPipeline> pipeline;
     Bindings<kMaxVertexBytes + kMaxFragmentBytes, kMaxFragmentTextures> bindings;
 
     bool open() const { return EncoderCommon::open(Pass::Render); }
+
+    // Begins rendering into the target, clearing it when the pass was asked to and has not yet.
+    void beginRendering()
+    {
+        auto& b = impl();
+        VkRenderingAttachmentInfo colour{};
+        colour.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+        colour.imageView = target->view();
+        colour.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+        colour.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+        colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        if (clear) {
+            std::copy(clear->begin(), clear->end(), colour.clearValue.color.float32);
+        }
+        QSize const size = target->size();
+        VkRenderingInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
+        info.renderArea = {{0, 0},
+                           {static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())}};
+        info.layerCount = 1;
+        info.colorAttachmentCount = 1;
+        info.pColorAttachments = &colour;
+        vkCmdBeginRendering(b.handle, &info);
+        clear.reset();
+        begun = true;
+        b.written.push_back(target.get());
+    }
+
+    // Rendering begun, after a barrier when the draw samples what earlier work wrote since the last one (ending the
+    // rendering begun before, which the new one goes on from).
+    void prepareDraw()
+    {
+        auto& b = impl();
+        bool const hazard = std::any_of(bindings.textures().begin(), bindings.textures().end(),
+                                        [&](auto const& texture) { return texture && b.wasWritten(texture.get()); });
+        if (hazard) {
+            if (begun) {
+                vkCmdEndRendering(b.handle);
+                begun = false;
+            }
+            b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
+        }
+        if (!begun) {
+            beginRendering();
+        }
+        for (auto const& texture : bindings.textures()) {
+            if (texture) {
+                b.read.push_back(texture.get());
+            }
+        }
+    }
 };
 
 RenderEncoder::RenderEncoder(CommandBuffer& buffer) : d(std::make_unique<State>())
@@ -350,6 +418,7 @@ void RenderEncoder::drawTriangleStrip(std::uint32_t vertexCount)
     }
     auto& b = d->impl();
     Device::Impl const& device = b.device->impl();
+    d->prepareDraw();
     d->bindPipeline(VK_PIPELINE_BIND_POINT_GRAPHICS, d->pipeline->handle());
     if (!d->bindings.bind(b, VK_PIPELINE_BIND_POINT_GRAPHICS, device.renderSetLayout, device.renderLayout,
                           kFragmentTextureBinding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER)) {
@@ -371,7 +440,13 @@ void RenderEncoder::drawTriangleStrip(std::uint32_t vertexCount)
 void RenderEncoder::end()
 {
     if (d->open()) {
-        vkCmdEndRendering(d->impl().handle);
+        // A pass that drew nothing still clears when asked to.
+        if (!d->begun && d->clear) {
+            d->beginRendering();
+        }
+        if (d->begun) {
+            vkCmdEndRendering(d->impl().handle);
+        }
         d->impl().pass = Pass::None;
     }
     d->active = false;
@@ -527,32 +602,19 @@ RenderEncoder CommandBuffer::beginRender(std::shared_ptr<Image> const& target,
         b.fail(QStringLiteral("The render target belongs to another device"));
         return encoder;
     }
-    b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
-    keepAlive(target);
-
-    VkRenderingAttachmentInfo colour{};
-    colour.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-    colour.imageView = target->view();
-    colour.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
-    colour.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-    colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    if (clear) {
-        std::copy(clear->begin(), clear->end(), colour.clearValue.color.float32);
+    // After earlier work that wrote or read the target; what the draws sample is ordered at the draws.
+    if (b.wasTouched(target.get())) {
+        b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
     }
+    keepAlive(target);
     QSize const size = target->size();
-    VkRenderingInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
-    info.renderArea = {{0, 0}, {static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())}};
-    info.layerCount = 1;
-    info.colorAttachmentCount = 1;
-    info.pColorAttachments = &colour;
-    vkCmdBeginRendering(b.handle, &info);
     b.pass = Impl::Pass::Render;
     ++b.passNumber;
 
     encoder.d->pass = b.passNumber;
     encoder.d->active = true;
     encoder.d->target = target;
+    encoder.d->clear = clear;
     encoder.d->viewport = QRectF(0, 0, size.width(), size.height());
     encoder.d->scissor = QRect(QPoint(0, 0), size);
     return encoder;
@@ -631,6 +693,7 @@ void CommandBuffer::copyBufferToImage(std::shared_ptr<Buffer> const& buffer, std
 {
     if (auto const copy = prepareCopy(*this, buffer, offset, rowLength, image, region)) {
         vkCmdCopyBufferToImage(d->handle, buffer->handle(), image->handle(), VK_IMAGE_LAYOUT_GENERAL, 1, &*copy);
+        d->written.push_back(image.get());
     }
 }
 
@@ -639,6 +702,7 @@ void CommandBuffer::copyImageToBuffer(std::shared_ptr<Image> const& image, QRect
 {
     if (auto const copy = prepareCopy(*this, buffer, offset, 0, image, region)) {
         vkCmdCopyImageToBuffer(d->handle, image->handle(), VK_IMAGE_LAYOUT_GENERAL, buffer->handle(), 1, &*copy);
+        d->read.push_back(image.get());
     }
 }
 

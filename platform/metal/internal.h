@@ -194,11 +194,18 @@ public:
         VkDeviceSize range = 0;
     };
 
+    // The images written and read since the last barrier, so that a render pass is ordered after earlier work by a
+    // barrier only where it touches what that work wrote or read.
+    std::vector<Image const*> written;
+    std::vector<Image const*> read;
+
     bool recording() const { return resources && !committed && recordFailure.isEmpty(); }
+    bool wasWritten(Image const* image) const;
+    bool wasTouched(Image const* image) const;
     // Ends the recording and submits; orderMutex held.
     void commitOrdered(std::shared_ptr<CommandBuffer> self);
     void fail(QString const& why);
-    // A full memory barrier between what was recorded before and what follows.
+    // A full memory barrier between what was recorded before and what follows; forgets what was written and read.
     void barrier(VkPipelineStageFlags to, VkAccessFlags access);
     // Copies the bytes into the arena; false (the buffer failed) when no memory is left.
     bool copyBytes(void const* bytes, std::size_t length, Bytes* where);

@@ -153,3 +153,107 @@ TEST(MetalBatch, IsCommittedByItselfOrByTheDeviceWaitNeverThroughItsBuffer)
     EXPECT_TRUE(next->waitUntilCompleted(10s));
     EXPECT_EQ(prepared, 2);
 }
+
+// Passes in one command buffer that sample what an earlier pass drew, or draw over what an earlier pass sampled or
+// drew: each sees the earlier work done, within a shared pass too.
+TEST(MetalBatch, OrdersPassesAfterTheWorkWhoseImagesTheyUse)
+{
+    auto device = test_support::vulkanDevice();
+    auto colour = batchPipeline(device);
+    QString why;
+    auto sampling = metal::RenderPipeline::create(device, shader(device, "strip.vert"), shader(device, "texture.frag"),
+                                                  metal::Blending::None, &why);
+    ASSERT_TRUE(colour && sampling) << why.toStdString();
+    enum Op
+    {
+        ClearX,
+        ClearXBlue,
+        ColourYLeftBlue,
+        SampleXIntoY,
+        SampleXIntoYRight,
+        ColourXLeftBlue,
+        ClearYGreen,
+    };
+    struct Case
+    {
+        char const* name;
+        std::vector<Op> ops;
+        Bytes4 xLeft, xRight, yLeft, yRight;
+    };
+    Case const cases[] = {
+        {"a pass samples what the pass before drew",
+         {ClearX, SampleXIntoY},
+         kBatchRedBytes,
+         kBatchRedBytes,
+         kBatchRedBytes,
+         kBatchRedBytes},
+        {"a pass clears what the pass before sampled",
+         {ClearX, SampleXIntoY, ClearXBlue},
+         kBatchBlueBytes,
+         kBatchBlueBytes,
+         kBatchRedBytes,
+         kBatchRedBytes},
+        {"a shared pass samples what an earlier pass drew",
+         {ClearX, ClearYGreen, ColourYLeftBlue, SampleXIntoYRight},
+         kBatchRedBytes,
+         kBatchRedBytes,
+         kBatchBlueBytes,
+         kBatchRedBytes},
+        {"a pass draws over what an earlier pass drew",
+         {ClearX, ClearYGreen, ColourXLeftBlue},
+         kBatchBlueBytes,
+         kBatchRedBytes,
+         kBatchGreenBytes,
+         kBatchGreenBytes},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto x = image(device, {4, 4});
+        auto y = image(device, {4, 4});
+        ASSERT_TRUE(x && y);
+        metal::CommandBatch batch(device);
+        auto sample = [&](metal::RenderEncoder& pass, float left) {
+            float const vertices[16] = {left, -1, 0, 0, 1, -1, 1, 0, left, 1, 0, 1, 1, 1, 1, 1};
+            pass.setPipeline(sampling);
+            pass.setVertexBytes(0, vertices, sizeof vertices);
+            pass.setFragmentTexture(1, x);
+            pass.drawTriangleStrip(4);
+        };
+        for (Op const op : c.ops) {
+            auto recording = batch.record();
+            switch (op) {
+            case ClearX:
+                recording.renderInto(x, kBatchRed);
+                break;
+            case ClearXBlue:
+                recording.renderInto(x, kBatchBlue);
+                break;
+            case ClearYGreen:
+                recording.renderInto(y, kBatchGreen);
+                break;
+            case ColourYLeftBlue:
+                drawBatchColour(recording.renderInto(y, std::nullopt), colour, kBatchBlue, -1, 0);
+                break;
+            case ColourXLeftBlue:
+                drawBatchColour(recording.renderInto(x, std::nullopt), colour, kBatchBlue, -1, 0);
+                break;
+            case SampleXIntoY:
+                sample(recording.renderInto(y, std::nullopt), -1);
+                break;
+            case SampleXIntoYRight:
+                sample(recording.renderInto(y, std::nullopt), 0);
+                break;
+            }
+        }
+        auto const committed = batch.commit();
+        ASSERT_TRUE(committed);
+        ASSERT_TRUE(committed->waitUntilCompleted(10s));
+        ASSERT_EQ(committed->status(), metal::CommandStatus::Completed);
+        QImage const first = readBack(device, x);
+        QImage const second = readBack(device, y);
+        EXPECT_TRUE(near(bytesAt(first, 0, 2), c.xLeft)) << bytesAt(first, 0, 2);
+        EXPECT_TRUE(near(bytesAt(first, 3, 2), c.xRight)) << bytesAt(first, 3, 2);
+        EXPECT_TRUE(near(bytesAt(second, 0, 2), c.yLeft)) << bytesAt(second, 0, 2);
+        EXPECT_TRUE(near(bytesAt(second, 3, 2), c.yRight)) << bytesAt(second, 3, 2);
+    }
+}
