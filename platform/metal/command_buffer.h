@@ -33,7 +33,9 @@ enum class CommandStatus
 };
 
 // One render pass into a BGRA8 render target. Made by CommandBuffer::beginRender; end() closes it, and the command
-// buffer takes no other command while it is open. Bytes are copied when set; textures are kept alive by the command
+// buffer takes no other command while it is open. The pass is ordered after the earlier work of its command buffer
+// that wrote or read its target, and each draw after the earlier work that wrote what it samples (a barrier there
+// splits the pass, which goes on from what it drew). Bytes are copied when set; textures are kept alive by the command
 // buffer until it completes. Each draw uses the pipeline, viewport, scissor, bytes and textures set last.
 class RenderEncoder
 {
