@@ -9,7 +9,11 @@
 // lavapipe), and the ratios to software and of Vulkan to OpenGL; first the OpenGL renderer and the Vulkan device
 // found and what the automatic choice makes of them.
 //
-//     vz_render_type_bench [seconds per case, default 5]
+//     vz_render_type_bench [--back-ends=software,opengl,vulkan] [--scenes=camera,pictures,effects]
+//                          [seconds per case, default 5]
+//
+// --back-ends and --scenes, comma-separated, measure only those back-ends and scenes (all of them by default), for
+// a profile of one back-end, say; the ratios are printed where both of their back-ends ran.
 //
 // Needs a display with OpenGL (xvfb-run, or the desktop) for the OpenGL cases and a Vulkan driver for the Vulkan
 // ones; the cases a machine cannot run are left out. Its settings store and native settings live in a temporary
@@ -207,7 +211,8 @@ char const* name(RenderType type)
 
 // One engine on the back-end, each scene built and measured at each size in turn, keyed "scene size". Empty when
 // the engine would not run on that back-end (it fell back to software).
-Results run(RenderType type, QStringList const& pictures, int fps, double seconds)
+Results run(RenderType type, std::vector<std::string> const& scenes, QStringList const& pictures, int fps,
+            double seconds)
 {
     Results results;
     core::settings::Settings settings;
@@ -222,7 +227,7 @@ Results run(RenderType type, QStringList const& pictures, int fps, double second
         if (engine.renderType() != type) {
             std::printf("%s: the engine runs on another back-end, left out\n", name(type));
         } else {
-            for (std::string const scene : {"camera", "4 pictures", "8 effects"}) {
+            for (std::string const& scene : scenes) {
                 bool const built = scene == "camera"       ? buildCameraScene(engine)
                                    : scene == "4 pictures" ? buildPictureScene(engine, pictures)
                                                            : buildEffectsScene(engine, pictures);
@@ -246,15 +251,83 @@ Results run(RenderType type, QStringList const& pictures, int fps, double second
     return results;
 }
 
+// The names of a comma-separated list, each checked against the known ones; false at an unknown or empty name.
+bool parseList(std::string const& text, std::vector<std::string> const& known, std::vector<std::string>* chosen)
+{
+    chosen->clear();
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t const comma = text.find(',', start);
+        std::string const item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (std::find(known.begin(), known.end(), item) == known.end())
+            return false;
+        if (std::find(chosen->begin(), chosen->end(), item) == chosen->end())
+            chosen->push_back(item);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+struct Options
+{
+    std::vector<std::string> backEnds{"software", "opengl", "vulkan"};
+    // As named on the command line; the scenes' own names are those of sceneName().
+    std::vector<std::string> scenes{"camera", "pictures", "effects"};
+    double seconds = 5.0;
+};
+
+std::string sceneName(std::string const& option)
+{
+    return option == "camera" ? "camera" : option == "pictures" ? "4 pictures" : "8 effects";
+}
+
+bool parseOptions(int argc, char** argv, Options* options)
+{
+    bool secondsGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string const argument = argv[i];
+        std::string const backEnds = "--back-ends=";
+        std::string const scenes = "--scenes=";
+        if (argument.compare(0, backEnds.size(), backEnds) == 0) {
+            if (!parseList(argument.substr(backEnds.size()), {"software", "opengl", "vulkan"}, &options->backEnds))
+                return false;
+        } else if (argument.compare(0, scenes.size(), scenes) == 0) {
+            if (!parseList(argument.substr(scenes.size()), {"camera", "pictures", "effects"}, &options->scenes))
+                return false;
+        } else if (!secondsGiven && !argument.empty() && argument[0] != '-') {
+            options->seconds = std::atof(argument.c_str());
+            secondsGiven = true;
+            if (options->seconds <= 0)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool wanted(Options const& options, char const* backEnd)
+{
+    return std::find(options.backEnds.begin(), options.backEnds.end(), backEnd) != options.backEnds.end();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    double const seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    if (seconds <= 0) {
-        std::fprintf(stderr, "usage: %s [seconds per case > 0]\n", argv[0]);
+    Options options;
+    if (!parseOptions(argc, argv, &options)) {
+        std::fprintf(stderr,
+                     "usage: %s [--back-ends=software,opengl,vulkan] [--scenes=camera,pictures,effects] "
+                     "[seconds per case > 0, default 5]\n",
+                     argv[0]);
         return 2;
     }
+    double const seconds = options.seconds;
+    std::vector<std::string> scenes;
+    for (auto const& scene : options.scenes)
+        scenes.push_back(sceneName(scene));
     QTemporaryDir home;
     if (!bench::useTemporaryHome(home))
         return 1;
@@ -294,27 +367,39 @@ int main(int argc, char** argv)
     std::printf("live box: the synthetic camera, then 4 full-size image layers, then 8 with palette, corners and HSL "
                 "key; %d fps, %.1f s per case, every frame taken as ARGB32\n\n",
                 fps, seconds);
-    Results const software = run(RenderType::Software, pictures, fps, seconds);
-    Results const opengl = probe.usable ? run(RenderType::OpenGL, pictures, fps, seconds) : Results();
-    Results const metal = offer.metal ? run(RenderType::Metal, pictures, fps, seconds) : Results();
+    Results const software =
+        wanted(options, "software") ? run(RenderType::Software, scenes, pictures, fps, seconds) : Results();
+    Results const opengl =
+        probe.usable && wanted(options, "opengl") ? run(RenderType::OpenGL, scenes, pictures, fps, seconds) : Results();
+    Results const metal =
+        offer.metal && wanted(options, "vulkan") ? run(RenderType::Metal, scenes, pictures, fps, seconds) : Results();
+
+    // Every case measured, in the order of the first back-end that measured it.
+    std::vector<std::string> cases;
+    for (Results const* results : {&software, &opengl, &metal}) {
+        for (auto const& entry : *results) {
+            if (std::find(cases.begin(), cases.end(), entry.first) == cases.end())
+                cases.push_back(entry.first);
+        }
+    }
 
     std::printf("\n%-20s %-9s %-15s %-22s %-16s %-16s\n", "scene", "back-end", "frames", "composition p50/p99 ms",
                 "thread CPU ms", "process CPU ms");
-    for (auto const& [scene, soft] : software) {
-        // A lambda cannot capture a structured binding in C++17.
-        std::string const& size = scene;
+    for (std::string const& size : cases) {
         auto const print = [&](char const* backEnd, Figures const& f) {
             std::printf("%-20s %-9s %5zu of %-6.0f %9.2f / %-10.2f %-16.2f %-16.2f\n", size.c_str(), backEnd, f.frames,
                         f.expected, f.composeP50, f.composeP99, f.threadCpuP50, f.processCpu);
         };
-        print("software", soft);
         auto const find = [&](Results const& results) -> Figures const* {
             auto const found =
                 std::find_if(results.begin(), results.end(), [&](auto const& entry) { return entry.first == size; });
             return found == results.end() ? nullptr : &found->second;
         };
+        Figures const* const soft = find(software);
         Figures const* const gl = find(opengl);
         Figures const* const vk = find(metal);
+        if (soft)
+            print("software", *soft);
         auto const ratio = [&](char const* what, Figures const& a, Figures const& b) {
             if (b.composeP50 > 0 && b.composeP99 > 0 && b.processCpu > 0)
                 std::printf("%-20s %s: composition p50 %.2f, p99 %.2f, process CPU per frame %.2f\n", size.c_str(),
@@ -325,10 +410,10 @@ int main(int argc, char** argv)
             print("OpenGL", *gl);
         if (vk)
             print("Vulkan", *vk);
-        if (gl)
-            ratio("OpenGL / software", *gl, soft);
-        if (vk)
-            ratio("Vulkan / software", *vk, soft);
+        if (gl && soft)
+            ratio("OpenGL / software", *gl, *soft);
+        if (vk && soft)
+            ratio("Vulkan / software", *vk, *soft);
         if (gl && vk)
             ratio("Vulkan / OpenGL", *vk, *gl);
     }

@@ -16,6 +16,9 @@ namespace {
 
 // The smallest chunk of bytes memory a command buffer takes; bigger bytes get a chunk of their own size.
 constexpr VkDeviceSize kArenaChunk = 64 * 1024;
+// A batch commits itself after this many recordings, so that work nobody reads back neither waits long nor keeps
+// what it draws with alive for long.
+constexpr unsigned kRecordingsPerBatch = 256;
 // Descriptor sets a pool holds; a command buffer takes another pool when one is full.
 constexpr std::uint32_t kSetsPerPool = 64;
 
@@ -53,6 +56,18 @@ void CommandBuffer::Impl::barrier(VkPipelineStageFlags to, VkAccessFlags access)
     barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
     barrier.dstAccessMask = access;
     vkCmdPipelineBarrier(handle, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, to, 0, 1, &barrier, 0, nullptr, 0, nullptr);
+    written.clear();
+    read.clear();
+}
+
+bool CommandBuffer::Impl::wasWritten(Image const* image) const
+{
+    return std::find(written.begin(), written.end(), image) != written.end();
+}
+
+bool CommandBuffer::Impl::wasTouched(Image const* image) const
+{
+    return wasWritten(image) || std::find(read.begin(), read.end(), image) != read.end();
 }
 
 bool CommandBuffer::Impl::copyBytes(void const* bytes, std::size_t length, Bytes* where)
@@ -61,6 +76,12 @@ bool CommandBuffer::Impl::copyBytes(void const* bytes, std::size_t length, Bytes
     // A descriptor's range is never empty, and whole words keep the shader's last field inside it.
     VkDeviceSize const range = alignUp(std::max<VkDeviceSize>(length, 4), 4);
     VkDeviceSize const alignment = device->impl().bytesAlignment;
+    if (range > device->impl().limits.maxUniformBufferRange) {
+        fail(QStringLiteral("%1 bytes are more than a uniform buffer holds (%2)")
+                 .arg(length)
+                 .arg(device->impl().limits.maxUniformBufferRange));
+        return false;
+    }
     for (;;) {
         if (r.currentChunk < r.arena.size()) {
             auto& chunk = r.arena[r.currentChunk];
@@ -82,7 +103,7 @@ bool CommandBuffer::Impl::copyBytes(void const* bytes, std::size_t length, Bytes
         detail::HostMemory chunk;
         QString why;
         if (detail::createHostMemory(*device, std::max(kArenaChunk, alignUp(range, kArenaChunk)),
-                                     VK_BUFFER_USAGE_STORAGE_BUFFER_BIT, &chunk, &why) != VK_SUCCESS) {
+                                     VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, &chunk, &why) != VK_SUCCESS) {
             fail(QStringLiteral("No memory for the bytes of the encoders: %1").arg(why));
             return false;
         }
@@ -119,7 +140,7 @@ VkDescriptorSet CommandBuffer::Impl::allocateSet(VkDescriptorSetLayout layout)
             return VK_NULL_HANDLE;
         }
         VkDescriptorPoolSize const sizes[] = {
-            {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kSetsPerPool * (kMaxVertexBytes + kMaxFragmentBytes)},
+            {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kSetsPerPool * (kMaxVertexBytes + kMaxFragmentBytes)},
             {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool * kMaxFragmentTextures},
             {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, kSetsPerPool * kMaxComputeTextures},
         };
@@ -143,11 +164,10 @@ VkDescriptorSet CommandBuffer::Impl::allocateSet(VkDescriptorSetLayout layout)
 
 namespace {
 
-// The bytes and textures an encoder has set. Bytes of slot i are the storage buffer of binding i, texture i the
+// The bytes and textures an encoder has set. Bytes of slot i are the uniform buffer of binding i, texture i the
 // image of binding textureBinding + i; they are written into a new descriptor set at the first draw or dispatch after
 // a change.
-template <unsigned ByteSlots, unsigned TextureSlots>
-class Bindings
+template <unsigned ByteSlots, unsigned TextureSlots> class Bindings
 {
 public:
     void setBytes(CommandBuffer::Impl& b, unsigned first, unsigned count, unsigned index, void const* bytes,
@@ -168,7 +188,8 @@ public:
                     char const* what)
     {
         if (index >= TextureSlots) {
-            buffer.impl().fail(QStringLiteral("There is no %1 texture of index %2").arg(QLatin1String(what)).arg(index));
+            buffer.impl().fail(
+                QStringLiteral("There is no %1 texture of index %2").arg(QLatin1String(what)).arg(index));
             return;
         }
         if (texture && !(texture->usage() & usage)) {
@@ -211,7 +232,7 @@ public:
         for (unsigned i = 0; i < ByteSlots; ++i) {
             if (m_bytes[i]) {
                 buffers[i] = {m_bytes[i]->buffer, m_bytes[i]->offset, m_bytes[i]->range};
-                write(i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER).pBufferInfo = &buffers[i];
+                write(i, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER).pBufferInfo = &buffers[i];
             }
         }
         for (unsigned i = 0; i < TextureSlots; ++i) {
@@ -225,6 +246,8 @@ public:
         m_dirty = false;
         return true;
     }
+
+    std::array<std::shared_ptr<Image>, TextureSlots> const& textures() const { return m_textures; }
 
 private:
     std::array<std::optional<Bytes>, ByteSlots> m_bytes;
@@ -262,16 +285,69 @@ class RenderEncoder::State : public EncoderCommon
 {
 public:
     std::shared_ptr<Image> target;
+    // Rendering begins at the first draw (or at the end, for a clear alone), once it is known what the draw samples.
+    bool begun = false;
+    std::optional<std::array<float, 4>> clear;
     QRectF viewport;
     QRect scissor;
     std::shared_ptr<RenderPipeline> pipeline;
     Bindings<kMaxVertexBytes + kMaxFragmentBytes, kMaxFragmentTextures> bindings;
 
     bool open() const { return EncoderCommon::open(Pass::Render); }
+
+    // Begins rendering into the target, clearing it when the pass was asked to and has not yet.
+    void beginRendering()
+    {
+        auto& b = impl();
+        VkRenderingAttachmentInfo colour{};
+        colour.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+        colour.imageView = target->view();
+        colour.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+        colour.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+        colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        if (clear) {
+            std::copy(clear->begin(), clear->end(), colour.clearValue.color.float32);
+        }
+        QSize const size = target->size();
+        VkRenderingInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
+        info.renderArea = {{0, 0},
+                           {static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())}};
+        info.layerCount = 1;
+        info.colorAttachmentCount = 1;
+        info.pColorAttachments = &colour;
+        vkCmdBeginRendering(b.handle, &info);
+        clear.reset();
+        begun = true;
+        b.written.push_back(target.get());
+    }
+
+    // Rendering begun, after a barrier when the draw samples what earlier work wrote since the last one (ending the
+    // rendering begun before, which the new one goes on from).
+    void prepareDraw()
+    {
+        auto& b = impl();
+        bool const hazard = std::any_of(bindings.textures().begin(), bindings.textures().end(),
+                                        [&](auto const& texture) { return texture && b.wasWritten(texture.get()); });
+        if (hazard) {
+            if (begun) {
+                vkCmdEndRendering(b.handle);
+                begun = false;
+            }
+            b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
+        }
+        if (!begun) {
+            beginRendering();
+        }
+        for (auto const& texture : bindings.textures()) {
+            if (texture) {
+                b.read.push_back(texture.get());
+            }
+        }
+    }
 };
 
-RenderEncoder::RenderEncoder(CommandBuffer& buffer)
-    : d(std::make_unique<State>())
+RenderEncoder::RenderEncoder(CommandBuffer& buffer) : d(std::make_unique<State>())
 {
     d->buffer = &buffer;
 }
@@ -342,6 +418,7 @@ void RenderEncoder::drawTriangleStrip(std::uint32_t vertexCount)
     }
     auto& b = d->impl();
     Device::Impl const& device = b.device->impl();
+    d->prepareDraw();
     d->bindPipeline(VK_PIPELINE_BIND_POINT_GRAPHICS, d->pipeline->handle());
     if (!d->bindings.bind(b, VK_PIPELINE_BIND_POINT_GRAPHICS, device.renderSetLayout, device.renderLayout,
                           kFragmentTextureBinding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER)) {
@@ -363,7 +440,13 @@ void RenderEncoder::drawTriangleStrip(std::uint32_t vertexCount)
 void RenderEncoder::end()
 {
     if (d->open()) {
-        vkCmdEndRendering(d->impl().handle);
+        // A pass that drew nothing still clears when asked to.
+        if (!d->begun && d->clear) {
+            d->beginRendering();
+        }
+        if (d->begun) {
+            vkCmdEndRendering(d->impl().handle);
+        }
         d->impl().pass = Pass::None;
     }
     d->active = false;
@@ -380,8 +463,7 @@ public:
     bool open() const { return EncoderCommon::open(Pass::Compute); }
 };
 
-ComputeEncoder::ComputeEncoder(CommandBuffer& buffer)
-    : d(std::make_unique<State>())
+ComputeEncoder::ComputeEncoder(CommandBuffer& buffer) : d(std::make_unique<State>())
 {
     d->buffer = &buffer;
 }
@@ -447,10 +529,7 @@ void ComputeEncoder::end()
 
 // CommandBuffer
 
-CommandBuffer::CommandBuffer()
-    : d(std::make_unique<Impl>())
-{
-}
+CommandBuffer::CommandBuffer() : d(std::make_unique<Impl>()) {}
 
 CommandBuffer::~CommandBuffer()
 {
@@ -523,32 +602,19 @@ RenderEncoder CommandBuffer::beginRender(std::shared_ptr<Image> const& target,
         b.fail(QStringLiteral("The render target belongs to another device"));
         return encoder;
     }
-    b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
-    keepAlive(target);
-
-    VkRenderingAttachmentInfo colour{};
-    colour.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-    colour.imageView = target->view();
-    colour.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
-    colour.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-    colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    if (clear) {
-        std::copy(clear->begin(), clear->end(), colour.clearValue.color.float32);
+    // After earlier work that wrote or read the target; what the draws sample is ordered at the draws.
+    if (b.wasTouched(target.get())) {
+        b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
     }
+    keepAlive(target);
     QSize const size = target->size();
-    VkRenderingInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
-    info.renderArea = {{0, 0}, {static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())}};
-    info.layerCount = 1;
-    info.colorAttachmentCount = 1;
-    info.pColorAttachments = &colour;
-    vkCmdBeginRendering(b.handle, &info);
     b.pass = Impl::Pass::Render;
     ++b.passNumber;
 
     encoder.d->pass = b.passNumber;
     encoder.d->active = true;
     encoder.d->target = target;
+    encoder.d->clear = clear;
     encoder.d->viewport = QRectF(0, 0, size.width(), size.height());
     encoder.d->scissor = QRect(QPoint(0, 0), size);
     return encoder;
@@ -623,11 +689,11 @@ std::optional<VkBufferImageCopy> prepareCopy(CommandBuffer& commands, std::share
 } // namespace
 
 void CommandBuffer::copyBufferToImage(std::shared_ptr<Buffer> const& buffer, std::size_t offset,
-                                      std::uint32_t rowLength, std::shared_ptr<Image> const& image,
-                                      QRect const& region)
+                                      std::uint32_t rowLength, std::shared_ptr<Image> const& image, QRect const& region)
 {
     if (auto const copy = prepareCopy(*this, buffer, offset, rowLength, image, region)) {
         vkCmdCopyBufferToImage(d->handle, buffer->handle(), image->handle(), VK_IMAGE_LAYOUT_GENERAL, 1, &*copy);
+        d->written.push_back(image.get());
     }
 }
 
@@ -636,31 +702,44 @@ void CommandBuffer::copyImageToBuffer(std::shared_ptr<Image> const& image, QRect
 {
     if (auto const copy = prepareCopy(*this, buffer, offset, 0, image, region)) {
         vkCmdCopyImageToBuffer(d->handle, image->handle(), VK_IMAGE_LAYOUT_GENERAL, buffer->handle(), 1, &*copy);
+        d->read.push_back(image.get());
     }
 }
 
 void CommandBuffer::commit()
 {
-    auto& b = *d;
-    if (b.committed) {
+    if (d->batched) {
+        VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "A batch's command buffer is committed by the batch alone";
+        return;
+    }
+    Device::Impl& device = d->device->impl();
+    std::lock_guard order(device.orderMutex);
+    // What an open batch recorded came first.
+    device.commitOpenBatch();
+    d->commitOrdered(shared_from_this());
+}
+
+void CommandBuffer::Impl::commitOrdered(std::shared_ptr<CommandBuffer> self)
+{
+    if (committed) {
         VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "A command buffer is committed twice";
         return;
     }
-    if (b.recording()) {
-        if (b.pass != Impl::Pass::None) {
-            b.fail(QStringLiteral("The command buffer is committed while a pass is open"));
+    if (recording()) {
+        if (pass != Pass::None) {
+            fail(QStringLiteral("The command buffer is committed while a pass is open"));
         } else {
             // Towards the CPU, which reads the buffers copied into once this one has completed.
-            b.barrier(VK_PIPELINE_STAGE_HOST_BIT, VK_ACCESS_HOST_READ_BIT);
-            VkResult const result = vkEndCommandBuffer(b.handle);
+            barrier(VK_PIPELINE_STAGE_HOST_BIT, VK_ACCESS_HOST_READ_BIT);
+            VkResult const result = vkEndCommandBuffer(handle);
             if (result != VK_SUCCESS) {
-                b.device->noteFailure(result, "vkEndCommandBuffer");
-                b.fail(resultText(result));
+                device->noteFailure(result, "vkEndCommandBuffer");
+                fail(resultText(result));
             }
         }
     }
-    b.committed = true;
-    b.device->impl().submit(*b.device, shared_from_this());
+    committed = true;
+    device->impl().submit(*device, std::move(self));
 }
 
 bool CommandBuffer::waitUntilCompleted(std::chrono::nanoseconds timeout)
@@ -677,6 +756,107 @@ bool CommandBuffer::waitUntilCompleted(std::chrono::nanoseconds timeout)
     auto const bounded = std::min<std::chrono::nanoseconds>(timeout, std::chrono::hours(24 * 365));
     std::unique_lock lock(d->mutex);
     return d->finishedCondition.wait_for(lock, bounded, [&] { return d->finished; });
+}
+
+// CommandBatch
+
+std::shared_ptr<CommandBuffer> CommandBatch::Impl::commitLocked()
+{
+    std::shared_ptr<CommandBuffer> committed = std::move(buffer);
+    buffer.reset();
+    encoder.reset();
+    recordings = 0;
+    Device::Impl& d = device->impl();
+    if (d.openBatch == this) {
+        d.openBatch = nullptr;
+    }
+    if (committed) {
+        committed->impl().commitOrdered(committed);
+    }
+    return committed;
+}
+
+void Device::Impl::commitOpenBatch()
+{
+    if (openBatch) {
+        openBatch->commitLocked();
+    }
+}
+
+CommandBatch::CommandBatch(std::shared_ptr<Device> device, std::function<void(CommandBuffer&)> prepare)
+    : d(std::make_shared<Impl>())
+{
+    d->device = std::move(device);
+    d->prepare = std::move(prepare);
+}
+
+CommandBatch::~CommandBatch()
+{
+    commit();
+}
+
+CommandBatch::Recording CommandBatch::record()
+{
+    std::unique_lock lock(d->device->impl().orderMutex);
+    return Recording(*this, std::move(lock));
+}
+
+std::shared_ptr<CommandBuffer> CommandBatch::commit()
+{
+    std::lock_guard order(d->device->impl().orderMutex);
+    return d->commitLocked();
+}
+
+CommandBatch::Recording::Recording(CommandBatch& batch, std::unique_lock<std::mutex> lock)
+    : m_batch(&batch), m_lock(std::move(lock))
+{
+    Impl& b = *batch.d;
+    Device::Impl& device = b.device->impl();
+    if (device.openBatch && device.openBatch != &b) {
+        device.openBatch->commitLocked();
+    }
+    if (!b.buffer) {
+        b.buffer = b.device->createCommandBuffer();
+        b.buffer->impl().batched = true;
+        if (b.prepare) {
+            b.prepare(*b.buffer);
+        }
+    }
+    device.openBatch = &b;
+}
+
+CommandBatch::Recording::Recording(Recording&&) noexcept = default;
+
+CommandBatch::Recording::~Recording()
+{
+    if (m_lock.owns_lock()) {
+        Impl& b = *m_batch->d;
+        if (++b.recordings >= kRecordingsPerBatch) {
+            b.commitLocked();
+        }
+    }
+}
+
+CommandBuffer& CommandBatch::Recording::buffer()
+{
+    Impl& b = *m_batch->d;
+    b.encoder.reset();
+    return *b.buffer;
+}
+
+RenderEncoder& CommandBatch::Recording::renderInto(std::shared_ptr<Image> const& target,
+                                                   std::optional<std::array<float, 4>> clear)
+{
+    Impl& b = *m_batch->d;
+    if (b.encoder && !clear && b.encoder->d->open() && b.encoder->d->target == target) {
+        QSize const size = target->size();
+        b.encoder->setViewport(QRectF(0, 0, size.width(), size.height()));
+        b.encoder->setScissor(QRect(QPoint(0, 0), size));
+        return *b.encoder;
+    }
+    b.encoder.reset();
+    b.encoder.emplace(b.buffer->beginRender(target, clear));
+    return *b.encoder;
 }
 
 } // namespace platform::metal

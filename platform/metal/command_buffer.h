@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace platform::metal {
@@ -23,7 +24,8 @@ class Device;
 class Image;
 class RenderPipeline;
 
-enum class CommandStatus {
+enum class CommandStatus
+{
     NotCommitted,
     Committed,
     Completed,
@@ -31,7 +33,9 @@ enum class CommandStatus {
 };
 
 // One render pass into a BGRA8 render target. Made by CommandBuffer::beginRender; end() closes it, and the command
-// buffer takes no other command while it is open. Bytes are copied when set; textures are kept alive by the command
+// buffer takes no other command while it is open. The pass is ordered after the earlier work of its command buffer
+// that wrote or read its target, and each draw after the earlier work that wrote what it samples (a barrier there
+// splits the pass, which goes on from what it drew). Bytes are copied when set; textures are kept alive by the command
 // buffer until it completes. Each draw uses the pipeline, viewport, scissor, bytes and textures set last.
 class RenderEncoder
 {
@@ -53,6 +57,7 @@ public:
 
 private:
     friend class CommandBuffer;
+    friend class CommandBatch;
     explicit RenderEncoder(CommandBuffer& buffer);
     class State;
     std::unique_ptr<State> d;
@@ -81,7 +86,8 @@ private:
 
 // Work for the device's queue, recorded by one thread and committed once. Every command buffer begins with a full
 // memory barrier, so what one committed buffer wrote is what a later one reads, and ends with one towards the CPU,
-// so that the mapped memory of a Buffer holds what was copied into it once the buffer has completed.
+// so that the mapped memory of a Buffer holds what was copied into it once the buffer has completed. A commit first
+// commits the device's open CommandBatch, so that the queue runs what was recorded before the commit first.
 //
 // Threads: recorded and committed on one thread; status(), errorDescription() and waitUntilCompleted() from any.
 // The completion handlers run on the device's completion thread, in commit order across the device.
@@ -129,6 +135,56 @@ private:
     friend class Device;
     CommandBuffer();
     std::unique_ptr<Impl> d;
+};
+
+// Successive work in one command buffer, committed when asked for rather than at every step: consecutive draws into
+// one target share one render pass. The device has at most one open batch: recording into a batch first commits
+// another open one, and every commit on the device (of a command buffer, or of another batch) first commits the
+// open batch, so that the queue runs the work of all recorders in the order it was recorded.
+//
+// Threads: any; one recording at a time across the device (Recording holds the device's order lock). A Recording
+// must not commit, wait for a command buffer or record into another batch while it lives.
+class CommandBatch
+{
+public:
+    // prepare, when given, runs on each command buffer the batch makes, before anything is recorded into it.
+    explicit CommandBatch(std::shared_ptr<Device> device, std::function<void(CommandBuffer&)> prepare = {});
+    // Commits what is open.
+    ~CommandBatch();
+
+    CommandBatch(CommandBatch const&) = delete;
+    CommandBatch& operator=(CommandBatch const&) = delete;
+
+    class Recording
+    {
+    public:
+        Recording(Recording&&) noexcept;
+        ~Recording();
+
+        // The open command buffer with no pass open (a render pass left open is ended), for copies, compute work,
+        // completion handlers and objects to keep. Never commit it: the batch does.
+        CommandBuffer& buffer();
+        // A render pass into the target: the open one when it draws into that target and no clear is asked for,
+        // else a new one, which clears the target when asked to. Its viewport and scissor are the whole target, its
+        // pipeline, bytes and textures those the last draw set.
+        RenderEncoder& renderInto(std::shared_ptr<Image> const& target, std::optional<std::array<float, 4>> clear);
+
+    private:
+        friend class CommandBatch;
+        Recording(CommandBatch& batch, std::unique_lock<std::mutex> lock);
+        CommandBatch* m_batch;
+        std::unique_lock<std::mutex> m_lock;
+    };
+
+    // Starts recording, after committing another batch of the device that is open.
+    Recording record();
+    // Submits what was recorded (nothing when nothing was) and returns its command buffer, null when there was none.
+    std::shared_ptr<CommandBuffer> commit();
+
+    class Impl;
+
+private:
+    std::shared_ptr<Impl> d;
 };
 
 } // namespace platform::metal

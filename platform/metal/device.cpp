@@ -148,9 +148,9 @@ void waitAtExit(std::shared_ptr<Completion> const& completion)
         auto& registry = exitRegistry();
         std::lock_guard lock(registry.mutex);
         auto& completions = registry.completions;
-        completions.erase(std::remove_if(completions.begin(), completions.end(),
-                                         [](auto const& weak) { return weak.expired(); }),
-                          completions.end());
+        completions.erase(
+            std::remove_if(completions.begin(), completions.end(), [](auto const& weak) { return weak.expired(); }),
+            completions.end());
         completions.push_back(completion);
     }
     std::atexit(&waitForDevicesAtExit);
@@ -294,10 +294,7 @@ void Device::Impl::submit(Device& owner, std::shared_ptr<CommandBuffer> buffer)
     }
 }
 
-Device::Device()
-    : d(std::make_unique<Impl>())
-{
-}
+Device::Device() : d(std::make_unique<Impl>()) {}
 
 std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
 {
@@ -312,7 +309,8 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     }
     auto const physical = detail::physicalDevices(d.instance.instance, &result);
     if (index < 0 || static_cast<std::size_t>(index) >= physical.size()) {
-        throw failure(QStringLiteral("There is no Vulkan device of index %1 (%2 devices)").arg(index).arg(physical.size()));
+        throw failure(
+            QStringLiteral("There is no Vulkan device of index %1 (%2 devices)").arg(index).arg(physical.size()));
     }
     d.physical = physical[static_cast<std::size_t>(index)];
     std::optional<std::uint32_t> family;
@@ -326,10 +324,13 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     vkGetPhysicalDeviceProperties(d.physical, &properties);
     d.limits = properties.limits;
     vkGetPhysicalDeviceMemoryProperties(d.physical, &d.memory);
-    d.bytesAlignment = std::max<VkDeviceSize>(16, d.limits.minStorageBufferOffsetAlignment);
+    d.bytesAlignment = std::max<VkDeviceSize>(16, d.limits.minUniformBufferOffsetAlignment);
 
+    VkPhysicalDeviceVulkan12Features supported12{};
+    supported12.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES;
     VkPhysicalDeviceVulkan13Features supported13{};
     supported13.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES;
+    supported13.pNext = &supported12;
     VkPhysicalDeviceFeatures2 supported{};
     supported.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
     supported.pNext = &supported13;
@@ -337,8 +338,17 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     if (!supported13.dynamicRendering) {
         throw failure(QStringLiteral("The Vulkan device \"%1\" offers no dynamic rendering").arg(d.description.name));
     }
+    if (!supported12.uniformBufferStandardLayout) {
+        throw failure(QStringLiteral("The Vulkan device \"%1\" offers no std430 layout for uniform buffers")
+                          .arg(d.description.name));
+    }
+    // The bytes of the encoders are std430 blocks in uniform buffers.
+    VkPhysicalDeviceVulkan12Features enabled12{};
+    enabled12.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES;
+    enabled12.uniformBufferStandardLayout = VK_TRUE;
     VkPhysicalDeviceVulkan13Features enabled13{};
     enabled13.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES;
+    enabled13.pNext = &enabled12;
     enabled13.dynamicRendering = VK_TRUE;
     // glslangValidator's Vulkan 1.3 compute shaders declare their group size by LocalSizeId, which needs it.
     enabled13.maintenance4 = supported13.maintenance4;
@@ -386,11 +396,11 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     // and reads or writes storage images.
     std::vector<VkDescriptorSetLayoutBinding> render;
     for (unsigned i = 0; i < kMaxVertexBytes; ++i) {
-        render.push_back({kVertexBytesBinding + i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1,
+        render.push_back({kVertexBytesBinding + i, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1,
                           VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, nullptr});
     }
     for (unsigned i = 0; i < kMaxFragmentBytes; ++i) {
-        render.push_back({kFragmentBytesBinding + i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1,
+        render.push_back({kFragmentBytesBinding + i, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1,
                           VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, nullptr});
     }
     for (unsigned i = 0; i < kMaxFragmentTextures; ++i) {
@@ -400,7 +410,7 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     std::vector<VkDescriptorSetLayoutBinding> compute;
     for (unsigned i = 0; i < kMaxComputeBytes; ++i) {
         compute.push_back(
-            {kComputeBytesBinding + i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+            {kComputeBytesBinding + i, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
     }
     for (unsigned i = 0; i < kMaxComputeTextures; ++i) {
         compute.push_back(
@@ -524,9 +534,9 @@ void Device::noteFailure(VkResult result, char const* call)
         d->failure = resultText(result);
         d->healthy = false;
     }
-    VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "The Vulkan device \"" << d->description.name
-                                                << "\" can no longer be used: " << call << " answered "
-                                                << resultText(result);
+    VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
+        << "The Vulkan device \"" << d->description.name << "\" can no longer be used: " << call << " answered "
+        << resultText(result);
 }
 
 std::shared_ptr<CommandBuffer> Device::createCommandBuffer()
@@ -563,6 +573,11 @@ void Device::waitIdle()
     if (d->thread.get_id() == std::this_thread::get_id()) {
         VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "A completion handler waits for its own device: not waiting";
         return;
+    }
+    {
+        // What the open batch holds is work committed so far too.
+        std::lock_guard order(d->orderMutex);
+        d->commitOpenBatch();
     }
     auto& completion = *d->completion;
     std::unique_lock lock(completion.mutex);

@@ -13,7 +13,8 @@ namespace platform::metal {
 
 class CommandBuffer;
 
-enum class MessageSeverity {
+enum class MessageSeverity
+{
     Verbose,
     Info,
     Warning,
@@ -34,8 +35,9 @@ struct DeviceOptions
 
 // One Vulkan device with its one queue, and the thread that completes its command buffers.
 //
-// Threads: any thread may make objects on the device and record and commit command buffers; submits to the queue
-// take one lock (a device has a single queue, and lavapipe offers no more). The completion thread waits for the
+// Threads: any thread may make objects on the device and record and commit command buffers; commits and the
+// recordings of batches take the device's order lock, then submits to the queue take one lock (a device has a
+// single queue, and lavapipe offers no more). The completion thread waits for the
 // committed buffers in commit order and runs their completion handlers there, one at a time.
 // Lock order: a completion handler may take its owner's locks, so no lock of an owner may be held while it waits for
 // a command buffer (CommandBuffer::waitUntilCompleted) or destroys the device.
@@ -68,8 +70,8 @@ public:
 
     // A new command buffer, ready to record. On an unhealthy device it records nothing and completes with an error.
     std::shared_ptr<CommandBuffer> createCommandBuffer();
-    // Blocks until every buffer committed so far has completed and its handlers have run. Never from a completion
-    // handler.
+    // Commits the open batch, then blocks until every buffer committed so far has completed and its handlers have
+    // run. Never from a completion handler.
     void waitIdle();
 
     // For tests of the failure paths: the next submit fails with result as though the driver had answered it.

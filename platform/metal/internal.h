@@ -125,6 +125,14 @@ public:
     // The result that made the device unhealthy.
     QString failure;
 
+    // Held while a batch records and around every commit, so that the queue runs work in the order it was recorded;
+    // taken before submitMutex.
+    std::mutex orderMutex;
+    // The batch with recorded work not yet committed, if any (under orderMutex).
+    CommandBatch::Impl* openBatch = nullptr;
+    // Commits the open batch, if any; orderMutex held.
+    void commitOpenBatch();
+
     // Held around vkQueueSubmit and the queue of the completion thread, so that both have one order.
     std::mutex submitMutex;
     std::optional<VkResult> failNext;
@@ -164,6 +172,8 @@ public:
     std::vector<std::shared_ptr<void const>> kept;
     bool committed = false;
     bool submitted = false;
+    // Made by a batch, which alone commits it.
+    bool batched = false;
     // The first failure while recording: the buffer ends with it as its error.
     QString recordFailure;
 
@@ -184,14 +194,38 @@ public:
         VkDeviceSize range = 0;
     };
 
+    // The images written and read since the last barrier, so that a render pass is ordered after earlier work by a
+    // barrier only where it touches what that work wrote or read.
+    std::vector<Image const*> written;
+    std::vector<Image const*> read;
+
     bool recording() const { return resources && !committed && recordFailure.isEmpty(); }
+    bool wasWritten(Image const* image) const;
+    bool wasTouched(Image const* image) const;
+    // Ends the recording and submits; orderMutex held.
+    void commitOrdered(std::shared_ptr<CommandBuffer> self);
     void fail(QString const& why);
-    // A full memory barrier between what was recorded before and what follows.
+    // A full memory barrier between what was recorded before and what follows; forgets what was written and read.
     void barrier(VkPipelineStageFlags to, VkAccessFlags access);
     // Copies the bytes into the arena; false (the buffer failed) when no memory is left.
     bool copyBytes(void const* bytes, std::size_t length, Bytes* where);
     VkDescriptorSet allocateSet(VkDescriptorSetLayout layout);
     void setError(QString const& why);
+};
+
+class CommandBatch::Impl
+{
+public:
+    std::shared_ptr<Device> device;
+    std::function<void(CommandBuffer&)> prepare;
+    // The open buffer and the render pass left open in it; orderMutex held for both.
+    std::shared_ptr<CommandBuffer> buffer;
+    std::optional<RenderEncoder> encoder;
+    // Recordings into the open buffer.
+    unsigned recordings = 0;
+
+    // Ends the open pass and submits the open buffer; orderMutex held.
+    std::shared_ptr<CommandBuffer> commitLocked();
 };
 
 } // namespace platform::metal

@@ -12,14 +12,16 @@ namespace platform::metal {
 class Device;
 
 // How shaders meet the encoders (descriptor set 0, one layout for every pipeline):
-// - Render pipelines: the vertex bytes of index i (0 to 3) are the read-only storage buffer of binding i; the
+// - Render pipelines: the vertex bytes of index i (0 to 3) are the uniform buffer of binding i; the
 //   fragment bytes of index i (0 to 7) that of binding 4 + i; the fragment texture of index i (0 to 3) the combined
 //   image sampler of binding 12 + i, sampled linearly and clamped to the edge. There is no vertex input: vertex
 //   shaders read their vertices from the vertex bytes of index 0 by gl_VertexIndex.
-// - Compute pipelines: the bytes of index i (0 to 3) are the read-only storage buffer of binding i; the texture of
+// - Compute pipelines: the bytes of index i (0 to 3) are the uniform buffer of binding i; the texture of
 //   index i (0 to 7) the storage image of binding 4 + i.
-// Storage buffers have the std430 layout, so a block of floats, integers and pairs of them lies in memory as the
-// same C++ struct of 32-bit fields does.
+// Uniform buffers have the std430 layout (the device enables the standard layout for them), so a block of floats,
+// integers and pairs of them lies in memory as the same C++ struct of 32-bit fields does. Uniform rather than
+// storage buffers: a CPU rasteriser reads a uniform block's field once for a whole group of pixels, where it reads a
+// storage buffer's pixel by pixel. A block is at most the device's maxUniformBufferRange (64 KiB at least).
 // Clip space is Vulkan's: y = -1 is the top of the target.
 constexpr unsigned kVertexBytesBinding = 0;
 constexpr unsigned kFragmentBytesBinding = 4;

@@ -147,23 +147,28 @@ std::shared_ptr<media::IVideoSample> BlurPainter::applyBlur(std::shared_ptr<medi
     if (!targetTexture || !targetTexture->nativeTexture() || !targetTexture->isRenderTarget())
         return {};
 
-    // A header of four integers (the count first), then the regions.
-    std::vector<std::int32_t> bytes(4 + regions.size() * (sizeof(BlurRegion) / sizeof(std::int32_t)), 0);
-    bytes[0] = std::int32_t(regions.size());
-    std::memcpy(bytes.data() + 4, regions.data(), regions.size() * sizeof(BlurRegion));
-
-    std::shared_ptr<platform::metal::CommandBuffer> const buffer = m_context->commandQueue()->createBuffer();
-    if (!buffer)
+    std::shared_ptr<CommandQueue> const queue = m_context->commandQueue();
+    if (!queue)
         return {};
-    // Every pixel of the target is written, so what it held does not matter.
-    platform::metal::RenderEncoder encoder = buffer->beginRender(targetTexture->nativeTexture(), std::nullopt);
+    // Into the context's batch, after the draws of the frame. Every pixel of the target is written, so what it held
+    // does not matter.
+    platform::metal::CommandBatch::Recording recording = queue->batch().record();
+    platform::metal::RenderEncoder& encoder = recording.renderInto(targetTexture->nativeTexture(), std::nullopt);
     encoder.setPipeline(m_pipeline);
     encoder.setVertexBytes(0, kBlurQuad, sizeof(kBlurQuad));
     encoder.setFragmentTexture(0, source->nativeTexture());
-    encoder.setFragmentBytes(0, bytes.data(), bytes.size() * sizeof(std::int32_t));
-    encoder.drawTriangleStrip(4);
-    encoder.end();
-    buffer->commit();
+    // The regions in batches, in their order, so that a later region still wins; each batch after the first keeps
+    // the pixels outside its own regions.
+    for (std::size_t first = 0; first < regions.size(); first += kRegionsPerDraw) {
+        std::size_t const count = std::min(kRegionsPerDraw, regions.size() - first);
+        // A header of four integers (the count, then whether an earlier batch drew), then the regions.
+        std::vector<std::int32_t> bytes(4 + count * (sizeof(BlurRegion) / sizeof(std::int32_t)), 0);
+        bytes[0] = std::int32_t(count);
+        bytes[1] = first > 0 ? 1 : 0;
+        std::memcpy(bytes.data() + 4, regions.data() + first, count * sizeof(BlurRegion));
+        encoder.setFragmentBytes(0, bytes.data(), bytes.size() * sizeof(std::int32_t));
+        encoder.drawTriangleStrip(4);
+    }
     return target;
 }
 

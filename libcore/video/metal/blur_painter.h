@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -31,11 +32,13 @@ struct BlurRegion
     std::int32_t unused[3] = {0, 0, 0};
 };
 static_assert(sizeof(BlurRegion) == 32, "the blur shader reads two integer quadruples a region");
+// The regions one draw of the blur shader takes (its block holds a header of 16 bytes and as many as fit in 16 KiB).
+constexpr std::size_t kRegionsPerDraw = 511;
 
 // Blurs the blur areas of a composed frame on the GPU, the same picture as the software blur gives for a frame in
 // main memory: a box blur of radius 5 of each area, clipped to the area, from the frame's own pixels, the last area
 // winning where they overlap; areas under four pixels wide or one pixel high stay sharp. The result is a frame of
-// the painter's own, drawn in a command buffer committed without waiting; the frame handed in is not changed.
+// the painter's own, drawn into the context's batch after the frame's draws; the frame handed in is not changed.
 //
 // Threads: resetMask and setVisible from any thread, applyBlur from one thread at a time (the video thread). The
 // lock guards the mask and the kept frame only, and is not held while the blur is recorded.

@@ -11,28 +11,48 @@
 
 namespace core::video::metal {
 
-CommandQueue::CommandQueue(std::shared_ptr<platform::metal::Device> device) : m_device(std::move(device))
-{
-    if (!m_device)
-        throw std::invalid_argument("A Vulkan command queue needs a device.");
-}
+namespace {
 
-CommandQueue::~CommandQueue() = default;
-
-std::shared_ptr<platform::metal::CommandBuffer> CommandQueue::createBuffer() const
+void logFailure(platform::metal::CommandBuffer& buffer)
 {
     // A buffer made once the device can no longer be used fails like every other after it: the device has logged
     // why, once, and logging each of them again would repeat it frame after frame.
-    bool const madeHealthy = m_device->isHealthy();
-    auto buffer = m_device->createCommandBuffer();
-    buffer->addCompletedHandler([madeHealthy](platform::metal::CommandBuffer& completed) {
+    bool const madeHealthy = buffer.device().isHealthy();
+    buffer.addCompletedHandler([madeHealthy](platform::metal::CommandBuffer& completed) {
         if (completed.status() != platform::metal::CommandStatus::Error || !madeHealthy)
             return;
         QString const why = completed.errorDescription();
         VZ_LOG(P7::Error, vz::log::Channel::MetalCommands)
             << (why.isEmpty() ? QStringLiteral("a command buffer ended with an error") : why);
     });
+}
+
+std::shared_ptr<platform::metal::Device> checked(std::shared_ptr<platform::metal::Device> device)
+{
+    if (!device)
+        throw std::invalid_argument("A Vulkan command queue needs a device.");
+    return device;
+}
+
+} // namespace
+
+CommandQueue::CommandQueue(std::shared_ptr<platform::metal::Device> device)
+    : m_device(checked(std::move(device))),
+      m_batch(std::make_unique<platform::metal::CommandBatch>(m_device, &logFailure))
+{}
+
+CommandQueue::~CommandQueue() = default;
+
+std::shared_ptr<platform::metal::CommandBuffer> CommandQueue::createBuffer() const
+{
+    auto buffer = m_device->createCommandBuffer();
+    logFailure(*buffer);
     return buffer;
+}
+
+platform::metal::CommandBatch& CommandQueue::batch() const
+{
+    return *m_batch;
 }
 
 platform::metal::Device& CommandQueue::device() const

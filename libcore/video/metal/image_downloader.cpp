@@ -36,7 +36,8 @@ struct Completion
 
 struct ImageDownloader::Download
 {
-    std::shared_ptr<platform::metal::CommandBuffer> buffer;
+    // Committed, until waitLatestReady has seen it complete.
+    bool pending = false;
     std::shared_ptr<Completion> completion = std::make_shared<Completion>();
     std::shared_ptr<platform::metal::Buffer> staging;
     QSize size;
@@ -44,7 +45,7 @@ struct ImageDownloader::Download
 
 struct ImageDownloader::Slot
 {
-    // The slot's last download; its buffer is kept until waitLatestReady has seen it complete.
+    // The slot's last download.
     std::shared_ptr<Download> download;
 };
 
@@ -77,30 +78,36 @@ void ImageDownloader::startDownloading(std::shared_ptr<media::IVideoSample>& sam
     download->size = size;
     // The slot's staging memory again when its last download is done with it; a download still running keeps its
     // own until it completes.
-    if (slot.download && !slot.download->buffer && slot.download->size == size)
+    if (slot.download && !slot.download->pending && slot.download->size == size)
         download->staging = slot.download->staging;
     if (!download->staging) {
         QString why;
         download->staging = platform::metal::Buffer::create(m_queue->device().shared_from_this(), length, &why);
         if (!download->staging) {
-            VZ_LOG(P7::Error, vz::log::Channel::Vulkan)
-                << "core::video::metal::ImageDownloader: no staging memory for " << size.width() << " x "
-                << size.height() << ": " << why;
+            VZ_LOG(P7::Error, vz::log::Channel::Vulkan) << "core::video::metal::ImageDownloader: no staging memory for "
+                                                        << size.width() << " x " << size.height() << ": " << why;
             return;
         }
     }
 
-    download->buffer = m_queue->createBuffer();
-    download->buffer->copyImageToBuffer(image, QRect(QPoint(0, 0), size), download->staging, 0);
-    download->buffer->keepAlive(image);
-    download->buffer->keepAlive(download->staging);
-    download->buffer->addCompletedHandler([completion = download->completion](platform::metal::CommandBuffer& done) {
-        std::lock_guard<std::mutex> lock(completion->mutex);
-        completion->completed = true;
-        completion->failed = done.status() != platform::metal::CommandStatus::Completed;
-        completion->done.notify_all();
-    });
-    download->buffer->commit();
+    // After the frame's draws in the context's batch, which the download commits.
+    platform::metal::CommandBatch& batch = m_queue->batch();
+    {
+        platform::metal::CommandBatch::Recording recording = batch.record();
+        platform::metal::CommandBuffer& buffer = recording.buffer();
+        buffer.copyImageToBuffer(image, QRect(QPoint(0, 0), size), download->staging, 0);
+        buffer.keepAlive(image);
+        buffer.keepAlive(download->staging);
+        buffer.addCompletedHandler([completion = download->completion](platform::metal::CommandBuffer& done) {
+            std::lock_guard<std::mutex> lock(completion->mutex);
+            completion->completed = true;
+            completion->failed = done.status() != platform::metal::CommandStatus::Completed;
+            completion->done.notify_all();
+        });
+    }
+    // Another commit on the device may have committed the batch first; the download is done when its handler runs.
+    batch.commit();
+    download->pending = true;
     slot.download = std::move(download);
 }
 
@@ -114,7 +121,7 @@ bool ImageDownloader::waitLatestReady(unsigned long long timeoutNs)
     m_current = (m_current + 1) % m_slots.size();
 
     Download* const download = m_slots[m_current].download.get();
-    if (!download || !download->buffer)
+    if (!download || !download->pending)
         return false;
 
     // A year stands for any longer time-out, which the clocks could not add to the present time.
@@ -128,14 +135,14 @@ bool ImageDownloader::waitLatestReady(unsigned long long timeoutNs)
             return false;
         failed = completion.failed;
     }
-    download->buffer.reset();
+    download->pending = false;
     return !failed;
 }
 
 bool ImageDownloader::copyLatestReady(QImage& image)
 {
     Download const* const download = m_slots[m_current].download.get();
-    if (!download || download->buffer)
+    if (!download || download->pending)
         return false;
 
     QSize const size = download->size;

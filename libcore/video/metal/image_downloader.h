@@ -16,10 +16,10 @@ namespace core::video::metal {
 class CommandQueue;
 class RenderContext;
 
-// Reads composed frames back into images: each download copies the sample's texture into staging memory in a
-// committed command buffer. With one slot the image copied is the frame just started; with two, the frame started
-// one call earlier, which gives the GPU one frame of time. Per frame: startDownloading, waitLatestReady,
-// copyLatestReady.
+// Reads composed frames back into images: each download copies the sample's texture into staging memory after the
+// work recorded into the context's batch, and commits the batch. With one slot the image copied is the frame just
+// started; with two, the frame started one call earlier, which gives the GPU one frame of time. Per frame:
+// startDownloading, waitLatestReady, copyLatestReady.
 //
 // Threads: one at a time; waitLatestReady blocks the caller at most for its time-out.
 class ImageDownloader : public render::IImageDownloader

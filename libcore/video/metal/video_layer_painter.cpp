@@ -34,8 +34,7 @@ bool rectDiffers(QRectF const& a, QRectF const& b)
            fuzzyDiffers(a.height(), b.height());
 }
 
-template <typename Block>
-QByteArray bytesOf(Block const& block)
+template <typename Block> QByteArray bytesOf(Block const& block)
 {
     return QByteArray(reinterpret_cast<char const*>(&block), int(sizeof(block)));
 }
@@ -90,6 +89,7 @@ public:
             return;
         usePalette = use;
         makeBoth();
+        frame->setNeedsReinit();
         noise->setNeedsReinit();
     }
 
@@ -111,9 +111,8 @@ public:
             lumFilter = luminance;
         }
         hsl.shrinkRadius = std::uint32_t(std::max(settings.shrinkCountours(), 0));
-        int const reducing = settings.spillReductionEnabled() && hueFilter.width > 0
-                                 ? chromakey::hsl::getReducingColor(hueFilter)
-                                 : 0;
+        int const reducing =
+            settings.spillReductionEnabled() && hueFilter.width > 0 ? chromakey::hsl::getReducingColor(hueFilter) : 0;
         hsl.spillNotRed = reducing != 1;
         hsl.spillNotGreen = reducing != 2;
         hsl.spillNotBlue = reducing != 3;
@@ -249,8 +248,7 @@ int VideoLayerPainter::chromaKeyAlgorithm() const
 }
 
 std::vector<std::pair<unsigned, QByteArray>> VideoLayerPainter::fragmentBytes(unsigned firstIndex,
-                                                                              QSize const& targetSize,
-                                                                              bool noise) const
+                                                                              QSize const& targetSize, bool noise) const
 {
     std::vector<std::pair<unsigned, QByteArray>> bound;
     unsigned index = firstIndex;

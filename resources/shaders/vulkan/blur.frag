@@ -1,4 +1,6 @@
 #version 450
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
 
 // Copies the source frame and box-blurs its regions, the same bytes as the software blur gives for a picture in
 // main memory. Each region is blurred from the source alone; where regions overlap, the last one listed wins. A
@@ -15,11 +17,15 @@ struct BlurRegion
 };
 
 layout(set = 0, binding = 12) uniform sampler2D source;
-layout(std430, set = 0, binding = 4) readonly buffer Regions
+// As many regions as a uniform block of 16 KiB, the least every device holds, takes after the header; the painter
+// draws more in several batches.
+#define MAX_REGIONS 511
+layout(std430, set = 0, binding = 4) uniform Regions
 {
-    // x: how many regions follow
+    // x: how many regions follow; y: 1 when an earlier batch has drawn the frame, so that a pixel outside this
+    // batch's regions is left as it is
     ivec4 header;
-    BlurRegion regions[];
+    BlurRegion regions[MAX_REGIONS];
 };
 
 layout(location = 0) out vec4 fragmentColor;
@@ -41,6 +47,9 @@ void main()
         }
     }
     if (chosen < 0) {
+        if (header.y != 0) {
+            discard;
+        }
         fragmentColor = texelFetch(source, pixel, 0);
         return;
     }

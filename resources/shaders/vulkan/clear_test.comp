@@ -1,4 +1,6 @@
 #version 450
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
 #extension GL_GOOGLE_include_directive : require
 
 #include "engine_common.glsl"
@@ -6,7 +8,7 @@
 layout(local_size_x = 8, local_size_y = 8) in;
 
 // Bytes 0: the colour, red, green, blue, alpha from 0 to 1.
-layout(std430, set = 0, binding = 0) readonly buffer ClearColor
+layout(std430, set = 0, binding = 0) uniform ClearColor
 {
     vec4 color;
 };

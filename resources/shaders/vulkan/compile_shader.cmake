@@ -12,7 +12,7 @@ if(NOT compiled EQUAL 0)
     message(FATAL_ERROR "glslangValidator refused ${SOURCE} (${STAGE} ${DEFINES}):\n${compile_output}")
 endif()
 execute_process(
-    COMMAND ${SPIRV_VAL} --target-env vulkan1.3 ${MODULE}
+    COMMAND ${SPIRV_VAL} --target-env vulkan1.3 --uniform-buffer-standard-layout ${MODULE}
     RESULT_VARIABLE valid
     OUTPUT_VARIABLE validate_output
     ERROR_VARIABLE validate_output)

@@ -1,4 +1,6 @@
 #version 450
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
 
 // Area interpolation: each target pixel is the mean of the source area it covers, the source pixels cut by the
 // area's edges weighted by the part of them it covers. The source area comes as an R8G8B8A8 copy of its BGRA8
@@ -6,7 +8,7 @@
 // The sums are kept in 32-bit floats: in half precision a 4 x 4 sum of bright pixels already loses a few levels.
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 
-layout(std430, binding = 0) readonly buffer DownscaleParams
+layout(std430, binding = 0) uniform DownscaleParams
 {
     uvec2 srcOffset;
     vec2 scales;

@@ -2,7 +2,7 @@
 // CORNERS_BINDING, the bindings of the palette's and the rounded corners' blocks, for the effects it applies.
 
 #ifdef PALETTE_BINDING
-layout(std430, set = 0, binding = PALETTE_BINDING) readonly buffer VideoLayerPalette
+layout(std430, set = 0, binding = PALETTE_BINDING) uniform VideoLayerPalette
 {
     float brightness;
     float contrast;
@@ -24,7 +24,7 @@ vec3 adjusted(vec3 c)
 #endif
 
 #ifdef CORNERS_BINDING
-layout(std430, set = 0, binding = CORNERS_BINDING) readonly buffer RoundedCornerSettings
+layout(std430, set = 0, binding = CORNERS_BINDING) uniform RoundedCornerSettings
 {
     float resolutionWidth;
     float resolutionHeight;

@@ -1,4 +1,6 @@
 #version 450
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
 #extension GL_GOOGLE_include_directive : require
 
 // The noise of a source without picture: grey static at most glow bright, and a band 0.2 high, 7 levels brighter,
@@ -11,14 +13,14 @@
 layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 fragColor;
 
-layout(std430, set = 0, binding = 4) readonly buffer NoiseParameters
+layout(std430, set = 0, binding = 4) uniform NoiseParameters
 {
     float random;
     float glow;
     float progress;
 } noise;
 
-layout(std430, set = 0, binding = 5) readonly buffer Opacity
+layout(std430, set = 0, binding = 5) uniform Opacity
 {
     float opacity;
 };

@@ -1,4 +1,6 @@
 #version 450
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
 #extension GL_GOOGLE_include_directive : require
 
 // A frame of colorTexture (premultiplied colour) with the layer's effects, in the order chroma key, rounded
@@ -6,14 +8,15 @@
 // premultiplied, for blending with one and one minus source alpha.
 //
 // Fragment bytes: 0 opacity, 1 palette, then the rounded corners (ROUNDED_CORNERS), then the key's block
-// (CHROMAKEY_HSL or CHROMAKEY_YUV).
+// (CHROMAKEY_HSL or CHROMAKEY_YUV). The variant with none of PALETTE, ROUNDED_CORNERS and the keys applies the
+// opacity alone.
 
 layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 fragColor;
 
 layout(set = 0, binding = 12) uniform sampler2D colorTexture;
 
-layout(std430, set = 0, binding = 4) readonly buffer Opacity
+layout(std430, set = 0, binding = 4) uniform Opacity
 {
     float opacity;
 };
@@ -34,7 +37,7 @@ vec4 unpremultiplied(vec4 c)
 
 #if defined(CHROMAKEY_HSL) || defined(CHROMAKEY_YUV)
 #ifdef CHROMAKEY_HSL
-layout(std430, set = 0, binding = KEY_BINDING) readonly buffer HSLKeyingSettings
+layout(std430, set = 0, binding = KEY_BINDING) uniform HSLKeyingSettings
 {
     float resolutionWidth;
     float resolutionHeight;
@@ -49,7 +52,7 @@ layout(std430, set = 0, binding = KEY_BINDING) readonly buffer HSLKeyingSettings
     float lumFilter[256];
 } key;
 #else
-layout(std430, set = 0, binding = KEY_BINDING) readonly buffer YUVEllipsoidSettings
+layout(std430, set = 0, binding = KEY_BINDING) uniform YUVEllipsoidSettings
 {
     float resolutionWidth;
     float resolutionHeight;
@@ -158,6 +161,7 @@ vec4 keyed(vec4 c, vec2 uv)
 
 void main()
 {
+#if defined(PALETTE) || defined(ROUNDED_CORNERS) || defined(CHROMAKEY_HSL) || defined(CHROMAKEY_YUV)
     vec4 c = unpremultiplied(texture(colorTexture, texCoord));
 #if defined(CHROMAKEY_HSL) || defined(CHROMAKEY_YUV)
     c = keyed(c, texCoord);
@@ -168,4 +172,9 @@ void main()
     c.rgb = adjusted(c.rgb);
     c.a *= opacity;
     fragColor = vec4(c.rgb * c.a, c.a);
+#else
+    // No effect but the opacity: the premultiplied colour scaled by it, which is what dividing by the alpha, scaling
+    // the alpha and multiplying again give.
+    fragColor = texture(colorTexture, texCoord) * opacity;
+#endif
 }

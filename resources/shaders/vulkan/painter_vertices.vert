@@ -1,4 +1,6 @@
 #version 450
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
 
 // The painter's quad: four vertices of vertex bytes 0, read by index. With TRANSFORM, vertex bytes 1 hold a 3 x 3
 // matrix (three columns of four floats) that places the quad. Positions are in clip space with y up; y is turned
@@ -10,13 +12,13 @@ struct MetalVertex
     vec2 textureCoordinate;
 };
 
-layout(std430, set = 0, binding = 0) readonly buffer Vertices
+layout(std430, set = 0, binding = 0) uniform Vertices
 {
     MetalVertex vertices[4];
 };
 
 #ifdef TRANSFORM
-layout(std430, set = 0, binding = 1) readonly buffer Transform
+layout(std430, set = 0, binding = 1) uniform Transform
 {
     vec4 transformMatrix[3];
 };

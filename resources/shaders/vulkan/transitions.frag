@@ -1,4 +1,6 @@
 #version 450
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
 
 // The transitions' fragment shaders. Pictures are premultiplied; so is the output.
 
@@ -9,7 +11,7 @@ layout(location = 0) out vec4 fragmentColor;
 
 layout(set = 0, binding = 12) uniform sampler2D textureFrom;
 layout(set = 0, binding = 13) uniform sampler2D textureTo;
-layout(std430, set = 0, binding = 4) readonly buffer Progress
+layout(std430, set = 0, binding = 4) uniform Progress
 {
     float progress;
 };
@@ -24,11 +26,11 @@ void main()
 #elif defined(THROUGH_COLOR)
 
 layout(set = 0, binding = 12) uniform sampler2D textureCurrent;
-layout(std430, set = 0, binding = 4) readonly buffer Progress
+layout(std430, set = 0, binding = 4) uniform Progress
 {
     float progress;
 };
-layout(std430, set = 0, binding = 5) readonly buffer Colour
+layout(std430, set = 0, binding = 5) uniform Colour
 {
     vec4 transitionColor;
 };

@@ -4,8 +4,8 @@
 #include "tests/platform/metal/metal_test_helpers.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -225,5 +225,51 @@ TEST(MetalCompletion, ProgramEndsWhileBuffersAreInFlight)
                 ::testing::ExitedWithCode(0), "")
                 << (keep ? "kept" : "let go") << ", run " << run;
         }
+    }
+}
+
+// Work handed from a thread whose batch is still open to another thread: the other thread's commit runs the batch
+// first, so it reads what the batch drew.
+TEST(MetalCompletion, AnotherThreadsCommitRunsTheOpenBatchFirst)
+{
+    auto device = test_support::vulkanDevice();
+    auto target = image(device, {8, 8});
+    ASSERT_TRUE(target);
+    metal::CommandBatch batch(device);
+    constexpr int kRounds = 16;
+    std::mutex mutex;
+    std::condition_variable handed;
+    int drawn = 0;
+    int read = 0;
+    std::vector<int> seen;
+    std::thread reader([&] {
+        auto staging = buffer(device, 4);
+        for (int round = 1; round <= kRounds; ++round) {
+            {
+                std::unique_lock lock(mutex);
+                handed.wait(lock, [&] { return drawn >= round; });
+            }
+            auto commands = device->createCommandBuffer();
+            commands->copyImageToBuffer(target, QRect(0, 0, 1, 1), staging, 0);
+            commands->commit();
+            commands->waitUntilCompleted(10s);
+            std::lock_guard lock(mutex);
+            seen.push_back(static_cast<unsigned char const*>(staging->data())[2]);
+            read = round;
+            handed.notify_all();
+        }
+    });
+    for (int round = 1; round <= kRounds; ++round) {
+        // Red of 10 times the round, in a batch nobody on this thread commits.
+        batch.record().renderInto(target, std::array<float, 4>{float(round * 10) / 255.0f, 0.0f, 0.0f, 1.0f});
+        std::unique_lock lock(mutex);
+        drawn = round;
+        handed.notify_all();
+        handed.wait(lock, [&] { return read >= round; });
+    }
+    reader.join();
+    ASSERT_EQ(seen.size(), std::size_t(kRounds));
+    for (int round = 1; round <= kRounds; ++round) {
+        EXPECT_EQ(seen[std::size_t(round - 1)], round * 10) << "round " << round;
     }
 }

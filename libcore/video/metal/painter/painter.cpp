@@ -65,14 +65,11 @@ bool canDrawInto(Texture* target, QRectF const& targetRect)
 
 } // namespace
 
-void Painter::Impl::draw(PainterFunction* function, Texture* source, QRectF const& targetRect,
-                         QRectF const& sourceRect, QRect* affected)
+void Painter::Impl::draw(PainterFunction* function, Texture* source, QRectF const& targetRect, QRectF const& sourceRect,
+                         QRect* affected)
 {
     std::shared_ptr<CommandQueue> const queue = context ? context->commandQueue() : nullptr;
     if (!queue)
-        return;
-    std::shared_ptr<platform::metal::CommandBuffer> const buffer = queue->createBuffer();
-    if (!buffer)
         return;
 
     std::optional<std::array<float, 4>> clear;
@@ -82,21 +79,23 @@ void Painter::Impl::draw(PainterFunction* function, Texture* source, QRectF cons
                                      float(colour.alphaF())};
         target->setNeedClearing(false);
     }
-    platform::metal::RenderEncoder encoder = buffer->beginRender(target->nativeTexture(), clear);
-    encoder.setViewport(targetRect);
     function->setTargetSize(QSize(qRound(targetRect.width()), qRound(targetRect.height())));
-    encoder.setPipeline(function->pipeline());
-    if (source)
-        encoder.setFragmentTexture(0, source->nativeTexture());
-    function->setUniformValues(encoder);
-
+    std::shared_ptr<platform::metal::RenderPipeline> const& pipeline = function->pipeline();
     QRectF const textureRect = source ? textureRectOf(sourceRect, source->size()) : QRectF(0, 0, 1, 1);
     QRectF bounds;
-    function->encodeDrawing(encoder, QRectF(0, 0, 1, 1), textureRect, affected ? &bounds : nullptr);
+    {
+        // Into the context's batch: the draw joins the render pass of the draws into the same target before it.
+        platform::metal::CommandBatch::Recording recording = queue->batch().record();
+        platform::metal::RenderEncoder& encoder = recording.renderInto(target->nativeTexture(), clear);
+        encoder.setViewport(targetRect);
+        encoder.setPipeline(pipeline);
+        if (source)
+            encoder.setFragmentTexture(0, source->nativeTexture());
+        function->setUniformValues(encoder);
+        function->encodeDrawing(encoder, QRectF(0, 0, 1, 1), textureRect, affected ? &bounds : nullptr);
+    }
     if (affected)
         *affected = affectedPixels(bounds, targetRect);
-    encoder.end();
-    buffer->commit();
 }
 
 Painter::Painter(RenderContext* context, Texture* target) : d(std::make_unique<Impl>(context, target)) {}

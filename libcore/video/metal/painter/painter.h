@@ -16,8 +16,9 @@ class PainterFunction;
 class RenderContext;
 class Texture;
 
-// Draws textures, or noise, into one target texture: one render pass in one command buffer per draw, committed
-// without waiting, so that the queue keeps the draws in call order and each blends over the ones before it. The
+// Draws textures, or noise, into one target texture. The draws go into the context's batch (CommandQueue::batch),
+// where consecutive draws into one target share a render pass; the queue keeps them in call order, each blending
+// over the ones before it, and runs them once a read-back or another commit on the device commits the batch. The
 // first draw after the target was marked for clearing clears it with its clear colour.
 //
 // Threads: the video thread's.
@@ -35,8 +36,8 @@ public:
     // receives the target pixels drawn over.
     void drawFrame(Texture* source, QRectF const& targetRect, LayerTransform const& transform, QRect* affected);
     // The source rectangle (source pixels) of the source.
-    void drawFrame(Texture* source, QRectF const& targetRect, QRectF const& sourceRect,
-                   LayerTransform const& transform, QRect* affected);
+    void drawFrame(Texture* source, QRectF const& targetRect, QRectF const& sourceRect, LayerTransform const& transform,
+                   QRect* affected);
     // The filter, when given, may bring a noise function of its own.
     void drawNoise(QRectF const& targetRect, IPainterFilter* filter, QRect* affected);
     void resetOutputTexture(Texture* target);

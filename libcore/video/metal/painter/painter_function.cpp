@@ -109,9 +109,9 @@ QString PainterFunctionFrame::vertexShaderName() const
 QString PainterFunctionFrame::fragmentShaderName() const
 {
     if (!m_source)
-        return frameFragmentShaderName(false, false, false, 0);
-    return frameFragmentShaderName(true, m_source->useRoundedCorners(), m_source->useChromaKey(),
-                                   m_source->chromaKeyAlgorithm());
+        return frameFragmentShaderName(false, false, false, false, 0);
+    return frameFragmentShaderName(true, m_source->usePalette(), m_source->useRoundedCorners(),
+                                   m_source->useChromaKey(), m_source->chromaKeyAlgorithm());
 }
 
 void PainterFunctionFrame::setParameters(Parameters const& parameters)

@@ -131,15 +131,15 @@ QRect affectedPixels(QRectF const& bounds, QRectF const& targetRect)
 
 QRectF textureRectOf(QRectF const& sourceRect, QSize const& textureSize)
 {
-    if (!(sourceRect.width() > 0 && sourceRect.height() > 0) || textureSize.width() <= 0 ||
-        textureSize.height() <= 0)
+    if (!(sourceRect.width() > 0 && sourceRect.height() > 0) || textureSize.width() <= 0 || textureSize.height() <= 0)
         return QRectF(0, 0, 1, 1);
     qreal const w = textureSize.width();
     qreal const h = textureSize.height();
     return QRectF(sourceRect.x() / w, sourceRect.y() / h, sourceRect.width() / w, sourceRect.height() / h);
 }
 
-QString frameFragmentShaderName(bool hasSource, bool roundedCorners, bool chromaKey, int chromaKeyAlgorithm)
+QString frameFragmentShaderName(bool hasSource, bool palette, bool roundedCorners, bool chromaKey,
+                                int chromaKeyAlgorithm)
 {
     if (!hasSource)
         return QStringLiteral("samplingShader");
@@ -150,7 +150,10 @@ QString frameFragmentShaderName(bool hasSource, bool roundedCorners, bool chroma
     if (roundedCorners)
         return QStringLiteral("samplingShaderWithRoundedCorners");
     if (chromaKey)
-        return hsl ? QStringLiteral("samplingShaderWithChromakeyHSL") : QStringLiteral("samplingShaderWithChromakeyYUV");
+        return hsl ? QStringLiteral("samplingShaderWithChromakeyHSL")
+                   : QStringLiteral("samplingShaderWithChromakeyYUV");
+    if (palette)
+        return QStringLiteral("samplingShaderWithPalette");
     return QStringLiteral("samplingShader");
 }
 

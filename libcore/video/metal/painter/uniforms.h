@@ -1,6 +1,6 @@
 #pragma once
 
-// The blocks the painter's shaders read, laid out as the shaders declare them (std430 storage buffers: 32-bit
+// The blocks the painter's shaders read, laid out as the shaders declare them (std430 uniform buffers: 32-bit
 // fields, pairs aligned to 8), and the arithmetic that fills them. Nothing here touches the device.
 
 #include <QPointF>
@@ -147,8 +147,10 @@ QRectF textureRectOf(QRectF const& sourceRect, QSize const& textureSize);
 
 // ---- shader variants ----
 
-// Algorithm 0 is the YUV ellipsoid, any other HSL keying.
-QString frameFragmentShaderName(bool hasSource, bool roundedCorners, bool chromaKey, int chromaKeyAlgorithm);
+// Algorithm 0 is the YUV ellipsoid, any other HSL keying. The palette has a variant of its own only without rounded
+// corners and key, whose variants always apply it.
+QString frameFragmentShaderName(bool hasSource, bool palette, bool roundedCorners, bool chromaKey,
+                                int chromaKeyAlgorithm);
 QString noiseFragmentShaderName(bool hasSource, bool palette, bool roundedCorners);
 
 // Where the noise picture's bright band stands: -0.2 rising to just under 1.0 over every 3 seconds.

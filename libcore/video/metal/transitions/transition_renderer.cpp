@@ -69,11 +69,10 @@ void TransitionRenderer::run(transition::Type type, std::shared_ptr<media::IVide
     m_currentType = instance;
     instance->setProgress(progress);
 
-    std::shared_ptr<platform::metal::CommandBuffer> const buffer = m_commandQueue->createBuffer();
-    if (!buffer)
-        return;
-    platform::metal::RenderEncoder encoder =
-        buffer->beginRender(output->nativeTexture(), std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f});
+    // Into the context's batch, in a pass of its own that clears the output.
+    platform::metal::CommandBatch::Recording recording = m_commandQueue->batch().record();
+    platform::metal::RenderEncoder& encoder =
+        recording.renderInto(output->nativeTexture(), std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f});
     encoder.setPipeline(instance->pipeline());
     instance->setCanvasSize(output->size());
     encoder.setVertexBytes(0, kTransitionQuad, sizeof(kTransitionQuad));
@@ -84,8 +83,6 @@ void TransitionRenderer::run(transition::Type type, std::shared_ptr<media::IVide
         instance->setUniformValues(encoder, incoming, outgoing, 2);
         encoder.drawTriangleStrip(4);
     }
-    encoder.end();
-    buffer->commit();
 }
 
 } // namespace core::video::metal

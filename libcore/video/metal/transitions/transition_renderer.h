@@ -12,8 +12,8 @@ class RenderContext;
 class Texture;
 class TransitionType;
 
-// Draws the scene transitions of a Vulkan render context: one render pass a frame, in a command buffer of its own
-// that is committed without waiting, and ordered on the context's queue with the painters' buffers. The output is
+// Draws the scene transitions of a Vulkan render context: one render pass a frame, in the context's batch, ordered
+// there with the painters' draws. The output is
 // cleared to transparent black and gets one or two textured quads, as the type's object decides.
 //
 // Threads: the video thread only.

@@ -22,6 +22,7 @@ using core::media::IVideoSample;
 using core::media::TextureSample;
 using core::video::metal::BlurPainter;
 using core::video::metal::BlurRegion;
+using core::video::metal::kRegionsPerDraw;
 
 TEST(MetalBlurRegions, AreasAreCutToTheFrameAndTooSmallOnesLeftOut)
 {
@@ -85,6 +86,52 @@ protected:
     }
 
     std::unique_ptr<BlurPainter> m_painter;
+
+    // The painter's blur of the picture under the mask against the software blur's, pixel by pixel; the pixels of the
+    // areas that the blur moved from the picture's own.
+    int expectAsSoftware(QImage const& picture, std::list<QRectF> const& mask, char const* name)
+    {
+        m_painter->resetMask(mask);
+        auto frame = frameOf(picture);
+        auto const result = m_painter->applyBlur(frame);
+        EXPECT_NE(result, nullptr);
+        if (!result)
+            return 0;
+        EXPECT_NE(result.get(), frame.get());
+        QImage const gpu = readBack(result);
+
+        core::video::paint::Blur software;
+        software.resetMask(mask);
+        std::shared_ptr<IVideoSample> image = std::make_shared<core::media::ImageSample>(picture);
+        EXPECT_NE(software.applyBlur(image), nullptr);
+        QImage const cpu = static_cast<core::media::ImageSample*>(image.get())->image();
+
+        QString const folder = test_support::picturesFolder();
+        if (!folder.isEmpty()) {
+            QString const base = QString::fromLatin1(name);
+            test_support::keepPicture(gpu.convertToFormat(QImage::Format_ARGB32), folder, base + "_vulkan");
+            test_support::keepPicture(cpu.convertToFormat(QImage::Format_ARGB32), folder, base + "_software");
+            test_support::keepPicture(metal_transitions_gpu::difference(gpu, cpu), folder, base + "_difference");
+        }
+        std::vector<BlurRegion> const regions = BlurPainter::regionsFor(mask, picture.size());
+        int changed = 0;
+        int wrong = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                bool const inside = std::any_of(regions.begin(), regions.end(), [&](BlurRegion const& r) {
+                    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+                });
+                // The software blur rounds its averages by a step now and then; outside the areas both copy.
+                int const tolerance = inside ? 1 : 0;
+                if (metal_transitions_gpu::worstChannel(gpu.pixel(x, y), cpu.pixel(x, y)) > tolerance && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): "
+                                  << metal_transitions_gpu::near(gpu.pixel(x, y), cpu.pixel(x, y), tolerance).message();
+                if (inside && metal_transitions_gpu::worstChannel(gpu.pixel(x, y), picture.pixel(x, y)) > 8)
+                    ++changed;
+            }
+        EXPECT_EQ(wrong, 0);
+        return changed;
+    }
 };
 
 // Noise with a translucent corner: any blur moves nearly every pixel, and an average that left the premultiplied
@@ -111,45 +158,22 @@ TEST_F(MetalBlurPainter, TwoRegionsBlurAsTheSoftwareBlurs)
     // Two overlapping areas, the second one at the frame's corner, and one too narrow to blur.
     std::list<QRectF> const mask = {QRectF(0.1, 0.1, 0.5, 0.5), QRectF(0.4, 0.3, 0.7, 0.8),
                                     QRectF(0.0, 0.9, 0.04, 0.1)};
-    m_painter->resetMask(mask);
-    auto frame = frameOf(picture);
-    auto const result = m_painter->applyBlur(frame);
-    ASSERT_NE(result, nullptr);
-    ASSERT_NE(result.get(), frame.get());
-    QImage const gpu = readBack(result);
-
-    core::video::paint::Blur software;
-    software.resetMask(mask);
-    std::shared_ptr<IVideoSample> image = std::make_shared<core::media::ImageSample>(picture);
-    ASSERT_NE(software.applyBlur(image), nullptr);
-    QImage const cpu = static_cast<core::media::ImageSample*>(image.get())->image();
-
-    QString const folder = test_support::picturesFolder();
-    if (!folder.isEmpty()) {
-        test_support::keepPicture(gpu.convertToFormat(QImage::Format_ARGB32), folder, "blur_vulkan");
-        test_support::keepPicture(cpu.convertToFormat(QImage::Format_ARGB32), folder, "blur_software");
-        test_support::keepPicture(metal_transitions_gpu::difference(gpu, cpu), folder, "blur_difference");
-    }
-    std::vector<BlurRegion> const regions = BlurPainter::regionsFor(mask, picture.size());
-    ASSERT_EQ(regions.size(), 2u);
-    int changed = 0;
-    int wrong = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            bool const inside = std::any_of(regions.begin(), regions.end(), [&](BlurRegion const& r) {
-                return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-            });
-            // The software blur rounds its averages by a step now and then; outside the areas both copy.
-            int const tolerance = inside ? 1 : 0;
-            if (metal_transitions_gpu::worstChannel(gpu.pixel(x, y), cpu.pixel(x, y)) > tolerance && ++wrong <= 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << "): "
-                              << metal_transitions_gpu::near(gpu.pixel(x, y), cpu.pixel(x, y), tolerance).message();
-            if (inside && metal_transitions_gpu::worstChannel(gpu.pixel(x, y), picture.pixel(x, y)) > 8)
-                ++changed;
-        }
-    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(BlurPainter::regionsFor(mask, picture.size()).size(), 2u);
     // The blur did blur.
-    EXPECT_GT(changed, 1000);
+    EXPECT_GT(expectAsSoftware(picture, mask, "blur"), 1000);
+}
+
+// More areas than one draw takes are drawn in batches: a later batch keeps what an earlier one blurred outside its
+// own areas, and the last area still wins where it overlaps those of an earlier batch.
+TEST_F(MetalBlurPainter, MoreAreasThanOneDrawTakesBlurAsTheSoftwareBlurs)
+{
+    QImage const picture = noisePicture(64, 48);
+    std::list<QRectF> mask(kRegionsPerDraw - 1, QRectF(0.0, 0.0, 0.4, 0.4));
+    mask.push_back(QRectF(0.3, 0.3, 0.3, 0.3));
+    mask.insert(mask.end(), 100, QRectF(0.6, 0.5, 0.35, 0.45));
+    mask.push_back(QRectF(0.2, 0.2, 0.5, 0.5));
+    ASSERT_GT(BlurPainter::regionsFor(mask, picture.size()).size(), kRegionsPerDraw);
+    EXPECT_GT(expectAsSoftware(picture, mask, "blur_batches"), 1000);
 }
 
 TEST_F(MetalBlurPainter, WhatItHandsBack)

@@ -194,7 +194,7 @@ TEST(MetalLayerPainterState, RoundedCornersSwitchTheShaderVariants)
     EXPECT_TRUE(layer.useRoundedCorners());
 }
 
-TEST(MetalLayerPainterState, PaletteSwitchesTheNoiseVariantOnly)
+TEST(MetalLayerPainterState, PaletteSwitchesTheFrameAndNoiseVariants)
 {
     VideoLayerPainter layer(nullptr);
     Palette grey;
@@ -205,7 +205,7 @@ TEST(MetalLayerPainterState, PaletteSwitchesTheNoiseVariantOnly)
         Palette palette;
         bool disableIfUnused;
         bool used;
-        bool noiseRebuild;
+        bool rebuild;
     };
     // One after the other on the same layer.
     Step const steps[] = {
@@ -220,10 +220,13 @@ TEST(MetalLayerPainterState, PaletteSwitchesTheNoiseVariantOnly)
         clearMarks(layer);
         layer.processPalette(s.palette, s.disableIfUnused);
         EXPECT_EQ(layer.usePalette(), s.used) << s.name;
-        EXPECT_EQ(marked(layer.drawNoiseFunction()), s.noiseRebuild) << s.name;
-        // Frames bind a palette always: their variant does not change with it.
-        EXPECT_FALSE(marked(layer.drawFrameFunction())) << s.name;
+        EXPECT_EQ(marked(layer.drawNoiseFunction()), s.rebuild) << s.name;
+        EXPECT_EQ(marked(layer.drawFrameFunction()), s.rebuild) << s.name;
+        ASSERT_NE(layer.drawFrameFunction(), nullptr) << s.name;
         ASSERT_NE(layer.drawNoiseFunction(), nullptr) << s.name;
+        EXPECT_EQ(layer.drawFrameFunction()->fragmentShaderName().toStdString(),
+                  s.used ? "samplingShaderWithPalette" : "samplingShader")
+            << s.name;
         EXPECT_EQ(layer.drawNoiseFunction()->fragmentShaderName().toStdString(),
                   s.used ? "fragmentShaderNoiseWithPalette" : "fragmentShaderNoise")
             << s.name;

@@ -94,50 +94,111 @@ TEST(MetalPainterMatrix, PlacesTurnsFlipsAndScalesThePicture)
     };
     Case const cases[] = {
         {"same size", {64, 32}, {64, 32}, transformWith(0, false, false, ScaleBehavior::Fit), {0, 0, 64, 32}, {0, 0}},
-        {"fit letterboxes", {64, 48}, {64, 32}, transformWith(0, false, false, ScaleBehavior::Fit), {0, 8, 64, 32},
+        {"fit letterboxes",
+         {64, 48},
+         {64, 32},
+         transformWith(0, false, false, ScaleBehavior::Fit),
+         {0, 8, 64, 32},
          {0, 8}},
-        {"fit pillarboxes", {64, 32}, {32, 32}, transformWith(0, false, false, ScaleBehavior::Fit), {16, 0, 32, 32},
+        {"fit pillarboxes",
+         {64, 32},
+         {32, 32},
+         transformWith(0, false, false, ScaleBehavior::Fit),
+         {16, 0, 32, 32},
          {16, 0}},
         // Clockwise on screen: the top-left corner goes to the top right, the bottom right, the bottom left.
-        {"quarter turn", {1280, 720}, {1280, 720}, transformWith(1, false, false, ScaleBehavior::Fit),
-         {437.5, 0, 405, 720}, {842.5, 0}},
-        {"half turn", {64, 32}, {64, 32}, transformWith(2, false, false, ScaleBehavior::Fit), {0, 0, 64, 32},
-         {64, 32}},
-        {"three quarters", {64, 64}, {64, 32}, transformWith(3, false, false, ScaleBehavior::Fit), {16, 0, 32, 64},
+        {"quarter turn",
+         {1280, 720},
+         {1280, 720},
+         transformWith(1, false, false, ScaleBehavior::Fit),
+         {437.5, 0, 405, 720},
+         {842.5, 0}},
+        {"half turn", {64, 32}, {64, 32}, transformWith(2, false, false, ScaleBehavior::Fit), {0, 0, 64, 32}, {64, 32}},
+        {"three quarters",
+         {64, 64},
+         {64, 32},
+         transformWith(3, false, false, ScaleBehavior::Fit),
+         {16, 0, 32, 64},
          {16, 64}},
-        {"-1 counts as 3", {64, 64}, {64, 32}, transformWith(-1, false, false, ScaleBehavior::Fit), {16, 0, 32, 64},
+        {"-1 counts as 3",
+         {64, 64},
+         {64, 32},
+         transformWith(-1, false, false, ScaleBehavior::Fit),
+         {16, 0, 32, 64},
          {16, 64}},
-        {"5 counts as 1", {64, 64}, {64, 32}, transformWith(5, false, false, ScaleBehavior::Fit), {16, 0, 32, 64},
+        {"5 counts as 1",
+         {64, 64},
+         {64, 32},
+         transformWith(5, false, false, ScaleBehavior::Fit),
+         {16, 0, 32, 64},
          {48, 0}},
-        {"horizontal flip", {64, 32}, {64, 32}, transformWith(0, true, false, ScaleBehavior::Fit), {0, 0, 64, 32},
+        {"horizontal flip",
+         {64, 32},
+         {64, 32},
+         transformWith(0, true, false, ScaleBehavior::Fit),
+         {0, 0, 64, 32},
          {64, 0}},
-        {"vertical flip", {64, 32}, {64, 32}, transformWith(0, false, true, ScaleBehavior::Fit), {0, 0, 64, 32},
+        {"vertical flip",
+         {64, 32},
+         {64, 32},
+         transformWith(0, false, true, ScaleBehavior::Fit),
+         {0, 0, 64, 32},
          {0, 32}},
         // The flips mirror the screen, after the turn.
-        {"quarter turn, flipped", {64, 64}, {64, 32}, transformWith(1, true, false, ScaleBehavior::Fit),
-         {16, 0, 32, 64}, {16, 0}},
-        {"stretch", {64, 48}, {16, 16}, transformWith(0, false, false, ScaleBehavior::Stretch), {0, 0, 64, 48},
-         {0, 0}},
-        {"fill, centred", {64, 32}, {128, 32}, transformWith(0, false, false, ScaleBehavior::Fill), {-32, 0, 128, 32},
+        {"quarter turn, flipped",
+         {64, 64},
+         {64, 32},
+         transformWith(1, true, false, ScaleBehavior::Fit),
+         {16, 0, 32, 64},
+         {16, 0}},
+        {"stretch", {64, 48}, {16, 16}, transformWith(0, false, false, ScaleBehavior::Stretch), {0, 0, 64, 48}, {0, 0}},
+        {"fill, centred",
+         {64, 32},
+         {128, 32},
+         transformWith(0, false, false, ScaleBehavior::Fill),
+         {-32, 0, 128, 32},
          {-32, 0}},
-        {"fill, left aligned", {64, 32}, {128, 32},
-         transformWith(0, false, false, ScaleBehavior::Fill, 1.0f, QPointF(0, 0.5)), {0, 0, 128, 32}, {0, 0}},
-        {"fill, right aligned", {64, 32}, {128, 32},
-         transformWith(0, false, false, ScaleBehavior::Fill, 1.0f, QPointF(1, 0.5)), {-64, 0, 128, 32}, {-64, 0}},
+        {"fill, left aligned",
+         {64, 32},
+         {128, 32},
+         transformWith(0, false, false, ScaleBehavior::Fill, 1.0f, QPointF(0, 0.5)),
+         {0, 0, 128, 32},
+         {0, 0}},
+        {"fill, right aligned",
+         {64, 32},
+         {128, 32},
+         transformWith(0, false, false, ScaleBehavior::Fill, 1.0f, QPointF(1, 0.5)),
+         {-64, 0, 128, 32},
+         {-64, 0}},
         // An axis that does not overflow stays centred whatever the alignment.
-        {"fit ignores the alignment", {64, 48}, {64, 32},
-         transformWith(0, false, false, ScaleBehavior::Fit, 1.0f, QPointF(0, 0)), {0, 8, 64, 32}, {0, 8}},
-        {"zoom 2, top aligned", {64, 32}, {64, 32},
-         transformWith(0, false, false, ScaleBehavior::Fit, 2.0f, QPointF(0.5, 0)), {-32, 0, 128, 64}, {-32, 0}},
-        {"fit by height", {64, 32}, {32, 64}, transformWith(0, false, false, ScaleBehavior::FitByHeight),
-         {24, 0, 16, 32}, {24, 0}},
-        {"fit by width", {64, 32}, {32, 64}, transformWith(0, false, false, ScaleBehavior::FitByWidth),
-         {0, -48, 64, 128}, {0, -48}},
+        {"fit ignores the alignment",
+         {64, 48},
+         {64, 32},
+         transformWith(0, false, false, ScaleBehavior::Fit, 1.0f, QPointF(0, 0)),
+         {0, 8, 64, 32},
+         {0, 8}},
+        {"zoom 2, top aligned",
+         {64, 32},
+         {64, 32},
+         transformWith(0, false, false, ScaleBehavior::Fit, 2.0f, QPointF(0.5, 0)),
+         {-32, 0, 128, 64},
+         {-32, 0}},
+        {"fit by height",
+         {64, 32},
+         {32, 64},
+         transformWith(0, false, false, ScaleBehavior::FitByHeight),
+         {24, 0, 16, 32},
+         {24, 0}},
+        {"fit by width",
+         {64, 32},
+         {32, 64},
+         transformWith(0, false, false, ScaleBehavior::FitByWidth),
+         {0, -48, 64, 128},
+         {0, -48}},
     };
     for (Case const& c : cases) {
         QRectF const target(QPointF(100, 50), c.target);
-        Placed const placed =
-            place(metal::frameMatrix(target, QRectF(QPointF(7, 3), c.source), c.transform), c.target);
+        Placed const placed = place(metal::frameMatrix(target, QRectF(QPointF(7, 3), c.source), c.transform), c.target);
         EXPECT_TRUE(near(placed.rect, c.rect)) << c.name << ": " << text(placed.rect);
         EXPECT_TRUE(near(placed.topLeftCorner, c.topLeftCorner))
             << c.name << ": (" << placed.topLeftCorner.x() << ", " << placed.topLeftCorner.y() << ")";
@@ -164,16 +225,28 @@ TEST(MetalPainterMatrix, AffectedPixelsOfADraw)
         QRect affected;
     };
     Case const cases[] = {
-        {"unscaled picture in a part of the frame", {100, 50, 640, 360}, {0, 0, 640, 360}, LayerTransform(),
+        {"unscaled picture in a part of the frame",
+         {100, 50, 640, 360},
+         {0, 0, 640, 360},
+         LayerTransform(),
          QRect(QPoint(100, 50), QPoint(739, 409))},
-        {"quarter turn, centred 405 x 720", {0, 0, 1280, 720}, {0, 0, 1280, 720},
-         transformWith(1, false, false, ScaleBehavior::Fit), QRect(QPoint(438, 0), QPoint(842, 719))},
+        {"quarter turn, centred 405 x 720",
+         {0, 0, 1280, 720},
+         {0, 0, 1280, 720},
+         transformWith(1, false, false, ScaleBehavior::Fit),
+         QRect(QPoint(438, 0), QPoint(842, 719))},
         {"letterboxed", {0, 0, 64, 48}, {0, 0, 64, 32}, LayerTransform(), QRect(0, 8, 64, 32)},
         // An overflowing picture covers the target rectangle and no more, wherever its alignment puts it.
-        {"zoomed and aligned", {10, 20, 64, 32}, {0, 0, 64, 32},
-         transformWith(0, false, false, ScaleBehavior::Fit, 3.0f, QPointF(0, 1)), QRect(10, 20, 64, 32)},
-        {"fraction of a pixel", {10.4, 20.6, 30.2, 10.2}, {0, 0, 30, 10}, transformWith(0, false, false,
-         ScaleBehavior::Stretch), QRect(QPoint(10, 21), QPoint(40, 30))},
+        {"zoomed and aligned",
+         {10, 20, 64, 32},
+         {0, 0, 64, 32},
+         transformWith(0, false, false, ScaleBehavior::Fit, 3.0f, QPointF(0, 1)),
+         QRect(10, 20, 64, 32)},
+        {"fraction of a pixel",
+         {10.4, 20.6, 30.2, 10.2},
+         {0, 0, 30, 10},
+         transformWith(0, false, false, ScaleBehavior::Stretch),
+         QRect(QPoint(10, 21), QPoint(40, 30))},
     };
     for (Case const& c : cases) {
         metal::TransformMatrix const m = metal::frameMatrix(c.targetRect, c.sourceRect, c.transform);
@@ -192,10 +265,8 @@ TEST(MetalPainterMatrix, TextureRectangleOfASourceRectangle)
         QRectF expected;
     };
     Case const cases[] = {
-        {{0, 0, 64, 32}, {64, 32}, {0, 0, 1, 1}},
-        {{16, 8, 32, 16}, {64, 32}, {0.25, 0.25, 0.5, 0.5}},
-        {{0, 0, 0, 0}, {64, 32}, {0, 0, 1, 1}},
-        {{5, 5, -10, 10}, {64, 32}, {0, 0, 1, 1}},
+        {{0, 0, 64, 32}, {64, 32}, {0, 0, 1, 1}}, {{16, 8, 32, 16}, {64, 32}, {0.25, 0.25, 0.5, 0.5}},
+        {{0, 0, 0, 0}, {64, 32}, {0, 0, 1, 1}},   {{5, 5, -10, 10}, {64, 32}, {0, 0, 1, 1}},
         {{5, 5, 10, 10}, {0, 0}, {0, 0, 1, 1}},
     };
     for (Case const& c : cases)
@@ -207,24 +278,28 @@ TEST(MetalPainterShaders, VariantForEveryEffectCombination)
     struct FrameCase
     {
         bool source;
+        bool palette;
         bool rounded;
         bool key;
         int algorithm;
         char const* name;
     };
     FrameCase const frames[] = {
-        {false, true, true, 1, "samplingShader"},
-        {true, false, false, 1, "samplingShader"},
-        {true, false, false, 0, "samplingShader"},
-        {true, true, false, 0, "samplingShaderWithRoundedCorners"},
-        {true, false, true, 1, "samplingShaderWithChromakeyHSL"},
-        {true, false, true, 0, "samplingShaderWithChromakeyYUV"},
-        {true, false, true, 7, "samplingShaderWithChromakeyHSL"},
-        {true, true, true, 1, "samplingShaderWithRoundedCornersAndChromakeyHSL"},
-        {true, true, true, 0, "samplingShaderWithRoundedCornersAndChromakeyYUV"},
+        {false, true, true, true, 1, "samplingShader"},
+        {true, false, false, false, 1, "samplingShader"},
+        {true, false, false, false, 0, "samplingShader"},
+        {true, true, false, false, 0, "samplingShaderWithPalette"},
+        {true, false, true, false, 0, "samplingShaderWithRoundedCorners"},
+        {true, true, true, false, 0, "samplingShaderWithRoundedCorners"},
+        {true, false, false, true, 1, "samplingShaderWithChromakeyHSL"},
+        {true, true, false, true, 0, "samplingShaderWithChromakeyYUV"},
+        {true, false, false, true, 7, "samplingShaderWithChromakeyHSL"},
+        {true, false, true, true, 1, "samplingShaderWithRoundedCornersAndChromakeyHSL"},
+        {true, true, true, true, 0, "samplingShaderWithRoundedCornersAndChromakeyYUV"},
     };
     for (FrameCase const& c : frames)
-        EXPECT_EQ(metal::frameFragmentShaderName(c.source, c.rounded, c.key, c.algorithm).toStdString(), c.name);
+        EXPECT_EQ(metal::frameFragmentShaderName(c.source, c.palette, c.rounded, c.key, c.algorithm).toStdString(),
+                  c.name);
 
     struct NoiseCase
     {

@@ -1,6 +1,8 @@
 #version 450
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
 // One premultiplied colour from the fragment bytes of index 1, so that a shift in the bindings shows.
-layout(std430, binding = 5) readonly buffer Colour
+layout(std430, binding = 5) uniform Colour
 {
     vec4 colour;
 };

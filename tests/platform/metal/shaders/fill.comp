@@ -1,7 +1,9 @@
 #version 450
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
 // Fills the rectangle of the bytes of index 0 of the storage image of index 0 with x, y and the bytes' colour.
 layout(local_size_x = 8, local_size_y = 8) in;
-layout(std430, binding = 0) readonly buffer Fill
+layout(std430, binding = 0) uniform Fill
 {
     ivec2 origin;
     ivec2 size;

@@ -1,8 +1,10 @@
 #version 450
-// Vertices from the vertex bytes of index 0: clip position and texture coordinate, one vec4 each.
-layout(std430, binding = 0) readonly buffer Vertices
+// Lets uniform blocks take the std430 layout (the device enables it as uniformBufferStandardLayout).
+#extension GL_EXT_scalar_block_layout : require
+// The four vertices of a strip from the vertex bytes of index 0: clip position and texture coordinate, one vec4 each.
+layout(std430, binding = 0) uniform Vertices
 {
-    vec4 vertices[];
+    vec4 vertices[4];
 };
 layout(location = 0) out vec2 coordinate;
 
