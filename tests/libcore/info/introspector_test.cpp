@@ -6,7 +6,6 @@
 #include "libcore/audio/player/playlist.h"
 #include "libcore/audio/sources/i_player.h"
 #include "libcore/info/introspector.h"
-#include "libcore/misc/storage_location.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/chromakey/chromakey.h"
@@ -28,6 +27,7 @@
 #include "tests/support/engine_root.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/title_packages.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,25 +122,12 @@ private:
     std::vector<int> m_objectGaps;
 };
 
-// The program's built-in title designs, where the engine root's title files look for them.
-void installTitlePackages()
-{
-    QDir const built(qEnvironmentVariable("VZ_TITLE_PACKAGES"));
-    ASSERT_TRUE(built.exists()) << "no built-in title packages in " << built.path().toStdString();
-    QString const storage = core::misc::lowerThirdStorage();
-    ASSERT_TRUE(QDir().mkpath(storage));
-    for (QString const& name : built.entryList({QStringLiteral("*.vzlt2")}, QDir::Files)) {
-        QFile::remove(storage + name);
-        ASSERT_TRUE(QFile::copy(built.filePath(name), storage + name)) << name.toStdString();
-    }
-}
-
 class IntrospectorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(installTitlePackages());
+        ASSERT_NO_FATAL_FAILURE(test_support::installTitlePackages());
         m_root = std::make_unique<test_support::Root>();
         m_introspector = std::make_unique<Introspector>(m_root->root.get());
     }

@@ -63,6 +63,9 @@ struct CurlRequest
     std::function<std::vector<char>(std::string const& path, std::size_t limit)> call;
 };
 
+// The slowly sent body of the stall test.
+std::size_t const kTrickleBytes = 6500;
+
 class CurlLimitsTest : public ::testing::Test
 {
 protected:
@@ -71,7 +74,10 @@ protected:
         scripted_ = new test_support::ScriptedHttpServer();
         nginx_ = new test_support::NginxServer(scripted_->proxyLocations() +
                                                "location = /trickle.bin { limit_rate 1000; }\n");
-        std::ofstream(nginx_->root() / "trickle.bin", std::ios::binary) << std::string(4500, 'r');
+        // nginx paces by whole seconds of its clock, counted from the second the request came in: a body of n
+        // kilobytes at 1000 bytes a second may end anywhere from n - 2 to n - 1 seconds after the request. At 6500
+        // bytes that is 4.5 s or more, past the stall limit of 3 s that the slow body must outlast.
+        std::ofstream(nginx_->root() / "trickle.bin", std::ios::binary) << std::string(kTrickleBytes, 'r');
     }
     static void TearDownTestSuite()
     {
@@ -163,7 +169,7 @@ TEST_F(CurlLimitsTest, AStallEndsTheRequestInTimeAndASlowBodyArrives)
          8000, 0},
         {"stalled post", [] { return curl::post(nginx_->url("/scripted/stall/1024"), "a=1"); }, "Connection error",
          3000, 8000, 0},
-        {"slow get", [] { return curl::loadDataFromUrl(nginx_->url("/trickle.bin")); }, "", 3500, 60000, 4500},
+        {"slow get", [] { return curl::loadDataFromUrl(nginx_->url("/trickle.bin")); }, "", 3500, 60000, kTrickleBytes},
     };
     // All at once, to keep the test short.
     std::vector<std::future<std::pair<CurlOutcome, long long>>> runs;

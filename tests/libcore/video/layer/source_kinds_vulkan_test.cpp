@@ -11,7 +11,6 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/media/ip_camera/connector.h"
 #include "libcore/media/ndi/find/explorer.h"
-#include "libcore/misc/storage_location.h"
 #include "libcore/network/http.h"
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/settings.h"
@@ -63,12 +62,11 @@
 #include "tests/support/stepped_overlay_clock.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/title_packages.h"
 #include "tests/support/x_test_display.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSettings>
@@ -702,14 +700,7 @@ void addClock(Pair const&, Box& box)
 void prepareTitles(Pair const& pair)
 {
     {
-        QDir const built(qEnvironmentVariable("VZ_TITLE_PACKAGES"));
-        ASSERT_TRUE(built.exists()) << "no built-in title packages in " << built.path().toStdString();
-        QString const storage = core::misc::lowerThirdStorage();
-        ASSERT_TRUE(QDir().mkpath(storage));
-        for (QString const& name : built.entryList({QStringLiteral("*.vzlt2")}, QDir::Files)) {
-            QFile::remove(storage + name);
-            ASSERT_TRUE(QFile::copy(built.filePath(name), storage + name)) << name.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(test_support::installTitlePackages());
         auto const files = std::make_shared<core::video::lower_third::TitleFilesManager>(nullptr);
         ASSERT_TRUE(files->getInfoForNewTitle().isValid()) << "the built-in packages did not load";
         pair.vulkan.core.setTitleFiles(files);

@@ -3,7 +3,6 @@
 // agree, and the preview shows the selection frame around the title on air.
 
 #include "libcore/media/image_sample.h"
-#include "libcore/misc/storage_location.h"
 #include "libcore/video/box/box.h"
 #include "libcore/video/gl/context_registry.h"
 #include "libcore/video/gl/factory.h"
@@ -17,11 +16,10 @@
 #include "tests/libcore/video/box/box_test_support.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/support/title_packages.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QPainter>
@@ -90,15 +88,7 @@ class TitleComposition : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The built-in packages the build made, where the program keeps them.
-        QDir const built(qEnvironmentVariable("VZ_TITLE_PACKAGES"));
-        ASSERT_TRUE(built.exists()) << "no built-in title packages in " << built.path().toStdString();
-        QString const storage = core::misc::lowerThirdStorage();
-        ASSERT_TRUE(QDir().mkpath(storage));
-        for (QString const& name : built.entryList({QStringLiteral("*.vzlt2")}, QDir::Files)) {
-            QFile::remove(storage + name);
-            ASSERT_TRUE(QFile::copy(built.filePath(name), storage + name)) << name.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(test_support::installTitlePackages());
         m_files = std::make_shared<lower_third::TitleFilesManager>(nullptr);
         ASSERT_TRUE(m_files->getInfoForNewTitle().isValid()) << "the built-in packages did not load";
 
@@ -222,8 +212,8 @@ TEST_F(TitleComposition, TheTitleOnAirIsComposedAlikeOnBothBackEnds)
         for (int x = 0; x < cpu.width(); ++x) {
             QRgb const p = cpu.pixel(x, y);
             QRgb const q = gpu.pixel(x, y);
-            int const d = std::max(
-                {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            int const d =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             largest = std::max(largest, d);
             far += d > kPixelTolerance;
         }
