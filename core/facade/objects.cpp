@@ -81,8 +81,34 @@ public:
         return boxes ? boxes->mouseManager() : nullptr;
     }
 
-    // The living object of the ID, else null.
-    ObjectPtr find(int objectId) const { return ids.find(objectId); }
+    // The object of the ID while a scene or the global box holds it, else null. An object taken out of its scene
+    // can live on for a moment in a frame the video thread is drawing; it is no longer there to act on.
+    ObjectPtr find(int objectId) const
+    {
+        ObjectPtr const object = ids.find(objectId);
+        return object && sceneHolding(object) >= 0 ? object : nullptr;
+    }
+
+    // The ID of the scene (or of the global box) that holds the object, -1 when none does.
+    int sceneHolding(ObjectPtr const& object) const
+    {
+        core::video::box::ICollection* const boxes = collection();
+        if (!boxes)
+            return -1;
+        auto const holds = [&](core::video::box::IBox* box) {
+            if (!box)
+                return false;
+            std::vector<ObjectPtr> const held = box->objects();
+            return std::find(held.begin(), held.end(), object) != held.end();
+        };
+        int found = -1;
+        for (int const sceneId : boxes->allBoxIDs())
+            if (core::video::box::IBox* const box = boxes->boxByID(sceneId); holds(box))
+                found = sceneId;
+        if (found < 0 && holds(boxes->globalBox()))
+            found = boxes->globalBox()->id();
+        return found;
+    }
 
     // The object's ID, handed out now if it has none. An entry whose object is gone is dropped when its address
     // comes back for another object: that one gets a new ID.
@@ -498,20 +524,7 @@ ObjectInfo Objects::Impl::info(ObjectPtr const& object)
 {
     ObjectInfo made;
     made.id = idOf(object);
-    core::video::box::ICollection* const boxes = collection();
-    if (boxes) {
-        auto const holds = [&](core::video::box::IBox* box) {
-            if (!box)
-                return false;
-            std::vector<ObjectPtr> const held = box->objects();
-            return std::find(held.begin(), held.end(), object) != held.end();
-        };
-        for (int const sceneId : boxes->allBoxIDs())
-            if (core::video::box::IBox* const box = boxes->boxByID(sceneId); holds(box))
-                made.sceneId = sceneId;
-        if (made.sceneId < 0 && holds(boxes->globalBox()))
-            made.sceneId = boxes->globalBox()->id();
-    }
+    made.sceneId = sceneHolding(object);
     made.name = object->name();
     made.kind = kindOf(object->type());
     made.visible = object->isVisible();

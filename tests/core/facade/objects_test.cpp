@@ -180,7 +180,10 @@ TEST_F(ObjectsFacade, ObjectCommandsReachTheObjectAndUnknownIdsAreRefused)
     auto const text = addObject(IObjectItem::Type::Text);
     QSharedPointer<IObjectItem> other = addObject(IObjectItem::Type::Text);
     auto const title = addObject(IObjectItem::Type::Title);
-    ASSERT_TRUE(text && other && title);
+    auto const held = addObject(IObjectItem::Type::Text);
+    ASSERT_TRUE(text && other && title && held);
+    controller()->selectObject(held);
+    int const heldId = objects.selection().objectId;
     controller()->selectObject(text);
     int const textId = objects.selection().objectId;
     controller()->selectObject(title);
@@ -202,19 +205,31 @@ TEST_F(ObjectsFacade, ObjectCommandsReachTheObjectAndUnknownIdsAreRefused)
     int const goneId = objects.selection().objectId;
     controller()->selectObject(text);
     ASSERT_TRUE(deleteAndLetGo(other));
+    // Taken out of its scene while something else still holds it, as a frame being drawn does for a moment.
+    box->objectList()->deleteObject(held);
+    ASSERT_EQ(controller()->selectedObject(), text);
 
     struct Row
     {
         char const* name;
         int id;
     };
-    Row const rows[] = {{"no object", 0}, {"negative", -1}, {"never handed out", 1 << 20}, {"gone", goneId}};
+    Row const rows[] = {{"no object", 0},
+                        {"negative", -1},
+                        {"never handed out", 1 << 20},
+                        {"gone", goneId},
+                        {"taken out of its scene, still alive", heldId}};
     for (Row const& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(objects.setObjectVisible(row.id, false));
         EXPECT_FALSE(objects.isObjectVisible(row.id));
         EXPECT_FALSE(objects.prepareLowerThird(row.id));
+        EXPECT_FALSE(objects.selectObject(row.id));
+        EXPECT_FALSE(objects.editObject(row.id));
+        EXPECT_FALSE(objects.removeObject(row.id));
+        EXPECT_EQ(controller()->selectedObject(), text) << "the selection stays";
     }
+    EXPECT_TRUE(held->isVisible());
     EXPECT_TRUE(text->isVisible());
     EXPECT_EQ(title->isVisible(), titleVisible);
 }
