@@ -45,7 +45,12 @@ CommandQueue::~CommandQueue() = default;
 
 std::shared_ptr<platform::metal::CommandBuffer> CommandQueue::createBuffer() const
 {
-    auto buffer = m_device->createCommandBuffer();
+    return createBufferOn(*m_device);
+}
+
+std::shared_ptr<platform::metal::CommandBuffer> CommandQueue::createBufferOn(platform::metal::Device& device)
+{
+    auto buffer = device.createCommandBuffer();
     logFailure(*buffer);
     return buffer;
 }

@@ -25,6 +25,8 @@ public:
 
     // A new buffer whose completion logs its error, if any.
     std::shared_ptr<platform::metal::CommandBuffer> createBuffer() const;
+    // The same for a holder of the device that has no context's queue (a texture uploading its pixels).
+    static std::shared_ptr<platform::metal::CommandBuffer> createBufferOn(platform::metal::Device& device);
     // The context's batch, whose buffers log their errors as createBuffer's do.
     platform::metal::CommandBatch& batch() const;
     platform::metal::Device& device() const;

@@ -127,7 +127,7 @@ bool Texture::setData(void const* bytes, unsigned long length)
     }
     std::memcpy(staging->data(), bytes, needed);
     // Queued, not waited for: every later command buffer of the device sees the pixels.
-    auto buffer = CommandQueue(m_device).createBuffer();
+    auto buffer = CommandQueue::createBufferOn(*m_device);
     buffer->copyBufferToImage(staging, 0, std::uint32_t(size.width()), m_image, QRect(QPoint(0, 0), size));
     buffer->keepAlive(staging);
     buffer->keepAlive(m_image);
