@@ -662,8 +662,6 @@ struct Kind
     std::function<void(Pair const&, Box&)> overBox = nullptr;
     // What the engines need before the boxes are made.
     std::function<void(Pair const&)> prepare = nullptr;
-    // Why the kind cannot be compared yet; the row is skipped with it.
-    char const* notYet = nullptr;
 };
 
 // A box's overlays are painted by the processor into the box's picture on every back-end, on Vulkan once the
@@ -774,6 +772,8 @@ QImage composeSettled(Box& box, core::video::render::IContext* context)
 //   matrix or range is more than 8 levels off on their saturated colours.
 // - A text, a clock and a title are painted by the same processor code into the same pixels on both back-ends (the
 //   plain colour of the layer under them is exact): exact.
+// The effects of a box's stack, the face mask among them, are compared on the three back-ends by the live
+// composition test of the effects.
 Kind const kinds[] = {
     {"colour", [](Pair const& pair) { showColour(pair, QColor(200, 60, 20)); }, 0, 0.0},
     {"translucent_colour", [](Pair const& pair) { showColour(pair, QColor(200, 60, 20, 128)); }, 1, 0.0},
@@ -789,10 +789,6 @@ Kind const kinds[] = {
     {"text", nullptr, 0, 0.0, addText},
     {"clock", nullptr, 0, 0.0, addClock},
     {"title", nullptr, 0, 0.0, addTitle, prepareTitles},
-    {"face_mask", nullptr, 0, 0.0, nullptr, nullptr,
-     "the face mask's renderer draws the mask with an OpenGL context current on the drawing thread; the Vulkan "
-     "engine's video thread has none (nor has the software one's), so the effect paints its grounds only and leaves "
-     "the mask out on both"},
 };
 
 void PrintTo(Kind const& kind, std::ostream* out)
@@ -870,8 +866,6 @@ protected:
 TEST_P(SourceKindsVulkan, TheLayerShowsWhatTheSoftwareBackEndShows)
 {
     Kind const kind = GetParam();
-    if (kind.notYet)
-        GTEST_SKIP() << kind.notYet;
     QImage software;
     QImage vulkan;
     if (kind.overBox) {

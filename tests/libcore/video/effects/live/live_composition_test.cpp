@@ -14,15 +14,18 @@
 #include "libcore/video/gl/factory.h"
 #include "libcore/video/gl/offscreen_context.h"
 #include "libcore/video/gl/video_thread_gl_context.h"
+#include "libcore/video/metal/render_engine.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/render/cpu_context.h"
+#include "platform/metal/device.h"
 #include "tests/libcore/video/box/box_test_support.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/support/vulkan_env.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -36,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -216,6 +220,12 @@ protected:
         ASSERT_TRUE(m_gl->makeCurrent());
         // The video thread's context, which the face mask draws with on either back-end.
         core::video::opengl::VideoThreadGlContext::initializeInstance(m_gl->context());
+        // The Vulkan box on lavapipe under the validation layer, its effects drawn into the frame read back.
+        test_support::setUpVulkan();
+        m_vulkan = core::video::metal::createRenderEngine(QString());
+        ASSERT_TRUE(m_vulkan) << "no Vulkan engine on lavapipe";
+        m_vulkanContext = m_vulkan->createContext(0);
+        ASSERT_TRUE(m_vulkanContext);
         m_packages = live_scene::makePackages(m_folder);
         m_picture = QString::fromStdString((m_folder.path() / "face.png").string());
         ASSERT_TRUE(live_scene::scenePicture(GetParam().size).save(m_picture));
@@ -225,8 +235,10 @@ protected:
     {
         if (m_gl)
             m_gl->makeCurrent();
-        m_scenes[0].box.reset();
-        m_scenes[1].box.reset();
+        for (Scene& scene : m_scenes)
+            scene.box.reset();
+        m_vulkanContext.reset();
+        m_vulkan.reset();
         core::video::opengl::VideoThreadGlContext::deinitializeInstance();
         m_gl.reset();
         core::gl::unregisterContext(QThread::currentThread());
@@ -244,20 +256,34 @@ protected:
         return scene.box->render(nullptr, GetParam().size, GetParam().size, scene.context, false);
     }
 
+    // A frame that shows what the scene holds now. The Vulkan box reads back the frame before the one it is given
+    // (one frame in flight, as on the video thread), so there the device finishes that one first and the box
+    // renders again.
+    std::shared_ptr<core::media::ImageSample> renderCurrent(Scene& scene)
+    {
+        if (scene.context != m_vulkanContext.get())
+            return render(scene);
+        render(scene);
+        if (auto const* const engine = dynamic_cast<core::video::metal::RenderEngine const*>(m_vulkan.get()))
+            engine->device()->waitIdle();
+        return render(scene);
+    }
+
     // The box with the layer, its picture composed once before the effects come.
     void makeScene(Scene& scene, char const* name, core::video::RenderType type, core::video::render::IContext* context)
     {
         scene.name = name;
         scene.core = std::make_unique<TestCore>(GetParam().size);
         scene.core->m_renderType = type;
-        scene.core->m_uiContext = type == core::video::RenderType::OpenGL ? m_gl.get() : nullptr;
+        // The sources of a GPU box make their textures with the back-end's context.
+        scene.core->m_uiContext = type == core::video::RenderType::Software ? nullptr : context;
         scene.context = context;
         scene.box = std::make_unique<Box>(scene.core.get(), false, false, nullptr, nullptr);
         if (scene.box->layerCount() < 1) {
             ASSERT_TRUE(scene.box->createLayer());
         }
         layer_draw_support::showPictureFile(*scene.box->layers().front()->player(), m_picture);
-        auto const sample = render(scene);
+        auto const sample = renderCurrent(scene);
         ASSERT_TRUE(sample);
         ASSERT_EQ(sample->image().size(), GetParam().size);
         scene.layerOnly = sample->image().convertToFormat(QImage::Format_RGB32);
@@ -333,7 +359,7 @@ protected:
                    footprint(scene.composed, scene.layerOnly, live_scene::faceColor, 0).count > 0 &&
                    footprint(scene.composed, scene.layerOnly, live_scene::maskColor, kMaskTolerance).count > 0;
         };
-        while (!(settled(m_scenes[0]) && settled(m_scenes[1])) && waited.elapsed() < 40000) {
+        while (!std::all_of(std::begin(m_scenes), std::end(m_scenes), settled) && waited.elapsed() < 40000) {
             for (Scene& scene : m_scenes) {
                 auto const sample = render(scene);
                 ASSERT_TRUE(sample) << scene.name;
@@ -353,7 +379,9 @@ protected:
     QString m_picture;
     std::unique_ptr<core::gl::OffscreenContext> m_gl;
     core::video::render::CpuContext m_software;
-    Scene m_scenes[2];
+    std::unique_ptr<core::video::render::IEngine> m_vulkan;
+    std::shared_ptr<core::video::render::IContext> m_vulkanContext;
+    Scene m_scenes[3];
 };
 
 TEST_P(LiveComposition, EffectsSitWhereTheFrameSizePutsThemOnBothBackEnds)
@@ -362,6 +390,7 @@ TEST_P(LiveComposition, EffectsSitWhereTheFrameSizePutsThemOnBothBackEnds)
     QSize const size = frame.size;
     makeScene(m_scenes[0], "software", core::video::RenderType::Software, &m_software);
     makeScene(m_scenes[1], "OpenGL", core::video::RenderType::OpenGL, m_gl.get());
+    makeScene(m_scenes[2], "Vulkan", core::video::RenderType::Metal, m_vulkanContext.get());
     ASSERT_FALSE(HasFatalFailure());
     for (Scene& scene : m_scenes) {
         addEffects(scene);
@@ -426,19 +455,22 @@ TEST_P(LiveComposition, EffectsSitWhereTheFrameSizePutsThemOnBothBackEnds)
     }
 
     QImage const& software = m_scenes[0].composed;
-    QImage const& opengl = m_scenes[1].composed;
-    Difference const whole = compare(software, opengl, software.rect(), kPixelTolerance);
-    EXPECT_LE(whole.outliers, kOutlierShare) << "largest channel difference " << whole.largest;
-    for (Placed const& effect : placed) {
-        Difference const inside = compare(software, opengl, effect.rect.adjusted(1, 1, -1, -1), kEffectTolerance);
-        EXPECT_LE(inside.largest, kEffectTolerance) << effect.name;
+    for (Scene const* gpu : {&m_scenes[1], &m_scenes[2]}) {
+        SCOPED_TRACE(gpu->name);
+        Difference const whole = compare(software, gpu->composed, software.rect(), kPixelTolerance);
+        EXPECT_LE(whole.outliers, kOutlierShare) << "largest channel difference " << whole.largest;
+        for (Placed const& effect : placed) {
+            Difference const inside =
+                compare(software, gpu->composed, effect.rect.adjusted(1, 1, -1, -1), kEffectTolerance);
+            EXPECT_LE(inside.largest, kEffectTolerance) << effect.name;
+        }
     }
 
     // A hidden stack draws nothing: the frame is the layer's picture again.
     for (Scene& scene : m_scenes) {
         SCOPED_TRACE(scene.name);
         scene.effects->setVisible(false);
-        auto const sample = render(scene);
+        auto const sample = renderCurrent(scene);
         ASSERT_TRUE(sample);
         QImage const hidden = sample->image().convertToFormat(QImage::Format_RGB32);
         EXPECT_LE(compare(hidden, scene.layerOnly, hidden.rect(), 0).largest, 1);
