@@ -376,7 +376,8 @@ signals:
     void playlistItemChanged(int layerId, int itemId);
 
     // For the overlay controls of documents and presentations: the document's view moved, was zoomed or turned;
-    // the presentation's slides became ready or failed; the presentation shows another slide.
+    // the presentation's slides became ready or failed; the presentation shows another slide. Reported for the
+    // layers asked about through documentView() or presentationView(), from the first question on.
     void documentViewChanged(int layerId);
     void presentationStateChanged(int layerId, int state);
     void currentSlideChanged(int layerId, int slide);
