@@ -1222,6 +1222,17 @@ bool Layers::resetCrop(int layerId)
     return true;
 }
 
+// For the parts of this facade kept in files of their own.
+QSharedPointer<ILayer> Layers::livingLayer(int layerId) const
+{
+    return d->find(layerId);
+}
+
+core::Core& Layers::engineRoot() const
+{
+    return d->root;
+}
+
 } // namespace core::facade
 
 #include "moc_layers.cpp"

@@ -10,8 +10,11 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +24,10 @@
 
 namespace core {
 class Core;
+}
+
+namespace core::video::layer {
+class ILayer;
 }
 
 namespace core::facade {
@@ -287,6 +294,50 @@ public:
     // canCropActiveItem().
     bool resetCrop(int layerId);
 
+    // The overlay controls of a layer that shows a PDF document or a presentation: the document's view (its zoom,
+    // turn and scrolling) and the presentation's slides and slide show.
+    // The pages and the page shown are those of pageCount() and currentPage().
+    struct DocumentView
+    {
+        // The part of the column of pages the layer shows, in document pixels.
+        QRect viewRect;
+        // Down to the last row of the last page, in document pixels.
+        int documentHeight = 0;
+        // Pixels per point, and the range the layer's zoom maps onto; the range follows the view's height.
+        double scale = 0.0;
+        double minScale = 0.0;
+        double maxScale = 0.0;
+        // Quarter turns clockwise, 0 to 3.
+        int rotation = 0;
+    };
+    // Nothing for a layer gone, one that shows no document, or a document that did not open or has no page.
+    std::optional<DocumentView> documentView(int layerId) const;
+    // The scale is kept inside the document's range; the spot under the anchor (in fractions of the view) stays
+    // where it is. Refused as documentView() answers nothing.
+    bool setDocumentScale(int layerId, double scale, QPointF const& anchor);
+    // Quarter turns clockwise; anything outside 0 to 3 counts as 0.
+    bool setDocumentRotation(int layerId, int quarterTurns);
+    // The content moves by the displacement in document pixels (the view by minus it), kept inside the document:
+    // a positive y shows what lies above.
+    bool scrollDocument(int layerId, QPoint const& displacement);
+    // The view takes the layer's share of the frame, so that the document is drawn at the layer's own size.
+    bool fitDocumentToLayer(int layerId);
+
+    struct PresentationView
+    {
+        // 0 while its slides are being made, 1 once they are ready, 2 when making them failed.
+        int state = 0;
+        int slideCount = 0;
+        // Counted from 0.
+        int currentSlide = 0;
+    };
+    // Nothing for a layer gone, or one whose active item is no presentation the engine holds.
+    std::optional<PresentationView> presentationView(int layerId) const;
+    // The presentation steps on by itself, a slide at a time, until stopped; refused as presentationView() answers
+    // nothing.
+    bool startSlideshow(int layerId);
+    bool stopSlideshow(int layerId);
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -324,6 +375,13 @@ signals:
     void playlistSettingsChanged(int layerId, core::facade::PlaylistSettings settings);
     void playlistItemChanged(int layerId, int itemId);
 
+    // For the overlay controls of documents and presentations: the document's view moved, was zoomed or turned;
+    // the presentation's slides became ready or failed; the presentation shows another slide. Reported for the
+    // layers asked about through documentView() or presentationView(), from the first question on.
+    void documentViewChanged(int layerId);
+    void presentationStateChanged(int layerId, int state);
+    void currentSlideChanged(int layerId, int slide);
+
 private:
     void connectPlaylistSettings(int layerId);
 
@@ -331,6 +389,14 @@ private:
 
     class Impl;
     std::unique_ptr<Impl> d;
+
+    // The documents and presentations the layers show, followed from the first question about a layer
+    // (layers_documents.cpp), and what that file reaches of the rest: a living layer by its ID and the engine root.
+    class Documents;
+    Documents& documents() const;
+    QSharedPointer<core::video::layer::ILayer> livingLayer(int layerId) const;
+    core::Core& engineRoot() const;
+    mutable Documents* m_documents = nullptr;
 };
 
 } // namespace core::facade

@@ -49,6 +49,25 @@ bool writeTestPdf(QString const& path, std::vector<QSizeF> const& pageSizes)
     return painter.end();
 }
 
+bool writeColourPagesPdf(QString const& path, std::vector<QColor> const& colours, QSizeF const& pageSize)
+{
+    if (colours.empty())
+        return false;
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(pageSize, QPageSize::Point), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        if (i > 0 && !writer.newPage())
+            return false;
+        painter.fillRect(QRectF(QPointF(0, 0), pageSize), colours[i]);
+    }
+    return painter.end();
+}
+
 bool writeSlowPdf(QString const& path, int pages)
 {
     if (pages < 1)

@@ -3,6 +3,7 @@
 // PDF files made by the tests themselves (Qt's PDF writer, a QGuiApplication must exist), and poppler's own
 // command-line tools as the outside reference: pdftoppm renders a page, qpdf locks a file with a password.
 
+#include <QColor>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -19,6 +20,10 @@ inline QSizeF const a4LandscapePoints(842, 595);
 // filled block in its top-left quarter, a diagonal line and a line of text naming the page number, so that a
 // shift, a turn or a wrong page shows in a rendering. False when the file cannot be written.
 bool writeTestPdf(QString const& path, std::vector<QSizeF> const& pageSizes);
+
+// Writes a PDF of one page per colour, each page of that size (points) filled whole with its colour, so that the
+// colour in a rendering tells which page shows. False when the file cannot be written.
+bool writeColourPagesPdf(QString const& path, std::vector<QColor> const& colours, QSizeF const& pageSize);
 
 // Writes a PDF of `pages` A4 portrait pages that poppler takes long to draw: thousands of overlapping,
 // translucent, outlined ellipses on each. A full page at 2 pixels per point takes on the order of a second, so a

@@ -1,0 +1,17 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/video/pdf/documents_pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace {
+
+class DocumentPictures200 : public documents_pictures::DocumentPictures
+{
+};
+
+TEST_F(DocumentPictures200, KeepsTheControlsAndTheLabel)
+{
+    keepAll(QStringLiteral("200"));
+}
+
+} // namespace
