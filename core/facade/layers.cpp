@@ -225,6 +225,7 @@ public:
         connectPlayback(layer, id);
         connectShown(layer, id);
         owner->connectPlaylistSettings(id);
+        owner->connectMovieControls(id);
     }
 
     void connectPlayback(LayerPtr const& layer, int id);
@@ -1220,6 +1221,11 @@ bool Layers::resetCrop(int layerId)
         return false;
     d->find(layerId)->player()->currentSource()->setCroppedRect(core::video::source::Source::defaultCroppedRect());
     return true;
+}
+
+core::Core& Layers::engineRoot() const
+{
+    return d->root;
 }
 
 } // namespace core::facade

@@ -286,6 +286,18 @@ public:
     // Gives the source the layer plays its whole frame back; refused, with nothing changed, unless
     // canCropActiveItem().
     bool resetCrop(int layerId);
+    // The movie controls over a layer: how its player repeats, its sound's volume, and whether its source opened.
+    // 0 plays the playlist once, 1 repeats the playlist, 2 repeats the active item; nothing for a layer gone.
+    std::optional<int> loopingMode(int layerId) const;
+    // The next looping mode in the order 0, 1, 2, 0; false for a layer gone.
+    bool stepLoopingMode(int layerId);
+    // The player's volume, 0 to 1; nothing for a layer gone.
+    std::optional<double> volume(int layerId) const;
+    // Kept to 0 to 1; false for a layer gone.
+    bool setVolume(int layerId, double volume);
+    // The source the layer shows now could not be opened (a damaged or missing file); false for a layer gone or one
+    // that shows nothing.
+    bool activeSourceFailed(int layerId) const;
 
 signals:
     // Layers were added to the scene, removed from it or reordered.
@@ -323,8 +335,15 @@ signals:
     // (duration, colour, name) changed.
     void playlistSettingsChanged(int layerId, core::facade::PlaylistSettings settings);
     void playlistItemChanged(int layerId, int itemId);
+    // For the movie controls: the player's looping mode and volume changed.
+    void loopingModeChanged(int layerId, int mode);
+    void volumeChanged(int layerId, double volume);
 
 private:
+    // The movie controls' reports of a layer, made with its ID; the engine root they find the layer through.
+    void connectMovieControls(int layerId);
+    core::Core& engineRoot() const;
+
     void connectPlaylistSettings(int layerId);
 
     void watchEditing();
