@@ -75,6 +75,8 @@ protected:
     {
         LayerPtr const layer = spare ? spare : live()->createLayer();
         spare.reset();
+        // A new scene's first layer comes locked.
+        layer->setLock(false);
         layer->setGeometryIfAllowed(geometry);
         core::video::player::Player& player = *layer->player();
         bool const shown = test_support::showSource(
