@@ -5,6 +5,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/video/layer_controls/controls_fixture.h"
 #include "ui/controls/iconed_button.h"
+#include "ui/video/edit_box_renderer.h"
 #include "ui/video/layer_controls/common_buttons.h"
 #include "ui/video/layer_controls/hover_layer_controls.h"
 #include "ui/video/movie/movie_control.h"
@@ -326,6 +327,40 @@ TEST_F(LayerControlsManagerTest, TheSmallControlsPlaces)
             EXPECT_FALSE(control->isVisibleTo(&parent)) << "an unbound control stays hidden";
         }
     }
+}
+
+// The live view's manager follows the live scene; the edit view's follows the scene the view shows: the live one,
+// and an edited scene other than the live one.
+TEST_F(LayerControlsManagerTest, TheLiveAndEditViewsFollowTheirScenes)
+{
+    addLayer(QRectF(0, 0, 1, 1));
+    EXPECT_EQ(manager->scene(), liveId());
+    ui::video::EditBoxRenderer renderer(core(), -1, services());
+    renderer.resize(400, 260);
+    renderer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));
+    auto* const edited = renderer.findChild<ui::video::LayerControlsManager*>();
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->scene(), liveId());
+    EXPECT_EQ(edited->controls(0).size(), 1);
+
+    core::video::box::IBox* const second = sceneAt(1);
+    second->createLayer();
+    second->createLayer();
+    settle();
+    collection()->editBoxWithID(second->id());
+    settle();
+    ASSERT_EQ(renderer.scene(), second->id());
+    EXPECT_EQ(edited->scene(), second->id());
+    EXPECT_EQ(edited->controls(0).size(), layers().order(second->id()).size());
+    EXPECT_EQ(manager->scene(), liveId()) << "the live view keeps the live scene";
+
+    core::video::box::IBox* const third = sceneAt(2);
+    collection()->cutTo(third->id());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return collection()->liveBoxID() == third->id(); }));
+    EXPECT_EQ(manager->scene(), third->id());
+    EXPECT_EQ(edited->scene(), third->id());
+    EXPECT_EQ(manager->controls(1).size(), layers().order(third->id()).size());
 }
 
 } // namespace
