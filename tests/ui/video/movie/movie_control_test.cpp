@@ -223,4 +223,29 @@ TEST_F(MovieControlTest, ALowLayerShowsNoPanelOrOneWithoutTheBar)
     EXPECT_FALSE(control->panel()->findChild<QWidget*>(QStringLiteral("progress"))->isVisibleTo(control->panel()));
 }
 
+// The control over a movie layer takes only its panel's clicks: a drag on the rest of the layer still moves the layer.
+TEST_F(MovieControlTest, AMovieLayerStillFollowsADrag)
+{
+    LayerPtr const layer = addLayer(QRectF(0, 0, 1, 1));
+    ASSERT_TRUE(playFile(layer, writeRampMovie()));
+    MovieControl* const control = movieControl();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return control->isVisible(); }));
+    ASSERT_TRUE(layers().setGeometry(idAt(0), QRectF(0.25, 0.25, 0.5, 0.5)));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return control->geometry() == QRect(160, 90, 320, 180); }));
+    QRectF const start = layer->geometry();
+    QPoint const from = globalAt(QPointF(0.5, 0.4));
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                          QStringLiteral("sleep"),     QStringLiteral("0.1"),     QStringLiteral("mousedown"),
+                          QStringLiteral("1")};
+    for (int step = 1; step <= 8; ++step)
+        arguments << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+                  << QString::number(from.x() + 10 * step) << QString::number(from.y());
+    arguments << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mouseup") << QStringLiteral("1");
+    ASSERT_TRUE(test_support::runXdotoolRunningEvents(arguments));
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return layer->geometry().x() > start.x() + 0.05; }, 3000))
+        << layer->geometry().x();
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return control->x() > 160 + 30; }, 3000))
+        << "the control follows its layer";
+}
+
 } // namespace
