@@ -340,8 +340,9 @@ signals:
     void volumeChanged(int layerId, double volume);
 
 private:
-    // The movie controls' reports of a layer, made with its ID; the engine root they find the layer through.
-    void connectMovieControls(int layerId);
+    // The movie controls' reports of a layer's player, made with the layer's ID; the engine root the controls'
+    // questions find the layer through.
+    void connectMovieControls(int layerId, QObject* player);
     core::Core& engineRoot() const;
 
     void connectPlaylistSettings(int layerId);

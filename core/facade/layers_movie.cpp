@@ -42,9 +42,9 @@ core::video::player::Player* playerOf(core::Core& root, Layers const& layers, in
 
 } // namespace
 
-void Layers::connectMovieControls(int layerId)
+void Layers::connectMovieControls(int layerId, QObject* object)
 {
-    core::video::player::Player* const player = playerOf(engineRoot(), *this, layerId);
+    auto* const player = qobject_cast<IPlayer*>(object);
     if (!player)
         return;
     // The player lives on this thread; a layer gone meanwhile takes its player, and these connections, with it.
