@@ -225,6 +225,7 @@ public:
         connectPlayback(layer, id);
         connectShown(layer, id);
         owner->connectPlaylistSettings(id);
+        owner->connectMovieControls(id, layer->player());
     }
 
     void connectPlayback(LayerPtr const& layer, int id);

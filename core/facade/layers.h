@@ -293,6 +293,18 @@ public:
     // Gives the source the layer plays its whole frame back; refused, with nothing changed, unless
     // canCropActiveItem().
     bool resetCrop(int layerId);
+    // The movie controls over a layer: how its player repeats, its sound's volume, and whether its source opened.
+    // 0 plays the playlist once, 1 repeats the playlist, 2 repeats the active item; nothing for a layer gone.
+    std::optional<int> loopingMode(int layerId) const;
+    // The next looping mode in the order 0, 1, 2, 0; false for a layer gone.
+    bool stepLoopingMode(int layerId);
+    // The player's volume, 0 to 1; nothing for a layer gone.
+    std::optional<double> volume(int layerId) const;
+    // Kept to 0 to 1; false for a layer gone.
+    bool setVolume(int layerId, double volume);
+    // The source the layer shows now could not be opened (a damaged or missing file); false for a layer gone or one
+    // that shows nothing.
+    bool activeSourceFailed(int layerId) const;
 
     // The overlay controls of a layer that shows a PDF document or a presentation: the document's view (its zoom,
     // turn and scrolling) and the presentation's slides and slide show.
@@ -374,6 +386,9 @@ signals:
     // (duration, colour, name) changed.
     void playlistSettingsChanged(int layerId, core::facade::PlaylistSettings settings);
     void playlistItemChanged(int layerId, int itemId);
+    // For the movie controls: the player's looping mode and volume changed.
+    void loopingModeChanged(int layerId, int mode);
+    void volumeChanged(int layerId, double volume);
 
     // For the overlay controls of documents and presentations: the document's view moved, was zoomed or turned;
     // the presentation's slides became ready or failed; the presentation shows another slide. Reported for the
@@ -383,6 +398,9 @@ signals:
     void currentSlideChanged(int layerId, int slide);
 
 private:
+    // The movie controls' reports of a layer's player, made with the layer's ID.
+    void connectMovieControls(int layerId, QObject* player);
+
     void connectPlaylistSettings(int layerId);
 
     void watchEditing();
@@ -391,7 +409,8 @@ private:
     std::unique_ptr<Impl> d;
 
     // The documents and presentations the layers show, followed from the first question about a layer
-    // (layers_documents.cpp), and what that file reaches of the rest: a living layer by its ID and the engine root.
+    // (layers_documents.cpp), and what the files of the overlay controls reach of the rest: a living layer by its ID
+    // and the engine root.
     class Documents;
     Documents& documents() const;
     QSharedPointer<core::video::layer::ILayer> livingLayer(int layerId) const;

@@ -7,7 +7,8 @@ vz_add_library(vz_ui_video_edit
         ${vz_edit_dir}/edit_box_controls.h ${vz_edit_dir}/edit_box_controls.cpp
         ${vz_edit_dir}/edit_box.h ${vz_edit_dir}/edit_box_p.h ${vz_edit_dir}/edit_box.cpp ${vz_edit_resources}
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
-    PRIVATE vz_facades vz_ui_video_live_geometry vz_ui_video_overlays vz_ui_source_menu vz_ui_video_playlist
+    PRIVATE vz_facades vz_ui_video_live_geometry vz_ui_video_overlays vz_ui_video_layer_controls_manager
+        vz_ui_source_menu vz_ui_video_playlist
         vz_ui_video_playlist_menu vz_ui_controls
         vz_ui_buttons vz_ui_labels vz_ui_menu
         vz_ui_fonts vz_ui_shadows vz_ui_helpers vz_ui_types vz_ui_common vz_core_root vz_box_collection vz_box

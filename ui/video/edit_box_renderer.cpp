@@ -11,6 +11,7 @@
 #include "ui/controls/menu/text_action.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
 #include "ui/video/drop_area.h"
+#include "ui/video/layer_controls/layer_controls_manager.h"
 #include "ui/video/live_geometry.h"
 #include "ui/video/mouse_area.h"
 #include "ui/video/playlist/load_save_playlist_dialog.h"
@@ -49,7 +50,8 @@ public:
 
     ~Impl() override
     {
-        // Deepest first: the drop area lives inside the mouse area.
+        // Deepest first: the layer controls live inside the drop area, the drop area inside the mouse area.
+        delete layerControls;
         delete dropArea;
         delete mouseArea;
     }
@@ -58,7 +60,7 @@ public:
     {
         mouseArea = new MouseArea(preview, widget);
         dropArea = new DropArea(core, false, services.hiddenFeatures, mouseArea);
-        // The layer overlay controls are laid over the drop area here once they exist.
+        layerControls = new LayerControlsManager(dropArea, core);
     }
 
     // The scene shown, while it exists; -1 for none.
@@ -69,6 +71,8 @@ public:
         scene = preview && preview->hasScene(sceneId) ? sceneId : -1;
         if (dropArea)
             dropArea->setScene(scene);
+        if (layerControls)
+            layerControls->setScene(scene);
         widget->update();
     }
 
@@ -103,6 +107,7 @@ public:
         int const dy = DPIY(16);
         mouseArea->setGeometry(picture.adjusted(-dx, -dy, dx, dy));
         dropArea->setGeometry(mouseArea->rect());
+        layerControls->setGeometry(dropArea->rect());
     }
 
     void paint()
@@ -227,6 +232,7 @@ public:
     QRect placedFor;
     MouseArea* mouseArea = nullptr;
     DropArea* dropArea = nullptr;
+    LayerControlsManager* layerControls = nullptr;
     // The collection's ID of the scene shown; -1 for none.
     int scene = -1;
     QColor backgroundColor;

@@ -19,6 +19,7 @@
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/video/drop_area.h"
+#include "ui/video/layer_controls/layer_controls_manager.h"
 #include "ui/video/mouse_area.h"
 #include "ui/video/playlist/load_save_playlist_dialog.h"
 #include "ui/video/snapshot_animation.h"
@@ -145,6 +146,7 @@ public:
     // Children of the preview, deleted here in the order below; guarded, as an owner that goes first takes them.
     QPointer<MouseArea> mouseArea;
     QPointer<DropArea> dropArea;
+    QPointer<LayerControlsManager> layerControls;
     QPointer<QShortcut> copyShortcut;
     QPointer<QShortcut> pasteShortcut;
     QPointer<QShortcut> removeShortcut;
@@ -174,7 +176,7 @@ LiveControls::Impl::Impl(core::facade::Facades* core, Services const& services, 
 
     mouseArea = new MouseArea(facade, preview);
     dropArea = new DropArea(core, true, services.hiddenFeatures, mouseArea);
-    // The layer overlay controls are laid over the drop area here once they exist.
+    layerControls = new LayerControlsManager(dropArea, core);
 
     if (facade)
         connect(facade, &core::facade::Preview::liveSceneChanged, this, &Impl::onLiveBoxChanged);
@@ -193,6 +195,7 @@ LiveControls::Impl::Impl(core::facade::Facades* core, Services const& services, 
 
 LiveControls::Impl::~Impl()
 {
+    delete layerControls.data();
     delete dropArea.data();
     delete mouseArea.data();
     disconnect(contextMenuConnection);
@@ -216,6 +219,8 @@ void LiveControls::Impl::updateGeometry(QRect const& rectangle)
     int const dy = ui::helpers::considerDpiY(16);
     mouseArea->setGeometry(rectangle.adjusted(-dx, -dy, dx, dy));
     dropArea->setGeometry(mouseArea->rect());
+    if (layerControls)
+        layerControls->setGeometry(dropArea->rect());
 }
 
 void LiveControls::Impl::draw(QPainter* painter, QPoint mouse, bool underMouse) const
@@ -289,7 +294,8 @@ void LiveControls::Impl::onLiveBoxChanged()
     liveScene = facade && facade->hasScene(live) ? live : -1;
     if (dropArea)
         dropArea->setScene(liveScene);
-    // The layer overlay controls follow the live box here once they exist.
+    if (layerControls)
+        layerControls->setScene(liveScene);
 }
 
 void LiveControls::Impl::onCopyLayerTriggered()

@@ -12,5 +12,6 @@ vz_add_library(vz_ui_video_overlays
         ${vz_overlays_dir}/live_controls.h ${vz_overlays_dir}/live_controls.cpp ${vz_overlays_resources}
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
     PRIVATE vz_facades vz_ui_application vz_ui_helpers vz_ui_common_helpers vz_ui_menu vz_ui_source_menu vz_ui_svg_icon
+        vz_ui_video_layer_controls_manager
         vz_ui_video_extras vz_ui_video_playlist vz_ui_video_playlist_menu vz_ui_crop_presentation
         vz_feature vz_metrics vz_settings vz_misc vz_object_controller vz_player vz_playlist vz_core_root)

@@ -18,6 +18,7 @@ vz_add_library(vz_ui_video_panel
     SOURCES ${vz_ui_video_panel_sources}
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets vz_ui_labels
     PRIVATE vz_ui_containers_controls vz_ui_tabs vz_ui_menu vz_ui_theme vz_ui_common vz_ui_types vz_ui_settings
+        vz_ui_video_stream_button_style
         vz_ui_application vz_ui_main vz_ui_helpers vz_core_root vz_facades vz_audio_microphones vz_feature
         ${vz_ui_video_panel_libs})
 

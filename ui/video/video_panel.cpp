@@ -22,6 +22,7 @@
 #include "ui/video/output_notice.h"
 #include "ui/video/quality_button.h"
 #include "ui/video/record_button.h"
+#include "ui/video/stream_button_style_applier.h"
 #include "ui/video/stream_menu.h"
 
 #include <QAction>
@@ -130,6 +131,7 @@ public:
             streamButton->setFixedHeight(int(DPIY(30)));
             connect(streamButton, &FlatButton::clicked, this, [this] { bringMainWindowToFront(); });
             connect(streamButton, &FlatButton::rightClicked, this, &Impl::onStreamButtonRightClicked);
+            streamStyle.setButton(streamButton);
         }
         if (!hidden(&core::feature::IHiddenFeatures::hideRecordButton))
             recordButton = new RecordButton(core, config.captions, nullptr);
@@ -235,13 +237,7 @@ public:
             snapshotButton->setBorderColors(border);
             snapshotButton->setTextColors(theme->text());
         }
-        // The stream button's full styling belongs to its own styler, laid here once it exists; meanwhile it takes
-        // the snapshot button's colours, and its live state shows in its icon's active picture.
-        if (streamButton) {
-            streamButton->setBackgroundColors(background);
-            streamButton->setBorderColors(border);
-            streamButton->setTextColors(theme->text());
-        }
+        // The stream button takes its colours from its styler.
         measureCompactMinimum();
         panel->update();
     }
@@ -521,6 +517,8 @@ public:
     core::facade::Outputs* const outputs;
     RecordButton* recordButton = nullptr;
     ui::controls::FlatButton* streamButton = nullptr;
+    // Colours the stream button from the theme, in its two states.
+    StreamButtonStyleApplier streamStyle;
     ui::controls::FlatButton* snapshotButton = nullptr;
     ui::controls::tabs::ContextButton* foldersButton = nullptr;
     QualityButton* qualityButton = nullptr;

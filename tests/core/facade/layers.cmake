@@ -22,3 +22,9 @@ vz_add_test(facade_layers_documents_test TIMEOUT 120 SOURCES ${CMAKE_CURRENT_SOU
     LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
          vz_player vz_playlist vz_source vz_source_info vz_presentation vz_platform_presentation vz_settings vz_misc
          vz_log vz_test_support Qt5::Core Qt5::Gui Qt5::Test vz_pdf)
+
+# The movie controls' part of the layers' facade: looping mode, volume and a source that failed.
+vz_add_test(facade_layers_movie_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_movie_test.cpp
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
+         vz_player vz_playlist vz_source vz_source_info vz_settings vz_misc vz_log vz_test_support
+         Qt5::Core Qt5::Gui Qt5::Test)
