@@ -34,6 +34,7 @@ public:
     }
 
     void setWindow(main::MainWindow* made) override { window = made; }
+    void setCoachPopupManager(coach_popups::CoachPopupManager* manager) override { coachPopups = manager; }
 
     platform::NotificationManager* notificationManager() override
     {
@@ -247,7 +248,12 @@ project::ImportManager* Application::importManager() const
 
 coach_popups::CoachPopupManager* Application::coachPopupManager() const
 {
-    return nullptr;
+    return d ? d->coachPopups : nullptr;
+}
+
+void Application::setCoachPopupManager(coach_popups::CoachPopupManager* manager)
+{
+    d->setCoachPopupManager(manager);
 }
 
 void Application::showFullscreenDialog()

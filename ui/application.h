@@ -134,7 +134,10 @@ public:
     desktop::drawing::Manager* desktopDrawingManager() const;
     project::ExportManager* exportManager() const;
     project::ImportManager* importManager() const;
+    // The hints of the whole program, made before the main window and taken down after it; null in the light object
+    // unless a test hands one over (not owned) with setCoachPopupManager, which the whole program ignores.
     coach_popups::CoachPopupManager* coachPopupManager() const;
+    void setCoachPopupManager(coach_popups::CoachPopupManager* manager);
     // Opens the full-screen output window; it is not part of this build yet, so nothing opens.
     void showFullscreenDialog();
 

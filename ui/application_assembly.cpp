@@ -24,6 +24,7 @@
 #include "libcore/video/gl/context_registry.h"
 #include "ui/application.h"
 #include "ui/application_p.h"
+#include "ui/coach_popups/coach_popup_manager.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/common/types/dpi.h"
@@ -127,6 +128,8 @@ public:
     std::unique_ptr<::core::facade::Facades> facades;
     QTranslator* translator = nullptr;
     std::unique_ptr<settings::Settings> interfaceSettings;
+    // The hints: made before the main window, whose widgets register with it as they are made, and taken down after.
+    std::unique_ptr<coach_popups::CoachPopupManager> coachPopupManagerObject;
     std::unique_ptr<main::MainWindow> mainWindow;
     std::unique_ptr<main::MainMenuController> mainMenuController;
     std::unique_ptr<::core::metrics::Collector> metricsCollector;
@@ -219,6 +222,9 @@ void AssemblyImpl::build()
     services.settings = interfaceSettings.get();
     services.shutter = shutterPlayer.get();
     services.hiddenFeatures = application->hiddenFeatures();
+    coachPopupManagerObject =
+        std::make_unique<coach_popups::CoachPopupManager>(interfaceSettings->mainWidgetSettings());
+    coachPopups = coachPopupManagerObject.get();
     mainWindow = std::make_unique<main::MainWindow>(engine, services);
     window = mainWindow.get();
     mainWindow->hide();
@@ -261,13 +267,15 @@ void AssemblyImpl::build()
 
 void AssemblyImpl::teardown()
 {
-    // The hint pop-ups do not exist in this build; the hotkey controller goes first.
+    // The hotkey controller goes first.
     hotkeyController.reset();
 
-    // The top-level windows, before the engine they show.
+    // The top-level windows, before the engine they show, and the hints after the widgets they point at.
     mainMenuController.reset();
     window = nullptr;
     mainWindow.reset();
+    coachPopups = nullptr;
+    coachPopupManagerObject.reset();
     // After every window whose snapshots play on it; its thread ends here.
     services.shutter = nullptr;
     shutterPlayer.reset();

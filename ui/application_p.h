@@ -34,6 +34,8 @@ public:
     // The whole program's window is its own.
     virtual void setWindow(main::MainWindow*) {}
     virtual void filterEvent(QObject* watched, QEvent* event) {}
+    // The whole program's hint manager is its own.
+    virtual void setCoachPopupManager(coach_popups::CoachPopupManager*) {}
 
     Application* const application;
     Mode mode = HideMainWindowAndNotifications;
@@ -43,6 +45,7 @@ public:
     presentation::PresentationManager* presentationManager = nullptr;
     shortcuts::AppShortcutManager* shortcutManager = nullptr;
     platform::NotificationManager* notifications = nullptr;
+    coach_popups::CoachPopupManager* coachPopups = nullptr;
 };
 
 // Sets the process-wide pointer ui::app() answers.

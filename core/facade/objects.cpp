@@ -3,6 +3,7 @@
 #include "core/core/core.h"
 #include "core/facade/layers.h"
 #include "core/facade/lookup_p.h"
+#include "core/facade/objects_effects_p.h"
 #include "core/facade/weak_ids.h"
 #include "libcore/audio/i_source_object.h"
 #include "libcore/audio/microphone/i_microphone.h"
@@ -119,6 +120,7 @@ public:
         if (made) {
             watchObject(id, object);
             watchRow(id, object);
+            detail::watchEffectStack(*owner, id, object);
         }
         return id;
     }

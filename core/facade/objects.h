@@ -185,6 +185,10 @@ signals:
     void objectRenamed(int objectId, QString name);
     void objectVisibleChanged(int objectId, bool visible);
 
+    // For the tool strip at the right of the live view: an effect was added to, removed from or switched in the
+    // stack of an effect stack object this facade has handed out an ID for; whether any is on now (anyEffectEnabled).
+    void effectsEnabledChanged(int objectId, bool anyEnabled);
+
 private:
     class Impl;
     std::unique_ptr<Impl> d;

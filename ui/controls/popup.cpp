@@ -108,8 +108,13 @@ public:
 
     void followTheme();
     void updateEdge();
+    // Whether the widget draws a shape on a transparent ground, and the room round the content that takes.
+    void readSurface();
+    // The widget's top-left corner on the screen.
+    QPoint globalOrigin() const;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -122,7 +127,24 @@ Popup::Impl::Impl(Popup* owner, bool transparentForMouse, QWidget* parent)
 {
     if (transparentForMouse)
         setAttribute(Qt::WA_TransparentForMouseEvents);
-    translucent = ui::helpers::makeTranslucent(this);
+    readSurface();
+    layout->setSpacing(0);
+
+    if (common::theme::ThemeManager* const manager = common::themeManager())
+        connect(manager, &common::theme::ThemeManager::themeChanged, this, [this] { followTheme(); });
+    followTheme();
+}
+
+void Popup::Impl::readSurface()
+{
+    // A popup widget whose owner cleared its window flags is a child drawn into its parent window's own picture,
+    // which is always blended; a window is see-through only where the desktop composites.
+    if (isWindow()) {
+        translucent = ui::helpers::makeTranslucent(this);
+    } else {
+        setAttribute(Qt::WA_TranslucentBackground);
+        translucent = true;
+    }
 
     if (translucent) {
         // Room round the content for the arrow on every side and for the shadow, which falls 2 points low.
@@ -135,11 +157,12 @@ Popup::Impl::Impl(Popup* owner, bool transparentForMouse, QWidget* parent)
         int const edge = std::max(1, ui::helpers::considerDpiX(1));
         layout->setContentsMargins(edge, edge, edge, edge);
     }
-    layout->setSpacing(0);
+    markDirty();
+}
 
-    if (common::theme::ThemeManager* const manager = common::themeManager())
-        connect(manager, &common::theme::ThemeManager::themeChanged, this, [this] { followTheme(); });
-    followTheme();
+QPoint Popup::Impl::globalOrigin() const
+{
+    return isWindow() ? pos() : mapToGlobal(QPoint(0, 0));
 }
 
 void Popup::Impl::followTheme()
@@ -207,7 +230,10 @@ void Popup::Impl::place()
             break;
         }
     }
-    setGeometry(placed.marginsAdded(layout->contentsMargins()));
+    QRect geometry = placed.marginsAdded(layout->contentsMargins());
+    if (!isWindow() && parentWidget())
+        geometry.translate(-parentWidget()->mapToGlobal(QPoint(0, 0)));
+    setGeometry(geometry);
 }
 
 bool Popup::Impl::trySide(Qt::Edge edge, QRect* placed) const
@@ -215,7 +241,10 @@ bool Popup::Impl::trySide(Qt::Edge edge, QRect* placed) const
     // An opaque frame has no transparent margin: its edge keeps off the anchor as well.
     int const a = (arrowEnabled ? arrowHeight() : 0) + (translucent ? 0 : layout->contentsMargins().left());
     QRect const grown = anchor.adjusted(-a, -a, a, a);
-    QRect const bounds = ui::helpers::screenRectUnderRect(grown);
+    // A child keeps inside its parent window, a window inside the screen.
+    QRect const bounds = !isWindow() && parentWidget()
+                             ? QRect(parentWidget()->mapToGlobal(QPoint(0, 0)), parentWidget()->size())
+                             : ui::helpers::screenRectUnderRect(grown);
     QRect r = centredOn(grown, content->size());
     switch (edge) {
     case Qt::TopEdge:
@@ -307,7 +336,7 @@ void Popup::Impl::generateBackground()
         body.addRoundedRect(QRectF(bodyRect.left(), bodyRect.top(), bodyRect.width(), bodyRect.height()), radiusX,
                             radiusY, Qt::AbsoluteSize);
         QPoint c;
-        if (arrowEnabled && content && calcArrowCenter(bodyRect, anchor.translated(-pos()), &c)) {
+        if (arrowEnabled && content && calcArrowCenter(bodyRect, anchor.translated(-globalOrigin()), &c)) {
             int const a = arrowHeight();
             QPainterPath arrow;
             arrow.moveTo(c.x() - a, c.y());
@@ -335,8 +364,19 @@ void Popup::Impl::showAt(QRect const& anchorRect, Qt::Edge edge)
     place();
     markDirty();
     QWidget::show();
+    // A child goes over its siblings.
+    if (!isWindow())
+        raise();
     update();
     emit owner->popupShown();
+}
+
+bool Popup::Impl::event(QEvent* event)
+{
+    // Window flags set anew give the widget a new parent, or none: it may have stopped being a window.
+    if (event->type() == QEvent::ParentChange)
+        readSurface();
+    return QWidget::event(event);
 }
 
 bool Popup::Impl::eventFilter(QObject* watched, QEvent* event)

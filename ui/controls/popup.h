@@ -16,7 +16,9 @@ namespace ui::controls {
 //
 // Anchors are global rectangles: show(QRect, Qt::Edge) takes one as it is, show(QWidget*, ...) takes the widget's
 // rectangle on the screen. The room the popup must fit into is the screen the anchor is on, whether or not the
-// window has a parent: a parent only decides the window's lifetime.
+// window has a parent: a parent only decides the window's lifetime. An owner that clears the window flags of
+// popupWidget() makes it a child drawn inside its parent window instead: it is then placed in the parent's
+// coordinates, kept inside the parent, always drawn see-through, and takes no grab.
 class Popup : public QObject
 {
     Q_OBJECT

@@ -5,9 +5,12 @@
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/settings/main_widget_settings.h"
+#include "ui/settings/settings.h"
 #include "ui/tools/presets/video_preset.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
+#include "ui/video/tool_bar/expandable_tool_bar.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -24,13 +27,10 @@ namespace {
 using ui::common::types::DPIX;
 using ui::common::types::DPIY;
 
-// The theme colour a stand-in takes until its layout sets one: bars on the middle background, panels on the light
-// one, the pictures on the dark one.
+// The theme colour a stand-in takes until its layout sets one: panels on the light background.
 QColor themeColorFor(Kind kind, common::theme::Theme const& theme)
 {
     switch (kind) {
-    case Kind::ExpandableToolBar:
-        return theme.backgroundMiddle();
     case Kind::AudioSources:
         return theme.backgroundLight();
     }
@@ -41,8 +41,6 @@ QColor themeColorFor(Kind kind, common::theme::Theme const& theme)
 QSize minimumSizeFor(Kind kind)
 {
     switch (kind) {
-    case Kind::ExpandableToolBar:
-        return QSize(int(DPIX(40)), int(DPIY(160)));
     case Kind::AudioSources:
         return QSize(int(DPIX(200)), int(DPIY(200)));
     }
@@ -155,7 +153,7 @@ public:
     }
 
     // An opaque colour covers the whole widget, so Qt need not paint what lies under it, nor repaint the stand-in
-    // when only that changes (the live picture under the tool bar's stand-in).
+    // when only that changes.
     void updateOpacity() { owner->setAttribute(Qt::WA_OpaquePaintEvent, owner->color.alpha() == 255); }
 
     Placeholder* const owner;
@@ -230,12 +228,15 @@ ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, int li
     return new ui::video::LiveRenderer(core, services);
 }
 
-Placeholder* createExpandableToolBar(core::facade::Facades*, QWidget* parent)
+ui::video::tool_bar::ExpandableToolBar* createExpandableToolBar(core::facade::Facades* core, Services const& services,
+                                                                QWidget* parent)
 {
-    return new Placeholder(Kind::ExpandableToolBar, QStringLiteral("Tools"), parent);
+    return new ui::video::tool_bar::ExpandableToolBar(
+        core, services.settings ? services.settings->mainWidgetSettings() : nullptr, parent);
 }
 
-QWidget* createSceneWidget(core::facade::Facades* core, int sceneId, bool live, Services const& services, QWidget* parent)
+QWidget* createSceneWidget(core::facade::Facades* core, int sceneId, bool live, Services const& services,
+                           QWidget* parent)
 {
     using ui::tools::presets::VideoPresetType;
     return new ui::tools::presets::VideoPreset(core, sceneId, live ? VideoPresetType::Live : VideoPresetType::Preview,

@@ -1,10 +1,9 @@
 #pragma once
 
 // The parts the layouts and the scenes page are built from: the live preview (the OpenGL or the painter one, by
-// the renderer mode), the scene's preset, and, until their panels exist, the tool bar over the picture and the audio
-// sources panel. Each of the latter two is a themed stand-in of the part's minimum size that names what will be
-// there, made here and nowhere else, so that the real widgets replace these functions' bodies and the layouts stay
-// as they are.
+// the renderer mode), the tool strip over the picture, the scene's preset, and, until its panel exists, the audio
+// sources panel: a themed stand-in of the part's minimum size that names what will be there, made here and nowhere
+// else, so that the real widget replaces this function's body and the layouts stay as they are.
 
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/services.h"
@@ -20,11 +19,14 @@ class ILiveRenderer;
 class ShutterSoundPlayer;
 } // namespace ui::video
 
+namespace ui::video::tool_bar {
+class ExpandableToolBar;
+}
+
 namespace ui::main::content_parts {
 
 enum class Kind
 {
-    ExpandableToolBar,
     AudioSources,
 };
 
@@ -65,7 +67,10 @@ private:
 // places its widget().
 ui::video::ILiveRenderer* createLiveRenderer(core::facade::Facades* core, int liveRendererMode,
                                              Services const& services);
-Placeholder* createExpandableToolBar(core::facade::Facades* core, QWidget* parent = nullptr);
+// The tool strip at the right of the live view; whether it is out is kept in the services' settings (none: for
+// this strip alone).
+ui::video::tool_bar::ExpandableToolBar* createExpandableToolBar(core::facade::Facades* core, Services const& services,
+                                                                QWidget* parent = nullptr);
 // The scenes page's widget for a scene with content, named by its collection ID: its preset, live or edited while
 // another scene is live, over the facades given (null: an empty preset).
 QWidget* createSceneWidget(core::facade::Facades* core, int sceneId, bool live, Services const& services,

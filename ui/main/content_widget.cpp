@@ -24,6 +24,7 @@
 #include "ui/video/lite_bottom_bar.h"
 #include "ui/video/scenes_panel.h"
 #include "ui/video/splitting_manager.h"
+#include "ui/video/tool_bar/expandable_tool_bar.h"
 #include "ui/video/top_bar.h"
 #include "ui/video/video_panel.h"
 
@@ -273,14 +274,13 @@ public:
 
     QWidget* createEditor() override
     {
-        editBoxRenderer = new ui::video::EditBoxRenderer(core, preview ? preview->editedScene() : -1, services,
-                                                          owner);
+        editBoxRenderer = new ui::video::EditBoxRenderer(core, preview ? preview->editedScene() : -1, services, owner);
         return editBoxRenderer;
     }
 
     void addToLiveCell() override
     {
-        liveGrid->addWidget(content_parts::createExpandableToolBar(core, owner), 0, 0,
+        liveGrid->addWidget(content_parts::createExpandableToolBar(core, services, owner), 0, 0,
                             Qt::AlignRight | Qt::AlignVCenter);
     }
 

@@ -2,6 +2,9 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/scenes.h"
+#include "ui/application.h"
+#include "ui/coach_popups/coach_popup_manager.h"
+#include "ui/coach_popups/coach_popup_registrator.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
@@ -11,7 +14,10 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace ui::main {
 
@@ -31,9 +37,8 @@ public:
         owner->setMinimumHeight(int(DPIY(160)));
         // The prompt's own "Add Source" below takes the place of the header's button, and the prompt never
         // reports hovering, so the header's menu button stays out of sight.
-        header = new ui::tools::presets::VideoPresetHeader(core, sceneId,
-                                                           {ui::tools::presets::VideoPresetType::Live, false}, services,
-                                                           owner);
+        header = new ui::tools::presets::VideoPresetHeader(
+            core, sceneId, {ui::tools::presets::VideoPresetType::Live, false}, services, owner);
         templateButton = new ui::controls::FlatButton(QStringLiteral("star"), int(DPIX(10)), QString(), owner,
                                                       ui::controls::FlatButton::Accent);
         templateButton->setFixedHeight(int(DPIY(44)));
@@ -63,6 +68,21 @@ public:
         updateHeaderName();
         retranslateUI();
         updateTheme();
+        // The first-run hint points at the template button for as long as the prompt exists.
+        quickstartHint = std::make_unique<ui::coach_popups::CoachPopupRegistrator>(
+            services.application, ui::coach_popups::QuickstartTemplate, templateButton);
+    }
+
+    // The main window's tutorial, from the event loop: the window lays the prompt out before the hint is placed
+    // beside its button. A prompt hidden again meanwhile shows nothing.
+    void startTutorial()
+    {
+        QTimer::singleShot(0, this, [this] {
+            ui::coach_popups::CoachPopupManager* const hints =
+                services.application ? services.application->coachPopupManager() : nullptr;
+            if (hints && owner->isVisible())
+                hints->startTutorialForMainWindow();
+        });
     }
 
     // The scene's create-source menu, under the button; nothing of the prompt is touched once it has closed.
@@ -115,6 +135,7 @@ public:
     ui::tools::presets::VideoPresetHeader* header = nullptr;
     ui::controls::FlatButton* templateButton = nullptr;
     ui::controls::FlatButton* addSourceButton = nullptr;
+    std::unique_ptr<ui::coach_popups::CoachPopupRegistrator> quickstartHint;
 };
 
 EmptyVideoPreset::EmptyVideoPreset(core::facade::Facades* core, int sceneId, Services const& services, QWidget* parent)
@@ -145,7 +166,7 @@ void EmptyVideoPreset::showEvent(QShowEvent* event)
 {
     SimpleColoredWidget::showEvent(event);
     d->templateButton->setFocus(Qt::OtherFocusReason);
-    // The main window's tutorial hint comes with the hint pop-ups, which this build does not have yet.
+    d->startTutorial();
 }
 
 } // namespace ui::main

@@ -2,7 +2,9 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace ui::settings {
 
@@ -13,6 +15,8 @@ QString const layerPanelShownValue = QStringLiteral("layer_panel_shown");
 QString const settingsPanelShownValue = QStringLiteral("settings_panel_shown");
 QString const videoCallsPanelShownValue = QStringLiteral("video_calls_panel_shown");
 QString const splittingRatioValue = QStringLiteral("splitting_manager_size_ratio");
+QString const videoToolBarExpandedValue = QStringLiteral("video_tool_bar_expanded");
+QString const viewedCoachPopupsValue = QStringLiteral("viewed_coach_popups");
 
 double const defaultSplittingRatio = 0.7;
 
@@ -36,6 +40,29 @@ double readRatio(core::AppSettingsObject const& object)
     return ratio;
 }
 
+// The seen hints are stored as a list of their numbers; entries that are no number are passed over, and a number the
+// program does not know is kept, so that a hint of a later version stays seen after a run of this one.
+std::set<int> readViewedHints(core::AppSettingsObject const& object)
+{
+    std::set<int> viewed;
+    QVariant const value = object.getValue(viewedCoachPopupsValue, QVariant());
+    if (value.userType() != QMetaType::QVariantList)
+        return viewed;
+    for (QVariant const& entry : value.toList()) {
+        if (entry.userType() == QMetaType::Int)
+            viewed.insert(entry.toInt());
+    }
+    return viewed;
+}
+
+QVariantList storedHints(std::set<int> const& viewed)
+{
+    QVariantList list;
+    for (int const id : viewed)
+        list << QVariant(id);
+    return list;
+}
+
 } // namespace
 
 struct MainWidgetSettings::Impl
@@ -45,6 +72,8 @@ struct MainWidgetSettings::Impl
     bool settingsPanelShown = true;
     bool videoCallsPanelShown = true;
     double splittingRatio = defaultSplittingRatio;
+    bool videoToolBarExpanded = false;
+    std::set<int> viewedHints;
 };
 
 MainWidgetSettings::MainWidgetSettings(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
@@ -120,6 +149,43 @@ void MainWidgetSettings::setSplittingManagerSizeRatio(double ratio)
     save(true);
 }
 
+bool MainWidgetSettings::isVideoToolBarExpanded() const
+{
+    return d->videoToolBarExpanded;
+}
+
+void MainWidgetSettings::setVideoToolBarExpanded(bool expanded)
+{
+    if (d->videoToolBarExpanded == expanded)
+        return;
+    d->videoToolBarExpanded = expanded;
+    save(true);
+    emit videoToolBarExpandedChanged();
+}
+
+bool MainWidgetSettings::isCoachPopupViewed(ui::coach_popups::CoachPopupId id) const
+{
+    return d->viewedHints.count(int(id)) > 0;
+}
+
+void MainWidgetSettings::markCoachPopupAsViewed(ui::coach_popups::CoachPopupId id)
+{
+    if (!d->viewedHints.insert(int(id)).second)
+        return;
+    save(true);
+}
+
+void MainWidgetSettings::markAllCoachPopupViewed()
+{
+    std::set<int> all;
+    for (ui::coach_popups::CoachPopupId const id : ui::coach_popups::knownIds())
+        all.insert(int(id));
+    if (std::includes(d->viewedHints.begin(), d->viewedHints.end(), all.begin(), all.end()))
+        return;
+    d->viewedHints.insert(all.begin(), all.end());
+    save(true);
+}
+
 void MainWidgetSettings::loadFromSettings()
 {
     d->scenePanelShown = readPanelFlag(*this, scenePanelShownValue, d->scenePanelShown);
@@ -127,6 +193,8 @@ void MainWidgetSettings::loadFromSettings()
     d->settingsPanelShown = readPanelFlag(*this, settingsPanelShownValue, d->settingsPanelShown);
     d->videoCallsPanelShown = readPanelFlag(*this, videoCallsPanelShownValue, d->videoCallsPanelShown);
     d->splittingRatio = readRatio(*this);
+    d->videoToolBarExpanded = readPanelFlag(*this, videoToolBarExpandedValue, d->videoToolBarExpanded);
+    d->viewedHints = readViewedHints(*this);
 }
 
 bool MainWidgetSettings::saveToSettings(bool full)
@@ -138,6 +206,8 @@ bool MainWidgetSettings::saveToSettings(bool full)
     ok = setValue(settingsPanelShownValue, d->settingsPanelShown) && ok;
     ok = setValue(videoCallsPanelShownValue, d->videoCallsPanelShown) && ok;
     ok = setValue(splittingRatioValue, d->splittingRatio) && ok;
+    ok = setValue(videoToolBarExpandedValue, d->videoToolBarExpanded) && ok;
+    ok = setValue(viewedCoachPopupsValue, storedHints(d->viewedHints)) && ok;
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/coach_popups/coach_popup_id.h"
 #include "ui/common/app_settings/app_settings_object.h"
 
 #include <QObject>
@@ -8,9 +9,9 @@
 
 namespace ui::settings {
 
-// Which panels of the main window are shown and how the live view splits its height, kept across runs as a child
-// of the interface's root state. A stored value of the wrong type reads as the default, so a damaged store shows
-// every panel rather than hiding one for good.
+// Which panels of the main window are shown, how the live view splits its height, whether the tool strip over the
+// live view is out and which hints were seen, kept across runs as a child of the interface's root state. A stored
+// value of the wrong type reads as the default, so a damaged store shows every panel rather than hiding one for good.
 class MainWidgetSettings : public QObject, public ui::common::AppSettingsObject
 {
     Q_OBJECT
@@ -35,6 +36,16 @@ public:
     double getSplittingManagerSizeRatio() const;
     void setSplittingManagerSizeRatio(double ratio);
 
+    // The tool strip at the right of the live view: out or folded away (the default). A change is saved at once.
+    bool isVideoToolBarExpanded() const;
+    void setVideoToolBarExpanded(bool expanded);
+
+    // The hints the user has seen; a hint marked seen is saved at once and never shows again.
+    bool isCoachPopupViewed(ui::coach_popups::CoachPopupId id) const;
+    void markCoachPopupAsViewed(ui::coach_popups::CoachPopupId id);
+    // Every hint the program knows, also those never shown.
+    void markAllCoachPopupViewed();
+
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
 
@@ -43,6 +54,7 @@ signals:
     void layerPanelShownChanged();
     void settingsPanelShownChanged();
     void videoCallsPanelShownChanged();
+    void videoToolBarExpandedChanged();
 
 private:
     struct Impl;

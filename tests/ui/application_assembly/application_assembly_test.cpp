@@ -142,6 +142,7 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     EXPECT_NE(application->presentationManager(), nullptr);
     EXPECT_NE(application->hiddenFeatures(), nullptr);
     EXPECT_NE(application->shortcutManager(), nullptr);
+    EXPECT_NE(application->coachPopupManager(), nullptr) << "made before the window, whose widgets register with it";
 
     // Made on the first call, then the same one.
     ui::main::MainMenuController* const menu = application->mainMenu();
@@ -155,7 +156,6 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     EXPECT_EQ(application->imWindow(), nullptr);
     EXPECT_EQ(application->importManager(), nullptr);
     EXPECT_EQ(application->exportManager(), nullptr);
-    EXPECT_EQ(application->coachPopupManager(), nullptr);
     EXPECT_EQ(application->desktopDrawingManager(), nullptr);
 
     application->setMode(ui::Application::ShowMainWindow);

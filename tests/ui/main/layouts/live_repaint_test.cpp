@@ -2,6 +2,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/paint_counter.h"
 #include "tests/support/test_main.h"
+#include "tests/support/ui_services.h"
 #include "tests/ui/interface_engine.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -13,7 +14,8 @@
 #include "ui/services.h"
 #include "ui/video/box_border.h"
 #include "ui/video/box_renderer.h"
-#include "tests/support/ui_services.h"
+#include "ui/video/tool_bar/expand_button.h"
+#include "ui/video/tool_bar/expandable_tool_bar.h"
 
 #include <QApplication>
 #include <QImage>
@@ -55,7 +57,8 @@ protected:
     void SetUp() override
     {
         startInterface(Rendering::AsWhileShown);
-        content = std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::regular, core(), services(), nullptr);
+        content =
+            std::make_unique<ui::main::ContentWidget>(ui::main::ContentLayout::regular, core(), services(), nullptr);
         content->resize(1467, 870);
         content->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(content.get()));
@@ -104,12 +107,14 @@ protected:
     int frames = 0;
 };
 
-// A new live frame repaints the picture, not the widgets that lie over the preview beside it or over its bars:
-// the tool bar's stand-in is opaque over the picture's edge, and the splitter's strip lies on the bar below.
+// A new live frame repaints the picture, not the widgets that lie over its bars: the splitter's strip lies on the
+// bar below. The tool strip's folded tab is see-through at its shadow, so it is drawn again over each new picture,
+// but only in the picture's own passes.
 TEST_F(LiveRepaint, ANewFrameLeavesTheWidgetsOverThePreviewAlone)
 {
-    auto* const toolBar = content->findChild<Placeholder*>(QStringLiteral("Tools"));
-    ASSERT_NE(toolBar, nullptr);
+    auto* const host = content->findChild<ui::video::tool_bar::ExpandableToolBar*>();
+    ASSERT_NE(host, nullptr);
+    QWidget* const toolBar = host->expandButton();
     QWidget* const live = content->liveRendererWidget();
     QRect const liveArea(live->mapTo(content.get(), QPoint()), live->size());
     // The strip that lies on the preview's edge.
@@ -118,18 +123,19 @@ TEST_F(LiveRepaint, ANewFrameLeavesTheWidgetsOverThePreviewAlone)
         if (strip->isVisible() && QRect(strip->mapTo(content.get(), QPoint()), strip->size()).intersects(liveArea))
             splitter = strip;
     ASSERT_NE(splitter, nullptr);
-    // The stand-in does lie over the picture, so that the case is tried.
+    // The tab does lie over the picture, so that the case is tried.
+    ASSERT_TRUE(toolBar->isVisible());
     ASSERT_TRUE(QRect(toolBar->mapTo(content.get(), QPoint()), toolBar->size()).intersects(liveArea));
 
     test_support::PaintCounter livePaints(live);
     test_support::PaintCounter toolBarPaints(toolBar);
+    test_support::PaintCounter hostPaints(host);
     test_support::PaintCounter splitterPaints(splitter);
-    int const layoutsBefore = toolBar->titleLayouts();
     waitForFrames(8);
     EXPECT_GE(livePaints.paints, 6);
-    EXPECT_EQ(toolBarPaints.paints, 0);
+    EXPECT_LE(toolBarPaints.paints, livePaints.paints);
+    EXPECT_LE(hostPaints.paints, livePaints.paints);
     EXPECT_EQ(splitterPaints.paints, 0);
-    EXPECT_EQ(toolBar->titleLayouts(), layoutsBefore);
 }
 
 // The live scene's tile repaints five times a second in the live preview's passes, not in passes of its own, and
@@ -177,7 +183,7 @@ TEST_F(LiveRepaint, TheStandInsTitleIsDrawnAsThePainterDrawsIt)
     ASSERT_TRUE(theme);
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        Placeholder standIn(ui::main::content_parts::Kind::ExpandableToolBar, c.title);
+        Placeholder standIn(ui::main::content_parts::Kind::AudioSources, c.title);
         standIn.setMinimumSize(1, 1);
         standIn.resize(c.size);
         standIn.setBackgroundColor(Qt::white);
