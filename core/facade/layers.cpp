@@ -1,6 +1,7 @@
 #include "core/facade/layers.h"
 
 #include "core/core/core.h"
+#include "core/facade/layers_p.h"
 #include "core/facade/lookup_p.h"
 #include "core/facade/sources_p.h"
 #include "core/facade/weak_ids.h"
@@ -225,6 +226,7 @@ public:
         connectPlayback(layer, id);
         connectShown(layer, id);
         owner->connectPlaylistSettings(id);
+        owner->connectLooks(id);
     }
 
     void connectPlayback(LayerPtr const& layer, int id);
@@ -1220,6 +1222,11 @@ bool Layers::resetCrop(int layerId)
         return false;
     d->find(layerId)->player()->currentSource()->setCroppedRect(core::video::source::Source::defaultCroppedRect());
     return true;
+}
+
+QSharedPointer<ILayer> detail::LayersAccess::find(Layers const& layers, int layerId)
+{
+    return layers.d->find(layerId);
 }
 
 } // namespace core::facade
