@@ -2,7 +2,8 @@
 # with the titled slider and number field they share.
 set(vz_ballooned_dir ${CMAKE_CURRENT_LIST_DIR}/ballooned)
 vz_add_library(vz_ui_video_ballooned
-    SOURCES ${vz_ballooned_dir}/balloon_looks.h ${vz_ballooned_dir}/number_edit_slider.h
+    SOURCES ${vz_ballooned_dir}/balloon_looks.h ${vz_ballooned_dir}/edited_layer.h ${vz_ballooned_dir}/edited_layer.cpp
+        ${vz_ballooned_dir}/number_edit_slider.h
         ${vz_ballooned_dir}/number_edit_slider.cpp ${vz_ballooned_dir}/transform.h ${vz_ballooned_dir}/transform.cpp
         ${vz_ballooned_dir}/zoom.h ${vz_ballooned_dir}/zoom.cpp ${vz_ballooned_dir}/palette.h
         ${vz_ballooned_dir}/palette.cpp

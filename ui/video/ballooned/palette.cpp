@@ -8,9 +8,9 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/slider.h"
 #include "ui/helpers/dpi.h"
-#include "ui/helpers/video_layer_watcher.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/video/ballooned/balloon_looks.h"
+#include "ui/video/ballooned/edited_layer.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -128,8 +128,8 @@ public:
     controls::PlainText* title = nullptr;
     controls::IconedButton* reset = nullptr;
     std::array<PaletteElement*, rowCount> rows{};
-    helpers::VideoLayerWatcher watcher;
-    // The Layers facade's ID of the layer edited; 0 while none is selected.
+    EditedLayer edited;
+    // The Layers facade's ID of the layer edited; 0 while there is none.
     int layer = 0;
 
 private:
@@ -138,7 +138,7 @@ private:
     void writePalette();
 };
 
-Palette::Impl::Impl(Palette* owner, core::facade::Facades* core) : owner(owner), core(core), watcher(core)
+Palette::Impl::Impl(Palette* owner, core::facade::Facades* core) : owner(owner), core(core), edited(core)
 {
     owner->setFixedWidth(DPIX(300));
     title = new controls::PlainText(owner);
@@ -182,19 +182,17 @@ Palette::Impl::Impl(Palette* owner, core::facade::Facades* core) : owner(owner),
 
     updateTheme();
     retranslateUI();
-    connect(&watcher, &helpers::VideoLayerWatcher::activeLayerChanged, this, &Impl::onCurrentLayerChanged);
+    connect(&edited, &EditedLayer::changed, this, &Impl::onCurrentLayerChanged);
     onCurrentLayerChanged();
 }
 
+// Without a layer the sliders keep what they showed.
 void Palette::Impl::onCurrentLayerChanged()
 {
-    layer = watcher.activeLayer();
+    layer = edited.id();
     std::optional<core::facade::LayerPalette> const palette = layer != 0 ? core->layers().palette(layer) : std::nullopt;
-    if (!palette) {
-        layer = 0;
-        return;
-    }
-    showPalette(*palette);
+    if (palette)
+        showPalette(*palette);
 }
 
 void Palette::Impl::showPalette(core::facade::LayerPalette palette)

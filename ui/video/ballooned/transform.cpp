@@ -12,9 +12,9 @@
 #include "ui/controls/plain_text.h"
 #include "ui/helpers/crop.h"
 #include "ui/helpers/dpi.h"
-#include "ui/helpers/video_layer_watcher.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/video/ballooned/balloon_looks.h"
+#include "ui/video/ballooned/edited_layer.h"
 #include "ui/video/ballooned/number_edit_slider.h"
 
 #include <QCoreApplication>
@@ -79,8 +79,8 @@ public:
     FlatButton* rotateRight = nullptr;
     FlatButton* flipHorizontal = nullptr;
     FlatButton* flipVertical = nullptr;
-    helpers::VideoLayerWatcher watcher;
-    // The Layers facade's ID of the layer edited; 0 while none is selected.
+    EditedLayer edited;
+    // The Layers facade's ID of the layer edited; 0 while there is none.
     int layer = 0;
 
 private:
@@ -100,14 +100,14 @@ private:
     void resetAll();
 };
 
-Transform::Impl::Impl(Transform* owner, core::facade::Facades* core) : owner(owner), core(core), watcher(core)
+Transform::Impl::Impl(Transform* owner, core::facade::Facades* core) : owner(owner), core(core), edited(core)
 {
     build();
     connectControls();
     connectLayers();
     updateTheme();
     retranslateUI();
-    connect(&watcher, &helpers::VideoLayerWatcher::activeLayerChanged, this, &Impl::onCurrentLayerChanged);
+    connect(&edited, &EditedLayer::changed, this, &Impl::onCurrentLayerChanged);
     onCurrentLayerChanged();
 }
 
@@ -243,21 +243,13 @@ void Transform::Impl::connectLayers()
     connect(layers, &core::facade::Layers::activeItemChanged, this, itemChanged);
     connect(layers, &core::facade::Layers::playlistChanged, this, itemChanged);
     connect(layers, &core::facade::Layers::sourceChanged, this, itemChanged);
-    // A layer the engine let go is edited no more; the values it showed stay.
-    connect(layers, &core::facade::Layers::layerGone, this, [this](int layerId) {
-        if (layerId != layer || layer == 0)
-            return;
-        layer = 0;
-        updateCrop();
-    });
 }
 
+// Without a layer the controls keep what they showed.
 void Transform::Impl::onCurrentLayerChanged()
 {
-    layer = watcher.activeLayer();
+    layer = edited.id();
     std::optional<core::facade::LayerInfo> const info = layer != 0 ? core->layers().layer(layer) : std::nullopt;
-    if (!info)
-        layer = 0;
     if (info) {
         showTransform(info->transform);
         showCornerRadius(core->layers().cornerRadius(layer).value_or(0.0f));

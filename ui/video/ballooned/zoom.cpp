@@ -6,9 +6,9 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/helpers/video_layer_watcher.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/video/ballooned/balloon_looks.h"
+#include "ui/video/ballooned/edited_layer.h"
 #include "ui/video/ballooned/number_edit_slider.h"
 
 #include <QCoreApplication>
@@ -47,8 +47,8 @@ public:
     controls::PlainText* title = nullptr;
     controls::IconedButton* reset = nullptr;
     NumberEditSlider* zoom = nullptr;
-    helpers::VideoLayerWatcher watcher;
-    // The Layers facade's ID of the layer edited; 0 while none is selected.
+    EditedLayer edited;
+    // The Layers facade's ID of the layer edited; 0 while there is none.
     int layer = 0;
 
 private:
@@ -57,7 +57,7 @@ private:
     void writeZoom(float scale, std::optional<QPointF> const& position);
 };
 
-Zoom::Impl::Impl(Zoom* owner, core::facade::Facades* core) : owner(owner), core(core), watcher(core)
+Zoom::Impl::Impl(Zoom* owner, core::facade::Facades* core) : owner(owner), core(core), edited(core)
 {
     owner->setFixedWidth(DPIX(300));
     title = new controls::PlainText(owner);
@@ -92,19 +92,17 @@ Zoom::Impl::Impl(Zoom* owner, core::facade::Facades* core) : owner(owner), core(
 
     updateTheme();
     retranslateUI();
-    connect(&watcher, &helpers::VideoLayerWatcher::activeLayerChanged, this, &Impl::onCurrentLayerChanged);
+    connect(&edited, &EditedLayer::changed, this, &Impl::onCurrentLayerChanged);
     onCurrentLayerChanged();
 }
 
+// Without a layer the slider keeps what it showed.
 void Zoom::Impl::onCurrentLayerChanged()
 {
-    layer = watcher.activeLayer();
+    layer = edited.id();
     std::optional<core::facade::LayerInfo> const info = layer != 0 ? core->layers().layer(layer) : std::nullopt;
-    if (!info) {
-        layer = 0;
-        return;
-    }
-    zoom->setValue(zoomPercentOf(info->transform.scale));
+    if (info)
+        zoom->setValue(zoomPercentOf(info->transform.scale));
 }
 
 void Zoom::Impl::writeZoom(float scale, std::optional<QPointF> const& position)

@@ -41,6 +41,7 @@
 #include "ui/video/top_bar.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -177,6 +178,8 @@ protected:
         stopInterface();
     }
 
+public:
+    // For the tables of the tests, whose rows act on the fixture.
     Layers& layers() const { return core()->layers(); }
 
     static QRectF layerGeometry() { return QRectF(0.2, 0.15, 0.5, 0.7); }
@@ -269,12 +272,20 @@ protected:
         return settled;
     }
 
+    // The bar the helpers click: the test's own, or one the test names (the main window's); null goes back to the
+    // test's own.
+    void useBar(ui::video::TopBar* other) { otherBar = other; }
+    ui::video::TopBar* activeBar() const { return otherBar ? otherBar : bar.get(); }
+
     // The bar's transform, zoom and colour-adjustment buttons, left to right: the drop-down buttons that are no tabs.
     ui::controls::tabs::ComboTabButtonIcon* popupButton(Kind kind) const
     {
-        auto* const tabs = bar->findChild<ui::controls::tabs::TabBar*>();
+        ui::video::TopBar* const shown = activeBar();
+        if (!shown)
+            return nullptr;
+        auto* const tabs = shown->findChild<ui::controls::tabs::TabBar*>();
         std::vector<ui::controls::tabs::ComboTabButtonIcon*> buttons;
-        for (auto* const button : inReadingOrder<ui::controls::tabs::ComboTabButtonIcon>(bar.get()))
+        for (auto* const button : inReadingOrder<ui::controls::tabs::ComboTabButtonIcon>(shown))
             if (!tabs || !tabs->tabButtons().contains(button))
                 buttons.push_back(button);
         std::size_t const index = static_cast<std::size_t>(kind);
@@ -313,11 +324,33 @@ protected:
         return shown;
     }
 
+    // Clicks the empty middle of the bar, outside the balloon, which closes it as it does for a user; waits until no
+    // balloon content shows.
+    void closeBalloon()
+    {
+        ui::video::TopBar* const shown = activeBar();
+        click(shown, QPoint(shown->width() * 3 / 5, shown->height() / 2));
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([] {
+            return !shownContent<ui::video::ballooned::Transform>() && !shownContent<ui::video::ballooned::Zoom>() &&
+                   !shownContent<ui::video::ballooned::Palette>();
+        })) << "the balloon stayed open";
+        settle();
+    }
+
     // A left click through the X server at the widget's point (its centre by default).
+    // A click where the one before was, sooner than the double-click interval, waits that long first: the window
+    // system would make a double click of the two.
     static void click(QWidget* widget, QPoint local = QPoint(-1, -1))
     {
-        QPoint const at = local == QPoint(-1, -1) ? widget->rect().center() : local;
-        ASSERT_TRUE(video_panel_fixture::clickAt(widget->mapToGlobal(at)));
+        QPoint const at = widget->mapToGlobal(local == QPoint(-1, -1) ? widget->rect().center() : local);
+        static QElapsedTimer sinceLast;
+        static QPoint lastAt;
+        if (sinceLast.isValid() && (at - lastAt).manhattanLength() < 10 &&
+            sinceLast.elapsed() < QApplication::doubleClickInterval() + 50)
+            QTest::qWait(int(QApplication::doubleClickInterval() + 50 - sinceLast.elapsed()));
+        ASSERT_TRUE(video_panel_fixture::clickAt(at));
+        sinceLast.start();
+        lastAt = at;
         settle(50);
     }
 
@@ -395,6 +428,7 @@ protected:
     QSharedPointer<core::video::layer::ILayer> engineLayer;
     int layerId = 0;
     std::unique_ptr<ui::video::TopBar> bar;
+    ui::video::TopBar* otherBar = nullptr;
 };
 
 } // namespace balloons_fixture
