@@ -45,6 +45,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -164,7 +165,9 @@ protected:
 
         bar = std::make_unique<ui::video::TopBar>(core(), services());
         bar->resize(static_cast<int>(ui::common::types::DPIX(900)), static_cast<int>(ui::common::types::DPIY(46)));
-        bar->move(0, 0);
+        // Its right end, where the balloons' buttons are, at the screen's right edge: at 200 % the bar is wider
+        // than the test's screen.
+        bar->move(QApplication::primaryScreen()->geometry().right() + 1 - bar->width(), 0);
         bar->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
         settle();
