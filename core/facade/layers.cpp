@@ -226,6 +226,7 @@ public:
         connectShown(layer, id);
         owner->connectPlaylistSettings(id);
         owner->connectMovieControls(id, layer->player());
+        owner->connectLooks(id);
     }
 
     void connectPlayback(LayerPtr const& layer, int id);

@@ -50,6 +50,26 @@ struct LayerTransformInfo
     bool operator!=(LayerTransformInfo const& other) const { return !(*this == other); }
 };
 
+// A layer's colour adjustment. Each of the six values lies in -255 to 255; the default changes nothing.
+struct LayerPalette
+{
+    // When set, the picture is grey whatever the saturation says.
+    bool greyscale = false;
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+
+    bool operator==(LayerPalette const& other) const
+    {
+        return greyscale == other.greyscale && brightness == other.brightness && contrast == other.contrast &&
+               saturation == other.saturation && red == other.red && green == other.green && blue == other.blue;
+    }
+    bool operator!=(LayerPalette const& other) const { return !(*this == other); }
+};
+
 // One layer as the interface shows it.
 struct LayerInfo
 {
@@ -350,6 +370,20 @@ public:
     bool startSlideshow(int layerId);
     bool stopSlideshow(int layerId);
 
+    // The balloon editors: a layer's colour adjustment, its corner radius and its opacity.
+    // Nothing for a layer gone.
+    std::optional<LayerPalette> palette(int layerId) const;
+    // Each of the six values clamped to -255 to 255. The layer reports every write, also one that changes nothing.
+    bool setPalette(int layerId, LayerPalette const& palette);
+    // 0 (square corners) to 1 (the rounding as large as the shorter side allows); nothing for a layer gone.
+    std::optional<float> cornerRadius(int layerId) const;
+    // Refused outside 0 to 1; a value equal to the stored one is taken without a report.
+    bool setCornerRadius(int layerId, float radius);
+    // Percent, 0 (invisible) to 100; nothing for a layer gone.
+    std::optional<int> opacity(int layerId) const;
+    // Refused outside 0 to 100; a value equal to the stored one is taken without a report.
+    bool setOpacity(int layerId, int opacity);
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -397,6 +431,11 @@ signals:
     void presentationStateChanged(int layerId, int state);
     void currentSlideChanged(int layerId, int slide);
 
+    // For the balloon editors: a layer's colour adjustment, corner radius or opacity was written.
+    void paletteChanged(int layerId, core::facade::LayerPalette palette);
+    void cornerRadiusChanged(int layerId, float radius);
+    void opacityChanged(int layerId, int opacity);
+
 private:
     // The movie controls' reports of a layer's player, made with the layer's ID.
     void connectMovieControls(int layerId, QObject* player);
@@ -404,6 +443,10 @@ private:
     void connectPlaylistSettings(int layerId);
 
     void watchEditing();
+
+    // The colour adjustment's, corner radius' and opacity's reports of a layer new to the facade.
+    void connectLooks(int layerId);
+    // The bodies kept in files of their own find the layers through it.
 
     class Impl;
     std::unique_ptr<Impl> d;
@@ -422,3 +465,4 @@ private:
 
 Q_DECLARE_METATYPE(core::facade::LayerTransformInfo)
 Q_DECLARE_METATYPE(core::facade::PlaylistSettings)
+Q_DECLARE_METATYPE(core::facade::LayerPalette)

@@ -15,23 +15,31 @@
 #include "ui/common/svg_icon/svg_icon.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/balloon.h"
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/controls/tabs/combo_tab_button.h"
 #include "ui/controls/tabs/tab_bar.h"
 #include "ui/controls/tabs/tab_button.h"
+#include "ui/helpers/crop.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/main/main_menu_controller.h"
+#include "ui/video/ballooned/palette.h"
+#include "ui/video/ballooned/transform.h"
+#include "ui/video/ballooned/zoom.h"
 #include "ui/video/fullscreen_button.h"
 #include "ui/video/quality_item.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMargins>
 #include <QMetaType>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QRect>
 #include <QVariant>
 
 #include <map>
@@ -171,6 +179,18 @@ public:
     FullscreenButton* fullscreenButton = nullptr;
     QColor background;
 
+    // The balloon the transform, zoom and colour-adjustment editors show in, one at a time; with their buttons, null
+    // when the layout has no popup tools. Each editor is made when its button is first clicked and let go when the
+    // balloon hides, so that the next click makes a fresh one.
+    std::unique_ptr<controls::Balloon> balloon;
+    ComboTabButtonIcon* transformButton = nullptr;
+    ComboTabButtonIcon* zoomButton = nullptr;
+    ComboTabButtonIcon* paletteButton = nullptr;
+    QPointer<QWidget> transformContent;
+    QPointer<QWidget> zoomContent;
+    QPointer<QWidget> paletteContent;
+    bool colorAdjustmentHidden = false;
+
     // What the build and the layout allow, read once: the feature manager does not change while the program runs.
     bool mainMenuOnBar = false;
     bool checkMarksOnBar = false;
@@ -190,7 +210,15 @@ private:
     void onObjectOnChanged(int objectId, bool on);
     void showDrawToolButtonMenu();
     void onChangeDrawButton();
+    void showTransformPopup();
+    void showZoomPopup();
+    void showPalettePopup();
+    void onPopupBalloonHidden();
+    void onCropDialogInvoked();
 
+    void createPopupTools();
+    ComboTabButtonIcon* addPopupButton(QString const& icon, void (Impl::*show)());
+    void showPopup(QWidget* content, ComboTabButtonIcon* button);
     void createToolButtons(core::feature::IHiddenFeatures const* hidden);
     TabButton* addToolTab(int id, QString const& name);
     void layOut();
@@ -228,8 +256,9 @@ TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core, Services const& s
         connect(&core->effects(), &core::facade::Effects::virtualBackgroundChanged, this,
                 &Impl::updateVirtualBackgroundCheck);
 
-    // The transform, zoom and colour-adjustment buttons and their shared balloon are laid here once their editors
-    // exist.
+    colorAdjustmentHidden = hidden && hidden->hideColorAdjustment();
+    if (ui->usePopupToolsOnTopBar())
+        createPopupTools();
 
     fullscreenButton = new FullscreenButton(services.application, nullptr);
     qualityItem = new controls::tabs::ComboTabButtonText(Qt::LeftEdge);
@@ -260,6 +289,98 @@ TopBar::Impl::Impl(TopBar* owner, core::facade::Facades* core, Services const& s
 TopBar::Impl::~Impl()
 {
     quality.reset();
+    // The balloon hands its content back without a parent when it goes; the editors are this bar's.
+    if (balloon) {
+        disconnect(balloon.get(), nullptr, this, nullptr);
+        balloon.reset();
+    }
+    delete transformContent.data();
+    delete zoomContent.data();
+    delete paletteContent.data();
+}
+
+ComboTabButtonIcon* TopBar::Impl::addPopupButton(QString const& icon, void (Impl::*show)())
+{
+    // Any click on the button asks for its balloon.
+    auto* const button = new ComboTabButtonIcon(icon, false, Qt::BottomEdge);
+    button->setFixedSize(DPIX(56), DPIY(46));
+    connect(button, &ComboTabButtonIcon::showContextContent, this, show);
+    return button;
+}
+
+void TopBar::Impl::createPopupTools()
+{
+    transformButton = addPopupButton(QStringLiteral("main_tools/transform"), &Impl::showTransformPopup);
+    zoomButton = addPopupButton(QStringLiteral("main_tools/zoom"), &Impl::showZoomPopup);
+    paletteButton = addPopupButton(QStringLiteral("main_tools/palette"), &Impl::showPalettePopup);
+    balloon = std::make_unique<controls::Balloon>(false);
+    connect(balloon.get(), &controls::Balloon::hided, this, &Impl::onPopupBalloonHidden);
+}
+
+void TopBar::Impl::showTransformPopup()
+{
+    if (!transformContent) {
+        auto* const transform = new ballooned::Transform(core);
+        connect(transform, &ballooned::Transform::cropDialogInvoked, this, &Impl::onCropDialogInvoked);
+        transformContent = transform;
+    }
+    showPopup(transformContent, transformButton);
+}
+
+void TopBar::Impl::showZoomPopup()
+{
+    if (!zoomContent)
+        zoomContent = new ballooned::Zoom(core);
+    showPopup(zoomContent, zoomButton);
+}
+
+void TopBar::Impl::showPalettePopup()
+{
+    if (colorAdjustmentHidden) {
+        // Nothing opens: the button returns to rest at once instead of keeping its open look.
+        emit paletteButton->contextContentHidden();
+        return;
+    }
+    if (!paletteContent)
+        paletteContent = new ballooned::Palette(core);
+    showPopup(paletteContent, paletteButton);
+}
+
+void TopBar::Impl::showPopup(QWidget* content, ComboTabButtonIcon* button)
+{
+    balloon->setContentWidget(content);
+    // The right-hand 30 points of the button, less 2 at the bottom: the balloon points at the drop-down arrow.
+    QRect const anchor(QPoint(button->width() - DPIX(2 * 15), 0),
+                       QPoint(button->width() - 1, button->height() - 1 - DPIY(2)));
+    balloon->show(button, Qt::BottomEdge, anchor, false);
+}
+
+void TopBar::Impl::onPopupBalloonHidden()
+{
+    QWidget* const shown = balloon->contentWidget();
+    struct Popup
+    {
+        QPointer<QWidget>& content;
+        ComboTabButtonIcon* button;
+    };
+    for (Popup popup : {Popup{transformContent, transformButton}, Popup{zoomContent, zoomButton},
+                        Popup{paletteContent, paletteButton}}) {
+        if (!shown || popup.content.data() != shown)
+            continue;
+        emit popup.button->contextContentHidden();
+        balloon->setContentWidget(nullptr);
+        // Later: the balloon may hide while the editor is still delivering one of its own signals.
+        popup.content->deleteLater();
+        popup.content = nullptr;
+        return;
+    }
+}
+
+void TopBar::Impl::onCropDialogInvoked()
+{
+    balloon->hide();
+    if (core)
+        ui::crop::showCropDialog(core, core->layers().selectedLayer());
 }
 
 TabButton* TopBar::Impl::addToolTab(int id, QString const& name)
@@ -305,6 +426,10 @@ void TopBar::Impl::layOut()
     }
     left->addWidget(tabBar);
     left->addSpacing(DPIX(8));
+    for (ComboTabButtonIcon* const button : {transformButton, zoomButton, paletteButton}) {
+        if (button)
+            right->addWidget(button, 0, Qt::AlignVCenter);
+    }
     qualityItem->setMinimumSize(DPIX(66), DPIY(46));
     right->addWidget(qualityItem, 0, Qt::AlignVCenter);
     right->addWidget(fullscreenButton);
@@ -617,6 +742,12 @@ void TopBar::Impl::updateTheme()
     }
     background = theme->backgroundMiddle();
     drawButton->setBackgroundColors(table);
+    for (ComboTabButtonIcon* const button : {transformButton, zoomButton, paletteButton}) {
+        if (button)
+            button->setBackgroundColors(table);
+    }
+    if (balloon)
+        balloon->setBackground(QBrush(theme->backgroundLight()));
     qualityItem->setBackgroundColors(table);
     fullscreenButton->setBackgroundColor(table);
     owner->update();
@@ -640,6 +771,15 @@ void TopBar::Impl::retranslateUI()
         {virtualBackgroundTab, "VirtualBackground", QT_TRANSLATE_NOOP("VirtualBackground", "Virtual Background")},
     };
     for (Tip const& tip : tips) {
+        if (tip.tab)
+            tip.tab->setOnToolTip(QCoreApplication::translate(tip.context, tip.text));
+    }
+    Tip const popupTips[] = {
+        {transformButton, "Ballooned", QT_TRANSLATE_NOOP("Ballooned", "Transform")},
+        {zoomButton, "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Zoom")},
+        {paletteButton, "ColorAdjust", QT_TRANSLATE_NOOP("ColorAdjust", "Color Adjustment")},
+    };
+    for (Tip const& tip : popupTips) {
         if (tip.tab)
             tip.tab->setOnToolTip(QCoreApplication::translate(tip.context, tip.text));
     }

@@ -26,8 +26,9 @@ enum ToolBarButtonId : int
 };
 
 // The strip of tool tabs the lite layout puts above the live picture: the main menu, the overlay tools of the
-// previewed scene, the quality item and the full-screen button. Choosing a tab creates or selects that kind of
-// overlay object in the previewed scene; the selected tab and the tabs' check marks follow the engine.
+// previewed scene, the balloons that transform, zoom and recolour the selected layer, the quality item and the
+// full-screen button. Choosing a tab creates or selects that kind of overlay object in the previewed scene; the
+// selected tab and the tabs' check marks follow the engine.
 class TopBar : public QWidget
 {
     Q_OBJECT

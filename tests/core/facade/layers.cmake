@@ -28,3 +28,8 @@ vz_add_test(facade_layers_movie_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_
     LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
          vz_player vz_playlist vz_source vz_source_info vz_settings vz_misc vz_log vz_test_support
          Qt5::Core Qt5::Gui Qt5::Test)
+
+# A layer's colour adjustment, corner radius and opacity through the layers' facade on a real engine root.
+vz_add_test(facade_layers_palette_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_palette_test.cpp
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
+         vz_video vz_settings vz_misc vz_log vz_test_support Qt5::Core Qt5::Gui Qt5::Test)
