@@ -5,7 +5,9 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace platform::metal {
@@ -64,6 +66,11 @@ public:
     // The first pixel and the distance between rows in bytes of an ImageMapped image; null and 0 otherwise.
     void* data() const { return m_data; }
     std::size_t rowPitch() const { return m_rowPitch; }
+    // How many commands that may write the image have been recorded (render passes into it and their draws,
+    // copies into it, compute work that binds it): unchanged since a moment, the image holds what it held then.
+    std::uint64_t writes() const { return m_writes.load(std::memory_order_acquire); }
+    // Counts a recorded write; the command buffers call it.
+    void noteWrite() const { m_writes.fetch_add(1, std::memory_order_acq_rel); }
 
 private:
     Image(std::shared_ptr<Device> device, QSize size, PixelFormat format, unsigned usage);
@@ -77,6 +84,7 @@ private:
     VkImageView m_view = VK_NULL_HANDLE;
     void* m_data = nullptr;
     std::size_t m_rowPitch = 0;
+    mutable std::atomic<std::uint64_t> m_writes{0};
 };
 
 // Memory that the CPU and the GPU both see, mapped for as long as the buffer lives: the staging memory of every

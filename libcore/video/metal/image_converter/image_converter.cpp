@@ -400,6 +400,10 @@ public:
     std::shared_ptr<CommandQueue> queue;
     std::shared_ptr<platform::metal::Device> device;
     InputLayout const layout = inputLayoutOf(format.getFormat());
+    // Every pixel of the output is opaque: RGB32 (its alpha made so) and the formats without an alpha plane.
+    bool const opaqueOutput = layout == InputLayout::Opaque ||
+                              format.converterFunctionName() == QLatin1String("convertFromUYVY") ||
+                              format.converterFunctionName() == QLatin1String("convertFromNV12");
     std::shared_ptr<platform::metal::RenderPipeline> pipeline;
     bool ready = false;
     unsigned logged = 0;
@@ -692,6 +696,9 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
     }
     if (inputs.staging)
         buffer->keepAlive(inputs.staging);
+    // As the work just recorded leaves it: later draws of the frame need no blending.
+    if (d->opaqueOutput)
+        texture->markOpaque();
     std::shared_ptr<Impl> const impl = d;
     buffer->addCompletedHandler([impl](platform::metal::CommandBuffer& done) { impl->completed(done); });
     {

@@ -80,7 +80,10 @@ void Painter::Impl::draw(PainterFunction* function, Texture* source, QRectF cons
         target->setNeedClearing(false);
     }
     function->setTargetSize(QSize(qRound(targetRect.width()), qRound(targetRect.height())));
-    std::shared_ptr<platform::metal::RenderPipeline> const& pipeline = function->pipeline();
+    // An opaque picture drawn with its alpha kept hides what lies under it, which blending would read for nothing.
+    bool const opaque = source && source->isOpaque() && function->keepsOpacity();
+    std::shared_ptr<platform::metal::RenderPipeline> const pipeline =
+        opaque ? function->replacingPipeline() : function->pipeline();
     QRectF const textureRect = source ? textureRectOf(sourceRect, source->size()) : QRectF(0, 0, 1, 1);
     QRectF bounds;
     {
