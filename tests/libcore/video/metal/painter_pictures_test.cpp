@@ -393,6 +393,55 @@ TEST_F(MetalPainterPictures, TargetIsClearedOnceWithItsClearColour)
     EXPECT_EQ(rgbaText(again.pixel(20, 4)), rgbaText(qRgb(0, 0, 255)));
 }
 
+// A picture known to be opaque is written over the target without blending, which changes no pixel; once its
+// texture is drawn into, it is no longer taken for opaque, and a translucent picture drawn there blends again.
+TEST_F(MetalPainterPictures, OnlyPicturesKnownToBeOpaqueSkipTheBlending)
+{
+    QImage background(QSize(8, 4), QImage::Format_ARGB32);
+    background.fill(qRgb(200, 0, 0));
+    QImage opaque(QSize(8, 4), QImage::Format_ARGB32);
+    opaque.fill(qRgb(0, 90, 160));
+    QImage translucent(QSize(8, 4), QImage::Format_ARGB32);
+    translucent.fill(qRgba(0, 0, 255, 128));
+
+    auto const out = target(background.size());
+    metal::TexturePainter painter(m_context.get(), out.get());
+    QRectF const whole(0, 0, 8, 4);
+    painter.drawSample(whole, sampleOf(background));
+    // A picture that may be drawn into as well.
+    auto own = target(opaque.size());
+    QImage const bytes = premultiplied(opaque);
+    ASSERT_TRUE(own->setData(bytes.constBits(), (unsigned long)bytes.sizeInBytes()));
+    Texture* const texture = own.get();
+    auto const picture = std::make_shared<core::media::TextureSample>(own.release(), true);
+    EXPECT_TRUE(texture->isOpaque());
+    painter.drawSample(whole, picture);
+    EXPECT_EQ(rgbaText(read(*out).pixel(3, 2)), rgbaText(qRgb(0, 90, 160)));
+    // Still opaque: drawing from a texture writes nothing into it.
+    EXPECT_TRUE(texture->isOpaque());
+
+    // The picture's texture, cleared and drawn into with the translucent picture, holds that one now.
+    texture->setClearColor(Qt::transparent);
+    texture->setNeedClearing(true);
+    {
+        metal::TexturePainter into(m_context.get(), texture);
+        into.drawSample(whole, sampleOf(translucent));
+    }
+    EXPECT_FALSE(texture->isOpaque());
+    painter.drawSample(whole, sampleOf(background));
+    painter.drawSample(whole, picture);
+    QRgb const blended = read(*out).pixel(3, 2);
+    EXPECT_LE(channelDistance(blended, qRgb(100, 0, 128)), 2) << rgbaText(blended);
+
+    // A translucent upload is never taken for opaque, nor one made anew by a resize.
+    auto const other = upload(translucent);
+    EXPECT_FALSE(other->isOpaque());
+    auto const resized = upload(opaque);
+    EXPECT_TRUE(resized->isOpaque());
+    resized->setSize(QSize(4, 4));
+    EXPECT_FALSE(resized->isOpaque());
+}
+
 TEST_F(MetalPainterPictures, PlacementOnScreen)
 {
     // Top-left quarter red, the rest blue: where the red lands tells the turn and the flips.
