@@ -442,6 +442,54 @@ TEST_F(MetalPainterPictures, OnlyPicturesKnownToBeOpaqueSkipTheBlending)
     EXPECT_FALSE(resized->isOpaque());
 }
 
+// An opaque picture that covers every pixel of a target marked for clearing takes the clear's place; one that
+// leaves a column or a row uncovered, or a translucent one, is drawn over the clear.
+TEST_F(MetalPainterPictures, OnlyAPictureHidingTheWholeTargetTakesThePlaceOfItsClear)
+{
+    QColor const clear(10, 200, 30);
+    QImage opaque(QSize(16, 8), QImage::Format_ARGB32);
+    opaque.fill(qRgb(90, 0, 160));
+    QImage translucent(QSize(16, 8), QImage::Format_ARGB32);
+    translucent.fill(qRgba(0, 0, 255, 128));
+    struct Case
+    {
+        char const* name;
+        QImage const* picture;
+        QRectF targetRect;
+        // Where the clear colour shows, if it does anywhere.
+        std::optional<QPoint> cleared;
+    };
+    std::vector<Case> const cases = {
+        {"the whole target", &opaque, QRectF(0, 0, 16, 8), std::nullopt},
+        {"past the target", &opaque, QRectF(-2, -1, 20, 10), std::nullopt},
+        {"a column short", &opaque, QRectF(0, 0, 15, 8), QPoint(15, 4)},
+        {"a row short", &opaque, QRectF(0, 1, 16, 7), QPoint(3, 0)},
+        {"translucent", &translucent, QRectF(0, 0, 16, 8), std::nullopt},
+    };
+    for (Case const& c : cases) {
+        auto const out = target(QSize(16, 8), clear);
+        metal::TexturePainter painter(m_context.get(), out.get());
+        painter.drawSample(c.targetRect, sampleOf(*c.picture));
+        QImage const drawn = read(*out);
+        QRgb const inside = drawn.pixel(8, 4);
+        if (c.picture == &opaque) {
+            EXPECT_EQ(rgbaText(inside), rgbaText(qRgb(90, 0, 160))) << c.name;
+        } else {
+            // Half the blue over the clear colour.
+            EXPECT_LE(channelDistance(inside, qRgb(5, 100, 143)), 2) << c.name << " " << rgbaText(inside);
+        }
+        if (c.cleared) {
+            EXPECT_EQ(rgbaText(drawn.pixel(*c.cleared)), rgbaText(clear.rgb())) << c.name;
+        } else {
+            int pictureless = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    pictureless += drawn.pixel(x, y) != inside;
+            EXPECT_EQ(pictureless, 0) << c.name;
+        }
+    }
+}
+
 TEST_F(MetalPainterPictures, PlacementOnScreen)
 {
     // Top-left quarter red, the rest blue: where the red lands tells the turn and the flips.
