@@ -416,6 +416,7 @@ void RenderEncoder::drawTriangleStrip(std::uint32_t vertexCount)
     if (scissor.isEmpty() || !(d->viewport.width() > 0) || !(d->viewport.height() > 0)) {
         return;
     }
+    d->target->noteWrite();
     auto& b = d->impl();
     Device::Impl const& device = b.device->impl();
     d->prepareDraw();
@@ -498,6 +499,10 @@ void ComputeEncoder::setBytes(unsigned index, void const* bytes, std::size_t len
 void ComputeEncoder::setTexture(unsigned index, std::shared_ptr<Image> const& texture)
 {
     if (d->open()) {
+        // A storage image may be written.
+        if (texture) {
+            texture->noteWrite();
+        }
         d->bindings.setTexture(*d->buffer, index, texture, ImageStorage, "compute");
     }
 }
@@ -607,6 +612,7 @@ RenderEncoder CommandBuffer::beginRender(std::shared_ptr<Image> const& target,
         b.barrier(VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT);
     }
     keepAlive(target);
+    target->noteWrite();
     QSize const size = target->size();
     b.pass = Impl::Pass::Render;
     ++b.passNumber;
@@ -693,6 +699,7 @@ void CommandBuffer::copyBufferToImage(std::shared_ptr<Buffer> const& buffer, std
 {
     if (auto const copy = prepareCopy(*this, buffer, offset, rowLength, image, region)) {
         vkCmdCopyBufferToImage(d->handle, buffer->handle(), image->handle(), VK_IMAGE_LAYOUT_GENERAL, 1, &*copy);
+        image->noteWrite();
         d->written.push_back(image.get());
     }
 }

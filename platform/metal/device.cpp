@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace platform::metal {
@@ -359,6 +360,40 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     enabled.features.shaderStorageImageWriteWithoutFormat = supported.features.shaderStorageImageWriteWithoutFormat;
     enabled.features.shaderStorageImageReadWithoutFormat = supported.features.shaderStorageImageReadWithoutFormat;
 
+    // Main memory imported as buffers, where the driver offers it.
+    std::vector<char const*> extensions;
+    bool importsHostMemory = false;
+    VkPhysicalDeviceExternalMemoryHostPropertiesEXT hostProperties{};
+    hostProperties.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_MEMORY_HOST_PROPERTIES_EXT;
+    if (options.importHostMemory) {
+        std::uint32_t count = 0;
+        vkEnumerateDeviceExtensionProperties(d.physical, nullptr, &count, nullptr);
+        std::vector<VkExtensionProperties> offered(count);
+        vkEnumerateDeviceExtensionProperties(d.physical, nullptr, &count, offered.data());
+        offered.resize(count);
+        for (auto const& extension : offered) {
+            if (std::strcmp(extension.extensionName, VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME) == 0) {
+                importsHostMemory = true;
+            }
+        }
+        if (importsHostMemory) {
+            VkPhysicalDeviceProperties2 properties2{};
+            properties2.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+            properties2.pNext = &hostProperties;
+            vkGetPhysicalDeviceProperties2(d.physical, &properties2);
+            // A power of two, as the extension promises; anything else is not used.
+            VkDeviceSize const alignment = hostProperties.minImportedHostPointerAlignment;
+            importsHostMemory = alignment != 0 && (alignment & (alignment - 1)) == 0;
+        }
+        if (importsHostMemory) {
+            extensions.push_back(VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME);
+        }
+    }
+    // Linear images in main memory only where the optimal tiling gains nothing: on a CPU rasteriser.
+    d.mapsImages =
+        options.mappedImages && properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU &&
+        device->memoryType(~0u, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) >= 0;
+
     float const priority = 1.0f;
     VkDeviceQueueCreateInfo queueInfo{};
     queueInfo.sType = VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO;
@@ -370,6 +405,8 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
     deviceInfo.pNext = &enabled;
     deviceInfo.queueCreateInfoCount = 1;
     deviceInfo.pQueueCreateInfos = &queueInfo;
+    deviceInfo.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
+    deviceInfo.ppEnabledExtensionNames = extensions.data();
     result = vkCreateDevice(d.physical, &deviceInfo, nullptr, &d.device);
     if (result != VK_SUCCESS) {
         d.device = VK_NULL_HANDLE;
@@ -377,6 +414,13 @@ std::shared_ptr<Device> Device::create(int index, DeviceOptions const& options)
                           .arg(d.description.name, resultText(result)));
     }
     vkGetDeviceQueue(d.device, d.family, 0, &d.queue);
+    if (importsHostMemory) {
+        d.getMemoryHostPointerProperties = reinterpret_cast<PFN_vkGetMemoryHostPointerPropertiesEXT>(
+            vkGetDeviceProcAddr(d.device, "vkGetMemoryHostPointerPropertiesEXT"));
+        if (d.getMemoryHostPointerProperties) {
+            d.hostImportAlignment = hostProperties.minImportedHostPointerAlignment;
+        }
+    }
 
     VkSamplerCreateInfo samplerInfo{};
     samplerInfo.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
@@ -513,6 +557,16 @@ int Device::memoryType(std::uint32_t typeBits, VkMemoryPropertyFlags properties)
         }
     }
     return -1;
+}
+
+std::size_t Device::hostImportAlignment() const
+{
+    return static_cast<std::size_t>(d->hostImportAlignment);
+}
+
+bool Device::mapsImages() const
+{
+    return d->mapsImages;
 }
 
 bool Device::isHealthy() const

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,12 @@ struct DeviceOptions
     // Loads VK_LAYER_KHRONOS_validation (when installed; a warning in the log when not) and hands its messages to
     // the message handler.
     bool validation = false;
+    // Lets transfers read and write main memory in place (Buffer::importHost) where the driver offers
+    // VK_EXT_external_memory_host.
+    bool importHostMemory = true;
+    // Makes images the CPU reads and writes in place (ImageMapped) on a CPU rasteriser, whose images lie in main
+    // memory and draw no faster in the optimal tiling than in the linear one.
+    bool mappedImages = true;
 };
 
 // One Vulkan device with its one queue, and the thread that completes its command buffers.
@@ -61,6 +68,11 @@ public:
     std::uint32_t maxImageDimension() const;
     // The index of a memory type allowed by typeBits that has the properties; -1 when none has.
     int memoryType(std::uint32_t typeBits, VkMemoryPropertyFlags properties) const;
+    // The alignment of the start and the size of main memory that Buffer::importHost takes; 0 where the device
+    // imports none.
+    std::size_t hostImportAlignment() const;
+    // Whether Image::create makes images of usage ImageMapped.
+    bool mapsImages() const;
 
     // False from the first lost device or exhausted memory on (logged once). Objects are no longer made then, and
     // command buffers committed then complete at once with an error.

@@ -119,6 +119,10 @@ public:
     VkPipelineLayout computeLayout = VK_NULL_HANDLE;
     // Where the bytes of the encoders start in their chunks.
     VkDeviceSize bytesAlignment = 16;
+    // VK_EXT_external_memory_host: the alignment of imported memory (0 without it) and the query of its types.
+    VkDeviceSize hostImportAlignment = 0;
+    PFN_vkGetMemoryHostPointerPropertiesEXT getMemoryHostPointerProperties = nullptr;
+    bool mapsImages = false;
 
     std::atomic<bool> healthy{true};
     mutable std::mutex failureMutex;

@@ -4,6 +4,8 @@
 #include "platform/metal/device.h"
 #include "platform/metal/internal.h"
 
+#include <cstdint>
+
 namespace platform::metal {
 
 namespace {
@@ -56,8 +58,7 @@ int bytesPerPixel(PixelFormat format)
 
 namespace detail {
 
-VkResult createHostMemory(Device& device, VkDeviceSize size, VkBufferUsageFlags usage, HostMemory* memory,
-                          QString* why)
+VkResult createHostMemory(Device& device, VkDeviceSize size, VkBufferUsageFlags usage, HostMemory* memory, QString* why)
 {
     *memory = {};
     VkDevice const handle = device.handle();
@@ -78,7 +79,8 @@ VkResult createHostMemory(Device& device, VkDeviceSize size, VkBufferUsageFlags 
         allocate.allocationSize = requirements.size;
         allocate.memoryTypeIndex = static_cast<std::uint32_t>(type);
         call = "vkAllocateMemory";
-        result = type < 0 ? VK_ERROR_OUT_OF_DEVICE_MEMORY : vkAllocateMemory(handle, &allocate, nullptr, &memory->memory);
+        result =
+            type < 0 ? VK_ERROR_OUT_OF_DEVICE_MEMORY : vkAllocateMemory(handle, &allocate, nullptr, &memory->memory);
     }
     if (result == VK_SUCCESS) {
         call = "vkBindBufferMemory";
@@ -115,12 +117,8 @@ void destroyHostMemory(VkDevice device, HostMemory& memory)
 } // namespace detail
 
 Image::Image(std::shared_ptr<Device> device, QSize size, PixelFormat format, unsigned usage)
-    : m_device(std::move(device))
-    , m_size(size)
-    , m_format(format)
-    , m_usage(usage)
-{
-}
+    : m_device(std::move(device)), m_size(size), m_format(format), m_usage(usage)
+{}
 
 std::shared_ptr<Image> Image::create(std::shared_ptr<Device> const& device, QSize size, PixelFormat format,
                                      unsigned usage, QString* why)
@@ -136,9 +134,9 @@ std::shared_ptr<Image> Image::create(std::shared_ptr<Device> const& device, QSiz
     std::uint32_t const limit = device->maxImageDimension();
     if (static_cast<std::uint32_t>(size.width()) > limit || static_cast<std::uint32_t>(size.height()) > limit) {
         detail::say(why, QStringLiteral("An image of %1x%2 pixels is larger than the device's %3 pixels a side")
-                     .arg(size.width())
-                     .arg(size.height())
-                     .arg(limit));
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(limit));
         return nullptr;
     }
     if (!device->isHealthy()) {
@@ -161,21 +159,29 @@ std::shared_ptr<Image> Image::create(std::shared_ptr<Device> const& device, QSiz
         usageFlags |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
         needed |= VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT | VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BLEND_BIT;
     }
+    bool const mapped = (usage & ImageMapped) != 0;
+    if (mapped && !device->mapsImages()) {
+        detail::say(why, QStringLiteral("The device makes no images mapped into main memory"));
+        return nullptr;
+    }
+    VkImageTiling const tiling = mapped ? VK_IMAGE_TILING_LINEAR : VK_IMAGE_TILING_OPTIMAL;
     VkFormatProperties properties{};
     vkGetPhysicalDeviceFormatProperties(device->physicalDevice(), vkFormat, &properties);
+    VkFormatFeatureFlags const features = mapped ? properties.linearTilingFeatures : properties.optimalTilingFeatures;
     VkImageFormatProperties limits{};
     VkResult result = vkGetPhysicalDeviceImageFormatProperties(device->physicalDevice(), vkFormat, VK_IMAGE_TYPE_2D,
-                                                               VK_IMAGE_TILING_OPTIMAL, usageFlags, 0, &limits);
-    if ((properties.optimalTilingFeatures & needed) != needed || result != VK_SUCCESS) {
-        detail::say(why, QStringLiteral("The device makes no %1 images of usage %2").arg(formatName(format)).arg(usage));
+                                                               tiling, usageFlags, 0, &limits);
+    if ((features & needed) != needed || result != VK_SUCCESS) {
+        detail::say(why,
+                    QStringLiteral("The device makes no %1 images of usage %2").arg(formatName(format)).arg(usage));
         return nullptr;
     }
     if (static_cast<std::uint32_t>(size.width()) > limits.maxExtent.width ||
         static_cast<std::uint32_t>(size.height()) > limits.maxExtent.height) {
         detail::say(why, QStringLiteral("An image of %1x%2 pixels is larger than the device makes %3 images")
-                     .arg(size.width())
-                     .arg(size.height())
-                     .arg(formatName(format)));
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(formatName(format)));
         return nullptr;
     }
 
@@ -189,30 +195,51 @@ std::shared_ptr<Image> Image::create(std::shared_ptr<Device> const& device, QSiz
     info.mipLevels = 1;
     info.arrayLayers = 1;
     info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.tiling = tiling;
     info.usage = usageFlags;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    // A mapped image keeps what the CPU writes into it before its move into the general layout has run.
+    VkImageLayout const initialLayout = mapped ? VK_IMAGE_LAYOUT_PREINITIALIZED : VK_IMAGE_LAYOUT_UNDEFINED;
+    info.initialLayout = initialLayout;
     char const* call = "vkCreateImage";
     result = vkCreateImage(handle, &info, nullptr, &image->m_image);
     if (result == VK_SUCCESS) {
         VkMemoryRequirements requirements{};
         vkGetImageMemoryRequirements(handle, image->m_image, &requirements);
-        int type = device->memoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-        if (type < 0) {
-            type = device->memoryType(requirements.memoryTypeBits, 0);
+        int type = -1;
+        if (mapped) {
+            type = device->memoryType(requirements.memoryTypeBits,
+                                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+        } else {
+            type = device->memoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+            if (type < 0) {
+                type = device->memoryType(requirements.memoryTypeBits, 0);
+            }
         }
         VkMemoryAllocateInfo allocate{};
         allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
         allocate.allocationSize = requirements.size;
         allocate.memoryTypeIndex = static_cast<std::uint32_t>(type);
         call = "vkAllocateMemory";
-        result = type < 0 ? VK_ERROR_OUT_OF_DEVICE_MEMORY
-                          : vkAllocateMemory(handle, &allocate, nullptr, &image->m_memory);
+        result =
+            type < 0 ? VK_ERROR_OUT_OF_DEVICE_MEMORY : vkAllocateMemory(handle, &allocate, nullptr, &image->m_memory);
     }
     if (result == VK_SUCCESS) {
         call = "vkBindImageMemory";
         result = vkBindImageMemory(handle, image->m_image, image->m_memory, 0);
+    }
+    if (result == VK_SUCCESS && mapped) {
+        call = "vkMapMemory";
+        result = vkMapMemory(handle, image->m_memory, 0, VK_WHOLE_SIZE, 0, &image->m_data);
+        if (result == VK_SUCCESS) {
+            VkImageSubresource const subresource{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0};
+            VkSubresourceLayout layout{};
+            vkGetImageSubresourceLayout(handle, image->m_image, &subresource, &layout);
+            image->m_data = static_cast<unsigned char*>(image->m_data) + layout.offset;
+            image->m_rowPitch = static_cast<std::size_t>(layout.rowPitch);
+        } else {
+            image->m_data = nullptr;
+        }
     }
     if (result == VK_SUCCESS) {
         VkImageViewCreateInfo view{};
@@ -238,14 +265,14 @@ std::shared_ptr<Image> Image::create(std::shared_ptr<Device> const& device, QSiz
         barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
         barrier.srcAccessMask = 0;
         barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-        barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        barrier.oldLayout = initialLayout;
         barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
         barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
         barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
         barrier.image = image->m_image;
         barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdPipelineBarrier(buffer->handle(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
-                             0, 0, nullptr, 0, nullptr, 1, &barrier);
+        vkCmdPipelineBarrier(buffer->handle(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0,
+                             0, nullptr, 0, nullptr, 1, &barrier);
     }
     buffer->keepAlive(image);
     buffer->commit();
@@ -265,16 +292,15 @@ Image::~Image()
     if (m_image != VK_NULL_HANDLE) {
         vkDestroyImage(handle, m_image, nullptr);
     }
+    if (m_data) {
+        vkUnmapMemory(handle, m_memory);
+    }
     if (m_memory != VK_NULL_HANDLE) {
         vkFreeMemory(handle, m_memory, nullptr);
     }
 }
 
-Buffer::Buffer(std::shared_ptr<Device> device, std::size_t size)
-    : m_device(std::move(device))
-    , m_size(size)
-{
-}
+Buffer::Buffer(std::shared_ptr<Device> device, std::size_t size) : m_device(std::move(device)), m_size(size) {}
 
 std::shared_ptr<Buffer> Buffer::create(std::shared_ptr<Device> const& device, std::size_t size, QString* why)
 {
@@ -304,12 +330,92 @@ std::shared_ptr<Buffer> Buffer::create(std::shared_ptr<Device> const& device, st
     return buffer;
 }
 
+std::shared_ptr<Buffer> Buffer::importHost(std::shared_ptr<Device> const& device, void* data, std::size_t size,
+                                           QString* why)
+{
+    if (!device) {
+        detail::say(why, QStringLiteral("There is no device to import the memory on"));
+        return nullptr;
+    }
+    std::size_t const alignment = device->hostImportAlignment();
+    if (alignment == 0) {
+        detail::say(why, QStringLiteral("The device imports no main memory"));
+        return nullptr;
+    }
+    if (!data || size == 0 || reinterpret_cast<std::uintptr_t>(data) % alignment != 0 || size % alignment != 0) {
+        detail::say(why, QStringLiteral("Main memory is imported in whole blocks of %1 bytes").arg(alignment));
+        return nullptr;
+    }
+    if (!device->isHealthy()) {
+        detail::say(why, device->impl().failureText());
+        return nullptr;
+    }
+    Device::Impl& d = device->impl();
+    VkDevice const handle = device->handle();
+    VkMemoryHostPointerPropertiesEXT pointer{};
+    pointer.sType = VK_STRUCTURE_TYPE_MEMORY_HOST_POINTER_PROPERTIES_EXT;
+    char const* call = "vkGetMemoryHostPointerPropertiesEXT";
+    VkResult result = d.getMemoryHostPointerProperties(handle, VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT,
+                                                       data, &pointer);
+    std::shared_ptr<Buffer> buffer(new Buffer(device, size));
+    buffer->m_imported = true;
+    if (result == VK_SUCCESS) {
+        VkExternalMemoryBufferCreateInfo external{};
+        external.sType = VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO;
+        external.handleTypes = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+        VkBufferCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+        info.pNext = &external;
+        info.size = size;
+        info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+        info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+        call = "vkCreateBuffer";
+        result = vkCreateBuffer(handle, &info, nullptr, &buffer->m_buffer);
+    }
+    if (result == VK_SUCCESS) {
+        VkMemoryRequirements requirements{};
+        vkGetBufferMemoryRequirements(handle, buffer->m_buffer, &requirements);
+        int const type = device->memoryType(requirements.memoryTypeBits & pointer.memoryTypeBits,
+                                            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+        if (type < 0 || requirements.size > size) {
+            detail::say(why, QStringLiteral("The device imports no memory a buffer of %1 bytes may use").arg(size));
+            return nullptr;
+        }
+        VkImportMemoryHostPointerInfoEXT import{};
+        import.sType = VK_STRUCTURE_TYPE_IMPORT_MEMORY_HOST_POINTER_INFO_EXT;
+        import.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+        import.pHostPointer = data;
+        VkMemoryAllocateInfo allocate{};
+        allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        allocate.pNext = &import;
+        allocate.allocationSize = size;
+        allocate.memoryTypeIndex = static_cast<std::uint32_t>(type);
+        call = "vkAllocateMemory";
+        result = vkAllocateMemory(handle, &allocate, nullptr, &buffer->m_memory);
+    }
+    if (result == VK_SUCCESS) {
+        call = "vkBindBufferMemory";
+        result = vkBindBufferMemory(handle, buffer->m_buffer, buffer->m_memory, 0);
+    }
+    if (result != VK_SUCCESS) {
+        // A refused pointer says nothing about the device's health.
+        if (result != VK_ERROR_INVALID_EXTERNAL_HANDLE) {
+            device->noteFailure(result, call);
+        }
+        detail::say(why, QStringLiteral("%1 answered %2").arg(call, resultText(result)));
+        return nullptr;
+    }
+    buffer->m_data = data;
+    return buffer;
+}
+
 Buffer::~Buffer()
 {
     detail::HostMemory memory;
     memory.buffer = m_buffer;
     memory.memory = m_memory;
-    memory.data = m_data;
+    // Imported memory is the caller's, never mapped.
+    memory.data = m_imported ? nullptr : m_data;
     detail::destroyHostMemory(m_device->handle(), memory);
 }
 

@@ -13,8 +13,10 @@
 #include <QRect>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -32,13 +34,42 @@ struct Completion
     bool failed = false;
 };
 
+// How many frames of main memory a downloader keeps for the device to copy into: enough for the two slots and the
+// frames their callers still hold.
+constexpr std::size_t kMaxHostFrames = 4;
+
 } // namespace
+
+// Main memory of one frame, handed out as the pixels of an image, which holds it until its last copy is gone.
+struct ImageDownloader::HostFrame
+{
+    HostFrame() = default;
+    HostFrame(HostFrame const&) = delete;
+    HostFrame& operator=(HostFrame const&) = delete;
+    ~HostFrame() { std::free(memory); }
+
+    QSize size;
+    void* memory = nullptr;
+};
+
+// A frame of main memory and the device's buffer over it, which the device copies the frame straight into. The
+// buffer goes first: the memory outlives it.
+struct ImageDownloader::Import
+{
+    std::shared_ptr<HostFrame> frame;
+    std::shared_ptr<platform::metal::Buffer> buffer;
+
+    // Neither a download nor an image handed out holds it: only the downloader's list.
+    bool isFree(std::shared_ptr<Import> const& self) const { return self.use_count() == 1 && frame.use_count() == 1; }
+};
 
 struct ImageDownloader::Download
 {
     // Committed, until waitLatestReady has seen it complete.
     bool pending = false;
     std::shared_ptr<Completion> completion = std::make_shared<Completion>();
+    // Where the device copies the frame: a frame of main memory, or else staging memory.
+    std::shared_ptr<Import> host;
     std::shared_ptr<platform::metal::Buffer> staging;
     QSize size;
 };
@@ -76,11 +107,12 @@ void ImageDownloader::startDownloading(std::shared_ptr<media::IVideoSample>& sam
     std::size_t const length = std::size_t(size.width()) * 4u * std::size_t(size.height());
     auto download = std::make_shared<Download>();
     download->size = size;
-    // The slot's staging memory again when its last download is done with it; a download still running keeps its
-    // own until it completes.
-    if (slot.download && !slot.download->pending && slot.download->size == size)
+    // A frame of main memory that nothing holds, else the slot's staging memory again when its last download is
+    // done with it; a download still running keeps its own until it completes.
+    download->host = takeImport(size);
+    if (!download->host && slot.download && !slot.download->pending && slot.download->size == size)
         download->staging = slot.download->staging;
-    if (!download->staging) {
+    if (!download->host && !download->staging) {
         QString why;
         download->staging = platform::metal::Buffer::create(m_queue->device().shared_from_this(), length, &why);
         if (!download->staging) {
@@ -95,9 +127,14 @@ void ImageDownloader::startDownloading(std::shared_ptr<media::IVideoSample>& sam
     {
         platform::metal::CommandBatch::Recording recording = batch.record();
         platform::metal::CommandBuffer& buffer = recording.buffer();
-        buffer.copyImageToBuffer(image, QRect(QPoint(0, 0), size), download->staging, 0);
+        if (download->host) {
+            buffer.copyImageToBuffer(image, QRect(QPoint(0, 0), size), download->host->buffer, 0);
+            buffer.keepAlive(download->host);
+        } else {
+            buffer.copyImageToBuffer(image, QRect(QPoint(0, 0), size), download->staging, 0);
+            buffer.keepAlive(download->staging);
+        }
         buffer.keepAlive(image);
-        buffer.keepAlive(download->staging);
         buffer.addCompletedHandler([completion = download->completion](platform::metal::CommandBuffer& done) {
             std::lock_guard<std::mutex> lock(completion->mutex);
             completion->completed = true;
@@ -141,11 +178,29 @@ bool ImageDownloader::waitLatestReady(unsigned long long timeoutNs)
 
 bool ImageDownloader::copyLatestReady(QImage& image)
 {
-    Download const* const download = m_slots[m_current].download.get();
+    Download* const download = m_slots[m_current].download.get();
     if (!download || download->pending)
         return false;
 
     QSize const size = download->size;
+    if (download->host) {
+        // The image holds the frame from now on; the downloader reuses it once the image's last copy is gone. The
+        // frame is handed out once: its holder may draw into it.
+        auto* const holder = new std::shared_ptr<HostFrame>(download->host->frame);
+        download->host.reset();
+        QImage own(
+            static_cast<uchar*>((*holder)->memory), size.width(), size.height(), size.width() * 4,
+            QImage::Format_ARGB32_Premultiplied,
+            [](void* frame) { delete static_cast<std::shared_ptr<HostFrame>*>(frame); }, holder);
+        if (own.isNull()) {
+            delete holder;
+            return false;
+        }
+        image = std::move(own);
+        return true;
+    }
+    if (!download->staging)
+        return false;
     if (image.isNull() || image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied)
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -155,6 +210,50 @@ bool ImageDownloader::copyLatestReady(QImage& image)
     for (int y = 0; y < size.height(); ++y)
         std::memcpy(image.scanLine(y), source + std::size_t(y) * rowLength, rowLength);
     return true;
+}
+
+std::shared_ptr<ImageDownloader::Import> ImageDownloader::takeImport(QSize size)
+{
+    platform::metal::Device& device = m_queue->device();
+    std::size_t const alignment = device.hostImportAlignment();
+    if (alignment == 0 || m_importRefused)
+        return nullptr;
+    // Frames of another size are of no more use.
+    m_imports.erase(std::remove_if(m_imports.begin(), m_imports.end(),
+                                   [size](std::shared_ptr<Import> const& import) {
+                                       return import->frame->size != size && import->isFree(import);
+                                   }),
+                    m_imports.end());
+    for (auto const& import : m_imports) {
+        if (import->frame->size == size && import->isFree(import)) {
+            // What the last holder's thread did with the pixels comes before the device's copy into them.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return import;
+        }
+    }
+    if (m_imports.size() >= kMaxHostFrames)
+        return nullptr;
+
+    std::size_t const length = std::size_t(size.width()) * 4u * std::size_t(size.height());
+    std::size_t const rounded = (length + alignment - 1) / alignment * alignment;
+    auto import = std::make_shared<Import>();
+    import->frame = std::make_shared<HostFrame>();
+    import->frame->size = size;
+    import->frame->memory = std::aligned_alloc(alignment, rounded);
+    if (!import->frame->memory)
+        return nullptr;
+    QString why;
+    import->buffer =
+        platform::metal::Buffer::importHost(device.shared_from_this(), import->frame->memory, rounded, &why);
+    if (!import->buffer) {
+        m_importRefused = true;
+        VZ_LOG(P7::Debug, vz::log::Channel::Vulkan)
+            << "core::video::metal::ImageDownloader: the device imports no frame of " << size.width() << " x "
+            << size.height() << ", so that its frames go through staging memory: " << why;
+        return nullptr;
+    }
+    m_imports.push_back(import);
+    return import;
 }
 
 } // namespace core::video::metal

@@ -16,10 +16,12 @@ namespace core::video::metal {
 class CommandQueue;
 class RenderContext;
 
-// Reads composed frames back into images: each download copies the sample's texture into staging memory after the
-// work recorded into the context's batch, and commits the batch. With one slot the image copied is the frame just
-// started; with two, the frame started one call earlier, which gives the GPU one frame of time. Per frame:
-// startDownloading, waitLatestReady, copyLatestReady.
+// Reads composed frames back into images: each download copies the sample's texture after the work recorded into
+// the context's batch, and commits the batch. Where the device imports main memory, the copy goes straight into the
+// pixels of an image that copyLatestReady then hands out, and a few such frames are reused once nothing holds their
+// images any more; otherwise (or while every one is held) it goes into staging memory, which copyLatestReady copies
+// out of. With one slot the image copied is the frame just started; with two, the frame started one call earlier,
+// which gives the GPU one frame of time. Per frame: startDownloading, waitLatestReady, copyLatestReady.
 //
 // Threads: one at a time; waitLatestReady blocks the caller at most for its time-out.
 class ImageDownloader : public render::IImageDownloader
@@ -39,18 +41,29 @@ public:
     // error; false when the slot has none, or it ended with an error, or it is still running (it stays in the slot,
     // and copyLatestReady refuses it).
     bool waitLatestReady(unsigned long long timeoutNs) override;
-    // The slot's finished download as a premultiplied ARGB32 image (made anew unless the image is one of that size
-    // and format); false, leaving the image, while the slot's download has not been waited for or there is none.
+    // The slot's finished download as a premultiplied ARGB32 image: the frame's own image (replacing the one given)
+    // when it was copied straight into one, else copied into the image given (made anew unless it is one of that
+    // size and format). False, leaving the image, while the slot's download has not been waited for or there is
+    // none, and for a download whose own image an earlier call handed out.
     bool copyLatestReady(QImage& image) override;
 
 private:
     struct Download;
     struct Slot;
+    struct HostFrame;
+    struct Import;
+
+    // A frame of that size of main memory the device imported, that nothing else holds; null when there is none to
+    // reuse and no other may be made.
+    std::shared_ptr<Import> takeImport(QSize size);
 
     std::shared_ptr<CommandQueue> const m_queue;
     bool m_doubleBuffered = false;
     std::vector<Slot> m_slots;
     std::size_t m_current = 0;
+    std::vector<std::shared_ptr<Import>> m_imports;
+    // The device refused to import a frame: every download goes through staging memory.
+    bool m_importRefused = false;
 };
 
 } // namespace core::video::metal

@@ -43,6 +43,22 @@ std::shared_ptr<platform::metal::Image> makeImage(std::shared_ptr<platform::meta
     return image;
 }
 
+// Whether every pixel of blue, green, red, alpha bytes has alpha 255.
+bool opaquePixels(void const* bytes, std::size_t pixels)
+{
+    auto const* const words = static_cast<unsigned char const*>(bytes);
+    std::uint32_t all = 0xff000000u;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, words + 4 * i, 4);
+        all &= pixel;
+        // Checked a row's worth at a time, so that a translucent picture is known as such early.
+        if ((i & 1023) == 1023 && (all & 0xff000000u) != 0xff000000u)
+            return false;
+    }
+    return (all & 0xff000000u) == 0xff000000u;
+}
+
 } // namespace
 
 Texture::Texture(std::shared_ptr<platform::metal::Device> device, QSize const& size, bool renderTarget)
@@ -78,6 +94,7 @@ void Texture::setSize(QSize const& size)
     if (size == this->size())
         return;
     // A command buffer still drawing with the old image keeps it until it completes.
+    m_opaqueAt = 0;
     m_image.reset();
     m_image = makeImage(m_device, size, m_renderTarget);
 }
@@ -132,7 +149,20 @@ bool Texture::setData(void const* bytes, unsigned long length)
     buffer->keepAlive(staging);
     buffer->keepAlive(m_image);
     buffer->commit();
+    if (buffer->status() != platform::metal::CommandStatus::Error && opaquePixels(bytes, needed / 4))
+        markOpaque();
     return true;
+}
+
+void Texture::markOpaque()
+{
+    m_opaqueAt = m_image ? m_image->writes() + 1 : 0;
+}
+
+bool Texture::isOpaque() const
+{
+    std::uint64_t const at = m_opaqueAt;
+    return at != 0 && m_image && m_image->writes() + 1 == at;
 }
 
 std::shared_ptr<platform::metal::Image> const& Texture::nativeTexture() const

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QSize>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace platform::metal {
@@ -51,8 +53,14 @@ public:
     bool isNeedClearing() const override;
 
     // Replaces the whole picture with rows of width x 4 bytes (BGRA8 storage only, at least width x 4 x height
-    // bytes); the copy is queued on the device, so later draws see it. False, changing nothing, otherwise.
+    // bytes); the copy is queued on the device, so later draws see it. False, changing nothing, otherwise. A
+    // picture whose every alpha is 255 is marked opaque.
     bool setData(void const* bytes, unsigned long length);
+    // Says that every pixel of the picture is opaque, as the work recorded so far leaves it: true until something
+    // else is recorded that may write the storage, or the storage changes.
+    void markOpaque();
+    // Whether every pixel of the picture is known to be opaque: draws of it that keep its alpha need no blending.
+    bool isOpaque() const;
     // Null without storage.
     std::shared_ptr<platform::metal::Image> const& nativeTexture() const;
     bool isRenderTarget() const;
@@ -60,6 +68,8 @@ public:
 private:
     std::shared_ptr<platform::metal::Device> m_device;
     std::shared_ptr<platform::metal::Image> m_image;
+    // The storage's write count when it was marked opaque, plus one; 0 while it is not known to be opaque.
+    std::atomic<std::uint64_t> m_opaqueAt{0};
     QColor m_clearColor = QColor(0, 0, 0, 0);
     bool m_needClearing = false;
     bool m_renderTarget = false;

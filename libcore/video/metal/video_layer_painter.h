@@ -72,7 +72,7 @@ public:
     // What setUniformValues binds: each fragment index with its bytes, in order.
     std::vector<std::pair<unsigned, QByteArray>> fragmentBytes(unsigned firstIndex, QSize const& targetSize,
                                                                bool noise) const;
-    float opacity() const;
+    float opacity() const override;
     float cornerRadius() const;
     QRectF cornerRect() const;
     HSLKeyingSettings const& hslBlock() const;

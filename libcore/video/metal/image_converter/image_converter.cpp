@@ -245,48 +245,72 @@ void pairLumaWithChroma(std::uint8_t* target, std::uint8_t const* luma, std::uin
     }
 }
 
-// Fills the staging memory as the layout has it; the offsets of the input images' texels in it.
-std::vector<std::size_t> fillStaging(InputLayout layout, std::vector<PlaneSource> const& planes, QSize frameSize,
-                                     std::uint8_t* staging)
+// Where an input image's texels are written: its first row and the distance between rows in bytes.
+struct InputRows
 {
-    std::vector<std::size_t> offsets;
+    std::uint8_t* first = nullptr;
+    std::size_t pitch = 0;
+};
+
+// Writes the frame's texels as the layout has them, each input image's into its rows (RGB32: the output's).
+void fillInputs(InputLayout layout, std::vector<PlaneSource> const& planes, QSize frameSize,
+                std::vector<InputRows> const& inputs)
+{
     switch (layout) {
     case InputLayout::Opaque: {
         PlaneSource const& plane = planes.front();
+        InputRows const& rows = inputs.front();
         for (std::size_t row = 0; row < std::size_t(plane.size.height()); ++row)
-            copyOpaque(staging + row * plane.rowBytes, plane.row(row), std::size_t(plane.size.width()));
-        offsets.push_back(0);
+            copyOpaque(rows.first + row * rows.pitch, plane.row(row), std::size_t(plane.size.width()));
         break;
     }
     case InputLayout::Planes: {
-        std::size_t offset = 0;
-        for (PlaneSource const& plane : planes) {
-            offsets.push_back(offset);
-            std::size_t const pitch = alignedTo4(plane.rowBytes);
+        for (std::size_t i = 0; i < planes.size(); ++i) {
+            PlaneSource const& plane = planes[i];
+            InputRows const& target = inputs[i];
             auto const rows = std::size_t(plane.size.height());
-            if (plane.stride == pitch) {
-                std::memcpy(staging + offset, plane.first, pitch * (rows - 1) + plane.rowBytes);
+            if (plane.stride == target.pitch) {
+                std::memcpy(target.first, plane.first, target.pitch * (rows - 1) + plane.rowBytes);
             } else {
                 for (std::size_t row = 0; row < rows; ++row)
-                    std::memcpy(staging + offset + row * pitch, plane.row(row), plane.rowBytes);
+                    std::memcpy(target.first + row * target.pitch, plane.row(row), plane.rowBytes);
             }
-            offset += pitch * rows;
         }
         break;
     }
     case InputLayout::LumaPairsWithChroma: {
         PlaneSource const& luma = planes[0];
         PlaneSource const& chroma = planes[1];
-        std::size_t const pitch = 4 * std::size_t((frameSize.width() + 1) / 2);
+        InputRows const& target = inputs.front();
         auto const chromaRows = std::size_t(chroma.size.height());
         for (std::size_t row = 0; row < std::size_t(frameSize.height()); ++row)
-            pairLumaWithChroma(staging + row * pitch, luma.row(row), chroma.row(std::min(row / 2, chromaRows - 1)),
-                               frameSize.width());
-        offsets.push_back(0);
+            pairLumaWithChroma(target.first + row * target.pitch, luma.row(row),
+                               chroma.row(std::min(row / 2, chromaRows - 1)), frameSize.width());
         break;
     }
     }
-    return offsets;
+}
+
+// The rows of each input image in staging memory, tightly packed one image after the other (RGB32: the output's
+// rows, of the plane's bytes); the offset of each image's first texel in offsets.
+std::vector<InputRows> stagingRows(InputLayout layout, std::vector<PlaneSource> const& planes, QSize frameSize,
+                                   std::uint8_t* staging, std::vector<std::size_t>* offsets)
+{
+    std::vector<InputRows> rows;
+    offsets->clear();
+    if (layout == InputLayout::Opaque) {
+        rows.push_back({staging, planes.front().rowBytes});
+        offsets->push_back(0);
+        return rows;
+    }
+    std::size_t offset = 0;
+    for (QSize const size : inputImageSizes(layout, planes, frameSize)) {
+        std::size_t const pitch = 4 * std::size_t(size.width());
+        rows.push_back({staging + offset, pitch});
+        offsets->push_back(offset);
+        offset += pitch * std::size_t(size.height());
+    }
+    return rows;
 }
 
 // False when the frame's bytes do not hold the plane.
@@ -340,10 +364,13 @@ bool placePlane(render::ConverterFormat const& format, FrameBytes const& bytes, 
 class ImageConverter::Impl
 {
 public:
-    // The staging memory of one frame size, kept for a later conversion of that size.
+    // What one conversion writes its frame into, kept for a later conversion of that frame size: input images
+    // mapped into main memory where the device makes them, which the CPU writes and the draw reads in place; else
+    // staging memory, copied into the converter's input images (RGB32: into the output) on the device.
     struct Inputs
     {
         QSize frameSize;
+        std::vector<std::shared_ptr<platform::metal::Image>> mapped;
         std::shared_ptr<platform::metal::Buffer> staging;
     };
 
@@ -373,6 +400,10 @@ public:
     std::shared_ptr<CommandQueue> queue;
     std::shared_ptr<platform::metal::Device> device;
     InputLayout const layout = inputLayoutOf(format.getFormat());
+    // Every pixel of the output is opaque: RGB32 (its alpha made so) and the formats without an alpha plane.
+    bool const opaqueOutput = layout == InputLayout::Opaque ||
+                              format.converterFunctionName() == QLatin1String("convertFromUYVY") ||
+                              format.converterFunctionName() == QLatin1String("convertFromNV12");
     std::shared_ptr<platform::metal::RenderPipeline> pipeline;
     bool ready = false;
     unsigned logged = 0;
@@ -441,6 +472,20 @@ std::unique_ptr<ImageConverter::Impl::Inputs> ImageConverter::Impl::takeInputs(Q
     }
     auto inputs = std::make_unique<Inputs>();
     inputs->frameSize = frameSize;
+    if (layout != InputLayout::Opaque && device->mapsImages()) {
+        for (QSize const size : inputImageSizes(layout, planes, frameSize)) {
+            QString why;
+            auto image = platform::metal::Image::create(
+                device, size, PixelFormat::RGBA8, platform::metal::ImageSampled | platform::metal::ImageMapped, &why);
+            if (!image) {
+                inputs->mapped.clear();
+                break;
+            }
+            inputs->mapped.push_back(std::move(image));
+        }
+        if (!inputs->mapped.empty())
+            return inputs;
+    }
     std::size_t total = 0;
     for (QSize const size : inputImageSizes(layout, planes, frameSize))
         total += 4 * std::size_t(size.width()) * std::size_t(size.height());
@@ -604,28 +649,41 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         return;
     }
 
-    if (!d->makeInputImages(frameSize, planes))
-        return;
     auto conversion = std::make_shared<Impl::UploadSample>();
     conversion->inputs = d->takeInputs(frameSize, planes);
     if (!conversion->inputs)
         return;
+    Impl::Inputs& inputs = *conversion->inputs;
+    if (inputs.mapped.empty() && !d->makeInputImages(frameSize, planes))
+        return;
     conversion->output = output;
 
-    auto* const staging = static_cast<std::uint8_t*>(conversion->inputs->staging->data());
-    std::vector<std::size_t> const offsets = fillStaging(d->layout, planes, frameSize, staging);
+    // Mapped input images are written in place; nothing in flight reads them, as a set is reused only once its
+    // conversion has completed.
+    std::vector<std::size_t> offsets;
+    std::vector<InputRows> rows;
+    if (!inputs.mapped.empty()) {
+        for (auto const& image : inputs.mapped)
+            rows.push_back({static_cast<std::uint8_t*>(image->data()), image->rowPitch()});
+    } else {
+        rows = stagingRows(d->layout, planes, frameSize, static_cast<std::uint8_t*>(inputs.staging->data()), &offsets);
+    }
+    fillInputs(d->layout, planes, frameSize, rows);
 
     std::shared_ptr<platform::metal::CommandBuffer> const buffer = d->queue->createBuffer();
     conversion->commandBuffer = buffer;
-    std::vector<std::shared_ptr<platform::metal::Image>> const& images = d->images;
+    std::vector<std::shared_ptr<platform::metal::Image>> const& images =
+        inputs.mapped.empty() ? d->images : inputs.mapped;
     if (d->layout == InputLayout::Opaque) {
-        buffer->copyBufferToImage(conversion->inputs->staging, 0, std::uint32_t(frameSize.width()), outputImage,
+        buffer->copyBufferToImage(inputs.staging, 0, std::uint32_t(frameSize.width()), outputImage,
                                   QRect(QPoint(0, 0), frameSize));
     } else {
-        for (std::size_t i = 0; i < images.size(); ++i) {
-            QSize const size = images[i]->size();
-            buffer->copyBufferToImage(conversion->inputs->staging, offsets[i], std::uint32_t(size.width()), images[i],
-                                      QRect(QPoint(0, 0), size));
+        if (inputs.mapped.empty()) {
+            for (std::size_t i = 0; i < images.size(); ++i) {
+                QSize const size = images[i]->size();
+                buffer->copyBufferToImage(inputs.staging, offsets[i], std::uint32_t(size.width()), images[i],
+                                          QRect(QPoint(0, 0), size));
+            }
         }
         // The whole output, without clearing: every pixel is drawn.
         platform::metal::RenderEncoder encoder = buffer->beginRender(outputImage, std::nullopt);
@@ -636,7 +694,11 @@ void ImageConverter::run(std::shared_ptr<render::IUploadFrame> const& frame,
         encoder.drawTriangleStrip(3);
         encoder.end();
     }
-    buffer->keepAlive(conversion->inputs->staging);
+    if (inputs.staging)
+        buffer->keepAlive(inputs.staging);
+    // As the work just recorded leaves it: later draws of the frame need no blending.
+    if (d->opaqueOutput)
+        texture->markOpaque();
     std::shared_ptr<Impl> const impl = d;
     buffer->addCompletedHandler([impl](platform::metal::CommandBuffer& done) { impl->completed(done); });
     {

@@ -19,10 +19,12 @@ public:
     virtual bool useChromaKey() const = 0;
     // 0 the YUV ellipsoid, 1 HSL keying.
     virtual int chromaKeyAlgorithm() const = 0;
+    // What the alpha is scaled by, 0 to 1.
+    virtual float opacity() const = 0;
     // Binds the effects' fragment bytes from index firstIndex on, one index per block; noise draws take no key and
     // take the palette only while it is on.
-    virtual void setUniformValues(platform::metal::RenderEncoder& encoder, unsigned firstIndex,
-                                  QSize const& targetSize, bool noise) = 0;
+    virtual void setUniformValues(platform::metal::RenderEncoder& encoder, unsigned firstIndex, QSize const& targetSize,
+                                  bool noise) = 0;
 };
 
 } // namespace core::video::metal

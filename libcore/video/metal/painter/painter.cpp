@@ -11,7 +11,9 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace core::video::metal {
@@ -63,6 +65,26 @@ bool canDrawInto(Texture* target, QRectF const& targetRect)
     return targetRect.width() > 0 && targetRect.height() > 0;
 }
 
+// Whether the frame function's quad, drawn through the viewport, covers the centre of every pixel of a target of
+// that size (with a quarter of a pixel to spare, against rounding).
+bool coversTarget(TransformMatrix const& matrix, QRectF const& viewport, QSize const& target)
+{
+    double left = std::numeric_limits<double>::max();
+    double right = std::numeric_limits<double>::lowest();
+    double top = left;
+    double bottom = right;
+    for (MetalVertex const& corner : quadVertices(QRectF(0, 0, 1, 1), QRectF())) {
+        QPointF const clip = matrix.map(QPointF(corner.position[0], corner.position[1]));
+        double const x = viewport.x() + (clip.x() + 1) / 2 * viewport.width();
+        double const y = viewport.y() + (1 - clip.y()) / 2 * viewport.height();
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    return left <= 0.25 && top <= 0.25 && right >= target.width() - 0.25 && bottom >= target.height() - 0.25;
+}
+
 } // namespace
 
 void Painter::Impl::draw(PainterFunction* function, Texture* source, QRectF const& targetRect, QRectF const& sourceRect,
@@ -72,15 +94,22 @@ void Painter::Impl::draw(PainterFunction* function, Texture* source, QRectF cons
     if (!queue)
         return;
 
+    // An opaque picture drawn with its alpha kept hides what lies under it, which blending would read for nothing;
+    // one that covers the whole target hides the clear as well.
+    bool const opaque = source && source->isOpaque() && function->keepsOpacity();
     std::optional<std::array<float, 4>> clear;
     if (target->isNeedClearing()) {
-        QColor const colour = target->clearColor();
-        clear = std::array<float, 4>{float(colour.redF()), float(colour.greenF()), float(colour.blueF()),
-                                     float(colour.alphaF())};
+        auto const* const frame = dynamic_cast<PainterFunctionFrame const*>(function);
+        if (!opaque || !frame || !coversTarget(frame->matrix(), targetRect, target->size())) {
+            QColor const colour = target->clearColor();
+            clear = std::array<float, 4>{float(colour.redF()), float(colour.greenF()), float(colour.blueF()),
+                                         float(colour.alphaF())};
+        }
         target->setNeedClearing(false);
     }
     function->setTargetSize(QSize(qRound(targetRect.width()), qRound(targetRect.height())));
-    std::shared_ptr<platform::metal::RenderPipeline> const& pipeline = function->pipeline();
+    std::shared_ptr<platform::metal::RenderPipeline> const pipeline =
+        opaque ? function->replacingPipeline() : function->pipeline();
     QRectF const textureRect = source ? textureRectOf(sourceRect, source->size()) : QRectF(0, 0, 1, 1);
     QRectF bounds;
     {

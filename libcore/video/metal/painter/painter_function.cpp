@@ -30,6 +30,8 @@ void PainterFunction::initProgram()
 {
     m_valid = false;
     m_pipeline.reset();
+    m_replacingPipeline.reset();
+    m_replacingRefused = false;
     RenderEngine* const engine = m_context ? m_context->engine() : nullptr;
     Library* const library = engine ? engine->library() : nullptr;
     if (!library)
@@ -67,7 +69,33 @@ bool PainterFunction::reInitProgramIfRequired()
 void PainterFunction::deinitProgram()
 {
     m_pipeline.reset();
+    m_replacingPipeline.reset();
+    m_replacingRefused = false;
     m_valid = false;
+}
+
+std::shared_ptr<platform::metal::RenderPipeline> const& PainterFunction::replacingPipeline()
+{
+    if (m_replacingPipeline || m_replacingRefused || !m_pipeline)
+        return m_replacingPipeline ? m_replacingPipeline : m_pipeline;
+    RenderEngine* const engine = m_context ? m_context->engine() : nullptr;
+    Library* const library = engine ? engine->library() : nullptr;
+    platform::metal::ShaderFunction const vertex =
+        library ? library->function(vertexShaderName()) : platform::metal::ShaderFunction{};
+    platform::metal::ShaderFunction const fragment =
+        library ? library->function(fragmentShaderName()) : platform::metal::ShaderFunction{};
+    QString why;
+    if (vertex && fragment) {
+        m_replacingPipeline = platform::metal::RenderPipeline::create(engine->device(), vertex, fragment,
+                                                                      platform::metal::Blending::None, &why);
+    }
+    if (!m_replacingPipeline) {
+        m_replacingRefused = true;
+        VZ_LOG(P7::Debug, vz::log::Channel::Vulkan)
+            << "The pipeline of " << fragmentShaderName() << " without blending cannot be built, so it blends: " << why;
+        return m_pipeline;
+    }
+    return m_replacingPipeline;
 }
 
 void PainterFunction::encodeDrawing(platform::metal::RenderEncoder& encoder, QRectF const& quad,
@@ -112,6 +140,11 @@ QString PainterFunctionFrame::fragmentShaderName() const
         return frameFragmentShaderName(false, false, false, false, 0);
     return frameFragmentShaderName(true, m_source->usePalette(), m_source->useRoundedCorners(),
                                    m_source->useChromaKey(), m_source->chromaKeyAlgorithm());
+}
+
+bool PainterFunctionFrame::keepsOpacity() const
+{
+    return !m_source || (!m_source->useRoundedCorners() && !m_source->useChromaKey() && m_source->opacity() >= 1.0f);
 }
 
 void PainterFunctionFrame::setParameters(Parameters const& parameters)

@@ -53,6 +53,11 @@ public:
     bool needsReinit() const { return m_needsReinit; }
     bool isValid() const { return m_valid; }
     std::shared_ptr<platform::metal::RenderPipeline> const& pipeline() const { return m_pipeline; }
+    // The same functions writing their colour without blending, for draws whose every fragment is opaque, over
+    // which blending changes nothing; built on first use. The blending pipeline when the driver refuses it.
+    std::shared_ptr<platform::metal::RenderPipeline> const& replacingPipeline();
+    // Whether every fragment drawn from an opaque texture is opaque: the function keeps the texture's alpha.
+    virtual bool keepsOpacity() const { return false; }
     IFragmentShader* fragmentShader() const { return m_source; }
     // The size in pixels of the viewport of the draw being encoded; (-1, -1) before the first.
     void setTargetSize(QSize const& size) { m_targetSize = size; }
@@ -67,6 +72,8 @@ private:
     bool m_needsReinit = false;
     bool m_valid = false;
     std::shared_ptr<platform::metal::RenderPipeline> m_pipeline;
+    std::shared_ptr<platform::metal::RenderPipeline> m_replacingPipeline;
+    bool m_replacingRefused = false;
 };
 
 // Samples a texture through a matrix that places it in the viewport.
@@ -88,6 +95,8 @@ public:
                        QRectF* bounds) override;
     QString vertexShaderName() const override;
     QString fragmentShaderName() const override;
+    // Without rounded corners and a key, at full opacity.
+    bool keepsOpacity() const override;
 
     void setParameters(Parameters const& parameters);
     TransformMatrix const& matrix() const { return m_matrix; }

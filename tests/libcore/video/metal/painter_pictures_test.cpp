@@ -393,6 +393,103 @@ TEST_F(MetalPainterPictures, TargetIsClearedOnceWithItsClearColour)
     EXPECT_EQ(rgbaText(again.pixel(20, 4)), rgbaText(qRgb(0, 0, 255)));
 }
 
+// A picture known to be opaque is written over the target without blending, which changes no pixel; once its
+// texture is drawn into, it is no longer taken for opaque, and a translucent picture drawn there blends again.
+TEST_F(MetalPainterPictures, OnlyPicturesKnownToBeOpaqueSkipTheBlending)
+{
+    QImage background(QSize(8, 4), QImage::Format_ARGB32);
+    background.fill(qRgb(200, 0, 0));
+    QImage opaque(QSize(8, 4), QImage::Format_ARGB32);
+    opaque.fill(qRgb(0, 90, 160));
+    QImage translucent(QSize(8, 4), QImage::Format_ARGB32);
+    translucent.fill(qRgba(0, 0, 255, 128));
+
+    auto const out = target(background.size());
+    metal::TexturePainter painter(m_context.get(), out.get());
+    QRectF const whole(0, 0, 8, 4);
+    painter.drawSample(whole, sampleOf(background));
+    // A picture that may be drawn into as well.
+    auto own = target(opaque.size());
+    QImage const bytes = premultiplied(opaque);
+    ASSERT_TRUE(own->setData(bytes.constBits(), (unsigned long)bytes.sizeInBytes()));
+    Texture* const texture = own.get();
+    auto const picture = std::make_shared<core::media::TextureSample>(own.release(), true);
+    EXPECT_TRUE(texture->isOpaque());
+    painter.drawSample(whole, picture);
+    EXPECT_EQ(rgbaText(read(*out).pixel(3, 2)), rgbaText(qRgb(0, 90, 160)));
+    // Still opaque: drawing from a texture writes nothing into it.
+    EXPECT_TRUE(texture->isOpaque());
+
+    // The picture's texture, cleared and drawn into with the translucent picture, holds that one now.
+    texture->setClearColor(Qt::transparent);
+    texture->setNeedClearing(true);
+    {
+        metal::TexturePainter into(m_context.get(), texture);
+        into.drawSample(whole, sampleOf(translucent));
+    }
+    EXPECT_FALSE(texture->isOpaque());
+    painter.drawSample(whole, sampleOf(background));
+    painter.drawSample(whole, picture);
+    QRgb const blended = read(*out).pixel(3, 2);
+    EXPECT_LE(channelDistance(blended, qRgb(100, 0, 128)), 2) << rgbaText(blended);
+
+    // A translucent upload is never taken for opaque, nor one made anew by a resize.
+    auto const other = upload(translucent);
+    EXPECT_FALSE(other->isOpaque());
+    auto const resized = upload(opaque);
+    EXPECT_TRUE(resized->isOpaque());
+    resized->setSize(QSize(4, 4));
+    EXPECT_FALSE(resized->isOpaque());
+}
+
+// An opaque picture that covers every pixel of a target marked for clearing takes the clear's place; one that
+// leaves a column or a row uncovered, or a translucent one, is drawn over the clear.
+TEST_F(MetalPainterPictures, OnlyAPictureHidingTheWholeTargetTakesThePlaceOfItsClear)
+{
+    QColor const clear(10, 200, 30);
+    QImage opaque(QSize(16, 8), QImage::Format_ARGB32);
+    opaque.fill(qRgb(90, 0, 160));
+    QImage translucent(QSize(16, 8), QImage::Format_ARGB32);
+    translucent.fill(qRgba(0, 0, 255, 128));
+    struct Case
+    {
+        char const* name;
+        QImage const* picture;
+        QRectF targetRect;
+        // Where the clear colour shows, if it does anywhere.
+        std::optional<QPoint> cleared;
+    };
+    std::vector<Case> const cases = {
+        {"the whole target", &opaque, QRectF(0, 0, 16, 8), std::nullopt},
+        {"past the target", &opaque, QRectF(-2, -1, 20, 10), std::nullopt},
+        {"a column short", &opaque, QRectF(0, 0, 15, 8), QPoint(15, 4)},
+        {"a row short", &opaque, QRectF(0, 1, 16, 7), QPoint(3, 0)},
+        {"translucent", &translucent, QRectF(0, 0, 16, 8), std::nullopt},
+    };
+    for (Case const& c : cases) {
+        auto const out = target(QSize(16, 8), clear);
+        metal::TexturePainter painter(m_context.get(), out.get());
+        painter.drawSample(c.targetRect, sampleOf(*c.picture));
+        QImage const drawn = read(*out);
+        QRgb const inside = drawn.pixel(8, 4);
+        if (c.picture == &opaque) {
+            EXPECT_EQ(rgbaText(inside), rgbaText(qRgb(90, 0, 160))) << c.name;
+        } else {
+            // Half the blue over the clear colour.
+            EXPECT_LE(channelDistance(inside, qRgb(5, 100, 143)), 2) << c.name << " " << rgbaText(inside);
+        }
+        if (c.cleared) {
+            EXPECT_EQ(rgbaText(drawn.pixel(*c.cleared)), rgbaText(clear.rgb())) << c.name;
+        } else {
+            int pictureless = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    pictureless += drawn.pixel(x, y) != inside;
+            EXPECT_EQ(pictureless, 0) << c.name;
+        }
+    }
+}
+
 TEST_F(MetalPainterPictures, PlacementOnScreen)
 {
     // Top-left quarter red, the rest blue: where the red lands tells the turn and the flips.

@@ -11,6 +11,7 @@
 #include "libcore/video/metal/texture.h"
 #include "platform/metal/command_buffer.h"
 #include "platform/metal/device.h"
+#include "platform/metal/device_list.h"
 #include "platform/metal/resources.h"
 
 #include "tests/libcore/video/metal/engine_fixture.h"
@@ -277,6 +278,76 @@ TEST_F(MetalTransfer, TwoSlotsCopyThePreviousFrame)
     EXPECT_TRUE(downloader.waitLatestReady(10'000'000'000ull));
     ASSERT_TRUE(downloader.copyLatestReady(copied));
     EXPECT_EQ(copied, pictures[3]);
+}
+
+// The frames handed out are the downloads' own images: one still held is never written again, however many
+// downloads follow (past the frames the downloader keeps, they go through staging memory), and each download is
+// handed out once.
+TEST_F(MetalTransfer, FramesHandedOutKeepTheirPixelsWhileHeld)
+{
+    ImageDownloader downloader(context());
+    std::vector<QImage> const pictures = frames(7);
+    std::vector<QImage> held;
+    for (QImage const& picture : pictures) {
+        auto sample = sampleOf(picture);
+        downloader.startDownloading(sample);
+        ASSERT_TRUE(downloader.waitLatestReady(10'000'000'000ull));
+        QImage copied;
+        ASSERT_TRUE(downloader.copyLatestReady(copied));
+        QImage again;
+        EXPECT_FALSE(downloader.copyLatestReady(again) && again.constBits() == copied.constBits());
+        held.push_back(copied);
+    }
+    for (std::size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(held[i], pictures[i]) << i;
+
+    // Let go of, a frame is used again; what its holder drew into it is gone.
+    held.clear();
+    for (QImage const& picture : pictures) {
+        auto sample = sampleOf(picture);
+        downloader.startDownloading(sample);
+        ASSERT_TRUE(downloader.waitLatestReady(10'000'000'000ull));
+        QImage copied;
+        ASSERT_TRUE(downloader.copyLatestReady(copied));
+        EXPECT_EQ(copied, picture);
+        copied.fill(Qt::green);
+    }
+}
+
+// A device that imports no main memory and maps no images: the downloader copies out of staging memory, and
+// textures are uploaded through it.
+TEST_F(MetalTransfer, WithoutImportedMemoryFramesGoThroughStaging)
+{
+    auto const listing = platform::metal::listDevices();
+    int const index = platform::metal::defaultDeviceIndex(listing.devices);
+    ASSERT_GE(index, 0);
+    platform::metal::DeviceOptions options;
+    options.validation = true;
+    options.importHostMemory = false;
+    options.mappedImages = false;
+    auto const plain = platform::metal::Device::create(index, options);
+    EXPECT_EQ(plain->hostImportAlignment(), 0u);
+    EXPECT_FALSE(plain->mapsImages());
+    {
+        RenderEngine engine(plain);
+        auto const own = engine.createContext(0);
+        auto* const ownContext = static_cast<RenderContext*>(own.get());
+        auto* const ownFactory = static_cast<RenderFactory*>(own->factory().get());
+        ImageDownloader downloader(ownContext);
+        for (QImage const& frame : frames(2)) {
+            std::shared_ptr<core::media::IVideoSample> sample(ownFactory->createSample(frame));
+            downloader.startDownloading(sample);
+            ASSERT_TRUE(downloader.waitLatestReady(10'000'000'000ull));
+            QImage copied(frame.size(), QImage::Format_ARGB32_Premultiplied);
+            uchar const* const given = copied.constBits();
+            ASSERT_TRUE(downloader.copyLatestReady(copied));
+            EXPECT_EQ(copied, frame);
+            EXPECT_EQ(copied.constBits(), given) << "copied into the image given";
+            // Staging memory is copied out of again.
+            EXPECT_TRUE(downloader.copyLatestReady(copied));
+        }
+    }
+    plain->waitIdle();
 }
 
 TEST_F(MetalTransfer, TheWaitForADownloadEndsWithItsTimeOut)
