@@ -33,6 +33,8 @@ public:
     virtual void setCore(::core::facade::Facades* root) { engine = root; }
     // The whole program's window is its own.
     virtual void setWindow(main::MainWindow*) {}
+    // The whole program's managers are its own.
+    virtual void setProjectManagers(project::ExportManager*, project::ImportManager*) {}
     virtual void filterEvent(QObject* watched, QEvent* event) {}
 
     Application* const application;
@@ -43,6 +45,9 @@ public:
     presentation::PresentationManager* presentationManager = nullptr;
     shortcuts::AppShortcutManager* shortcutManager = nullptr;
     platform::NotificationManager* notifications = nullptr;
+    // The project and preset packages; the whole program makes them, a light object is handed them by a test.
+    project::ExportManager* exportManager = nullptr;
+    project::ImportManager* importManager = nullptr;
 };
 
 // Sets the process-wide pointer ui::app() answers.
