@@ -7,9 +7,11 @@
 #include "libcore/data/import/import_manager.h"
 #include "libcore/data/import/media_files_extractor.h"
 #include "libcore/data/import/source_checks.h"
+#include "libcore/data/tags.h"
 #include "libcore/info/introspector.h"
 #include "libcore/info/records.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/misc/zip_reader.h"
 #include "libcore/video/box/count_sources.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <exception>
 #include <map>
 #include <optional>
 
@@ -133,6 +136,40 @@ bool replace(src::Info& info, QVariant const& value)
         }
         return false;
     default:
+        return false;
+    }
+}
+
+// Whether the entries a package's scenes are read from come out whole: the documents and the nested presets (and,
+// inside those, each of their entries), every byte checked against the archive's checksums. The reader leaves out a
+// nested preset it cannot read, as it does one a hand-written document names wrongly, so a damaged package would
+// otherwise come in with scenes missing, replacing the scenes there are. The media are left to their extraction:
+// they are the bulk of a package and each is checked as it is written out.
+bool packageDocumentsIntact(QString const& path)
+{
+    QString const media = QString::fromStdString(core::data::tags::kMemberMediaFolder);
+    auto const entriesIntact = [&media](core::misc::ZipReader const& archive, bool nestedPresets) {
+        for (int k = 0; k < archive.fileCount(); ++k) {
+            QString const name = archive.fileName(unsigned(k));
+            if (name.startsWith(media) || name.endsWith(QLatin1Char('/')))
+                continue;
+            QByteArray const bytes = archive.unzipFile(unsigned(k));
+            if (bytes.isEmpty() && archive.fileSize(unsigned(k)) != 0)
+                return false;
+            if (nestedPresets && name.endsWith(QStringLiteral(".vzbox"), Qt::CaseInsensitive)) {
+                core::misc::ZipReader const nested(bytes);
+                for (int n = 0; n < nested.fileCount(); ++n) {
+                    if (nested.unzipFile(unsigned(n)).isEmpty() && nested.fileSize(unsigned(n)) != 0)
+                        return false;
+                }
+            }
+        }
+        return true;
+    };
+    try {
+        core::misc::ZipReader const package(path, core::misc::ZipArchiveKind::Project);
+        return entriesIntact(package, true);
+    } catch (std::exception const&) {
         return false;
     }
 }
@@ -295,7 +332,7 @@ int Projects::openProject(QString const& path)
 {
     auto package = std::make_unique<Impl::Package>();
     package->project = std::make_shared<core::info::ProjectInfo>();
-    if (!core::data::loadProject(path, *package->project))
+    if (!core::data::loadProject(path, *package->project) || !packageDocumentsIntact(path))
         return 0;
     core::data::SourceResolver().resolveProject(*package->project);
     // A package without a media list carries no media: every file then has to be on this machine.
@@ -309,7 +346,7 @@ int Projects::openPreset(QString const& path, int slot)
 {
     auto package = std::make_unique<Impl::Package>();
     core::info::PresetInfo preset;
-    if (!core::data::loadPreset(path, preset))
+    if (!core::data::loadPreset(path, preset) || !packageDocumentsIntact(path))
         return 0;
     core::data::SourceResolver().resolvePreset(preset);
     if (slot != storedSlot)

@@ -162,6 +162,12 @@ TEST_F(ImportManagerTest, BrokenHostileAndForeignPackagesAreToldAndReplaceNothin
     QByteArray damaged = bytes;
     for (int k = damaged.size() / 3; k < damaged.size() * 2 / 3; k += 7)
         damaged[k] = char(damaged[k] ^ 0x5a);
+    // Bytes of the nested preset's document changed: the archive's checksum of the nested package fails.
+    QByteArray damagedScene = bytes;
+    int const nestedDocument = damagedScene.indexOf("preset.json");
+    ASSERT_GT(nestedDocument, 0);
+    for (int k = nestedDocument + 40; k < std::min<int>(damagedScene.size(), nestedDocument + 80); ++k)
+        damagedScene[k] = char(damagedScene[k] ^ 0x5a);
     struct Case
     {
         char const* name;
@@ -169,6 +175,7 @@ TEST_F(ImportManagerTest, BrokenHostileAndForeignPackagesAreToldAndReplaceNothin
     };
     Case const cases[] = {
         {"damaged", write(QStringLiteral("damaged.vzpro"), damaged)},
+        {"a damaged scene", write(QStringLiteral("scene.vzpro"), damagedScene)},
         {"truncated", write(QStringLiteral("truncated.vzpro"), bytes.left(bytes.size() / 2))},
         {"empty", write(QStringLiteral("empty.vzpro"), QByteArray())},
         {"a text", write(QStringLiteral("notes.vzpro"), QByteArrayLiteral("not a package\n"))},
