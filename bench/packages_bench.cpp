@@ -7,6 +7,7 @@
 //
 //     build/bench/vz_packages_bench [media MiB, default 1024]
 
+#include "bench/package_workload.h"
 #include "bench/temporary_home.h"
 #include "libcore/data/export/export_manager.h"
 #include "libcore/data/import/deserializer.h"
@@ -49,55 +50,17 @@ namespace {
 
 namespace info = core::info;
 namespace src = core::video::source::info;
-using Clock = std::chrono::steady_clock;
+using Clock = bench::package_workload::Clock;
 
-constexpr int kScenes = 200;
-constexpr int kLayers = 4;
-constexpr int kMovies = 4;
-constexpr int kImages = 8;
+using bench::package_workload::folderBytes;
+using bench::package_workload::makeMedia;
+using bench::package_workload::makeProject;
+using bench::package_workload::Media;
+using bench::package_workload::runTool;
+using bench::package_workload::seconds;
+using bench::package_workload::timeTool;
 // What the export or the import may add to the heap, whatever the media: copy buffers and the records.
 constexpr double kFlatAllowanceMiB = 64.0;
-
-double seconds(Clock::duration elapsed)
-{
-    return std::chrono::duration<double>(elapsed).count();
-}
-
-// Runs a program to its end; throws when it cannot start or does not succeed.
-void runTool(QString const& program, QStringList const& arguments, QString const& folder = QString())
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        throw std::runtime_error((program + QStringLiteral(" failed: ") + arguments.join(' ')).toStdString());
-}
-
-double timeTool(QString const& program, QStringList const& arguments, QString const& folder = QString())
-{
-    auto const start = Clock::now();
-    runTool(program, arguments, folder);
-    return seconds(Clock::now() - start);
-}
-
-qint64 folderBytes(QString const& folder, int* files = nullptr)
-{
-    qint64 total = 0;
-    int count = 0;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        total += it.fileInfo().size();
-        ++count;
-    }
-    if (files)
-        *files = count;
-    return total;
-}
 
 // Samples the resident size (all of it, and the anonymous part: heap and stacks, not mapped files) while work
 // runs, on top of the kernel's own peak (VmHWM) brought back to the present size first.
@@ -147,111 +110,6 @@ MemoryFigures sampled(std::function<void()> const& work)
     figures.peakAnonKiB = std::max(peakAnon.load(), test_support::anonymousResidentKiB());
     figures.peakResidentKiB = test_support::peakResidentKiB();
     return figures;
-}
-
-// The shared media: movies of noise (so that their size is their bitrate's) and pictures, made once by ffmpeg.
-struct Media
-{
-    QStringList movies;
-    QStringList images;
-};
-
-Media makeMedia(QString const& folder, qint64 mediaMiB)
-{
-    QDir().mkpath(folder);
-    Media media;
-    for (int k = 0; k < kImages; ++k) {
-        bool const png = k % 2 == 0;
-        QString const path = QDir(folder).filePath(QStringLiteral("picture_%1.%2").arg(k).arg(png ? "png" : "jpg"));
-        runTool(QStringLiteral("ffmpeg"),
-                {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                 QStringLiteral("testsrc2=size=1920x1080:rate=1,noise=alls=%1:allf=u").arg(20 + 10 * k), "-frames:v",
-                 "1", "-q:v", "2", path});
-        media.images << path;
-    }
-    qint64 const picturesBytes = folderBytes(folder);
-    // Each movie takes an equal share of what the pictures leave, at 60 Mbit/s.
-    double const movieBytes =
-        double(std::max<qint64>(mediaMiB << 20, picturesBytes + (16 << 20)) - picturesBytes) / kMovies;
-    double const bitrate = 60e6;
-    double const duration = movieBytes * 8.0 / bitrate;
-    for (int k = 0; k < kMovies; ++k) {
-        QString const path = QDir(folder).filePath(QStringLiteral("movie_%1.mp4").arg(k));
-        runTool(QStringLiteral("ffmpeg"),
-                {"-nostdin", "-loglevel",
-                 "error",    "-y",
-                 "-f",       "lavfi",
-                 "-i",       QStringLiteral("testsrc2=size=1920x1080:rate=30,noise=alls=%1:allf=t").arg(30 + 5 * k),
-                 "-t",       QString::number(duration, 'f', 2),
-                 "-c:v",     "mpeg4",
-                 "-b:v",     "60M",
-                 "-minrate", "60M",
-                 "-maxrate", "60M",
-                 "-bufsize", "30M",
-                 "-pix_fmt", "yuv420p",
-                 "-threads", "4",
-                 path});
-        media.movies << path;
-    }
-    return media;
-}
-
-info::SourceInfo item(src::info_ptr const& descriptor)
-{
-    return {descriptor, false, {}, {}};
-}
-
-// 200 scenes of 4 layers; every layer shows a picture and a movie of the shared media (each scene its own choice
-// of them), every scene has a text, a clock and a small drawing.
-info::ProjectInfo makeProject(Media const& media)
-{
-    info::ProjectInfo project;
-    project.hasMicrophones = false;
-    project.hasAudioPlaylist = false;
-    QImage drawing(320, 180, QImage::Format_ARGB32_Premultiplied);
-    drawing.fill(Qt::transparent);
-    for (int y = 40; y < 140; ++y)
-        drawing.setPixel(y + 60, y, qRgba(255, 0, 0, 255));
-    for (int scene = 0; scene < kScenes; ++scene) {
-        info::PresetInfo preset;
-        preset.index = scene;
-        preset.name = QStringLiteral("Scene %1").arg(scene + 1);
-        preset.pipMode = core::video::pip::FreePip;
-        for (int k = 0; k < kLayers; ++k) {
-            info::LayerInfo layer;
-            layer.index = k;
-            layer.geometry = QRectF(0.05 + 0.2 * k, 0.1, 0.4, 0.4);
-            layer.opacity = 100;
-            layer.sources.push_back(
-                item(QSharedPointer<src::ImageInfo>::create(media.images[(scene + k) % media.images.size()])));
-            layer.sources.push_back(
-                item(QSharedPointer<src::MovieInfo>::create(media.movies[(scene + k) % media.movies.size()])));
-            preset.layers.push_back(std::move(layer));
-        }
-        info::TextInfo text;
-        text.index = 0;
-        text.text = QStringLiteral("Scene %1 lower line").arg(scene + 1);
-        text.enabled = true;
-        text.visible = true;
-        text.textColor = Qt::white;
-        text.backgroundColor = QColor(0, 0, 0, 128);
-        text.rect = QRectF(0.0, 0.85, 1.0, 0.1);
-        preset.objects.texts.push_back(text);
-        info::TimeInfo time;
-        time.index = 1;
-        time.clock.disabled = false;
-        time.clock.visible = true;
-        time.clock.scale = 1.0f;
-        time.clock.color = Qt::white;
-        time.clock.position = QPointF(0.9, 0.05);
-        preset.objects.times.push_back(time);
-        info::DrawInfo draw;
-        draw.index = 2;
-        draw.picture = drawing;
-        preset.objects.draws.push_back(draw);
-        project.presets.emplace(scene, std::move(preset));
-    }
-    return project;
 }
 
 // One export, waited for; throws when the package is not written.

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileOpenEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
@@ -60,6 +61,8 @@ char const* const kNoDesktopLine =
 
 ReactivationHook reactivationHook;
 StartedHook startedHook;
+// The files named on the command line, opened once the window exists as if the desktop had asked for them.
+QStringList filesToOpen;
 
 void ignoreBrokenPipe()
 {
@@ -124,6 +127,9 @@ struct Options
         parser.addOption(autologinPassword);
         parser.addOption(deactivate);
         parser.addOption(verbose);
+        parser.addPositionalArgument(
+            QStringLiteral("file"), QStringLiteral("A project or preset package, an effect or an effect pack to open."),
+            QStringLiteral("[file...]"));
     }
 
     // A one-shot action ends the run before the window would be made.
@@ -287,6 +293,9 @@ int runApplication(QApplication& application, QString const& folder)
         }
         app.setMode(ui::Application::ShowMainWindow);
         application.installEventFilter(&app);
+        for (QString const& file : filesToOpen)
+            QCoreApplication::postEvent(&application, new QFileOpenEvent(file));
+        filesToOpen.clear();
         QTextStream(stdout) << vezmora::console::startMessage(report) << Qt::flush;
 
         if (startedHook)
@@ -404,6 +413,15 @@ int executeApplication(int& argc, char** argv, QString& applicationFilePath)
         return autologinAction(parser.value(options.autologinUsername), parser.value(options.autologinPassword));
     if (parser.isSet(options.deactivate))
         return deactivateCameraExtension();
+    // Only existing regular files are handed on; the application decides by their kind what to do with them.
+    filesToOpen.clear();
+    for (QString const& argument : parser.positionalArguments()) {
+        QFileInfo const file(argument);
+        if (file.isFile())
+            filesToOpen << file.absoluteFilePath();
+        else
+            qDebug().noquote() << "A file named on the command line does not exist and is ignored:" << argument;
+    }
     // Qt's own options (-style, -platform, ...) made the early check see an unknown option; without them the command
     // line asks for the window after all.
     if (withoutDesktop) {
@@ -417,8 +435,12 @@ int executeApplication(int& argc, char** argv, QString& applicationFilePath)
     ui::helpers::RunGuard guard(guardKey());
     if (!guard.acquare()) {
         if (guard.heldByAnotherCopy()) {
-            bool const told = ui::helpers::ReactivationChannel::requestActivation(
-                ui::helpers::ReactivationChannel::socketPathFor(guard));
+            QString const socket = ui::helpers::ReactivationChannel::socketPathFor(guard);
+            bool told = true;
+            for (QString const& file : filesToOpen)
+                told = ui::helpers::ReactivationChannel::requestOpen(socket, file) && told;
+            if (filesToOpen.isEmpty())
+                told = ui::helpers::ReactivationChannel::requestActivation(socket);
             if (!told)
                 qDebug("The running copy did not answer the request to show its window");
             qDebug("Vezmora has already started.");
@@ -465,6 +487,13 @@ int executeApplication(int& argc, char** argv, QString& applicationFilePath)
     }
     QObject::connect(&reactivation, &ui::helpers::ReactivationChannel::activationRequested, &application,
                      &onReactivationRequested);
+    // A file a second start was handed goes the way of one the desktop opens; the window is shown for its dialogs.
+    QObject::connect(&reactivation, &ui::helpers::ReactivationChannel::openRequested, &application,
+                     [&application](QString const& path) {
+                         if (ui::app() && ui::app()->window())
+                             ui::app()->window()->bringToFront();
+                         QCoreApplication::postEvent(&application, new QFileOpenEvent(path));
+                     });
 
     int const code = runApplication(application, folder);
 

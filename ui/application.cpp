@@ -35,6 +35,11 @@ public:
 
     void setWindow(main::MainWindow* made) override { window = made; }
     void setCoachPopupManager(coach_popups::CoachPopupManager* manager) override { coachPopups = manager; }
+    void setProjectManagers(project::ExportManager* exporter, project::ImportManager* importer) override
+    {
+        exportManager = exporter;
+        importManager = importer;
+    }
 
     platform::NotificationManager* notificationManager() override
     {
@@ -238,12 +243,17 @@ desktop::drawing::Manager* Application::desktopDrawingManager() const
 
 project::ExportManager* Application::exportManager() const
 {
-    return nullptr;
+    return d->exportManager;
 }
 
 project::ImportManager* Application::importManager() const
 {
-    return nullptr;
+    return d->importManager;
+}
+
+void Application::setProjectManagers(project::ExportManager* exporter, project::ImportManager* importer)
+{
+    d->setProjectManagers(exporter, importer);
 }
 
 coach_popups::CoachPopupManager* Application::coachPopupManager() const

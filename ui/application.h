@@ -125,6 +125,13 @@ public:
     // The build's hidden interface features.
     core::feature::IHiddenFeatures const* hiddenFeatures() const;
 
+    // The project and preset packages, kept from after the main window until it goes; null in the light object
+    // unless handed over.
+    project::ExportManager* exportManager() const;
+    project::ImportManager* importManager() const;
+    // The light object only: the managers a test made (not owned); the whole program ignores it.
+    void setProjectManagers(project::ExportManager* exporter, project::ImportManager* importer);
+
     // Null: these parts come in later versions.
     dialogs::video_overlay::Overlay* videoOverlay() const;
     dialogs::overlay::Tools* overlay() const;
@@ -132,8 +139,6 @@ public:
     im::ImWindow* imWindow() const;
     im::ImPopupNotificationPresenter* imPopupNotificationPresenter() const;
     desktop::drawing::Manager* desktopDrawingManager() const;
-    project::ExportManager* exportManager() const;
-    project::ImportManager* importManager() const;
     // The hints of the whole program, made before the main window and taken down after it; null in the light object
     // unless a test hands one over (not owned) with setCoachPopupManager, which the whole program ignores.
     coach_popups::CoachPopupManager* coachPopupManager() const;

@@ -37,6 +37,8 @@
 #include "ui/main/main_menu_controller.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/notifications/notification_manager.h"
+#include "ui/project/export_manager.h"
+#include "ui/project/import_manager.h"
 #include "ui/services.h"
 #include "ui/settings/settings.h"
 #include "ui/shortcuts/controllers/core.h"
@@ -132,6 +134,9 @@ public:
     std::unique_ptr<coach_popups::CoachPopupManager> coachPopupManagerObject;
     std::unique_ptr<main::MainWindow> mainWindow;
     std::unique_ptr<main::MainMenuController> mainMenuController;
+    // The project and preset packages: the import saves through the export, so it comes after it and goes first.
+    std::unique_ptr<project::ExportManager> exportManagerObject;
+    std::unique_ptr<project::ImportManager> importManagerObject;
     std::unique_ptr<::core::metrics::Collector> metricsCollector;
     std::unique_ptr<::core::metrics::VirtualBackgroundMetrics> virtualBackgroundMetrics;
     std::optional<shortcuts::Shortcut> showHideHotkey;
@@ -229,7 +234,11 @@ void AssemblyImpl::build()
     window = mainWindow.get();
     mainWindow->hide();
 
-    // The engine-error shower and the project export and import windows are not part of this build.
+    // The engine-error shower is not part of this build.
+    exportManagerObject = std::make_unique<project::ExportManager>(engine);
+    exportManager = exportManagerObject.get();
+    importManagerObject = std::make_unique<project::ImportManager>(engine, exportManagerObject.get());
+    importManager = importManagerObject.get();
 
     presentationControl = std::make_unique<presentation::PresentationManager>(engine, services.shortcuts);
     presentationManager = presentationControl.get();
@@ -270,8 +279,13 @@ void AssemblyImpl::teardown()
     // The hotkey controller goes first.
     hotkeyController.reset();
 
-    // The top-level windows, before the engine they show, and the hints after the widgets they point at.
+    // The top-level windows, before the engine they show, the package managers with them in reverse order, and the
+    // hints after the widgets they point at.
     mainMenuController.reset();
+    importManager = nullptr;
+    importManagerObject.reset();
+    exportManager = nullptr;
+    exportManagerObject.reset();
     window = nullptr;
     mainWindow.reset();
     coachPopups = nullptr;
@@ -445,11 +459,9 @@ void AssemblyImpl::onExit()
 void AssemblyImpl::importDefaultProject()
 {
     QString const path = ::core::misc::defaultTemplateNewProjectFilePath();
-    if (path.isEmpty())
+    if (path.isEmpty() || !importManagerObject)
         return;
-    // The project import window is not part of this build.
-    VZ_LOG(P7::Info, vz::log::Channel::App)
-        << "The default project '" << path << "' is not imported: there is no project import";
+    importManagerObject->importProject(path, true);
 }
 
 void AssemblyImpl::filterEvent(QObject*, QEvent* event)
@@ -468,9 +480,16 @@ void AssemblyImpl::filterEvent(QObject*, QEvent* event)
         if (engine)
             engine->effects().addEffectPack(path);
     } else if (::core::misc::isVideoPreset(path) || ::core::misc::isProject(path)) {
-        // Presets and projects go to the project import window, which is not part of this build.
-        VZ_LOG(P7::Info, vz::log::Channel::App)
-            << "The opened file '" << path << "' is not imported: there is no project import";
+        // From the event loop: the import shows modal dialogs, which an event filter must not run.
+        bool const project = ::core::misc::isProject(path);
+        QTimer::singleShot(0, this, [this, path, project] {
+            if (!importManagerObject)
+                return;
+            if (project)
+                importManagerObject->importProject(path, false);
+            else
+                importManagerObject->importPreset(path, project::ImportManager::storedSlot);
+        });
     } else {
         VZ_LOG(P7::Info, vz::log::Channel::App) << "An opened file of no known kind is ignored: '" << path << "'";
     }

@@ -33,6 +33,8 @@ public:
     virtual void setCore(::core::facade::Facades* root) { engine = root; }
     // The whole program's window is its own.
     virtual void setWindow(main::MainWindow*) {}
+    // The whole program's managers are its own.
+    virtual void setProjectManagers(project::ExportManager*, project::ImportManager*) {}
     virtual void filterEvent(QObject* watched, QEvent* event) {}
     // The whole program's hint manager is its own.
     virtual void setCoachPopupManager(coach_popups::CoachPopupManager*) {}
@@ -46,6 +48,9 @@ public:
     shortcuts::AppShortcutManager* shortcutManager = nullptr;
     platform::NotificationManager* notifications = nullptr;
     coach_popups::CoachPopupManager* coachPopups = nullptr;
+    // The project and preset packages; the whole program makes them, a light object is handed them by a test.
+    project::ExportManager* exportManager = nullptr;
+    project::ImportManager* importManager = nullptr;
 };
 
 // Sets the process-wide pointer ui::app() answers.

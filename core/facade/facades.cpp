@@ -7,6 +7,7 @@
 #include "core/facade/objects.h"
 #include "core/facade/outputs.h"
 #include "core/facade/preview.h"
+#include "core/facade/projects.h"
 #include "core/facade/scenes.h"
 #include "core/facade/service.h"
 #include "core/facade/settings.h"
@@ -21,7 +22,7 @@ public:
     explicit Impl(core::Core& engineRoot)
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
-          objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot)
+          objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot)
     {}
 
     core::Core& root;
@@ -36,6 +37,7 @@ public:
     Objects objects;
     Telemetry telemetry;
     Sources sources;
+    Projects projects;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -95,6 +97,11 @@ Telemetry& Facades::telemetry() const
 Sources& Facades::sources() const
 {
     return d->sources;
+}
+
+Projects& Facades::projects() const
+{
+    return d->projects;
 }
 
 core::Core* Facades::engine() const

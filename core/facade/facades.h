@@ -19,6 +19,7 @@ class Preview;
 class Objects;
 class Telemetry;
 class Sources;
+class Projects;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -49,6 +50,7 @@ public:
     Objects& objects() const;
     Telemetry& telemetry() const;
     Sources& sources() const;
+    Projects& projects() const;
 
     core::Core* engine() const;
     void onMainWindowShown();

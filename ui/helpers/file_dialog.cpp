@@ -119,4 +119,34 @@ bool desktopDialogConfigured()
     return !qEnvironmentVariable("QT_QPA_PLATFORMTHEME").trimmed().isEmpty();
 }
 
+namespace {
+
+QString runAt(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode, QString const& caption,
+              QString const& start, QString const& filter)
+{
+    QFileDialog dialog(nullptr, caption, start, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(fileMode);
+    if (!desktopDialogConfigured()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        applyTheme(dialog);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    QStringList const paths = dialog.selectedFiles();
+    return paths.isEmpty() ? QString() : paths.front();
+}
+
+} // namespace
+
+QString openFileDialogAt(QString const& caption, QString const& start, QString const& filter)
+{
+    return runAt(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, caption, start, filter);
+}
+
+QString saveFileDialogAt(QString const& caption, QString const& start, QString const& filter)
+{
+    return runAt(QFileDialog::AcceptSave, QFileDialog::AnyFile, caption, start, filter);
+}
+
 } // namespace ui::helpers

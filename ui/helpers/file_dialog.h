@@ -44,4 +44,9 @@ void rememberFolderOf(FileKind kind, QString const& path);
 // which is where Qt finds the desktop's dialogs. Otherwise Qt's own dialog is shown, in the program's theme.
 bool desktopDialogConfigured();
 
+// The same dialogs with a caption, started at a folder or file the caller keeps itself (its own last folder, the
+// file proposed so far), without a parent; nothing is remembered here. An empty answer when cancelled.
+QString openFileDialogAt(QString const& caption, QString const& start, QString const& filter);
+QString saveFileDialogAt(QString const& caption, QString const& start, QString const& filter);
+
 } // namespace ui::helpers

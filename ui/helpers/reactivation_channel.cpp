@@ -102,30 +102,77 @@ struct ReactivationChannel::Impl
         }
     }
 
-    void read(QLocalSocket* peer)
+    void drop(QLocalSocket* peer, int received)
     {
-        QByteArray const request = requestMessage();
-        // Only as much as the longest acceptable request plus one byte is ever read: enough to tell an oversized
-        // message from the request.
-        QByteArray received = peer->property("received").toByteArray();
-        received += peer->read(maximumMessageSize() + 1 - received.size());
-        peer->setProperty("received", received);
-        if (received.size() < request.size() && request.startsWith(received))
-            return; // the rest is still on its way
-        if (received != request) {
-            log(P7::Warning, "read", __LINE__,
-                QStringLiteral("The activation socket received %1 bytes that are no request; they are ignored")
-                    .arg(received.size()));
-            peer->abort();
-            peer->deleteLater();
-            return;
-        }
+        log(P7::Warning, "read", __LINE__,
+            QStringLiteral("The activation socket received %1 bytes that are no request; they are ignored")
+                .arg(received));
+        peer->abort();
+        peer->deleteLater();
+    }
+
+    void answer(QLocalSocket* peer)
+    {
         peer->setProperty("answered", true);
         peer->write(answerMessage());
         peer->flush();
         peer->disconnectFromServer();
-        log(P7::Info, "read", __LINE__, QStringLiteral("A second start asked for the window"));
-        emit owner->activationRequested();
+    }
+
+    void read(QLocalSocket* peer)
+    {
+        QByteArray const request = requestMessage();
+        QByteArray const open = openMessagePrefix();
+        // Only as much as the longest acceptable request plus one byte is ever read: enough to tell an oversized
+        // message from a request.
+        QByteArray received = peer->property("received").toByteArray();
+        received += peer->read(maximumMessageSize() + 1 - received.size());
+        peer->setProperty("received", received);
+        if (received == request) {
+            answer(peer);
+            log(P7::Info, "read", __LINE__, QStringLiteral("A second start asked for the window"));
+            emit owner->activationRequested();
+            return;
+        }
+        bool const opening = received.startsWith(open);
+        int const lineEnd = opening ? received.indexOf('\n', open.size()) : -1;
+        if (opening && lineEnd < 0 && received.size() <= maximumMessageSize())
+            return; // the rest of the path is still on its way
+        if (opening && lineEnd == received.size() - 1) {
+            QString const path = openedPath(received.mid(open.size(), lineEnd - open.size()));
+            if (path.isEmpty()) {
+                drop(peer, received.size());
+                return;
+            }
+            answer(peer);
+            log(P7::Info, "read", __LINE__, QStringLiteral("A second start asked to open \"%1\"").arg(path));
+            emit owner->openRequested(path);
+            return;
+        }
+        if (!opening && received.size() < request.size() && request.startsWith(received))
+            return; // the rest is still on its way
+        if (!opening && received.size() < open.size() && open.startsWith(received))
+            return;
+        drop(peer, received.size());
+    }
+
+    // The path a peer names, when it is an absolute path of an existing regular file in valid UTF-8 without
+    // control characters; empty otherwise.
+    static QString openedPath(QByteArray const& bytes)
+    {
+        if (bytes.isEmpty())
+            return QString();
+        for (char const c : bytes) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                return QString();
+        }
+        QString const path = QString::fromUtf8(bytes);
+        if (path.toUtf8() != bytes || !QFileInfo(path).isAbsolute())
+            return QString();
+        QFileInfo const file(path);
+        if (!file.exists() || !file.isFile())
+            return QString();
+        return file.absoluteFilePath();
     }
 };
 
@@ -190,7 +237,7 @@ void ReactivationChannel::setAllowedUid(unsigned int uid)
     d->allowedUid = uid_t(uid);
 }
 
-bool ReactivationChannel::requestActivation(QString const& path, int timeoutMs)
+bool ReactivationChannel::send(QString const& path, QByteArray const& message, int timeoutMs)
 {
     QString const folderFailure = checkChannelFolder(QFileInfo(path).path());
     if (!folderFailure.isEmpty()) {
@@ -211,7 +258,7 @@ bool ReactivationChannel::requestActivation(QString const& path, int timeoutMs)
             QStringLiteral("The activation socket is held by another user; nothing is sent"));
         return false;
     }
-    socket.write(requestMessage());
+    socket.write(message);
     if (!socket.waitForBytesWritten(int(qMax<qint64>(1, timeoutMs - clock.elapsed()))))
         return false;
     QByteArray answer;
@@ -223,6 +270,31 @@ bool ReactivationChannel::requestActivation(QString const& path, int timeoutMs)
     }
     socket.abort();
     return answer == answerMessage();
+}
+
+bool ReactivationChannel::requestOpen(QString const& path, QString const& file, int timeoutMs)
+{
+    QByteArray const name = QFileInfo(file).absoluteFilePath().toUtf8();
+    if (name.size() > maximumPathBytes()) {
+        log(P7::Warning, "requestOpen", __LINE__, QStringLiteral("The path is too long to hand to the running copy"));
+        return false;
+    }
+    return send(path, openMessagePrefix() + name + '\n', timeoutMs);
+}
+
+bool ReactivationChannel::requestActivation(QString const& path, int timeoutMs)
+{
+    return send(path, requestMessage(), timeoutMs);
+}
+
+QByteArray ReactivationChannel::openMessagePrefix()
+{
+    return QByteArrayLiteral("vezmora open ");
+}
+
+int ReactivationChannel::maximumPathBytes()
+{
+    return 4096;
 }
 
 QByteArray ReactivationChannel::requestMessage()
@@ -237,7 +309,7 @@ QByteArray ReactivationChannel::answerMessage()
 
 int ReactivationChannel::maximumMessageSize()
 {
-    return requestMessage().size();
+    return qMax(requestMessage().size(), openMessagePrefix().size() + maximumPathBytes() + 1);
 }
 
 } // namespace ui::helpers

@@ -19,11 +19,6 @@ namespace ui::main {
 
 namespace {
 
-// New projects and project files are made, opened and saved by the project import and export windows, which are
-// not part of this build yet. Their entries stay in the menu, shown disabled, so that the menu keeps its shape and
-// nothing looks as if it worked when it did not.
-constexpr bool projectFilesAvailable = false;
-
 QString translated(char const* context, char const* text)
 {
     return QCoreApplication::translate(context, text);
@@ -140,8 +135,6 @@ void MainMenu::Impl::updateMenu()
     forward(saveProject, &MainMenu::triggeredSaveProject);
     QAction* const openProject = file->addAction(translated("MainMenu", "Open File"));
     forward(openProject, &MainMenu::triggeredOpenProject);
-    for (QAction* const entry : {newProject, saveProject, openProject})
-        entry->setEnabled(projectFilesAvailable);
 
     Menu* const view = owner->addMenu(translated("MainMenu", "View"));
     scenePanelAction = view->addAction(QString());
@@ -153,7 +146,8 @@ void MainMenu::Impl::updateMenu()
         forward(layer->addAction(translated("MainMenu", "Show/Hide"), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_H)),
                 &MainMenu::triggeredLayerShowHide);
     using ui::shortcuts::AppShortcut;
-    forward(addShortcutEntry(layer, shortcuts.data(), translated("MainMenu", "Lock/Unlock"), AppShortcut::lock_unlock_layer),
+    forward(addShortcutEntry(layer, shortcuts.data(), translated("MainMenu", "Lock/Unlock"),
+                             AppShortcut::lock_unlock_layer),
             &MainMenu::triggeredLayerLockUnlock);
     layer->addSeparator();
     forward(layer->addAction(translated("MainMenu", "Flip Horizontally"), QKeySequence(Qt::SHIFT + Qt::Key_H)),
@@ -164,12 +158,15 @@ void MainMenu::Impl::updateMenu()
     forward(layer->addAction(translated("MainMenu", "Rotate Counter-Clockwise")), &MainMenu::triggeredLayerRotateLeft);
     forward(layer->addAction(translated("MainMenu", "Rotate Clockwise")), &MainMenu::triggeredLayerRotateRight);
     layer->addSeparator();
-    forward(addShortcutEntry(layer, shortcuts.data(), translated("SourceMenu", "Bring to front"), AppShortcut::bring_layer_to_front),
+    forward(addShortcutEntry(layer, shortcuts.data(), translated("SourceMenu", "Bring to front"),
+                             AppShortcut::bring_layer_to_front),
             &MainMenu::triggeredLayerBringToFront);
-    forward(addShortcutEntry(layer, shortcuts.data(), translated("SourceMenu", "Send to back"), AppShortcut::send_layer_to_back),
+    forward(addShortcutEntry(layer, shortcuts.data(), translated("SourceMenu", "Send to back"),
+                             AppShortcut::send_layer_to_back),
             &MainMenu::triggeredLayerSendToBack);
     layer->addSeparator();
-    forward(addShortcutEntry(layer, shortcuts.data(), translated("SourceMenu", "Fit to screen"), AppShortcut::fit_layer_to_screen),
+    forward(addShortcutEntry(layer, shortcuts.data(), translated("SourceMenu", "Fit to screen"),
+                             AppShortcut::fit_layer_to_screen),
             &MainMenu::triggeredLayerFitToScreen);
 
     owner->addSeparator();

@@ -2,11 +2,18 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
+#include "core/facade/projects.h"
+#include "core/facade/scenes.h"
+#include "libcore/misc/storage_location.h"
 #include "libcore/misc/urls.h"
 #include "ui/application.h"
 #include "ui/dialogs/about/about_dialog.h"
+#include "ui/dialogs/new_project_dialog.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/main_window.h"
+#include "ui/project/export_manager.h"
+#include "ui/project/import_manager.h"
+#include "ui/project/project_cleaner.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/settings.h"
 #include "ui/settings/view_id.h"
@@ -57,6 +64,10 @@ public:
     void layerBringToFront();
     void layerSendToBack();
     void layerFitToScreen();
+    void createProject();
+    void clearCurrentProject();
+    void openProject();
+    void saveProject();
 
     MainMenuController* owner;
     Application* application;
@@ -100,10 +111,67 @@ MainMenu* MainMenuController::Impl::createMainMenu()
     });
     connect(made, &MainMenu::triggeredHelpAbout, this,
             [this] { dialogs::about::showAboutDialog(application ? application->core() : nullptr); });
-    // New project and opening and saving project files need the project import and export windows, which this
-    // build does not have: the menu shows those entries disabled and nothing is connected to them. Signing in and
-    // out needs the login manager, also still to come; no entry of this menu asks for it.
+    connect(made, &MainMenu::triggeredNewProject, this, [this] { createProject(); });
+    connect(made, &MainMenu::triggeredOpenProject, this, [this] { openProject(); });
+    connect(made, &MainMenu::triggeredSaveProject, this, [this] { saveProject(); });
+    // Signing in and out needs the login manager, still to come; no entry of this menu asks for it.
     return made;
+}
+
+void MainMenuController::Impl::createProject()
+{
+    core::facade::Facades* const facades = application ? application->core() : nullptr;
+    // A project without a single source is new already.
+    if (!facades || facades->projects().sourceCount() == 0)
+        return;
+    ui::dialogs::NewProjectDialog question;
+    if (question.showDialog(-1) != 1)
+        return;
+    if (question.newProjectResult() == 1) {
+        clearCurrentProject();
+        return;
+    }
+    ui::project::ExportManager* const exporter = application->exportManager();
+    if (!exporter)
+        return;
+    // Only a package written for good lets the old project go; a failed or cancelled export keeps it.
+    bool saved = false;
+    QMetaObject::Connection const heard = connect(exporter, &ui::project::ExportManager::exported, this,
+                                                  [&saved](bool succeeded) { saved = saved || succeeded; });
+    exporter->exportProject();
+    disconnect(heard);
+    if (saved)
+        clearCurrentProject();
+}
+
+void MainMenuController::Impl::clearCurrentProject()
+{
+    core::facade::Facades* const facades = application ? application->core() : nullptr;
+    if (!facades)
+        return;
+    ui::project::ProjectCleaner(facades).clean();
+    QString const templatePath = core::misc::defaultTemplateNewProjectFilePath();
+    if (!templatePath.isEmpty()) {
+        if (ui::project::ImportManager* const importer = application->importManager())
+            importer->importProject(templatePath, true);
+    }
+}
+
+void MainMenuController::Impl::openProject()
+{
+    core::facade::Facades* const facades = application ? application->core() : nullptr;
+    ui::project::ImportManager* const importer = application ? application->importManager() : nullptr;
+    if (!facades || !importer)
+        return;
+    // The live scene is the one edited while the new project comes in.
+    facades->scenes().setPreview(facades->scenes().liveID());
+    importer->importProject();
+}
+
+void MainMenuController::Impl::saveProject()
+{
+    if (ui::project::ExportManager* const exporter = application ? application->exportManager() : nullptr)
+        exporter->exportProject();
 }
 
 void MainMenuController::Impl::showSettings(int view)

@@ -16,6 +16,8 @@
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/main/main_window.h"
+#include "ui/project/export_manager.h"
+#include "ui/project/import_manager.h"
 #include "ui/tools/presets/types_layer_panel.h"
 #include "ui/video/playlist/load_save_playlist_dialog.h"
 
@@ -165,8 +167,8 @@ public:
         ui::common::SourceMenu::LayerMenuInfo info;
         if (freeLayout)
             info = {layer.sceneId, layer.id};
-        auto* const menu = new ui::common::SourceMenu(host.core, clearable, false, true, info, content, host.services,
-                                                      host.owner);
+        auto* const menu =
+            new ui::common::SourceMenu(host.core, clearable, false, true, info, content, host.services, host.owner);
         if (showMute) {
             if (!layer.muted && !muteVideoLayerDisabled()) {
                 QAction* const mute = menu->addAction(gainIcon, 1, translated("VideoControl", "Mute layer"));
@@ -224,6 +226,17 @@ public:
         QAction* const importPreset = menu->addAction(translated("ExportPresets", "Import Preset"));
         QObject::connect(importPreset, &QAction::triggered, q, &BoxMenus::onImportPresetTriggered,
                          Qt::QueuedConnection);
+        exportPreset->setEnabled(exporter() != nullptr);
+        importPreset->setEnabled(importer() != nullptr);
+    }
+
+    ui::project::ExportManager* exporter() const
+    {
+        return host.services.application ? host.services.application->exportManager() : nullptr;
+    }
+    ui::project::ImportManager* importer() const
+    {
+        return host.services.application ? host.services.application->importManager() : nullptr;
     }
 
     QAction* addTransitionEntry(Menu* menu)
@@ -441,12 +454,21 @@ void BoxMenus::onEditBeforeLiveTriggered()
 
 void BoxMenus::onExportPresetTriggered()
 {
-    // The scene is handed to the preset export (with its id) once the project export exists.
+    int const scene = d->sceneId();
+    if (ui::project::ExportManager* const manager = d->exporter(); manager && scene >= 0)
+        manager->exportPreset(scene);
 }
 
 void BoxMenus::onImportPresetTriggered()
 {
-    // The preset import takes the slot index once the project import exists.
+    ui::project::ImportManager* const manager = d->importer();
+    int const slot = d->index();
+    if (!manager || slot < 0)
+        return;
+    // The import replaces the scene of the slot; the tile, and these menus with it, may go meanwhile.
+    QPointer<BoxMenus> const alive(this);
+    if (manager->importPreset(slot) && alive && d->host.rebind)
+        d->host.rebind();
 }
 
 void BoxMenus::muteMenuItemClicked()

@@ -4,7 +4,7 @@ set(vz_strip_dir ${CMAKE_CURRENT_LIST_DIR})
 vz_add_library(vz_ui_video_box_menus
     SOURCES ${vz_strip_dir}/box_menus.h ${vz_strip_dir}/box_menus.cpp
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
-    PRIVATE vz_facades vz_ui_menu vz_ui_source_menu vz_ui_presets_header vz_ui_dialogs_trans vz_ui_video_playlist
+    PRIVATE vz_facades vz_ui_project vz_ui_menu vz_ui_source_menu vz_ui_presets_header vz_ui_dialogs_trans vz_ui_video_playlist
         vz_ui_video_playlist_menu vz_ui_dialogs vz_ui_main vz_ui_application vz_ui_common_helpers vz_ui_helpers vz_feature
         vz_metrics vz_log)
 

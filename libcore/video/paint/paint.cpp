@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVector>
 #include <mutex>
+#include <optional>
 
 #include <atomic>
 
@@ -78,6 +79,8 @@ public:
     void updateShapeColor(QColor const& color);
     void saveSoon();
     bool saveBufferNow();
+    // The trailing save of a burst: only when the drawing changed since it was last stored in this object.
+    void saveIfChanged();
 
     bool saveTimerActive() const { return clockTimer ? clockTimer->isActive() : saveTimer.isActive(); }
     void startSaveTimer()
@@ -106,6 +109,16 @@ public:
     QTimer saveTimer;
     std::unique_ptr<IOverlayTimer> clockTimer;
     OverlayResourceManager overlayFiles;
+    // What was last written to the store, to leave out a trailing save of a burst that changed nothing since:
+    // a project import stores each drawing as it comes in, and the burst's second save of the same picture held
+    // the interface thread for each of its drawings a few seconds later. UI thread only.
+    struct Stored
+    {
+        int object = -1;
+        bool blank = true;
+        qint64 key = 0;
+    };
+    std::optional<Stored> lastStored;
     // UI thread only.
     std::shared_ptr<Shape> editedShape;
     std::shared_ptr<DrawShapeCommand> editedShapeCommand;
@@ -116,11 +129,11 @@ Paint::Impl::Impl(Paint* owner, PaintToolSettings* toolSettings, std::shared_ptr
     : owner(owner), toolSettings(toolSettings)
 {
     saveTimer.setSingleShot(true);
-    connect(&saveTimer, &QTimer::timeout, this, [this] { saveBufferNow(); });
+    connect(&saveTimer, &QTimer::timeout, this, [this] { saveIfChanged(); });
     if (clock) {
         clockTimer = clock->createTimer([this] {
             clockTimer->stop();
-            saveBufferNow();
+            saveIfChanged();
         });
     }
     if (toolSettings) {
@@ -273,14 +286,30 @@ void Paint::Impl::saveSoon()
 bool Paint::Impl::saveBufferNow()
 {
     QVariant value;
+    Stored now;
     {
         std::lock_guard<std::mutex> lock(bufferLock);
         if (!blank)
             value = QVariant(buffer); // shared, not copied, until the buffer changes
+        now = {owner->ID(), blank, blank ? 0 : buffer.cacheKey()};
     }
-    if (!value.isValid())
-        return owner->deleteValue(bufferKey);
-    return owner->setValue(bufferKey, value);
+    bool const written = value.isValid() ? owner->setValue(bufferKey, value) : owner->deleteValue(bufferKey);
+    // The ID after the write: an unbound drawing is bound by it.
+    now.object = owner->ID();
+    lastStored = written ? std::optional<Stored>(now) : std::nullopt;
+    return written;
+}
+
+void Paint::Impl::saveIfChanged()
+{
+    if (lastStored) {
+        std::lock_guard<std::mutex> lock(bufferLock);
+        // A picture's key changes with every change of its pixels.
+        Stored const now{owner->ID(), blank, blank ? 0 : buffer.cacheKey()};
+        if (now.object == lastStored->object && now.blank == lastStored->blank && now.key == lastStored->key)
+            return;
+    }
+    saveBufferNow();
 }
 
 Paint::Paint(PaintToolSettings* toolSettings, std::shared_ptr<IOverlayClock> clock)

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
@@ -23,6 +24,10 @@
 
 #include <atomic>
 #include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 namespace core::video::source {
@@ -89,6 +94,53 @@ LoadedImage loadImage(QString const& path, Image::Limits limits)
     return result;
 }
 
+// One decode of a file, shared by every image source that shows it: a project's scenes often show the same few
+// pictures in many layers, and each decoding its own copy cost the decoding time and the pixels once per layer.
+// Sources hold it for their lifetime; the decoded frames are implicitly shared pictures.
+struct SharedDecode
+{
+    QFuture<LoadedImage> future;
+};
+
+// The decodes in use, by the file as it is now (its size and time, so that a changed file is decoded afresh) and
+// the limits it was decoded under. The mutex guards the map and the start of a decode, which only queues it on the
+// pool; the file is looked at before it is taken.
+class SharedDecodes
+{
+public:
+    std::shared_ptr<SharedDecode> decodeOf(QString const& path, Image::Limits const& limits)
+    {
+        QFileInfo const file(path);
+        Key const key{path, file.exists() ? file.size() : -1,
+                      file.exists() ? file.lastModified().toMSecsSinceEpoch() : 0, limits.maxSide,
+                      limits.maxDecodedBytes};
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_decodes.begin(); it != m_decodes.end();) {
+            if (it->second.expired())
+                it = m_decodes.erase(it);
+            else
+                ++it;
+        }
+        if (auto const held = m_decodes[key].lock())
+            return held;
+        auto made = std::make_shared<SharedDecode>();
+        made->future = QtConcurrent::run(loadImage, path, limits);
+        m_decodes[key] = made;
+        return made;
+    }
+
+private:
+    using Key = std::tuple<QString, qint64, qint64, int, std::int64_t>;
+    std::mutex m_mutex;
+    std::map<Key, std::weak_ptr<SharedDecode>> m_decodes;
+};
+
+SharedDecodes& sharedDecodes()
+{
+    static SharedDecodes decodes;
+    return decodes;
+}
+
 DurationSource::Clock frameTimerClock()
 {
     auto timer = std::make_shared<QElapsedTimer>();
@@ -117,6 +169,7 @@ struct Image::Impl : public CroppableSourceImpl
     bool tooLarge = false;
 
     std::unique_ptr<QFutureWatcher<LoadedImage>> watcher;
+    std::shared_ptr<SharedDecode> decode;
 
     Clock clock = frameTimerClock();
     // When the frame timer was last restarted, by the clock.
@@ -143,7 +196,8 @@ Image::Image(ICore* core, QSharedPointer<info::ImageInfo> info, int id, Limits l
     QString const path = d->info ? d->info->file() : QString();
     d->watcher = std::make_unique<QFutureWatcher<LoadedImage>>();
     connect(d->watcher.get(), &QFutureWatcher<LoadedImage>::finished, this, &Image::onImageLoaded);
-    d->watcher->setFuture(QtConcurrent::run(loadImage, path, limits));
+    d->decode = sharedDecodes().decodeOf(path, limits);
+    d->watcher->setFuture(d->decode->future);
 }
 
 // A load still running finishes on its pool thread; with the watcher gone its result is dropped.

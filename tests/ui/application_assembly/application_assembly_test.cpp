@@ -1,5 +1,7 @@
 #include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/facade/projects.h"
+#include "core/facade/scenes.h"
 #include "core/media/rtmp/broadcast_manager.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/data_storing/app_settings_object.h"
@@ -144,6 +146,9 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     EXPECT_NE(application->shortcutManager(), nullptr);
     EXPECT_NE(application->coachPopupManager(), nullptr) << "made before the window, whose widgets register with it";
 
+    EXPECT_NE(application->exportManager(), nullptr);
+    EXPECT_NE(application->importManager(), nullptr);
+
     // Made on the first call, then the same one.
     ui::main::MainMenuController* const menu = application->mainMenu();
     ASSERT_NE(menu, nullptr);
@@ -154,8 +159,6 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     EXPECT_EQ(application->overlay(), nullptr);
     EXPECT_EQ(application->effectStoreDialog(), nullptr);
     EXPECT_EQ(application->imWindow(), nullptr);
-    EXPECT_EQ(application->importManager(), nullptr);
-    EXPECT_EQ(application->exportManager(), nullptr);
     EXPECT_EQ(application->desktopDrawingManager(), nullptr);
 
     application->setMode(ui::Application::ShowMainWindow);
@@ -512,7 +515,7 @@ TEST_F(ApplicationOpenedFiles, AnOpenedEffectPackIsAddedWithItsEffects)
     EXPECT_TRUE(named);
 }
 
-TEST_F(ApplicationOpenedFiles, MissingUnknownAndNotYetImportableFilesChangeNothing)
+TEST_F(ApplicationOpenedFiles, MissingAndUnknownFilesChangeNothing)
 {
     test_support::TempFolder const scratch;
     auto const file = [&](char const* name, QByteArray const& content) {
@@ -533,15 +536,63 @@ TEST_F(ApplicationOpenedFiles, MissingUnknownAndNotYetImportableFilesChangeNothi
     QObject::connect(explorer, &core::video::effects::Explorer::effectPackCreated, application.get(),
                      [&] { ++reactions; });
 
-    for (QString const& path : {QString::fromStdString((scratch.path() / "gone.vzv").string()), QString(),
-                                QString::fromStdString(scratch.str()), file("notes.txt", "just text"),
-                                file("scene.vzbox", "PK junk"), file("show.vzpro", "PK junk")})
+    for (QString const& path :
+         {QString::fromStdString((scratch.path() / "gone.vzv").string()), QString(),
+          QString::fromStdString(scratch.str()), QString::fromStdString((scratch.path() / "gone.vzpro").string()),
+          file("notes.txt", "just text")})
         sendFileOpen(path);
     ASSERT_TRUE(explorer->waitForJobs(20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(reactions, 0);
     EXPECT_EQ(explorer->count(), before);
-    EXPECT_TRUE(answerer.seen.empty() || answerer.ofKind(QStringLiteral("standard")).empty());
+    EXPECT_TRUE(answerer.seen.empty());
+}
+
+// A preset the desktop opens goes into the slot it stores, from the event loop; one that cannot be read is told
+// once and changes nothing. A project the desktop opens asks first: closing the question imports nothing.
+TEST_F(ApplicationOpenedFiles, AnOpenedPackageIsImported)
+{
+    test_support::TempFolder const scratch;
+    build();
+    core::facade::Facades* const facades = application->core();
+    core::facade::Scenes& scenes = facades->scenes();
+    int const live = scenes.liveID();
+    ASSERT_TRUE(scenes.rename(live, QStringLiteral("Desk")));
+    QString const preset = QString::fromStdString((scratch.path() / "desk.vzbox").string());
+    int const written = facades->projects().exportPreset(live, preset, core::facade::PackageContents());
+    ASSERT_NE(written, 0);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents(
+        [&] { return facades->projects().exportState(written) == core::facade::ExportSucceeded; }, 20000));
+    facades->projects().releaseExport(written);
+    ASSERT_TRUE(scenes.rename(live, QStringLiteral("Changed")));
+
+    sendFileOpen(preset);
+    EXPECT_EQ(scenes.scene(scenes.idAt(0))->name.toStdString(), "Changed") << "not inside the event filter";
+    ASSERT_TRUE(test_support::eventuallyRunningEvents(
+        [&] { return scenes.idAt(0) >= 0 && scenes.scene(scenes.idAt(0))->name == QStringLiteral("Desk"); }, 20000));
+    EXPECT_TRUE(answerer.seen.empty());
+
+    QString const junk = QString::fromStdString((scratch.path() / "scene.vzbox").string());
+    {
+        QFile out(junk);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("PK junk");
+    }
+    sendFileOpen(junk);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !answerer.seen.empty(); }, 20000));
+    ASSERT_EQ(answerer.ofKind(QStringLiteral("standard")).size(), 1u);
+    EXPECT_EQ(answerer.ofKind(QStringLiteral("standard")).front().text.toStdString(),
+              "Preset can't be opened because the file is either unsupported or corrupted");
+    EXPECT_EQ(scenes.scene(scenes.idAt(0))->name.toStdString(), "Desk");
+
+    QString const project = QString::fromStdString((scratch.path() / "show.vzpro").string());
+    QFile::copy(junk, project);
+    sendFileOpen(project);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return answerer.seen.size() == 2u; }, 20000));
+    EXPECT_EQ(answerer.seen.back().kind.toStdString(), "ui::dialogs::export_import::ProjectImportWarning");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answerer.seen.size(), 2u) << "closing the question imports nothing";
+    EXPECT_EQ(scenes.scene(scenes.idAt(0))->name.toStdString(), "Desk");
 }
 
 // --- The sound server going away ------------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 #include "ui/controls/svg_icon_widget.h"
 #include "ui/dialogs/trans/dialog.h"
 #include "ui/helpers/dpi.h"
+#include "ui/project/export_manager.h"
+#include "ui/project/import_manager.h"
 #include "ui/tools/presets/types_layer_panel.h"
 #include "ui/tools/presets/video_box_menu_builder.h"
 
@@ -277,9 +279,7 @@ public:
         layouts->setDefaultWidget(new TypesLayerPanel(core, sceneID));
         menu.addAction(layouts);
 
-        // Preset files come with the project import and export; until then the entries are there, unavailable.
-        menu.addActionTightOffset(translated("ExportPresets", "Import Preset"))->setEnabled(false);
-        menu.addActionTightOffset(translated("ExportPresets", "Export Preset"))->setEnabled(false);
+        addPresetFileEntries(menu);
         menu.addSeparator();
         connect(menu.addActionTightOffset(translated("PlayListTab", "Transition")), &QAction::triggered, this,
                 &Impl::onTransitionTriggered);
@@ -307,6 +307,38 @@ public:
     }
 
     void onTransitionTriggered() { ui::dialogs::trans::editTransition(scenes); }
+
+    // Import into this scene's slot and export of this scene, after the menu has closed. The import may replace
+    // the scene and with it this header: the entries carry the slot and the scene's ID, not the header.
+    void addPresetFileEntries(ui::controls::menu::Menu& menu)
+    {
+        Application* const application = services.application;
+        ui::project::ImportManager* const importer = application ? application->importManager() : nullptr;
+        ui::project::ExportManager* const exporter = application ? application->exportManager() : nullptr;
+        QAction* const importEntry = menu.addActionTightOffset(translated("ExportPresets", "Import Preset"));
+        QAction* const exportEntry = menu.addActionTightOffset(translated("ExportPresets", "Export Preset"));
+        importEntry->setEnabled(importer != nullptr);
+        exportEntry->setEnabled(exporter != nullptr);
+        int const slot = current().global ? -1 : scenes->slotOf(sceneID);
+        int const scene = sceneID;
+        if (!application)
+            return;
+        QPointer<Application> const app(application);
+        connect(
+            importEntry, &QAction::triggered, application,
+            [app, slot] {
+                if (ui::project::ImportManager* const manager = app ? app->importManager() : nullptr)
+                    manager->importPreset(slot);
+            },
+            Qt::QueuedConnection);
+        connect(
+            exportEntry, &QAction::triggered, application,
+            [app, scene] {
+                if (ui::project::ExportManager* const manager = app ? app->exportManager() : nullptr)
+                    manager->exportPreset(scene);
+            },
+            Qt::QueuedConnection);
+    }
 
     // A scene with another beside it goes, after the scene after it (else the one before) has taken over live; a
     // scene alone, and the global scene, are emptied instead.

@@ -10,6 +10,7 @@
 #include "tests/libcore/video/source/source_test_support.h"
 #include "tests/support/frame_compare.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
@@ -623,6 +624,38 @@ TEST(ImageSourceTest, APictureWithAnAllOpaqueAlphaChannelIsDrawnAsOpaque)
         EXPECT_EQ(first, -1) << "first difference at (" << first % width << ", " << first / width << ")";
         EXPECT_EQ(canvas.image().pixel(row.where), expected.pixel(row.where));
     }
+}
+
+// The decoded pixels of a large picture shown by many layers are held once; a file changed since shows its new
+// content in the sources made afterwards.
+TEST(ImageSourceTest, SourcesOfOneFileShareItsDecodeUntilTheFileChanges)
+{
+    test_support::TempFolder folder;
+    QImage big(3000, 2000, QImage::Format_RGB32);
+    big.fill(red);
+    QString const path = savedPicture(folder, big, "big.png");
+    TestCore core;
+    long long const before = test_support::anonymousResidentKiB();
+    std::vector<std::unique_ptr<Image>> layers;
+    for (int k = 0; k < 40; ++k)
+        layers.push_back(std::make_unique<Image>(&core, QSharedPointer<info::ImageInfo>::create(path), k));
+    for (auto const& layer : layers) {
+        waitForLoad(*layer);
+        ASSERT_EQ(layer->state(), Source::Ready);
+    }
+    // One decode is 3000 x 2000 x 4 bytes, some 23 MiB; forty would be above 900 MiB.
+    long long const grown = test_support::anonymousResidentKiB() - before;
+    EXPECT_LT(grown, 4 * 23 * 1024) << "the decode is held once, not once per source (" << grown << " KiB)";
+
+    QImage changed(40, 20, QImage::Format_RGB32);
+    changed.fill(green);
+    ASSERT_TRUE(changed.save(path));
+    auto const later = loadedImage(core, path);
+    ASSERT_EQ(later->state(), Source::Ready);
+    later->play();
+    EXPECT_EQ(drawOnce(*later, QSize(40, 20)).image.pixel(5, 5), green);
+    layers.front()->play();
+    EXPECT_EQ(drawOnce(*layers.front(), QSize(16, 8)).image.pixel(5, 5), red) << "the sources made before keep theirs";
 }
 
 } // namespace image_source_test

@@ -84,6 +84,8 @@ protected:
         ASSERT_EQ(::mkdir(folder.toUtf8().constData(), 0700), 0);
         path = folder + QStringLiteral("/guard.activate");
         QObject::connect(&channel, &ReactivationChannel::activationRequested, [this] { ++requests; });
+        QObject::connect(&channel, &ReactivationChannel::openRequested,
+                         [this](QString const& file) { opened << file; });
     }
 
     // Runs the peer while this thread serves the channel's events.
@@ -106,6 +108,7 @@ protected:
     QString path;
     ReactivationChannel channel;
     int requests = 0;
+    QStringList opened;
 };
 
 TEST_F(ReactivationChannelTest, ARequestOfThisUserIsAnsweredAndSignalledOnceEvenInParts)
@@ -200,6 +203,66 @@ TEST_F(ReactivationChannelTest, ASecondStartIsToldWhetherARunningCopyTookTheRequ
     test_support::eventuallyRunningEvents([&] { return told.load() != -1; }, 6000);
     third.join();
     EXPECT_EQ(told.load(), 0);
+}
+
+// A second start hands the running copy a file to open: only an absolute path of an existing regular file, in one
+// bounded line, is heard; anything else drops the peer without an answer.
+TEST_F(ReactivationChannelTest, AFileToOpenIsHeardOnlyWhenItIsAnExistingRegularFile)
+{
+    ASSERT_TRUE(channel.listen(path));
+    QString const package = folder + QStringLiteral("/show.vzpro");
+    {
+        QFile file(package);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString const link = folder + QStringLiteral("/link.vzpro");
+    ASSERT_TRUE(QFile::link(package, link));
+    QByteArray const open = ReactivationChannel::openMessagePrefix();
+    struct Case
+    {
+        char const* name;
+        std::vector<QByteArray> parts;
+        QString heard;
+    };
+    Case const cases[] = {
+        {"a package", {open + package.toUtf8() + '\n'}, package},
+        {"a package in parts",
+         {open.left(4), open.mid(4) + package.toUtf8().left(6), package.toUtf8().mid(6) + '\n'},
+         package},
+        {"a link to a package", {open + link.toUtf8() + '\n'}, link},
+        {"a missing file", {open + folder.toUtf8() + "/gone.vzpro\n"}, QString()},
+        {"a folder", {open + folder.toUtf8() + '\n'}, QString()},
+        {"a relative path", {open + "show.vzpro\n"}, QString()},
+        {"a device", {open + "/dev/zero\n"}, QString()},
+        {"nothing named", {open + '\n'}, QString()},
+        {"a line end inside", {open + package.toUtf8() + "\nmore\n"}, QString()},
+        {"a control character", {open + package.toUtf8().insert(3, '\x01') + '\n'}, QString()},
+        {"bytes that are no UTF-8", {open + "/tmp/\xff\xfe.vzpro\n"}, QString()},
+        {"an endless path", {open + '/' + QByteArray(1 << 20, 'a')}, QString()},
+        {"a path without its line end", {open + package.toUtf8()}, QString()},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        PeerResult const result = run(c.parts);
+        ASSERT_TRUE(result.connected);
+        EXPECT_TRUE(result.closedByChannel);
+        EXPECT_EQ(result.answer, c.heard.isEmpty() ? "" : ReactivationChannel::answerMessage().toStdString());
+        EXPECT_EQ(opened, c.heard.isEmpty() ? QStringList() : QStringList{c.heard});
+        EXPECT_EQ(requests, 0);
+    }
+
+    // The second start's own call, answered.
+    opened.clear();
+    std::atomic<int> told{-1};
+    std::thread second([&] { told = ReactivationChannel::requestOpen(path, package, 4000) ? 1 : 0; });
+    test_support::eventuallyRunningEvents([&] { return told.load() != -1; }, 8000);
+    second.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.load(), 1);
+    EXPECT_EQ(opened, QStringList{package});
+    EXPECT_FALSE(ReactivationChannel::requestOpen(path, QLatin1Char('/') + QString(5000, QLatin1Char('a')), 1000))
+        << "a path longer than the channel takes is not sent";
 }
 
 // The holder of the lock replaces a socket file a copy that died left behind; folders others can reach are

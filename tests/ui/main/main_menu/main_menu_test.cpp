@@ -27,10 +27,10 @@ using ui::main::MainMenu;
 // The whole regular menu, top to bottom, with the presets panel shown.
 QStringList const regularRows = {
     QStringLiteral("File >"),
-    QStringLiteral("  New Project (disabled)"),
+    QStringLiteral("  New Project"),
     QStringLiteral("  ---"),
-    QStringLiteral("  Save Project As File (disabled)"),
-    QStringLiteral("  Open File (disabled)"),
+    QStringLiteral("  Save Project As File"),
+    QStringLiteral("  Open File"),
     QStringLiteral("View >"),
     QStringLiteral("  Hide Presets Panel"),
     QStringLiteral("Layer >"),
@@ -166,10 +166,9 @@ TEST_F(MainMenuEntries, EachEntrySignalsOnceAndOnlyFromTheEventLoop)
         {{"Help", "Community Forum"}, "triggeredHelpCommunityForum"},
         {{"Help", "Video Tutorials"}, "triggeredHelpVideoTutorials"},
         {{"Help", "About Vezmora"}, "triggeredHelpAbout"},
-        // Shown, but their services are not part of this build: even an entry triggered in code signals nothing.
-        {{"File", "New Project"}, ""},
-        {{"File", "Save Project As File"}, ""},
-        {{"File", "Open File"}, ""},
+        {{"File", "New Project"}, "triggeredNewProject"},
+        {{"File", "Save Project As File"}, "triggeredSaveProject"},
+        {{"File", "Open File"}, "triggeredOpenProject"},
     };
     panels()->setScenePanelShown(true);
     for (Case const& c : cases) {
@@ -236,10 +235,10 @@ TEST_F(MainMenuEntries, ALanguageChangeWhileOpenRebuildsEveryRowFromItsContext)
         [&] { menu.execWithOrigin(QPoint(300, 200), 20); });
     QStringList const expected = {
         QStringLiteral("Mix:File >"),
-        QStringLiteral("  MainMenu:New Project (disabled)"),
+        QStringLiteral("  MainMenu:New Project"),
         QStringLiteral("  ---"),
-        QStringLiteral("  MainMenu:Save Project As File (disabled)"),
-        QStringLiteral("  MainMenu:Open File (disabled)"),
+        QStringLiteral("  MainMenu:Save Project As File"),
+        QStringLiteral("  MainMenu:Open File"),
         QStringLiteral("MainMenu:View >"),
         QStringLiteral("  MainMenu:Show Presets Panel"),
         QStringLiteral("MainMenu:Layer >"),
@@ -269,7 +268,7 @@ TEST_F(MainMenuEntries, ALanguageChangeWhileOpenRebuildsEveryRowFromItsContext)
 }
 
 // The menu opened for real and worked with the keyboard through the X server: Down and Up move over the rows
-// (skipping separators), Right opens a sub-menu, Return chooses; a disabled entry cannot be chosen.
+// (skipping separators), Right opens a sub-menu, Return chooses.
 TEST_F(MainMenuEntries, ArrowsMoveAndReturnChooses)
 {
     struct Case
@@ -283,7 +282,7 @@ TEST_F(MainMenuEntries, ArrowsMoveAndReturnChooses)
         {{"Down", "Down", "Right", "Return"}, "triggeredShowScenePanel"},
         {{"Down", "Down", "Down", "Right", "Down", "Return"}, "triggeredLayerLockUnlock"},
         {{"Down", "Up", "Right", "Up", "Return"}, "triggeredHelpAbout"},
-        {{"Down", "Right", "Return"}, ""},
+        {{"Down", "Right", "Return"}, "triggeredNewProject"},
     };
     panels()->setScenePanelShown(true);
     for (Case const& c : cases) {
@@ -322,7 +321,7 @@ TEST_F(MainMenuEntries, AClickOnAnEntryChoosesIt)
     SignalLog const none(again);
     whileOpen(
         [&](QMenu* window) {
-            // Down and Right open File; its first entry is disabled.
+            // Down and Right open File; a click on its first entry chooses it.
             EXPECT_TRUE(main_menu_fixture::pressKeys({"Down", "Right"}));
             QMenu* const file = entryAt(window, {"File"})->menu();
             ASSERT_TRUE(file && file->isVisible());
@@ -332,8 +331,8 @@ TEST_F(MainMenuEntries, AClickOnAnEntryChoosesIt)
         },
         [&] { again.execWithOrigin(QPoint(300, 200), 20); });
     settle();
-    EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(text(none.received()), "");
+    EXPECT_FALSE(stillOpen) << "the choice closes the menu";
+    EXPECT_EQ(text(none.received()), "triggeredNewProject");
 }
 
 } // namespace

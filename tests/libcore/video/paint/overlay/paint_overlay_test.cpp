@@ -585,6 +585,28 @@ TEST(PaintStore, ABurstOfChangesIsStoredAtItsStartAndFourSecondsLater)
     EXPECT_FALSE(stored.stored(key).isValid());
 }
 
+// The burst's trailing save writes only a drawing that changed since its start: one set whole (as a project import
+// sets it) is stored once.
+TEST(PaintStore, ABurstThatChangedNothingAfterItsStartIsNotStoredAgain)
+{
+    Drawing drawing;
+    test_support::StoredVariants stored(drawing.paint->ID());
+    QString const key = QStringLiteral("paint_buffer");
+    drawing.drag({{0.1, 0.2}, {0.9, 0.2}});
+    ASSERT_EQ(stored.stored(key).userType(), QMetaType::QImage);
+    // Marked in the store behind the drawing's back: a second write would replace the mark.
+    test_support::StoredValues(drawing.paint->ID()).setValue(key, QStringLiteral("mark"));
+    drawing.clock->advance(4000);
+    EXPECT_EQ(stored.stored(key).toString().toStdString(), "mark") << "the unchanged drawing was written again";
+
+    // A change within the next burst is stored at its end as before.
+    drawing.drag({{0.1, 0.6}, {0.9, 0.6}});
+    drawing.drag({{0.1, 0.8}, {0.9, 0.8}});
+    drawing.clock->advance(4000);
+    ASSERT_EQ(stored.stored(key).userType(), QMetaType::QImage);
+    EXPECT_EQ(stored.stored(key).value<QImage>().pixel(640, 576), opaqueRed);
+}
+
 TEST(PaintStore, BadStoredDrawingsGiveABlankOne)
 {
     struct Case
