@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -281,6 +282,34 @@ QRect accentPixels(QImage const& picture, QRect const& part)
                 ++count;
             }
     return count >= 20 ? box : QRect();
+}
+
+// The accent pixels of the part in the run of columns nearest to its right edge: columns with accent pixels, with
+// gaps of at most maxGap columns between them; null when there are fewer than 20 such pixels.
+QRect nearestAccentRun(QImage const& picture, QRect const& part, int maxGap)
+{
+    QRect const clipped = part.intersected(picture.rect());
+    auto const columnHasAccent = [&](int x) {
+        for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+            if (isAccent(picture.pixel(x, y)))
+                return true;
+        return false;
+    };
+    int right = clipped.right();
+    while (right >= clipped.left() && !columnHasAccent(right))
+        --right;
+    if (right < clipped.left())
+        return QRect();
+    int left = right;
+    for (int x = right - 1, gap = 0; x >= clipped.left() && gap <= maxGap; --x) {
+        if (columnHasAccent(x)) {
+            left = x;
+            gap = 0;
+        } else {
+            ++gap;
+        }
+    }
+    return accentPixels(picture, QRect(QPoint(left, clipped.top()), QPoint(right, clipped.bottom())));
 }
 
 // The pixels of the recording mark's red dot in the picture.
@@ -548,8 +577,10 @@ private:
 
         // The stop button stands where the start button stood, the pause button with its two accent bars before it;
         // paused, the mark is a hollow dot, and no start button comes back (as it would after a stop).
+        // Of the accent pixels left of the start button's place, the run nearest to it: the Stream button further
+        // left is accent-coloured too, past the recording mark's dot.
         QRect const row(inside.left(), recordAt.y() - disc.height(), recordAt.x() - inside.left(), 2 * disc.height());
-        QRect const bars = accentPixels(x.screenPicture(), row.intersected(root));
+        QRect const bars = nearestAccentRun(x.screenPicture(), row.intersected(root), disc.width() / 2);
         ASSERT_FALSE(bars.isNull()) << "the pause button was not found";
         click(bars.center());
         QRect const startPlace(recordAt - QPoint(disc.width(), disc.height()), disc.size() * 2);
