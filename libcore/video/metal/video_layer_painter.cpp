@@ -247,6 +247,11 @@ int VideoLayerPainter::chromaKeyAlgorithm() const
     return d->chromaKeyAlgorithm;
 }
 
+bool VideoLayerPainter::chromaKeyShrinks() const
+{
+    return d->hsl.shrinkRadius >= 1;
+}
+
 std::vector<std::pair<unsigned, QByteArray>> VideoLayerPainter::fragmentBytes(unsigned firstIndex,
                                                                               QSize const& targetSize, bool noise) const
 {
@@ -292,8 +297,12 @@ void VideoLayerPainter::setAlgorithmSettings(chromakey::IAlgorithmSettings const
         auto const* const hsl = dynamic_cast<chromakey::hsl::ISettings const*>(&settings);
         if (!hsl)
             return;
+        bool const shrank = chromaKeyShrinks();
         d->refreshHsl(*hsl);
         algorithm = 1;
+        // The HSL key that shrinks and the one that does not are variants of their own.
+        if (chromaKeyShrinks() != shrank && d->chromaKeyAlgorithm == 1)
+            d->makeFrame()->setNeedsReinit();
     } else {
         auto const* const yuv = dynamic_cast<chromakey::yuv_ellipsoid::ISettings const*>(&settings);
         if (!yuv)

@@ -62,6 +62,7 @@ public:
     bool useRoundedCorners() const override;
     bool useChromaKey() const override;
     int chromaKeyAlgorithm() const override;
+    bool chromaKeyShrinks() const override;
     void setUniformValues(platform::metal::RenderEncoder& encoder, unsigned firstIndex, QSize const& targetSize,
                           bool noise) override;
 

@@ -9,7 +9,9 @@
 //
 // Fragment bytes: 0 opacity, 1 palette, then the rounded corners (ROUNDED_CORNERS), then the key's block
 // (CHROMAKEY_HSL or CHROMAKEY_YUV). The variant with none of PALETTE, ROUNDED_CORNERS and the keys applies the
-// opacity alone.
+// opacity alone. The HSL key shrinks the keyed contours only in the SHRINK variants, made for a block whose
+// shrinkRadius is at least 1: the rasteriser runs both sides of a branch, so a variant without it is what spares
+// a key that does not shrink four more samples and their keying.
 
 layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 fragColor;
@@ -126,22 +128,23 @@ float keyAlpha(vec4 c)
     return min(alpha, c.a);
 }
 
-vec4 keyed(vec4 c, vec2 uv)
+// texel is the premultiplied sample at uv, c the same divided by its alpha.
+vec4 keyed(vec4 texel, vec4 c, vec2 uv)
 {
-    float alpha = keyAlpha(unpremultiplied(blurred(texture(colorTexture, uv), uv)));
-    if (float(key.shrinkRadius) >= 0.99) {
-        vec2 reach = (0.5 + 0.25 * float(key.shrinkRadius)) * keyPixel();
-        alpha = min(alpha, keyAlpha(unpremultiplied(texture(colorTexture, uv + vec2(-1.0, -1.0) * reach))));
-        alpha = min(alpha, keyAlpha(unpremultiplied(texture(colorTexture, uv + vec2(1.0, 1.0) * reach))));
-        alpha = min(alpha, keyAlpha(unpremultiplied(texture(colorTexture, uv + vec2(-1.0, 1.0) * reach))));
-        alpha = min(alpha, keyAlpha(unpremultiplied(texture(colorTexture, uv + vec2(1.0, -1.0) * reach))));
-    }
+    float alpha = keyAlpha(unpremultiplied(blurred(texel, uv)));
+#ifdef SHRINK
+    vec2 reach = (0.5 + 0.25 * float(key.shrinkRadius)) * keyPixel();
+    alpha = min(alpha, keyAlpha(unpremultiplied(texture(colorTexture, uv + vec2(-1.0, -1.0) * reach))));
+    alpha = min(alpha, keyAlpha(unpremultiplied(texture(colorTexture, uv + vec2(1.0, 1.0) * reach))));
+    alpha = min(alpha, keyAlpha(unpremultiplied(texture(colorTexture, uv + vec2(-1.0, 1.0) * reach))));
+    alpha = min(alpha, keyAlpha(unpremultiplied(texture(colorTexture, uv + vec2(1.0, -1.0) * reach))));
+#endif
     return vec4(spillReduced(c.rgb), min(alpha, c.a));
 }
 #else
-vec4 keyed(vec4 c, vec2 uv)
+vec4 keyed(vec4 texel, vec4 c, vec2 uv)
 {
-    vec3 levels = unpremultiplied(blurred(texture(colorTexture, uv), uv)).rgb * 255.0;
+    vec3 levels = unpremultiplied(blurred(texel, uv)).rgb * 255.0;
     float y = (299.0 * levels.r + 587.0 * levels.g + 114.0 * levels.b) / 1000.0;
     float u = (-1687.0 * levels.r - 3313.0 * levels.g + 5000.0 * levels.b) / 10000.0 + 128.0;
     float v = (5000.0 * levels.r - 4187.0 * levels.g - 813.0 * levels.b) / 10000.0 + 128.0;
@@ -162,9 +165,10 @@ vec4 keyed(vec4 c, vec2 uv)
 void main()
 {
 #if defined(PALETTE) || defined(ROUNDED_CORNERS) || defined(CHROMAKEY_HSL) || defined(CHROMAKEY_YUV)
-    vec4 c = unpremultiplied(texture(colorTexture, texCoord));
+    vec4 texel = texture(colorTexture, texCoord);
+    vec4 c = unpremultiplied(texel);
 #if defined(CHROMAKEY_HSL) || defined(CHROMAKEY_YUV)
-    c = keyed(c, texCoord);
+    c = keyed(texel, c, texCoord);
 #endif
 #ifdef ROUNDED_CORNERS
     c.a *= cornerMask(texCoord);

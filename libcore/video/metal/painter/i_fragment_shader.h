@@ -19,6 +19,8 @@ public:
     virtual bool useChromaKey() const = 0;
     // 0 the YUV ellipsoid, 1 HSL keying.
     virtual int chromaKeyAlgorithm() const = 0;
+    // Whether the HSL key shrinks the keyed contours (a shrink radius of at least 1).
+    virtual bool chromaKeyShrinks() const = 0;
     // What the alpha is scaled by, 0 to 1.
     virtual float opacity() const = 0;
     // Binds the effects' fragment bytes from index firstIndex on, one index per block; noise draws take no key and

@@ -137,9 +137,10 @@ QString PainterFunctionFrame::vertexShaderName() const
 QString PainterFunctionFrame::fragmentShaderName() const
 {
     if (!m_source)
-        return frameFragmentShaderName(false, false, false, false, 0);
+        return frameFragmentShaderName(false, false, false, false, 0, false);
     return frameFragmentShaderName(true, m_source->usePalette(), m_source->useRoundedCorners(),
-                                   m_source->useChromaKey(), m_source->chromaKeyAlgorithm());
+                                   m_source->useChromaKey(), m_source->chromaKeyAlgorithm(),
+                                   m_source->chromaKeyShrinks());
 }
 
 bool PainterFunctionFrame::keepsOpacity() const

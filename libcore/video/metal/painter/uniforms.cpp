@@ -139,19 +139,25 @@ QRectF textureRectOf(QRectF const& sourceRect, QSize const& textureSize)
 }
 
 QString frameFragmentShaderName(bool hasSource, bool palette, bool roundedCorners, bool chromaKey,
-                                int chromaKeyAlgorithm)
+                                int chromaKeyAlgorithm, bool shrink)
 {
     if (!hasSource)
         return QStringLiteral("samplingShader");
     bool const hsl = chromaKeyAlgorithm != 0;
-    if (roundedCorners && chromaKey)
-        return hsl ? QStringLiteral("samplingShaderWithRoundedCornersAndChromakeyHSL")
-                   : QStringLiteral("samplingShaderWithRoundedCornersAndChromakeyYUV");
+    if (roundedCorners && chromaKey) {
+        if (!hsl)
+            return QStringLiteral("samplingShaderWithRoundedCornersAndChromakeyYUV");
+        return shrink ? QStringLiteral("samplingShaderWithRoundedCornersAndChromakeyHSLShrink")
+                      : QStringLiteral("samplingShaderWithRoundedCornersAndChromakeyHSL");
+    }
     if (roundedCorners)
         return QStringLiteral("samplingShaderWithRoundedCorners");
-    if (chromaKey)
-        return hsl ? QStringLiteral("samplingShaderWithChromakeyHSL")
-                   : QStringLiteral("samplingShaderWithChromakeyYUV");
+    if (chromaKey) {
+        if (!hsl)
+            return QStringLiteral("samplingShaderWithChromakeyYUV");
+        return shrink ? QStringLiteral("samplingShaderWithChromakeyHSLShrink")
+                      : QStringLiteral("samplingShaderWithChromakeyHSL");
+    }
     if (palette)
         return QStringLiteral("samplingShaderWithPalette");
     return QStringLiteral("samplingShader");

@@ -147,10 +147,10 @@ QRectF textureRectOf(QRectF const& sourceRect, QSize const& textureSize);
 
 // ---- shader variants ----
 
-// Algorithm 0 is the YUV ellipsoid, any other HSL keying. The palette has a variant of its own only without rounded
-// corners and key, whose variants always apply it.
+// Algorithm 0 is the YUV ellipsoid, any other HSL keying, whose contours shrink only in the variants for shrink.
+// The palette has a variant of its own only without rounded corners and key, whose variants always apply it.
 QString frameFragmentShaderName(bool hasSource, bool palette, bool roundedCorners, bool chromaKey,
-                                int chromaKeyAlgorithm);
+                                int chromaKeyAlgorithm, bool shrink);
 QString noiseFragmentShaderName(bool hasSource, bool palette, bool roundedCorners);
 
 // Where the noise picture's bright band stands: -0.2 rising to just under 1.0 over every 3 seconds.

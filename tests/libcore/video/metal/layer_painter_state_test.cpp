@@ -49,6 +49,17 @@ public:
     bool hasPickedColors() const override { return false; }
 };
 
+// The green key that shrinks the keyed contours by a radius.
+class ShrinkingGreenKeySettings : public test_support::GreenKeySettings
+{
+public:
+    explicit ShrinkingGreenKeySettings(int radius) : m_radius(radius) {}
+    int shrinkCountours() const override { return m_radius; }
+
+private:
+    int const m_radius;
+};
+
 std::unique_ptr<chromakey::Chromakey> enabledKey()
 {
     auto key = std::make_unique<chromakey::Chromakey>(nullptr);
@@ -128,8 +139,8 @@ TEST(MetalLayerPainterState, FunctionsAreMadeByTheFirstEffect)
          [](VideoLayerPainter& l) { l.setAlgorithmSettings(test_support::GreenKeySettings{}); }, false, false},
         {"opacity 40", [](VideoLayerPainter& l) { l.processOpacity(40, true); }, true, true},
         {"palette", [](VideoLayerPainter& l) { l.processPalette(brighter(10), true); }, true, true},
-        {"rounded corners", [](VideoLayerPainter& l) { l.processRoundedCorners(0.5f, QRectF(0, 0, 1, 1), true); },
-         true, true},
+        {"rounded corners", [](VideoLayerPainter& l) { l.processRoundedCorners(0.5f, QRectF(0, 0, 1, 1), true); }, true,
+         true},
         {"chroma key, frames only",
          [](VideoLayerPainter& l) {
              auto const key = enabledKey();
@@ -168,8 +179,14 @@ TEST(MetalLayerPainterState, RoundedCornersSwitchTheShaderVariants)
         {"zero width when unused changes nothing", 0.5f, {0, 0, 0, 1}, true, true, 0.25f, {0, 0, 0.5, 1}, false},
         {"zero height goes square", 0.5f, {0, 0, 1, 0}, false, false, 0.0f, {0, 0, 1, 1}, true},
         {"on again", 0.3f, {0.1, 0.1, 0.8, 0.8}, true, true, 0.3f, {0.1, 0.1, 0.8, 0.8}, true},
-        {"a rect within the tolerance is kept", 0.3f, {0.1 + 1e-15, 0.1, 0.8, 0.8}, true, true, 0.3f,
-         {0.1, 0.1, 0.8, 0.8}, false},
+        {"a rect within the tolerance is kept",
+         0.3f,
+         {0.1 + 1e-15, 0.1, 0.8, 0.8},
+         true,
+         true,
+         0.3f,
+         {0.1, 0.1, 0.8, 0.8},
+         false},
         {"negative radius goes square", -1.0f, {0, 0, 1, 1}, false, false, 0.0f, {0, 0, 1, 1}, true},
     };
     for (Step const& s : steps) {
@@ -296,6 +313,39 @@ TEST(MetalLayerPainterState, ChromaKeyOnOffAndAlgorithmSwitch)
     EXPECT_FALSE(marked(layer.drawFrameFunction()));
 }
 
+TEST(MetalLayerPainterState, HslKeyThatShrinksHasAVariantOfItsOwn)
+{
+    VideoLayerPainter layer(nullptr);
+    auto const key = enabledKey();
+    layer.processChromakey(*key, true);
+    struct Step
+    {
+        char const* name;
+        int shrink;
+        bool reinit;
+        char const* variant;
+    };
+    // One after the other on the same layer: only crossing between no shrink and some asks for a new pipeline.
+    Step const steps[] = {
+        {"0 to 2", 2, true, "samplingShaderWithChromakeyHSLShrink"},
+        {"2 to 3", 3, false, "samplingShaderWithChromakeyHSLShrink"},
+        {"3 to 0", 0, true, "samplingShaderWithChromakeyHSL"},
+        {"below 0 counts as 0", -1, false, "samplingShaderWithChromakeyHSL"},
+        {"0 to 1", 1, true, "samplingShaderWithChromakeyHSLShrink"},
+    };
+    for (Step const& s : steps) {
+        clearMarks(layer);
+        layer.setAlgorithmSettings(ShrinkingGreenKeySettings(s.shrink));
+        EXPECT_EQ(layer.chromaKeyShrinks(), s.shrink >= 1) << s.name;
+        EXPECT_EQ(marked(layer.drawFrameFunction()), s.reinit) << s.name;
+        EXPECT_EQ(layer.drawFrameFunction()->fragmentShaderName().toStdString(), s.variant) << s.name;
+    }
+
+    // The ellipsoid does not shrink, whatever the HSL block holds.
+    layer.setAlgorithmSettings(YuvSettings{});
+    EXPECT_EQ(layer.drawFrameFunction()->fragmentShaderName().toStdString(), "samplingShaderWithChromakeyYUV");
+}
+
 // The fragment indices and block sizes a draw binds, first index included.
 using Bound = std::vector<std::pair<unsigned, int>>;
 
@@ -319,7 +369,9 @@ TEST(MetalLayerPainterState, FragmentBytesFollowTheEffects)
     auto const rounded = [](VideoLayerPainter& l) { l.processRoundedCorners(0.5f, QRectF(0, 0, 1, 1), true); };
     Case const cases[] = {
         {"nothing", [](VideoLayerPainter&) {}, {{0, 4}, {1, 24}}, {{1, 4}}},
-        {"palette", [](VideoLayerPainter& l) { l.processPalette(brighter(10), true); }, {{0, 4}, {1, 24}},
+        {"palette",
+         [](VideoLayerPainter& l) { l.processPalette(brighter(10), true); },
+         {{0, 4}, {1, 24}},
          {{1, 4}, {2, 24}}},
         {"rounded corners", rounded, {{0, 4}, {1, 24}, {2, 32}}, {{1, 4}, {2, 32}}},
         {"palette and rounded corners",
@@ -327,13 +379,15 @@ TEST(MetalLayerPainterState, FragmentBytesFollowTheEffects)
              l.processPalette(brighter(10), true);
              l.processRoundedCorners(0.5f, QRectF(0, 0, 1, 1), true);
          },
-         {{0, 4}, {1, 24}, {2, 32}}, {{1, 4}, {2, 24}, {3, 32}}},
+         {{0, 4}, {1, 24}, {2, 32}},
+         {{1, 4}, {2, 24}, {3, 32}}},
         {"HSL key",
          [](VideoLayerPainter& l) {
              auto const key = enabledKey();
              l.processChromakey(*key, true);
          },
-         {{0, 4}, {1, 24}, {2, 3520}}, {{1, 4}}},
+         {{0, 4}, {1, 24}, {2, 3520}},
+         {{1, 4}}},
         {"YUV key and rounded corners",
          [](VideoLayerPainter& l) {
              auto const key = enabledKey();
@@ -341,7 +395,8 @@ TEST(MetalLayerPainterState, FragmentBytesFollowTheEffects)
              l.setAlgorithmSettings(YuvSettings{});
              l.processRoundedCorners(0.5f, QRectF(0, 0, 1, 1), true);
          },
-         {{0, 4}, {1, 24}, {2, 32}, {3, 56}}, {{1, 4}, {2, 32}}},
+         {{0, 4}, {1, 24}, {2, 32}, {3, 56}},
+         {{1, 4}, {2, 32}}},
     };
     for (Case const& c : cases) {
         VideoLayerPainter layer(nullptr);

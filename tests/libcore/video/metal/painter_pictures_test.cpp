@@ -766,6 +766,46 @@ TEST_F(MetalPainterPictures, KeyedLayerShowsTheBackgroundThroughTheKeyColour)
     EXPECT_LE(channelDistance(gpu.pixel(60, 40), greenScreen(size).pixel(60, 40)), 2);
 }
 
+TEST_F(MetalPainterPictures, ShrinkingKeyTakesTheFiguresRim)
+{
+    // The figure's colours are far from green: only a key that shrinks the contours takes its outermost pixels.
+    class ShrinkingGreenKeySettings : public test_support::GreenKeySettings
+    {
+    public:
+        explicit ShrinkingGreenKeySettings(int radius) : m_radius(radius) {}
+        int shrinkCountours() const override { return m_radius; }
+
+    private:
+        int const m_radius;
+    };
+    QSize const size(160, 90);
+    QImage const background = checkerBackground(size);
+    QImage const screen = greenScreen(size);
+    QPoint const rim(kFigure.left(), kFigure.center().y());
+    QPoint const inside(kFigure.left() + 4, kFigure.center().y());
+    struct Step
+    {
+        int shrink;
+        bool rimKeyed;
+    };
+    // One after the other on the same layer, so that the layer changes its variant both ways.
+    Step const steps[] = {{0, false}, {2, true}, {0, false}};
+    VideoLayerPainter layer(m_context.get());
+    for (Step const& s : steps) {
+        auto key = std::make_unique<chromakey::Chromakey>(nullptr);
+        key->installAlgorithmSettings(std::make_shared<ShrinkingGreenKeySettings>(s.shrink));
+        key->setSetupMode(chromakey::SetupMode::picker);
+        key->setBlurRadius(0);
+        key->setEnabled(true);
+        layer.processChromakey(*key, true);
+        QImage const gpu = drawnOver(background, screen, &layer);
+        QRgb const expected = s.rimKeyed ? background.pixel(rim) : screen.pixel(rim);
+        EXPECT_LE(channelDistance(gpu.pixel(rim), expected), 2) << s.shrink;
+        EXPECT_LE(channelDistance(gpu.pixel(inside), screen.pixel(inside)), 2) << s.shrink;
+        EXPECT_LE(channelDistance(gpu.pixel(10, 10), background.pixel(10, 10)), 2) << s.shrink;
+    }
+}
+
 TEST_F(MetalPainterPictures, NoiseBandFollowsTheProgress)
 {
     QSize const size(64, 64);

@@ -282,24 +282,31 @@ TEST(MetalPainterShaders, VariantForEveryEffectCombination)
         bool rounded;
         bool key;
         int algorithm;
+        bool shrink;
         char const* name;
     };
     FrameCase const frames[] = {
-        {false, true, true, true, 1, "samplingShader"},
-        {true, false, false, false, 1, "samplingShader"},
-        {true, false, false, false, 0, "samplingShader"},
-        {true, true, false, false, 0, "samplingShaderWithPalette"},
-        {true, false, true, false, 0, "samplingShaderWithRoundedCorners"},
-        {true, true, true, false, 0, "samplingShaderWithRoundedCorners"},
-        {true, false, false, true, 1, "samplingShaderWithChromakeyHSL"},
-        {true, true, false, true, 0, "samplingShaderWithChromakeyYUV"},
-        {true, false, false, true, 7, "samplingShaderWithChromakeyHSL"},
-        {true, false, true, true, 1, "samplingShaderWithRoundedCornersAndChromakeyHSL"},
-        {true, true, true, true, 0, "samplingShaderWithRoundedCornersAndChromakeyYUV"},
+        {false, true, true, true, 1, true, "samplingShader"},
+        {true, false, false, false, 1, false, "samplingShader"},
+        {true, false, false, false, 0, false, "samplingShader"},
+        {true, true, false, false, 0, false, "samplingShaderWithPalette"},
+        {true, false, true, false, 0, false, "samplingShaderWithRoundedCorners"},
+        {true, true, true, false, 0, false, "samplingShaderWithRoundedCorners"},
+        {true, false, false, false, 1, true, "samplingShader"},
+        {true, false, false, true, 1, false, "samplingShaderWithChromakeyHSL"},
+        {true, false, false, true, 1, true, "samplingShaderWithChromakeyHSLShrink"},
+        {true, true, false, true, 0, false, "samplingShaderWithChromakeyYUV"},
+        {true, true, false, true, 0, true, "samplingShaderWithChromakeyYUV"},
+        {true, false, false, true, 7, false, "samplingShaderWithChromakeyHSL"},
+        {true, false, true, true, 1, false, "samplingShaderWithRoundedCornersAndChromakeyHSL"},
+        {true, false, true, true, 1, true, "samplingShaderWithRoundedCornersAndChromakeyHSLShrink"},
+        {true, true, true, true, 0, false, "samplingShaderWithRoundedCornersAndChromakeyYUV"},
+        {true, true, true, true, 0, true, "samplingShaderWithRoundedCornersAndChromakeyYUV"},
     };
     for (FrameCase const& c : frames)
-        EXPECT_EQ(metal::frameFragmentShaderName(c.source, c.palette, c.rounded, c.key, c.algorithm).toStdString(),
-                  c.name);
+        EXPECT_EQ(
+            metal::frameFragmentShaderName(c.source, c.palette, c.rounded, c.key, c.algorithm, c.shrink).toStdString(),
+            c.name);
 
     struct NoiseCase
     {
