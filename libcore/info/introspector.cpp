@@ -79,6 +79,11 @@ Introspector::~Introspector() = default;
 
 PresetInfo Introspector::presetInfo(int boxId) const
 {
+    return presetRecord(boxId, true);
+}
+
+PresetInfo Introspector::presetRecord(int boxId, bool withPreview) const
+{
     PresetInfo info;
     info.index = -2;
     video::box::ICollection* const collection = collectionOf(m_core);
@@ -89,7 +94,8 @@ PresetInfo Introspector::presetInfo(int boxId) const
         return info;
     info.index = static_cast<int>(collection->indexById(boxId));
     info.name = box->name();
-    info.preview = createPresetPreview(box);
+    if (withPreview)
+        info.preview = createPresetPreview(box);
     info.live = box->isLiveBox();
     info.pipMode = box->pipMode();
     info.layers = getLayerInfos(box);
@@ -109,7 +115,7 @@ ProjectInfo Introspector::projectInfo() const
     for (int const id : ids) {
         if (id < 0)
             continue;
-        PresetInfo preset = presetInfo(id);
+        PresetInfo preset = presetRecord(id, false);
         if (preset.index != -2)
             info.presets[preset.index] = std::move(preset);
     }

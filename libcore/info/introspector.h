@@ -56,6 +56,8 @@ public:
 
     // index -2 and defaults when no box has the id.
     PresetInfo presetInfo(int boxId) const;
+    // The scenes' records without previews: a project package keeps none of its scenes' pictures, and drawing
+    // every scene's preview held the interface thread at each export.
     ProjectInfo projectInfo() const;
 
     QImage createPresetPreview(core::video::box::IBox* box) const;
@@ -81,6 +83,8 @@ public:
                                        std::shared_ptr<core::video::lower_third::ILowerThirdModel> const& model) const;
 
 private:
+    PresetInfo presetRecord(int boxId, bool withPreview) const;
+
     core::Core const* m_core;
 };
 

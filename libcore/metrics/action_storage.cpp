@@ -2,6 +2,8 @@
 
 #include "libcore/metrics/storage_object.h"
 
+#include "libcore/data_storing/app_settings.h"
+
 #include <json/value.h>
 
 #include <QStringList>
@@ -119,12 +121,23 @@ void ActionStorage::duration(QString const& category, QString const& name, QDate
     if (seconds <= 0)
         return;
     std::lock_guard<std::mutex> lock(recordMutex());
+    // The span's object and its two values in one commit (or in the open batch's).
+    Batch const batch;
     StorageObject object = categoryObject(kDuration, category);
     StorageObject span(object.emplaceObjectOnArray(name));
     if (!span.isValid())
         return;
     span.setValue(kTime, start.toString(kTimeFormat));
     span.setValue(kSeconds, int(seconds));
+}
+
+ActionStorage::Batch::Batch() : m_open(metricsStore().beginTransaction()) {}
+
+ActionStorage::Batch::~Batch()
+{
+    // A failed commit leaves the records out, as a failed write one by one would.
+    if (m_open && !metricsStore().commitTransaction())
+        metricsStore().rollbackTransaction();
 }
 
 Json::Value ActionStorage::generateJson()

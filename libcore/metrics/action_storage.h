@@ -28,6 +28,21 @@ public:
     // Everything recorded so far.
     static void deleteMetricsData();
 
+    // While one lives, the records of every thread go to the metrics store in one transaction, committed when the
+    // outermost one on the thread that made it ends: a run that ends many sources at once (an import replacing
+    // the scenes) writes their spans in one commit rather than a few commits each.
+    class Batch
+    {
+    public:
+        Batch();
+        ~Batch();
+        Batch(Batch const&) = delete;
+        Batch& operator=(Batch const&) = delete;
+
+    private:
+        bool m_open = false;
+    };
+
 private:
     struct Impl;
 };

@@ -21,10 +21,14 @@
 #include <QThreadPool>
 #include <QUuid>
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace core::data {
@@ -409,26 +413,64 @@ public:
     {}
 
 private:
-    // The nested package, written in a private folder of its own that goes with this call, whatever happens.
-    bool addNestedPreset(core::misc::ZipWriter& package, QString const& entry, core::info::PresetInfo const& preset)
+    // The nested package's bytes, written in a private folder of its own that goes with this call, whatever
+    // happens; empty when it could not be written. Reads only the preset and what the task holds, so that several
+    // are made at once.
+    QByteArray nestedPreset(core::info::PresetInfo const& preset) const
     {
         QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("vezmora-export-XXXXXX")));
         if (!folder.isValid())
-            return false;
+            return {};
         QString const file = folder.filePath(name(tags::kMemberPresetStem) + name(tags::kMemberPresetExtension));
         {
             core::misc::ZipWriter nested(file);
             RawDataSerializer payloads(nested);
             Json::Value const document = serializePresetToJson(preset, serializeOptions(), &payloads, m_live);
             if (!nested.addEntry(name(tags::kMemberPresetJson), styled(document)) || !nested.closeZip())
-                return false;
+                return {};
         }
         // Taken whole: the folder goes before the package is closed, and a preset package is small (its
         // document and payloads are in memory anyway).
         QFile written(file);
         if (!written.open(QIODevice::ReadOnly))
-            return false;
-        return package.addEntry(entry, written.readAll());
+            return {};
+        return written.readAll();
+    }
+
+    // Every nested package, in the order given, made by a few threads at once: their pictures' PNG encoding is
+    // most of an export's work besides the media, and one preset does not wait for another. An entry that could
+    // not be made is empty.
+    std::vector<QByteArray> nestedPresets(std::vector<core::info::PresetInfo const*> const& presets) const
+    {
+        std::vector<QByteArray> packed(presets.size());
+        std::atomic<std::size_t> next{0};
+        auto const work = [&] {
+            for (std::size_t k = next++; k < presets.size(); k = next++) {
+                try {
+                    packed[k] = nestedPreset(*presets[k]);
+                } catch (std::exception const& error) {
+                    VZ_LOG(P7::Error, logModule)
+                        << "A preset of the package " << m_path << " could not be written: " << error.what();
+                } catch (...) {
+                    VZ_LOG(P7::Error, logModule) << "A preset of the package " << m_path << " could not be written";
+                }
+            }
+        };
+        std::size_t const workers =
+            std::min<std::size_t>({presets.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+        std::vector<std::thread> helpers;
+        for (std::size_t k = 1; k < workers; ++k) {
+            try {
+                helpers.emplace_back(work);
+            } catch (std::system_error const&) {
+                // Fewer helpers: this thread does the rest.
+                break;
+            }
+        }
+        work();
+        for (auto& helper : helpers)
+            helper.join();
+        return packed;
     }
 
     bool run() override
@@ -439,16 +481,25 @@ private:
         PackageGuard guard(*writer, m_path);
         writer->setCompressionEnabled(false);
 
+        std::vector<core::info::PresetInfo const*> ordered;
+        ordered.reserve(m_project.presets.size());
+        for (auto const& entry : m_project.presets)
+            ordered.push_back(&entry.second);
+        std::vector<QByteArray> const packed = nestedPresets(ordered);
+
         Json::Value document(Json::objectValue);
         Json::Value presets(Json::arrayValue);
+        std::size_t position = 0;
         for (auto const& [key, preset] : m_project.presets) {
+            (void)preset;
             QString const entry = name(tags::kMemberPresetStem) + QLatin1Char('_') + QString::number(key) +
                                   name(tags::kMemberPresetExtension);
             Json::Value item(Json::objectValue);
             item[tags::kIndex] = key;
             item[tags::kPath] = entry.toStdString();
             presets.append(item);
-            if (!addNestedPreset(*writer, entry, preset)) {
+            QByteArray const& bytes = packed[position++];
+            if (bytes.isEmpty() || !writer->addEntry(entry, bytes)) {
                 VZ_LOG(P7::Error, logModule)
                     << "The package " << m_path << " is not written: the preset " << key << " could not be added";
                 guard.release();

@@ -11,6 +11,7 @@
 #include "libcore/info/records.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/camera/explorer.h"
+#include "libcore/metrics/action_storage.h"
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
@@ -20,6 +21,7 @@
 #include "libcore/settings/types/effect_hash.h"
 #include "libcore/video/blur/i_blur.h"
 #include "libcore/video/box/box.h"
+#include "libcore/video/box/collection.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/chromakey/chromakey.h"
@@ -137,6 +139,21 @@ public:
 
 private:
     core::AppSettingsObject::TransactionGuard m_guard;
+    // The usage spans of the sources the step ends go to their own store in one commit as well.
+    core::metrics::ActionStorage::Batch m_metrics;
+};
+
+// The scene list of the engine's collection stored once for a step of an import rather than once per scene
+// removed, made or moved; made after the step's WriteBatch, so that it ends, and stores, first.
+class SceneListBatch
+{
+public:
+    explicit SceneListBatch(core::video::box::ICollection* collection)
+        : m_batch(dynamic_cast<core::video::box::Collection*>(collection))
+    {}
+
+private:
+    core::video::box::Collection::ListBatch m_batch;
 };
 
 // The packed files one import has written out, by target folder and original path: the scenes of a project share
@@ -602,6 +619,8 @@ bool ImportManager::importPresetNow(info::PresetInfo const& preset, MediaFilesEx
     int const index = preset.index;
     if (!collection || !isValidIndex(index))
         return false;
+    // Inside the step's transaction: the scene list is stored once for the step, before it commits.
+    SceneListBatch const listBatch(collection);
 
     core::video::box::IBox* box = nullptr;
     if (index == kGlobalIndex) {
@@ -737,6 +756,7 @@ struct ImportManager::ProjectRun
     void finish()
     {
         WriteBatch const batch;
+        SceneListBatch const listBatch(collection);
         if (!liveBoxFilled && liveId >= 0)
             collection->removeBoxByID(liveId);
         manager.importMicrophones(*project);
@@ -839,6 +859,7 @@ bool ImportManager::startProjectImport(std::shared_ptr<info::ProjectInfo const> 
     m_run->liveId = collection->liveBoxID();
     {
         WriteBatch const batch;
+        SceneListBatch const listBatch(collection);
         for (int const id : collection->allBoxIDs()) {
             if (id >= 0)
                 collection->removeBoxByID(id);

@@ -220,7 +220,7 @@ public:
         compact();
         // Stored as packed: the file's slots are the ones the box ended in, not the one asked for.
         if (store)
-            storeBoxList(false, false);
+            listChanged();
         return id;
     }
 
@@ -269,9 +269,34 @@ public:
             emit owner->boxOrderChanged();
     }
 
+    // The open list batches, and whether a change of the list waits for the last of them to end. UI thread only.
+    int listHolds = 0;
+    bool listPending = false;
+    // The boxes of the list as last stored: a box made and removed within one batch is put into the stored list
+    // before it goes, so that the deleting link drops its object as the changes one by one did.
+    std::vector<int> storedList;
+
+    // The list after a change: now, or when the open batches end.
+    void listChanged()
+    {
+        if (listHolds > 0)
+            listPending = true;
+        else
+            storeBoxList(false, false);
+    }
+
+    // Before a box leaves its slot inside a batch.
+    void beforeRemoval(int id)
+    {
+        if (listHolds > 0 && listPending && std::find(storedList.begin(), storedList.end(), id) == storedList.end())
+            storeBoxList(false, false);
+    }
+
     // Takes no lock: the UI thread may call it with the write lock held or without.
     bool storeBoxList(bool saveBoxes, bool full)
     {
+        listPending = false;
+        storedList.clear();
         bool ok = true;
         QVector<int> ids(int(kSlotCount), -1);
         for (std::size_t index = 0; index < kSlotCount; ++index) {
@@ -280,6 +305,7 @@ public:
             if (saveBoxes)
                 ok = sceneSlots[index]->save(full) && ok;
             ids[int(index)] = sceneSlots[index]->id();
+            storedList.push_back(ids[int(index)]);
         }
         if (saveBoxes && globalBox)
             ok = globalBox->save(full) && ok;
@@ -576,6 +602,7 @@ void Collection::removeBoxByID(int id)
     std::size_t const index = d->slotOf(id);
     if (index == kNoIndex)
         return;
+    d->beforeRemoval(id);
     std::unique_ptr<Box> removed;
     {
         misc::WriteLocker lock(d->boxesLock);
@@ -586,7 +613,7 @@ void Collection::removeBoxByID(int id)
     removed.reset();
     d->compact();
     // The deleting link drops the removed box's object from the store.
-    d->storeBoxList(false, false);
+    d->listChanged();
 }
 
 void Collection::editBoxWithID(int id)
@@ -696,7 +723,7 @@ void Collection::setBoxOrder(std::vector<int> const& order)
     emit boxOrderChanged();
     d->compact();
     // Outside the lock, which the video thread waits for, and once packed, so that the file has the live order.
-    d->storeBoxList(false, false);
+    d->listChanged();
 }
 
 bool Collection::canMoveOrSwapLayers(int from, int to) const
@@ -886,6 +913,11 @@ void Collection::loadFromSettings()
         d->sceneSlots = Slots();
     }
     QVector<int> const stored = getObjectsID(kBoxesField);
+    d->storedList.clear();
+    for (int const entry : stored) {
+        if (entry >= 0)
+            d->storedList.push_back(entry);
+    }
     for (std::size_t index = 0; index < kSlotCount; ++index) {
         int const entry = int(index) < stored.size() ? stored[int(index)] : -1;
         if (entry < 0)
@@ -944,6 +976,21 @@ bool Collection::saveToSettings(bool full)
 QReadWriteLock& Collection::boxesLock() const
 {
     return d->boxesLock;
+}
+
+Collection::ListBatch::ListBatch(Collection* collection) : m_collection(collection)
+{
+    if (m_collection)
+        ++m_collection->d->listHolds;
+}
+
+Collection::ListBatch::~ListBatch()
+{
+    if (!m_collection)
+        return;
+    Impl* const d = m_collection->d;
+    if (--d->listHolds == 0 && d->listPending)
+        d->storeBoxList(false, false);
 }
 
 void Collection::onTimerTick(unsigned int timeDelay)

@@ -112,6 +112,21 @@ public:
     // Held for reading by the threads that use the boxes outside the UI thread; see the lock order above.
     QReadWriteLock& boxesLock() const;
 
+    // UI thread: while one of these lives, the scenes created, removed and reordered change the stored scene list
+    // once, when the outermost one ends, instead of at each change; what is stored then is what the changes one
+    // by one would have left. Meant for a run of changes inside one store transaction (a step of an import).
+    class ListBatch
+    {
+    public:
+        explicit ListBatch(Collection* collection);
+        ~ListBatch();
+        ListBatch(ListBatch const&) = delete;
+        ListBatch& operator=(ListBatch const&) = delete;
+
+    private:
+        Collection* m_collection;
+    };
+
 public slots:
     // The global box first, then the slot boxes in slot order.
     void onTimerTick(unsigned int timeDelay);

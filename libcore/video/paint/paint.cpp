@@ -79,8 +79,9 @@ public:
     void updateShapeColor(QColor const& color);
     void saveSoon();
     bool saveBufferNow();
-    // The trailing save of a burst: only when the drawing changed since it was last stored in this object.
-    void saveIfChanged();
+    // A save that writes only a drawing changed since it was last stored in this object (the trailing save of a
+    // burst, a full save of the objects that hold it); true when nothing needed writing.
+    bool saveIfChanged();
 
     bool saveTimerActive() const { return clockTimer ? clockTimer->isActive() : saveTimer.isActive(); }
     void startSaveTimer()
@@ -300,16 +301,16 @@ bool Paint::Impl::saveBufferNow()
     return written;
 }
 
-void Paint::Impl::saveIfChanged()
+bool Paint::Impl::saveIfChanged()
 {
     if (lastStored) {
         std::lock_guard<std::mutex> lock(bufferLock);
         // A picture's key changes with every change of its pixels.
         Stored const now{owner->ID(), blank, blank ? 0 : buffer.cacheKey()};
         if (now.object == lastStored->object && now.blank == lastStored->blank && now.key == lastStored->key)
-            return;
+            return true;
     }
-    saveBufferNow();
+    return saveBufferNow();
 }
 
 Paint::Paint(PaintToolSettings* toolSettings, std::shared_ptr<IOverlayClock> clock)
@@ -595,13 +596,22 @@ void Paint::loadFromSettings()
     d->buffer = d->blank ? blankBuffer(defaultBufferSize) : image;
     if (d->steps.isEmpty())
         d->base = d->buffer;
+    // A picture read whole is what the store holds; anything else (none, or one refused) is written at the next
+    // save as it stands.
+    if (!d->blank)
+        d->lastStored = Impl::Stored{ID(), false, d->buffer.cacheKey()};
+    else
+        d->lastStored.reset();
 }
 
 bool Paint::saveToSettings(bool full)
 {
     if (!full)
         return true;
-    return d->saveBufferNow();
+    // A full save of the objects around the drawing (each change of a scene's object list saves every object in
+    // it) writes the picture only when it changed since this object stored it: PNG-encoding a 1280x720 drawing
+    // again for each such save held the interface thread during a project import.
+    return d->saveIfChanged();
 }
 
 void Paint::overlay(QImage* image, QSize const& size)

@@ -163,6 +163,9 @@ TEST_F(IntrospectorTest, ProjectKeysPresetsBySlotWithTheGlobalBoxFirst)
     EXPECT_TRUE(project.filePath.isEmpty());
     EXPECT_TRUE(project.hasMicrophones);
     EXPECT_TRUE(project.hasAudioPlaylist);
+    // A project package keeps no previews, so its records draw none.
+    for (auto const& [key, preset] : project.presets)
+        EXPECT_TRUE(preset.preview.isNull()) << key;
 
     // The live box's preview is the box's own picture size, and it says it is live.
     core::info::PresetInfo const live = m_introspector->presetInfo(collection()->liveBoxID());

@@ -133,4 +133,42 @@ TEST(CollectionChild, DISABLED_Read)
     EXPECT_TRUE(collection.boxByID(collection.liveBoxID())->isLiveBox());
 }
 
+// A batch stores the list once, at its end, as the changes one by one would have left it; a box made and removed
+// within it leaves the file too.
+TEST(CollectionListBatch, TheListIsStoredOnceAtTheEndAsTheChangesLeftIt)
+{
+    LoadedCollection loaded;
+    Collection& collection = loaded.collection;
+    int const first = collection.liveBoxID();
+    int const second = collection.createBoxAtIndex(1);
+    int const third = collection.createBoxAtIndex(2);
+    QString const before = listOf({first, second, third});
+    ASSERT_EQ(storedList(collection.ID(), "video_boxes"), before);
+
+    int passing = -1;
+    int made = -1;
+    {
+        Collection::ListBatch const outer(&collection);
+        collection.removeBoxByID(second);
+        passing = collection.createBoxAtIndex(5);
+        ASSERT_GT(passing, 0);
+        {
+            Collection::ListBatch const inner(&collection);
+            made = collection.createBoxAtIndex(6);
+            collection.setBoxOrder({made, first, passing, third});
+        }
+        EXPECT_EQ(storedList(collection.ID(), "video_boxes"), before) << "stored before the outermost batch ended";
+        collection.removeBoxByID(passing);
+    }
+    EXPECT_EQ(storedList(collection.ID(), "video_boxes"), listOf({made, first, third}));
+    EXPECT_EQ(storedList(collection.ID(), "video_boxes"), listOf(collection.allBoxIDs()));
+    for (int const gone : {second, passing})
+        EXPECT_FALSE(inFile(gone)) << "box " << gone << " stayed in the file";
+    EXPECT_TRUE(inFile(made));
+
+    // Outside a batch each change is stored at once again.
+    collection.removeBoxByID(made);
+    EXPECT_EQ(storedList(collection.ID(), "video_boxes"), listOf({first, third}));
+}
+
 } // namespace

@@ -607,6 +607,45 @@ TEST(PaintStore, ABurstThatChangedNothingAfterItsStartIsNotStoredAgain)
     EXPECT_EQ(stored.stored(key).value<QImage>().pixel(640, 576), opaqueRed);
 }
 
+// A full save of what holds the drawing writes the picture only when it is not what this drawing last stored or
+// read: a set picture saved again, or one just loaded, is left as the store has it; a change and a clear are
+// written.
+TEST(PaintStore, AFullSaveWritesOnlyAChangedDrawing)
+{
+    QString const key = QStringLiteral("paint_buffer");
+    QString const mark = QStringLiteral("mark");
+    QImage picture(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+
+    Drawing drawing;
+    test_support::StoredVariants stored(drawing.paint->ID());
+    drawing.paint->setOverlayBuffer(picture);
+    ASSERT_EQ(stored.stored(key).userType(), QMetaType::QImage);
+    // Marked in the store behind the drawing's back: a second write would replace the mark.
+    test_support::StoredValues(drawing.paint->ID()).setValue(key, mark);
+    EXPECT_TRUE(drawing.paint->save(true));
+    EXPECT_EQ(stored.stored(key).toString(), mark) << "the unchanged picture was encoded and written again";
+
+    // The first stroke of a burst is stored at once, the second waits for the burst's end.
+    drawing.drag({{0.1, 0.2}, {0.9, 0.2}});
+    drawing.drag({{0.1, 0.6}, {0.9, 0.6}});
+    test_support::StoredValues(drawing.paint->ID()).setValue(key, mark);
+    EXPECT_TRUE(drawing.paint->save(true));
+    ASSERT_EQ(stored.stored(key).userType(), QMetaType::QImage) << "a changed drawing was not written";
+    EXPECT_EQ(stored.stored(key).value<QImage>().pixel(640, 432), opaqueRed);
+
+    // Read back whole, the picture is what the store holds.
+    Drawing loaded;
+    loaded.paint->load(drawing.paint->ID());
+    EXPECT_EQ(loaded.paint->copyBuffer().pixel(640, 144), opaqueRed);
+    test_support::StoredValues(drawing.paint->ID()).setValue(key, mark);
+    EXPECT_TRUE(loaded.paint->save(true));
+    EXPECT_EQ(stored.stored(key).toString(), mark) << "a drawing just loaded was written again";
+
+    loaded.paint->clear();
+    EXPECT_FALSE(stored.stored(key).isValid()) << "a cleared drawing stayed in the store";
+}
+
 TEST(PaintStore, BadStoredDrawingsGiveABlankOne)
 {
     struct Case
