@@ -235,8 +235,9 @@ TEST_F(BroadcastManagerTest, AReaderThatStopsPausesTheBroadcastUntilItReadsAgain
     std::vector<test_support::movie::FrameInfo> const frames =
         test_support::movie::frames(QString::fromStdString(nginx.recording("slow-key").string()));
     ASSERT_GE(frames.size(), 2u);
-    // The pause lasted over two seconds; a loaded machine may drop a few frames, never that many.
-    EXPECT_LT(test_support::movie::largestTimeStep(frames), 1.0) << "the pause shows as a gap in the timeline";
+    // The pause lasted over two seconds; a loaded machine may drop frames (a whole run of the suite once left a step
+    // of 1.4 s), never that many.
+    EXPECT_LT(test_support::movie::largestTimeStep(frames), 1.8) << "the pause shows as a gap in the timeline";
 }
 
 } // namespace broadcast_manager_tests
