@@ -190,6 +190,11 @@ QString hiddenFeaturesConfigLocation()
     return commonAppData() + QStringLiteral("hidden-features.cfg");
 }
 
+QString mattingWeightsFolder()
+{
+    return dataLocation() + QStringLiteral("/matting");
+}
+
 QString commonUserAppData()
 {
     return commonAppData() + QStringLiteral("UserAppData/");

@@ -18,6 +18,8 @@ QString groupEffectFolder();
 QString effectPackFolder();
 QString tempEffectFolder();
 QString shapePredictorPath();
+// Where the portrait-matting weights files go: the data folder's "matting" folder, without a trailing "/".
+QString mattingWeightsFolder();
 QString backgroundsFolder();
 QString lowerThirdStorage();
 QString stampPath();
