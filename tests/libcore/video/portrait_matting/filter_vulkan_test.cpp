@@ -9,6 +9,7 @@
 #include "libcore/video/portrait_matting/matte.h"
 #include "tests/libcore/video/metal/transitions_gpu.h"
 #include "tests/libcore/video/portrait_matting/filter_support.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -224,6 +226,21 @@ TEST_F(MattingVulkanFilter, AFrameOfAnotherSize)
             pixelsOf(filter.removeBG(frame, matte, frame->rect(), nullptr, 0, m_context.get()), frame);
         EXPECT_EQ(removed.size(), picture.size());
     }
+}
+
+// A mask wider than the device makes images: logged, nothing composed for that call, and the next one goes on.
+TEST_F(MattingVulkanFilter, AMaskTheDeviceRefusesIsLogged)
+{
+    mac::MetalFilter filter(m_engine.get());
+    auto const frame = frameOf(patternFrame(QSize(32, 24)));
+    auto const oversized = std::make_shared<CpuMatte>(filledMask(QSize(40000, 2), 255));
+    std::shared_ptr<core::media::IVideoSample> result;
+    std::string const logged = test_support::textLoggedBy(
+        [&] { result = filter.blurBG(frame, oversized, frame->rect(), 4, 0, m_context.get()); });
+    EXPECT_FALSE(result);
+    EXPECT_NE(logged.find("Failure to create an alpha texture"), std::string::npos) << logged;
+    EXPECT_TRUE(filter.blurBG(frame, std::make_shared<CpuMatte>(filledMask(QSize(8, 8), 255)), frame->rect(), 4, 0,
+                              m_context.get()));
 }
 
 } // namespace matting_filter_test
