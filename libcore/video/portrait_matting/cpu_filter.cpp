@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace core::video::portrait_matting {
 
@@ -255,14 +256,17 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
     // A background of the frame's size taken whole is read at its texel centres: texel for texel.
     bool const direct = !background.isNull() && bgSize == frame.size() && bgRect == QRect(QPoint(0, 0), bgSize);
 
-    GraySampler const sampler(mask);
     auto const composeRows = [&](cv::Range const& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             auto const* const fg = reinterpret_cast<QRgb const*>(frame.constScanLine(y));
             auto* const out = reinterpret_cast<QRgb*>(output.scanLine(y));
             LinearTap const my = maskY[std::size_t(y)];
             LinearTap const by = bgY[std::size_t(y)];
-            bool const maskRow = my.first >= -1 && my.first < mask.height();
+            int const maskWidth = mask.width();
+            int const maskHeight = mask.height();
+            uchar const* const mask0 = my.first >= 0 && my.first < maskHeight ? mask.constScanLine(my.first) : nullptr;
+            uchar const* const mask1 =
+                my.first + 1 >= 0 && my.first + 1 < maskHeight ? mask.constScanLine(my.first + 1) : nullptr;
             bool const bgRows[2] = {!background.isNull() && by.first >= 0 && by.first < bgSize.height(),
                                     !background.isNull() && by.first + 1 >= 0 && by.first + 1 < bgSize.height()};
             auto const* const bgLines = direct ? reinterpret_cast<QRgb const*>(background.constScanLine(y)) : nullptr;
@@ -270,10 +274,33 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
                 bgRows[0] ? reinterpret_cast<QRgb const*>(background.constScanLine(by.first)) : nullptr;
             QRgb const* const bgLine1 =
                 bgRows[1] ? reinterpret_cast<QRgb const*>(background.constScanLine(by.first + 1)) : nullptr;
+            // A row the mask does not reach is the background's.
+            if (!mask0 && !mask1 && (direct || background.isNull())) {
+                if (direct)
+                    std::memcpy(out, bgLines, std::size_t(width) * sizeof(QRgb));
+                else
+                    std::memset(out, 0, std::size_t(width) * sizeof(QRgb));
+                continue;
+            }
             for (int x = 0; x < width; ++x) {
-                float alpha = maskRow ? sampler.at(maskX[std::size_t(x)], my) : 0.f;
-                for (int i = 0; i < 4; ++i)
-                    alpha = smoothstep01(alpha);
+                // The four texels first: where they are all 0 or all 255, so is alpha, and most pixels are.
+                LinearTap const mx = maskX[std::size_t(x)];
+                bool const left = mx.first >= 0 && mx.first < maskWidth;
+                bool const right = mx.first + 1 >= 0 && mx.first + 1 < maskWidth;
+                int const t00 = mask0 && left ? mask0[mx.first] : 0;
+                int const t10 = mask0 && right ? mask0[mx.first + 1] : 0;
+                int const t01 = mask1 && left ? mask1[mx.first] : 0;
+                int const t11 = mask1 && right ? mask1[mx.first + 1] : 0;
+                float alpha = 0.f;
+                if ((t00 & t10 & t01 & t11) == 255) {
+                    alpha = 1.f;
+                } else if ((t00 | t10 | t01 | t11) != 0) {
+                    float const top = lerp(float(t00) / 255.f, float(t10) / 255.f, mx.weight);
+                    float const bottom = lerp(float(t01) / 255.f, float(t11) / 255.f, mx.weight);
+                    alpha = lerp(top, bottom, my.weight);
+                    for (int i = 0; i < 4; ++i)
+                        alpha = smoothstep01(alpha);
+                }
 
                 float bg[4] = {0.f, 0.f, 0.f, 0.f};
                 if (direct) {
