@@ -22,9 +22,9 @@ namespace core::video::portrait_matting::mac {
 class MetalFilter : public IFilter
 {
 public:
-    // Builds the five pipelines of the text's kernels and the blur's two; one the device refuses logs "Failed
-    // creating a <name> compute kernel" with the reason, and leaves the filter invalid. engine is the back-end's
-    // core::video::metal::RenderEngine; any other leaves it invalid.
+    // Builds the pipelines of the mask's four passes, the composition and the blur's two; one the device refuses logs
+    // "Failed creating a <name> compute kernel" with the reason, and leaves the filter invalid. engine is the
+    // back-end's core::video::metal::RenderEngine; any other leaves it invalid.
     explicit MetalFilter(render::IEngine* engine);
     ~MetalFilter() override;
 
