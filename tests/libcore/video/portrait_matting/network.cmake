@@ -1,4 +1,4 @@
 # The matting weights and their decoder, checked against openssl and against the weight trees numpy writes
 # (tests/support/matting_weights.py, python3-numpy).
-vz_add_test(video_portrait_matting_weights_test SOURCES weights_test.cpp decoder_test.cpp
+vz_add_test(video_portrait_matting_weights_test SOURCES weights_test.cpp decoder_test.cpp data_source_test.cpp
     LIBS vz_portrait_matting vz_matting_weights_key vz_misc vz_test_support)
