@@ -4,7 +4,8 @@
 // tree, openssl enciphers it), and the script's float32 numpy run of the same network, to check ours against.
 //
 // The kinds of tree: "random" (drawn with the seed), "identity" (the mask follows the red channel, sampled every
-// fourth input pixel), "threshold" (the mask is 255 where red passes one half, else 0), "zero-plus" and
+// fourth input pixel), "threshold" (the mask is 255 where red passes one half, else 0), "previous" (the mask
+// follows the previous alpha the same way), "zero-plus" and
 // "zero-minus" (every weight 0, the fusion projection's shift +8 or -8: masks of 255 or 0), "damaged" (files that
 // do not decipher), "not-a-tree" (an enciphered JSON array) and "no-encoder3" (a random tree without
 // "encoder_3").

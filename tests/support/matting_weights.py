@@ -8,6 +8,7 @@ FOLDER/matting_weights_112_112 (the network is the same for both input sizes). K
     random      weights drawn with the seed
     identity    the mask follows the red channel (sampled every fourth input pixel)
     threshold   the mask is set where red passes one half
+    previous    the mask follows the previous alpha (sampled every fourth input pixel)
     zero-plus   every weight 0, the fusion projection's shift +8: a mask of 255 everywhere
     zero-minus  the same with the shift -8: a mask of 0 everywhere
     damaged     a random tree whose enciphered files have their last block changed (they do not decipher)
@@ -138,8 +139,8 @@ def logit_knots():
     return reds, logits, np.append(slopes, 0.0)
 
 
-def passing_tree(fusion):
-    """Red passed from the head to the fusion unit in channel 0, everything else 0; `fusion` sets the expansion
+def passing_tree(fusion, head=(2, 0.5)):
+    """Red (or, with head (3, 0), the previous alpha) passed from the head to the fusion unit in channel 0, everything else 0; `fusion` sets the expansion
     (weight, shift) and projection (weights, shift) of the fusion unit."""
     # Where channel 0 is passed: the head, unit "0" of encoders 1 and 2, decoder 3's up-sampling and unit "0" of
     # its block. Residual units and encoders 3 and 4, decoders 1 and 2 add nothing.
@@ -162,8 +163,8 @@ def passing_tree(fusion):
         elif key in passing:
             if path == ["head"]:
                 # Input channel 2 is red - 0.5: the shift brings it back to 0 ... 1, which every ReLU passes.
-                weight[0, 2, 1, 1] = 1.0
-                beta[0] = 0.5
+                weight[0, head[0], 1, 1] = 1.0
+                beta[0] = head[1]
             elif path[-1] == "up":
                 weight[0, 0, :, :] = 1.0
             elif kernel == 3:
@@ -180,6 +181,12 @@ def identity_tree():
     changes = np.diff(np.concatenate([[0.0], slopes]))
     # hidden k = relu(red - red_k); logit = logits[0] + sum of the slope changes times the hidden values.
     return passing_tree((np.ones(24), -reds, changes, logits[0]))
+
+
+def previous_tree():
+    reds, logits, slopes = logit_knots()
+    changes = np.diff(np.concatenate([[0.0], slopes]))
+    return passing_tree((np.ones(24), -reds, changes, logits[0]), head=(3, 0.0))
 
 
 def threshold_tree():
@@ -204,6 +211,7 @@ def encipher(plain, target, key, iv):
 def make(kind, folder, key, iv, seed):
     os.makedirs(folder, exist_ok=True)
     trees = {"random": lambda: random_tree(seed), "identity": identity_tree, "threshold": threshold_tree,
+             "previous": previous_tree,
              "zero-plus": lambda: zero_tree(8.0), "zero-minus": lambda: zero_tree(-8.0),
              "damaged": lambda: random_tree(seed), "not-a-tree": lambda: [1, 2, 3],
              "no-encoder3": lambda: without_encoder3(seed)}
