@@ -1,4 +1,5 @@
 #include "libcore/media/image_sample.h"
+#include "libcore/video/portrait_matting/engines/mac/mps/area_downscale.h"
 #include "libcore/video/portrait_matting/engines/mac/mps/mps.h"
 #include "libcore/video/portrait_matting/matte.h"
 #include "libcore/video/render/cpu_context.h"
@@ -8,9 +9,12 @@
 
 #include <QDir>
 
+#include <opencv2/imgproc.hpp>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 VZ_USE_TEST_MAIN(core_application);
 
@@ -205,6 +209,43 @@ TEST(MattingEnginePrevious, ThePreviousMatteOfEitherModeFeedsTheNetwork)
         EXPECT_GE(matting_engine_fixture::rangeOf(second->mask()).first, 198);
     }
     installWeights(QString());
+}
+
+TEST(MattingAreaDownscale, TheRegionShrinksAsOpenCVsAreaResizeMakesIt)
+{
+    struct Case
+    {
+        char const* what;
+        QSize frame;
+        QRect region;
+        QSize target;
+    } const cases[] = {
+        {"by 5 both ways", {1280, 720}, {0, 0, 1280, 720}, {256, 144}},
+        {"by 11.4 and 6.4", {1280, 720}, {0, 0, 1280, 720}, {112, 112}},
+        {"by 2.5", {640, 360}, {0, 0, 640, 360}, {256, 144}},
+        {"an odd region inside", {640, 360}, {101, 37, 333, 211}, {112, 112}},
+        {"the same size", {112, 112}, {0, 0, 112, 112}, {112, 112}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 random(3);
+        QImage frame(c.frame, QImage::Format_ARGB32);
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width() * 4; ++x)
+                frame.scanLine(y)[x] = uchar(random() % 256);
+        QImage ours(c.target, QImage::Format_ARGB32);
+        core::video::portrait_matting::mac::areaDownscale(frame.constBits(), frame.bytesPerLine(), c.region, ours);
+
+        cv::Mat const whole(frame.height(), frame.width(), CV_8UC4, frame.bits(), std::size_t(frame.bytesPerLine()));
+        cv::Mat theirs;
+        cv::resize(whole(cv::Rect(c.region.x(), c.region.y(), c.region.width(), c.region.height())), theirs,
+                   cv::Size(c.target.width(), c.target.height()), 0, 0, cv::INTER_AREA);
+        int largest = 0;
+        for (int y = 0; y < c.target.height(); ++y)
+            for (int x = 0; x < c.target.width() * 4; ++x)
+                largest = std::max(largest, std::abs(int(ours.constScanLine(y)[x]) - int(theirs.ptr<uchar>(y)[x])));
+        EXPECT_LE(largest, 1);
+    }
 }
 
 } // namespace matting_engine_test

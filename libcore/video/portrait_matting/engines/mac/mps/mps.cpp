@@ -15,6 +15,7 @@
 #include "libcore/video/metal/interpolation/inter_area_downscaler.h"
 #include "libcore/video/metal/render_engine.h"
 #include "libcore/video/metal/texture.h"
+#include "libcore/video/portrait_matting/engines/mac/mps/area_downscale.h"
 #include "libcore/video/portrait_matting/engines/mac/mps/matter.h"
 #include "libcore/video/portrait_matting/json_decoder.h"
 #include "libcore/video/portrait_matting/matte.h"
@@ -23,7 +24,6 @@
 #include "platform/metal/resources.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <QDir>
 #include <QFile>
@@ -56,15 +56,9 @@ QImage const& emptyAlpha()
     return alpha;
 }
 
-// The region (clamped to the frame; the whole frame when none of it lies inside) of a 32-bit picture brought down
-// to the target's size by area averaging.
 void downscale(uchar const* pixels, int bytesPerLine, QSize frame, QRect const& roi, QImage& target)
 {
-    QRect const region = metal::downscaleSourceRect(frame, roi);
-    cv::Mat const whole(frame.height(), frame.width(), CV_8UC4, const_cast<uchar*>(pixels), std::size_t(bytesPerLine));
-    cv::Mat into(target.height(), target.width(), CV_8UC4, target.bits(), std::size_t(target.bytesPerLine()));
-    cv::resize(whole(cv::Rect(region.x(), region.y(), region.width(), region.height())), into, into.size(), 0, 0,
-               cv::INTER_AREA);
+    areaDownscale(pixels, bytesPerLine, metal::downscaleSourceRect(frame, roi), target);
 }
 
 } // namespace
