@@ -5,15 +5,19 @@
 #include "libcore/video/render/cpu_context.h"
 
 #include "tests/libcore/video/portrait_matting/engine_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 
 #include <QDir>
 
+#include <opencv2/core/mat.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <new>
 #include <random>
 
 VZ_USE_TEST_MAIN(core_application);
@@ -207,6 +211,69 @@ TEST(MattingEnginePrevious, ThePreviousMatteOfEitherModeFeedsTheNetwork)
         ASSERT_NE(second, nullptr);
         EXPECT_LE(matting_engine_fixture::rangeOf(second->mask()).second, 202);
         EXPECT_GE(matting_engine_fixture::rangeOf(second->mask()).first, 198);
+    }
+    installWeights(QString());
+}
+
+// OpenCV's allocator, which refuses every new buffer while `refusing` holds a kind of failure.
+class RefusingAllocator : public cv::MatAllocator
+{
+public:
+    enum Refusal
+    {
+        None,
+        BadAlloc,
+        OpenCvError,
+    };
+    std::atomic<Refusal> refusing{None};
+
+    cv::UMatData* allocate(int dims, int const* sizes, int type, void* data, size_t* step, cv::AccessFlag flags,
+                           cv::UMatUsageFlags usage) const override
+    {
+        if (refusing == BadAlloc)
+            throw std::bad_alloc();
+        if (refusing == OpenCvError)
+            CV_Error(cv::Error::StsNoMem, "refused by the test");
+        return cv::Mat::getStdAllocator()->allocate(dims, sizes, type, data, step, flags, usage);
+    }
+    bool allocate(cv::UMatData* data, cv::AccessFlag flags, cv::UMatUsageFlags usage) const override
+    {
+        return cv::Mat::getStdAllocator()->allocate(data, flags, usage);
+    }
+    void deallocate(cv::UMatData* data) const override { cv::Mat::getStdAllocator()->deallocate(data); }
+};
+
+TEST(MattingEngineMemory, AFrameWhoseBuffersCannotBeHadGetsNoMatteAndIsLoggedOnce)
+{
+    installWeights(QStringLiteral("threshold"));
+    CpuContext context;
+    auto const sample = std::make_shared<ImageSample>(matting_engine_fixture::redFigure(QSize(320, 180)));
+    QRect const roi(0, 0, 320, 180);
+    for (auto refusal : {RefusingAllocator::BadAlloc, RefusingAllocator::OpenCvError}) {
+        SCOPED_TRACE(int(refusal));
+        MPS engine(&context, MPS::Model::Small);
+        ASSERT_TRUE(engine.isValid());
+        RefusingAllocator allocator;
+        cv::MatAllocator* const previous = cv::Mat::getDefaultAllocator();
+        cv::Mat::setDefaultAllocator(&allocator);
+        std::shared_ptr<IMatte> refused, again, later;
+        auto const records = test_support::recordsLoggedBy([&] {
+            // The engine's first frame makes the network's buffers.
+            allocator.refusing = refusal;
+            refused = engine.matte(sample, roi, nullptr, &context);
+            again = engine.matte(sample, roi, nullptr, &context);
+            allocator.refusing = RefusingAllocator::None;
+            later = engine.matte(sample, roi, nullptr, &context);
+        });
+        cv::Mat::setDefaultAllocator(previous);
+        EXPECT_EQ(refused, nullptr);
+        EXPECT_EQ(again, nullptr);
+        ASSERT_NE(later, nullptr) << "the next frame with memory is matted";
+        matting_engine_fixture::expectFigure(later->mask());
+        std::size_t logged = 0;
+        for (auto const& record : records)
+            logged += record.text.find("a frame gets no matte") != std::string::npos;
+        EXPECT_EQ(logged, 1u);
     }
     installWeights(QString());
 }
