@@ -249,6 +249,48 @@ TEST_F(MattingDecoderFiles, FilesOver64MiBAreRefusedUnread)
     }
 }
 
+// Runs tools/encipher-matting-weights; its exit code, or -1 when it did not run to its end.
+int encipherTool(QStringList const& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(qEnvironmentVariable("VZ_SOURCE_DIR") + QStringLiteral("/tools/encipher-matting-weights"), arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+TEST_F(MattingDecoderFiles, TheToolEnciphersATreeTheDecoderReads)
+{
+    ASSERT_TRUE(writeFile(path("tree.json"), R"({"head": {"epsilon": 0.5}})"));
+    ASSERT_TRUE(writeFile(path("array.json"), "[1]"));
+    ASSERT_EQ(encipherTool({path("tree.json"), path("tree"), QStringLiteral("--key"), key, QStringLiteral("--iv"), iv}),
+              0);
+    JSONDecoder decoder;
+    ASSERT_TRUE(decoder.parse(path("tree")));
+    EXPECT_EQ(decoder.subGroup(QStringLiteral("head")).scalar(QStringLiteral("epsilon"), 0), 0.5);
+
+    struct Case
+    {
+        char const* what;
+        QStringList arguments;
+    } const cases[] = {
+        {"a root that is no object", {path("array.json"), path("array"), QStringLiteral("--key"), key}},
+        {"a short key", {path("tree.json"), path("short"), QStringLiteral("--key"), key.left(62)}},
+        {"a vector that is not hex",
+         {path("tree.json"), path("odd"), QStringLiteral("--iv"), QString(32, QLatin1Char('g'))}},
+        {"a missing tree", {path("missing.json"), path("missing")}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(encipherTool(c.arguments), 0);
+        EXPECT_FALSE(QFile::exists(c.arguments.at(1)));
+    }
+}
+
 // Every tensor and number of the plaintext object, compared with what the decoder holds in the same place.
 void expectSameTree(QJsonObject const& object, IDecoder const& group, QString const& where, int* tensors)
 {
