@@ -13,7 +13,12 @@ namespace core::video::portrait_matting::mac {
 // model on the CPU, and answers a mask of half the input's size, on the Vulkan device too for a Vulkan caller.
 //
 // Threads: built on the worker that creates engines; afterwards matte() is entered by one thread at a time (the
-// provider's proxy serialises the callers) and the engine holds no lock.
+// provider's proxy serialises the callers) and the engine holds no lock. A Vulkan call waits for its own device
+// work (the downscale and its read-back) before it returns, so calls from contexts with different queues never
+// overlap on the device; only the mask's upload is left to run behind, on the caller's queue.
+//
+// A frame whose buffers cannot be had (std::bad_alloc, cv::Exception) gets no matte; the first such frame is
+// logged.
 class MPS : public IEngine
 {
 public:
