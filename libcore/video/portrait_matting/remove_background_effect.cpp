@@ -21,6 +21,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace core::video::portrait_matting {
 
@@ -42,9 +43,9 @@ ICore* checkedCore(ICore* core)
 
 struct RemoveBackgroundEffect::Impl : public QObject, public media::IVideoSampleCallback
 {
-    Impl(RemoveBackgroundEffect* o, ICore* c, render::IContext* ctx)
+    Impl(RemoveBackgroundEffect* o, ICore* c, render::IContext* ctx, Effect::FilterMaker makeFilter)
         : owner(o), core(checkedCore(c)), context(ctx), renderType(core->renderType()),
-          taskManager(core->taskManager()), effect(core->portraitMattingEngineProvider())
+          taskManager(core->taskManager()), effect(core->portraitMattingEngineProvider(), std::move(makeFilter))
     {
         // The GPU back-ends move the picture to the GPU and back through their context's factory and the render
         // task thread, whichever they are.
@@ -158,8 +159,8 @@ struct RemoveBackgroundEffect::Impl : public QObject, public media::IVideoSample
     std::shared_ptr<media::IVideoSamplePool> samplePool;
 };
 
-RemoveBackgroundEffect::RemoveBackgroundEffect(ICore* core, render::IContext* context)
-    : d(std::make_unique<Impl>(this, core, context))
+RemoveBackgroundEffect::RemoveBackgroundEffect(ICore* core, render::IContext* context, Effect::FilterMaker makeFilter)
+    : d(std::make_unique<Impl>(this, core, context, std::move(makeFilter)))
 {}
 
 RemoveBackgroundEffect::~RemoveBackgroundEffect() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/video/portrait_matting/effect.h"
+
 #include <QObject>
 #include <QRect>
 
@@ -41,8 +43,8 @@ class RemoveBackgroundEffect : public QObject
 
 public:
     // The core must not be null (std::invalid_argument otherwise); neither it nor the context is owned, and both
-    // must outlive the object.
-    RemoveBackgroundEffect(video::ICore* core, render::IContext* context);
+    // must outlive the object. The owned effect's filters are createFilter's unless makeFilter is given.
+    RemoveBackgroundEffect(video::ICore* core, render::IContext* context, Effect::FilterMaker makeFilter = {});
     ~RemoveBackgroundEffect() override;
 
     // The frame is a CPU image sample whose pixels are those of image; the whole frame is worked on. The image is

@@ -1,6 +1,7 @@
-// A layer whose matting effect is ready but makes nothing of its frame (no filter for the context, no matte for the
-// frame), drawn into Vulkan frames on lavapipe with the validation layer: the layer must show its own picture, as
-// it does without the effect, not leave its place empty.
+// The matting effect on the Vulkan back-end (lavapipe with the validation layer). A layer whose effect is ready but
+// makes nothing of its frame (no filter for the context, no matte for the frame) must show its own picture, as it
+// does without the effect, not leave its place empty. The one-shot background removal holds the shared engine
+// while it lives, and moves the picture into a texture, through its effect and back.
 
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
@@ -139,6 +140,106 @@ TEST(MattingRemoveBackgroundVulkan, HoldsTheSharedEngineWhileItLivesAndLeavesThe
         }
         EXPECT_TRUE(watch.expired()) << "nobody else held the engine";
         EXPECT_EQ(provider.engineParams(), EngineParams());
+    }
+    vulkan.release();
+}
+
+// An engine that finds the person everywhere, in any frame.
+class WholeEngine : public IEngine
+{
+public:
+    std::shared_ptr<IMatte> matte(std::shared_ptr<core::media::IVideoSample> const& sample, QRect const&,
+                                  std::shared_ptr<IMatte> const&, core::video::render::IContext*) override
+    {
+        if (!sample)
+            return {};
+        QImage mask(4, 4, QImage::Format_Grayscale8);
+        mask.fill(255);
+        return std::make_shared<CpuMatte>(mask);
+    }
+};
+
+// Hands back the frame it is given (the picture as it reached the texture), or a frame of one colour of its own.
+class PassingFilter : public IFilter
+{
+public:
+    PassingFilter(core::video::render::IContext* context, bool own) : m_context(context), m_own(own) {}
+
+    bool isValid() const override { return true; }
+    std::shared_ptr<core::media::IVideoSample> blurBG(std::shared_ptr<core::media::IVideoSample> const&,
+                                                      std::shared_ptr<IMatte> const&, QRect const&, unsigned int, int,
+                                                      core::video::render::IContext*) override
+    {
+        return {};
+    }
+    std::shared_ptr<core::media::IVideoSample> removeBG(std::shared_ptr<core::media::IVideoSample> const& frame,
+                                                        std::shared_ptr<IMatte> const&, QRect const&,
+                                                        std::shared_ptr<core::media::IVideoSample> const& background,
+                                                        int, core::video::render::IContext*) override
+    {
+        backgroundGiven = background != nullptr;
+        if (!m_own)
+            return frame;
+        QImage solid(frame->size(), QImage::Format_ARGB32_Premultiplied);
+        solid.fill(qRgba(0, 120, 0, 255));
+        return std::shared_ptr<core::media::IVideoSample>(m_context->factory()->createSample(
+            unsigned(solid.width()), unsigned(solid.height()), reinterpret_cast<char const*>(solid.constBits())));
+    }
+
+    bool backgroundGiven = true;
+
+private:
+    core::video::render::IContext* const m_context;
+    bool const m_own;
+};
+
+// With an engine and a filter, the picture goes into a texture of the pool, through the effect (Remove, no
+// background) and back into the caller's image through the downloader.
+TEST(MattingRemoveBackgroundVulkan, ThePictureGoesThroughATextureAndTheEffectAndBack)
+{
+    vulkan_layer_support::VulkanEngine vulkan;
+    ASSERT_NO_FATAL_FAILURE(vulkan.create());
+    QImage const original = gradedPicture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage solid(original.size(), QImage::Format_ARGB32_Premultiplied);
+    solid.fill(qRgba(0, 120, 0, 255));
+    struct Case
+    {
+        char const* name;
+        bool ownFrame;
+        QImage expected;
+    };
+    Case const cases[] = {{"the frame handed back", false, original}, {"a frame of the filter's", true, solid}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedEngineProvider provider;
+        MattingCore core(vulkan.context.get(), &provider);
+        std::shared_ptr<PassingFilter> filter;
+        {
+            RemoveBackgroundEffect removal(&core, vulkan.context.get(), [&](core::video::render::IContext* context) {
+                filter = std::make_shared<PassingFilter>(context, c.ownFrame);
+                return filter;
+            });
+            provider.share(std::make_shared<WholeEngine>(), {EngineType::Auto, ModelType::Auto}, Error::NoError);
+            provision_support::deliverQueuedCalls();
+
+            // A picture in another format is taken as premultiplied ARGB.
+            auto const frame =
+                std::make_shared<core::media::ImageSample>(original.convertToFormat(QImage::Format_ARGB32));
+            QImage& image = frame->image();
+            // The downloader reads a frame back a call or more after it started: the picture that comes back may
+            // be an earlier call's.
+            qint64 const key = image.cacheKey();
+            for (int call = 0; call < 3 && image.cacheKey() == key; ++call)
+                removal.apply(frame, frame->rect(), image);
+            EXPECT_NE(image.cacheKey(), key) << "no picture came back";
+            ASSERT_TRUE(filter);
+            EXPECT_FALSE(filter->backgroundGiven) << "the background becomes transparent";
+            ASSERT_EQ(image.size(), original.size());
+            QImage const result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            test_support::keepPicture(result, QStringLiteral("remove_background_vulkan_%1").arg(c.ownFrame));
+            EXPECT_EQ(largestDifference(result, c.expected), 0);
+        }
+        filter.reset();
     }
     vulkan.release();
 }
