@@ -1,6 +1,7 @@
 // The shared matting engine on the threads that use it at once: the video thread matting through the proxy and
-// the layers' effects, while the UI thread swaps the engine under the proxy, switches an effect and changes its
-// blur. Every call must reach a whole, living engine, one call at a time.
+// the layers' effects and the background removal's thread through the proxy, while the UI thread swaps the engine
+// under the proxy, switches an effect and changes its blur. Every call must reach a whole, living engine, one call
+// at a time.
 
 #include "libcore/video/portrait_matting/effect.h"
 #include "libcore/video/portrait_matting/shared_engine_provider.h"
@@ -37,6 +38,8 @@ public:
         if (!m_alive || m_inside.exchange(true))
             ++m_faults;
         std::shared_ptr<IMatte> const result = m_engine.matte(sample, roi, previous, context);
+        // Long enough for another caller to arrive meanwhile, if anything let it in.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
         m_inside = false;
         return result;
     }
@@ -82,6 +85,19 @@ TEST(MattingProvisionThreads, TheEngineIsSwappedUnderTheProxyWhileTheVideoThread
         }
     });
 
+    // The one-shot background removal mattes on a thread of its own through the same proxy.
+    std::thread removal([&] {
+        core::video::render::CpuContext context;
+        QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::red);
+        auto const frame = std::make_shared<core::media::ImageSample>(picture);
+        while (!stop) {
+            if (!proxy->matte(frame, QRect(0, 0, 16, 16), nullptr, &context))
+                ++missing;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+
     for (int i = 0; i < 150; ++i) {
         EngineParams const params{EngineType::Auto, i % 2 ? ModelType::Speed : ModelType::Quality};
         provider.share(std::make_shared<ExclusiveEngine>(inside, faults), params, Error::NoError);
@@ -99,6 +115,7 @@ TEST(MattingProvisionThreads, TheEngineIsSwappedUnderTheProxyWhileTheVideoThread
     ASSERT_TRUE(waitFor([&] { return matted.load() > 20; }, 20000)) << matted.load();
     stop = true;
     video.join();
+    removal.join();
     EXPECT_EQ(faults, 0);
     EXPECT_EQ(missing, 0);
 }
