@@ -28,6 +28,10 @@
 #include "libcore/video/layer/tool_selection.h"
 #include "libcore/video/metal/render_engine.h"
 #include "libcore/video/pdf/factory.h"
+#include "libcore/video/portrait_matting/async_engine_creator.h"
+#include "libcore/video/portrait_matting/settings.h"
+#include "libcore/video/portrait_matting/shared_engine_provider.h"
+#include "libcore/video/portrait_matting/shared_engine_provider_initializer.h"
 #include "libcore/video/presentation/presentation_explorer.h"
 #include "libcore/video/render/cpu_engine.h"
 #include "libcore/video/render/task_manager.h"
@@ -79,6 +83,7 @@ QString const kResolutionTypeKey = QStringLiteral("resolution_type");
 QString const kRenderWhileHiddenKey = QStringLiteral("render_while_hidden");
 QString const kBoxCollectionField = QStringLiteral("box_collection");
 QString const kRenderWhileHiddenCopy = QStringLiteral("vz/video/render_while_hidden");
+QString const kPortraitMattingNode = QStringLiteral("portrait_matting");
 constexpr int kCollectionTickMs = 100;
 
 } // namespace
@@ -108,6 +113,15 @@ public:
     std::shared_ptr<helpers::CameraResolutionAdviser> resolutionAdviser;
     std::unique_ptr<render::TaskManager> taskManager;
     std::unique_ptr<pdf::Factory> pdfFactory;
+    // The one matting engine of every layer: its stored choice and its provider exist before the scenes (whose
+    // layers are handed the provider), the creator and the initializer from when the video thread's render
+    // context does.
+    std::unique_ptr<portrait_matting::Settings> mattingSettings;
+    std::unique_ptr<portrait_matting::SharedEngineProvider> mattingProvider;
+    std::unique_ptr<portrait_matting::AsyncEngineCreator> mattingCreator;
+    std::unique_ptr<portrait_matting::SharedEngineProviderInitializer> mattingInitializer;
+    // Each engine failure's text is logged once.
+    QSet<QString> loggedMattingFailures;
     std::set<ICustomVideoRender*> renderers;
     IOutputConsumers* const sender;
     VirtualDevice* const virtualDevice;
@@ -171,6 +185,7 @@ public:
         presentationExplorer.reset();
         pdfFactory.reset();
         taskManager.reset();
+        destroyMattingProvision();
 
         if (running) {
             {
@@ -200,6 +215,65 @@ public:
         uiContext.reset();
         if (ownsGLRegistry)
             gl::deinitialize();
+    }
+
+    // Portrait matting
+
+    void createMattingProvider()
+    {
+        mattingSettings = std::make_unique<portrait_matting::Settings>();
+        QStringList path = kSettingsPath;
+        path << kPortraitMattingNode;
+        mattingSettings->initFromRootTree(path);
+        mattingProvider = std::make_unique<portrait_matting::SharedEngineProvider>();
+    }
+
+    // Engines are used on the video thread, so they are built for its render context. A layer that asked for one
+    // before (a scene loaded with its virtual background on) has the provider waiting: the initializer answers it.
+    void createMattingInitializer()
+    {
+        mattingCreator = std::make_unique<portrait_matting::AsyncEngineCreator>(renderContext.get());
+        mattingInitializer = std::make_unique<portrait_matting::SharedEngineProviderInitializer>(
+            mattingCreator.get(), mattingProvider.get(),
+            portrait_matting::EngineParams{mattingSettings->engineType(), mattingSettings->modelType()});
+        portrait_matting::SharedEngineProviderInitializer* const initializer = mattingInitializer.get();
+        // The next start asks for what was last built, or last chosen while no engine was needed.
+        QObject::connect(
+            initializer, &portrait_matting::SharedEngineProviderInitializer::currentChanged, initializer,
+            [this, initializer] {
+                portrait_matting::EngineParams const current = initializer->currentParams();
+                mattingSettings->setEngineType(current.engineType);
+                mattingSettings->setModelType(current.modelType);
+            },
+            Qt::QueuedConnection);
+        QObject::connect(
+            initializer, &portrait_matting::SharedEngineProviderInitializer::initializationFinished, initializer,
+            [this, initializer](portrait_matting::EngineParams const& params, portrait_matting::Error error) {
+                logMattingFailure(params, error, initializer->lastErrorText());
+            });
+    }
+
+    void logMattingFailure(portrait_matting::EngineParams const& params, portrait_matting::Error error,
+                           QString const& text)
+    {
+        if (error != portrait_matting::Error::UnsupportedDevice && error != portrait_matting::Error::CreationFailed)
+            return;
+        if (loggedMattingFailures.contains(text))
+            return;
+        loggedMattingFailures.insert(text);
+        VZ_LOG(P7::Warning, vz::log::Channel::Effects)
+            << "Portrait matting: no engine \"" << portrait_matting::nameOfEngineType(params.engineType)
+            << "\" of the model \"" << portrait_matting::nameOfModelType(params.modelType) << "\" (error " << int(error)
+            << "): " << text;
+    }
+
+    // The creator waits for the creations under way, which use the video thread's render context.
+    void destroyMattingProvision()
+    {
+        mattingInitializer.reset();
+        mattingCreator.reset();
+        mattingProvider.reset();
+        mattingSettings.reset();
     }
 
     // Back-end choice
@@ -686,6 +760,7 @@ void Core::init()
     d->chooseBackEnd();
     // The capture manager asks the engine for its render context and task manager, which exist from here on.
     d->captureManager = std::make_unique<media::desktop::CaptureManager>(this);
+    d->createMattingProvider();
     d->buildSceneServices();
     d->pdfFactory = std::make_unique<pdf::Factory>(this);
     d->connectSettings();
@@ -693,6 +768,7 @@ void Core::init()
     save(false);
     d->tickTimer.start(kCollectionTickMs);
     d->startVideoThread();
+    d->createMattingInitializer();
 }
 
 void Core::startRendering()
@@ -861,17 +937,17 @@ render::ITaskManager* Core::taskManager()
 
 portrait_matting::Settings* Core::portraitMattingSettings() const
 {
-    return nullptr;
+    return d->mattingSettings.get();
 }
 
 portrait_matting::IEngineProvider* Core::portraitMattingEngineProvider() const
 {
-    return nullptr;
+    return d->mattingProvider.get();
 }
 
 portrait_matting::SharedEngineProviderInitializer* Core::portraitMattingProviderInitializer() const
 {
-    return nullptr;
+    return d->mattingInitializer.get();
 }
 
 std::shared_ptr<virtual_background::InstanceRegister> Core::virtualBackgroundInstanceRegister() const

@@ -1,5 +1,10 @@
 #include "libcore/video/portrait_matting/effect.h"
 
+#include "libcore/media/i_video_sample.h"
+#include "libcore/video/portrait_matting/engine_future.h"
+#include "libcore/video/portrait_matting/i_engine.h"
+#include "libcore/video/portrait_matting/i_engine_provider.h"
+#include "libcore/video/portrait_matting/i_filter.h"
 #include "libcore/video/virtual_background/video_source.h"
 
 #include <QMetaObject>
@@ -24,34 +29,52 @@ int const maxDilation = 25;
 } // namespace
 
 // What one enabled period holds: made on every enable and dropped on disable, so that a request of an earlier
-// period that ends late touches only its own context, which nobody uses any more.
+// period that ends late touches only its own context, which nobody uses any more. The future and the engine are
+// written on the effect's thread before `ready` is set; the filter and the last matte belong to the video thread.
 struct EngineContext
 {
     std::atomic<bool> ready{false};
-    // The request is outstanding.
-    bool pending = false;
+    std::shared_ptr<EngineFuture> future;
+    std::shared_ptr<IEngine> engine;
+    std::shared_ptr<IFilter> filter;
+    std::shared_ptr<IMatte> lastMatte;
 };
 
 struct Effect::Impl
 {
-    Impl(Effect* o, IEngineProvider* p) : owner(o), provider(p) {}
-
-    // The engine request of `context` has ended with no engine.
-    void onEngineArrived(std::shared_ptr<EngineContext> const& context)
+    Impl(Effect* o, IEngineProvider* p, FilterMaker f) : owner(o), provider(p), makeFilter(std::move(f))
     {
+        if (!makeFilter)
+            makeFilter = &createFilter;
+    }
+
+    // The engine request of `requested` has been answered (on the effect's thread).
+    void onEngineArrived(std::weak_ptr<EngineContext> const& requested)
+    {
+        std::shared_ptr<EngineContext> context;
+        std::shared_ptr<EngineFuture> future;
         {
             std::lock_guard<std::mutex> locker(mutex);
-            if (!engineContext || engineContext != context || !context->pending)
+            context = requested.lock();
+            // Disabled meanwhile, or the answer to an earlier period.
+            if (!context || context != engineContext)
                 return;
-            context->pending = false;
-            context->ready = false;
+            future = std::move(context->future);
         }
+        if (!future)
+            return;
+        std::shared_ptr<IEngine> const engine = future->result();
+        context->engine = engine;
+        context->ready = engine != nullptr;
+        if (engine)
+            return;
         emit owner->initializationFailed();
         owner->setEnabled(false);
     }
 
     Effect* const owner;
     IEngineProvider* const provider;
+    FilterMaker makeFilter;
     // A standard mutex, whose ordering ThreadSanitizer follows.
     mutable std::mutex mutex;
     std::atomic<bool> enabled{false};
@@ -62,7 +85,11 @@ struct Effect::Impl
     std::shared_ptr<virtual_background::VideoSource> backgroundSource;
 };
 
-Effect::Effect(IEngineProvider* provider) : d(std::make_unique<Impl>(this, provider)) {}
+Effect::Effect(IEngineProvider* provider, FilterMaker makeFilter)
+    : d(std::make_unique<Impl>(this, provider, std::move(makeFilter)))
+{
+    registerMetaTypes();
+}
 
 Effect::~Effect() = default;
 
@@ -76,24 +103,34 @@ void Effect::setEnabled(bool enabled)
         d->enabled = enabled;
         if (enabled) {
             context = std::make_shared<EngineContext>();
-            context->pending = true;
             d->engineContext = context;
         } else {
-            // Released after the mutex is let go.
+            // Released after the mutex is let go, and with it this period's hold on the shared engine.
             context = std::move(d->engineContext);
         }
     }
     if (enabled) {
-        // Engines are handed out by the provider's asynchronous request, which comes with the engine provision;
-        // until then every request ends without an engine, reported as a late answer would be.
         std::weak_ptr<EngineContext> const weak = context;
-        QMetaObject::invokeMethod(
-            this,
-            [this, weak] {
-                if (auto const requested = weak.lock())
-                    d->onEngineArrived(requested);
-            },
+        // Without a provider no engine can come: the request ends at once, answered as a late one would be.
+        std::shared_ptr<EngineFuture> future = d->provider ? d->provider->provideAsync() : createEngineFuture();
+        {
+            std::lock_guard<std::mutex> locker(d->mutex);
+            context->future = future;
+        }
+        connect(
+            future.get(), &EngineFuture::finished, this, [this, weak] { d->onEngineArrived(weak); },
             Qt::QueuedConnection);
+        if (!d->provider) {
+            future->setResult(nullptr, Error::Cancelled);
+        } else if (future->isFinished()) {
+            // An engine that is there already is taken at once; a failure is reported after enabledChanged(), as
+            // a late one is.
+            if (future->result())
+                d->onEngineArrived(weak);
+            else
+                QMetaObject::invokeMethod(
+                    this, [this, weak] { d->onEngineArrived(weak); }, Qt::QueuedConnection);
+        }
     }
     emit enabledChanged();
 }
@@ -215,20 +252,42 @@ bool Effect::saveToSettings(bool full)
     return transaction.commit();
 }
 
-std::shared_ptr<media::IVideoSample> Effect::apply(std::shared_ptr<media::IVideoSample> const&, QRect const&,
-                                                   render::IContext*)
+std::shared_ptr<media::IVideoSample> Effect::apply(std::shared_ptr<media::IVideoSample> const& sample,
+                                                   QRect const& rect, render::IContext* context)
 {
     if (!d->enabled)
         return {};
-    std::shared_ptr<EngineContext> context;
+    std::shared_ptr<EngineContext> engineContext;
+    std::shared_ptr<virtual_background::VideoSource> source;
     {
         std::lock_guard<std::mutex> locker(d->mutex);
-        context = d->engineContext;
+        engineContext = d->engineContext;
+        source = d->backgroundSource;
     }
-    if (!context || !context->ready)
+    if (!engineContext || !engineContext->ready)
         return {};
-    // An engine never arrives in this build (there is no matting engine to hand one out), so there is no matte to
-    // blur or replace the background with: the layer draws its frame unchanged.
+    if (!engineContext->filter) {
+        std::shared_ptr<IFilter> filter = d->makeFilter(context);
+        if (filter && filter->isValid())
+            engineContext->filter = std::move(filter);
+    }
+    if (!engineContext->filter)
+        return {};
+
+    std::shared_ptr<IMatte> matte = engineContext->engine->matte(sample, rect, engineContext->lastMatte, context);
+    engineContext->lastMatte = matte;
+    if (!matte)
+        return {};
+    switch (d->mode.load()) {
+    case Blur:
+        // The power is kept within 0..maxBlurPower() by its setter: a negative one would be a huge sigma here.
+        return engineContext->filter->blurBG(sample, matte, rect, static_cast<unsigned int>(d->blurPower.load()),
+                                             d->alphaDilationPower, context);
+    case Remove: {
+        std::shared_ptr<media::IVideoSample> const background = source ? source->currentSample() : nullptr;
+        return engineContext->filter->removeBG(sample, matte, rect, background, d->alphaDilationPower, context);
+    }
+    }
     return {};
 }
 

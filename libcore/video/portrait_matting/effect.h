@@ -3,6 +3,7 @@
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/video/portrait_matting/i_effect.h"
 
+#include <functional>
 #include <memory>
 
 class QRect;
@@ -22,11 +23,12 @@ class VideoSource;
 namespace core::video::portrait_matting {
 
 class IEngineProvider;
+class IFilter;
 
 // A layer's portrait matting: on or off, blur or replace the background, the blur amount and the edge
 // adjustment, and their persistence (the on state and the mode belong to the virtual background). Each enabled
-// period asks the shared engine provider for an engine of its own; without a provider none ever comes, so the
-// effect reports the failure and switches itself off.
+// period asks the shared engine provider for the engine and holds it until it ends; a request that brings no
+// engine (or no provider to ask) is reported with initializationFailed() and switches the effect off.
 //
 // Threads: the setters and the persistence on the UI thread; apply and isReady on the video thread; readAudio on
 // the thread that reads the layer's sound. The on state, the mode and the two powers are atomics; one mutex guards
@@ -37,8 +39,12 @@ class Effect : public IEffect, public core::AppSettingsObject
     Q_OBJECT
 
 public:
-    // The provider is not owned and may be null.
-    explicit Effect(IEngineProvider* provider);
+    // Makes the filter of an enabled period for the render context of the first frame; null when none can be made
+    // for it (the next frame tries again).
+    using FilterMaker = std::function<std::shared_ptr<IFilter>(render::IContext*)>;
+
+    // The provider is not owned and may be null. The filters are createFilter's unless makeFilter is given.
+    explicit Effect(IEngineProvider* provider, FilterMaker makeFilter = {});
     ~Effect() override;
 
     void setEnabled(bool enabled) override;
@@ -57,8 +63,9 @@ public:
 
     // Enabled and an engine has arrived; read on the video thread.
     bool isReady() const;
-    // The matted frame for the covered rectangle of the layer's frame, or empty when none comes this frame. No
-    // matting engine is part of this build, so the effect never becomes ready and nothing comes. Video thread.
+    // The layer's frame with its background blurred or replaced, the person found in the rectangle (frame pixels)
+    // of it; empty when none comes this frame: not ready, no filter for the context, no matte for the frame, or a
+    // mode that makes nothing. The matte is kept and handed to the engine with the next frame. Video thread.
     std::shared_ptr<media::IVideoSample> apply(std::shared_ptr<media::IVideoSample> const& sample, QRect const& rect,
                                                render::IContext* context);
     // The picture the Remove mode puts behind the person; empty for transparency. Shared with the layer's chroma

@@ -4,6 +4,7 @@
 #include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/pixel_format.h"
+#include "libcore/media/texture_sample.h"
 #include "libcore/media/video_sample_pool.h"
 #include "libcore/settings/types/render_type.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -11,6 +12,7 @@
 #include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/interfaces/render/i_factory.h"
 #include "libcore/video/interfaces/render/i_task_manager.h"
+#include "libcore/video/metal/texture.h"
 #include "libcore/video/portrait_matting/effect.h"
 #include "libcore/video/render/task_manager.h"
 
@@ -19,6 +21,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace core::video::portrait_matting {
 
@@ -40,9 +43,9 @@ ICore* checkedCore(ICore* core)
 
 struct RemoveBackgroundEffect::Impl : public QObject, public media::IVideoSampleCallback
 {
-    Impl(RemoveBackgroundEffect* o, ICore* c, render::IContext* ctx)
+    Impl(RemoveBackgroundEffect* o, ICore* c, render::IContext* ctx, Effect::FilterMaker makeFilter)
         : owner(o), core(checkedCore(c)), context(ctx), renderType(core->renderType()),
-          taskManager(core->taskManager()), effect(core->portraitMattingEngineProvider())
+          taskManager(core->taskManager()), effect(core->portraitMattingEngineProvider(), std::move(makeFilter))
     {
         // The GPU back-ends move the picture to the GPU and back through their context's factory and the render
         // task thread, whichever they are.
@@ -51,7 +54,9 @@ struct RemoveBackgroundEffect::Impl : public QObject, public media::IVideoSample
                 downloader.reset(factory->createDownloader());
                 samplePool = factory->createSamplePool(media::VideoSampleType::Texture, samplePoolSize);
             }
-            if (taskManager)
+            // On OpenGL the picture is uploaded on the render task thread, which hands it back here; the Vulkan
+            // back-end takes it on the caller's thread.
+            if (taskManager && renderType == RenderType::OpenGL)
                 queueId = taskManager->prepareQueue(this, 0);
         }
         effect.setMode(IEffect::Remove);
@@ -102,6 +107,39 @@ struct RemoveBackgroundEffect::Impl : public QObject, public media::IVideoSample
             image = result;
     }
 
+    // The Vulkan back-end: the picture goes into a texture of the pool, through the effect and back, all on the
+    // caller's thread.
+    void applyOnMetal(std::shared_ptr<media::IVideoSample> const& frame, QImage& image)
+    {
+        auto const* const imageFrame = dynamic_cast<media::ImageSample const*>(frame.get());
+        if (!imageFrame || !downloader || !samplePool)
+            return;
+        QImage const& picture = imageFrame->image();
+        QImage const converted = picture.format() == QImage::Format_ARGB32_Premultiplied
+                                     ? picture
+                                     : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (converted.isNull())
+            return;
+        std::shared_ptr<media::IVideoSample> const target =
+            samplePool->getSampleOfSize(converted.size(), media::PixelFormat::ARGB32_Premultiplied);
+        auto const* const textureSample = dynamic_cast<media::TextureSample const*>(target.get());
+        metal::Texture* const texture = textureSample ? metal::metalTexture(textureSample->texture()) : nullptr;
+        if (!texture || texture->size() != converted.size())
+            return;
+        if (!texture->setData(converted.constBits(), static_cast<unsigned long>(converted.sizeInBytes())))
+            return;
+        std::shared_ptr<media::IVideoSample> result = effect.apply(target, target->rect(), context);
+        if (!result)
+            return;
+        std::lock_guard<std::mutex> locker(downloaderMutex);
+        downloader->startDownloading(result);
+        if (!downloader->waitLatestReady(downloadTimeoutNs))
+            return;
+        QImage copied;
+        if (downloader->copyLatestReady(copied) && !copied.isNull())
+            image = copied;
+    }
+
     void applyOnSoftware(std::shared_ptr<media::IVideoSample> const& frame, QImage& image)
     {
         std::shared_ptr<media::IVideoSample> const result = effect.apply(frame, frame->rect(), context);
@@ -121,8 +159,8 @@ struct RemoveBackgroundEffect::Impl : public QObject, public media::IVideoSample
     std::shared_ptr<media::IVideoSamplePool> samplePool;
 };
 
-RemoveBackgroundEffect::RemoveBackgroundEffect(ICore* core, render::IContext* context)
-    : d(std::make_unique<Impl>(this, core, context))
+RemoveBackgroundEffect::RemoveBackgroundEffect(ICore* core, render::IContext* context, Effect::FilterMaker makeFilter)
+    : d(std::make_unique<Impl>(this, core, context, std::move(makeFilter)))
 {}
 
 RemoveBackgroundEffect::~RemoveBackgroundEffect() = default;
@@ -134,8 +172,10 @@ void RemoveBackgroundEffect::apply(std::shared_ptr<media::IVideoSample> const& f
         return;
     switch (d->renderType) {
     case RenderType::OpenGL:
-    case RenderType::Metal:
         d->applyOnGpu(frame, image);
+        break;
+    case RenderType::Metal:
+        d->applyOnMetal(frame, image);
         break;
     case RenderType::Software:
         d->applyOnSoftware(frame, image);

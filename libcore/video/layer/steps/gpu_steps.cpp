@@ -11,6 +11,8 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/portrait_matting/effect.h"
 
+#include <utility>
+
 namespace core::video::layer {
 
 namespace {
@@ -83,7 +85,9 @@ void GpuMatteStep::apply(LayerDrawState& state)
         transform->processOpacity(state.opacity, true);
         transform->processRoundedCorners(state.cornerRadius, QRectF(0, 0, 1, 1), true);
     }
-    state.picture = r.matting.apply(state.scratch, state.drawn, state.context);
+    // A frame the effect makes nothing of (no filter for the context, no matte for the frame) is drawn as it is.
+    if (std::shared_ptr<media::IVideoSample> matted = r.matting.apply(state.scratch, state.drawn, state.context))
+        state.picture = std::move(matted);
     if (r.painter) {
         r.painter->setLayerTransform(plainTransformWith(transform));
         r.painter->resetTexture(textureOf(state.target));

@@ -23,8 +23,8 @@ public:
     void apply(LayerDrawState& state) override;
 };
 
-// The matting effect's picture drawn into the target with the palette, the opacity and the corners; it places the
-// picture.
+// The matting effect's picture, or the layer's own frame when the effect made none of it, drawn into the target
+// with the palette, the opacity and the corners; it places the picture.
 class GpuMatteStep : public LayerStep
 {
 public:

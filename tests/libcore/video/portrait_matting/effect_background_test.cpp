@@ -1,5 +1,5 @@
 // The matting effect with the background source the virtual background hands it: the source's movie sound read
-// through the effect, and the frames the effect gives while no matting engine is there.
+// through the effect, and the frames the effect gives while it has no matting engine.
 
 #include "libcore/video/portrait_matting/effect.h"
 
@@ -84,8 +84,8 @@ TEST(MattingEffectBackground, TheClipsSoundIsReadThroughTheEffectAndMovesTheClip
     EXPECT_TRUE(watch.expired());
 }
 
-// No matting engine is part of the program yet: whatever the mode, the source and the back-end, no frame comes,
-// so the layer draws its own frame unchanged.
+// Without a provider no engine comes: whatever the mode, the source and the back-end, no frame comes, so the
+// layer draws its own frame unchanged.
 TEST(MattingEffectBackground, WithoutAnEngineNoFrameComesInAnyMode)
 {
     test_support::TempFolder folder;

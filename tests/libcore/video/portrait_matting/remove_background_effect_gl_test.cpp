@@ -1,6 +1,7 @@
 // The background removal on the OpenGL back-end (Mesa under the test's own X server): the effect keeps a render
 // task queue of its own for as long as it lives, pictures uploaded through that queue come back to it on the render
-// task thread, and without a matting engine every picture is left exactly as it was.
+// task thread, and without a matting engine (the test's core has no provider) every picture is left exactly as it
+// was.
 
 #include "libcore/media/image_sample.h"
 #include "libcore/video/gl/render_engine.h"

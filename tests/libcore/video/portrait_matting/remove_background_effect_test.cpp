@@ -1,5 +1,6 @@
-// The background removal of a picture in memory, without a display: whatever back-end the video core names, no
-// matting engine ever arrives in this build, so every picture must come back exactly as it went in.
+// The background removal of a picture in memory, without a display: whatever back-end the video core names, a
+// core without a matting engine provider never hands an engine over, so every picture must come back exactly as
+// it went in.
 
 #include "libcore/media/image_sample.h"
 #include "libcore/settings/types/render_type.h"

@@ -1,0 +1,68 @@
+#include "libcore/video/portrait_matting/engine_factory.h"
+
+#include "libcore/video/portrait_matting/engines/mac/mps/mps.h"
+
+#include <QDir>
+
+#include <exception>
+
+namespace core::video::portrait_matting {
+
+namespace {
+
+QString unsupportedParamsText(EngineCreationDesc const& desc)
+{
+    return QStringLiteral("Portrait matting has no engine \"%1\" with the model \"%2\".")
+        .arg(nameOfEngineType(desc.engineType), nameOfModelType(desc.modelType));
+}
+
+// What the engine says, with the folder the model files go into when it does not name it itself.
+QString deviceText(mac::MPS const& engine)
+{
+    QString text = engine.failureText();
+    QString const folder = QDir::toNativeSeparators(mac::MPS::weightsFolder());
+    if (engine.failure() == mac::MPS::Failure::MissingWeights && !text.contains(folder)) {
+        if (!text.isEmpty())
+            text += QStringLiteral(": ");
+        text += QStringLiteral("the portrait matting model files go into the folder %1").arg(folder);
+    }
+    return text;
+}
+
+} // namespace
+
+std::pair<Error, std::shared_ptr<IEngine>> EngineFactory::create(EngineCreationDesc const& desc, QString* errorText)
+{
+    auto const fail = [errorText](Error error, QString const& text) {
+        if (errorText)
+            *errorText = text;
+        return std::pair<Error, std::shared_ptr<IEngine>>(error, nullptr);
+    };
+    if (desc.modelType == ModelType::None || nameOfModelType(desc.modelType).isEmpty())
+        return fail(Error::UnsupportedParams, unsupportedParamsText(desc));
+    if (desc.engineType != EngineType::Auto && desc.engineType != EngineType::Mps)
+        return fail(Error::UnsupportedParams, unsupportedParamsText(desc));
+
+    mac::MPS::Model const model = desc.modelType == ModelType::Speed ? mac::MPS::Model::Small : mac::MPS::Model::Large;
+    std::shared_ptr<mac::MPS> engine;
+    try {
+        engine = std::make_shared<mac::MPS>(desc.context, model);
+    } catch (std::exception const&) {
+        // The engine promises not to throw; memory running out while it builds is the one exception to that.
+        return fail(Error::CreationFailed, QStringLiteral("An unknown error has occurred."));
+    }
+    if (engine->isValid()) {
+        if (errorText)
+            errorText->clear();
+        return {Error::NoError, engine};
+    }
+    switch (engine->failure()) {
+    case mac::MPS::Failure::MissingWeights:
+    case mac::MPS::Failure::UnsupportedDevice:
+        return fail(Error::UnsupportedDevice, deviceText(*engine));
+    default:
+        return fail(Error::CreationFailed, QStringLiteral("An unknown error has occurred."));
+    }
+}
+
+} // namespace core::video::portrait_matting
