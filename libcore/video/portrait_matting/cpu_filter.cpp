@@ -163,15 +163,16 @@ QSize morphologyRadii(QSize maskSize, int adjustment)
     return QSize(std::max(across, 1), std::max(down, 1));
 }
 
-std::vector<float> gaussianHalfKernel(unsigned int sigma)
+std::vector<float> gaussianHalfKernel(double sigma)
 {
-    sigma = std::min(sigma, kMaxBlurSigma);
-    if (sigma == 0)
+    sigma = std::min(sigma, double(kMaxBlurSigma));
+    if (!(sigma > 0.0))
         return {1.f};
-    // OpenCV's size for an 8-bit picture given no size: cvRound(sigma * 3 * 2 + 1) | 1.
-    int const size = int(std::lround(double(sigma) * 6.0 + 1.0)) | 1;
+    // OpenCV's size for an 8-bit picture given no size: cvRound(sigma * 3 * 2 + 1) | 1. (cvRound takes halves to
+    // even, lround away from zero: the two differ by one there, and the "| 1" makes them the same odd count.)
+    int const size = int(std::lround(sigma * 6.0 + 1.0)) | 1;
     int const radius = size / 2;
-    double const scale = -0.5 / (double(sigma) * double(sigma));
+    double const scale = -0.5 / (sigma * sigma);
     std::vector<double> weights(std::size_t(radius) + 1);
     double sum = 0.0;
     for (int i = 0; i <= radius; ++i) {
@@ -182,6 +183,28 @@ std::vector<float> gaussianHalfKernel(unsigned int sigma)
     for (std::size_t i = 0; i < weights.size(); ++i)
         half[i] = float(weights[i] / sum);
     return half;
+}
+
+QSize BlurPlan::reducedSize(QSize frameSize) const
+{
+    int const k = std::max(factor, 1);
+    return QSize(std::max((frameSize.width() + k - 1) / k, 1), std::max((frameSize.height() + k - 1) / k, 1));
+}
+
+BlurPlan blurPlan(unsigned int sigma)
+{
+    sigma = std::min(sigma, kMaxBlurSigma);
+    BlurPlan plan;
+    plan.sigma = double(sigma);
+    if (sigma <= kExactBlurMaxSigma)
+        return plan;
+    int const k = std::min(8, int(sigma / 3));
+    double const s = double(sigma);
+    double const kk = double(k) * double(k);
+    plan.factor = k;
+    // sigma >= 3k, so what is left out is never more than a small part of sigma².
+    plan.sigma = std::sqrt(s * s - (kk - 1.0) / 12.0 - kk / 6.0) / double(k);
+    return plan;
 }
 
 QRect coverRect(QSize frameSize, QSize backgroundSize)
@@ -222,7 +245,7 @@ QImage adjustMask(QImage const& mask, int adjustment)
 }
 
 QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, QRect const& region,
-                             QImage const* backgroundImage, QRect const& backgroundRect)
+                             QImage const* backgroundImage, QRect const& backgroundRect, BackgroundEdge edge)
 {
     QImage const frame = asPremultiplied(frameImage);
     QImage const mask = asGrayscale8(maskImage);
@@ -252,6 +275,19 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
             linearTap((float(y) - params.matteOffsetUV[1] + 0.5f) * params.matteScaleUV[1], mask.height());
         bgY[std::size_t(y)] =
             linearTap((float(y) + 0.5f) * params.bgScaleUV[1] + params.bgOffsetUV[1], bgSize.height());
+    }
+    // Repeated edges: a read that reaches past the first or last texel takes that texel alone.
+    if (edge == BackgroundEdge::Repeated) {
+        auto const clampTaps = [](std::vector<LinearTap>& taps, int side) {
+            for (LinearTap& tap : taps) {
+                if (tap.first < 0)
+                    tap = {0, 0.f};
+                else if (tap.first >= side - 1)
+                    tap = {side - 1, 0.f};
+            }
+        };
+        clampTaps(bgX, bgSize.width());
+        clampTaps(bgY, bgSize.height());
     }
     // A background of the frame's size taken whole is read at its texel centres: texel for texel.
     bool const direct = !background.isNull() && bgSize == frame.size() && bgRect == QRect(QPoint(0, 0), bgSize);
@@ -373,8 +409,10 @@ QImage CpuFilter::blurImage(QImage const& frameImage, QImage const& mask, QRect 
         return {};
     QImage const frame = asPremultiplied(frameImage);
     sigma = std::min(sigma, kMaxBlurSigma);
-    if (m_blurred.size() != frame.size())
-        m_blurred = QImage(frame.size(), QImage::Format_ARGB32_Premultiplied);
+    BlurPlan const plan = blurPlan(sigma);
+    QSize const blurredSize = plan.reducedSize(frame.size());
+    if (m_blurred.size() != blurredSize)
+        m_blurred = QImage(blurredSize, QImage::Format_ARGB32_Premultiplied);
     if (m_blurred.isNull())
         return {};
     cv::Mat const source(frame.height(), frame.width(), CV_8UC4, const_cast<uchar*>(frame.constBits()),
@@ -383,10 +421,20 @@ QImage CpuFilter::blurImage(QImage const& frameImage, QImage const& mask, QRect 
                    std::size_t(m_blurred.bytesPerLine()));
     if (sigma == 0) {
         source.copyTo(target);
-    } else {
+    } else if (plan.factor == 1) {
         cv::GaussianBlur(source, target, cv::Size(0, 0), double(sigma), double(sigma), cv::BORDER_REPLICATE);
+    } else {
+        if (m_reduced.size() != blurredSize)
+            m_reduced = QImage(blurredSize, QImage::Format_ARGB32_Premultiplied);
+        if (m_reduced.isNull())
+            return {};
+        cv::Mat reduced(m_reduced.height(), m_reduced.width(), CV_8UC4, m_reduced.bits(),
+                        std::size_t(m_reduced.bytesPerLine()));
+        cv::resize(source, reduced, reduced.size(), 0.0, 0.0, cv::INTER_AREA);
+        cv::GaussianBlur(reduced, target, cv::Size(0, 0), plan.sigma, plan.sigma, cv::BORDER_REPLICATE);
     }
-    return composeOverBackground(frame, adjustMask(mask, adjustment), region, &m_blurred, m_blurred.rect());
+    return composeOverBackground(frame, adjustMask(mask, adjustment), region, &m_blurred, m_blurred.rect(),
+                                 BackgroundEdge::Repeated);
 }
 
 QImage CpuFilter::removeImage(QImage const& frame, QImage const& mask, QRect const& region, QImage const* background,
