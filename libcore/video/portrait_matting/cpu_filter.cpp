@@ -292,7 +292,11 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
     // A background of the frame's size taken whole is read at its texel centres: texel for texel.
     bool const direct = !background.isNull() && bgSize == frame.size() && bgRect == QRect(QPoint(0, 0), bgSize);
 
+    int const bgWidth = bgSize.width();
     auto const composeRows = [&](cv::Range const& rows) {
+        // The background's two rows of this output row mixed down the column, four channels a texel: each output
+        // pixel then mixes two of them across.
+        std::vector<float> bgRow;
         for (int y = rows.start; y < rows.end; ++y) {
             auto const* const fg = reinterpret_cast<QRgb const*>(frame.constScanLine(y));
             auto* const out = reinterpret_cast<QRgb*>(output.scanLine(y));
@@ -310,6 +314,18 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
                 bgRows[0] ? reinterpret_cast<QRgb const*>(background.constScanLine(by.first)) : nullptr;
             QRgb const* const bgLine1 =
                 bgRows[1] ? reinterpret_cast<QRgb const*>(background.constScanLine(by.first + 1)) : nullptr;
+            if (!direct && (bgLine0 || bgLine1)) {
+                bgRow.resize(std::size_t(bgWidth) * 4);
+                for (int i = 0; i < bgWidth; ++i) {
+                    QRgb const upper = bgLine0 ? bgLine0[i] : 0;
+                    QRgb const lower = bgLine1 ? bgLine1[i] : 0;
+                    float* const mixed = bgRow.data() + std::size_t(i) * 4;
+                    mixed[0] = lerp(float(qBlue(upper)), float(qBlue(lower)), by.weight);
+                    mixed[1] = lerp(float(qGreen(upper)), float(qGreen(lower)), by.weight);
+                    mixed[2] = lerp(float(qRed(upper)), float(qRed(lower)), by.weight);
+                    mixed[3] = lerp(float(qAlpha(upper)), float(qAlpha(lower)), by.weight);
+                }
+            }
             // A row the mask does not reach is the background's.
             if (!mask0 && !mask1 && (direct || background.isNull())) {
                 if (direct)
@@ -338,6 +354,10 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
                         alpha = smoothstep01(alpha);
                 }
 
+                if (alpha >= 1.f) {
+                    out[x] = fg[x];
+                    continue;
+                }
                 float bg[4] = {0.f, 0.f, 0.f, 0.f};
                 if (direct) {
                     QRgb const p = bgLines[x];
@@ -351,33 +371,16 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
                     bg[3] = float(qAlpha(p));
                 } else if (bgLine0 || bgLine1) {
                     LinearTap const bx = bgX[std::size_t(x)];
-                    auto const texel = [&](QRgb const* line, int at, int channel) -> float {
-                        if (!line || at < 0 || at >= bgSize.width())
-                            return 0.f;
-                        QRgb const p = line[at];
-                        switch (channel) {
-                        case 0:
-                            return float(qBlue(p));
-                        case 1:
-                            return float(qGreen(p));
-                        case 2:
-                            return float(qRed(p));
-                        default:
-                            return float(qAlpha(p));
-                        }
-                    };
-                    for (int c = 0; c < 4; ++c) {
-                        float const top = lerp(texel(bgLine0, bx.first, c), texel(bgLine0, bx.first + 1, c), bx.weight);
-                        float const bottom =
-                            lerp(texel(bgLine1, bx.first, c), texel(bgLine1, bx.first + 1, c), bx.weight);
-                        bg[c] = lerp(top, bottom, by.weight);
-                    }
+                    float const none[4] = {0.f, 0.f, 0.f, 0.f};
+                    float const* const left =
+                        bx.first >= 0 && bx.first < bgWidth ? bgRow.data() + std::size_t(bx.first) * 4 : none;
+                    float const* const right = bx.first + 1 >= 0 && bx.first + 1 < bgWidth
+                                                   ? bgRow.data() + std::size_t(bx.first + 1) * 4
+                                                   : none;
+                    for (int c = 0; c < 4; ++c)
+                        bg[c] = lerp(left[c], right[c], bx.weight);
                 } else if (alpha <= 0.f) {
                     out[x] = 0;
-                    continue;
-                }
-                if (alpha >= 1.f) {
-                    out[x] = fg[x];
                     continue;
                 }
                 QRgb const f = fg[x];
