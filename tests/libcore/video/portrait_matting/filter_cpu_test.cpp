@@ -275,7 +275,8 @@ TEST_F(MattingCpuFilter, StrongBlursStayCloseToTheExactGaussian)
         EXPECT_LE(whole.worst, 32);
         QRect const inner = frame.rect().adjusted(48, 48, -48, -48);
         EXPECT_LE(differenceOf(reduced.copy(inner), exact.copy(inner)).worst, 12);
-        test_support::keepPicture(reduced, QStringLiteral("matting_cpu_reduced_blur_%1").arg(c.sigma));
+        test_support::keepPicture(reduced,
+                                  QStringLiteral("matting_cpu_reduced_blur_%1_%2").arg(c.frame.width()).arg(c.sigma));
     }
 }
 
