@@ -5,8 +5,8 @@
 // The person over the background: alpha is the mask stretched over the frame's region (linear filtering, 0
 // outside, so 0 outside the region) sharpened by smoothstep four times, and each output pixel the mix of the
 // background (read the same way, scaled over the output; with REPEAT_BACKGROUND_EDGES its edge pixels repeated
-// outside it instead) and the frame's pixel by it. The background and the frame
-// come as R8G8B8A8 images holding BGRA8 bytes; the output is BGRA8, written without a declared format.
+// outside it instead) and the frame's pixel by it. The background and the frame come as R8G8B8A8 images holding
+// BGRA8 bytes; the output is BGRA8, written without a declared format.
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 
 layout(std430, binding = 0) uniform MixTextureParams
