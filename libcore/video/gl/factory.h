@@ -31,8 +31,8 @@ public:
     video::render::IImageUploader* createUploader() const override;
     // A core::gl::TransitionRenderer on the current context; the program must link the shader resources.
     video::render::ITransitionRenderer* createTransitionRenderer() const override;
-    // A texture sample that owns its texture (GL_RGBA). Without data the texture gets its OpenGL object and
-    // storage from the first painter that binds it.
+    // A texture sample that owns its texture (GL_RGBA), data read as red, green, blue, alpha bytes. Without data
+    // the texture gets its OpenGL object and storage from the first painter that binds it.
     media::IVideoSample* createSample(unsigned int width, unsigned int height, char const* data) const override;
     using IFactory::createSample;
     // A core::gl::TexturePainter drawing into texture, which must be a core::gl::Texture. The program must link

@@ -163,15 +163,16 @@ QSize morphologyRadii(QSize maskSize, int adjustment)
     return QSize(std::max(across, 1), std::max(down, 1));
 }
 
-std::vector<float> gaussianHalfKernel(unsigned int sigma)
+std::vector<float> gaussianHalfKernel(double sigma)
 {
-    sigma = std::min(sigma, kMaxBlurSigma);
-    if (sigma == 0)
+    sigma = std::min(sigma, double(kMaxBlurSigma));
+    if (!(sigma > 0.0))
         return {1.f};
-    // OpenCV's size for an 8-bit picture given no size: cvRound(sigma * 3 * 2 + 1) | 1.
-    int const size = int(std::lround(double(sigma) * 6.0 + 1.0)) | 1;
+    // OpenCV's size for an 8-bit picture given no size: cvRound(sigma * 3 * 2 + 1) | 1. (cvRound takes halves to
+    // even, lround away from zero: the two differ by one there, and the "| 1" makes them the same odd count.)
+    int const size = int(std::lround(sigma * 6.0 + 1.0)) | 1;
     int const radius = size / 2;
-    double const scale = -0.5 / (double(sigma) * double(sigma));
+    double const scale = -0.5 / (sigma * sigma);
     std::vector<double> weights(std::size_t(radius) + 1);
     double sum = 0.0;
     for (int i = 0; i <= radius; ++i) {
@@ -182,6 +183,28 @@ std::vector<float> gaussianHalfKernel(unsigned int sigma)
     for (std::size_t i = 0; i < weights.size(); ++i)
         half[i] = float(weights[i] / sum);
     return half;
+}
+
+QSize BlurPlan::reducedSize(QSize frameSize) const
+{
+    int const k = std::max(factor, 1);
+    return QSize(std::max((frameSize.width() + k - 1) / k, 1), std::max((frameSize.height() + k - 1) / k, 1));
+}
+
+BlurPlan blurPlan(unsigned int sigma)
+{
+    sigma = std::min(sigma, kMaxBlurSigma);
+    BlurPlan plan;
+    plan.sigma = double(sigma);
+    if (sigma <= kExactBlurMaxSigma)
+        return plan;
+    int const k = std::min(8, int(sigma / 3));
+    double const s = double(sigma);
+    double const kk = double(k) * double(k);
+    plan.factor = k;
+    // sigma >= 3k, so what is left out is never more than a small part of sigma².
+    plan.sigma = std::sqrt(s * s - (kk - 1.0) / 12.0 - kk / 6.0) / double(k);
+    return plan;
 }
 
 QRect coverRect(QSize frameSize, QSize backgroundSize)
@@ -222,7 +245,7 @@ QImage adjustMask(QImage const& mask, int adjustment)
 }
 
 QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, QRect const& region,
-                             QImage const* backgroundImage, QRect const& backgroundRect)
+                             QImage const* backgroundImage, QRect const& backgroundRect, BackgroundEdge edge)
 {
     QImage const frame = asPremultiplied(frameImage);
     QImage const mask = asGrayscale8(maskImage);
@@ -253,10 +276,27 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
         bgY[std::size_t(y)] =
             linearTap((float(y) + 0.5f) * params.bgScaleUV[1] + params.bgOffsetUV[1], bgSize.height());
     }
+    // Repeated edges: a read that reaches past the first or last texel takes that texel alone.
+    if (edge == BackgroundEdge::Repeated) {
+        auto const clampTaps = [](std::vector<LinearTap>& taps, int side) {
+            for (LinearTap& tap : taps) {
+                if (tap.first < 0)
+                    tap = {0, 0.f};
+                else if (tap.first >= side - 1)
+                    tap = {side - 1, 0.f};
+            }
+        };
+        clampTaps(bgX, bgSize.width());
+        clampTaps(bgY, bgSize.height());
+    }
     // A background of the frame's size taken whole is read at its texel centres: texel for texel.
     bool const direct = !background.isNull() && bgSize == frame.size() && bgRect == QRect(QPoint(0, 0), bgSize);
 
+    int const bgWidth = bgSize.width();
     auto const composeRows = [&](cv::Range const& rows) {
+        // The background's two rows of this output row mixed down the column, four channels a texel: each output
+        // pixel then mixes two of them across.
+        std::vector<float> bgRow;
         for (int y = rows.start; y < rows.end; ++y) {
             auto const* const fg = reinterpret_cast<QRgb const*>(frame.constScanLine(y));
             auto* const out = reinterpret_cast<QRgb*>(output.scanLine(y));
@@ -274,6 +314,18 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
                 bgRows[0] ? reinterpret_cast<QRgb const*>(background.constScanLine(by.first)) : nullptr;
             QRgb const* const bgLine1 =
                 bgRows[1] ? reinterpret_cast<QRgb const*>(background.constScanLine(by.first + 1)) : nullptr;
+            if (!direct && (bgLine0 || bgLine1)) {
+                bgRow.resize(std::size_t(bgWidth) * 4);
+                for (int i = 0; i < bgWidth; ++i) {
+                    QRgb const upper = bgLine0 ? bgLine0[i] : 0;
+                    QRgb const lower = bgLine1 ? bgLine1[i] : 0;
+                    float* const mixed = bgRow.data() + std::size_t(i) * 4;
+                    mixed[0] = lerp(float(qBlue(upper)), float(qBlue(lower)), by.weight);
+                    mixed[1] = lerp(float(qGreen(upper)), float(qGreen(lower)), by.weight);
+                    mixed[2] = lerp(float(qRed(upper)), float(qRed(lower)), by.weight);
+                    mixed[3] = lerp(float(qAlpha(upper)), float(qAlpha(lower)), by.weight);
+                }
+            }
             // A row the mask does not reach is the background's.
             if (!mask0 && !mask1 && (direct || background.isNull())) {
                 if (direct)
@@ -302,6 +354,10 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
                         alpha = smoothstep01(alpha);
                 }
 
+                if (alpha >= 1.f) {
+                    out[x] = fg[x];
+                    continue;
+                }
                 float bg[4] = {0.f, 0.f, 0.f, 0.f};
                 if (direct) {
                     QRgb const p = bgLines[x];
@@ -315,33 +371,16 @@ QImage composeOverBackground(QImage const& frameImage, QImage const& maskImage, 
                     bg[3] = float(qAlpha(p));
                 } else if (bgLine0 || bgLine1) {
                     LinearTap const bx = bgX[std::size_t(x)];
-                    auto const texel = [&](QRgb const* line, int at, int channel) -> float {
-                        if (!line || at < 0 || at >= bgSize.width())
-                            return 0.f;
-                        QRgb const p = line[at];
-                        switch (channel) {
-                        case 0:
-                            return float(qBlue(p));
-                        case 1:
-                            return float(qGreen(p));
-                        case 2:
-                            return float(qRed(p));
-                        default:
-                            return float(qAlpha(p));
-                        }
-                    };
-                    for (int c = 0; c < 4; ++c) {
-                        float const top = lerp(texel(bgLine0, bx.first, c), texel(bgLine0, bx.first + 1, c), bx.weight);
-                        float const bottom =
-                            lerp(texel(bgLine1, bx.first, c), texel(bgLine1, bx.first + 1, c), bx.weight);
-                        bg[c] = lerp(top, bottom, by.weight);
-                    }
+                    float const none[4] = {0.f, 0.f, 0.f, 0.f};
+                    float const* const left =
+                        bx.first >= 0 && bx.first < bgWidth ? bgRow.data() + std::size_t(bx.first) * 4 : none;
+                    float const* const right = bx.first + 1 >= 0 && bx.first + 1 < bgWidth
+                                                   ? bgRow.data() + std::size_t(bx.first + 1) * 4
+                                                   : none;
+                    for (int c = 0; c < 4; ++c)
+                        bg[c] = lerp(left[c], right[c], bx.weight);
                 } else if (alpha <= 0.f) {
                     out[x] = 0;
-                    continue;
-                }
-                if (alpha >= 1.f) {
-                    out[x] = fg[x];
                     continue;
                 }
                 QRgb const f = fg[x];
@@ -373,8 +412,10 @@ QImage CpuFilter::blurImage(QImage const& frameImage, QImage const& mask, QRect 
         return {};
     QImage const frame = asPremultiplied(frameImage);
     sigma = std::min(sigma, kMaxBlurSigma);
-    if (m_blurred.size() != frame.size())
-        m_blurred = QImage(frame.size(), QImage::Format_ARGB32_Premultiplied);
+    BlurPlan const plan = blurPlan(sigma);
+    QSize const blurredSize = plan.reducedSize(frame.size());
+    if (m_blurred.size() != blurredSize)
+        m_blurred = QImage(blurredSize, QImage::Format_ARGB32_Premultiplied);
     if (m_blurred.isNull())
         return {};
     cv::Mat const source(frame.height(), frame.width(), CV_8UC4, const_cast<uchar*>(frame.constBits()),
@@ -383,10 +424,20 @@ QImage CpuFilter::blurImage(QImage const& frameImage, QImage const& mask, QRect 
                    std::size_t(m_blurred.bytesPerLine()));
     if (sigma == 0) {
         source.copyTo(target);
-    } else {
+    } else if (plan.factor == 1) {
         cv::GaussianBlur(source, target, cv::Size(0, 0), double(sigma), double(sigma), cv::BORDER_REPLICATE);
+    } else {
+        if (m_reduced.size() != blurredSize)
+            m_reduced = QImage(blurredSize, QImage::Format_ARGB32_Premultiplied);
+        if (m_reduced.isNull())
+            return {};
+        cv::Mat reduced(m_reduced.height(), m_reduced.width(), CV_8UC4, m_reduced.bits(),
+                        std::size_t(m_reduced.bytesPerLine()));
+        cv::resize(source, reduced, reduced.size(), 0.0, 0.0, cv::INTER_AREA);
+        cv::GaussianBlur(reduced, target, cv::Size(0, 0), plan.sigma, plan.sigma, cv::BORDER_REPLICATE);
     }
-    return composeOverBackground(frame, adjustMask(mask, adjustment), region, &m_blurred, m_blurred.rect());
+    return composeOverBackground(frame, adjustMask(mask, adjustment), region, &m_blurred, m_blurred.rect(),
+                                 BackgroundEdge::Repeated);
 }
 
 QImage CpuFilter::removeImage(QImage const& frame, QImage const& mask, QRect const& region, QImage const* background,

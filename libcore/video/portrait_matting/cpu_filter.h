@@ -26,10 +26,31 @@ inline constexpr unsigned int kMaxBlurSigma = 100;
 // leaves the mask alone then).
 QSize morphologyRadii(QSize maskSize, int adjustment);
 
-// The weights of a Gaussian of that sigma (pixels; clamped to kMaxBlurSigma) as OpenCV builds them for an 8-bit
-// picture when it is given no kernel size: 2 * round(3 * sigma) + 1 taps, rounded up to an odd count, summing to 1.
-// The first weight is the centre's, weight i that of the pixels i away on either side. Sigma 0 is {1}.
-std::vector<float> gaussianHalfKernel(unsigned int sigma);
+// The weights of a Gaussian of that sigma (pixels; clamped to kMaxBlurSigma, 0 or less is none) as OpenCV builds
+// them for an 8-bit picture when it is given no kernel size: round(6 * sigma + 1) taps, raised to an odd count,
+// summing to 1. The first weight is the centre's, weight i that of the pixels i away on either side. No blur is {1}.
+std::vector<float> gaussianHalfKernel(double sigma);
+
+// Blurs up to this sigma are made at the frame's own size, exactly.
+inline constexpr unsigned int kExactBlurMaxSigma = 6;
+
+// How the background blur of a sigma (clamped to kMaxBlurSigma) is made: a strong Gaussian at full size costs far
+// more than a frame's time, so above kExactBlurMaxSigma the frame is area-averaged down by an integer factor
+// (min(8, sigma / 3), so that at least 3 reduced pixels make one sigma), blurred there, and read back up with
+// linear filtering (edges repeated) where the person is composed over it. The reduced sigma leaves out what the
+// area averaging and the linear filtering blur by themselves (variances (k² - 1) / 12 and k² / 6 of a full-size
+// pixel), so that the whole stays a blur of the sigma asked for.
+struct BlurPlan
+{
+    // 1: at the frame's size.
+    int factor = 1;
+    // The sigma of the blur at the reduced size (the sigma itself for factor 1).
+    double sigma = 0.0;
+
+    // The reduced picture of a frame of that size: each side divided by the factor, rounded up (so at least 1).
+    QSize reducedSize(QSize frameSize) const;
+};
+BlurPlan blurPlan(unsigned int sigma);
 
 // The largest rectangle of the frame's proportions inside the background, centred: where a background is taken from
 // for a frame it covers. The whole background for an empty frame size.
@@ -58,15 +79,25 @@ MixTextureParams mixTextureParams(QRect const& region, QSize outputSize, QSize b
 // for adjustment 0.
 QImage adjustMask(QImage const& mask, int adjustment);
 
+// How the background is read outside its picture.
+enum class BackgroundEdge
+{
+    // As transparency (a background picture of the user's).
+    Transparent,
+    // As its nearest pixel (a reduced blurred frame, whose edge pixels a full-size read reaches past).
+    Repeated,
+};
+
 // The person over the background: per output pixel the mask (read with linear filtering, 0 outside it, so 0 outside
 // the region) passed four times through smoothstep(0, 1, .), and the frame's pixel mixed over the background's
-// (also read with linear filtering and 0 outside) by it. All three pictures premultiplied ARGB32 (or opaque RGB32);
-// no background is full transparency. The result is premultiplied ARGB32 of the frame's size.
+// (also read with linear filtering, outside it as edge says) by it. All three pictures premultiplied ARGB32 (or
+// opaque RGB32); no background is full transparency. The result is premultiplied ARGB32 of the frame's size.
 QImage composeOverBackground(QImage const& frame, QImage const& mask, QRect const& region, QImage const* background,
-                             QRect const& backgroundRect);
+                             QRect const& backgroundRect, BackgroundEdge edge = BackgroundEdge::Transparent);
 
 // The filter for frames in main memory (image samples, or whatever the context's factory shows as an image). The
-// blur is OpenCV's Gaussian with clamped edges; the result is a new image sample.
+// blur is OpenCV's Gaussian with clamped edges, above kExactBlurMaxSigma on the frame reduced by OpenCV's area
+// interpolation as blurPlan says; the result is a new image sample.
 //
 // Threads: one caller at a time (see IFilter); OpenCV spreads the blur and the composition over its own workers.
 class CpuFilter : public IFilter
@@ -97,8 +128,10 @@ public:
                        int adjustment);
 
 private:
-    // The blurred frame, kept for the next call of the same size.
+    // The blurred frame (reduced as the plan says), kept for the next call of the same size; and the reduced frame
+    // it is blurred from.
     QImage m_blurred;
+    QImage m_reduced;
 };
 
 } // namespace core::video::portrait_matting

@@ -4,8 +4,9 @@
 
 // The person over the background: alpha is the mask stretched over the frame's region (linear filtering, 0
 // outside, so 0 outside the region) sharpened by smoothstep four times, and each output pixel the mix of the
-// background (read the same way, scaled over the output) and the frame's pixel by it. The background and the frame
-// come as R8G8B8A8 images holding BGRA8 bytes; the output is BGRA8, written without a declared format.
+// background (read the same way, scaled over the output; with REPEAT_BACKGROUND_EDGES its edge pixels repeated
+// outside it instead) and the frame's pixel by it. The background and the frame come as R8G8B8A8 images holding
+// BGRA8 bytes; the output is BGRA8, written without a declared format.
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 
 layout(std430, binding = 0) uniform MixTextureParams
@@ -49,7 +50,11 @@ float maskAt(ivec2 at, ivec2 size)
 
 vec4 backgroundAt(ivec2 at, ivec2 size)
 {
+#ifdef REPEAT_BACKGROUND_EDGES
+    return imageLoad(background, clamp(at, ivec2(0), size - ivec2(1)));
+#else
     return inside(at, size) ? imageLoad(background, at) : vec4(0.0);
+#endif
 }
 
 void main()

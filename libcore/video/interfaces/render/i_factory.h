@@ -53,7 +53,9 @@ public:
     virtual IImageUploader* createUploader() const { return nullptr; }
     virtual ITransitionRenderer* createTransitionRenderer() const { return nullptr; }
     // A sample with 32-bit pixels; with data it starts with those pixels (width x height x 4 bytes, rows tightly
-    // packed), otherwise its content is undefined.
+    // packed), otherwise its content is undefined. The bytes are in the back-end's own order: red, green, blue,
+    // alpha on OpenGL (its textures' order; QImage::Format_RGBA8888), blue, green, red, alpha elsewhere (ARGB32 in
+    // memory). Every caller with pixels converts to it; the OpenGL downloaders give blue first all the same.
     virtual media::IVideoSample* createSample(unsigned int width, unsigned int height, char const* data) const = 0;
     // The image's pixels are taken as they are, so they must be 32-bit with tightly packed rows; anything else
     // throws std::invalid_argument.

@@ -3,6 +3,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/texture_sample.h"
 #include "libcore/video/metal/command_queue.h"
+#include "libcore/video/metal/interpolation/inter_area_downscaler.h"
 #include "libcore/video/metal/library.h"
 #include "libcore/video/metal/render_engine.h"
 #include "libcore/video/metal/texture.h"
@@ -79,6 +80,8 @@ struct MetalFilter::Impl
     std::shared_ptr<ComputePipeline> horizontalErosion;
     std::shared_ptr<ComputePipeline> verticalErosion;
     std::shared_ptr<ComputePipeline> applyAlphaMask;
+    std::shared_ptr<ComputePipeline> applyAlphaMaskRepeatedEdges;
+    std::shared_ptr<ComputePipeline> downscale;
     std::shared_ptr<ComputePipeline> blurHorizontal;
     std::shared_ptr<ComputePipeline> blurVertical;
 
@@ -92,6 +95,10 @@ struct MetalFilter::Impl
     // R8G8B8A8 images of the same bytes first, through device-side buffers.
     std::shared_ptr<Buffer> frameStaging;
     std::shared_ptr<Image> frameCopy;
+    // A strong blur's frame area-averaged down (BGRA8, as the downscaler writes it), and its readable copy.
+    std::shared_ptr<Image> reduced;
+    std::shared_ptr<Buffer> reducedStaging;
+    std::shared_ptr<Image> reducedCopy;
     std::shared_ptr<Image> blurPass;
     std::shared_ptr<Image> blurred;
     std::shared_ptr<Image> morphology[2];
@@ -134,12 +141,12 @@ struct MetalFilter::Impl
         return buffer;
     }
 
-    void ensureKernel(unsigned int sigma)
+    void ensureKernel(double sigma)
     {
-        double const wanted = double(std::min(sigma, kMaxBlurSigma));
+        double const wanted = std::min(sigma, double(kMaxBlurSigma));
         if (kernel && std::abs(kernelSigma - wanted) < 0.001)
             return;
-        std::vector<float> const half = gaussianHalfKernel(unsigned(wanted));
+        std::vector<float> const half = gaussianHalfKernel(wanted);
         auto made = std::make_unique<GaussianKernel>();
         int const count = std::min(int(half.size()), kMaxHalfTaps);
         made->radius = count - 1;
@@ -299,12 +306,13 @@ struct MetalFilter::Impl
     }
 
     std::shared_ptr<media::IVideoSample> finish(Call& call, QRect const& region,
-                                                std::shared_ptr<Image> const& background, QRect const& backgroundRect)
+                                                std::shared_ptr<Image> const& background, QRect const& backgroundRect,
+                                                BackgroundEdge edge)
     {
         MixTextureParams const params =
             mixTextureParams(region, call.outputImage->size(), background->size(), backgroundRect);
         ComputeEncoder encoder = call.commands->beginCompute();
-        encoder.setPipeline(applyAlphaMask);
+        encoder.setPipeline(edge == BackgroundEdge::Repeated ? applyAlphaMaskRepeatedEdges : applyAlphaMask);
         encoder.setBytes(0, &params, sizeof(params));
         encoder.setTexture(0, background);
         encoder.setTexture(1, call.mask);
@@ -326,9 +334,14 @@ MetalFilter::MetalFilter(render::IEngine* engine) : d(std::make_unique<Impl>())
     metal::Library* const library = metalEngine->library();
     d->valid = true;
     std::pair<std::shared_ptr<ComputePipeline>*, char const*> const pipelines[] = {
-        {&d->horizontalDilation, "horizontalDilation"}, {&d->verticalDilation, "verticalDilation"},
-        {&d->horizontalErosion, "horizontalErosion"},   {&d->verticalErosion, "verticalErosion"},
-        {&d->applyAlphaMask, "applyAlphaMask"},         {&d->blurHorizontal, "mattingGaussianHorizontal"},
+        {&d->horizontalDilation, "horizontalDilation"},
+        {&d->verticalDilation, "verticalDilation"},
+        {&d->horizontalErosion, "horizontalErosion"},
+        {&d->verticalErosion, "verticalErosion"},
+        {&d->applyAlphaMask, "applyAlphaMask"},
+        {&d->applyAlphaMaskRepeatedEdges, "applyAlphaMaskRepeatedEdges"},
+        {&d->downscale, "interAreaDownscale"},
+        {&d->blurHorizontal, "mattingGaussianHorizontal"},
         {&d->blurVertical, "mattingGaussianVertical"},
     };
     for (auto const& [pipeline, name] : pipelines) {
@@ -356,21 +369,38 @@ std::shared_ptr<media::IVideoSample> MetalFilter::blurBG(std::shared_ptr<media::
 {
     if (!d->valid)
         return {};
-    d->ensureKernel(sigma);
+    BlurPlan const plan = blurPlan(std::min(sigma, kMaxBlurSigma));
+    d->ensureKernel(plan.sigma);
     Impl::Call call;
     if (!d->begin(call, frame, matte, region, adjustment, context))
         return {};
-    QSize const size = call.frame->size();
+    QSize const size = plan.reducedSize(call.frame->size());
     QString why;
     if (!d->ensureImage(d->blurPass, size, PixelFormat::RGBA8, &why) ||
-        !d->ensureImage(d->blurred, size, PixelFormat::RGBA8, &why)) {
+        !d->ensureImage(d->blurred, size, PixelFormat::RGBA8, &why) ||
+        (plan.factor > 1 && !d->ensureImage(d->reduced, size, PixelFormat::BGRA8, &why))) {
         logError(QStringLiteral("The matting filter cannot allocate its blurred frame: ") + why);
         return {};
+    }
+    std::shared_ptr<Image> source = call.frameCopy;
+    if (plan.factor > 1) {
+        // The area average, as the main-memory filter's OpenCV resize makes it, into BGRA8 bytes again.
+        metal::DownscaleParams const params = metal::downscaleParams(QRect(QPoint(0, 0), call.frameCopy->size()), size);
+        ComputeEncoder encoder = call.commands->beginCompute();
+        encoder.setPipeline(d->downscale);
+        encoder.setBytes(0, &params, sizeof(params));
+        encoder.setTexture(0, call.frameCopy);
+        encoder.setTexture(1, d->reduced);
+        dispatchOver(encoder, size);
+        encoder.end();
+        source = d->readableCopy(d->reduced, d->reducedStaging, d->reducedCopy, *call.commands);
+        if (!source)
+            return {};
     }
     ComputeEncoder encoder = call.commands->beginCompute();
     encoder.setPipeline(d->blurHorizontal);
     encoder.setBytes(0, d->kernel.get(), sizeof(GaussianKernel));
-    encoder.setTexture(0, call.frameCopy);
+    encoder.setTexture(0, source);
     encoder.setTexture(1, d->blurPass);
     dispatchOver(encoder, size);
     encoder.setPipeline(d->blurVertical);
@@ -379,7 +409,7 @@ std::shared_ptr<media::IVideoSample> MetalFilter::blurBG(std::shared_ptr<media::
     encoder.setTexture(1, d->blurred);
     dispatchOver(encoder, size);
     encoder.end();
-    return d->finish(call, region, d->blurred, QRect(QPoint(0, 0), size));
+    return d->finish(call, region, d->blurred, QRect(QPoint(0, 0), size), BackgroundEdge::Repeated);
 }
 
 std::shared_ptr<media::IVideoSample> MetalFilter::removeBG(std::shared_ptr<media::IVideoSample> const& frame,
@@ -396,12 +426,13 @@ std::shared_ptr<media::IVideoSample> MetalFilter::removeBG(std::shared_ptr<media
             d->readableCopy(picture, d->backgroundStaging, d->backgroundCopy, *call.commands);
         if (!copy)
             return {};
-        return d->finish(call, region, copy, coverRect(call.frame->size(), background->size()));
+        return d->finish(call, region, copy, coverRect(call.frame->size(), background->size()),
+                         BackgroundEdge::Transparent);
     }
     std::shared_ptr<Image> const none = d->transparentBackground(call.frame->size(), *call.commands);
     if (!none)
         return {};
-    return d->finish(call, region, none, QRect(QPoint(0, 0), none->size()));
+    return d->finish(call, region, none, QRect(QPoint(0, 0), none->size()), BackgroundEdge::Transparent);
 }
 
 } // namespace core::video::portrait_matting::mac

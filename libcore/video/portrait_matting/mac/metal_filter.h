@@ -15,14 +15,16 @@ namespace core::video::portrait_matting::mac {
 // committed before it. The frame is a texture sample of the back-end; the matte a MetalMatte (its R8 image is
 // read) or any other matte, whose mask in main memory is copied to the device. The result is a new texture from
 // the context's factory in a texture sample that owns it. It gives the main-memory filter's pictures (CpuFilter)
-// within a level or two: the same sampling, morphology and composition, and the same Gaussian weights in two passes
-// whose intermediate is kept in 8 bits.
+// within a level or two: the same sampling, morphology and composition, the same plan for strong blurs (the frame
+// area-averaged down by the back-end's downscale kernel, blurred there, read back up with its edges repeated; see
+// blurPlan), and the same Gaussian weights in two passes whose intermediate is kept in 8 bits.
 //
 // Threads: see IFilter.
 class MetalFilter : public IFilter
 {
 public:
-    // Builds the pipelines of the mask's four passes, the composition and the blur's two; one the device refuses logs
+    // Builds the pipelines of the mask's four passes, the composition (two edge modes), the downscale and the blur's
+    // two; one the device refuses logs
     // "Failed creating a <name> compute kernel" with the reason, and leaves the filter invalid. engine is the
     // back-end's core::video::metal::RenderEngine; any other leaves it invalid.
     explicit MetalFilter(render::IEngine* engine);
@@ -44,8 +46,8 @@ public:
                                                   std::shared_ptr<media::IVideoSample> const& background,
                                                   int adjustment, render::IContext* context) override;
 
-    // How many blur kernels the filter has made: one more whenever the sigma differs from the kernel's by 0.001 or
-    // more.
+    // How many blur kernels the filter has made: one more whenever the blur's sigma (the reduced one for a strong
+    // blur) differs from the kernel's by 0.001 or more.
     int blurKernelsMade() const;
 
 private:

@@ -1,7 +1,7 @@
 // The matting filters' shared arithmetic (mask radii, composition parameters, the background's cover rectangle, the
-// blur's weights) and the filter for frames in main memory: the person sharp over the blurred frame, the background
-// outside the matte's region, the cover-scaled background or transparency, the mask grown and shrunk, and frames
-// whose size changes.
+// blur's weights and its plan at reduced size) and the filter for frames in main memory: the person sharp over the
+// blurred frame, strong blurs made small and still close to the full Gaussian, the background outside the matte's
+// region, the cover-scaled background or transparency, the mask grown and shrunk, and frames whose size changes.
 
 #include "libcore/media/image_sample.h"
 #include "libcore/media/texture_sample.h"
@@ -13,6 +13,8 @@
 #include "tests/support/test_main.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <memory>
@@ -103,6 +105,62 @@ TEST(MattingFilterArithmetic, TheBlurKernelIsOpenCvsAndStopsAtTheStrongestBlur)
     }
     std::vector<float> const ten = gaussianHalfKernel(10);
     EXPECT_NEAR(ten[10] / ten[0], std::exp(-0.5), 1e-5) << "one sigma out";
+
+    // The reduced blurs' fractional sigmas: OpenCV's round(6 sigma + 1) made odd (4.25: 26.5, a half either way).
+    struct Fraction
+    {
+        double sigma;
+        std::size_t weights;
+    };
+    for (Fraction const c : {Fraction{4.5, 15}, Fraction{3.4, 11}, Fraction{4.58, 15}, Fraction{12.49, 39},
+                             Fraction{4.25, 14}, Fraction{0.2, 2}, Fraction{0.0, 1}, Fraction{-1.0, 1}}) {
+        SCOPED_TRACE(c.sigma);
+        EXPECT_EQ(gaussianHalfKernel(c.sigma).size(), c.weights);
+    }
+}
+
+TEST(MattingFilterArithmetic, StrongBlursAreMadeAtReducedSize)
+{
+    struct Case
+    {
+        unsigned int sigma;
+        int factor;
+        double reducedSigma;
+    };
+    // Reduced sigma: sqrt(sigma² - (k² - 1) / 12 - k² / 6) / k.
+    Case const cases[] = {
+        {0, 1, 0.0},
+        {1, 1, 1.0},
+        {6, 1, 6.0}, // the strongest exact blur
+        {7, 2, std::sqrt(49.0 - 0.25 - 4.0 / 6.0) / 2.0},
+        {10, 3, std::sqrt(100.0 - 8.0 / 12.0 - 1.5) / 3.0},
+        {37, 8, std::sqrt(1369.0 - 63.0 / 12.0 - 64.0 / 6.0) / 8.0},
+        {100, 8, std::sqrt(10000.0 - 63.0 / 12.0 - 64.0 / 6.0) / 8.0},
+        {unsigned(-37), 8, std::sqrt(10000.0 - 63.0 / 12.0 - 64.0 / 6.0) / 8.0}, // a stored negative power
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.sigma);
+        BlurPlan const plan = blurPlan(c.sigma);
+        EXPECT_EQ(plan.factor, c.factor);
+        EXPECT_NEAR(plan.sigma, c.reducedSigma, 1e-9);
+    }
+    struct Size
+    {
+        QSize frame;
+        int factor;
+        QSize reduced;
+    };
+    // Sides rounded up, never below one pixel.
+    Size const sizes[] = {{QSize(1280, 720), 8, QSize(160, 90)},
+                          {QSize(1366, 767), 8, QSize(171, 96)},
+                          {QSize(5, 3), 8, QSize(1, 1)},
+                          {QSize(203, 117), 1, QSize(203, 117)}};
+    for (Size const& c : sizes) {
+        SCOPED_TRACE(testing::Message() << c.frame.width() << "x" << c.frame.height() << " by " << c.factor);
+        BlurPlan plan;
+        plan.factor = c.factor;
+        EXPECT_EQ(plan.reducedSize(c.frame), c.reduced);
+    }
 }
 
 // The filter on pictures.
@@ -127,6 +185,99 @@ TEST_F(MattingCpuFilter, TheBlurRepeatsTheEdges)
     EXPECT_TRUE(agree(m_filter.blurImage(frame, filledMask(QSize(16, 9), 0), frame.rect(), 0, 0), frame, 0));
     QImage const soft = m_filter.blurImage(frame, filledMask(QSize(16, 9), 0), frame.rect(), 4, 0);
     EXPECT_FALSE(agree(soft, frame, 20)) << "the stripes are softened";
+}
+
+// Detail at several scales, so that a blur too weak, too strong, shifted or blocky shows.
+QImage texturedFrame(QSize size)
+{
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* const line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            int const red = ((x / 5 + y / 5) % 2) ? 240 : 10;
+            int const green = ((x / 23 + y / 17) % 2) ? 250 : 0;
+            int const blue = ((x / 97) % 2 == (y / 61) % 2) ? 230 : 20;
+            line[x] = qRgb(red, green, blue);
+        }
+    }
+    return frame;
+}
+
+QImage exactGaussian(QImage const& frame, double sigma)
+{
+    QImage blurred(frame.size(), QImage::Format_ARGB32_Premultiplied);
+    cv::Mat const source(frame.height(), frame.width(), CV_8UC4, const_cast<uchar*>(frame.constBits()),
+                         std::size_t(frame.bytesPerLine()));
+    cv::Mat target(blurred.height(), blurred.width(), CV_8UC4, blurred.bits(), std::size_t(blurred.bytesPerLine()));
+    if (sigma > 0)
+        cv::GaussianBlur(source, target, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
+    else
+        source.copyTo(target);
+    return blurred;
+}
+
+struct Difference
+{
+    double mean = 0.0;
+    int worst = 0;
+};
+
+Difference differenceOf(QImage const& a, QImage const& b)
+{
+    Difference d;
+    long long total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            QRgb const p = a.pixel(x, y);
+            QRgb const q = b.pixel(x, y);
+            for (int const c : {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) {
+                total += c;
+                d.worst = std::max(d.worst, c);
+            }
+        }
+    d.mean = double(total) / (4.0 * double(a.width()) * double(a.height()));
+    return d;
+}
+
+// The blurs up to the strongest exact one are OpenCV's Gaussian of the frame, byte for byte.
+TEST_F(MattingCpuFilter, WeakBlursAreTheExactGaussian)
+{
+    QImage const frame = texturedFrame(QSize(203, 117));
+    for (unsigned int sigma = 0; sigma <= kExactBlurMaxSigma; ++sigma) {
+        SCOPED_TRACE(sigma);
+        QImage const background = m_filter.blurImage(frame, filledMask(QSize(16, 9), 0), frame.rect(), sigma, 0);
+        EXPECT_TRUE(agree(background, exactGaussian(frame, sigma), 0));
+    }
+}
+
+// A strong blur made at reduced size stays close to the Gaussian of the whole frame: at most 2 levels apart on
+// average and 12 at any pixel more than 48 from the edges. Nearer the edges the two repeat different pixels outside
+// the frame (the exact blur the last row, the reduced one the mean of the last rows it averaged), which on this
+// picture's single-pixel-fine checks stays within 32 levels.
+TEST_F(MattingCpuFilter, StrongBlursStayCloseToTheExactGaussian)
+{
+    struct Case
+    {
+        QSize frame;
+        unsigned int sigma;
+    };
+    // Sides the factor divides and sides it does not.
+    Case const cases[] = {{QSize(320, 180), 7},   {QSize(320, 180), 10}, {QSize(320, 180), 37},
+                          {QSize(320, 180), 100}, {QSize(203, 117), 13}, {QSize(203, 117), 37}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width() << "x" << c.frame.height() << " sigma " << c.sigma);
+        QImage const frame = texturedFrame(c.frame);
+        QImage const reduced = m_filter.blurImage(frame, filledMask(QSize(16, 9), 0), frame.rect(), c.sigma, 0);
+        QImage const exact = exactGaussian(frame, double(c.sigma));
+        Difference const whole = differenceOf(reduced, exact);
+        EXPECT_LE(whole.mean, 2.0);
+        EXPECT_LE(whole.worst, 32);
+        QRect const inner = frame.rect().adjusted(48, 48, -48, -48);
+        EXPECT_LE(differenceOf(reduced.copy(inner), exact.copy(inner)).worst, 12);
+        test_support::keepPicture(reduced,
+                                  QStringLiteral("matting_cpu_reduced_blur_%1_%2").arg(c.frame.width()).arg(c.sigma));
+    }
 }
 
 // The person sharp, the rest blurred; with the mask full the frame itself.

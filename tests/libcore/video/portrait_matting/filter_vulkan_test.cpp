@@ -122,6 +122,9 @@ TEST_F(MattingVulkanFilter, TheBlurGivesTheSoftwarePicture)
         {"blur_region", QSize(160, 240), QSize(56, 56), QRect(QPoint(10, 20), QPoint(109, 219)), 12, -6, true},
         {"blur_none", QSize(64, 48), QSize(128, 72), QRect(0, 0, 64, 48), 0, 3, false},
         {"blur_strongest", QSize(80, 60), QSize(56, 56), QRect(0, 0, 80, 60), 1000, 25, true},
+        // Reduced by 8 to sides the factor does not divide, and by 2 at the weakest reduced blur.
+        {"blur_reduced", QSize(203, 117), QSize(128, 72), QRect(0, 0, 203, 117), 37, -4, true},
+        {"blur_reduced_least", QSize(96, 64), QSize(56, 56), QRect(0, 0, 96, 64), 7, 0, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
