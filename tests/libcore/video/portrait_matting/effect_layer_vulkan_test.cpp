@@ -1,16 +1,19 @@
 // The matting effect on the Vulkan back-end (lavapipe with the validation layer). A layer whose effect is ready but
 // makes nothing of its frame (no filter for the context, no matte for the frame) must show its own picture, as it
-// does without the effect, not leave its place empty. The one-shot background removal holds the shared engine
-// while it lives, and moves the picture into a texture, through its effect and back.
+// does without the effect, not leave its place empty; with the real engine and filters it shows the person sharp
+// over its blurred ground. The one-shot background removal holds the shared engine while it lives, and moves the
+// picture into a texture, through its effect and back.
 
 #include "libcore/media/i_video_sample.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/video/layer/layer.h"
 #include "libcore/video/portrait_matting/effect.h"
+#include "libcore/video/portrait_matting/engines/mac/mps/mps.h"
 #include "libcore/video/portrait_matting/remove_background_effect.h"
 #include "libcore/video/portrait_matting/shared_engine_provider.h"
 #include "tests/libcore/video/layer/layer_draw_support.h"
 #include "tests/libcore/video/layer/vulkan_layer_support.h"
+#include "tests/libcore/video/portrait_matting/engine_fixture.h"
 #include "tests/libcore/video/portrait_matting/provision_support.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
@@ -37,8 +40,8 @@ QSize const layerFrameSize(160, 90);
 class MattingCore : public vulkan_layer_support::VulkanCore
 {
 public:
-    MattingCore(core::video::render::IContext* context, IEngineProvider* provider)
-        : VulkanCore(context, layerFrameSize), m_provider(provider)
+    MattingCore(core::video::render::IContext* context, IEngineProvider* provider, QSize size = layerFrameSize)
+        : VulkanCore(context, size), m_provider(provider)
     {}
     IEngineProvider* portraitMattingEngineProvider() const override { return m_provider; }
 
@@ -240,6 +243,63 @@ TEST(MattingRemoveBackgroundVulkan, ThePictureGoesThroughATextureAndTheEffectAnd
             EXPECT_EQ(largestDifference(result, c.expected), 0);
         }
         filter.reset();
+    }
+    vulkan.release();
+}
+
+} // namespace effect_layer_vulkan_test
+
+namespace effect_layer_vulkan_test {
+
+// The real engine (the threshold network: the person is where red passes one half) and the real filters: a layer
+// of a red figure over a ground of fine stripes, its background blurred, shows the figure as drawn and the stripes
+// smoothed away.
+TEST(MattingLayerVulkan, TheRealEngineAndFilterBlurTheGroundAndKeepTheFigure)
+{
+    ASSERT_NO_FATAL_FAILURE(matting_engine_fixture::installWeights(QStringLiteral("threshold")));
+    vulkan_layer_support::VulkanEngine vulkan;
+    ASSERT_NO_FATAL_FAILURE(vulkan.create());
+    core::settings::globalSettings()->video()->enableSourceNativeSize(false);
+    test_support::TempFolder folder;
+    SharedEngineProvider provider;
+    QSize const size(320, 180);
+    {
+        MattingCore core(vulkan.context.get(), &provider, size);
+        auto const drawn = [&](Layer& layer) {
+            auto const target = vulkan.frame(size, targetGrey);
+            EXPECT_TRUE(target);
+            EXPECT_TRUE(layer.draw(nullptr, target, QRectF(QPointF(0, 0), QSizeF(size)), vulkan.context.get()));
+            return vulkan.read(target).convertToFormat(QImage::Format_ARGB32);
+        };
+        QImage const picture = matting_engine_fixture::redFigure(size);
+        Layer matted(&core, false);
+        ASSERT_NO_FATAL_FAILURE(layer_draw_support::showPicture(matted, picture, folder));
+        auto* const effect = matted.portraitMattingEffect();
+        effect->setMode(IEffect::Blur);
+        effect->setBlurPower(10);
+        effect->setEnabled(true);
+        ASSERT_TRUE(provider.isWaitingEngine());
+        auto const engine = std::make_shared<mac::MPS>(vulkan.context.get(), mac::MPS::Model::Large);
+        ASSERT_TRUE(engine->isValid()) << engine->failureText().toStdString();
+        provider.share(engine, {EngineType::Auto, ModelType::Auto}, Error::NoError);
+        provision_support::deliverQueuedCalls();
+        ASSERT_TRUE(effect->isReady());
+        QImage image;
+        for (int frame = 0; frame < 3; ++frame)
+            image = drawn(matted);
+        test_support::keepPicture(image, QStringLiteral("matting_layer_vulkan_blurred"));
+        ASSERT_EQ(image.size(), size);
+        QPoint const insideFigure(int(size.width() * 0.3), int(size.height() * 0.35));
+        EXPECT_EQ(qRed(image.pixel(insideFigure)), 220) << "the figure as drawn";
+        EXPECT_EQ(qGreen(image.pixel(insideFigure)), qGreen(picture.pixel(insideFigure)));
+        // Across a step of the ground's green (253 to 4 between these two columns) the blur leaves a small one.
+        QPoint const beforeStep(219, 150);
+        QPoint const afterStep(220, 150);
+        ASSERT_GT(std::abs(qGreen(picture.pixel(beforeStep)) - qGreen(picture.pixel(afterStep))), 200);
+        EXPECT_LT(std::abs(qGreen(image.pixel(beforeStep)) - qGreen(image.pixel(afterStep))), 40)
+            << "the ground is blurred";
+        EXPECT_EQ(qAlpha(image.pixel(afterStep)), 255) << "the layer's place was left empty";
+        effect->setEnabled(false);
     }
     vulkan.release();
 }

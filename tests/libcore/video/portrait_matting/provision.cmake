@@ -22,11 +22,12 @@ vz_add_test(video_portrait_matting_core_test TIMEOUT 120
         vz_box_collection vz_sample_sender vz_settings vz_render vz_gl vz_gl_engine vz_media vz_misc vz_log vz_pdf
         vz_test_support Qt5::Test)
 # A layer on the Vulkan back-end (lavapipe with the validation layer) whose ready effect makes nothing of a frame:
-# it shows its own picture.
+# it shows its own picture; with the real engine (the threshold network's weights) and filters, the figure sharp
+# over its blurred ground.
 vz_add_test(video_portrait_matting_layer_vulkan_test TIMEOUT 120
-    SOURCES effect_layer_vulkan_test.cpp provision_support.h
+    SOURCES effect_layer_vulkan_test.cpp provision_support.h engine_fixture.h
         ${PROJECT_SOURCE_DIR}/tests/libcore/video/layer/vulkan_layer_support.h
         ${PROJECT_SOURCE_DIR}/tests/libcore/video/layer/layer_draw_support.h
     ENV VZ_VULKAN_VALIDATION=1
     LIBS vz_layer vz_portrait_matting vz_settings vz_source vz_render vz_media vz_metal vz_platform_metal
-         vz_resources_vulkan_shaders vz_log vz_test_support Qt5::Gui)
+         vz_resources_vulkan_shaders vz_matting_weights_key vz_log vz_test_support Qt5::Gui)
