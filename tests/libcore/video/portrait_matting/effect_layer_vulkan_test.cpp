@@ -15,6 +15,7 @@
 #include "tests/libcore/video/layer/vulkan_layer_support.h"
 #include "tests/libcore/video/portrait_matting/engine_fixture.h"
 #include "tests/libcore/video/portrait_matting/provision_support.h"
+#include "tests/support/frame_compare.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 
@@ -22,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -60,20 +60,6 @@ QImage gradedPicture()
     return picture;
 }
 
-int largestDifference(QImage const& a, QImage const& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            QRgb const p = a.pixel(x, y);
-            QRgb const q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
-}
-
 TEST(MattingLayerVulkan, AReadyEffectThatMakesNothingLeavesTheLayersOwnPicture)
 {
     vulkan_layer_support::VulkanEngine vulkan;
@@ -108,7 +94,7 @@ TEST(MattingLayerVulkan, AReadyEffectThatMakesNothingLeavesTheLayersOwnPicture)
         test_support::keepPicture(image, QStringLiteral("matting_ready_without_result"));
         ASSERT_EQ(image.size(), reference.size());
         EXPECT_NE(image.pixel(80, 45), QColor(targetGrey).rgb()) << "the layer's place was left empty";
-        EXPECT_LE(largestDifference(image, reference), 2);
+        EXPECT_LE(test_support::largestChannelDifference(image, reference), 2);
         matted.portraitMattingEffect()->setEnabled(false);
     }
     vulkan.release();
@@ -240,7 +226,7 @@ TEST(MattingRemoveBackgroundVulkan, ThePictureGoesThroughATextureAndTheEffectAnd
             ASSERT_EQ(image.size(), original.size());
             QImage const result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             test_support::keepPicture(result, QStringLiteral("remove_background_vulkan_%1").arg(c.ownFrame));
-            EXPECT_EQ(largestDifference(result, c.expected), 0);
+            EXPECT_EQ(test_support::largestChannelDifference(result, c.expected), 0);
         }
         filter.reset();
     }
