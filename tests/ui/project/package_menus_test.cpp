@@ -38,6 +38,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/window_header.h"
 #include "ui/tools/presets/video_preset_header.h"
+#include "ui/video/box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,9 +52,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -99,9 +103,16 @@ QString packagePath()
     return work() + QStringLiteral("/out/show.vzpro");
 }
 
+// The movie's scene, exported through its header in the scenes panel.
 QString presetPath()
 {
     return work() + QStringLiteral("/out/movie.vzbox");
+}
+
+// The pictures' scene, exported through its tile in the scene strip.
+QString tilePresetPath()
+{
+    return work() + QStringLiteral("/out/pictures.vzbox");
 }
 
 QString findStore(QString const& dataHome)
@@ -160,10 +171,22 @@ template <class Dialog> Dialog* shownDialog()
     return nullptr;
 }
 
+// The dialog once it has come in: the window's presenter gives it the focus when its fade-in has ended.
+template <class Dialog> Dialog* settledDialog()
+{
+    Dialog* const dialog = shownDialog<Dialog>();
+    QWidget* const focus = dialog ? dialog->window()->focusWidget() : nullptr;
+    return focus && (focus == dialog || dialog->isAncestorOf(focus)) ? dialog : nullptr;
+}
+
+// The file dialog open now, among the windows: Qt's own, a window of its own without a parent.
 QFileDialog* shownFileDialog()
 {
-    auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    return dialog && dialog->isVisible() ? dialog : nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* const dialog = qobject_cast<QFileDialog*>(widget))
+            if (dialog->isVisible())
+                return dialog;
+    return nullptr;
 }
 
 ui::controls::FlatButton* buttonWithText(QWidget& dialog, QString const& text)
@@ -185,6 +208,23 @@ QWidget* sceneHeader(QString const& name)
     return nullptr;
 }
 
+// The tile of the slot in the scene strip.
+ui::video::Box* tile(int slot)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* const box = qobject_cast<ui::video::Box*>(widget))
+            if (box->isVisible() && box->index() == slot)
+                return box;
+    return nullptr;
+}
+
+QWidget* tileMenuButton(int slot)
+{
+    ui::video::Box* const box = tile(slot);
+    QWidget* const button = box ? box->hoverButton(QStringLiteral("more")) : nullptr;
+    return button && button->isVisible() ? button : nullptr;
+}
+
 QWidget* sceneMenuButton(QString const& name)
 {
     QWidget* const header = sceneHeader(name);
@@ -193,24 +233,43 @@ QWidget* sceneMenuButton(QString const& name)
 }
 
 // Types the path into the file dialog as a person does: the way from the folder it shows to the file's folder
-// first, then the name, each ended with Return. Typed relative to the folder shown, so that the dialog's completer
-// lists no folder on the way.
+// first, then the name, each over whatever the name field holds (a save dialog proposes a name, selected or not)
+// and ended with Return. Typed relative to the folder shown, so that the dialog's completer lists no folder on the
+// way.
 void typePath(QFileDialog& dialog, QString const& path)
 {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(200);
-    QString const way = QDir(dialog.directory()).relativeFilePath(QFileInfo(path).absolutePath());
-    // The first key after the dialog appears can reach the window before its name field has the focus.
-    EXPECT_TRUE(test_support::pressKeys({QStringLiteral("End")}));
-    if (!way.isEmpty() && way != QLatin1String(".")) {
-        EXPECT_TRUE(test_support::runXdotool(
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), way + QLatin1Char('/')}));
+    QPointer<QFileDialog> const shown(&dialog);
+    auto const typeOver = [&](QString const& text) {
+        // The first key after the dialog appears can reach the window before its name field has the focus: the
+        // field takes the keys once the window is the focus window and the field its focus widget.
+        EXPECT_TRUE(test_support::eventuallyRunningEvents(
+            [&] {
+                return shown && QGuiApplication::focusWindow() == shown->windowHandle() &&
+                       qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr &&
+                       shown->isAncestorOf(QApplication::focusWidget());
+            },
+            10000));
+        EXPECT_TRUE(test_support::pressKeys({QStringLiteral("ctrl+a")}));
+        EXPECT_TRUE(
+            test_support::runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text}));
         EXPECT_TRUE(test_support::pressKeys({QStringLiteral("Return")}));
-        QTest::qWait(200);
+    };
+    QString const folder = QFileInfo(path).absolutePath();
+    QString const way = QDir(dialog.directory()).relativeFilePath(folder);
+    std::fprintf(stderr, "file dialog: %s, from %s\n", qPrintable(path), qPrintable(dialog.directory().path()));
+    QObject::connect(&dialog, &QDialog::finished, [shown](int result) {
+        std::fprintf(stderr, "file dialog: %s with %s\n", result == QDialog::Accepted ? "accepted" : "rejected",
+                     shown ? qPrintable(shown->selectedFiles().join(QStringLiteral(", "))) : "");
+    });
+    if (!way.isEmpty() && way != QLatin1String(".")) {
+        typeOver(way + QLatin1Char('/'));
+        // Return on a folder's path opens the folder; the dialog stays.
+        EXPECT_TRUE(test_support::eventuallyRunningEvents(
+            [&] { return shown && QDir(shown->directory()).absolutePath() == QDir(folder).absolutePath(); }, 10000));
     }
-    EXPECT_TRUE(test_support::runXdotool(
-        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), QFileInfo(path).fileName()}));
-    EXPECT_TRUE(test_support::pressKeys({QStringLiteral("Return")}));
+    if (shown)
+        typeOver(QFileInfo(path).fileName());
 }
 
 // What a person does, step by step: each step runs once its condition holds, from a timer of its own that polls in
@@ -341,13 +400,28 @@ protected:
                  [entry] { EXPECT_TRUE(clickEntry(entry)); }}};
     }
 
+    // The same through the tile of the slot in the scene strip: the pointer over it shows its menu button.
+    static std::vector<Script::Step> tileMenuSteps(int slot, QString const& entry)
+    {
+        return {{"the scene's tile", [slot] { return tile(slot) != nullptr; },
+                 [slot] {
+                     ui::video::Box* const box = tile(slot);
+                     QPoint const at = box->mapToGlobal(box->rect().center());
+                     EXPECT_TRUE(test_support::runXdotool(
+                         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+                 }},
+                {"the tile's menu button", [slot] { return tileMenuButton(slot) != nullptr; },
+                 [slot] { EXPECT_TRUE(click(tileMenuButton(slot))); }},
+                {"the tile's menu", [entry] { return entryOf(openMenu(), entry) != nullptr; },
+                 [entry] { EXPECT_TRUE(clickEntry(entry)); }}};
+    }
+
     // The export dialog's target chosen through its browse button and a typed file dialog, then its Save.
     static void appendExportSteps(std::vector<Script::Step>& steps, QString const& path)
     {
-        steps.push_back({"the export dialog", [] { return shownDialog<ProjectExport>() != nullptr; },
+        steps.push_back({"the export dialog", [] { return settledDialog<ProjectExport>() != nullptr; },
                          [] {
                              ProjectExport* const dialog = shownDialog<ProjectExport>();
-                             QTest::qWait(200);
                              // The browse button stands right of the target's field, in its row.
                              auto* const target = dialog->findChildren<ui::controls::LineEdit*>().front();
                              QRect const field(target->mapTo(dialog, QPoint(0, 0)), target->size());
@@ -394,6 +468,9 @@ protected:
                 dialog->reject();
             else if (auto* const own = qobject_cast<ui::common::DialogWidget*>(QApplication::activeModalWidget()))
                 own->reject();
+            else if (auto* const shown = shownDialog<ui::common::DialogWidget>())
+                // A dialog over the window's content waits in an event loop of its own, no modal window.
+                shown->reject();
         });
         guard.start();
         bool const ended =
@@ -517,13 +594,22 @@ TEST_F(Child, DISABLED_ComposeAndSaveThroughTheMenu)
     auto answers = std::make_unique<FileDialogAnswerer>(package);
     ASSERT_TRUE(play(std::move(steps), [&] { return !shownDialog<ProjectExport>() && QFileInfo(package).size() > 0; }));
 
-    // The movie's scene on its own, through its header's menu.
+    // The movie's scene on its own, through its header's menu: the scenes panel shows the live scene.
+    ASSERT_TRUE(scenes.cutTo(sceneIds(scenes).at(1)));
     QString const preset = presetPath();
     std::vector<Script::Step> presetSteps = sceneMenuSteps(kSceneNames[1], QStringLiteral("Export Preset"));
     appendExportSteps(presetSteps, preset);
     answers = std::make_unique<FileDialogAnswerer>(preset);
     ASSERT_TRUE(
         play(std::move(presetSteps), [&] { return !shownDialog<ProjectExport>() && QFileInfo(preset).size() > 0; }));
+
+    // The pictures' scene through its tile's menu.
+    QString const tilePreset = tilePresetPath();
+    std::vector<Script::Step> tileSteps = tileMenuSteps(0, QStringLiteral("Export Preset"));
+    appendExportSteps(tileSteps, tilePreset);
+    answers = std::make_unique<FileDialogAnswerer>(tilePreset);
+    ASSERT_TRUE(
+        play(std::move(tileSteps), [&] { return !shownDialog<ProjectExport>() && QFileInfo(tilePreset).size() > 0; }));
 }
 
 // The importer, on a fresh profile: the package opened through the menu, the warning answered with its import.
@@ -532,13 +618,12 @@ TEST_F(Child, DISABLED_OpenThroughTheMenu)
     core::facade::Scenes& scenes = facades()->scenes();
     QString const package = packagePath();
     std::vector<Script::Step> steps = fileMenuSteps(QStringLiteral("Open File"));
-    steps.push_back({"the import warning", [] { return shownDialog<ProjectImportWarning>() != nullptr; },
+    steps.push_back({"the import warning", [] { return settledDialog<ProjectImportWarning>() != nullptr; },
                      [] {
-                         QTest::qWait(200);
                          EXPECT_TRUE(click(buttonWithText(*shownDialog<ProjectImportWarning>(),
                                                           QStringLiteral("Import New Presets"))));
                      }});
-    FileDialogAnswerer answers(package);
+    auto answers = std::make_unique<FileDialogAnswerer>(package);
     auto const imported = [&] {
         std::vector<core::facade::SceneInfo> const list = scenes.list();
         if (int(list.size()) != kSceneCount)
@@ -549,6 +634,7 @@ TEST_F(Child, DISABLED_OpenThroughTheMenu)
         return true;
     };
     ASSERT_TRUE(play(std::move(steps), imported));
+    answers.reset();
     keepFrames(QStringLiteral("b"));
     if (HasFatalFailure())
         return;
@@ -563,9 +649,11 @@ TEST_F(Child, DISABLED_OpenThroughTheMenu)
     // The movie's preset into the colour scene's slot, through that scene's header: the slot shows the movie's
     // scene then, and the scenes beside it stay.
     int const colourSlot = kSceneCount - 1;
+    // The scenes panel shows the live scene's header.
+    ASSERT_TRUE(scenes.cutTo(sceneIds(scenes).at(colourSlot)));
     std::vector<Script::Step> presetSteps = sceneMenuSteps(kSceneNames[colourSlot], QStringLiteral("Import Preset"));
     QString const preset = presetPath();
-    FileDialogAnswerer presetAnswers(preset);
+    answers = std::make_unique<FileDialogAnswerer>(preset);
     ASSERT_TRUE(play(std::move(presetSteps), [&] {
         std::vector<core::facade::SceneInfo> const list = scenes.list();
         return int(list.size()) == kSceneCount && list[colourSlot].name == kSceneNames[1];
@@ -578,9 +666,46 @@ TEST_F(Child, DISABLED_OpenThroughTheMenu)
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return scenes.liveID() == id; }, 10000));
     QImage const frame = settledFrame();
     ASSERT_TRUE(frame.save(work() + "/out/b_preset.png"));
+
+    // The pictures' preset into the movie scene's slot, through that slot's tile in the strip.
+    int const movieSlot = 1;
+    std::vector<Script::Step> tileSteps = tileMenuSteps(movieSlot, QStringLiteral("Import Preset"));
+    answers = std::make_unique<FileDialogAnswerer>(tilePresetPath());
+    ASSERT_TRUE(play(std::move(tileSteps), [&] {
+        std::vector<core::facade::SceneInfo> const now = scenes.list();
+        return int(now.size()) == kSceneCount && now[movieSlot].name == kSceneNames[0];
+    }));
+    std::vector<core::facade::SceneInfo> const after = scenes.list();
+    EXPECT_EQ(after[0].name, kSceneNames[0]);
+    EXPECT_EQ(after[colourSlot].name, kSceneNames[1]);
+    int const tileId = after[movieSlot].id;
+    ASSERT_TRUE(scenes.cutTo(tileId));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return scenes.liveID() == tileId; }, 10000));
+    QImage const tileFrame = settledFrame();
+    ASSERT_TRUE(tileFrame.save(work() + "/out/b_tile_preset.png"));
 }
 
 // --- From outside --------------------------------------------------------------------------------------------
+
+// Runs the child to its end and expects its one test passed; a child still running after the time is ended, and
+// what it printed is shown either way the run failed.
+void runToEnd(char const* name, test_support::ChildEnvironment const& environment, int timeoutMs)
+{
+    QProcess child;
+    test_support::startChild(child, name, environment);
+    bool const ended = child.waitForFinished(timeoutMs);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+    QString const output = QString::fromUtf8(child.readAll());
+    EXPECT_TRUE(ended) << name << " did not end within " << timeoutMs << " ms:\n" << output.toStdString();
+    if (!ended)
+        return;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+}
 
 test_support::ChildEnvironment profile(QString const& home)
 {
@@ -684,22 +809,14 @@ TEST(ProjectMenus, AProjectSavedThroughTheMenuOpensTheSameInAFreshProfile)
     if (HasFatalFailure())
         return;
 
-    {
-        QProcess composer;
-        test_support::startChild(composer, "ComposeAndSaveThroughTheMenu", profile(root + "/a"));
-        test_support::expectChildPassed(composer, "ComposeAndSaveThroughTheMenu", 90000);
-    }
+    runToEnd("ComposeAndSaveThroughTheMenu", profile(root + "/a"), 90000);
     if (HasFailure())
         return;
     ASSERT_TRUE(QFileInfo(packagePath()).isFile());
     auto const listing = test_support::runCommand({"unzip", "-tq", packagePath().toStdString()});
     EXPECT_EQ(listing.status, 0) << listing.output;
 
-    {
-        QProcess importer;
-        test_support::startChild(importer, "OpenThroughTheMenu", profile(root + "/b"));
-        test_support::expectChildPassed(importer, "OpenThroughTheMenu", 90000);
-    }
+    runToEnd("OpenThroughTheMenu", profile(root + "/b"), 90000);
     if (HasFailure())
         return;
 
@@ -718,6 +835,10 @@ TEST(ProjectMenus, AProjectSavedThroughTheMenuOpensTheSameInAFreshProfile)
         QImage const b(QStringLiteral("%1/out/b_preset.png").arg(work()));
         ASSERT_FALSE(b.isNull());
         EXPECT_LE(largestDifference(a, b), 1) << "the imported preset";
+        QImage const pictures(QStringLiteral("%1/out/a_scene_0.png").arg(work()));
+        QImage const tile(QStringLiteral("%1/out/b_tile_preset.png").arg(work()));
+        ASSERT_FALSE(tile.isNull());
+        EXPECT_LE(largestDifference(pictures, tile), 1) << "the preset imported through the tile";
     }
 
     QString const storeA = findStore(root + "/a/data");
