@@ -497,11 +497,11 @@ void createDraw(core::video::box::IBox& box, info::DrawInfo const& record)
     if (!item)
         return;
     item->setVisible(record.visible);
+    // A new drawing is blank: the picture takes its place, with no history to undo (a clear first only copied and
+    // filled a frame-sized buffer for a step the picture drops at once).
     if (!record.picture.isNull()) {
-        if (auto const paint = item->paintInterface()) {
-            paint->clear();
+        if (auto const paint = item->paintInterface())
             paint->setOverlayBuffer(record.picture);
-        }
     }
     if (auto const blur = item->blurInterface()) {
         blur->setEnabled(record.blurEnabled);
