@@ -18,17 +18,16 @@
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <future>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace core::data {
@@ -42,8 +41,10 @@ namespace tags = core::data::tags;
 
 constexpr vz::log::Channel logModule = vz::log::Channel::Data;
 
-// Only its address is used: the happens-before edge from starting a job to running it.
+// Only their addresses are used: the happens-before edges from starting a job to running it, an export's own and
+// a nested package's.
 char const jobHandOver = 0;
+char const packHandOver = 0;
 
 QString name(std::string const& tag)
 {
@@ -408,8 +409,8 @@ class ExportProject final : public ExportTaskBase
 {
 public:
     ExportProject(core::info::ProjectInfo project, QString const& path, ExportOptions const& options,
-                  LiveSourceState live)
-        : ExportTaskBase(path, options, std::move(live)), m_project(std::move(project))
+                  LiveSourceState live, QThreadPool& packers)
+        : ExportTaskBase(path, options, std::move(live)), m_project(std::move(project)), m_packers(packers)
     {}
 
 private:
@@ -437,39 +438,65 @@ private:
         return written.readAll();
     }
 
-    // Every nested package, in the order given, made by a few threads at once: their pictures' PNG encoding is
-    // most of an export's work besides the media, and one preset does not wait for another. An entry that could
-    // not be made is empty.
+    // Every nested package, in the order given, each made by a job of the packers' pool (a few threads at once):
+    // their pictures' PNG encoding is most of an export's work besides the media, and one preset does not wait for
+    // another. An entry that could not be made, or that a cancel request came before, is empty.
     std::vector<QByteArray> nestedPresets(std::vector<core::info::PresetInfo const*> const& presets) const
     {
         std::vector<QByteArray> packed(presets.size());
-        std::atomic<std::size_t> next{0};
-        auto const work = [&] {
-            for (std::size_t k = next++; k < presets.size(); k = next++) {
+        std::mutex lock;
+        std::condition_variable ended;
+        std::size_t running = 0;
+        auto const pack = [&](std::size_t k) {
+            if (isCancelled())
+                return QByteArray();
+            try {
+                return nestedPreset(*presets[k]);
+            } catch (std::exception const& error) {
+                VZ_LOG(P7::Error, logModule)
+                    << "A preset of the package " << m_path << " could not be written: " << error.what();
+            } catch (...) {
+                VZ_LOG(P7::Error, logModule) << "A preset of the package " << m_path << " could not be written";
+            }
+            return QByteArray();
+        };
+        std::size_t started = 0;
+        try {
+            for (; started < presets.size(); ++started) {
+                std::function<void()> job = [&, k = started] {
+                    core::misc::tsan::acquire(&packHandOver);
+                    QByteArray bytes = pack(k);
+                    // Told under the lock: the waiting caller may leave, and take the lock and the condition with
+                    // it, as soon as it sees the count fall.
+                    std::lock_guard const held(lock);
+                    packed[k] = std::move(bytes);
+                    --running;
+                    ended.notify_all();
+                };
+                {
+                    std::lock_guard const held(lock);
+                    ++running;
+                }
+                // The pool's queue hands the job over under Qt's lock, which ThreadSanitizer does not see.
+                core::misc::tsan::release(&packHandOver);
                 try {
-                    packed[k] = nestedPreset(*presets[k]);
-                } catch (std::exception const& error) {
-                    VZ_LOG(P7::Error, logModule)
-                        << "A preset of the package " << m_path << " could not be written: " << error.what();
+                    m_packers.start(std::move(job));
                 } catch (...) {
-                    VZ_LOG(P7::Error, logModule) << "A preset of the package " << m_path << " could not be written";
+                    std::lock_guard const held(lock);
+                    --running;
+                    throw;
                 }
             }
-        };
-        std::size_t const workers =
-            std::min<std::size_t>({presets.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
-        std::vector<std::thread> helpers;
-        for (std::size_t k = 1; k < workers; ++k) {
-            try {
-                helpers.emplace_back(work);
-            } catch (std::system_error const&) {
-                // Fewer helpers: this thread does the rest.
-                break;
+        } catch (...) {
+            // No job more (out of memory): this thread makes the rest itself.
+            for (std::size_t k = started; k < presets.size(); ++k) {
+                QByteArray bytes = pack(k);
+                std::lock_guard const held(lock);
+                packed[k] = std::move(bytes);
             }
         }
-        work();
-        for (auto& helper : helpers)
-            helper.join();
+        std::unique_lock waiting(lock);
+        ended.wait(waiting, [&] { return running == 0; });
         return packed;
     }
 
@@ -486,6 +513,10 @@ private:
         for (auto const& entry : m_project.presets)
             ordered.push_back(&entry.second);
         std::vector<QByteArray> const packed = nestedPresets(ordered);
+        if (isCancelled()) {
+            guard.release();
+            return closeOrDelete(*writer, false);
+        }
 
         Json::Value document(Json::objectValue);
         Json::Value presets(Json::arrayValue);
@@ -526,16 +557,28 @@ private:
     }
 
     core::info::ProjectInfo const m_project;
+    QThreadPool& m_packers;
 };
 
 } // namespace
 
 struct ExportManager::Impl
 {
+    // The nested packages of the running project export; declared first, so that it goes last.
+    QThreadPool packers;
+    // The exports, one at a time.
     QThreadPool pool;
 
-    Impl() { pool.setMaxThreadCount(1); }
-    ~Impl() { pool.waitForDone(-1); }
+    Impl()
+    {
+        pool.setMaxThreadCount(1);
+        packers.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    }
+    ~Impl()
+    {
+        pool.waitForDone(-1);
+        packers.waitForDone(-1);
+    }
 
     std::shared_ptr<ExportTask> start(ExportTaskBase* task)
     {
@@ -570,7 +613,7 @@ std::shared_ptr<ExportTask> ExportManager::exportPreset(core::info::PresetInfo c
 std::shared_ptr<ExportTask> ExportManager::exportProject(core::info::ProjectInfo const& project, QString const& path,
                                                          ExportOptions const& options)
 {
-    return d->start(new ExportProject(project, path, options, captureLiveSourceState(project)));
+    return d->start(new ExportProject(project, path, options, captureLiveSourceState(project), d->packers));
 }
 
 } // namespace core::data

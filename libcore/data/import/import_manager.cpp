@@ -55,7 +55,9 @@
 #include "libcore/video/transition/transition.h"
 #include "libcore/video/virtual_background/virtual_background.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
@@ -69,6 +71,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace core::data {
@@ -270,6 +275,74 @@ void importSourceMedia(MediaFilesExtractor const& extractor, source::Info& descr
     }
     default:
         break;
+    }
+}
+
+// A packed file a project's sources name, to be written out before the scenes come in: the folder it goes to, the
+// path it had, and where it went (empty until it has been written, and when it could not be).
+struct PackedMedium
+{
+    QString folder;
+    QString original;
+    QString written;
+};
+
+// The packed files the project's scenes show (pictures, movies, presentations and PDFs missing here), each once, in
+// the order the scenes name them. Read on the UI thread, where the descriptors live.
+std::vector<PackedMedium> packedMediaOf(info::ProjectInfo const& project, MediaFilesExtractor const& extractor)
+{
+    std::vector<PackedMedium> media;
+    std::set<std::pair<QString, QString>> seen;
+    auto const add = [&](QString const& original, QString const& folder) {
+        if (original.isEmpty() || !extractor.findByOriginalPath(original) || existsOnDisk(original))
+            return;
+        if (seen.insert({folder, original}).second)
+            media.push_back({folder, original, QString()});
+    };
+    for (auto const& [key, preset] : project.presets) {
+        (void)key;
+        for (auto const& layer : preset.layers) {
+            for (auto const& item : layer.sources) {
+                source::Info const* const descriptor = item.info.data();
+                if (!descriptor)
+                    continue;
+                switch (descriptor->type()) {
+                case source::Type::Image:
+                    add(static_cast<source::ImageInfo const*>(descriptor)->file(), core::misc::imagesExportPath());
+                    break;
+                case source::Type::Movie:
+                    add(static_cast<source::MovieInfo const*>(descriptor)->file(), core::misc::moviesExportPath());
+                    break;
+                case source::Type::Presentation:
+                    add(static_cast<source::PresentationInfo const*>(descriptor)->path(), core::misc::pptExportPath());
+                    break;
+                case source::Type::Pdf:
+                    add(static_cast<source::PdfInfo const*>(descriptor)->path(), core::misc::pdfExportPath());
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+    return media;
+}
+
+// Writes the files out, one after another, as extractPackedMedia does; off the UI thread. Touches only the
+// extractor (which reads the package afresh for each file) and the disk.
+void writePackedMedia(MediaFilesExtractor const& extractor, std::vector<PackedMedium>& media)
+{
+    for (PackedMedium& medium : media) {
+        try {
+            auto const packed = extractor.findByOriginalPath(medium.original);
+            if (!packed || !QDir().mkpath(medium.folder))
+                continue;
+            QString const destination = destinationFor(medium.folder, packed->name());
+            if (!destination.isEmpty() && packed->extractTo(destination))
+                medium.written = destination;
+        } catch (std::exception const&) {
+            // Left to the scene's own import, which tries the file again.
+        }
     }
 }
 
@@ -497,11 +570,11 @@ void createDraw(core::video::box::IBox& box, info::DrawInfo const& record)
     if (!item)
         return;
     item->setVisible(record.visible);
+    // A new drawing is blank: the picture takes its place, with no history to undo (a clear first only copied and
+    // filled a frame-sized buffer for a step the picture drops at once).
     if (!record.picture.isNull()) {
-        if (auto const paint = item->paintInterface()) {
-            paint->clear();
+        if (auto const paint = item->paintInterface())
             paint->setOverlayBuffer(record.picture);
-        }
     }
     if (auto const blur = item->blurInterface()) {
         blur->setEnabled(record.blurEnabled);
@@ -713,6 +786,50 @@ struct ImportManager::ProjectRun
         : manager(manager), project(std::move(project)), extractor(extractor), done(std::move(done)),
           next(this->project->presets.begin())
     {}
+    ~ProjectRun() { takeMedia(); }
+    ProjectRun(ProjectRun const&) = delete;
+    ProjectRun& operator=(ProjectRun const&) = delete;
+
+    // The packed media first, on a thread of their own: writing out a package's movies is most of a large import,
+    // and done by the first scenes that show them it held the UI thread for seconds. The scenes start once all
+    // are written (or at once when there are none, or no thread could be had); each then finds its files written.
+    void start()
+    {
+        if (extractor)
+            media = packedMediaOf(*project, *extractor);
+        if (media.empty()) {
+            schedule();
+            return;
+        }
+        mediaDone.onWake = [this] {
+            takeMedia();
+            schedule();
+        };
+        try {
+            // The thread only posts a plain event when done: nothing of its own goes over to the UI thread but
+            // the list, which the join hands over.
+            writer = std::thread([this] {
+                writePackedMedia(*extractor, media);
+                QCoreApplication::postEvent(&mediaDone, new QEvent(QEvent::User));
+            });
+        } catch (std::system_error const&) {
+            // The scenes write their files themselves, as they come.
+            media.clear();
+            schedule();
+        }
+    }
+
+    // The written files as this import's own, once the thread has ended; nothing when none ran.
+    void takeMedia()
+    {
+        if (!writer.joinable())
+            return;
+        writer.join();
+        for (PackedMedium const& medium : media)
+            if (!medium.written.isEmpty())
+                writtenMedia().files[{medium.folder, medium.original}] = medium.written;
+        media.clear();
+    }
 
     // The next step is a call queued on the UI thread's event loop: the events that came meanwhile (drawing,
     // input, timers) are handled before it. It goes with the run.
@@ -748,6 +865,7 @@ struct ImportManager::ProjectRun
     // What is left, at once: for a caller whose wait for the steps ended early (the application quitting).
     void runToEnd()
     {
+        takeMedia();
         while (advance()) {
         }
         end(manager);
@@ -783,6 +901,23 @@ struct ImportManager::ProjectRun
     int liveId = -1;
     bool liveBoxFilled = false;
     std::map<int, info::PresetInfo>::const_iterator next;
+    // The packed media and the thread that writes them; the list is the thread's until it has been joined.
+    std::vector<PackedMedium> media;
+    std::thread writer;
+    // Told on the UI thread that the thread is done.
+    struct Wakeup : QObject
+    {
+        std::function<void()> onWake;
+        bool event(QEvent* event) override
+        {
+            if (event->type() != QEvent::User)
+                return QObject::event(event);
+            if (onWake)
+                onWake();
+            return true;
+        }
+    } mediaDone;
+    // Last: it goes first, and a wake-up from the thread queued for it goes with it.
     QObject context;
 };
 
@@ -870,7 +1005,7 @@ bool ImportManager::startProjectImport(std::shared_ptr<info::ProjectInfo const> 
     // The live box survives the removal (cleared, packed towards slot 0) and takes the preset of whichever slot
     // it now holds; only when no preset went into it is it removed (cleared again while it is still live), so that
     // the clean-up never wipes a scene just imported into it.
-    m_run->schedule();
+    m_run->start();
     return true;
 }
 

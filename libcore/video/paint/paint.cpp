@@ -120,6 +120,18 @@ public:
         qint64 key = 0;
     };
     std::optional<Stored> lastStored;
+    // The drawing's key as the store knows it: a buffer only scaled to the frame's size since (the video thread
+    // does so as it first draws a scene) is the same drawing to the store, and PNG-encoding it again at the frame's
+    // size held the interface thread for most of a project import. Guarded by bufferLock.
+    qint64 scaledFromKey = 0;
+    qint64 scaledKey = 0;
+    qint64 drawingKeyLocked() const
+    {
+        if (blank)
+            return 0;
+        qint64 const key = buffer.cacheKey();
+        return key == scaledKey ? scaledFromKey : key;
+    }
     // UI thread only.
     std::shared_ptr<Shape> editedShape;
     std::shared_ptr<DrawShapeCommand> editedShapeCommand;
@@ -227,6 +239,8 @@ bool Paint::Impl::resetHistoryLocked()
 
 bool Paint::Impl::resizeBufferLocked(QSize const& size)
 {
+    // A scale of a scale is still the drawing that was scaled first.
+    qint64 const drawing = drawingKeyLocked();
     QImage resized = blankBuffer(size);
     QSize const scaled = buffer.size().scaled(size, Qt::KeepAspectRatio);
     QPainter scaler(&resized);
@@ -236,6 +250,8 @@ bool Paint::Impl::resizeBufferLocked(QSize const& size)
         QRect(QPoint(size.width() / 2 - scaled.width() / 2, size.height() / 2 - scaled.height() / 2), scaled), buffer);
     scaler.end();
     buffer = resized;
+    scaledFromKey = drawing;
+    scaledKey = buffer.cacheKey();
     // The commands hold pixels of the old size.
     return resetHistoryLocked();
 }
@@ -292,7 +308,7 @@ bool Paint::Impl::saveBufferNow()
         std::lock_guard<std::mutex> lock(bufferLock);
         if (!blank)
             value = QVariant(buffer); // shared, not copied, until the buffer changes
-        now = {owner->ID(), blank, blank ? 0 : buffer.cacheKey()};
+        now = {owner->ID(), blank, drawingKeyLocked()};
     }
     bool const written = value.isValid() ? owner->setValue(bufferKey, value) : owner->deleteValue(bufferKey);
     // The ID after the write: an unbound drawing is bound by it.
@@ -306,7 +322,7 @@ bool Paint::Impl::saveIfChanged()
     if (lastStored) {
         std::lock_guard<std::mutex> lock(bufferLock);
         // A picture's key changes with every change of its pixels.
-        Stored const now{owner->ID(), blank, blank ? 0 : buffer.cacheKey()};
+        Stored const now{owner->ID(), blank, drawingKeyLocked()};
         if (now.object == lastStored->object && now.blank == lastStored->blank && now.key == lastStored->key)
             return true;
     }
@@ -599,7 +615,7 @@ void Paint::loadFromSettings()
     // A picture read whole is what the store holds; anything else (none, or one refused) is written at the next
     // save as it stands.
     if (!d->blank)
-        d->lastStored = Impl::Stored{ID(), false, d->buffer.cacheKey()};
+        d->lastStored = Impl::Stored{ID(), false, d->drawingKeyLocked()};
     else
         d->lastStored.reset();
 }

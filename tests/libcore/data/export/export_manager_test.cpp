@@ -437,6 +437,43 @@ TEST(ProjectPackage, NestedPresetsDeflatedSharedMediaOnceNoTemporaryFile)
     EXPECT_EQ(memberJson(nested, "preset.json")[tags::kName].asString(), "Third");
 }
 
+// More scenes than the packers have threads, of unequal work (the larger drawings take longer to encode), so that
+// they are made out of turn: each nested package still lands under its own scene's key, in the keys' order.
+TEST(ProjectPackage, ManyNestedPresetsEachUnderItsOwnKey)
+{
+    test_support::TempFolder folder;
+    core::info::ProjectInfo project;
+    std::vector<int> const keys = {0, 1, 2, 5, 9, 17, 33, 64, 100, 150, 198, 199};
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        core::info::PresetInfo& preset = project.presets[keys[k]];
+        preset.index = keys[k];
+        preset.name = QStringLiteral("Scene %1").arg(keys[k]);
+        core::info::DrawInfo draw;
+        int const side = k % 3 == 0 ? 600 : 4;
+        draw.picture = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        draw.picture.fill(QColor(int(k) * 20, 100, 50));
+        preset.objects.draws.push_back(draw);
+    }
+    core::data::ExportManager manager;
+    QString const package = qpath(folder.path() / "many.vzpro");
+    ASSERT_EQ(finish(manager.exportProject(project, package, {})), State::Succeeded);
+
+    std::vector<std::string> expected;
+    for (int const key : keys)
+        expected.push_back("preset_" + std::to_string(key) + ".vzbox");
+    expected.push_back("project.json");
+    EXPECT_EQ(names(listEntries(package)), expected);
+    Json::Value const document = memberJson(package, "project.json");
+    ASSERT_EQ(document[tags::kPresets].size(), keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        SCOPED_TRACE(keys[k]);
+        EXPECT_EQ(document[tags::kPresets][Json::ArrayIndex(k)][tags::kIndex].asInt(), keys[k]);
+        QString const nested = writeFile(folder.path(), QStringLiteral("nested_%1.vzbox").arg(keys[k]),
+                                         member(package, QString::fromStdString(expected[k])));
+        EXPECT_EQ(memberJson(nested, "preset.json")[tags::kName].asString(), "Scene " + std::to_string(keys[k]));
+    }
+}
+
 TEST(ProjectPackage, WithoutAudioOptionsTheDocumentHasOnlyPresets)
 {
     test_support::TempFolder folder;

@@ -884,6 +884,60 @@ TEST(ImportManagerQuit, QuittingWhileAProjectComesInFinishesItAtOnce)
     EXPECT_EQ(sceneNames(), (QStringList{"First", "Second", "Third"}));
 }
 
+// A project's packed files are written out before its scenes come in, each once for every scene that shows it; a
+// quit while they are written still brings every scene, each with the one copy.
+TEST(ImportManagerQuit, PackedMediaAreWrittenOnceBeforeTheScenesAlsoWhenTheApplicationQuits)
+{
+    for (bool const quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit at once" : "to the end");
+        test_support::TempFolder folder;
+        QByteArray const picture = pngBytes(QColor(4, 5, 6), 12);
+        std::vector<Entry> entries;
+        QString presets;
+        for (int k = 0; k < 3; ++k) {
+            QString const nested = pathIn(folder, QStringLiteral("n%1.vzbox").arg(k));
+            writeZip(nested,
+                     {{"preset.json", QStringLiteral(R"({"index": %1, "name": "Shared %1", "pip_mode": "free_pip",
+                          "layers": [{"x": 0, "y": 0, "width": 1, "height": 1, "opacity": 100, "sources": [
+                          {"type": "image", "config": {"path": "/exporter/Pictures/shared.png"}}]}]})")
+                                          .arg(k)
+                                          .toUtf8()}});
+            entries.push_back({QStringLiteral("preset_%1.vzbox").arg(k), fileBytes(nested)});
+            presets += QStringLiteral(R"(%1{"index": %2, "path": "preset_%2.vzbox"})").arg(k ? "," : "").arg(k);
+        }
+        entries.push_back({"project.json", (R"({"presets": [)" + presets + "]}").toUtf8()});
+        entries.push_back({"media/media.json", R"({"file_list": [{"name": "shared.png",
+            "archive_path": "media/0_shared.png", "orginal_path": "/exporter/Pictures/shared.png"}]})"});
+        entries.push_back({"media/0_shared.png", picture});
+        QString const package = pathIn(folder, "shared.vzpro");
+        writeZip(package, entries);
+        QDir const exportFolder(core::misc::imagesExportPath());
+        QString const extracted = exportFolder.absoluteFilePath("shared.png");
+        QFile::remove(extracted);
+        QFile::remove(exportFolder.absoluteFilePath("shared_1.png"));
+
+        info::ProjectInfo project;
+        ASSERT_TRUE(core::data::loadProject(package, project));
+        MediaFilesExtractor extractor;
+        ASSERT_TRUE(extractor.open(package));
+        prepareBoxes(2);
+        ImportManager manager(root().root.get());
+        // Posted before the import starts, the quit comes at its first turn of the event loop.
+        if (quit)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        ASSERT_TRUE(manager.importProject(project, &extractor));
+        EXPECT_FALSE(manager.isImportRunning());
+
+        EXPECT_EQ(sceneNames(), (QStringList{"Shared 0", "Shared 1", "Shared 2"}));
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(imageFiles(layerAt(collection()->boxAtIndex(slot), 0)), QStringList{extracted}) << slot;
+        EXPECT_EQ(fileBytes(extracted), picture);
+        EXPECT_FALSE(QFileInfo::exists(exportFolder.absoluteFilePath("shared_1.png"))) << "written twice";
+        QFile::remove(extracted);
+    }
+}
+
 TEST(ImportManagerAudio, PlaylistItemsMicrophonesAndAPlaylistThatIsNotThere)
 {
     auto const player = root().root->audioCore()->player();

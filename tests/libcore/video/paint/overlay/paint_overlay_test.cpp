@@ -646,6 +646,35 @@ TEST(PaintStore, AFullSaveWritesOnlyAChangedDrawing)
     EXPECT_FALSE(stored.stored(key).isValid()) << "a cleared drawing stayed in the store";
 }
 
+// The video thread scales a drawing to the frame's size as it first draws it: to the store that is the same drawing,
+// neither the burst's trailing save nor a full save writes it again (a project import's drawings were each encoded
+// again at the frame's size); a stroke on the scaled drawing is stored at that size.
+TEST(PaintStore, ADrawingOnlyScaledToTheFrameIsNotStoredAgain)
+{
+    QString const key = QStringLiteral("paint_buffer");
+    QString const mark = QStringLiteral("mark");
+    Drawing drawing;
+    test_support::StoredVariants stored(drawing.paint->ID());
+    drawing.paint->setOverlayBuffer(filled(Qt::blue, QSize(320, 180)));
+    ASSERT_EQ(stored.stored(key).value<QImage>().size(), QSize(320, 180));
+    test_support::StoredValues(drawing.paint->ID()).setValue(key, mark);
+
+    for (QSize const size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        QImage frame = filled(Qt::black, size);
+        drawing.paint->overlay(&frame, frame.size());
+        ASSERT_EQ(drawing.paint->copyBuffer().size(), size);
+        drawing.clock->advance(4000);
+        EXPECT_TRUE(drawing.paint->save(true));
+        EXPECT_EQ(stored.stored(key).toString(), mark) << "scaled to " << size.width() << "x" << size.height();
+    }
+
+    drawing.drag({{0.1, 0.2}, {0.9, 0.2}});
+    ASSERT_EQ(stored.stored(key).userType(), QMetaType::QImage) << "the stroke was not stored";
+    QImage const changed = stored.stored(key).value<QImage>();
+    EXPECT_EQ(changed.size(), QSize(1920, 1080));
+    EXPECT_EQ(changed.pixel(960, 216), opaqueRed);
+}
+
 TEST(PaintStore, BadStoredDrawingsGiveABlankOne)
 {
     struct Case
