@@ -147,10 +147,8 @@ protected:
                                 : QString();
         });
 
-        // A blur of sigma 12 flattens the ground's 8-pixel squares as well as the default 37 does, at a tenth of its
-        // cost on the CPU rasterisers here (the software filter's 720p blur at 37 takes a second of processor time
-        // a frame).
-        layer->portraitMattingEffect()->setBlurPower(12);
+        // At the default blur power: on lavapipe a frame's blur takes longer than the video thread waits for the
+        // frame's read-back, and the camera must still get the frames, late.
         core::facade::Effects& effects = facades->effects();
         // The matting effect blurs the layer's own picture in the Blur mode with the background shown blurred.
         ASSERT_TRUE(effects.setVirtualBackgroundMode(layerId, BackgroundMode::Blur));
