@@ -78,6 +78,9 @@ struct ImageDownloader::Slot
 {
     // The slot's last download.
     std::shared_ptr<Download> download;
+    // The one before it, still running when the last one started: delivered in its place when it is done and the
+    // last one is not.
+    std::shared_ptr<Download> earlier;
 };
 
 ImageDownloader::ImageDownloader(RenderContext* context)
@@ -145,6 +148,9 @@ void ImageDownloader::startDownloading(std::shared_ptr<media::IVideoSample>& sam
     // Another commit on the device may have committed the batch first; the download is done when its handler runs.
     batch.commit();
     download->pending = true;
+    // A download nobody has waited for yet is kept (in place of an older one) until this one is done.
+    if (slot.download && slot.download->pending)
+        slot.earlier = std::move(slot.download);
     slot.download = std::move(download);
 }
 
@@ -157,7 +163,14 @@ bool ImageDownloader::waitLatestReady(unsigned long long timeoutNs)
     }
     m_current = (m_current + 1) % m_slots.size();
 
-    Download* const download = m_slots[m_current].download.get();
+    Slot& slot = m_slots[m_current];
+    // The slot's last download went out already in place of the later one still running beside it: that one is
+    // waited for now.
+    if ((!slot.download || !slot.download->pending) && slot.earlier && slot.earlier->pending) {
+        slot.download = std::move(slot.earlier);
+        slot.earlier.reset();
+    }
+    Download* const download = slot.download.get();
     if (!download || !download->pending)
         return false;
 
@@ -168,12 +181,37 @@ bool ImageDownloader::waitLatestReady(unsigned long long timeoutNs)
     bool failed = false;
     {
         std::unique_lock<std::mutex> lock(completion.mutex);
-        if (!completion.done.wait_for(lock, timeout, [&] { return completion.completed; }))
-            return false;
+        if (!completion.done.wait_for(lock, timeout, [&] { return completion.completed; })) {
+            lock.unlock();
+            return takeEarlier(slot);
+        }
         failed = completion.failed;
     }
     download->pending = false;
+    // Older than the frame now delivered.
+    slot.earlier.reset();
     return !failed;
+}
+
+bool ImageDownloader::takeEarlier(Slot& slot)
+{
+    if (!slot.earlier || !slot.earlier->pending)
+        return false;
+    Completion& completion = *slot.earlier->completion;
+    {
+        std::lock_guard<std::mutex> lock(completion.mutex);
+        if (!completion.completed)
+            return false;
+        if (completion.failed) {
+            slot.earlier.reset();
+            return false;
+        }
+    }
+    // The earlier download becomes the slot's finished one; the later one, still running, waits beside it for the
+    // next call.
+    slot.earlier->pending = false;
+    std::swap(slot.download, slot.earlier);
+    return true;
 }
 
 bool ImageDownloader::copyLatestReady(QImage& image)

@@ -39,7 +39,9 @@ public:
     void startDownloading(std::shared_ptr<media::IVideoSample>& sample) override;
     // Moves on to the next slot and waits at most timeoutNs for its download: true when it completed without an
     // error; false when the slot has none, or it ended with an error, or it is still running (it stays in the slot,
-    // and copyLatestReady refuses it).
+    // and copyLatestReady refuses it). A download still running when the slot's next one starts is kept beside
+    // it: when the newer one is not done in time but that earlier one is, the earlier one is the slot's finished
+    // download, so that a GPU slower than the time-out still delivers frames, late, instead of none at all.
     bool waitLatestReady(unsigned long long timeoutNs) override;
     // The slot's finished download as a premultiplied ARGB32 image: the frame's own image (replacing the one given)
     // when it was copied straight into one, else copied into the image given (made anew unless it is one of that
@@ -56,6 +58,8 @@ private:
     // A frame of that size of main memory the device imported, that nothing else holds; null when there is none to
     // reuse and no other may be made.
     std::shared_ptr<Import> takeImport(QSize size);
+    // Makes the slot's earlier download, when it is done without an error, its finished one.
+    bool takeEarlier(Slot& slot);
 
     std::shared_ptr<CommandQueue> const m_queue;
     bool m_doubleBuffered = false;

@@ -394,6 +394,57 @@ TEST_F(MetalTransfer, TheWaitForADownloadEndsWithItsTimeOut)
     EXPECT_EQ(copied, frame);
 }
 
+// A GPU slower than the wait: each frame's download is still running when the next frame's starts. The frame
+// before, done by then, is delivered in place of the one not done yet, and that one at the next wait; a downloader
+// that dropped it would deliver no frame at all while every frame takes longer than the wait.
+TEST_F(MetalTransfer, AFrameDoneAfterItsWaitIsDeliveredWhileTheNextIsNotDone)
+{
+    std::promise<void> release;
+    std::shared_future<void> const released = release.get_future().share();
+    struct Releaser
+    {
+        std::promise<void>& release;
+        bool done = false;
+        void operator()()
+        {
+            if (!done)
+                release.set_value();
+            done = true;
+        }
+        ~Releaser() { (*this)(); }
+    } releaser{release};
+
+    QImage const first = pattern(4, 4);
+    QImage const second = pattern(4, 4).mirrored(true, false);
+    ASSERT_NE(first, second);
+    ImageDownloader downloader(context());
+    auto firstSample = sampleOf(first);
+    downloader.startDownloading(firstSample);
+    // The device completes buffers in commit order: once this one is done, so is the first download.
+    auto const queue = context()->commandQueue();
+    auto marker = queue->createBuffer();
+    marker->commit();
+    ASSERT_TRUE(marker->waitUntilCompleted(std::chrono::seconds(10)));
+
+    // The second download's completion is held up behind this buffer's.
+    auto holder = queue->createBuffer();
+    holder->addCompletedHandler([released](platform::metal::CommandBuffer&) { released.wait(); });
+    holder->commit();
+    auto secondSample = sampleOf(second);
+    downloader.startDownloading(secondSample);
+
+    QImage copied;
+    EXPECT_TRUE(downloader.waitLatestReady(30'000'000ull)) << "the first frame is done";
+    ASSERT_TRUE(downloader.copyLatestReady(copied));
+    EXPECT_EQ(copied, first);
+    EXPECT_FALSE(downloader.waitLatestReady(0)) << "the second is not, and the first went out already";
+
+    releaser();
+    EXPECT_TRUE(downloader.waitLatestReady(10'000'000'000ull));
+    ASSERT_TRUE(downloader.copyLatestReady(copied));
+    EXPECT_EQ(copied, second);
+}
+
 TEST_F(MetalTransfer, AFailedDownloadIsNotReadyButStillCopies)
 {
     ImageDownloader downloader(context());
