@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <limits>
 #include <memory>
@@ -350,28 +351,41 @@ TEST_F(MetalTransfer, WithoutImportedMemoryFramesGoThroughStaging)
     plain->waitIdle();
 }
 
+// Holds up the completion of a command buffer, and with it every one committed after it (the device completes them
+// in commit order), until released, at the latest when it goes.
+class CompletionHold
+{
+public:
+    CompletionHold() : m_released(m_release.get_future().share()) {}
+    ~CompletionHold() { release(); }
+
+    // The completion handler that waits for the release.
+    std::function<void(platform::metal::CommandBuffer&)> handler() const
+    {
+        return [released = m_released](platform::metal::CommandBuffer&) { released.wait(); };
+    }
+    void release()
+    {
+        if (!m_done)
+            m_release.set_value();
+        m_done = true;
+    }
+
+private:
+    std::promise<void> m_release;
+    std::shared_future<void> const m_released;
+    bool m_done = false;
+};
+
 TEST_F(MetalTransfer, TheWaitForADownloadEndsWithItsTimeOut)
 {
     // The device completes buffers in commit order: one whose completion is held up holds up the download behind
     // it.
-    std::promise<void> release;
-    std::shared_future<void> const released = release.get_future().share();
-    struct Releaser
-    {
-        std::promise<void>& release;
-        bool done = false;
-        void operator()()
-        {
-            if (!done)
-                release.set_value();
-            done = true;
-        }
-        ~Releaser() { (*this)(); }
-    } releaser{release};
+    CompletionHold hold;
 
     auto const queue = context()->commandQueue();
     auto holder = queue->createBuffer();
-    holder->addCompletedHandler([released](platform::metal::CommandBuffer&) { released.wait(); });
+    holder->addCompletedHandler(hold.handler());
     holder->commit();
 
     QImage const frame = pattern(4, 4);
@@ -388,7 +402,7 @@ TEST_F(MetalTransfer, TheWaitForADownloadEndsWithItsTimeOut)
     QImage copied;
     EXPECT_FALSE(downloader.copyLatestReady(copied));
 
-    releaser();
+    hold.release();
     EXPECT_TRUE(downloader.waitLatestReady(10'000'000'000ull));
     ASSERT_TRUE(downloader.copyLatestReady(copied));
     EXPECT_EQ(copied, frame);
@@ -399,20 +413,7 @@ TEST_F(MetalTransfer, TheWaitForADownloadEndsWithItsTimeOut)
 // that dropped it would deliver no frame at all while every frame takes longer than the wait.
 TEST_F(MetalTransfer, AFrameDoneAfterItsWaitIsDeliveredWhileTheNextIsNotDone)
 {
-    std::promise<void> release;
-    std::shared_future<void> const released = release.get_future().share();
-    struct Releaser
-    {
-        std::promise<void>& release;
-        bool done = false;
-        void operator()()
-        {
-            if (!done)
-                release.set_value();
-            done = true;
-        }
-        ~Releaser() { (*this)(); }
-    } releaser{release};
+    CompletionHold hold;
 
     QImage const first = pattern(4, 4);
     QImage const second = pattern(4, 4).mirrored(true, false);
@@ -428,7 +429,7 @@ TEST_F(MetalTransfer, AFrameDoneAfterItsWaitIsDeliveredWhileTheNextIsNotDone)
 
     // The second download's completion is held up behind this buffer's.
     auto holder = queue->createBuffer();
-    holder->addCompletedHandler([released](platform::metal::CommandBuffer&) { released.wait(); });
+    holder->addCompletedHandler(hold.handler());
     holder->commit();
     auto secondSample = sampleOf(second);
     downloader.startDownloading(secondSample);
@@ -439,7 +440,7 @@ TEST_F(MetalTransfer, AFrameDoneAfterItsWaitIsDeliveredWhileTheNextIsNotDone)
     EXPECT_EQ(copied, first);
     EXPECT_FALSE(downloader.waitLatestReady(0)) << "the second is not, and the first went out already";
 
-    releaser();
+    hold.release();
     EXPECT_TRUE(downloader.waitLatestReady(10'000'000'000ull));
     ASSERT_TRUE(downloader.copyLatestReady(copied));
     EXPECT_EQ(copied, second);
