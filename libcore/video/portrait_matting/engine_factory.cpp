@@ -2,7 +2,6 @@
 
 #include "libcore/video/portrait_matting/engines/mac/mps/mps.h"
 
-#include <QDir>
 
 #include <exception>
 
@@ -14,19 +13,6 @@ QString unsupportedParamsText(EngineCreationDesc const& desc)
 {
     return QStringLiteral("Portrait matting has no engine \"%1\" with the model \"%2\".")
         .arg(nameOfEngineType(desc.engineType), nameOfModelType(desc.modelType));
-}
-
-// What the engine says, with the folder the model files go into when it does not name it itself.
-QString deviceText(mac::MPS const& engine)
-{
-    QString text = engine.failureText();
-    QString const folder = QDir::toNativeSeparators(mac::MPS::weightsFolder());
-    if (engine.failure() == mac::MPS::Failure::MissingWeights && !text.contains(folder)) {
-        if (!text.isEmpty())
-            text += QStringLiteral(": ");
-        text += QStringLiteral("the portrait matting model files go into the folder %1").arg(folder);
-    }
-    return text;
 }
 
 } // namespace
@@ -59,7 +45,8 @@ std::pair<Error, std::shared_ptr<IEngine>> EngineFactory::create(EngineCreationD
     switch (engine->failure()) {
     case mac::MPS::Failure::MissingWeights:
     case mac::MPS::Failure::UnsupportedDevice:
-        return fail(Error::UnsupportedDevice, deviceText(*engine));
+        // The engine's text names what is missing and, for the model files, the folder they go into.
+        return fail(Error::UnsupportedDevice, engine->failureText());
     default:
         return fail(Error::CreationFailed, QStringLiteral("An unknown error has occurred."));
     }
