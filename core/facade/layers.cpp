@@ -227,6 +227,7 @@ public:
         owner->connectPlaylistSettings(id);
         owner->connectMovieControls(id, layer->player());
         owner->connectLooks(id);
+        owner->connectSound(id, layer->player());
     }
 
     void connectPlayback(LayerPtr const& layer, int id);
