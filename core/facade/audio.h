@@ -86,6 +86,17 @@ public:
     // Empty when the file's entries replaced the playlist's items; else why nothing changed (the file cannot be read,
     // there is no playlist).
     QString loadAudioPlaylist(QString const& path);
+    // What the audio player's row shows: the title of the item it plays (empty for none), how many items its
+    // playlist holds, whether it plays, and its mute, volume (0 to 1) and level (0 to 1, muting aside). The setters
+    // are false without an audio engine.
+    QString audioPlayerTitle() const;
+    int audioPlaylistCount() const;
+    bool isAudioPlayerPlaying() const;
+    bool isAudioPlayerMuted() const;
+    bool setAudioPlayerMuted(bool muted);
+    float audioPlayerVolume() const;
+    bool setAudioPlayerVolume(float volume);
+    float audioPlayerLevel() const;
 
 signals:
     void microphoneAdded(QString const& id);
@@ -100,6 +111,8 @@ signals:
     // The audio player made or deleted its playlist; the deletion is told once the player is done with it.
     void audioPlaylistCreated();
     void audioPlaylistDeleted();
+    // What the audio player's row shows changed: the item played, the playlist's items, playback, mute or volume.
+    void audioPlayerRowChanged();
 
 private:
     void followMicrophone(QString const& id);

@@ -4,5 +4,5 @@
 vz_add_test(facade_audio_test LOCK media-pace TIMEOUT 90
     SOURCES audio_test.cpp ${PROJECT_SOURCE_DIR}/tests/libcore/media/microphones/sound_fixtures.h
         ${PROJECT_SOURCE_DIR}/tests/libcore/media/microphones/sound_fixtures.cpp
-    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_audio_core vz_audio_microphones vz_settings
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_audio_core vz_audio_microphones vz_audio_sources vz_settings
          vz_misc vz_test_support Qt5::Gui Qt5::Test Threads::Threads)

@@ -4,6 +4,8 @@
 #include "libcore/audio/i_core.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/microphone/i_mixer.h"
+#include "libcore/audio/player/playlist.h"
+#include "libcore/audio/sources/i_player.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/settings.h"
 #include "tests/libcore/media/microphones/sound_fixtures.h"
@@ -248,6 +250,50 @@ TEST_F(AudioFacadeTest, TheRowsSetVolumeReadLevelsAndSelectMicrophones)
     EXPECT_FALSE(audio().selectMicrophone(unknown, true));
     EXPECT_EQ(volumes.count(), 0);
     EXPECT_NE(objects.selection().kind, core::facade::SelectedKind::Microphone);
+}
+
+// The audio player's row: making and deleting the playlist is told, and what the row shows follows the player.
+TEST_F(AudioFacadeTest, TheAudioPlayersRowFollowsThePlayer)
+{
+    auto const player = root->root->audioCore()->player();
+    ASSERT_TRUE(player);
+    if (audio().hasAudioPlaylist())
+        ASSERT_TRUE(audio().deleteAudioPlaylist());
+    ASSERT_TRUE(waitUntil([&] { return !audio().hasAudioPlaylist(); }));
+    QSignalSpy created(&audio(), &core::facade::Audio::audioPlaylistCreated);
+    QSignalSpy deleted(&audio(), &core::facade::Audio::audioPlaylistDeleted);
+    QSignalSpy changed(&audio(), &core::facade::Audio::audioPlayerRowChanged);
+    EXPECT_FALSE(audio().deleteAudioPlaylist()) << "none to delete";
+    EXPECT_EQ(audio().audioPlaylistCount(), 0);
+    EXPECT_FALSE(audio().loadAudioPlaylist(QStringLiteral("/nonexistent.m3u")).isEmpty()) << "no playlist to load";
+
+    ASSERT_TRUE(audio().createAudioPlaylist());
+    EXPECT_EQ(created.count(), 1);
+    EXPECT_FALSE(audio().createAudioPlaylist()) << "one there already";
+    std::string const tone = capture_test::scratchFolder() + "/row.wav";
+    capture_test::writeToneWav(tone, 440.0, 2.0, 48000, 2);
+    ASSERT_TRUE(player->playlist()->pushFileSource(QString::fromStdString(tone)));
+    ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; })) << "the items are followed";
+    EXPECT_EQ(audio().audioPlaylistCount(), 1);
+    player->activateItem(player->playlist()->firstItemIdentifier());
+    EXPECT_TRUE(waitUntil([&] { return !audio().audioPlayerTitle().isEmpty(); }));
+
+    changed.clear();
+    ASSERT_TRUE(audio().setAudioPlayerMuted(true));
+    EXPECT_TRUE(player->isMuted());
+    EXPECT_TRUE(audio().isAudioPlayerMuted());
+    ASSERT_TRUE(audio().setAudioPlayerVolume(0.4f));
+    EXPECT_FLOAT_EQ(player->volume(), 0.4f);
+    EXPECT_FLOAT_EQ(audio().audioPlayerVolume(), 0.4f);
+    ASSERT_TRUE(audio().setAudioPlayerVolume(7.0f));
+    EXPECT_FLOAT_EQ(audio().audioPlayerVolume(), 1.0f) << "kept to the range";
+    EXPECT_TRUE(waitUntil([&] { return changed.count() >= 3; })) << "mute and volume reported";
+    audio().setAudioPlayerMuted(false);
+
+    ASSERT_TRUE(audio().deleteAudioPlaylist());
+    ASSERT_TRUE(waitUntil([&] { return deleted.count() == 1; }));
+    EXPECT_FALSE(audio().hasAudioPlaylist());
+    EXPECT_EQ(audio().audioPlaylistCount(), 0);
 }
 
 } // namespace

@@ -457,6 +457,93 @@ void DeviceSource::retranslate()
     nameControl()->setText(d->systemSound ? rowText("AudioDevices", "System sound") : d->deviceName);
 }
 
+// The audio player's row.
+
+class PlaylistSource::Impl
+{
+public:
+    core::facade::Audio* audio = nullptr;
+    bool muted = false;
+    // Whether the mute state was shown once.
+    bool shown = false;
+};
+
+PlaylistSource::PlaylistSource(core::facade::Audio* audio, QWidget* parent)
+    : AudioSource(true, QStringLiteral("audio_volume"), false, parent), d(std::make_unique<Impl>())
+{
+    d->audio = audio;
+    if (audio) {
+        // Queued by the facade: the row reads the player where the report arrives.
+        connect(audio, &core::facade::Audio::audioPlayerRowChanged, this, &PlaylistSource::refresh);
+        showVolume(audio->audioPlayerVolume());
+    }
+    refresh();
+}
+
+PlaylistSource::~PlaylistSource() = default;
+
+void PlaylistSource::refresh()
+{
+    bool const muted = d->audio && d->audio->isAudioPlayerMuted();
+    if (d->audio)
+        showVolume(d->audio->audioPlayerVolume());
+    retranslate();
+    if (muted != d->muted || !d->shown) {
+        d->muted = muted;
+        d->shown = true;
+        setMuteState(muted);
+    }
+}
+
+AudioSource::Type PlaylistSource::type() const
+{
+    return AudioPlayer;
+}
+
+bool PlaylistSource::isMuted() const
+{
+    return d->muted;
+}
+
+void PlaylistSource::mute()
+{
+    if (d->audio)
+        d->audio->setAudioPlayerMuted(true);
+}
+
+void PlaylistSource::unmute()
+{
+    if (d->audio)
+        d->audio->setAudioPlayerMuted(false);
+}
+
+void PlaylistSource::updateEnergyBar()
+{
+    showLevel(d->audio ? d->audio->audioPlayerLevel() : 0.0);
+}
+
+void PlaylistSource::addMenuEntries(ui::controls::menu::Menu& menu)
+{
+    QAction* const toggle =
+        menu.addAction(isMuted() ? rowText("GameOverlayDialog", "Unmute") : rowText("GameOverlayDialog", "Mute"));
+    connect(toggle, &QAction::triggered, this, [this] { toggleMute(); });
+    menu.addSeparator();
+    QAction* const remove = menu.addAction(rowText("Mix", "Delete"));
+    connect(remove, &QAction::triggered, this, &AudioSource::removeRequested);
+}
+
+void PlaylistSource::applyVolume(double volume)
+{
+    if (d->audio)
+        d->audio->setAudioPlayerVolume(float(volume));
+}
+
+void PlaylistSource::retranslate()
+{
+    QString const title = d->audio ? d->audio->audioPlayerTitle() : QString();
+    nameControl()->setText(title.isEmpty() ? rowText("AudioPlaylist", "Audio Playlist") : title);
+}
+
 // The layer row.
 
 class PresetLayerAudioSource::Impl

@@ -132,6 +132,35 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The mix's audio player with its playlist: the title of what it plays (else "Audio Playlist"), mute, volume and
+// level. Playing, the neighbours and the list folded out under the row come with the audio player's own panel.
+class PlaylistSource : public AudioSource
+{
+    Q_OBJECT
+
+public:
+    // Without a facade (a row built alone) it shows the player's name and drives nothing.
+    explicit PlaylistSource(core::facade::Audio* audio, QWidget* parent = nullptr);
+    ~PlaylistSource() override;
+
+    Type type() const override;
+    bool isMuted() const override;
+    void mute() override;
+    void unmute() override;
+    void updateEnergyBar() override;
+
+protected:
+    void addMenuEntries(ui::controls::menu::Menu& menu) override;
+    void applyVolume(double volume) override;
+    void retranslate() override;
+
+private:
+    void refresh();
+
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
 // A layer of a scene whose player carries sound, by the Layers facade's ID; shown only while it does.
 class PresetLayerAudioSource : public AudioSource
 {

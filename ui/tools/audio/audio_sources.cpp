@@ -66,6 +66,12 @@ public:
             connect(audio, &core::facade::Audio::microphoneRemoved, this, &Impl::removeMicrophone);
             for (core::facade::MicrophoneInfo const& microphone : audio->microphones())
                 createMicrophone(microphone.id);
+            if (!microphonesOnly) {
+                connect(audio, &core::facade::Audio::audioPlaylistCreated, this, &Impl::createPlaylistSource);
+                // Told by the facade once the player is done with the playlist.
+                connect(audio, &core::facade::Audio::audioPlaylistDeleted, this, &Impl::removePlaylistSource);
+                createPlaylistSource();
+            }
             connect(&core->objects(), &core::facade::Objects::selectionChanged, this, &Impl::updateItemSelection);
             if (!microphonesOnly) {
                 boxWatcher = std::make_unique<ui::helpers::VideoBoxWatcher>(core);
@@ -184,6 +190,27 @@ public:
         addRow(row);
         updateSourcesLayout();
         updateItemSelection();
+    }
+
+    void createPlaylistSource()
+    {
+        if (playlistRow || !core || !core->audio().hasAudioPlaylist())
+            return;
+        playlistRow = new PlaylistSource(&core->audio(), owner);
+        addRow(playlistRow);
+        updateSourcesLayout();
+        updateItemSelection();
+    }
+
+    void removePlaylistSource()
+    {
+        if (!playlistRow || !core || core->audio().hasAudioPlaylist())
+            return;
+        if (playlistRow->isSelected())
+            core->audio().clearSoundSelection(true);
+        releaseRow(playlistRow);
+        playlistRow = nullptr;
+        updateSourcesLayout();
     }
 
     void removeMicrophone(QString const& id)
@@ -327,6 +354,8 @@ public:
         for (DeviceSource* const row : deviceRows)
             row->setSelected(selection.kind == core::facade::SelectedKind::Microphone &&
                              selection.microphoneId == row->name());
+        if (playlistRow)
+            playlistRow->setSelected(selection.kind == core::facade::SelectedKind::AudioPlayer);
         int const soundLayer =
             core && selection.kind == core::facade::SelectedKind::OtherSound ? core->layers().selectedSoundLayer() : 0;
         for (PresetLayerAudioSource* const row : layerRows)
@@ -342,6 +371,8 @@ public:
             return core->audio().selectMicrophone(device->name(), edit);
         if (auto* const layer = qobject_cast<PresetLayerAudioSource*>(row))
             return core->layers().selectSound(layer->layer(), edit);
+        if (row == playlistRow)
+            return core->audio().selectAudioPlayer(edit);
         return false;
     }
 
@@ -359,8 +390,14 @@ public:
         if (!row || !core)
             return;
         // The mix's report takes the row away. A layer's sound goes with the layer, not from here.
-        if (auto* const device = qobject_cast<DeviceSource*>(row))
+        if (auto* const device = qobject_cast<DeviceSource*>(row)) {
             core->audio().removeMicrophone(device->name());
+        } else if (row == playlistRow) {
+            bool const selected = row->isSelected();
+            core->audio().deleteAudioPlaylist();
+            if (selected)
+                core->audio().clearSoundSelection(false);
+        }
     }
 
     // The header.
@@ -504,6 +541,7 @@ public:
     QVBoxLayout* rowsLayout = nullptr;
     QList<DeviceSource*> deviceRows;
     QList<PresetLayerAudioSource*> layerRows;
+    PlaylistSource* playlistRow = nullptr;
     std::unique_ptr<ui::helpers::VideoBoxWatcher> boxWatcher;
     int currentScene = -1;
     ui::containers::scrolling::ScrollArea* scroll = nullptr;

@@ -76,6 +76,11 @@ protected:
         startInterface();
         mixer = root->root->audioCore()->microphoneMixer();
         ASSERT_TRUE(mixer);
+        // The tests start from a mix without the audio player's playlist (the player keeps one across runs); those
+        // of the playlist's row make it.
+        if (audio().hasAudioPlaylist())
+            ASSERT_TRUE(audio().deleteAudioPlaylist());
+        settle();
     }
 
     void TearDown() override

@@ -2,7 +2,8 @@
 
 // Pictures of the sound sources panel in both built-in themes, for a person to look at: empty with its hint, with
 // microphone rows under a tone (plain, under the pointer, selected, muted), with a layer row and a global layer row,
-// and the add and more menus open. The 100 % and 200 % sheets are two programs of the folder.
+// with the audio player's row, and the add and more menus open. The 100 % and 200 % sheets are two programs of the
+// folder.
 
 #include "core/facade/layers.h"
 #include "core/facade/scenes.h"
@@ -93,6 +94,15 @@ protected:
             test_support::moveCursorAway();
             settle(300);
             keep(QStringLiteral("audio_sources_layers") + suffix);
+
+            // Every kind: the audio player's row too, muted.
+            ASSERT_TRUE(audio().createAudioPlaylist());
+            ASSERT_TRUE(waitUntil([&] { return activeRows() == 5; }));
+            ASSERT_TRUE(audio().setAudioPlayerMuted(true));
+            settle(300);
+            keep(QStringLiteral("audio_sources_every_kind") + suffix);
+            ASSERT_TRUE(audio().setAudioPlayerMuted(false));
+            ASSERT_TRUE(audio().deleteAudioPlaylist());
             scene->removeLayer(layer);
             collection()->globalBox()->removeLayer(global);
             panel.reset();

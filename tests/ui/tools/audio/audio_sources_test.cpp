@@ -143,7 +143,8 @@ TEST_F(AudioSourcesTest, AMicrophonesMeterLightsWhatItsLevelGives)
         EXPECT_NEAR(shown, level * 10000, 500) << "the last tick's level";
         int const lit = litInPicture(*meter);
         EXPECT_EQ(lit, litByTable(shown, 0, 10000, meter->stepCount()));
-        EXPECT_NEAR(lit, litByTable(int(level * 10000), 0, 10000, meter->stepCount()), 1);
+        // The level moves a little between the last tick and now.
+        EXPECT_NEAR(lit, litByTable(int(level * 10000), 0, 10000, meter->stepCount()), 3);
         EXPECT_GT(lit, 0);
         QTest::qWait(60);
     }
@@ -466,6 +467,10 @@ TEST_F(AudioSourcesTest, LayersWithSoundHaveRowsAndTheGlobalOnesAreMarked)
     scene->removeLayer(withSound);
     ASSERT_TRUE(waitUntil([&] { return activeRows() == 1; }));
     EXPECT_EQ(panel->title(), QStringLiteral("1 Audio Source"));
+    // The scenes are kept across runs: the next test starts without these layers.
+    scene->removeLayer(withoutSound);
+    global->removeLayer(overAll);
+    ASSERT_TRUE(waitUntil([&] { return activeRows() == 0; }));
 }
 
 // A playlist file that cannot be read is told (in a warning over the main window) and leaves the playlist as it was;
@@ -513,6 +518,82 @@ TEST_F(AudioSourcesTest, APlaylistFileThatCannotBeReadIsToldAndChangesNothing)
     }
     EXPECT_TRUE(panel->openPlaylistFile(good));
     EXPECT_EQ(player->playlist()->count(), 2);
+}
+
+// The audio player's row: there while the player has a playlist, named by what it plays, muting and setting the
+// player's volume, selecting the player, and taking the playlist away with its "Delete".
+TEST_F(AudioSourcesTest, TheAudioPlayersRowFollowsItsPlaylist)
+{
+    // A first run puts the default device into the mix; this test looks at the player alone.
+    mixer->removeAll();
+    showPanel();
+    auto const player = root->root->audioCore()->player();
+    ASSERT_TRUE(player);
+    auto const playlistRow = [&]() -> ui::tools::audio::PlaylistSource* {
+        for (AudioSource* const row : rows())
+            if (auto* const found = qobject_cast<ui::tools::audio::PlaylistSource*>(row))
+                return found;
+        return nullptr;
+    };
+    EXPECT_EQ(playlistRow(), nullptr) << "no playlist, no row";
+
+    // "New Playlist" in the add menu's submenu.
+    openMenu(panel->addButton(), [&](QMenu* menu) {
+        for (QAction* const action : menu->actions())
+            if (action->menu())
+                for (QAction* const entry : action->menu()->actions())
+                    if (entry->text() == QStringLiteral("New Playlist"))
+                        entry->trigger();
+        menu->close();
+    });
+    ASSERT_TRUE(waitUntil([&] { return playlistRow() != nullptr; }));
+    ui::tools::audio::PlaylistSource* const row = playlistRow();
+    EXPECT_TRUE(player->playlist());
+    EXPECT_EQ(row->nameControl()->text(), QStringLiteral("Audio Playlist"));
+    EXPECT_TRUE(row->isActive());
+    int const sources = activeRows();
+    EXPECT_EQ(panel->title(),
+              sources == 1 ? QStringLiteral("1 Audio Source") : QStringLiteral("%1 Audio Sources").arg(sources));
+    EXPECT_EQ(row->type(), AudioSource::AudioPlayer);
+
+    // What it plays names it.
+    std::string const tone = capture_test::scratchFolder() + "/Evening Tune.wav";
+    capture_test::writeToneWav(tone, 440.0, 5.0, 48000, 2);
+    ASSERT_TRUE(player->playlist()->pushFileSource(QString::fromStdString(tone)));
+    player->activateItem(player->playlist()->firstItemIdentifier());
+    ASSERT_TRUE(waitUntil([&] { return !audio().audioPlayerTitle().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return row->nameControl()->text() == audio().audioPlayerTitle(); }));
+    EXPECT_EQ(audio().audioPlaylistCount(), 1);
+
+    ASSERT_TRUE(click(row->stateIcon()));
+    ASSERT_TRUE(waitUntil([&] { return player->isMuted(); }));
+    EXPECT_TRUE(waitUntil([&] { return row->isMuted() && row->stateIcon()->activatedStateId() == 0; }));
+    ASSERT_TRUE(click(row->stateIcon()));
+    ASSERT_TRUE(waitUntil([&] { return !player->isMuted(); }));
+    row->volumeBar()->setValue((row->volumeBar()->minimum() + row->volumeBar()->maximum()) / 2);
+    EXPECT_FLOAT_EQ(player->volume(), 0.5f);
+    player->setVolume(0.25f);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(row->volumeBar()->valueF() - 0.25) < 0.001; }));
+
+    ASSERT_TRUE(click(row->nameControl()));
+    ASSERT_TRUE(waitUntil([&] { return row->isSelected(); }));
+    EXPECT_EQ(core()->objects().selection().kind, core::facade::SelectedKind::AudioPlayer);
+    test_support::keepWidgetPicture(*panel, QStringLiteral("audio_sources_playlist"));
+
+    // "Delete" from its menu: the playlist goes, the row and the selection with it.
+    test_support::moveCursorTo(row);
+    ASSERT_TRUE(waitUntil([&] { return row->moreButton()->isVisible(); }));
+    QList<Entry> const entries = openMenu(row->moreButton(), [&](QMenu* menu) {
+        for (QAction* const action : menu->actions())
+            if (action->text() == QStringLiteral("Delete"))
+                ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(action).center())));
+    });
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.front().text, QStringLiteral("Mute"));
+    ASSERT_TRUE(waitUntil([&] { return playlistRow() == nullptr; }));
+    EXPECT_FALSE(player->playlist());
+    EXPECT_NE(core()->objects().selection().kind, core::facade::SelectedKind::AudioPlayer);
+    EXPECT_EQ(activeRows(), sources - 1);
 }
 
 // The settings button shows while the pointer is over the panel, and asks for the settings page.
