@@ -596,6 +596,33 @@ TEST_F(AudioSourcesTest, TheAudioPlayersRowFollowsItsPlaylist)
     EXPECT_EQ(activeRows(), sources - 1);
 }
 
+// The microphones-only panel of the overlay window: titled "Microphone" whatever it holds, no overall button, no
+// playlist or layer rows, and an add menu of devices alone.
+TEST_F(AudioSourcesTest, TheMicrophonesOnlyPanelListsMicrophonesAlone)
+{
+    QString const name = plugMicrophone();
+    ASSERT_TRUE(audio().createAudioPlaylist());
+    panel =
+        std::make_unique<ui::tools::audio::AudioSources>(core(), ui::tools::audio::AudioSources::Config{false, true});
+    panel->setGeometry(200, 150, 300, 400);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    EXPECT_EQ(panel->title(), QStringLiteral("Microphone"));
+    EXPECT_EQ(panel->overallMuteButton(), nullptr);
+    EXPECT_TRUE(rows().isEmpty()) << "no playlist or layer rows";
+    EXPECT_FALSE(panel->autoFillBackground());
+
+    QList<Entry> const entries = openMenu(panel->addButton(), [&](QMenu* menu) { choose(menu, name); });
+    EXPECT_TRUE(hasEntry(entries, name, name, true));
+    for (Entry const& entry : entries) {
+        EXPECT_FALSE(entry.separator);
+        EXPECT_TRUE(entry.submenu.isEmpty()) << entry.text.toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return rowOf(name) != nullptr; }));
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_EQ(panel->title(), QStringLiteral("Microphone"));
+}
+
 // The settings button shows while the pointer is over the panel, and asks for the settings page.
 TEST_F(AudioSourcesTest, TheSettingsButtonShowsUnderThePointerAndAsksForTheSettings)
 {
