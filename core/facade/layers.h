@@ -384,6 +384,12 @@ public:
     // Refused outside 0 to 100; a value equal to the stored one is taken without a report.
     bool setOpacity(int layerId, int opacity);
 
+    // The video player settings: whether a layer's player steps through its playlist, and its shuffle.
+    // Whether the layer is a playlist layer; nothing for a layer gone.
+    std::optional<bool> isPlaylistLayer(int layerId) const;
+    // The player picks the items in a shuffled order, or in the user's; false for a layer gone.
+    bool setShuffled(int layerId, bool shuffled);
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -436,6 +442,11 @@ signals:
     void cornerRadiusChanged(int layerId, float radius);
     void opacityChanged(int layerId, int opacity);
 
+    // For the video player settings: a layer became a playlist layer or a layer of one source, and its player's
+    // shuffle was switched.
+    void playlistModeChanged(int layerId, bool playlist);
+    void shuffleChanged(int layerId, bool shuffled);
+
 private:
     // The movie controls' reports of a layer's player, made with the layer's ID.
     void connectMovieControls(int layerId, QObject* player);
@@ -459,6 +470,9 @@ private:
     QSharedPointer<core::video::layer::ILayer> livingLayer(int layerId) const;
     core::Core& engineRoot() const;
     mutable Documents* m_documents = nullptr;
+
+    // The video player settings' reports of a layer new to the facade (layers_player.cpp).
+    void connectPlayerSettings(int layerId);
 };
 
 } // namespace core::facade

@@ -8,6 +8,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/fonts.h"
+#include "ui/tools/player_settings/player_settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -148,9 +149,9 @@ QWidget* makeLayerSettingsPanel(core::facade::Facades*, QWidget* parent)
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Layer Settings"), parent, 96);
 }
 
-QWidget* makePlayerSettingsPanel(core::facade::Facades*, QWidget* parent)
+QWidget* makePlayerSettingsPanel(core::facade::Facades* core, Services const& services, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Video Playlist"), parent, 96);
+    return new tools::player_settings::PlayerSettings(core, services, parent);
 }
 
 QWidget* makeColorAdjustPanel(core::facade::Facades*, QWidget* parent)

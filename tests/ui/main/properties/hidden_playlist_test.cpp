@@ -5,6 +5,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/main/properties/views_fixture.h"
 #include "ui/main/tools_widget.h"
+#include "ui/tools/player_settings/player_settings.h"
 
 #include <QApplication>
 
@@ -32,6 +33,7 @@ TEST_F(ToolsListWithoutPlaylist, LeavesTheVideoPlaylistOut)
         titles << ui::main::properties_panels::placeholderTitle(panel);
     titles.sort();
     EXPECT_EQ(titles, (QStringList{"Color Adjustment", "Layer Settings", "Virtual Background"}));
+    EXPECT_EQ(tools.findChild<ui::tools::player_settings::PlayerSettings*>(), nullptr);
 }
 
 } // namespace hidden_playlist_test

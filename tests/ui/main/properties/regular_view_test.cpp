@@ -3,10 +3,12 @@
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/properties/views_fixture.h"
+#include "ui/application.h"
 #include "ui/common/theme/theme.h"
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
-#include "ui/application.h"
+#include "ui/tools/player_settings/player_settings.h"
+#include "ui/tools/tool_expander.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -70,11 +72,17 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
     std::vector<std::pair<int, QString>> shown;
     for (QWidget* const widget : tools()->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder")))
         shown.emplace_back(widget->mapTo(tools(), QPoint()).y(), ui::main::properties_panels::placeholderTitle(widget));
+    // The video playlist is its section, named by its title.
+    for (auto* const panel : tools()->findChildren<ui::tools::player_settings::PlayerSettings*>()) {
+        auto* const section = panel->findChild<ui::tools::ToolExpander*>();
+        ASSERT_NE(section, nullptr);
+        shown.emplace_back(panel->mapTo(tools(), QPoint()).y(), section->getTitle());
+    }
     std::sort(shown.begin(), shown.end());
     QStringList titles;
     for (auto const& [y, title] : shown)
         titles << title;
-    EXPECT_EQ(titles, (QStringList{"Layer Settings", "Video Playlist", "Color Adjustment", "Virtual Background"}));
+    EXPECT_EQ(titles, (QStringList{"Layer Settings", "Playlist", "Color Adjustment", "Virtual Background"}));
     auto* const filler = tools()->findChild<QWidget*>(QStringLiteral("toolsListFiller"));
     ASSERT_NE(filler, nullptr);
     EXPECT_GT(filler->mapTo(tools(), QPoint()).y(), shown.back().first);
