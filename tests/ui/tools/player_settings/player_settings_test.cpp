@@ -353,8 +353,15 @@ TEST_F(PlayerSettingsTest, APlaylistFileSavedFromTheMenuOpensBack)
     ASSERT_TRUE(core()->layers().clearPlaylist(id));
     settle(50);
     ASSERT_TRUE(names().isEmpty());
+    QWidget* const content = panel->findChild<QWidget*>(QStringLiteral("playerSettingsContent"));
+    ASSERT_NE(content, nullptr);
+    int const emptyHeight = body()->height();
     choose(QStringLiteral("Open Playlist"), path);
     EXPECT_EQ(names(), before);
+    // The open section grows with the list, which it shows whole.
+    settle(300);
+    EXPECT_GT(body()->height(), emptyHeight);
+    EXPECT_EQ(body()->height(), content->height());
 }
 
 // A playlist file that is damaged or claims a huge count is refused whole from the menu: the playlist keeps its
