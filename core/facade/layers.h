@@ -384,6 +384,11 @@ public:
     // Refused outside 0 to 100; a value equal to the stored one is taken without a report.
     bool setOpacity(int layerId, int opacity);
 
+    // The layer-settings panel: whether the layer shows its source at the picture's own pixel size.
+    // True also while the layer has no picture to measure; nothing for a layer gone. From the first question about a
+    // layer on, its changes are reported through nativeSizeChanged().
+    std::optional<bool> isNativeSize(int layerId) const;
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -435,6 +440,10 @@ signals:
     void paletteChanged(int layerId, core::facade::LayerPalette palette);
     void cornerRadiusChanged(int layerId, float radius);
     void opacityChanged(int layerId, int opacity);
+
+    // For the layer-settings panel: the layer came to, or left, its source's own size (for the layers asked about
+    // through isNativeSize()).
+    void nativeSizeChanged(int layerId, bool native);
 
 private:
     // The movie controls' reports of a layer's player, made with the layer's ID.
