@@ -2,13 +2,25 @@
 // for editing. Its Crop button opens the source properties dialog over the window, and its back button ends the
 // editing.
 
+#include "tests/libcore/media/youtube/web_video_servers.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/layer_settings/layer_settings_fixture.h"
+#include "ui/common/dialog_buttons.h"
 #include "ui/dialogs/source_properties_dialog.h"
+#include "ui/dialogs/youtube/dialog.h"
 #include "ui/main/main_window.h"
 
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -33,17 +45,22 @@ protected:
         return nullptr;
     }
 
+    void showWindow()
+    {
+        // The test's own panel goes: the window's is the one used here.
+        panel.reset();
+        window = std::make_unique<ui::main::MainWindow>(core(), services());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowWidget()));
+        settle(100);
+    }
+
     std::unique_ptr<ui::main::MainWindow> window;
 };
 
 TEST_F(LayerSettingsWindow, TheToolsColumnShowsThePanelOfTheEditedLayer)
 {
-    // The test's own panel goes: the window's is the one used here.
-    panel.reset();
-    window = std::make_unique<ui::main::MainWindow>(core(), services());
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowWidget()));
-    settle(100);
+    showWindow();
     ASSERT_TRUE(layers().editLayer(layerId));
     ui::tools::layer_settings::LayerSettings* shown = nullptr;
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return (shown = shownPanel()) != nullptr; }))
@@ -88,6 +105,85 @@ TEST_F(LayerSettingsWindow, TheToolsColumnShowsThePanelOfTheEditedLayer)
     ASSERT_TRUE(layers().editingObjects());
     click(shown->findChild<QWidget*>(QStringLiteral("layerSettingsBack")));
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return !layers().editingObjects(); }));
+}
+
+// A web-video layer's row opens the web-video dialog over the window; the video looked up there (against the test's
+// resolver, with nginx serving its thumbnail) replaces the layer's video.
+TEST_F(LayerSettingsWindow, TheWebVideoDialogSwapsTheVideo)
+{
+    web_video_servers::WebVideoServers servers;
+    std::string const thumbnailPath = "/thumbs/video.png";
+    {
+        QImage image(160, 90, QImage::Format_RGB32);
+        image.fill(QColor(30, 140, 60));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        std::filesystem::path const file = servers.nginx.root() / thumbnailPath.substr(1);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary).write(bytes.constData(), bytes.size());
+    }
+    QJsonObject const found{{"duration", 3725},
+                            {"title", "A test video"},
+                            {"description", "A video"},
+                            {"thumbnailUrl", QString::fromStdString(servers.streamUrl(thumbnailPath))},
+                            {"streams", QJsonArray{}}};
+    servers.answerText(QJsonDocument(found).toJson().toStdString());
+
+    core::facade::SourceChoice before;
+    before.kind = core::video::source::info::Type::Youtube;
+    before.id = QStringLiteral("https://youtu.be/abcdefghijk");
+    before.title = QStringLiteral("The first video");
+    ASSERT_TRUE(layers().placeSources(layerId, {before}));
+    showWindow();
+    ASSERT_TRUE(layers().editLayer(layerId));
+    ui::tools::layer_settings::LayerSettings* shown = nullptr;
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return (shown = shownPanel()) != nullptr; }));
+    auto* const row = shown->findChild<ui::tools::layer_settings::SourceWidget*>();
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return row->isVisible(); })) << "no source row";
+    EXPECT_EQ(row->kindTitle(), QStringLiteral("YouTube URL"));
+
+    // The dialog runs its own loop: a timer types the address once the field has the focus, and accepts once the
+    // video was found.
+    QString const address = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+    bool typed = false;
+    bool accepted = false;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ui::dialogs::youtube::Dialog* dialog = nullptr;
+        for (QWidget* const widget : QApplication::allWidgets())
+            if (auto* const candidate = qobject_cast<ui::dialogs::youtube::Dialog*>(widget);
+                candidate && candidate->isVisible())
+                dialog = candidate;
+        if (!dialog)
+            return;
+        auto* const field = dialog->findChild<ui::controls::LineEdit*>();
+        if (!typed && field && field->isAncestorOf(QApplication::focusWidget())) {
+            QTest::keyClicks(QApplication::focusWidget(), address);
+            typed = true;
+            return;
+        }
+        auto* const buttons = dialog->findChild<ui::common::DialogButtons*>();
+        if (typed && buttons && buttons->isOkButtonEnabled()) {
+            watch.stop();
+            test_support::keepWidgetPicture(*dialog->window(), QStringLiteral("window_web_video_dialog"));
+            accepted = true;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+    });
+    watch.start();
+    click(row);
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return accepted; }, 20000)) << "the dialog never found it";
+    watch.stop();
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] {
+        QList<core::facade::PlaylistItem> const items = layers().playlist(layerId);
+        return items.size() == 1 && items[0].kind == core::video::source::info::Type::Youtube &&
+               items[0].file == address;
+    })) << layers().layer(layerId)->name.toStdString();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
 }
 
 } // namespace
