@@ -2,6 +2,7 @@
 // typed values coming back as typed, the lock, the native-size icon with its balloon, the crop row, the selection
 // changed, the layer removed while the panel shows, and a panel without facades.
 
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/themed_widgets.h"
 #include "tests/ui/tools/layer_settings/layer_settings_fixture.h"
@@ -94,6 +95,27 @@ TEST_F(LayerSettingsPanel, TypedPixelsComeBackAsTyped)
         click(part<QWidget>("layerSettingsTitle"));
         settle(100);
         EXPECT_EQ(editor(c.editor)->value(), c.value);
+    }
+}
+
+// Percents typed come back as typed too, where the stored float times 100 lands just under the whole number (0.29f
+// is 0.2899999..., 1.15f is 1.1499999...).
+TEST_F(LayerSettingsPanel, TypedPercentsComeBackAsTyped)
+{
+    struct Case
+    {
+        char const* field;
+        char const* digits;
+        int value;
+    };
+    for (Case const& c : {Case{"layerSettingsCornerRadius", "29", 29}, Case{"layerSettingsZoom", "115", 115},
+                          Case{"layerSettingsZoom", "129", 129}}) {
+        SCOPED_TRACE(c.digits);
+        typeInto(boxOf(field(c.field)), QString::fromLatin1(c.digits));
+        click(part<QWidget>("layerSettingsTitle"));
+        settle(100);
+        EXPECT_EQ(boxOf(field(c.field))->value(), c.value);
+        EXPECT_EQ(field(c.field)->value(), c.value);
     }
 }
 
@@ -240,7 +262,8 @@ TEST_F(LayerSettingsPanel, ALayerRemovedWhileShownIsLetGo)
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return transformOf(kept).rotation == 1; }));
 }
 
-// The crop row shows for a picture and hides for a colour, which has nothing to crop.
+// The crop row follows the item the layer plays: shown for a picture, hidden for a colour or a PDF document, which
+// have nothing to crop, also when another item of the same playlist is activated.
 TEST_F(LayerSettingsPanel, TheCropRowFollowsTheSourcesKind)
 {
     auto* const row = part<QWidget>("layerSettingsCropRow");
@@ -250,11 +273,24 @@ TEST_F(LayerSettingsPanel, TheCropRowFollowsTheSourcesKind)
     colour.color = Qt::blue;
     ASSERT_TRUE(layers().placeSources(layerId, {colour}));
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return !row->isVisible(); }));
+
+    QString const pdf = QString::fromStdString(folder.str()) + QStringLiteral("/page.pdf");
+    ASSERT_TRUE(test_support::writeTestPdf(pdf, {test_support::a4PortraitPoints}));
     core::facade::SourceChoice picture;
     picture.kind = core::video::source::info::Type::Image;
     picture.id = picturePath();
-    ASSERT_TRUE(layers().placeSources(layerId, {picture}));
+    core::facade::SourceChoice document;
+    document.kind = core::video::source::info::Type::Pdf;
+    document.id = pdf;
+    ASSERT_TRUE(layers().setAsPlaylist(layerId, true));
+    ASSERT_TRUE(layers().placeSources(layerId, {picture, document}));
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return row->isVisible(); }));
+    QList<core::facade::PlaylistItem> const items = layers().playlist(layerId);
+    ASSERT_EQ(items.size(), 2);
+    ASSERT_TRUE(layers().activateItem(layerId, items[1].id));
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return !row->isVisible(); }, 10000)) << "a PDF item";
+    ASSERT_TRUE(layers().activateItem(layerId, items[0].id));
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return row->isVisible(); }, 10000)) << "a picture item";
 }
 
 // A change of the interface language fills the scale-behaviour list anew and keeps the entry chosen.
