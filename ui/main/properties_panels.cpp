@@ -9,6 +9,7 @@
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/fonts.h"
 #include "ui/tools/player_settings/player_settings.h"
+#include "ui/tools/layer_settings/layer_settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -144,9 +145,9 @@ void activateVirtualBackgroundPanel(QWidget* panel, bool active)
         placeholder->setActive(active);
 }
 
-QWidget* makeLayerSettingsPanel(core::facade::Facades*, QWidget* parent)
+QWidget* makeLayerSettingsPanel(core::facade::Facades* core, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Layer Settings"), parent, 96);
+    return new tools::layer_settings::LayerSettings(core, parent);
 }
 
 QWidget* makePlayerSettingsPanel(core::facade::Facades* core, Services const& services, QWidget* parent)

@@ -69,16 +69,7 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
     EXPECT_EQ(panelInPlace(), nullptr);
     EXPECT_EQ(tools()->geometry(), view->rect()) << "the list fills the view";
 
-    std::vector<std::pair<int, QString>> shown;
-    for (QWidget* const widget : tools()->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder")))
-        shown.emplace_back(widget->mapTo(tools(), QPoint()).y(), ui::main::properties_panels::placeholderTitle(widget));
-    // The video playlist is its section, named by its title.
-    for (auto* const panel : tools()->findChildren<ui::tools::player_settings::PlayerSettings*>()) {
-        auto* const section = panel->findChild<ui::tools::ToolExpander*>();
-        ASSERT_NE(section, nullptr);
-        shown.emplace_back(panel->mapTo(tools(), QPoint()).y(), section->getTitle());
-    }
-    std::sort(shown.begin(), shown.end());
+    std::vector<std::pair<int, QString>> const shown = views_fixture::toolPanels(tools());
     QStringList titles;
     for (auto const& [y, title] : shown)
         titles << title;
@@ -92,6 +83,9 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
 TEST_F(RegularProperties, TheToolsListsFillerFollowsTheTheme)
 {
     makeView();
+    // Tall enough for every tool and some ground below them.
+    host->resize(1067, 960);
+    flushDeletes();
     auto* const filler = tools()->findChild<QWidget*>(QStringLiteral("toolsListFiller"));
     ASSERT_NE(filler, nullptr);
     ASSERT_GT(filler->height(), 2);
