@@ -1,0 +1,17 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/tools/audio/playlist_pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace audio_playlist_test {
+
+class PlaylistPictures100 : public PlaylistPictures
+{
+};
+
+TEST_F(PlaylistPictures100, At100Percent)
+{
+    drawAll("100");
+}
+
+} // namespace audio_playlist_test
