@@ -5,7 +5,7 @@
 // The 100 % and 200 % sheets are two entries of the folder's program.
 
 #include "tests/support/pictures.h"
-#include "tests/ui/tools/audio/playlist_fixture.h"
+#include "tests/ui/tools/audio/playlist/playlist_fixture.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/http_servers.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/test_main.h"
-#include "tests/ui/tools/audio/playlist_fixture.h"
+#include "tests/ui/tools/audio/playlist/playlist_fixture.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/plain_text.h"
 #include "ui/tools/audio/new_url_dialog.h"

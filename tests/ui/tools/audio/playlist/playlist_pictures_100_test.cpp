@@ -1,5 +1,5 @@
 #include "tests/support/test_main.h"
-#include "tests/ui/tools/audio/playlist_pictures.h"
+#include "tests/ui/tools/audio/playlist/playlist_pictures.h"
 
 VZ_USE_TEST_MAIN(interface_application);
 
