@@ -8,6 +8,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/fonts.h"
+#include "ui/tools/audio/playlist_settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -126,9 +127,9 @@ QWidget* makeMicrophonePanel(core::facade::Facades*, QString const&, QWidget* pa
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Microphone"), parent);
 }
 
-QWidget* makeAudioPlaylistPanel(core::facade::Facades*, QWidget* parent)
+QWidget* makeAudioPlaylistPanel(core::facade::Facades* core, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Audio Playlist"), parent);
+    return new ui::tools::audio::PlaylistSettings(core, parent);
 }
 
 QWidget* makeVirtualBackgroundPanel(core::facade::Facades*, std::function<void()> requestClose)

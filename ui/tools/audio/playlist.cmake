@@ -1,5 +1,5 @@
 # The background-music list: its rows, the link dialog and the list-file dialogs.
-set(vz_tools_audio_playlist_dir ${CMAKE_CURRENT_LIST_DIR})
+set(vz_tools_audio_playlist_dir ${CMAKE_CURRENT_SOURCE_DIR})
 vz_add_library(vz_ui_tools_audio_playlist
     SOURCES ${vz_tools_audio_playlist_dir}/playlist.h ${vz_tools_audio_playlist_dir}/playlist.cpp
         ${vz_tools_audio_playlist_dir}/playlist_item.h ${vz_tools_audio_playlist_dir}/playlist_item.cpp

@@ -10,6 +10,7 @@
 #include "ui/common/types/dpi.h"
 
 #include "ui/tools/audio/new_url_dialog.h"
+#include "ui/tools/audio/playlist_settings.h"
 #include <QPainter>
 
 namespace audio_playlist_test {
@@ -69,6 +70,50 @@ protected:
                 host.reset();
                 settle();
             }
+        }
+    }
+
+    // The player's tool panel: its list with the current item, the equaliser rows with one checked, the repeat and
+    // shuffle buttons on, and each of its two menus open.
+    void drawSettings(char const* scale)
+    {
+        QStringList const paths = tones();
+        player().addFiles(paths);
+        player().setEqualizerRows({1, 8, 17});
+        for (auto const& theme : test_support::standardThemes()) {
+            application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
+            settle(50);
+            QString const suffix = QStringLiteral("_%1_%2").arg(QLatin1String(theme.name), QLatin1String(scale));
+            host = std::make_unique<QWidget>();
+            host->setGeometry(120, 40, int(320_dpx), int(520_dpy));
+            auto* const layout = new QVBoxLayout(host.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new ui::tools::audio::PlaylistSettings(core(), host.get()));
+            host->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+            settle(50);
+            keep(QStringLiteral("audio_playlist_settings") + suffix);
+
+            player().playItem(idOf("tone-660"));
+            player().stepLooping();
+            player().setShuffled(true);
+            player().setEqualizer(8);
+            QTest::qWait(450);
+            settle();
+            keep(QStringLiteral("audio_playlist_settings_playing") + suffix);
+            for (char const* menu : {"audioPlaylistMore", "audioPlaylistRemove"}) {
+                chooseFromMenu(host->findChild<QWidget*>(QString::fromLatin1(menu)), QString(), [&](QMenu* open) {
+                    keepWithMenu(open, QStringLiteral("audio_playlist_settings_%1").arg(QLatin1String(menu)) + suffix);
+                });
+            }
+            player().pause();
+            player().setShuffled(false);
+            while (player().looping() != AudioPlayer::Looping::Once)
+                player().stepLooping();
+            player().setEqualizer(0);
+            test_support::runXdotool({"mousemove", "0", "0"});
+            host.reset();
+            settle();
         }
     }
 

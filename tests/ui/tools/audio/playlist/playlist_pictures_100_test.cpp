@@ -14,4 +14,9 @@ TEST_F(PlaylistPictures100, At100Percent)
     drawAll("100");
 }
 
+TEST_F(PlaylistPictures100, SettingsAt100Percent)
+{
+    drawSettings("100");
+}
+
 } // namespace audio_playlist_test

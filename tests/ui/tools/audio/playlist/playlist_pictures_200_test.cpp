@@ -14,4 +14,9 @@ TEST_F(PlaylistPictures200, At200Percent)
     drawAll("200");
 }
 
+TEST_F(PlaylistPictures200, SettingsAt200Percent)
+{
+    drawSettings("200");
+}
+
 } // namespace audio_playlist_test
