@@ -25,10 +25,11 @@ inline QFileDialog* openFileDialog()
 }
 
 // Gives the file dialog that opens next the keyboard as a person does (a click in its name field: there is no
-// window manager), notes the folder it opened in and types the path and Return, or Escape for an empty path.
+// window manager), notes the folder it opened in and its name filters, and types the path and Return, or Escape for an empty path.
 struct FileDialogAnswer
 {
     QString openedIn;
+    QStringList nameFilters;
     bool answered = false;
 };
 inline std::unique_ptr<WhenReady> answerFileDialog(QString const& path, FileDialogAnswer& answer)
@@ -39,6 +40,7 @@ inline std::unique_ptr<WhenReady> answerFileDialog(QString const& path, FileDial
             QFileDialog* const dialog = openFileDialog();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
             answer.openedIn = dialog->directory().absolutePath();
+            answer.nameFilters = dialog->nameFilters();
             auto* const field = dialog->findChild<QLineEdit*>("fileNameEdit");
             QWidget* const target = field ? static_cast<QWidget*>(field) : dialog;
             QPoint const at = target->mapToGlobal(target->rect().center());

@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -419,6 +420,13 @@ bool Playlist::saveToFile(QString const& path)
         return false;
     }
     return true;
+}
+
+void Playlist::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        d->addButton->setText(translate("AudioTab", "Add Audio File"));
+    QWidget::changeEvent(event);
 }
 
 QString Playlist::showLoadDialog(QWidget* parent)

@@ -53,6 +53,9 @@ signals:
     // After rows came or went.
     void countChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     class Impl;
     std::unique_ptr<Impl> d;

@@ -128,6 +128,7 @@ TEST_F(PlaylistSettingsTest, TheMenuOpensSavesMutesAndDeletes)
         chooseFromMenu(button("audioPlaylistMore"), QStringLiteral("Save Playlist"));
     }
     EXPECT_EQ(answer.openedIn, qpath(folder));
+    EXPECT_EQ(answer.nameFilters, (QStringList{"Audio Playlist (*.m3u)"}));
     QFile saved(qpath(folder / "saved.m3u"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), player().playlistText());

@@ -114,6 +114,9 @@ TEST_F(PlaylistPanelTest, TheAddMenuTakesFilesAFolderAndALink)
     }
     EXPECT_TRUE(answer.answered);
     EXPECT_EQ(answer.openedIn, qpath(folder));
+    ASSERT_EQ(answer.nameFilters.size(), 1);
+    EXPECT_TRUE(answer.nameFilters.front().startsWith(QStringLiteral("*.mp3 *.aiff *.flac ")))
+        << answer.nameFilters.front().toStdString();
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return rows(list).size() == 2; }));
     QStringList added = titles();
     added.sort();
