@@ -25,7 +25,8 @@ inline QFileDialog* openFileDialog()
 }
 
 // Gives the file dialog that opens next the keyboard as a person does (a click in its name field: there is no
-// window manager), notes the folder it opened in and its name filters, and types the path and Return, or Escape for an empty path.
+// window manager), notes the folder it opened in and its name filters, and types the path and Return, or Escape for
+// an empty path.
 struct FileDialogAnswer
 {
     QString openedIn;
