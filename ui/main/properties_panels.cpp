@@ -10,6 +10,7 @@
 #include "ui/fonts.h"
 #include "ui/tools/player_settings/player_settings.h"
 #include "ui/tools/layer_settings/layer_settings.h"
+#include "ui/tools/audio/playlist_settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -128,9 +129,9 @@ QWidget* makeMicrophonePanel(core::facade::Facades*, QString const&, QWidget* pa
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Microphone"), parent);
 }
 
-QWidget* makeAudioPlaylistPanel(core::facade::Facades*, QWidget* parent)
+QWidget* makeAudioPlaylistPanel(core::facade::Facades* core, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Audio Playlist"), parent);
+    return new ui::tools::audio::PlaylistSettings(core, parent);
 }
 
 QWidget* makeVirtualBackgroundPanel(core::facade::Facades*, std::function<void()> requestClose)

@@ -5,10 +5,9 @@
 #include "tests/ui/main/properties/views_fixture.h"
 #include "ui/application.h"
 #include "ui/common/theme/theme.h"
+#include "ui/controls/plain_text.h"
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
-#include "ui/tools/player_settings/player_settings.h"
-#include "ui/tools/tool_expander.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -53,7 +52,27 @@ protected:
         return nullptr;
     }
 
-    QString panelTitle() const { return ui::main::properties_panels::placeholderTitle(panelInPlace()); }
+    // A stand-in's name, or the title a real panel shows.
+    QString panelTitle() const
+    {
+        QWidget* const panel = panelInPlace();
+        QString const standIn = ui::main::properties_panels::placeholderTitle(panel);
+        if (!standIn.isEmpty() || !panel)
+            return standIn;
+        auto* const title = panel->findChild<ui::controls::PlainText*>(QStringLiteral("audioPlaylistTitle"));
+        return title ? title->text() : QString();
+    }
+
+    // The panels in place, stand-ins and real ones; one at most once the one before is gone.
+    int panelsInPlace() const
+    {
+        int panels = 0;
+        for (QWidget* const child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->objectName() == QStringLiteral("toolPanelPlaceholder") ||
+                child->objectName() == QStringLiteral("audioPlaylistSettings"))
+                ++panels;
+        return panels;
+    }
 
     PropertiesWidgetRegular* view = nullptr;
 };
@@ -125,9 +144,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
         EXPECT_EQ(panelTitle(), QString::fromUtf8(c.title));
         EXPECT_FALSE(tools()->isVisible());
         EXPECT_EQ(panelInPlace()->geometry(), view->rect());
-        EXPECT_EQ(
-            view->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder"), Qt::FindDirectChildrenOnly).size(), 1)
-            << "the panel before is gone";
+        EXPECT_EQ(panelsInPlace(), 1) << "the panel before is gone";
         EXPECT_TRUE(shownToolWindows().empty());
     }
 
@@ -136,8 +153,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
     flushDeletes();
     EXPECT_EQ(panelInPlace(), nullptr);
     EXPECT_TRUE(tools()->isVisible());
-    EXPECT_TRUE(
-        view->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder"), Qt::FindDirectChildrenOnly).isEmpty());
+    EXPECT_EQ(panelsInPlace(), 0);
 }
 
 // The background panel floats over the host's middle, its right edge 302 points left of the host's right edge;
