@@ -8,6 +8,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/fonts.h"
+#include "ui/tools/audio/device_settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -121,9 +122,9 @@ QWidget* makeEffectsPanel(core::facade::Facades*, int, QWidget* parent)
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Effects"), parent);
 }
 
-QWidget* makeMicrophonePanel(core::facade::Facades*, QString const&, QWidget* parent)
+QWidget* makeMicrophonePanel(core::facade::Facades* core, QString const& microphoneId, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Microphone"), parent);
+    return new tools::audio::DeviceSettings(core, microphoneId, parent);
 }
 
 QWidget* makeAudioPlaylistPanel(core::facade::Facades*, QWidget* parent)

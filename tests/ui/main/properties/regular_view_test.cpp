@@ -3,10 +3,12 @@
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/main/properties/views_fixture.h"
+#include "ui/application.h"
 #include "ui/common/theme/theme.h"
+#include "ui/controls/plain_text.h"
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
-#include "ui/application.h"
+#include "ui/tools/audio/device_settings.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -51,7 +53,23 @@ protected:
         return nullptr;
     }
 
-    QString panelTitle() const { return ui::main::properties_panels::placeholderTitle(panelInPlace()); }
+    // The stand-in's name, or the microphone panel's title.
+    QString panelTitle() const
+    {
+        QWidget* const panel = panelInPlace();
+        if (qobject_cast<ui::tools::audio::DeviceSettings*>(panel)) {
+            auto* const title = panel->findChild<ui::controls::PlainText*>(QStringLiteral("microphoneTitle"));
+            return title ? title->text() : QString();
+        }
+        return ui::main::properties_panels::placeholderTitle(panel);
+    }
+
+    // The panels in place, shown or not: the one before goes once its replacement is there.
+    int panelsInPlace() const
+    {
+        return view->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder"), Qt::FindDirectChildrenOnly).size() +
+               view->findChildren<ui::tools::audio::DeviceSettings*>(QString(), Qt::FindDirectChildrenOnly).size();
+    }
 
     PropertiesWidgetRegular* view = nullptr;
 };
@@ -112,7 +130,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
         {"Time", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Time)); }},
         {"Effects", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::EffectStack)); }},
         {"Titles", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Title)); }},
-        {"Microphone", [&] { engine->controller()->selectAudioSource(microphone); }},
+        {"Desk Settings", [&] { engine->controller()->selectAudioSource(microphone); }},
         {"Audio Playlist",
          [&] { engine->controller()->selectAudioSource(engine->core()->engine()->audioCore()->player()); }},
     };
@@ -123,9 +141,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
         EXPECT_EQ(panelTitle(), QString::fromUtf8(c.title));
         EXPECT_FALSE(tools()->isVisible());
         EXPECT_EQ(panelInPlace()->geometry(), view->rect());
-        EXPECT_EQ(
-            view->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder"), Qt::FindDirectChildrenOnly).size(), 1)
-            << "the panel before is gone";
+        EXPECT_EQ(panelsInPlace(), 1) << "the panel before is gone";
         EXPECT_TRUE(shownToolWindows().empty());
     }
 
@@ -134,8 +150,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
     flushDeletes();
     EXPECT_EQ(panelInPlace(), nullptr);
     EXPECT_TRUE(tools()->isVisible());
-    EXPECT_TRUE(
-        view->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder"), Qt::FindDirectChildrenOnly).isEmpty());
+    EXPECT_EQ(panelsInPlace(), 0);
 }
 
 // The background panel floats over the host's middle, its right edge 302 points left of the host's right edge;
