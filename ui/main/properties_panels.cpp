@@ -11,6 +11,7 @@
 #include "ui/tools/player_settings/player_settings.h"
 #include "ui/tools/layer_settings/layer_settings.h"
 #include "ui/tools/audio/playlist_settings.h"
+#include "ui/tools/audio/device_settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -124,9 +125,9 @@ QWidget* makeEffectsPanel(core::facade::Facades*, int, QWidget* parent)
     return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Effects"), parent);
 }
 
-QWidget* makeMicrophonePanel(core::facade::Facades*, QString const&, QWidget* parent)
+QWidget* makeMicrophonePanel(core::facade::Facades* core, QString const& microphoneId, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Microphone"), parent);
+    return new tools::audio::DeviceSettings(core, microphoneId, parent);
 }
 
 QWidget* makeAudioPlaylistPanel(core::facade::Facades* core, QWidget* parent)

@@ -8,6 +8,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
+#include "ui/tools/audio/device_settings.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -59,17 +60,20 @@ protected:
         QString const standIn = ui::main::properties_panels::placeholderTitle(panel);
         if (!standIn.isEmpty() || !panel)
             return standIn;
-        auto* const title = panel->findChild<ui::controls::PlainText*>(QStringLiteral("audioPlaylistTitle"));
+        char const* const titleName =
+            qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle" : "audioPlaylistTitle";
+        auto* const title = panel->findChild<ui::controls::PlainText*>(QLatin1String(titleName));
         return title ? title->text() : QString();
     }
 
-    // The panels in place, stand-ins and real ones; one at most once the one before is gone.
+    // The panels in place, stand-ins and real ones, shown or not: one at most once the one before is gone.
     int panelsInPlace() const
     {
         int panels = 0;
         for (QWidget* const child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (child->objectName() == QStringLiteral("toolPanelPlaceholder") ||
-                child->objectName() == QStringLiteral("audioPlaylistSettings"))
+                child->objectName() == QStringLiteral("audioPlaylistSettings") ||
+                qobject_cast<ui::tools::audio::DeviceSettings*>(child))
                 ++panels;
         return panels;
     }
@@ -133,7 +137,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
         {"Time", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Time)); }},
         {"Effects", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::EffectStack)); }},
         {"Titles", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Title)); }},
-        {"Microphone", [&] { engine->controller()->selectAudioSource(microphone); }},
+        {"Desk Settings", [&] { engine->controller()->selectAudioSource(microphone); }},
         {"Audio Playlist",
          [&] { engine->controller()->selectAudioSource(engine->core()->engine()->audioCore()->player()); }},
     };
