@@ -228,6 +228,7 @@ public:
         owner->connectMovieControls(id, layer->player());
         owner->connectLooks(id);
         owner->connectPlayerSettings(id);
+        owner->connectSound(id, layer->player());
     }
 
     void connectPlayback(LayerPtr const& layer, int id);

@@ -395,6 +395,14 @@ public:
     // layer on, its changes are reported through nativeSizeChanged().
     std::optional<bool> isNativeSize(int layerId) const;
 
+    // The sound sources panel's layer rows: the level of a layer's sound, and its sound made the selected sound.
+    // What the layer's player plays, 0 to 1, times its volume; 0 for a layer gone or without a player.
+    float soundLevel(int layerId) const;
+    // The layer's sound becomes the selected sound; with `edit` its properties open too. False for a layer gone.
+    bool selectSound(int layerId, bool edit);
+    // The layer whose sound is the selected sound; 0 when the selected sound is none or not a layer's.
+    int selectedSoundLayer() const;
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -456,6 +464,9 @@ signals:
     // through isNativeSize()).
     void nativeSizeChanged(int layerId, bool native);
 
+    // The sound sources panel's layer rows: the layer's player began or stopped carrying sound.
+    void hasAudioChanged(int layerId, bool hasAudio);
+
 private:
     // The movie controls' reports of a layer's player, made with the layer's ID.
     void connectMovieControls(int layerId, QObject* player);
@@ -466,6 +477,8 @@ private:
 
     // The colour adjustment's, corner radius' and opacity's reports of a layer new to the facade.
     void connectLooks(int layerId);
+    // The sound reports of a layer new to the facade (layers_sound.cpp).
+    void connectSound(int layerId, QObject* player);
     // The bodies kept in files of their own find the layers through it.
 
     class Impl;

@@ -12,6 +12,7 @@
 #include "ui/main/scenes_widget_presenter.h"
 #include "ui/settings/objects_widget_settings.h"
 #include "ui/settings/settings.h"
+#include "ui/tools/audio/audio_sources.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -150,7 +151,7 @@ public:
             splitter->restoreState(state);
         else
             giveRoomToScene();
-        connect(audioSources, &content_parts::Placeholder::audioSettingsRequested, owner,
+        connect(audioSources, &ui::tools::audio::AudioSources::audioSettingsRequested, owner,
                 &ScenesWidget::audioSettingsRequested);
     }
 
@@ -187,7 +188,7 @@ public:
     ui::controls::StackedWidget* const stack;
     ui::controls::WidgetSplitter* splitter = nullptr;
     QPointer<QWidget> sceneWidget;
-    content_parts::Placeholder* audioSources = nullptr;
+    ui::tools::audio::AudioSources* audioSources = nullptr;
     PropertiesWidgetRegular* properties = nullptr;
     QShortcut* escape = nullptr;
 };
