@@ -227,6 +227,7 @@ public:
         owner->connectPlaylistSettings(id);
         owner->connectMovieControls(id, layer->player());
         owner->connectLooks(id);
+        owner->connectPlayerSettings(id);
         owner->connectSound(id, layer->player());
     }
 

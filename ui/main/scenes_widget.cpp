@@ -61,7 +61,7 @@ public:
           stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
     {
         createSplitter();
-        properties = new PropertiesWidgetRegular(core, services.application, stack);
+        properties = new PropertiesWidgetRegular(core, services, stack);
         stack->addWidget(propertiesPage, properties);
         // Escape leaves a layer's panels from anywhere in the window: the layer was most likely picked in the live
         // view, which keeps the keyboard. Taken only while the panels are up, so that the key stays the window's
