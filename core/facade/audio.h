@@ -119,22 +119,11 @@ public:
     bool selectAudioPlayer(bool edit);
     // No sound is selected afterwards; with `stopEdit` the properties close as well.
     void clearSoundSelection(bool stopEdit);
-    // The audio player's row: whether the player holds a playlist, making and deleting it, and an M3U file loaded
-    // in place of its items. False without an audio engine, when making one there is already, or deleting none.
+    // The audio player's row (its list and transport are the AudioPlayer facade's): whether the player holds a
+    // playlist and making one (false without an audio engine or when there is one), and the player's volume (0 to 1;
+    // setting it clamps, false without an audio engine) and level (0 to 1, muting aside).
     bool hasAudioPlaylist() const;
     bool createAudioPlaylist();
-    bool deleteAudioPlaylist();
-    // Empty when the file's entries replaced the playlist's items; else why nothing changed (the file cannot be read,
-    // there is no playlist).
-    QString loadAudioPlaylist(QString const& path);
-    // What the audio player's row shows: the title of the item it plays (empty for none), how many items its
-    // playlist holds, whether it plays, and its mute, volume (0 to 1) and level (0 to 1, muting aside). The setters
-    // are false without an audio engine.
-    QString audioPlayerTitle() const;
-    int audioPlaylistCount() const;
-    bool isAudioPlayerPlaying() const;
-    bool isAudioPlayerMuted() const;
-    bool setAudioPlayerMuted(bool muted);
     float audioPlayerVolume() const;
     bool setAudioPlayerVolume(float volume);
     float audioPlayerLevel() const;
@@ -165,8 +154,7 @@ signals:
     // The audio player made or deleted its playlist; the deletion is told once the player is done with it.
     void audioPlaylistCreated();
     void audioPlaylistDeleted();
-    // What the audio player's row shows changed: the item played, the playlist's items, playback, mute or volume.
-    void audioPlayerRowChanged();
+    void audioPlayerVolumeChanged(float volume);
 
 private:
     void followMicrophone(QString const& id);

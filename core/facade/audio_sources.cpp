@@ -62,30 +62,10 @@ void Audio::followAudioPlayer()
     if (!player)
         return;
     using core::audio::player::IPlayer;
-    // The playlist's items are followed from its making on; its connections go with it.
-    auto const followPlaylist = [this, weak = player.toWeakRef()] {
-        QSharedPointer<IPlayer> const living = weak.toStrongRef();
-        core::audio::player::Playlist* const playlist = living ? living->playlist() : nullptr;
-        if (!playlist)
-            return;
-        using core::audio::player::Playlist;
-        connect(playlist, &Playlist::itemAdded, this, &Audio::audioPlayerRowChanged, Qt::QueuedConnection);
-        connect(playlist, &Playlist::itemDeleted, this, &Audio::audioPlayerRowChanged, Qt::QueuedConnection);
-    };
-    connect(player.data(), &IPlayer::playlistCreated, this, [this, followPlaylist] {
-        followPlaylist();
-        emit audioPlaylistCreated();
-    });
+    connect(player.data(), &IPlayer::playlistCreated, this, &Audio::audioPlaylistCreated);
     // Queued: the player is still taking its playlist apart when it tells.
     connect(player.data(), &IPlayer::playlistDeleted, this, &Audio::audioPlaylistDeleted, Qt::QueuedConnection);
-    followPlaylist();
-    // The row's reports, queued as the player's own come from the code that plays.
-    for (auto const signal : {&IPlayer::playlistCreated, &IPlayer::playlistDeleted})
-        connect(player.data(), signal, this, &Audio::audioPlayerRowChanged, Qt::QueuedConnection);
-    connect(player.data(), &IPlayer::itemActivated, this, &Audio::audioPlayerRowChanged, Qt::QueuedConnection);
-    connect(player.data(), &IPlayer::playbackModeChanged, this, &Audio::audioPlayerRowChanged, Qt::QueuedConnection);
-    connect(player.data(), &IPlayer::volumeChanged, this, &Audio::audioPlayerRowChanged, Qt::QueuedConnection);
-    connect(player.data(), &IPlayer::muteModeChanged, this, &Audio::audioPlayerRowChanged, Qt::QueuedConnection);
+    connect(player.data(), &IPlayer::volumeChanged, this, &Audio::audioPlayerVolumeChanged, Qt::QueuedConnection);
 }
 
 bool Audio::setMicrophoneVolume(QString const& id, float volume)
@@ -128,68 +108,6 @@ bool Audio::createAudioPlaylist()
 {
     QSharedPointer<core::audio::player::IPlayer> const player = audioPlayerOf(m_root);
     return player && player->createPlaylist();
-}
-
-bool Audio::deleteAudioPlaylist()
-{
-    QSharedPointer<core::audio::player::IPlayer> const player = audioPlayerOf(m_root);
-    if (!player || !player->playlist())
-        return false;
-    player->deletePlaylist();
-    return true;
-}
-
-QString Audio::loadAudioPlaylist(QString const& path)
-{
-    QSharedPointer<core::audio::player::IPlayer> const player = audioPlayerOf(m_root);
-    core::audio::player::Playlist* const playlist = player ? player->playlist() : nullptr;
-    if (!playlist)
-        return QCoreApplication::translate("AudioTab", "There is no audio playlist.");
-    QFileInfo const file(path);
-    if (!file.isFile() || !file.isReadable())
-        return QCoreApplication::translate("AudioTab", "The file cannot be read.");
-    // The playlist reads the file whole before it takes anything: a file it cannot read leaves it as it was.
-    if (!playlist->loadFrom(path))
-        return QCoreApplication::translate("AudioTab", "The file is no audio playlist that can be read.");
-    return QString();
-}
-
-QString Audio::audioPlayerTitle() const
-{
-    QSharedPointer<core::audio::player::IPlayer> const player = audioPlayerOf(m_root);
-    QSharedPointer<core::audio::source::Info const> const item = player ? player->activatedItemInfo() : nullptr;
-    return item ? item->title : QString();
-}
-
-int Audio::audioPlaylistCount() const
-{
-    QSharedPointer<core::audio::player::IPlayer> const player = audioPlayerOf(m_root);
-    core::audio::player::Playlist* const playlist = player ? player->playlist() : nullptr;
-    return playlist ? playlist->count() : 0;
-}
-
-bool Audio::isAudioPlayerPlaying() const
-{
-    QSharedPointer<core::audio::player::IPlayer> const player = audioPlayerOf(m_root);
-    return player && !player->isPaused();
-}
-
-bool Audio::isAudioPlayerMuted() const
-{
-    QSharedPointer<core::audio::player::IPlayer> const player = audioPlayerOf(m_root);
-    return player && player->isMuted();
-}
-
-bool Audio::setAudioPlayerMuted(bool muted)
-{
-    QSharedPointer<core::audio::player::IPlayer> const player = audioPlayerOf(m_root);
-    if (!player)
-        return false;
-    if (muted)
-        player->mute();
-    else
-        player->unmute();
-    return true;
 }
 
 float Audio::audioPlayerVolume() const

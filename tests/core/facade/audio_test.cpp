@@ -1,4 +1,5 @@
 #include "core/facade/audio.h"
+#include "core/facade/audio_player.h"
 #include "core/facade/facades.h"
 #include "core/facade/objects.h"
 #include "libcore/audio/i_core.h"
@@ -252,48 +253,35 @@ TEST_F(AudioFacadeTest, TheRowsSetVolumeReadLevelsAndSelectMicrophones)
     EXPECT_NE(objects.selection().kind, core::facade::SelectedKind::Microphone);
 }
 
-// The audio player's row: making and deleting the playlist is told, and what the row shows follows the player.
+// The audio player's row: making and deleting the playlist is told, and the player's volume is set, kept to its
+// range and reported.
 TEST_F(AudioFacadeTest, TheAudioPlayersRowFollowsThePlayer)
 {
     auto const player = root->root->audioCore()->player();
     ASSERT_TRUE(player);
-    if (audio().hasAudioPlaylist())
-        ASSERT_TRUE(audio().deleteAudioPlaylist());
+    facades->audioPlayer().deletePlaylist();
     ASSERT_TRUE(waitUntil([&] { return !audio().hasAudioPlaylist(); }));
     QSignalSpy created(&audio(), &core::facade::Audio::audioPlaylistCreated);
     QSignalSpy deleted(&audio(), &core::facade::Audio::audioPlaylistDeleted);
-    QSignalSpy changed(&audio(), &core::facade::Audio::audioPlayerRowChanged);
-    EXPECT_FALSE(audio().deleteAudioPlaylist()) << "none to delete";
-    EXPECT_EQ(audio().audioPlaylistCount(), 0);
-    EXPECT_FALSE(audio().loadAudioPlaylist(QStringLiteral("/nonexistent.m3u")).isEmpty()) << "no playlist to load";
+    QSignalSpy volumes(&audio(), &core::facade::Audio::audioPlayerVolumeChanged);
 
     ASSERT_TRUE(audio().createAudioPlaylist());
+    EXPECT_TRUE(audio().hasAudioPlaylist());
     EXPECT_EQ(created.count(), 1);
     EXPECT_FALSE(audio().createAudioPlaylist()) << "one there already";
-    std::string const tone = capture_test::scratchFolder() + "/row.wav";
-    capture_test::writeToneWav(tone, 440.0, 2.0, 48000, 2);
-    ASSERT_TRUE(player->playlist()->pushFileSource(QString::fromStdString(tone)));
-    ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; })) << "the items are followed";
-    EXPECT_EQ(audio().audioPlaylistCount(), 1);
-    player->activateItem(player->playlist()->firstItemIdentifier());
-    EXPECT_TRUE(waitUntil([&] { return !audio().audioPlayerTitle().isEmpty(); }));
 
-    changed.clear();
-    ASSERT_TRUE(audio().setAudioPlayerMuted(true));
-    EXPECT_TRUE(player->isMuted());
-    EXPECT_TRUE(audio().isAudioPlayerMuted());
     ASSERT_TRUE(audio().setAudioPlayerVolume(0.4f));
     EXPECT_FLOAT_EQ(player->volume(), 0.4f);
     EXPECT_FLOAT_EQ(audio().audioPlayerVolume(), 0.4f);
     ASSERT_TRUE(audio().setAudioPlayerVolume(7.0f));
     EXPECT_FLOAT_EQ(audio().audioPlayerVolume(), 1.0f) << "kept to the range";
-    EXPECT_TRUE(waitUntil([&] { return changed.count() >= 3; })) << "mute and volume reported";
-    audio().setAudioPlayerMuted(false);
+    ASSERT_TRUE(waitUntil([&] { return volumes.count() == 2; }));
+    EXPECT_FLOAT_EQ(volumes.at(1).at(0).toFloat(), 1.0f);
+    EXPECT_GE(audio().audioPlayerLevel(), 0.0f);
 
-    ASSERT_TRUE(audio().deleteAudioPlaylist());
+    facades->audioPlayer().deletePlaylist();
     ASSERT_TRUE(waitUntil([&] { return deleted.count() == 1; }));
     EXPECT_FALSE(audio().hasAudioPlaylist());
-    EXPECT_EQ(audio().audioPlaylistCount(), 0);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/tools/audio/audio_source.h"
 
 #include "core/facade/audio.h"
+#include "core/facade/audio_player.h"
+#include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -15,6 +17,7 @@
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/video_layer_name_wrapper.h"
 #include "ui/tools/audio/energy_bar.h"
+#include "ui/tools/audio/playlist.h"
 #include "ui/tools/presets/layer_buttons.h"
 
 #include <QCoreApplication>
@@ -25,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace ui::tools::audio {
 
@@ -462,36 +466,137 @@ void DeviceSource::retranslate()
 class PlaylistSource::Impl
 {
 public:
-    core::facade::Audio* audio = nullptr;
+    core::facade::Facades* core = nullptr;
+    ui::controls::IconedButton* previous = nullptr;
+    ui::controls::IconedButton* next = nullptr;
+    Playlist* list = nullptr;
     bool muted = false;
-    // Whether the mute state was shown once.
-    bool shown = false;
+    // Whether the list holds items, as the state icon last showed it; unknown before the first look.
+    std::optional<bool> hasItems;
+    ui::common::VisualState look = ui::common::VisualState::normal;
 };
 
-PlaylistSource::PlaylistSource(core::facade::Audio* audio, QWidget* parent)
-    : AudioSource(true, QStringLiteral("audio_volume"), false, parent), d(std::make_unique<Impl>())
+PlaylistSource::PlaylistSource(core::facade::Facades* core, QWidget* parent)
+    : AudioSource(true, QString(), true, parent), d(std::make_unique<Impl>())
 {
-    d->audio = audio;
-    if (audio) {
-        // Queued by the facade: the row reads the player where the report arrives.
-        connect(audio, &core::facade::Audio::audioPlayerRowChanged, this, &PlaylistSource::refresh);
-        showVolume(audio->audioPlayerVolume());
+    d->core = core;
+    d->previous = new ui::controls::IconedButton(QStringLiteral("common_play_prev_hover"), header());
+    d->next = new ui::controls::IconedButton(QStringLiteral("common_play_next_hover"), header());
+    for (ui::controls::IconedButton* const button : {d->previous, d->next}) {
+        button->setFixedSize(ui::helpers::considerDpi(QSize(16, 16)));
+        button->setIconSize(ui::helpers::considerDpi(QSize(16, 16)));
+        button->setBackgroundColor(ui::common::ColorTable(QColor(Qt::transparent)));
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+        button->hide();
     }
-    refresh();
+    insertButton(0, d->previous);
+    insertButton(1, d->next);
+    connect(d->previous, &ui::controls::BaseButton::clicked, this, [this] {
+        if (d->core)
+            d->core->audioPlayer().previous();
+    });
+    connect(d->next, &ui::controls::BaseButton::clicked, this, [this] {
+        if (d->core)
+            d->core->audioPlayer().next();
+    });
+    d->list = new Playlist(core, Playlist::ControlsBackground, this);
+    if (auto* const column = qobject_cast<QVBoxLayout*>(layout()))
+        column->addWidget(d->list);
+    d->list->hide();
+    connect(d->list, &Playlist::countChanged, this, &PlaylistSource::refreshStatus);
+    if (core) {
+        core::facade::AudioPlayer* const player = &core->audioPlayer();
+        // The facades report the player's changes on this thread, read where they arrive.
+        connect(player, &core::facade::AudioPlayer::activeItemChanged, this, [this] { retranslate(); });
+        connect(player, &core::facade::AudioPlayer::playingChanged, this, [this] { updateStateIcon(); });
+        connect(player, &core::facade::AudioPlayer::itemAdded, this, &PlaylistSource::refreshStatus);
+        connect(player, &core::facade::AudioPlayer::itemRemoved, this, &PlaylistSource::refreshStatus);
+        connect(player, &core::facade::AudioPlayer::playlistReset, this, &PlaylistSource::refreshStatus);
+        connect(player, &core::facade::AudioPlayer::mutedChanged, this, [this](bool muted) {
+            d->muted = muted;
+            setMuteState(muted);
+        });
+        connect(&core->audio(), &core::facade::Audio::audioPlayerVolumeChanged, this,
+                [this](float volume) { showVolume(volume); });
+        d->muted = player->isMuted();
+        showVolume(core->audio().audioPlayerVolume());
+    }
+    retranslate();
+    refreshStatus();
+    setMuteState(d->muted);
 }
 
 PlaylistSource::~PlaylistSource() = default;
 
-void PlaylistSource::refresh()
+bool PlaylistSource::loadFromFile(QString const& path)
 {
-    bool const muted = d->audio && d->audio->isAudioPlayerMuted();
-    if (d->audio)
-        showVolume(d->audio->audioPlayerVolume());
+    return d->list->loadFromFile(path);
+}
+
+QWidget* PlaylistSource::foldedPlaylist() const
+{
+    return d->list;
+}
+
+ui::controls::IconedButton* PlaylistSource::previousButton() const
+{
+    return d->previous;
+}
+
+ui::controls::IconedButton* PlaylistSource::nextButton() const
+{
+    return d->next;
+}
+
+void PlaylistSource::refreshStatus()
+{
+    // The item played may have gone with the items.
     retranslate();
-    if (muted != d->muted || !d->shown) {
-        d->muted = muted;
-        d->shown = true;
-        setMuteState(muted);
+    bool const hasItems = d->core && !d->core->audioPlayer().isEmpty();
+    if (d->hasItems == hasItems)
+        return;
+    d->hasItems = hasItems;
+    stateIcon()->setIconPath(hasItems ? QStringLiteral("common_play_pause") : QStringLiteral("audio_volume"));
+    updateStateIcon();
+}
+
+void PlaylistSource::updateStateIcon()
+{
+    if (d && d->hasItems.value_or(false)) {
+        // The pause picture while it plays, the play picture while it does not.
+        stateIcon()->activateState(d->core && d->core->audioPlayer().isPlaying() ? 1 : 0);
+        return;
+    }
+    AudioSource::updateStateIcon();
+}
+
+void PlaylistSource::stateIconClicked()
+{
+    if (!d->hasItems.value_or(false)) {
+        toggleMute();
+        return;
+    }
+    if (!d->core)
+        return;
+    core::facade::AudioPlayer& player = d->core->audioPlayer();
+    if (player.isPlaying())
+        player.pause();
+    else
+        player.play();
+}
+
+void PlaylistSource::onStateChanged(ui::common::State const& state)
+{
+    AudioSource::onStateChanged(state);
+    if (!d)
+        return;
+    d->look = state.visualState();
+    bool const shown = d->look == ui::common::VisualState::hover || d->look == ui::common::VisualState::pressed;
+    for (ui::controls::IconedButton* const button : {d->previous, d->next}) {
+        button->setVisible(shown);
+        button->activateState(d->muted ? 1 : 0);
     }
 }
 
@@ -507,26 +612,67 @@ bool PlaylistSource::isMuted() const
 
 void PlaylistSource::mute()
 {
-    if (d->audio)
-        d->audio->setAudioPlayerMuted(true);
+    if (d->core)
+        d->core->audioPlayer().setMuted(true);
 }
 
 void PlaylistSource::unmute()
 {
-    if (d->audio)
-        d->audio->setAudioPlayerMuted(false);
+    if (d->core)
+        d->core->audioPlayer().setMuted(false);
 }
 
 void PlaylistSource::updateEnergyBar()
 {
-    showLevel(d->audio ? d->audio->audioPlayerLevel() : 0.0);
+    showLevel(d->core ? d->core->audio().audioPlayerLevel() : 0.0);
 }
 
 void PlaylistSource::addMenuEntries(ui::controls::menu::Menu& menu)
 {
+    QAction* const open = menu.addAction(rowText("AudioTab", "Open Playlist"));
+    connect(open, &QAction::triggered, this, [this] {
+        QString const path = Playlist::showLoadDialog(this);
+        if (!path.isEmpty())
+            d->list->loadFromFile(path);
+    });
+    QAction* const save = menu.addAction(rowText("AudioTab", "Save Playlist"));
+    connect(save, &QAction::triggered, this, [this] {
+        QString const path = Playlist::showSaveDialog(this);
+        if (!path.isEmpty())
+            d->list->saveToFile(path);
+    });
+    menu.addSeparator();
+    QAction* const repeat = menu.addAction(rowText("Mix", "Repeat"));
+    repeat->setCheckable(true);
+    QAction* const shuffle = menu.addAction(rowText("Mix", "Shuffle"));
+    shuffle->setCheckable(true);
+    if (d->core) {
+        core::facade::AudioPlayer& player = d->core->audioPlayer();
+        repeat->setChecked(player.looping() != core::facade::AudioPlayer::Looping::Once);
+        shuffle->setChecked(player.isShuffled());
+    }
+    // Repeat turns looping off from either repeating mode, and on (the whole list) from none.
+    connect(repeat, &QAction::triggered, this, [this] {
+        if (!d->core)
+            return;
+        core::facade::AudioPlayer& player = d->core->audioPlayer();
+        core::facade::AudioPlayer::Looping const wanted = player.looping() == core::facade::AudioPlayer::Looping::Once
+                                                              ? core::facade::AudioPlayer::Looping::List
+                                                              : core::facade::AudioPlayer::Looping::Once;
+        for (int step = 0; step < 3 && player.looping() != wanted; ++step)
+            player.stepLooping();
+    });
+    connect(shuffle, &QAction::triggered, this, [this] {
+        if (d->core)
+            d->core->audioPlayer().setShuffled(!d->core->audioPlayer().isShuffled());
+    });
+    menu.addSeparator();
     QAction* const toggle =
         menu.addAction(isMuted() ? rowText("GameOverlayDialog", "Unmute") : rowText("GameOverlayDialog", "Mute"));
     connect(toggle, &QAction::triggered, this, [this] { toggleMute(); });
+    menu.addSeparator();
+    QAction* const clear = menu.addAction(rowText("AudioTab", "Clear Playlist"));
+    connect(clear, &QAction::triggered, this, [this] { d->list->removeAllItems(); });
     menu.addSeparator();
     QAction* const remove = menu.addAction(rowText("Mix", "Delete"));
     connect(remove, &QAction::triggered, this, &AudioSource::removeRequested);
@@ -534,14 +680,22 @@ void PlaylistSource::addMenuEntries(ui::controls::menu::Menu& menu)
 
 void PlaylistSource::applyVolume(double volume)
 {
-    if (d->audio)
-        d->audio->setAudioPlayerVolume(float(volume));
+    if (d->core)
+        d->core->audio().setAudioPlayerVolume(float(volume));
+}
+
+void PlaylistSource::handleExpandButtonClick(bool expanded)
+{
+    d->list->setVisible(expanded);
 }
 
 void PlaylistSource::retranslate()
 {
-    QString const title = d->audio ? d->audio->audioPlayerTitle() : QString();
-    nameControl()->setText(title.isEmpty() ? rowText("AudioPlaylist", "Audio Playlist") : title);
+    std::optional<core::facade::AudioPlaylistItem> const item =
+        d->core ? d->core->audioPlayer().activeItemInfo() : std::nullopt;
+    nameControl()->setText(item && !item->title.isEmpty() ? item->title : rowText("AudioPlaylist", "Audio Playlist"));
+    d->previous->setToolTip(rowText("AudioTab", "Play previous song"));
+    d->next->setToolTip(rowText("AudioTab", "Play next song"));
 }
 
 // The layer row.

@@ -13,6 +13,7 @@
 
 namespace core::facade {
 class Audio;
+class Facades;
 class Layers;
 } // namespace core::facade
 
@@ -132,16 +133,24 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// The mix's audio player with its playlist: the title of what it plays (else "Audio Playlist"), mute, volume and
-// level. Playing, the neighbours and the list folded out under the row come with the audio player's own panel.
+// The mix's audio player with its playlist: the title of what it plays (else "Audio Playlist"), play and pause on
+// its state icon while the list holds items (mute while it holds none), the neighbours, mute, volume and level, and
+// the list itself folded out under the row.
 class PlaylistSource : public AudioSource
 {
     Q_OBJECT
 
 public:
-    // Without a facade (a row built alone) it shows the player's name and drives nothing.
-    explicit PlaylistSource(core::facade::Audio* audio, QWidget* parent = nullptr);
+    // Without facades (a row built alone) it shows the player's name and drives nothing.
+    explicit PlaylistSource(core::facade::Facades* core, QWidget* parent = nullptr);
     ~PlaylistSource() override;
+
+    // Hands the file to the folded list, which tells a file it cannot take in a warning; whether it took it.
+    bool loadFromFile(QString const& path);
+    // The folded list and the neighbour buttons, for the tests' look at them.
+    QWidget* foldedPlaylist() const;
+    ui::controls::IconedButton* previousButton() const;
+    ui::controls::IconedButton* nextButton() const;
 
     Type type() const override;
     bool isMuted() const override;
@@ -150,12 +159,16 @@ public:
     void updateEnergyBar() override;
 
 protected:
+    void onStateChanged(ui::common::State const& state) override;
     void addMenuEntries(ui::controls::menu::Menu& menu) override;
     void applyVolume(double volume) override;
+    void handleExpandButtonClick(bool expanded) override;
     void retranslate() override;
+    void updateStateIcon() override;
+    void stateIconClicked() override;
 
 private:
-    void refresh();
+    void refreshStatus();
 
     class Impl;
     std::unique_ptr<Impl> d;

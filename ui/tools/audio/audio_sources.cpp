@@ -1,6 +1,7 @@
 #include "ui/tools/audio/audio_sources.h"
 
 #include "core/facade/audio.h"
+#include "core/facade/audio_player.h"
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "core/facade/objects.h"
@@ -13,20 +14,16 @@
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/controls/plain_text.h"
-#include "ui/dialogs/warning_dialog.h"
 #include "ui/helpers/dpi.h"
-#include "ui/helpers/file_dialog.h"
 #include "ui/helpers/video_box_watcher.h"
 #include "ui/tools/audio/audio_source.h"
+#include "ui/tools/audio/playlist.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QPointer>
-#include <QSettings>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -196,7 +193,7 @@ public:
     {
         if (playlistRow || !core || !core->audio().hasAudioPlaylist())
             return;
-        playlistRow = new PlaylistSource(&core->audio(), owner);
+        playlistRow = new PlaylistSource(core, owner);
         addRow(playlistRow);
         updateSourcesLayout();
         updateItemSelection();
@@ -394,7 +391,7 @@ public:
             core->audio().removeMicrophone(device->name());
         } else if (row == playlistRow) {
             bool const selected = row->isSelected();
-            core->audio().deleteAudioPlaylist();
+            core->audioPlayer().deletePlaylist();
             if (selected)
                 core->audio().clearSoundSelection(false);
         }
@@ -453,7 +450,7 @@ public:
             QAction* const remove = playlist->addAction(panelText("Mix", "Delete"));
             connect(remove, &QAction::triggered, this, [this] {
                 if (core)
-                    core->audio().deleteAudioPlaylist();
+                    core->audioPlayer().deletePlaylist();
             });
         } else {
             QAction* const create = playlist->addAction(panelText("AudioTab", "New Playlist"));
@@ -468,32 +465,23 @@ public:
 
     void openPlaylistMenuItemTriggered()
     {
-        QSettings settings;
-        QString const folder = settings.value(QStringLiteral("ui/open_audio_folder"), QDir::homePath()).toString();
-        QString const path = ui::helpers::openFileDialogAt(panelText("AudioTab", "Open Playlist"), folder,
-                                                           QStringLiteral("Audio Playlist (*.m3u)"));
-        if (path.isEmpty())
-            return;
-        if (openPlaylistFile(path))
-            settings.setValue(QStringLiteral("ui/open_audio_folder"), QFileInfo(path).absolutePath());
+        QString const path = Playlist::showLoadDialog(owner);
+        if (!path.isEmpty())
+            openPlaylistFile(path);
     }
 
-    // The playlist is made first when there is none. A file that cannot be read leaves the playlist as it was and
-    // is told: the user chose it and expects it to be used.
+    // The playlist and its row are made first when there is none; the row's list takes the file, and tells the user
+    // in a warning when it cannot.
     bool openPlaylistFile(QString const& path)
     {
         if (!core)
             return false;
         if (!core->audio().hasAudioPlaylist())
             core->audio().createAudioPlaylist();
-        QString const error = core->audio().loadAudioPlaylist(path);
-        if (error.isEmpty())
+        createPlaylistSource();
+        if (playlistRow && playlistRow->loadFromFile(path))
             return true;
-        emit owner->playlistFileRefused(path, error);
-        QString const text =
-            QStringLiteral("%1<br><br>%2").arg(QDir::toNativeSeparators(path).toHtmlEscaped(), error.toHtmlEscaped());
-        ui::dialogs::WarningDialog dialog(panelText("AudioTab", "The playlist could not be opened"), text);
-        dialog.showDialog(-1);
+        emit owner->playlistFileRefused(path);
         return false;
     }
 

@@ -56,9 +56,9 @@ public:
     bool showsHint() const;
     // The add menu as it opens now.
     void fillAddMenu(ui::controls::menu::Menu& menu);
-    // What "Open Playlist" does with the file chosen: the audio player's playlist (made when there is none) takes
-    // the file's entries in place of its own. A file that cannot be read changes nothing and is told in a warning.
-    // Whether the file was taken.
+    // What "Open Playlist" does with the file chosen: the audio player's playlist (made, with its row, when there is
+    // none) takes the file's entries in place of its own. A file that cannot be read changes nothing and is told in
+    // a warning. Whether the file was taken.
     bool openPlaylistFile(QString const& path);
 
 signals:
@@ -66,8 +66,8 @@ signals:
     void audioSettingsRequested();
     // A row opened its source's properties, after its source was selected.
     void audioSourceSelectedToEdit();
-    // A playlist file chosen could not be taken, and why; the warning over the main window tells the user.
-    void playlistFileRefused(QString const& path, QString const& reason);
+    // A playlist file chosen could not be taken; the warning over the main window tells the user why.
+    void playlistFileRefused(QString const& path);
 
 protected:
     void changeEvent(QEvent* event) override;

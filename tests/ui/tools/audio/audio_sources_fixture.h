@@ -5,6 +5,7 @@
 // (xdotool), as they grab it and run their own loop.
 
 #include "core/facade/audio.h"
+#include "core/facade/audio_player.h"
 #include "core/facade/facades.h"
 #include "core/facade/objects.h"
 #include "libcore/audio/i_core.h"
@@ -78,8 +79,8 @@ protected:
         ASSERT_TRUE(mixer);
         // The tests start from a mix without the audio player's playlist (the player keeps one across runs); those
         // of the playlist's row make it.
-        if (audio().hasAudioPlaylist())
-            ASSERT_TRUE(audio().deleteAudioPlaylist());
+        core()->audioPlayer().deletePlaylist();
+        ASSERT_TRUE(waitUntil([&] { return !audio().hasAudioPlaylist(); }));
         settle();
     }
 

@@ -2,9 +2,10 @@
 
 // Pictures of the sound sources panel in both built-in themes, for a person to look at: empty with its hint, with
 // microphone rows under a tone (plain, under the pointer, selected, muted), with a layer row and a global layer row,
-// with the audio player's row, and the add and more menus open. The 100 % and 200 % sheets are two programs of the
-// folder.
+// with the audio player's row (muted, then with its list folded out), and the add and more menus open. The 100 % and
+// 200 % sheets are two programs of the folder.
 
+#include "core/facade/audio_player.h"
 #include "core/facade/layers.h"
 #include "core/facade/scenes.h"
 #include "libcore/video/box/i_box.h"
@@ -32,6 +33,8 @@ protected:
     {
         QString const name = plugMicrophone();
         playTone();
+        std::string const tone = capture_test::scratchFolder() + "/Evening Tune.wav";
+        capture_test::writeToneWav(tone, 440.0, 5.0, 48000, 2);
         QString const movie = QDir(QString::fromStdString(capture_test::scratchFolder())).filePath("Interview.mp4");
         test_support::runProgram(test_support::ffmpegProgram(),
                                  {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
@@ -98,11 +101,26 @@ protected:
             // Every kind: the audio player's row too, muted.
             ASSERT_TRUE(audio().createAudioPlaylist());
             ASSERT_TRUE(waitUntil([&] { return activeRows() == 5; }));
-            ASSERT_TRUE(audio().setAudioPlayerMuted(true));
+            core()->audioPlayer().setMuted(true);
             settle(300);
             keep(QStringLiteral("audio_sources_every_kind") + suffix);
-            ASSERT_TRUE(audio().setAudioPlayerMuted(false));
-            ASSERT_TRUE(audio().deleteAudioPlaylist());
+            core()->audioPlayer().setMuted(false);
+
+            // The audio player's row with items, under the pointer, its list folded out.
+            ASSERT_EQ(core()->audioPlayer().addFiles({QString::fromStdString(tone)}), 1);
+            ui::tools::audio::PlaylistSource* playlist = nullptr;
+            for (ui::tools::audio::AudioSource* const source : rows())
+                if (auto* const found = qobject_cast<ui::tools::audio::PlaylistSource*>(source))
+                    playlist = found;
+            ASSERT_TRUE(playlist);
+            test_support::moveCursorTo(playlist);
+            ASSERT_TRUE(waitUntil([&] { return playlist->expandButton()->isVisible(); }));
+            ASSERT_TRUE(click(playlist->expandButton()));
+            ASSERT_TRUE(waitUntil([&] { return playlist->foldedPlaylist()->isVisible(); }));
+            settle(300);
+            keep(QStringLiteral("audio_sources_playlist_expanded") + suffix);
+            test_support::moveCursorAway();
+            core()->audioPlayer().deletePlaylist();
             scene->removeLayer(layer);
             collection()->globalBox()->removeLayer(global);
             panel.reset();

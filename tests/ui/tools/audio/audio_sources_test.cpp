@@ -3,6 +3,7 @@
 // records it, the overall button, the selection, and devices, the sound server and microphones going away under the
 // panel.
 
+#include "core/facade/audio_player.h"
 #include "core/facade/layers.h"
 #include "core/facade/scenes.h"
 #include "libcore/audio/player/playlist.h"
@@ -95,7 +96,7 @@ TEST_F(AudioSourcesTest, TheAddMenuPutsDevicesIntoTheMixAndTheTitleCountsThem)
 
     // The other way round once the player has, or has not, a playlist.
     if (hadPlaylist)
-        ASSERT_TRUE(audio().deleteAudioPlaylist());
+        core()->audioPlayer().deletePlaylist();
     else
         ASSERT_TRUE(audio().createAudioPlaylist());
     ASSERT_TRUE(waitUntil([&] { return audio().hasAudioPlaylist() != hadPlaylist; }));
@@ -505,7 +506,6 @@ TEST_F(AudioSourcesTest, APlaylistFileThatCannotBeReadIsToldAndChangesNothing)
         EXPECT_FALSE(panel->openPlaylistFile(c.path));
         ASSERT_EQ(refused.count(), 1) << "told, not silent";
         EXPECT_EQ(refused.at(0).at(0).toString(), c.path);
-        EXPECT_FALSE(refused.at(0).at(1).toString().isEmpty());
         EXPECT_EQ(player->playlist()->count(), before) << "the playlist as it was";
     }
 
@@ -520,8 +520,9 @@ TEST_F(AudioSourcesTest, APlaylistFileThatCannotBeReadIsToldAndChangesNothing)
     EXPECT_EQ(player->playlist()->count(), 2);
 }
 
-// The audio player's row: there while the player has a playlist, named by what it plays, muting and setting the
-// player's volume, selecting the player, and taking the playlist away with its "Delete".
+// The audio player's row: there while the player has a playlist, named by what it plays, playing and pausing while
+// it holds items (muting while it holds none), its list folded out, setting the player's volume, selecting the
+// player, and taking the playlist away with its "Delete".
 TEST_F(AudioSourcesTest, TheAudioPlayersRowFollowsItsPlaylist)
 {
     // A first run puts the default device into the mix; this test looks at the player alone.
@@ -561,9 +562,28 @@ TEST_F(AudioSourcesTest, TheAudioPlayersRowFollowsItsPlaylist)
     capture_test::writeToneWav(tone, 440.0, 5.0, 48000, 2);
     ASSERT_TRUE(player->playlist()->pushFileSource(QString::fromStdString(tone)));
     player->activateItem(player->playlist()->firstItemIdentifier());
-    ASSERT_TRUE(waitUntil([&] { return !audio().audioPlayerTitle().isEmpty(); }));
-    EXPECT_TRUE(waitUntil([&] { return row->nameControl()->text() == audio().audioPlayerTitle(); }));
-    EXPECT_EQ(audio().audioPlaylistCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return row->nameControl()->text() == QStringLiteral("Evening Tune"); }));
+    EXPECT_EQ(core()->audioPlayer().count(), 1);
+    player->pause();
+
+    // With items the state icon plays and pauses; the neighbours show under the pointer.
+    ASSERT_TRUE(waitUntil([&] { return row->stateIcon()->activatedStateId() == 0; })) << "the play picture";
+    ASSERT_TRUE(click(row->stateIcon()));
+    ASSERT_TRUE(waitUntil([&] { return core()->audioPlayer().isPlaying(); }));
+    EXPECT_TRUE(waitUntil([&] { return row->stateIcon()->activatedStateId() == 1; })) << "the pause picture";
+    ASSERT_TRUE(click(row->stateIcon()));
+    ASSERT_TRUE(waitUntil([&] { return !core()->audioPlayer().isPlaying(); }));
+    EXPECT_FALSE(row->isMuted()) << "playing is not muting";
+    test_support::moveCursorTo(row);
+    ASSERT_TRUE(waitUntil([&] { return row->nextButton()->isVisible() && row->previousButton()->isVisible(); }));
+    // The expand button folds the list out under the row and in again.
+    ASSERT_TRUE(click(row->expandButton()));
+    ASSERT_TRUE(waitUntil([&] { return row->foldedPlaylist()->isVisible(); }));
+    ASSERT_TRUE(click(row->expandButton()));
+    ASSERT_TRUE(waitUntil([&] { return !row->foldedPlaylist()->isVisible(); }));
+    test_support::moveCursorAway();
+    core()->audioPlayer().removeAll();
+    EXPECT_TRUE(waitUntil([&] { return row->nameControl()->text() == QStringLiteral("Audio Playlist"); }));
 
     ASSERT_TRUE(click(row->stateIcon()));
     ASSERT_TRUE(waitUntil([&] { return player->isMuted(); }));
@@ -588,8 +608,11 @@ TEST_F(AudioSourcesTest, TheAudioPlayersRowFollowsItsPlaylist)
             if (action->text() == QStringLiteral("Delete"))
                 ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(action).center())));
     });
-    ASSERT_FALSE(entries.isEmpty());
-    EXPECT_EQ(entries.front().text, QStringLiteral("Mute"));
+    QStringList texts;
+    for (Entry const& entry : entries)
+        texts << (entry.separator ? QStringLiteral("-") : entry.text);
+    EXPECT_EQ(texts, (QStringList{"Open Playlist", "Save Playlist", "-", "Repeat", "Shuffle", "-", "Mute", "-",
+                                  "Clear Playlist", "-", "Delete"}));
     ASSERT_TRUE(waitUntil([&] { return playlistRow() == nullptr; }));
     EXPECT_FALSE(player->playlist());
     EXPECT_NE(core()->objects().selection().kind, core::facade::SelectedKind::AudioPlayer);
