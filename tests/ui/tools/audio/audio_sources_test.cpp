@@ -20,6 +20,7 @@
 #include "tests/ui/tools/audio/audio_sources_fixture.h"
 #include "tests/ui/tools/audio/meter_reading.h"
 #include "ui/controls/iconed_button.h"
+#include "ui/controls/menu/menu.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/slider.h"
 #include "ui/dialogs/warning_dialog.h"
@@ -617,6 +618,66 @@ TEST_F(AudioSourcesTest, TheAudioPlayersRowFollowsItsPlaylist)
     EXPECT_FALSE(player->playlist());
     EXPECT_NE(core()->objects().selection().kind, core::facade::SelectedKind::AudioPlayer);
     EXPECT_EQ(activeRows(), sources - 1);
+}
+
+// The audio player's row menu: "Repeat" is checked in either repeating mode and turns looping off from it, on (the
+// whole list) from none; "Shuffle" mirrors and toggles the shuffle.
+TEST_F(AudioSourcesTest, TheAudioPlayersMenuRepeatsAndShuffles)
+{
+    ASSERT_TRUE(audio().createAudioPlaylist());
+    showPanel();
+    ui::tools::audio::PlaylistSource* row = nullptr;
+    for (AudioSource* const source : rows())
+        if (auto* const found = qobject_cast<ui::tools::audio::PlaylistSource*>(source))
+            row = found;
+    ASSERT_TRUE(row);
+    core::facade::AudioPlayer& player = core()->audioPlayer();
+    using Looping = core::facade::AudioPlayer::Looping;
+    auto const entry = [&](ui::controls::menu::Menu& menu, QString const& text) -> QAction* {
+        for (QAction* const action : menu.qMenu()->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    };
+    auto const stepTo = [&](Looping wanted) {
+        for (int step = 0; step < 3 && player.looping() != wanted; ++step)
+            player.stepLooping();
+        ASSERT_EQ(player.looping(), wanted);
+    };
+    struct Case
+    {
+        char const* name;
+        Looping before;
+        bool checked;
+        Looping after;
+    };
+    Case const cases[] = {
+        {"not repeating", Looping::Once, false, Looping::List},
+        {"repeating the list", Looping::List, true, Looping::Once},
+        {"repeating the item", Looping::Item, true, Looping::Once},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        stepTo(c.before);
+        ui::controls::menu::Menu menu;
+        row->fillMoreMenu(menu);
+        QAction* const repeat = entry(menu, QStringLiteral("Repeat"));
+        ASSERT_TRUE(repeat);
+        EXPECT_EQ(repeat->isChecked(), c.checked);
+        repeat->trigger();
+        EXPECT_EQ(player.looping(), c.after);
+    }
+    for (bool const shuffled : {false, true}) {
+        SCOPED_TRACE(shuffled);
+        player.setShuffled(shuffled);
+        ui::controls::menu::Menu menu;
+        row->fillMoreMenu(menu);
+        QAction* const shuffle = entry(menu, QStringLiteral("Shuffle"));
+        ASSERT_TRUE(shuffle);
+        EXPECT_EQ(shuffle->isChecked(), shuffled);
+        shuffle->trigger();
+        EXPECT_EQ(player.isShuffled(), !shuffled);
+    }
 }
 
 // The microphones-only panel of the overlay window: titled "Microphone" whatever it holds, no overall button, no
