@@ -65,6 +65,47 @@ public:
     // False when the link to the virtual audio device could not be made (the mix runs all the same).
     bool isDriverAvailable() const;
 
+    // A microphone's own settings (its sync offset and voice effect) and the program's playback and monitoring:
+    // the playback device and volume, the microphones' noise suppression and which sounds are played back.
+    //
+    // The delay added to the microphone's sound, in milliseconds; -1 for an ID not in the mix. Setting it is
+    // clamped to 0..maxSyncOffset() and false, with nothing changed, for an ID not in the mix.
+    static int maxSyncOffset();
+    int microphoneSyncOffset(QString const& id) const;
+    bool setMicrophoneSyncOffset(QString const& id, int milliseconds);
+    // The voice effects the engine offers, in its order, without its "no effect" entry.
+    QStringList voiceEffects() const;
+    // The microphone's active voice effect, empty for none (and for an ID not in the mix). Setting an empty name
+    // takes the effect off; false, with nothing changed, for an ID not in the mix or a name the engine does not offer.
+    QString microphoneEffect(QString const& id) const;
+    bool setMicrophoneEffect(QString const& id, QString const& effect);
+    // The user's rows of effects kept with the microphone; they may repeat names and name effects no longer offered.
+    QStringList microphoneEffectRows(QString const& id) const;
+    bool setMicrophoneEffectRows(QString const& id, QStringList const& effects);
+
+    // The playback devices present, by the names users see, in the sound server's order.
+    QStringList playbackDevices() const;
+    // The chosen playback device, empty for the system's default; a chosen device that is not present is played
+    // on the default meanwhile.
+    QString playbackDevice() const;
+    void setPlaybackDevice(QString const& device);
+    // 0 to 1; setting it clamps.
+    float playbackVolume() const;
+    void setPlaybackVolume(float volume);
+    // The microphones' noise suppression in decibels, from 0 (off) down to strongestNoiseSuppression(); setting it
+    // clamps, and switches suppression on exactly when the value is not 0.
+    static int strongestNoiseSuppression();
+    int noiseSuppression() const;
+    void setNoiseSuppression(int decibels);
+    // Which sounds the playback device plays back to the user: the microphones (and the system sound), the audio
+    // playlist, the live scene's video sources.
+    bool isMonitoringMicrophones() const;
+    void setMonitoringMicrophones(bool on);
+    bool isMonitoringAudioPlaylist() const;
+    void setMonitoringAudioPlaylist(bool on);
+    bool isMonitoringVideoSources() const;
+    void setMonitoringVideoSources(bool on);
+
 signals:
     void microphoneAdded(QString const& id);
     void microphoneRemoved(QString const& id);
@@ -73,8 +114,24 @@ signals:
     // The playback device stopped without being asked to (another program took it, it was unplugged).
     void playbackStoppedUnexpectedly();
 
+    // A microphone's settings and the program's playback and monitoring, whatever changed them.
+    void microphoneSyncOffsetChanged(QString const& id, int milliseconds);
+    // Empty for none.
+    void microphoneEffectChanged(QString const& id, QString const& effect);
+    // The list of playback devices changed (one came or went).
+    void playbackDevicesChanged();
+    void playbackDeviceChanged(QString const& device);
+    void playbackVolumeChanged(float volume);
+    void noiseSuppressionChanged(int decibels);
+    void monitoringMicrophonesChanged(bool on);
+    void monitoringAudioPlaylistChanged(bool on);
+    void monitoringVideoSourcesChanged(bool on);
+
 private:
     void followMicrophone(QString const& id);
+    // A microphone's settings and the program's playback and monitoring.
+    void followDevices();
+    void followMicrophoneSettings(QString const& id);
 
     core::Core& m_root;
 };

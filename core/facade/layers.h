@@ -390,6 +390,11 @@ public:
     // The player picks the items in a shuffled order, or in the user's; false for a layer gone.
     bool setShuffled(int layerId, bool shuffled);
 
+    // The layer-settings panel: whether the layer shows its source at the picture's own pixel size.
+    // True also while the layer has no picture to measure; nothing for a layer gone. From the first question about a
+    // layer on, its changes are reported through nativeSizeChanged().
+    std::optional<bool> isNativeSize(int layerId) const;
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -445,6 +450,10 @@ signals:
     // For the video player settings: a layer's playlist mode and its player's shuffle changed.
     void playlistModeChanged(int layerId, bool playlist);
     void shuffleChanged(int layerId, bool shuffled);
+
+    // For the layer-settings panel: the layer came to, or left, its source's own size (for the layers asked about
+    // through isNativeSize()).
+    void nativeSizeChanged(int layerId, bool native);
 
 private:
     // The movie controls' reports of a layer's player, made with the layer's ID.

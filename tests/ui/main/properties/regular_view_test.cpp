@@ -5,10 +5,10 @@
 #include "tests/ui/main/properties/views_fixture.h"
 #include "ui/application.h"
 #include "ui/common/theme/theme.h"
+#include "ui/controls/plain_text.h"
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
-#include "ui/tools/player_settings/player_settings.h"
-#include "ui/tools/tool_expander.h"
+#include "ui/tools/audio/device_settings.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -53,7 +53,30 @@ protected:
         return nullptr;
     }
 
-    QString panelTitle() const { return ui::main::properties_panels::placeholderTitle(panelInPlace()); }
+    // A stand-in's name, or the title a real panel shows.
+    QString panelTitle() const
+    {
+        QWidget* const panel = panelInPlace();
+        QString const standIn = ui::main::properties_panels::placeholderTitle(panel);
+        if (!standIn.isEmpty() || !panel)
+            return standIn;
+        char const* const titleName =
+            qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle" : "audioPlaylistTitle";
+        auto* const title = panel->findChild<ui::controls::PlainText*>(QLatin1String(titleName));
+        return title ? title->text() : QString();
+    }
+
+    // The panels in place, stand-ins and real ones, shown or not: one at most once the one before is gone.
+    int panelsInPlace() const
+    {
+        int panels = 0;
+        for (QWidget* const child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->objectName() == QStringLiteral("toolPanelPlaceholder") ||
+                child->objectName() == QStringLiteral("audioPlaylistSettings") ||
+                qobject_cast<ui::tools::audio::DeviceSettings*>(child))
+                ++panels;
+        return panels;
+    }
 
     PropertiesWidgetRegular* view = nullptr;
 };
@@ -69,16 +92,7 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
     EXPECT_EQ(panelInPlace(), nullptr);
     EXPECT_EQ(tools()->geometry(), view->rect()) << "the list fills the view";
 
-    std::vector<std::pair<int, QString>> shown;
-    for (QWidget* const widget : tools()->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder")))
-        shown.emplace_back(widget->mapTo(tools(), QPoint()).y(), ui::main::properties_panels::placeholderTitle(widget));
-    // The video playlist is its section, named by its title.
-    for (auto* const panel : tools()->findChildren<ui::tools::player_settings::PlayerSettings*>()) {
-        auto* const section = panel->findChild<ui::tools::ToolExpander*>();
-        ASSERT_NE(section, nullptr);
-        shown.emplace_back(panel->mapTo(tools(), QPoint()).y(), section->getTitle());
-    }
-    std::sort(shown.begin(), shown.end());
+    std::vector<std::pair<int, QString>> const shown = views_fixture::toolPanels(tools());
     QStringList titles;
     for (auto const& [y, title] : shown)
         titles << title;
@@ -92,6 +106,9 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
 TEST_F(RegularProperties, TheToolsListsFillerFollowsTheTheme)
 {
     makeView();
+    // Tall enough for every tool and some ground below them.
+    host->resize(1067, 960);
+    flushDeletes();
     auto* const filler = tools()->findChild<QWidget*>(QStringLiteral("toolsListFiller"));
     ASSERT_NE(filler, nullptr);
     ASSERT_GT(filler->height(), 2);
@@ -120,7 +137,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
         {"Time", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Time)); }},
         {"Effects", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::EffectStack)); }},
         {"Titles", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Title)); }},
-        {"Microphone", [&] { engine->controller()->selectAudioSource(microphone); }},
+        {"Desk Settings", [&] { engine->controller()->selectAudioSource(microphone); }},
         {"Audio Playlist",
          [&] { engine->controller()->selectAudioSource(engine->core()->engine()->audioCore()->player()); }},
     };
@@ -131,9 +148,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
         EXPECT_EQ(panelTitle(), QString::fromUtf8(c.title));
         EXPECT_FALSE(tools()->isVisible());
         EXPECT_EQ(panelInPlace()->geometry(), view->rect());
-        EXPECT_EQ(
-            view->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder"), Qt::FindDirectChildrenOnly).size(), 1)
-            << "the panel before is gone";
+        EXPECT_EQ(panelsInPlace(), 1) << "the panel before is gone";
         EXPECT_TRUE(shownToolWindows().empty());
     }
 
@@ -142,8 +157,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
     flushDeletes();
     EXPECT_EQ(panelInPlace(), nullptr);
     EXPECT_TRUE(tools()->isVisible());
-    EXPECT_TRUE(
-        view->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder"), Qt::FindDirectChildrenOnly).isEmpty());
+    EXPECT_EQ(panelsInPlace(), 0);
 }
 
 // The background panel floats over the host's middle, its right edge 302 points left of the host's right edge;
