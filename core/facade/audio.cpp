@@ -61,6 +61,8 @@ Audio::Audio(core::Core& root, QObject* parent) : QObject(parent), m_root(root)
                 Qt::QueuedConnection);
     if (core::settings::Settings* const store = m_root.settings())
         connect(store->audio(), &core::settings::Audio::soundMutedChanged, this, &Audio::mixMutedChanged);
+    followDevices();
+    followAudioPlayer();
 }
 
 Audio::~Audio() = default;
@@ -79,6 +81,9 @@ void Audio::followMicrophone(QString const& id)
     // The connection goes with the microphone object when the mix lets it go.
     connect(microphone.data(), &IMicrophone::muteModeChanged, this,
             [this, id](bool muted) { emit microphoneMutedChanged(id, muted); });
+    followMicrophoneSettings(id);
+    connect(microphone.data(), &IMicrophone::volumeChanged, this,
+            [this, id](float volume) { emit microphoneVolumeChanged(id, volume); });
 }
 
 QVector<MicrophoneInfo> Audio::microphones() const

@@ -1,15 +1,11 @@
 #include "libcore/settings/audio.h"
 
-#include "libcore/log/log_wrapper.h"
 #include "libcore/settings/audio_p.h"
 #include "libcore/settings/detail/value_change.h"
 #include "libcore/settings/devices/device_monitor.h"
 
-#include <QTextStream>
-
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace core::settings {
 
@@ -40,10 +36,8 @@ float clampVolume(float volume)
 
 } // namespace
 
-AudioImpl::AudioImpl(Audio* q) : q(q)
+AudioImpl::AudioImpl(Audio*)
 {
-    connect(core::audio::DeviceMonitor::instance(), &core::audio::DeviceMonitor::availableDevicesChanged, this,
-            &AudioImpl::onAvailableDevicesChanged);
     initFromRoot(kAudioNode);
 }
 
@@ -59,7 +53,9 @@ void AudioImpl::loadFromSettings()
     soundMuted = getValue(kSoundMuted, false).toBool();
 
     // A device that is not connected now is forgotten for this run only; the stored name stays, so that it is
-    // chosen again on a start where it is present.
+    // chosen again on a start where it is present. One that goes away while the program runs stays chosen: the
+    // output plays on the default until it is back, and the user's choice is not lost to a cable pulled for a
+    // moment.
     playbackDevice = getValue(kPlaybackDevice, QString()).toString();
     if (!playbackDevice.isEmpty() && !core::audio::helpers::isDeviceAvailable(playbackDevice))
         playbackDevice.clear();
@@ -76,20 +72,6 @@ bool AudioImpl::saveToSettings(bool)
 {
     // Every value is written by its setter when it changes.
     return false;
-}
-
-void AudioImpl::onAvailableDevicesChanged(bool)
-{
-    try {
-        if (!playbackDevice.isEmpty() && !core::audio::helpers::isDeviceAvailable(playbackDevice))
-            q->setPlaybackDevice(QString());
-    } catch (std::exception const& e) {
-        P7::LogWrapper(P7::Error, vz::log::Channel::Settings, __LINE__, __FILE__, __func__).textStream()
-            << "Could not forget the vanished playback device: " << e.what();
-    } catch (...) {
-        P7::LogWrapper(P7::Error, vz::log::Channel::Settings, __LINE__, __FILE__, __func__).textStream()
-            << "Could not forget the vanished playback device";
-    }
 }
 
 Audio::Audio() : d(std::make_unique<AudioImpl>(this)) {}

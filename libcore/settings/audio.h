@@ -30,7 +30,8 @@ public:
     // Clamped into -50..0 before it is compared with the value held.
     void setNoiseSuppressorValue(signed char value);
 
-    // Empty when none is chosen, or when the chosen device is not present.
+    // Empty when none is chosen, or when the chosen device was not present at start. A chosen device that goes
+    // away while the program runs stays chosen; the output plays on the default until it is back.
     QString playbackDevice() const;
     // Stored as given; whether the device is present is not checked here.
     void setPlaybackDevice(QString const& device);

@@ -11,8 +11,7 @@ namespace core::settings {
 
 class Audio;
 
-// The state of core::settings::Audio and its binding to the store object "audio". A class of its own rather
-// than a nested one, because it has a slot.
+// The state of core::settings::Audio and its binding to the store object "audio".
 class AudioImpl : public QObject, private core::AppSettingsObject
 {
     Q_OBJECT
@@ -34,14 +33,9 @@ public:
     // The group's object in the settings store, for the setters' writes.
     core::AppSettingsObject& storeObject() { return *this; }
 
-private slots:
-    void onAvailableDevicesChanged(bool);
-
 private:
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
-
-    Audio* const q;
 };
 
 } // namespace core::settings

@@ -142,6 +142,19 @@ private slots:
         post([this] { onDeviceNameChanegd(); });
     }
 
+    // A chosen device may have come back (it plays on the default meanwhile), or the one in use may have gone: the
+    // output moves when the device in effect is not the one it plays on.
+    void onAvailableDevicesChanged()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_selected.isEmpty())
+            return;
+        post([this] {
+            if (effectiveDeviceName() != m_playingOn)
+                onDeviceNameChanegd();
+        });
+    }
+
     // The restart: a new stream on the device now in effect.
     void onDeviceNameChanegd()
     {
@@ -165,8 +178,10 @@ private slots:
             if (m_failedStarts > 0)
                 VZ_LOG(P7::Info, kModule) << "Playback started again on \"" << name << "\"";
             m_failedStarts = 0;
+            m_playingOn = name;
             return;
         }
+        m_playingOn.clear();
         if (m_failedStarts++ == 0)
             VZ_LOG(P7::Warning, kModule) << "Playback on \"" << name << "\" could not start (code " << code
                                          << "); trying again every second";
@@ -222,6 +237,8 @@ private:
     std::unique_ptr<platform::audio::PlaybackStream> m_playback;
     QTimer* m_retry = nullptr;
     int m_failedStarts = 0;
+    // The device the stream last started on; output thread only.
+    QString m_playingOn;
     // The selected device: written by the settings' signal and read by the restart, which may be delivered from
     // other threads before they are queued.
     std::mutex m_mutex;
@@ -256,6 +273,16 @@ Output::Output(QSharedPointer<core::audio::IStream> const& stream)
             std::lock_guard<std::mutex> lock(guard->mutex);
             if (guard->impl)
                 guard->impl->onDefaultDeviceChanged();
+        },
+        Qt::DirectConnection);
+    core::misc::tsan::release(&signalEdge);
+    connect(
+        core::audio::DeviceMonitor::instance(), &core::audio::DeviceMonitor::availableDevicesChanged, this,
+        [guard](bool) {
+            core::misc::tsan::acquire(&signalEdge);
+            std::lock_guard<std::mutex> lock(guard->mutex);
+            if (guard->impl)
+                guard->impl->onAvailableDevicesChanged();
         },
         Qt::DirectConnection);
     core::misc::tsan::release(&signalEdge);

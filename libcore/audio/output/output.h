@@ -22,9 +22,9 @@ namespace output {
 // Plays one stream on a playback device, on a thread of its own at the highest priority: whenever the device wants
 // sound it reads one block of 882 frames from the stream, so the device's pace drives whoever makes the stream.
 // The device is the one the audio settings name (playbackDevice), or the system's default when that is empty or
-// names a device that is not there; the output moves by itself when the setting changes, or when the default
-// changes while the setting is empty. When the device or the sound server stops playing with an error it emits
-// outputUnexpectedStopped() and tries to start again every second until it plays.
+// names a device that is not there; the output moves by itself when the setting changes, when the default changes
+// while the setting is empty, and when the chosen device goes away or comes back. When the device or the sound server
+// stops playing with an error it emits outputUnexpectedStopped() and tries to start again every second until it plays.
 class Output : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "core/facade/audio.h"
 #include "core/facade/facades.h"
+#include "core/facade/objects.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/microphone/i_mixer.h"
@@ -198,4 +199,189 @@ TEST_F(AudioFacadeTest, ThePlaybackDevicesStopArrivesOnTheInterfaceThread)
     EXPECT_EQ(heardOn, QThread::currentThread());
 }
 
+// The sources panel's rows: a microphone's volume both ways, its level resting once its capture stops, and its
+// choice as the selected sound; unknown IDs are refused without effect.
+TEST_F(AudioFacadeTest, TheRowsSetVolumeReadLevelsAndSelectMicrophones)
+{
+    QString const name = plugMicrophone();
+    ASSERT_TRUE(audio().addMicrophone(name));
+    QSignalSpy volumes(&audio(), &core::facade::Audio::microphoneVolumeChanged);
+
+    ASSERT_TRUE(audio().setMicrophoneVolume(name, 0.5f));
+    EXPECT_FLOAT_EQ(mixer->microphoneInterface(name)->volume(), 0.5f);
+    EXPECT_FLOAT_EQ(audio().microphone(name)->volume, 0.5f);
+    ASSERT_EQ(volumes.count(), 1);
+    EXPECT_EQ(volumes.at(0).at(0).toString(), name);
+    EXPECT_FLOAT_EQ(volumes.at(0).at(1).toFloat(), 0.5f);
+    // Set in the engine (the remote API): the signal says so too.
+    mixer->microphoneInterface(name)->setVolume(0.75f);
+    ASSERT_EQ(volumes.count(), 2);
+    EXPECT_FLOAT_EQ(volumes.at(1).at(1).toFloat(), 0.75f);
+    // Kept to the range.
+    ASSERT_TRUE(audio().setMicrophoneVolume(name, 3.0f));
+    EXPECT_FLOAT_EQ(audio().microphone(name)->volume, 1.0f);
+
+    // A tone lights the level; the device unplugged, it rests at 0 rather than at its last value.
+    std::string const tone = capture_test::scratchFolder() + "/tone-1000.wav";
+    capture_test::writeToneWav(tone, 1000.0, 120.0, 48000, 2);
+    feed->play(tone);
+    ASSERT_TRUE(waitUntil([&] { return audio().microphoneLevel(name) > 0.05f; }));
+    EXPECT_LE(audio().microphoneLevel(name), 1.0f);
+    feed->unplug();
+    EXPECT_TRUE(waitUntil([&] { return audio().microphoneLevel(name) == 0.0f; }));
+
+    core::facade::Objects& objects = facades->objects();
+    ASSERT_TRUE(audio().selectMicrophone(name, false));
+    EXPECT_EQ(objects.selection().kind, core::facade::SelectedKind::Microphone);
+    EXPECT_EQ(objects.selection().microphoneId, name);
+    ASSERT_TRUE(audio().selectAudioPlayer(false));
+    EXPECT_EQ(objects.selection().kind, core::facade::SelectedKind::AudioPlayer);
+    audio().clearSoundSelection(true);
+    EXPECT_NE(objects.selection().kind, core::facade::SelectedKind::AudioPlayer);
+    EXPECT_NE(objects.selection().kind, core::facade::SelectedKind::Microphone);
+
+    QString const unknown = QStringLiteral("No Such Microphone");
+    volumes.clear();
+    EXPECT_FALSE(audio().setMicrophoneVolume(unknown, 0.5f));
+    EXPECT_FALSE(audio().setMicrophoneVolume(QString(), 0.5f));
+    EXPECT_FLOAT_EQ(audio().microphoneLevel(unknown), 0.0f);
+    EXPECT_FALSE(audio().selectMicrophone(unknown, true));
+    EXPECT_EQ(volumes.count(), 0);
+    EXPECT_NE(objects.selection().kind, core::facade::SelectedKind::Microphone);
+}
+
 } // namespace
+
+// A microphone's own settings reach it, the engine's reports come back as the facade's signals, and what the
+// microphone cannot take is refused without effect.
+TEST_F(AudioFacadeTest, AMicrophonesSyncOffsetAndVoiceEffectReachIt)
+{
+    QString const name = plugMicrophone();
+    ASSERT_TRUE(audio().addMicrophone(name));
+    QSharedPointer<core::audio::microphone::IMicrophone> const microphone = mixer->microphoneInterface(name);
+    QSignalSpy offsets(&audio(), &core::facade::Audio::microphoneSyncOffsetChanged);
+    QSignalSpy effects(&audio(), &core::facade::Audio::microphoneEffectChanged);
+
+    struct Offset
+    {
+        int asked;
+        int kept;
+    };
+    for (Offset const o : {Offset{500, 500}, Offset{15, 15}, Offset{20000, 10000}, Offset{-5, 0}}) {
+        SCOPED_TRACE(o.asked);
+        ASSERT_TRUE(audio().setMicrophoneSyncOffset(name, o.asked));
+        EXPECT_EQ(audio().microphoneSyncOffset(name), o.kept);
+        EXPECT_EQ(microphone->syntheticAudioDelay().count(), o.kept);
+        ASSERT_FALSE(offsets.isEmpty());
+        EXPECT_EQ(offsets.last().at(0).toString(), name);
+        EXPECT_EQ(offsets.last().at(1).toInt(), o.kept);
+    }
+
+    QStringList const offered = audio().voiceEffects();
+    EXPECT_EQ(offered.size(), 35);
+    EXPECT_FALSE(offered.contains(QStringLiteral("None")));
+    EXPECT_EQ(offered.value(0), QStringLiteral("Helium Soft"));
+
+    ASSERT_TRUE(audio().setMicrophoneEffect(name, QStringLiteral("Bird")));
+    EXPECT_EQ(microphone->effectName(), QStringLiteral("Bird"));
+    EXPECT_EQ(audio().microphoneEffect(name), QStringLiteral("Bird"));
+    EXPECT_FALSE(audio().setMicrophoneEffect(name, QStringLiteral("No Such Effect")));
+    EXPECT_EQ(microphone->effectName(), QStringLiteral("Bird")) << "a refused name leaves the effect";
+    // Set in the engine itself; "no effect" is an empty name here.
+    microphone->setEffect(QString());
+    ASSERT_EQ(effects.count(), 2);
+    EXPECT_EQ(effects.at(0).at(1).toString(), QStringLiteral("Bird"));
+    EXPECT_EQ(effects.at(1).at(0).toString(), name);
+    EXPECT_TRUE(effects.at(1).at(1).toString().isEmpty());
+    EXPECT_TRUE(audio().microphoneEffect(name).isEmpty());
+
+    QStringList const rows = {"Bird", "Bird", "Retired Effect"};
+    ASSERT_TRUE(audio().setMicrophoneEffectRows(name, rows));
+    EXPECT_EQ(audio().microphoneEffectRows(name), rows);
+
+    // An ID not in the mix answers nothing and changes nothing.
+    QString const unknown = QStringLiteral("No Such Microphone");
+    EXPECT_EQ(audio().microphoneSyncOffset(unknown), -1);
+    EXPECT_FALSE(audio().setMicrophoneSyncOffset(unknown, 100));
+    EXPECT_FALSE(audio().setMicrophoneEffect(unknown, QStringLiteral("Bird")));
+    EXPECT_FALSE(audio().setMicrophoneEffectRows(unknown, rows));
+    EXPECT_TRUE(audio().microphoneEffect(unknown).isEmpty());
+    EXPECT_TRUE(audio().microphoneEffectRows(unknown).isEmpty());
+}
+
+// The playback and monitoring settings are the stored ones, clamped as the store keeps them, and every change,
+// wherever it was made, comes as a signal; a new playback device is told as it appears.
+TEST_F(AudioFacadeTest, PlaybackAndMonitoringAreTheStoredSettings)
+{
+    core::settings::Audio* const store = root->root->settings()->audio();
+    QSignalSpy suppression(&audio(), &core::facade::Audio::noiseSuppressionChanged);
+    struct Suppression
+    {
+        int asked;
+        int kept;
+        bool enabled;
+    };
+    for (Suppression const s : {Suppression{-30, -30, true}, Suppression{-80, -50, true}, Suppression{10, 0, false},
+                                Suppression{0, 0, false}}) {
+        SCOPED_TRACE(s.asked);
+        audio().setNoiseSuppression(s.asked);
+        EXPECT_EQ(audio().noiseSuppression(), s.kept);
+        EXPECT_EQ(int(store->noiseSuppressorValue()), s.kept);
+        EXPECT_EQ(store->noiseSuppressorEnabled(), s.enabled);
+    }
+    ASSERT_EQ(suppression.count(), 3);
+    EXPECT_EQ(suppression.at(1).at(0).toInt(), -50);
+
+    struct Switch
+    {
+        char const* name;
+        std::function<void(bool)> set;
+        std::function<bool()> get;
+        std::function<bool()> stored;
+        std::function<void(bool)> setInStore;
+        QSignalSpy* spy;
+    };
+    QSignalSpy microphones(&audio(), &core::facade::Audio::monitoringMicrophonesChanged);
+    QSignalSpy playlist(&audio(), &core::facade::Audio::monitoringAudioPlaylistChanged);
+    QSignalSpy video(&audio(), &core::facade::Audio::monitoringVideoSourcesChanged);
+    Switch const switches[] = {
+        {"microphones", [&](bool on) { audio().setMonitoringMicrophones(on); },
+         [&] { return audio().isMonitoringMicrophones(); }, [&] { return store->isListenMicrophones(); },
+         [&](bool on) { store->setListenMicrophones(on); }, &microphones},
+        {"playlist", [&](bool on) { audio().setMonitoringAudioPlaylist(on); },
+         [&] { return audio().isMonitoringAudioPlaylist(); }, [&] { return store->isListenAudioPlaylist(); },
+         [&](bool on) { store->setListenAudioPlaylist(on); }, &playlist},
+        {"video sources", [&](bool on) { audio().setMonitoringVideoSources(on); },
+         [&] { return audio().isMonitoringVideoSources(); }, [&] { return store->isListenLiveVideoSource(); },
+         [&](bool on) { store->setListenLiveVideoSource(on); }, &video},
+    };
+    for (Switch const& s : switches) {
+        SCOPED_TRACE(s.name);
+        bool const before = s.get();
+        s.set(!before);
+        EXPECT_EQ(s.stored(), !before);
+        s.setInStore(before);
+        EXPECT_EQ(s.get(), before);
+        ASSERT_EQ(s.spy->count(), 2);
+        EXPECT_EQ(s.spy->at(1).at(0).toBool(), before);
+    }
+
+    audio().setPlaybackVolume(2.0f);
+    EXPECT_FLOAT_EQ(audio().playbackVolume(), 1.0f);
+    audio().setPlaybackVolume(0.5f);
+    EXPECT_FLOAT_EQ(store->playbackVolume(), 0.5f);
+
+    QString const speakers = QString::fromLatin1(test_support::PulseStack::kSpeakersDescription);
+    EXPECT_TRUE(waitUntil([&] { return audio().playbackDevices().contains(speakers); }))
+        << audio().playbackDevices().join(QStringLiteral(", ")).toStdString();
+    QSignalSpy devices(&audio(), &core::facade::Audio::playbackDevicesChanged);
+    QSignalSpy chosen(&audio(), &core::facade::Audio::playbackDeviceChanged);
+    stack->addSink("vz-facade-headphones", "Vezmora Facade Headphones");
+    ASSERT_TRUE(waitUntil([&] { return devices.count() > 0; }));
+    EXPECT_TRUE(audio().playbackDevices().contains(QStringLiteral("Vezmora Facade Headphones")));
+    audio().setPlaybackDevice(QStringLiteral("Vezmora Facade Headphones"));
+    EXPECT_EQ(store->playbackDevice(), QStringLiteral("Vezmora Facade Headphones"));
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(audio().playbackDevice(), QStringLiteral("Vezmora Facade Headphones"));
+    audio().setPlaybackDevice(QString());
+}

@@ -263,27 +263,25 @@ TEST_F(AudioSettings, StoredDeviceCountsOnlyWhenPresentAtStart)
     }
 }
 
-TEST_F(AudioSettings, DeviceThatVanishesWhileRunningIsForgottenAndWritten)
+// A device unplugged for a moment keeps the user's choice: nothing is written, and it is the choice again when it
+// is back (the output plays on the default meanwhile).
+TEST_F(AudioSettings, DeviceThatVanishesWhileRunningStaysChosen)
 {
     setOutputDevices({QStringLiteral("Speakers"), QStringLiteral("USB Headset")});
     Audio audio;
     audio.setPlaybackDevice(QStringLiteral("USB Headset"));
     QSignalSpy spy(&audio, &Audio::playbackDeviceChanged);
 
-    // A change that keeps the chosen device leaves it alone.
-    setOutputDevices({QStringLiteral("USB Headset")});
+    for (QStringList const& present :
+         {QStringList{QStringLiteral("USB Headset")}, QStringList{QStringLiteral("Speakers")}, QStringList{},
+          QStringList{QStringLiteral("USB Headset")}}) {
+        SCOPED_TRACE(present.join(QStringLiteral(",")).toStdString());
+        setOutputDevices(present);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(audio.playbackDevice(), QStringLiteral("USB Headset"));
+        EXPECT_EQ(store.stored(QStringLiteral("playback_device")), QVariant(QStringLiteral("USB Headset")));
+    }
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(audio.playbackDevice(), QStringLiteral("USB Headset"));
-
-    setOutputDevices({QStringLiteral("Speakers")});
-    EXPECT_TRUE(audio.playbackDevice().isEmpty());
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_TRUE(spy.at(0).at(0).toString().isEmpty());
-    EXPECT_EQ(store.stored(QStringLiteral("playback_device")), QVariant(QString()));
-
-    // Nothing chosen: further changes of the device list write nothing.
-    setOutputDevices({});
-    EXPECT_EQ(spy.count(), 1);
 }
 
 TEST_F(AudioSettings, DeviceSetterTakesAbsentDevicesAndTellsCaseApart)

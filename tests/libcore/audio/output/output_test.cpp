@@ -190,8 +190,9 @@ class OutputUnplugged : public OutputFixture, public ::testing::WithParamInterfa
 {
 };
 
-// The chosen device goes away while it plays: the output goes on on the default device.
-TEST_P(OutputUnplugged, AChosenDeviceThatGoesLeavesTheOutputOnTheDefault)
+// The chosen device goes away while it plays: the output goes on on the default device, and back to the chosen one
+// when it returns.
+TEST_P(OutputUnplugged, AChosenDeviceThatGoesLeavesTheOutputOnTheDefaultUntilItReturns)
 {
     PulseStack stack(GetParam());
     int const headphones = stack.addSink(kHeadphones, kHeadphonesDescription);
@@ -208,6 +209,12 @@ TEST_P(OutputUnplugged, AChosenDeviceThatGoesLeavesTheOutputOnTheDefault)
     EXPECT_TRUE(playsOn(stack, PulseStack::kSpeakers));
     int const reads = stream->reads.load();
     EXPECT_TRUE(eventuallyRunningEvents([&] { return stream->reads.load() > reads + 20; })) << "it does not play";
+    EXPECT_EQ(audioSettings().playbackDevice(), QString(kHeadphonesDescription)) << "the choice stays";
+
+    stack.addSink(kHeadphones, kHeadphonesDescription);
+    EXPECT_TRUE(playsOn(stack, kHeadphones)) << "the chosen device came back";
+    int const later = stream->reads.load();
+    EXPECT_TRUE(eventuallyRunningEvents([&] { return stream->reads.load() > later + 20; })) << "it does not play";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OutputUnplugged,

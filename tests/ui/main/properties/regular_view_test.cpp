@@ -8,6 +8,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
+#include "ui/tools/audio/device_settings.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -59,17 +60,20 @@ protected:
         QString const standIn = ui::main::properties_panels::placeholderTitle(panel);
         if (!standIn.isEmpty() || !panel)
             return standIn;
-        auto* const title = panel->findChild<ui::controls::PlainText*>(QStringLiteral("audioPlaylistTitle"));
+        char const* const titleName =
+            qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle" : "audioPlaylistTitle";
+        auto* const title = panel->findChild<ui::controls::PlainText*>(QLatin1String(titleName));
         return title ? title->text() : QString();
     }
 
-    // The panels in place, stand-ins and real ones; one at most once the one before is gone.
+    // The panels in place, stand-ins and real ones, shown or not: one at most once the one before is gone.
     int panelsInPlace() const
     {
         int panels = 0;
         for (QWidget* const child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (child->objectName() == QStringLiteral("toolPanelPlaceholder") ||
-                child->objectName() == QStringLiteral("audioPlaylistSettings"))
+                child->objectName() == QStringLiteral("audioPlaylistSettings") ||
+                qobject_cast<ui::tools::audio::DeviceSettings*>(child))
                 ++panels;
         return panels;
     }
@@ -88,14 +92,11 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
     EXPECT_EQ(panelInPlace(), nullptr);
     EXPECT_EQ(tools()->geometry(), view->rect()) << "the list fills the view";
 
-    std::vector<std::pair<int, QString>> shown;
-    for (QWidget* const widget : tools()->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder")))
-        shown.emplace_back(widget->mapTo(tools(), QPoint()).y(), ui::main::properties_panels::placeholderTitle(widget));
-    std::sort(shown.begin(), shown.end());
+    std::vector<std::pair<int, QString>> const shown = views_fixture::toolPanels(tools());
     QStringList titles;
     for (auto const& [y, title] : shown)
         titles << title;
-    EXPECT_EQ(titles, (QStringList{"Layer Settings", "Video Playlist", "Color Adjustment", "Virtual Background"}));
+    EXPECT_EQ(titles, (QStringList{"Layer Settings", "Playlist", "Color Adjustment", "Virtual Background"}));
     auto* const filler = tools()->findChild<QWidget*>(QStringLiteral("toolsListFiller"));
     ASSERT_NE(filler, nullptr);
     EXPECT_GT(filler->mapTo(tools(), QPoint()).y(), shown.back().first);
@@ -105,6 +106,9 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
 TEST_F(RegularProperties, TheToolsListsFillerFollowsTheTheme)
 {
     makeView();
+    // Tall enough for every tool and some ground below them.
+    host->resize(1067, 960);
+    flushDeletes();
     auto* const filler = tools()->findChild<QWidget*>(QStringLiteral("toolsListFiller"));
     ASSERT_NE(filler, nullptr);
     ASSERT_GT(filler->height(), 2);
@@ -133,7 +137,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
         {"Time", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Time)); }},
         {"Effects", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::EffectStack)); }},
         {"Titles", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Title)); }},
-        {"Microphone", [&] { engine->controller()->selectAudioSource(microphone); }},
+        {"Desk Settings", [&] { engine->controller()->selectAudioSource(microphone); }},
         {"Audio Playlist",
          [&] { engine->controller()->selectAudioSource(engine->core()->engine()->audioCore()->player()); }},
     };
