@@ -455,8 +455,7 @@ signals:
     void cornerRadiusChanged(int layerId, float radius);
     void opacityChanged(int layerId, int opacity);
 
-    // For the video player settings: a layer became a playlist layer or a layer of one source, and its player's
-    // shuffle was switched.
+    // For the video player settings: a layer's playlist mode and its player's shuffle changed.
     void playlistModeChanged(int layerId, bool playlist);
     void shuffleChanged(int layerId, bool shuffled);
 

@@ -2,6 +2,7 @@
 // removes is heard in the virtual microphone as another application records it, its reports come queued, and list
 // files that are damaged, huge or hostile change nothing.
 
+#include "core/facade/audio.h"
 #include "core/facade/audio_player.h"
 #include "core/facade/facades.h"
 #include "tests/core/facade/audio_player_sounds.h"
@@ -50,7 +51,10 @@ protected:
         root = std::make_unique<test_support::Root>();
         facades = std::make_unique<core::facade::Facades>(*root->root);
         folder = fs::path(capture_test::scratchFolder());
-        // What an earlier test of the program left in the store comes back with the engine.
+        // What an earlier test of the program left in the store comes back with the engine. Only the player sounds:
+        // a microphone a first run put in the mix would hear the speakers.
+        for (core::facade::MicrophoneInfo const& microphone : facades->audio().microphones())
+            facades->audio().removeMicrophone(microphone.id);
         player().removeAll();
         player().setMuted(false);
         player().setShuffled(false);
@@ -278,6 +282,42 @@ TEST_F(AudioPlayerFacadeTest, RepeatShuffleAndRemoving)
     // Play on an empty list starts nothing.
     player().play();
     EXPECT_EQ(player().activeItem(), -1);
+}
+
+// What each looping mode does when an item ends: once stops after the last, the list goes round to the first, the
+// item starts again; with shuffle on, next plays another item of the list.
+TEST_F(AudioPlayerFacadeTest, LoopingAndShuffleAtTheEndOfAnItem)
+{
+    fs::path const first = folder / "short-440.wav";
+    fs::path const last = folder / "short-880.wav";
+    makeTone(first, 440, 1.0);
+    makeTone(last, 880, 1.0);
+    ASSERT_EQ(player().addFiles({qpath(first), qpath(last)}), 2);
+    int const firstId = idOf("short-440");
+    int const lastId = idOf("short-880");
+
+    ASSERT_TRUE(player().playItem(lastId));
+    EXPECT_TRUE(waitUntil([&] { return !player().isPlaying(); }, 8000)) << "once: play stops after the last";
+
+    player().stepLooping();
+    ASSERT_EQ(player().looping(), AudioPlayer::Looping::List);
+    ASSERT_TRUE(player().playItem(lastId));
+    EXPECT_TRUE(waitUntil([&] { return player().activeItem() == firstId; }, 8000)) << "list: round to the first";
+    EXPECT_TRUE(player().isPlaying());
+
+    player().stepLooping();
+    ASSERT_EQ(player().looping(), AudioPlayer::Looping::Item);
+    ASSERT_TRUE(player().playItem(firstId));
+    QSignalSpy active(&player(), &AudioPlayer::activeItemChanged);
+    QTest::qWait(2500);
+    EXPECT_EQ(player().activeItem(), firstId) << "item: the same again";
+    EXPECT_TRUE(player().isPlaying());
+    double const again = heardFrequency();
+    EXPECT_TRUE(near(again, 440)) << again;
+
+    player().setShuffled(true);
+    player().next();
+    EXPECT_EQ(player().activeItem(), lastId);
 }
 
 // A moved item plays in its new place and is saved there; the saved text loads back the same list.

@@ -4,6 +4,7 @@
 // application object, on an X display of its own: the pointer and the keys come through the X server (xdotool),
 // what the player plays is recorded from the virtual microphone. At 72 DPI a design point is a pixel.
 
+#include "core/facade/audio.h"
 #include "core/facade/audio_player.h"
 #include "core/facade/facades.h"
 #include "tests/core/facade/audio_player_sounds.h"
@@ -70,7 +71,10 @@ protected:
         dialogHost->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialogHost->windowWidget()));
         folder = fs::path(capture_test::scratchFolder());
-        // What an earlier test of the program left in the store comes back with the engine.
+        // What an earlier test of the program left in the store comes back with the engine. Only the player sounds:
+        // a microphone a first run put in the mix would hear the speakers.
+        for (core::facade::MicrophoneInfo const& microphone : core()->audio().microphones())
+            core()->audio().removeMicrophone(microphone.id);
         player().removeAll();
         player().setMuted(false);
         player().setShuffled(false);
