@@ -7,12 +7,9 @@
 #include "libcore/audio/i_core.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/microphone/i_mixer.h"
-#include "libcore/audio/player/playlist.h"
 #include "libcore/audio/sources/i_player.h"
 #include "libcore/video/object_controller.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QSharedPointer>
 
 #include <algorithm>
