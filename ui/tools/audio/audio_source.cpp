@@ -220,6 +220,7 @@ public:
     EnergyBar* energyBar = nullptr;
     ui::controls::Slider* volumeBar = nullptr;
     ui::controls::IconedButton* remove = nullptr;
+    bool removable = true;
     ui::controls::IconedButton* more = nullptr;
     ui::controls::IconedButton* expand = nullptr;
     ui::tools::presets::PropertiesButton* properties = nullptr;
@@ -300,6 +301,13 @@ void AudioSource::setMuteState(bool muted)
     emit muteModeChanged();
 }
 
+void AudioSource::setRemovable(bool removable)
+{
+    d->removable = removable;
+    if (!removable)
+        d->remove->hide();
+}
+
 void AudioSource::fillMoreMenu(ui::controls::menu::Menu& menu)
 {
     addMenuEntries(menu);
@@ -311,7 +319,7 @@ void AudioSource::onStateChanged(ui::common::State const& state)
     d->showMuteState(d->muted);
     bool const shown = isActiveLook(state.visualState());
     d->properties->setVisible(shown);
-    d->remove->setVisible(shown);
+    d->remove->setVisible(shown && d->removable);
     d->more->setVisible(shown);
     if (d->expand)
         d->expand->setVisible(shown);
@@ -743,6 +751,8 @@ PresetLayerAudioSource::PresetLayerAudioSource(core::facade::Layers* layers, QWi
             emit visibilityChanged();
         });
     }
+    // The layer's sound leaves the mix with the layer, from its scene; its row has nothing to remove.
+    setRemovable(false);
     setVisible(false);
     setMuteState(true);
 }

@@ -98,6 +98,8 @@ protected:
     void showLevel(double level);
     // Toggles mute through the kind's own calls.
     void toggleMute();
+    // A kind whose source the row cannot take out of the mix (a layer's sound) shows no remove button.
+    void setRemovable(bool removable);
 
 private:
     class Impl;

@@ -452,6 +452,13 @@ TEST_F(AudioSourcesTest, LayersWithSoundHaveRowsAndTheGlobalOnesAreMarked)
     EXPECT_FALSE(soundRow->nameControl()->text().isEmpty());
     test_support::keepWidgetPicture(*panel, QStringLiteral("audio_sources_layers"));
 
+    // Under the pointer a layer row offers its properties and menu but no remove button: the layer's sound cannot
+    // leave the mix without the layer.
+    soundRow->header()->setVisualState(ui::common::VisualState::hover);
+    EXPECT_TRUE(soundRow->moreButton()->isVisibleTo(soundRow));
+    EXPECT_FALSE(soundRow->removeButton()->isVisibleTo(soundRow));
+    soundRow->header()->setVisualState(ui::common::VisualState::normal);
+
     // The row's state icon mutes the layer's player; the layer's own mute shows in the row.
     ASSERT_TRUE(click(soundRow->stateIcon()));
     ASSERT_TRUE(waitUntil([&] { return withSound->player()->isMuted(); }));
