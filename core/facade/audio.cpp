@@ -62,6 +62,7 @@ Audio::Audio(core::Core& root, QObject* parent) : QObject(parent), m_root(root)
     if (core::settings::Settings* const store = m_root.settings())
         connect(store->audio(), &core::settings::Audio::soundMutedChanged, this, &Audio::mixMutedChanged);
     followDevices();
+    followAudioPlayer();
 }
 
 Audio::~Audio() = default;
@@ -81,6 +82,8 @@ void Audio::followMicrophone(QString const& id)
     connect(microphone.data(), &IMicrophone::muteModeChanged, this,
             [this, id](bool muted) { emit microphoneMutedChanged(id, muted); });
     followMicrophoneSettings(id);
+    connect(microphone.data(), &IMicrophone::volumeChanged, this,
+            [this, id](float volume) { emit microphoneVolumeChanged(id, volume); });
 }
 
 QVector<MicrophoneInfo> Audio::microphones() const

@@ -106,6 +106,28 @@ public:
     bool isMonitoringVideoSources() const;
     void setMonitoringVideoSources(bool on);
 
+    // The sound sources panel's rows: a microphone's volume and the level its meter shows, and a row's source made
+    // the selected sound, whose properties the properties area shows.
+    // Kept to 0 to 1; false for an ID not in the mix.
+    bool setMicrophoneVolume(QString const& id, float volume);
+    // What the microphone hears, 0 to 1, as its meter shows it: 0 for an ID not in the mix and while its capture
+    // delivers nothing (the device or the sound server gone), so that the meter rests.
+    float microphoneLevel(QString const& id) const;
+    // The microphone becomes the selected sound; with `edit` its properties open too. False for an ID not in the mix.
+    bool selectMicrophone(QString const& id, bool edit);
+    // The same for the mix's audio player; false while there is no audio engine.
+    bool selectAudioPlayer(bool edit);
+    // No sound is selected afterwards; with `stopEdit` the properties close as well.
+    void clearSoundSelection(bool stopEdit);
+    // The audio player's row: whether the player holds a playlist, making and deleting it, and an M3U file loaded
+    // in place of its items. False without an audio engine, when making one there is already, or deleting none.
+    bool hasAudioPlaylist() const;
+    bool createAudioPlaylist();
+    bool deleteAudioPlaylist();
+    // Empty when the file's entries replaced the playlist's items; else why nothing changed (the file cannot be read,
+    // there is no playlist).
+    QString loadAudioPlaylist(QString const& path);
+
 signals:
     void microphoneAdded(QString const& id);
     void microphoneRemoved(QString const& id);
@@ -127,11 +149,19 @@ signals:
     void monitoringAudioPlaylistChanged(bool on);
     void monitoringVideoSourcesChanged(bool on);
 
+    // The sound sources panel's rows: a microphone's volume changed, by the panel or elsewhere.
+    void microphoneVolumeChanged(QString const& id, float volume);
+    // The audio player made or deleted its playlist; the deletion is told once the player is done with it.
+    void audioPlaylistCreated();
+    void audioPlaylistDeleted();
+
 private:
     void followMicrophone(QString const& id);
     // A microphone's settings and the program's playback and monitoring.
     void followDevices();
     void followMicrophoneSettings(QString const& id);
+    // The sources panel's reports of the audio player (audio_sources.cpp).
+    void followAudioPlayer();
 
     core::Core& m_root;
 };

@@ -2,6 +2,7 @@
 
 #include "core/core/core.h"
 #include "core/facade/audio.h"
+#include "core/facade/audio_player.h"
 #include "core/facade/effects.h"
 #include "core/facade/layers.h"
 #include "core/facade/objects.h"
@@ -22,7 +23,8 @@ public:
     explicit Impl(core::Core& engineRoot)
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
-          objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot)
+          objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
+          audioPlayer(engineRoot)
     {}
 
     core::Core& root;
@@ -38,6 +40,7 @@ public:
     Telemetry telemetry;
     Sources sources;
     Projects projects;
+    AudioPlayer audioPlayer;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -102,6 +105,11 @@ Sources& Facades::sources() const
 Projects& Facades::projects() const
 {
     return d->projects;
+}
+
+AudioPlayer& Facades::audioPlayer() const
+{
+    return d->audioPlayer;
 }
 
 core::Core* Facades::engine() const

@@ -20,6 +20,7 @@ class Objects;
 class Telemetry;
 class Sources;
 class Projects;
+class AudioPlayer;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -51,6 +52,8 @@ public:
     Telemetry& telemetry() const;
     Sources& sources() const;
     Projects& projects() const;
+    // The background-music player of the mix and its list.
+    AudioPlayer& audioPlayer() const;
 
     core::Core* engine() const;
     void onMainWindowShown();

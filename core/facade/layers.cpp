@@ -227,6 +227,8 @@ public:
         owner->connectPlaylistSettings(id);
         owner->connectMovieControls(id, layer->player());
         owner->connectLooks(id);
+        owner->connectPlayerSettings(id);
+        owner->connectSound(id, layer->player());
     }
 
     void connectPlayback(LayerPtr const& layer, int id);

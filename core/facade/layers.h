@@ -384,6 +384,25 @@ public:
     // Refused outside 0 to 100; a value equal to the stored one is taken without a report.
     bool setOpacity(int layerId, int opacity);
 
+    // The video player settings: whether a layer's player steps through its playlist, and its shuffle.
+    // Whether the layer is a playlist layer; nothing for a layer gone.
+    std::optional<bool> isPlaylistLayer(int layerId) const;
+    // The player picks the items in a shuffled order, or in the user's; false for a layer gone.
+    bool setShuffled(int layerId, bool shuffled);
+
+    // The layer-settings panel: whether the layer shows its source at the picture's own pixel size.
+    // True also while the layer has no picture to measure; nothing for a layer gone. From the first question about a
+    // layer on, its changes are reported through nativeSizeChanged().
+    std::optional<bool> isNativeSize(int layerId) const;
+
+    // The sound sources panel's layer rows: the level of a layer's sound, and its sound made the selected sound.
+    // What the layer's player plays, 0 to 1, times its volume; 0 for a layer gone or without a player.
+    float soundLevel(int layerId) const;
+    // The layer's sound becomes the selected sound; with `edit` its properties open too. False for a layer gone.
+    bool selectSound(int layerId, bool edit);
+    // The layer whose sound is the selected sound; 0 when the selected sound is none or not a layer's.
+    int selectedSoundLayer() const;
+
 signals:
     // Layers were added to the scene, removed from it or reordered.
     void layersChanged(int sceneId);
@@ -436,6 +455,17 @@ signals:
     void cornerRadiusChanged(int layerId, float radius);
     void opacityChanged(int layerId, int opacity);
 
+    // For the video player settings: a layer's playlist mode and its player's shuffle changed.
+    void playlistModeChanged(int layerId, bool playlist);
+    void shuffleChanged(int layerId, bool shuffled);
+
+    // For the layer-settings panel: the layer came to, or left, its source's own size (for the layers asked about
+    // through isNativeSize()).
+    void nativeSizeChanged(int layerId, bool native);
+
+    // The sound sources panel's layer rows: the layer's player began or stopped carrying sound.
+    void hasAudioChanged(int layerId, bool hasAudio);
+
 private:
     // The movie controls' reports of a layer's player, made with the layer's ID.
     void connectMovieControls(int layerId, QObject* player);
@@ -446,6 +476,8 @@ private:
 
     // The colour adjustment's, corner radius' and opacity's reports of a layer new to the facade.
     void connectLooks(int layerId);
+    // The sound reports of a layer new to the facade (layers_sound.cpp).
+    void connectSound(int layerId, QObject* player);
     // The bodies kept in files of their own find the layers through it.
 
     class Impl;
@@ -459,6 +491,9 @@ private:
     QSharedPointer<core::video::layer::ILayer> livingLayer(int layerId) const;
     core::Core& engineRoot() const;
     mutable Documents* m_documents = nullptr;
+
+    // The video player settings' reports of a layer new to the facade (layers_player.cpp).
+    void connectPlayerSettings(int layerId);
 };
 
 } // namespace core::facade

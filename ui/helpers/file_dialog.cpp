@@ -58,6 +58,8 @@ QStringList run(FileKind kind, QFileDialog::AcceptMode mode, QFileDialog::FileMo
     QFileDialog dialog(parent, QString(), startFolder(kind), filter);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(fileMode);
+    if (fileMode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (!desktopDialogConfigured()) {
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         applyTheme(dialog);
@@ -85,6 +87,8 @@ QString folderKeyOf(FileKind kind)
         return QStringLiteral("ui/open_playlist_folder");
     case FileKind::Projects:
         return QStringLiteral("ui/open_project_folder");
+    case FileKind::Audio:
+        return QStringLiteral("ui/open_audio_folder");
     }
     return QStringLiteral("ui/open_other_folder");
 }
@@ -103,6 +107,13 @@ QString openFileDialog(FileKind kind, QString const& filter, QWidget* parent, Re
 QString saveFileDialog(FileKind kind, QString const& filter, QWidget* parent, Remember remember)
 {
     QStringList const paths = run(kind, QFileDialog::AcceptSave, QFileDialog::AnyFile, filter, parent, remember);
+    return paths.isEmpty() ? QString() : paths.front();
+}
+
+QString openFolderDialog(FileKind kind, QWidget* parent)
+{
+    QStringList const paths =
+        run(kind, QFileDialog::AcceptOpen, QFileDialog::Directory, QString(), parent, Remember::WhenTold);
     return paths.isEmpty() ? QString() : paths.front();
 }
 

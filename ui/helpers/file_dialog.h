@@ -17,6 +17,8 @@ enum class FileKind
     Pdf,
     Playlists,
     Projects,
+    // Audio files and folders for the background music, and its list files.
+    Audio,
 };
 
 // The settings key (in the program's QSettings, beside the window's geometry) under which the kind's folder is kept.
@@ -37,6 +39,8 @@ enum class Remember
 QStringList openFilesDialog(FileKind kind, QString const& filter, QWidget* parent);
 QString openFileDialog(FileKind kind, QString const& filter, QWidget* parent, Remember remember = Remember::OnAccept);
 QString saveFileDialog(FileKind kind, QString const& filter, QWidget* parent, Remember remember = Remember::OnAccept);
+// A folder, started and remembered as the file dialogs do; empty when cancelled.
+QString openFolderDialog(FileKind kind, QWidget* parent);
 // The folder of the path as the kind's last folder, saved at once.
 void rememberFolderOf(FileKind kind, QString const& path);
 

@@ -19,6 +19,8 @@ vz_add_library(vz_ui_properties
         ${CMAKE_CURRENT_SOURCE_DIR}/properties_geometry.h ${CMAKE_CURRENT_SOURCE_DIR}/properties_geometry.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/properties_panels.h ${CMAKE_CURRENT_SOURCE_DIR}/properties_panels.cpp
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
-    PRIVATE vz_facades vz_ui_tool_frame vz_ui_containers_controls vz_ui_scrolling vz_ui_labels vz_ui_iconed_button vz_ui_controls
-        vz_ui_common_helpers vz_ui_main vz_ui_window_placement vz_ui_fonts vz_ui_theme vz_ui_application vz_ui_common vz_ui_helpers
-        vz_ui_types vz_feature vz_ui_tools_audio_devices)
+    PRIVATE vz_facades vz_ui_tools_layer_settings vz_ui_tools_audio_playlist_settings vz_ui_tools_audio_devices
+        vz_ui_tool_frame vz_ui_containers_controls vz_ui_scrolling vz_ui_labels vz_ui_iconed_button vz_ui_controls
+        vz_ui_common_helpers vz_ui_main vz_ui_player_settings vz_ui_window_placement vz_ui_fonts vz_ui_theme
+        vz_ui_application vz_ui_common vz_ui_helpers
+        vz_ui_types vz_feature)

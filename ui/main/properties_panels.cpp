@@ -8,6 +8,9 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/fonts.h"
+#include "ui/tools/player_settings/player_settings.h"
+#include "ui/tools/layer_settings/layer_settings.h"
+#include "ui/tools/audio/playlist_settings.h"
 #include "ui/tools/audio/device_settings.h"
 
 #include <QCoreApplication>
@@ -127,9 +130,9 @@ QWidget* makeMicrophonePanel(core::facade::Facades* core, QString const& microph
     return new tools::audio::DeviceSettings(core, microphoneId, parent);
 }
 
-QWidget* makeAudioPlaylistPanel(core::facade::Facades*, QWidget* parent)
+QWidget* makeAudioPlaylistPanel(core::facade::Facades* core, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Audio Playlist"), parent);
+    return new ui::tools::audio::PlaylistSettings(core, parent);
 }
 
 QWidget* makeVirtualBackgroundPanel(core::facade::Facades*, std::function<void()> requestClose)
@@ -144,14 +147,14 @@ void activateVirtualBackgroundPanel(QWidget* panel, bool active)
         placeholder->setActive(active);
 }
 
-QWidget* makeLayerSettingsPanel(core::facade::Facades*, QWidget* parent)
+QWidget* makeLayerSettingsPanel(core::facade::Facades* core, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Layer Settings"), parent, 96);
+    return new tools::layer_settings::LayerSettings(core, parent);
 }
 
-QWidget* makePlayerSettingsPanel(core::facade::Facades*, QWidget* parent)
+QWidget* makePlayerSettingsPanel(core::facade::Facades* core, Services const& services, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Video Playlist"), parent, 96);
+    return new tools::player_settings::PlayerSettings(core, services, parent);
 }
 
 QWidget* makeColorAdjustPanel(core::facade::Facades*, QWidget* parent)

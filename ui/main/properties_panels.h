@@ -1,7 +1,9 @@
 #pragma once
 
-// The editing panels the properties views show, each built here and nowhere else. Until the tool panels of each
-// kind exist, every one is a themed empty panel that names what it will edit; the views do not depend on which.
+// The editing panels the properties views show, each built here and nowhere else. A kind whose tool panel does not
+// exist yet gets a themed empty panel that names what it will edit; the views do not depend on which.
+
+#include "ui/services.h"
 
 #include <functional>
 #include <memory>
@@ -32,7 +34,7 @@ void activateVirtualBackgroundPanel(QWidget* panel, bool active);
 
 // The tools of the selected layer (Layers::selectedLayer), top to bottom in the tools list.
 QWidget* makeLayerSettingsPanel(core::facade::Facades* core, QWidget* parent);
-QWidget* makePlayerSettingsPanel(core::facade::Facades* core, QWidget* parent);
+QWidget* makePlayerSettingsPanel(core::facade::Facades* core, Services const& services, QWidget* parent);
 QWidget* makeColorAdjustPanel(core::facade::Facades* core, QWidget* parent);
 QWidget* makeVirtualBackgroundExpandablePanel(core::facade::Facades* core, QWidget* parent);
 

@@ -19,8 +19,8 @@ namespace ui::main {
 class PropertiesWidgetRegular::Impl : public QObject, public IPropertiesView
 {
 public:
-    Impl(PropertiesWidgetRegular* owner, ui::Application* application)
-        : owner(owner), application(application), grid(new QGridLayout(owner))
+    Impl(PropertiesWidgetRegular* owner, Services const& services)
+        : owner(owner), application(services.application), services(services), grid(new QGridLayout(owner))
     {
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(0);
@@ -36,7 +36,7 @@ public:
 
     void initialize(core::facade::Facades* core) override
     {
-        tools = new ToolsWidget(core, owner);
+        tools = new ToolsWidget(core, services, owner);
         grid->addWidget(tools, 0, 0);
     }
 
@@ -133,6 +133,7 @@ public:
 
     PropertiesWidgetRegular* const owner;
     ui::Application* const application;
+    Services const services;
     QGridLayout* const grid;
     std::unique_ptr<PropertiesWidgetPresenter> presenter;
     QPointer<QWidget> panel;
@@ -142,7 +143,11 @@ public:
 
 PropertiesWidgetRegular::PropertiesWidgetRegular(core::facade::Facades* core, ui::Application* application,
                                                  QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Impl>(this, application))
+    : PropertiesWidgetRegular(core, Services{application}, parent)
+{}
+
+PropertiesWidgetRegular::PropertiesWidgetRegular(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, services))
 {
     d->presenter = std::make_unique<PropertiesWidgetPresenter>(d.get(), core);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -23,6 +25,8 @@ public:
     // The floating window goes over the application's main window and brings it up with it; without the application
     // (null) or its window, over this widget's window.
     PropertiesWidgetRegular(core::facade::Facades* core, ui::Application* application, QWidget* parent = nullptr);
+    // The same with the interface's shared objects, which the tools list's panels pass on to their menus.
+    PropertiesWidgetRegular(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~PropertiesWidgetRegular() override;
 
     void showVirtualBackgroundSettings();

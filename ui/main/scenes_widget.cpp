@@ -12,6 +12,7 @@
 #include "ui/main/scenes_widget_presenter.h"
 #include "ui/settings/objects_widget_settings.h"
 #include "ui/settings/settings.h"
+#include "ui/tools/audio/audio_sources.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -60,7 +61,7 @@ public:
           stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
     {
         createSplitter();
-        properties = new PropertiesWidgetRegular(core, services.application, stack);
+        properties = new PropertiesWidgetRegular(core, services, stack);
         stack->addWidget(propertiesPage, properties);
         // Escape leaves a layer's panels from anywhere in the window: the layer was most likely picked in the live
         // view, which keeps the keyboard. Taken only while the panels are up, so that the key stays the window's
@@ -150,7 +151,7 @@ public:
             splitter->restoreState(state);
         else
             giveRoomToScene();
-        connect(audioSources, &content_parts::Placeholder::audioSettingsRequested, owner,
+        connect(audioSources, &ui::tools::audio::AudioSources::audioSettingsRequested, owner,
                 &ScenesWidget::audioSettingsRequested);
     }
 
@@ -187,7 +188,7 @@ public:
     ui::controls::StackedWidget* const stack;
     ui::controls::WidgetSplitter* splitter = nullptr;
     QPointer<QWidget> sceneWidget;
-    content_parts::Placeholder* audioSources = nullptr;
+    ui::tools::audio::AudioSources* audioSources = nullptr;
     PropertiesWidgetRegular* properties = nullptr;
     QShortcut* escape = nullptr;
 };

@@ -30,13 +30,13 @@ bool videoPlaylistHidden()
 class ToolsWidget::Impl : public QObject
 {
 public:
-    Impl(ToolsWidget* owner, core::facade::Facades* root) : core(root), owner(owner)
+    Impl(ToolsWidget* owner, core::facade::Facades* root, Services const& services) : core(root), owner(owner)
     {
         content = new QWidget;
         content->setObjectName(QStringLiteral("toolsListContent"));
         layerSettings = properties_panels::makeLayerSettingsPanel(root, content);
         if (!videoPlaylistHidden())
-            playerSettings = properties_panels::makePlayerSettingsPanel(root, content);
+            playerSettings = properties_panels::makePlayerSettingsPanel(root, services, content);
         colorAdjust = properties_panels::makeColorAdjustPanel(root, content);
         virtualBackground = properties_panels::makeVirtualBackgroundExpandablePanel(root, content);
         filler = new controls::SimpleColoredWidget(content);
@@ -82,8 +82,10 @@ public:
     controls::SimpleColoredWidget* filler = nullptr;
 };
 
-ToolsWidget::ToolsWidget(core::facade::Facades* core, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Impl>(this, core))
+ToolsWidget::ToolsWidget(core::facade::Facades* core, QWidget* parent) : ToolsWidget(core, Services{}, parent) {}
+
+ToolsWidget::ToolsWidget(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, core, services))
 {}
 
 ToolsWidget::~ToolsWidget() = default;

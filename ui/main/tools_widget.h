@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -18,6 +20,8 @@ class ToolsWidget : public QWidget
 
 public:
     explicit ToolsWidget(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The interface's shared objects go to the panels' menus.
+    ToolsWidget(core::facade::Facades* core, Services const& services, QWidget* parent = nullptr);
     ~ToolsWidget() override;
 
 private:

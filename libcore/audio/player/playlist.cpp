@@ -224,7 +224,21 @@ void Playlist::deleteItems(std::vector<int> const& itemIds)
 
 void Playlist::clear()
 {
-    deleteItems(identifiers(false));
+    // Each item announced and removed as deleteItem does, the list stored once at the end: storing the shrinking
+    // list after every item would write a long list's text over and over.
+    for (int const itemId : identifiers(false)) {
+        if (d->indexOf(itemId) == -1) {
+            continue;
+        }
+        emit itemDeleting(itemId);
+        int const stillAt = d->indexOf(itemId);
+        if (stillAt != -1) {
+            d->items.erase(d->items.begin() + stillAt);
+        }
+        d->shuffler.removeItem(itemId);
+        emit itemDeleted(itemId);
+    }
+    save(true);
 }
 
 bool Playlist::saveAs(QString const& path)

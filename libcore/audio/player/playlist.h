@@ -61,6 +61,7 @@ public:
     void deleteItem(int itemId);
     // One after the other in the given order, each with its signals and its save.
     void deleteItems(std::vector<int> const& itemIds);
+    // Every item with its signals, as deleteItem gives them; the list is stored once, after the last.
     void clear();
 
     // Writes the list to an M3U file, replacing what it held. False when the file cannot be written.

@@ -1,5 +1,6 @@
 #include "core/facade/audio.h"
 #include "core/facade/facades.h"
+#include "core/facade/objects.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/microphone/i_mixer.h"
@@ -196,6 +197,57 @@ TEST_F(AudioFacadeTest, ThePlaybackDevicesStopArrivesOnTheInterfaceThread)
 
     ASSERT_TRUE(waitUntil([&] { return heardOn != nullptr; }));
     EXPECT_EQ(heardOn, QThread::currentThread());
+}
+
+// The sources panel's rows: a microphone's volume both ways, its level resting once its capture stops, and its
+// choice as the selected sound; unknown IDs are refused without effect.
+TEST_F(AudioFacadeTest, TheRowsSetVolumeReadLevelsAndSelectMicrophones)
+{
+    QString const name = plugMicrophone();
+    ASSERT_TRUE(audio().addMicrophone(name));
+    QSignalSpy volumes(&audio(), &core::facade::Audio::microphoneVolumeChanged);
+
+    ASSERT_TRUE(audio().setMicrophoneVolume(name, 0.5f));
+    EXPECT_FLOAT_EQ(mixer->microphoneInterface(name)->volume(), 0.5f);
+    EXPECT_FLOAT_EQ(audio().microphone(name)->volume, 0.5f);
+    ASSERT_EQ(volumes.count(), 1);
+    EXPECT_EQ(volumes.at(0).at(0).toString(), name);
+    EXPECT_FLOAT_EQ(volumes.at(0).at(1).toFloat(), 0.5f);
+    // Set in the engine (the remote API): the signal says so too.
+    mixer->microphoneInterface(name)->setVolume(0.75f);
+    ASSERT_EQ(volumes.count(), 2);
+    EXPECT_FLOAT_EQ(volumes.at(1).at(1).toFloat(), 0.75f);
+    // Kept to the range.
+    ASSERT_TRUE(audio().setMicrophoneVolume(name, 3.0f));
+    EXPECT_FLOAT_EQ(audio().microphone(name)->volume, 1.0f);
+
+    // A tone lights the level; the device unplugged, it rests at 0 rather than at its last value.
+    std::string const tone = capture_test::scratchFolder() + "/tone-1000.wav";
+    capture_test::writeToneWav(tone, 1000.0, 120.0, 48000, 2);
+    feed->play(tone);
+    ASSERT_TRUE(waitUntil([&] { return audio().microphoneLevel(name) > 0.05f; }));
+    EXPECT_LE(audio().microphoneLevel(name), 1.0f);
+    feed->unplug();
+    EXPECT_TRUE(waitUntil([&] { return audio().microphoneLevel(name) == 0.0f; }));
+
+    core::facade::Objects& objects = facades->objects();
+    ASSERT_TRUE(audio().selectMicrophone(name, false));
+    EXPECT_EQ(objects.selection().kind, core::facade::SelectedKind::Microphone);
+    EXPECT_EQ(objects.selection().microphoneId, name);
+    ASSERT_TRUE(audio().selectAudioPlayer(false));
+    EXPECT_EQ(objects.selection().kind, core::facade::SelectedKind::AudioPlayer);
+    audio().clearSoundSelection(true);
+    EXPECT_NE(objects.selection().kind, core::facade::SelectedKind::AudioPlayer);
+    EXPECT_NE(objects.selection().kind, core::facade::SelectedKind::Microphone);
+
+    QString const unknown = QStringLiteral("No Such Microphone");
+    volumes.clear();
+    EXPECT_FALSE(audio().setMicrophoneVolume(unknown, 0.5f));
+    EXPECT_FALSE(audio().setMicrophoneVolume(QString(), 0.5f));
+    EXPECT_FLOAT_EQ(audio().microphoneLevel(unknown), 0.0f);
+    EXPECT_FALSE(audio().selectMicrophone(unknown, true));
+    EXPECT_EQ(volumes.count(), 0);
+    EXPECT_NE(objects.selection().kind, core::facade::SelectedKind::Microphone);
 }
 
 } // namespace

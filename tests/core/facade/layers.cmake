@@ -33,3 +33,12 @@ vz_add_test(facade_layers_movie_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_
 vz_add_test(facade_layers_palette_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_palette_test.cpp
     LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
          vz_video vz_settings vz_misc vz_log vz_test_support Qt5::Core Qt5::Gui Qt5::Test)
+
+# What the video player settings reach through the layers' facade: a layer's playlist mode and its player's shuffle.
+vz_add_test(facade_layers_player_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_player_test.cpp
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
+         vz_player vz_video vz_settings vz_misc vz_log vz_test_support Qt5::Core Qt5::Gui Qt5::Test)
+# Whether a layer is at its source's own size, through the layers' facade on a real engine root that composes frames.
+vz_add_test(facade_layers_settings_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_settings_test.cpp
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
+         vz_video vz_settings vz_misc vz_log vz_test_support Qt5::Core Qt5::Gui Qt5::Test)

@@ -13,6 +13,7 @@
 #include "ui/helpers/crop.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/widget_impl_base.h"
+#include "ui/tools/layer_settings/viewmodel.h"
 #include "ui/video/ballooned/balloon_looks.h"
 #include "ui/video/ballooned/edited_layer.h"
 #include "ui/video/ballooned/number_edit_slider.h"
@@ -33,19 +34,6 @@ namespace {
 using common::types::DPIX;
 using common::types::DPIY;
 using controls::FlatButton;
-
-struct ScaleMode
-{
-    int value;
-    char const* label;
-};
-
-// How the picture is fitted into the layer, in value order.
-constexpr ScaleMode scaleModes[] = {
-    {0, QT_TRANSLATE_NOOP("Ballooned", "Fit (default)")}, {1, QT_TRANSLATE_NOOP("Ballooned", "Fill")},
-    {2, QT_TRANSLATE_NOOP("Ballooned", "Fit by height")}, {3, QT_TRANSLATE_NOOP("Ballooned", "Fit by width")},
-    {4, QT_TRANSLATE_NOOP("Ballooned", "Stretch")},
-};
 
 FlatButton* turnButton(QString const& icon, FlatButton::Style style, FlatButton::RoundingType rounding, int height)
 {
@@ -123,8 +111,8 @@ void Transform::Impl::build()
     scaleMode->setFixedHeight(DPIY(30));
     // Filled once: the labels keep the language of this moment.
     scaleMode->clear();
-    for (ScaleMode const& mode : scaleModes)
-        scaleMode->addItem(QCoreApplication::translate("Ballooned", mode.label), mode.value);
+    for (int const mode : ui::tools::layer_settings::viewmodel::enumScaleBehaviors())
+        scaleMode->addItem(ui::tools::layer_settings::viewmodel::scaleBehaviorText(mode), mode);
 
     crop = new FlatButton(QStringLiteral("tools/layer_settings/crop"), DPIX(8), QString(), owner, FlatButton::Controls);
     crop->setMinimumWidth(DPIX(80));

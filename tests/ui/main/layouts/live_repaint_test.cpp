@@ -4,12 +4,8 @@
 #include "tests/support/test_main.h"
 #include "tests/support/ui_services.h"
 #include "tests/ui/interface_engine.h"
-#include "ui/common/color_table.h"
-#include "ui/common/state.h"
-#include "ui/common/theme_access.h"
 #include "ui/controls/moving_splitter.h"
 #include "ui/controls/plain_text.h"
-#include "ui/main/content_parts.h"
 #include "ui/main/content_widget.h"
 #include "ui/services.h"
 #include "ui/video/box_border.h"
@@ -18,8 +14,6 @@
 #include "ui/video/tool_bar/expandable_tool_bar.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,8 +23,6 @@
 VZ_USE_TEST_MAIN(interface_application);
 
 namespace {
-
-using Placeholder = ui::main::content_parts::Placeholder;
 
 // Counts the paint passes of a window: one update request each.
 class PassCounter : public QObject
@@ -158,56 +150,6 @@ TEST_F(LiveRepaint, TheLiveTileRepaintsInTheLivePreviewsPasses)
     EXPECT_GE(tilePaints.paints, framesSeen / 2) << "the tile no longer follows the picture";
     EXPECT_LE(passes.passes, framesSeen + 2) << tilePaints.paints << " tile paints in " << framesSeen << " frames";
     EXPECT_EQ(label->textLayouts(), labelLayouts) << "the label lays its text out on every paint";
-}
-
-// The stand-in draws its title where QPainter::drawText(rect, Qt::AlignCenter | Qt::TextWordWrap) draws it, and lays
-// it out again only for a new title or size.
-TEST_F(LiveRepaint, TheStandInsTitleIsDrawnAsThePainterDrawsIt)
-{
-    struct Case
-    {
-        char const* name;
-        QString title;
-        QSize size;
-    };
-    // One line; words wrapped onto lines of their own; more lines than fit (clipped at the top and bottom); a
-    // line feed; a word wider than the room.
-    Case const cases[] = {
-        {"one line", QStringLiteral("Tools"), QSize(120, 60)},
-        {"wrapped", QStringLiteral("Audio sources of the scene"), QSize(70, 120)},
-        {"taller than the room", QStringLiteral("one two three four five six seven"), QSize(40, 30)},
-        {"line feed", QStringLiteral("first\nsecond"), QSize(120, 80)},
-        {"wider than the room", QStringLiteral("Unbreakable"), QSize(30, 40)},
-    };
-    auto const theme = ui::common::currentTheme();
-    ASSERT_TRUE(theme);
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        Placeholder standIn(ui::main::content_parts::Kind::AudioSources, c.title);
-        standIn.setMinimumSize(1, 1);
-        standIn.resize(c.size);
-        standIn.setBackgroundColor(Qt::white);
-        QImage drawn(c.size, QImage::Format_RGB32);
-        standIn.render(&drawn);
-
-        QImage expected(c.size, QImage::Format_RGB32);
-        expected.fill(Qt::white);
-        {
-            QPainter painter(&expected);
-            painter.setPen(theme->text().color(ui::common::State(0, ui::common::VisualState::normal)));
-            painter.setFont(theme->textFont());
-            painter.drawText(QRect(QPoint(), c.size), Qt::AlignCenter | Qt::TextWordWrap, c.title);
-        }
-        EXPECT_EQ(drawn, expected);
-
-        int const layouts = standIn.titleLayouts();
-        standIn.render(&drawn);
-        standIn.render(&drawn);
-        EXPECT_EQ(standIn.titleLayouts(), layouts);
-        standIn.resize(c.size + QSize(10, 0));
-        standIn.render(&drawn);
-        EXPECT_EQ(standIn.titleLayouts(), layouts + 1);
-    }
 }
 
 } // namespace

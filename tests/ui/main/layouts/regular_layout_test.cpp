@@ -9,12 +9,13 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/support/ui_services.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "ui/controls/flat_button.h"
+#include "ui/controls/iconed_button.h"
 #include "ui/controls/stacked_widget.h"
 #include "ui/controls/tabs/tab_label.h"
 #include "ui/controls/widget_splitter.h"
-#include "ui/main/content_parts.h"
 #include "ui/main/content_widget.h"
 #include "ui/main/empty_video_preset.h"
 #include "ui/main/left_panel.h"
@@ -26,10 +27,10 @@
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/objects_widget_settings.h"
 #include "ui/settings/view_id.h"
+#include "ui/tools/audio/audio_sources.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/mouse_area.h"
 #include "ui/video/video_panel.h"
-#include "tests/support/ui_services.h"
 
 #include <QPointer>
 
@@ -43,7 +44,6 @@ using layouts_fixture::LayoutsTest;
 using ui::main::ContentLayout;
 using ui::main::ContentWidget;
 using ui::main::TabId;
-using Placeholder = ui::main::content_parts::Placeholder;
 
 class RegularLayout : public LayoutsTest
 {
@@ -329,9 +329,9 @@ TEST_F(RegularLayout, TheScenesPageLeadsToTemplatesAndAudioSettings)
 
     content->leftPanel()->selectTab(TabId::Scenes);
     settleSwitches();
-    auto* const audio = content->leftPanel()->scenesWidget()->findChild<Placeholder*>(QStringLiteral("Audio sources"));
+    auto* const audio = content->leftPanel()->scenesWidget()->findChild<ui::tools::audio::AudioSources*>();
     ASSERT_NE(audio, nullptr);
-    emit audio->audioSettingsRequested();
+    emit audio->settingsButton()->clicked({});
     settleSwitches();
     EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Settings);
     EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::audio);

@@ -5,6 +5,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/main/properties/views_fixture.h"
 #include "ui/main/tools_widget.h"
+#include "ui/tools/player_settings/player_settings.h"
 
 #include <QApplication>
 
@@ -28,10 +29,11 @@ TEST_F(ToolsListWithoutPlaylist, LeavesTheVideoPlaylistOut)
     ASSERT_TRUE(core::feature::manager()->uiFeatureManager()->hiddenFeatures()->hideVideoPlaylist());
     ui::main::ToolsWidget tools(engine->core());
     QStringList titles;
-    for (QWidget* const panel : tools.findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder")))
-        titles << ui::main::properties_panels::placeholderTitle(panel);
+    for (auto const& [y, title] : views_fixture::toolPanels(&tools))
+        titles << title;
     titles.sort();
     EXPECT_EQ(titles, (QStringList{"Color Adjustment", "Layer Settings", "Virtual Background"}));
+    EXPECT_EQ(tools.findChild<ui::tools::player_settings::PlayerSettings*>(), nullptr);
 }
 
 } // namespace hidden_playlist_test

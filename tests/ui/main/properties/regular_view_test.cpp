@@ -53,22 +53,29 @@ protected:
         return nullptr;
     }
 
-    // The stand-in's name, or the microphone panel's title.
+    // A stand-in's name, or the title a real panel shows.
     QString panelTitle() const
     {
         QWidget* const panel = panelInPlace();
-        if (qobject_cast<ui::tools::audio::DeviceSettings*>(panel)) {
-            auto* const title = panel->findChild<ui::controls::PlainText*>(QStringLiteral("microphoneTitle"));
-            return title ? title->text() : QString();
-        }
-        return ui::main::properties_panels::placeholderTitle(panel);
+        QString const standIn = ui::main::properties_panels::placeholderTitle(panel);
+        if (!standIn.isEmpty() || !panel)
+            return standIn;
+        char const* const titleName =
+            qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle" : "audioPlaylistTitle";
+        auto* const title = panel->findChild<ui::controls::PlainText*>(QLatin1String(titleName));
+        return title ? title->text() : QString();
     }
 
-    // The panels in place, shown or not: the one before goes once its replacement is there.
+    // The panels in place, stand-ins and real ones, shown or not: one at most once the one before is gone.
     int panelsInPlace() const
     {
-        return view->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder"), Qt::FindDirectChildrenOnly).size() +
-               view->findChildren<ui::tools::audio::DeviceSettings*>(QString(), Qt::FindDirectChildrenOnly).size();
+        int panels = 0;
+        for (QWidget* const child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->objectName() == QStringLiteral("toolPanelPlaceholder") ||
+                child->objectName() == QStringLiteral("audioPlaylistSettings") ||
+                qobject_cast<ui::tools::audio::DeviceSettings*>(child))
+                ++panels;
+        return panels;
     }
 
     PropertiesWidgetRegular* view = nullptr;
@@ -85,14 +92,11 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
     EXPECT_EQ(panelInPlace(), nullptr);
     EXPECT_EQ(tools()->geometry(), view->rect()) << "the list fills the view";
 
-    std::vector<std::pair<int, QString>> shown;
-    for (QWidget* const widget : tools()->findChildren<QWidget*>(QStringLiteral("toolPanelPlaceholder")))
-        shown.emplace_back(widget->mapTo(tools(), QPoint()).y(), ui::main::properties_panels::placeholderTitle(widget));
-    std::sort(shown.begin(), shown.end());
+    std::vector<std::pair<int, QString>> const shown = views_fixture::toolPanels(tools());
     QStringList titles;
     for (auto const& [y, title] : shown)
         titles << title;
-    EXPECT_EQ(titles, (QStringList{"Layer Settings", "Video Playlist", "Color Adjustment", "Virtual Background"}));
+    EXPECT_EQ(titles, (QStringList{"Layer Settings", "Playlist", "Color Adjustment", "Virtual Background"}));
     auto* const filler = tools()->findChild<QWidget*>(QStringLiteral("toolsListFiller"));
     ASSERT_NE(filler, nullptr);
     EXPECT_GT(filler->mapTo(tools(), QPoint()).y(), shown.back().first);
@@ -102,6 +106,9 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
 TEST_F(RegularProperties, TheToolsListsFillerFollowsTheTheme)
 {
     makeView();
+    // Tall enough for every tool and some ground below them.
+    host->resize(1067, 960);
+    flushDeletes();
     auto* const filler = tools()->findChild<QWidget*>(QStringLiteral("toolsListFiller"));
     ASSERT_NE(filler, nullptr);
     ASSERT_GT(filler->height(), 2);

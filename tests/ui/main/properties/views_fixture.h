@@ -11,6 +11,9 @@
 #include "ui/controls/floating_widget.h"
 #include "ui/main/properties_geometry.h"
 #include "ui/main/properties_panels.h"
+#include "ui/tools/layer_settings/layer_settings.h"
+#include "ui/tools/player_settings/player_settings.h"
+#include "ui/tools/tool_expander.h"
 #include "ui/tools/window_tool_frame.h"
 
 #include <QApplication>
@@ -18,12 +21,36 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace views_fixture {
 
 using ui::controls::FloatingWidget;
+
+// The panels of the tools list, top to bottom with their places, each by the title it shows: a stand-in's name,
+// or the title of a finished panel.
+inline std::vector<std::pair<int, QString>> toolPanels(QWidget* tools)
+{
+    std::vector<std::pair<int, QString>> shown;
+    QWidget* const list = tools->findChild<QWidget*>(QStringLiteral("toolsListContent"));
+    if (!list)
+        return shown;
+    for (QWidget* const panel : list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QString title = ui::main::properties_panels::placeholderTitle(panel);
+        if (auto* const settings = qobject_cast<ui::tools::layer_settings::LayerSettings*>(panel))
+            title = settings->title();
+        // The video playlist is its section, named by its title.
+        if (auto* const player = qobject_cast<ui::tools::player_settings::PlayerSettings*>(panel))
+            if (auto* const section = player->findChild<ui::tools::ToolExpander*>())
+                title = section->getTitle();
+        if (!title.isEmpty())
+            shown.emplace_back(panel->mapTo(tools, QPoint()).y(), title);
+    }
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
 
 class PropertiesViews : public test_support::ThemedWidgets
 {

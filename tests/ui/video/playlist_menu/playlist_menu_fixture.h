@@ -11,9 +11,11 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "tests/support/eventually.h"
+#include "tests/ui/file_dialog_answer.h"
 #include "tests/ui/interface_engine.h"
 #include "tests/ui/menu_entries.h"
 #include "tests/ui/menu_keys.h"
+#include "tests/ui/when_ready.h"
 #include "tests/ui/x_keys.h"
 #include "ui/common/dialog_widget.h"
 #include "ui/main/main_window.h"
@@ -38,49 +40,9 @@ namespace playlist_menu_test {
 using LayerPtr = QSharedPointer<core::video::layer::ILayer>;
 using PlaylistPtr = QSharedPointer<core::video::player::PlayList>;
 
-// Runs the step on the UI thread as soon as the condition holds, polling from whatever event loop runs (a menu's or
-// a dialog's own). Gives up after ten seconds, so that a missing window fails the test instead of hanging it.
-class WhenReady : public QObject
-{
-public:
-    WhenReady(std::function<bool()> ready, std::function<void()> step) : ready(std::move(ready)), step(std::move(step))
-    {
-        clock.start();
-        timer.setInterval(20);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (done)
-                return;
-            if (this->ready()) {
-                done = true;
-                timer.stop();
-                this->step();
-            } else if (clock.elapsed() > 10000) {
-                timer.stop();
-            }
-        });
-        timer.start();
-    }
-
-    bool ran() const { return done; }
-
-private:
-    std::function<bool()> ready;
-    std::function<void()> step;
-    QTimer timer;
-    QElapsedTimer clock;
-    bool done = false;
-};
-
 using test_support::openMenu;
 using test_support::selectByKeys;
-
-inline QFileDialog* openFileDialog()
-{
-    for (QWidget* const widget : QApplication::topLevelWidgets())
-        if (auto* const dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
+using test_support::WhenReady;
 
 // The visible dialog of that type, wherever the main window put it.
 template <class Dialog> Dialog* shownDialog()
@@ -91,37 +53,9 @@ template <class Dialog> Dialog* shownDialog()
     return nullptr;
 }
 
-// Gives the file dialog that opens next the keyboard as a person does (a click in its name field: there is no
-// window manager), notes the folder it opened in and types the path and Return, or Escape for an empty path.
-struct FileDialogAnswer
-{
-    QString openedIn;
-    bool answered = false;
-};
-inline std::unique_ptr<WhenReady> answerFileDialog(QString const& path, FileDialogAnswer& answer)
-{
-    return std::make_unique<WhenReady>(
-        [] { return openFileDialog() != nullptr; },
-        [path, &answer] {
-            QFileDialog* const dialog = openFileDialog();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-            answer.openedIn = dialog->directory().absolutePath();
-            auto* const field = dialog->findChild<QLineEdit*>("fileNameEdit");
-            QWidget* const target = field ? static_cast<QWidget*>(field) : dialog;
-            QPoint const at = target->mapToGlobal(target->rect().center());
-            test_support::runXdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-            dialog->activateWindow();
-            EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 3000));
-            if (path.isEmpty()) {
-                test_support::pressKeys({"Escape"});
-            } else {
-                test_support::runXdotool({"key", "ctrl+a"});
-                test_support::runXdotool({"type", "--delay", "5", path});
-                test_support::pressKeys({"Return"});
-            }
-            answer.answered = true;
-        });
-}
+using test_support::answerFileDialog;
+using test_support::FileDialogAnswer;
+using test_support::openFileDialog;
 
 class PlaylistMenuTest : public ::testing::Test, protected test_support::InterfaceEngine
 {
