@@ -4,6 +4,7 @@
 #include "libcore/video/object_controller.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/language_change.h"
 #include "tests/ui/tools/audio/devices/devices_fixture.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/line_edit/line_edit.h"
@@ -309,6 +310,28 @@ TEST_F(DeviceSettingsTest, AMicrophoneRemovedWhileItsPanelShowsIsLeftAlone)
     EXPECT_EQ(audio().microphoneSyncOffset(id), -1);
     EXPECT_FALSE(audio().isInMix(id));
     EXPECT_EQ(rowChecks(), QList<bool>{false}) << "an effect the engine refused is not shown as active";
+}
+
+// A change of language while the panel shows gives the title, the label and the value their new texts at once.
+TEST_F(DeviceSettingsTest, ALanguageChangeRetranslatesThePanelAtOnce)
+{
+    QString const id = addRemappedMicrophone("vz-mic-a", "Vezmora Microphone A");
+    ASSERT_TRUE(audio().setMicrophoneSyncOffset(id, 250));
+    showPanel(id);
+    test_support::TextsTranslator translator({{"AudioSources|%1 Settings", "Réglages de %1"},
+                                              {"AudioDevices|Sync Offset", "Décalage"},
+                                              {"AudioDevices|%1 ms", "%1 millisecondes"},
+                                              {"AudioSources|Sound Effects", "Effets sonores"}});
+    QCoreApplication::installTranslator(&translator);
+    test_support::changeLanguage();
+    EXPECT_EQ(title(), QStringLiteral("Réglages de Vezmora Microphone A"));
+    EXPECT_EQ(panel->findChild<ui::controls::PlainText*>(QStringLiteral("microphoneSyncLabel"))->text(),
+              QStringLiteral("Décalage"));
+    EXPECT_EQ(shownDelay(), QStringLiteral("250 millisecondes"));
+    EXPECT_EQ(audio().microphoneSyncOffset(id), 250) << "re-showing it wrote nothing back";
+    QCoreApplication::removeTranslator(&translator);
+    test_support::changeLanguage();
+    EXPECT_EQ(shownDelay(), QStringLiteral("250 ms"));
 }
 
 } // namespace audio_devices
