@@ -220,7 +220,7 @@ TEST_F(PlaybackControlsTest, TheVolumeSliderShowsAndStoresThePlaybackVolume)
 }
 
 // The popup (built as a build with the popup option builds it) edits the stored noise suppression and the
-// monitoring switches; the microphones switch and the suppression are heard on the speakers.
+// monitoring switches; the microphones switch, the suppression and the volume are heard on the speakers.
 TEST_F(PlaybackControlsTest, ThePopupSetsNoiseSuppressionAndMonitoring)
 {
     audio().setNoiseSuppression(-30);
@@ -299,6 +299,25 @@ TEST_F(PlaybackControlsTest, ThePopupSetsNoiseSuppressionAndMonitoring)
     noise->setValue(0);
     settleEvents(300);
     EXPECT_TRUE(waitUntil([&] { return heardOnSpeakers() > 0.0; }));
+
+    // The playback volume at half takes what the user hears down by 6 dB.
+    auto* const volume = popup->findChild<ui::controls::Slider*>(QStringLiteral("playbackVolume"));
+    ASSERT_NE(volume, nullptr);
+    volume->setValue(10000);
+    settleEvents(300);
+    double whole = 0.0;
+    heardOn(test_support::PulseStack::kSpeakers, &whole);
+    volume->setValue(5000);
+    settleEvents(300);
+    EXPECT_FLOAT_EQ(audio().playbackVolume(), 0.5f);
+    double half = 0.0;
+    EXPECT_TRUE(waitUntil([&] {
+        heardOn(test_support::PulseStack::kSpeakers, &half);
+        return whole > 0.0 && std::abs(20.0 * std::log10(half / whole) + 6.02) < 0.5;
+    })) << half
+        << " against " << whole;
+    volume->setValue(10000);
+    settleEvents(300);
 
     test_support::pointerClick(microphones);
     settleEvents(300);
