@@ -51,6 +51,8 @@ public:
     std::atomic<bool> listenPlaylist{false};
     std::atomic<bool> listenLiveSource{false};
     std::atomic<bool> muted{false};
+    // What the user hears of the monitor mix on the playback device; the program mix is not touched.
+    std::atomic<float> playbackVolume{1.0f};
     LiveSource* const liveSource;
     core::settings::Audio* const settings;
     core::IOutputConsumers* const sender;
@@ -100,10 +102,13 @@ Core::Impl::Impl(Core* owner, LiveSource* liveSource, core::settings::Audio* set
     connect(settings, &core::settings::Audio::listenLiveVideoSourceStateChanged, this,
             [this](bool listen) { listenLiveSource = listen; });
     connect(settings, &core::settings::Audio::soundMutedChanged, this, [this](bool soundMuted) { muted = soundMuted; });
+    connect(settings, &core::settings::Audio::playbackVolumeChanged, this,
+            [this](float volume) { playbackVolume = volume; });
     listenMicrophones = settings->isListenMicrophones();
     listenPlaylist = settings->isListenAudioPlaylist();
     listenLiveSource = settings->isListenLiveVideoSource();
     muted = settings->isSoundMuted();
+    playbackVolume = settings->playbackVolume();
     if (environment.driver) {
         driver = std::move(environment.driver);
     } else {
@@ -179,7 +184,11 @@ void Core::Impl::mix(float* output, unsigned int frames)
     if (listenPlaylist)
         helpers::combine(monitor, monitor, playerBlock.data(), frames, 2);
 
-    helpers::copy(output, monitor, frames, 2);
+    float const volume = playbackVolume;
+    if (volume < 1.0f)
+        helpers::scale(monitor, output, frames, 2, volume);
+    else
+        helpers::copy(output, monitor, frames, 2);
     energy = helpers::detect_volume(program, frames, 2, 0);
 }
 

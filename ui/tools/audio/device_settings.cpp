@@ -102,6 +102,7 @@ void DeviceSettings::Impl::build()
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(0);
     syncLabel = new ui::controls::PlainText(sync);
+    syncLabel->setObjectName(QStringLiteral("microphoneSyncLabel"));
     block->addWidget(syncLabel);
     syncSlider = new ui::controls::Slider(Qt::Horizontal, false, false, sync);
     syncSlider->setObjectName(QStringLiteral("microphoneSyncSlider"));

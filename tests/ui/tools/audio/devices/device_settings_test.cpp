@@ -1,7 +1,10 @@
 #include "libcore/audio/effects/catalogue.h"
 #include "libcore/audio/effects/effect.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/object_controller.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/language_change.h"
 #include "tests/ui/tools/audio/devices/devices_fixture.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/line_edit/line_edit.h"
@@ -273,6 +276,62 @@ TEST_F(DeviceSettingsTest, TitlesAndAPanelWithoutTheEngine)
     slider()->setValue(20);
     test_support::pointerClick(effects()->findChild<QWidget*>(QStringLiteral("effectsAdd")));
     settleEvents();
+}
+
+// The back button ends the editing of the selection, which the main window's scenes area follows.
+TEST_F(DeviceSettingsTest, TheBackButtonEndsTheEditing)
+{
+    QString const id = addRemappedMicrophone("vz-mic-a", "Vezmora Microphone A");
+    core::video::ObjectController* const controller = collection()->objectController();
+    controller->startEdit();
+    ASSERT_EQ(controller->mode(), core::video::ObjectController::ObjectEditing);
+    showPanel(id);
+    QSignalSpy modes(controller, &core::video::ObjectController::modeChanged);
+    test_support::pointerClick(panel->findChild<QWidget*>(QStringLiteral("microphoneBack")));
+    settleEvents();
+    EXPECT_EQ(controller->mode(), core::video::ObjectController::NoObjectEditing);
+    EXPECT_EQ(modes.count(), 1);
+}
+
+// The microphone leaves the mix while its panel shows: the panel stays, and what the user does with it changes
+// nothing and breaks nothing.
+TEST_F(DeviceSettingsTest, AMicrophoneRemovedWhileItsPanelShowsIsLeftAlone)
+{
+    QString const id = addRemappedMicrophone("vz-mic-a", "Vezmora Microphone A");
+    ASSERT_TRUE(audio().setMicrophoneEffectRows(id, {"Bird"}));
+    showPanel(id);
+    ASSERT_TRUE(audio().removeMicrophone(id));
+    settleEvents();
+    slider()->setValue(40);
+    test_support::pointerClick(effects()->findChild<QWidget*>(QStringLiteral("effectsAdd")));
+    settleEvents();
+    click(effects()->rows().front(), "effectEnabled");
+    click(effects()->rows().front(), "effectRemove");
+    EXPECT_EQ(audio().microphoneSyncOffset(id), -1);
+    EXPECT_FALSE(audio().isInMix(id));
+    EXPECT_EQ(rowChecks(), QList<bool>{false}) << "an effect the engine refused is not shown as active";
+}
+
+// A change of language while the panel shows gives the title, the label and the value their new texts at once.
+TEST_F(DeviceSettingsTest, ALanguageChangeRetranslatesThePanelAtOnce)
+{
+    QString const id = addRemappedMicrophone("vz-mic-a", "Vezmora Microphone A");
+    ASSERT_TRUE(audio().setMicrophoneSyncOffset(id, 250));
+    showPanel(id);
+    test_support::TextsTranslator translator({{"AudioSources|%1 Settings", "Réglages de %1"},
+                                              {"AudioDevices|Sync Offset", "Décalage"},
+                                              {"AudioDevices|%1 ms", "%1 millisecondes"},
+                                              {"AudioSources|Sound Effects", "Effets sonores"}});
+    QCoreApplication::installTranslator(&translator);
+    test_support::changeLanguage();
+    EXPECT_EQ(title(), QStringLiteral("Réglages de Vezmora Microphone A"));
+    EXPECT_EQ(panel->findChild<ui::controls::PlainText*>(QStringLiteral("microphoneSyncLabel"))->text(),
+              QStringLiteral("Décalage"));
+    EXPECT_EQ(shownDelay(), QStringLiteral("250 millisecondes"));
+    EXPECT_EQ(audio().microphoneSyncOffset(id), 250) << "re-showing it wrote nothing back";
+    QCoreApplication::removeTranslator(&translator);
+    test_support::changeLanguage();
+    EXPECT_EQ(shownDelay(), QStringLiteral("250 ms"));
 }
 
 } // namespace audio_devices

@@ -82,6 +82,13 @@ protected:
     // silence.
     static double heardOn(std::string const& sink, double* heardLevel = nullptr)
     {
+        // A sink the stack added is driven by the graph's driver, the speakers, which rest while nothing uses them:
+        // listening to them keeps the graph going, as a desktop's own sound does.
+        std::unique_ptr<test_support::SinkRecorder> driver;
+        if (sink != test_support::PulseStack::kSpeakers) {
+            driver = std::make_unique<test_support::SinkRecorder>(test_support::PulseStack::kSpeakers);
+            EXPECT_TRUE(driver->waitStarted());
+        }
         test_support::SinkRecorder recorder(sink);
         EXPECT_TRUE(recorder.waitStarted());
         QTest::qWait(1500);
@@ -90,6 +97,7 @@ protected:
         double const frequency = test_support::dominantFrequency(samples, 22050, 22050, 0, &level);
         if (heardLevel)
             *heardLevel = level;
+
         return level > 0.005 ? frequency : 0.0;
     }
 
@@ -212,7 +220,7 @@ TEST_F(PlaybackControlsTest, TheVolumeSliderShowsAndStoresThePlaybackVolume)
 }
 
 // The popup (built as a build with the popup option builds it) edits the stored noise suppression and the
-// monitoring switches; the microphones switch and the suppression are heard on the speakers.
+// monitoring switches; the microphones switch, the suppression and the volume are heard on the speakers.
 TEST_F(PlaybackControlsTest, ThePopupSetsNoiseSuppressionAndMonitoring)
 {
     audio().setNoiseSuppression(-30);
@@ -292,6 +300,25 @@ TEST_F(PlaybackControlsTest, ThePopupSetsNoiseSuppressionAndMonitoring)
     settleEvents(300);
     EXPECT_TRUE(waitUntil([&] { return heardOnSpeakers() > 0.0; }));
 
+    // The playback volume at half takes what the user hears down by 6 dB.
+    auto* const volume = popup->findChild<ui::controls::Slider*>(QStringLiteral("playbackVolume"));
+    ASSERT_NE(volume, nullptr);
+    volume->setValue(10000);
+    settleEvents(300);
+    double whole = 0.0;
+    heardOn(test_support::PulseStack::kSpeakers, &whole);
+    volume->setValue(5000);
+    settleEvents(300);
+    EXPECT_FLOAT_EQ(audio().playbackVolume(), 0.5f);
+    double half = 0.0;
+    EXPECT_TRUE(waitUntil([&] {
+        heardOn(test_support::PulseStack::kSpeakers, &half);
+        return whole > 0.0 && std::abs(20.0 * std::log10(half / whole) + 6.02) < 0.5;
+    })) << half
+        << " against " << whole;
+    volume->setValue(10000);
+    settleEvents(300);
+
     test_support::pointerClick(microphones);
     settleEvents(300);
     EXPECT_FALSE(audio().isMonitoringMicrophones());
@@ -330,6 +357,49 @@ TEST_F(PlaybackControlsTest, ThePopupSetsNoiseSuppressionAndMonitoring)
     settleEvents();
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(hidden.count(), 1);
+}
+
+// Devices come and go while the list is open, and the sound server stops and starts under it: the list follows,
+// keeps the stored choice, and hangs nothing.
+TEST_F(PlaybackControlsTest, TheListFollowsDevicesAndTheServerComingAndGoing)
+{
+    QString const secondName = QString::fromLatin1(kSecondDescription);
+    int const second = stack->addSink(kSecondSink, kSecondDescription);
+    showHost();
+    auto* const list = new PlaybackDeviceCombobox(&audio(), host.get());
+    list->setGeometry(10, 10, 300, 28);
+    list->show();
+    ASSERT_TRUE(waitUntil([&] { return indexOf(*list, secondName) > 0; }));
+    audio().setPlaybackDevice(secondName);
+    settleEvents();
+
+    list->showPopup();
+    settleEvents();
+    ASSERT_TRUE(list->isPopupVisible());
+    int const third = stack->addSink("vz-third-speakers", "Vezmora Third Speakers");
+    ASSERT_TRUE(waitUntil([&] { return indexOf(*list, QStringLiteral("Vezmora Third Speakers")) > 0; }));
+    stack->removeModule(third);
+    ASSERT_TRUE(waitUntil([&] { return indexOf(*list, QStringLiteral("Vezmora Third Speakers")) < 0; }));
+    EXPECT_EQ(list->currentText(), secondName);
+    list->hidePopup();
+    settleEvents();
+
+    stack->removeModule(second);
+    stack->stopServer();
+    ASSERT_TRUE(waitUntil([&] { return list->count() == 2; })) << "the default entry and the stored device";
+    EXPECT_EQ(list->itemText(1), secondName);
+    EXPECT_TRUE(list->itemData(1).isNull());
+    EXPECT_EQ(list->currentIndex(), 1);
+
+    stack->startServer();
+    stack->addSink(kSecondSink, kSecondDescription);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            int const at = indexOf(*list, secondName);
+            return at > 0 && !list->itemData(at).isNull() && list->currentIndex() == at;
+        },
+        20000));
+    EXPECT_EQ(countOf(*list, secondName), 1);
 }
 
 } // namespace audio_devices
