@@ -1,8 +1,8 @@
 #pragma once
 
 // What the audio benches share: a home of their own for the private sound server and the settings, the sound
-// server's tools as child processes that end with the bench, the server's device list, WAV files read back, and the
-// processor time of the calling thread and of the whole process.
+// server's tools as child processes that end with the bench, the server's device list and the ports pw-link names, WAV
+// files read back, and the processor time of the calling thread and of the whole process.
 
 #include "tests/support/background_process.h"
 
@@ -21,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -116,6 +117,51 @@ inline bool waitForDevice(std::string const& name, bool sources, std::string con
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (Clock::now() < deadline);
     return false;
+}
+
+// The node's output port for the left channel (or its first output port) as pw-link names it, empty when the
+// node has none yet.
+inline std::string outputPort(std::string const& node, std::string const& logs)
+{
+    std::string output;
+    if (run({"pw-link", "-o"}, logs + "/pw-link.log", &output, 5000) != 0)
+        return {};
+    std::istringstream lines(output);
+    std::string line, first;
+    while (std::getline(lines, line)) {
+        if (line.rfind(node + ":", 0) != 0)
+            continue;
+        if (line.find("FL") != std::string::npos)
+            return line;
+        if (first.empty())
+            first = line;
+    }
+    return first;
+}
+
+inline std::string inputPort(std::string const& node, std::string const& channel, std::string const& logs)
+{
+    std::string output;
+    if (run({"pw-link", "-i"}, logs + "/pw-link.log", &output, 5000) != 0)
+        return {};
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(node + ":", 0) == 0 && line.find(channel) != std::string::npos)
+            return line;
+    return {};
+}
+
+inline std::string waitForPort(std::function<std::string()> const& find, std::string const& what)
+{
+    auto const deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        std::string const port = find();
+        if (!port.empty())
+            return port;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    throw std::runtime_error("no port of " + what + " appeared");
 }
 
 // The processor time of the calling thread, and of the whole process (every thread, user and system), in ns.

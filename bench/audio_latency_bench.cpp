@@ -20,7 +20,6 @@
 #include "bench/application_main.h"
 #include "bench/audio_bench_support.h"
 #include "bench/percentile.h"
-#include "libcore/media/i_sample_stealer.h"
 #include "core/core/sample_sender.h"
 #include "libcore/audio/core.h"
 #include "libcore/audio/driver/mac/driver.h"
@@ -28,6 +27,7 @@
 #include "libcore/audio/live_source.h"
 #include "libcore/audio/microphone/i_microphone.h"
 #include "libcore/audio/microphone/i_mixer.h"
+#include "libcore/media/i_sample_stealer.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/settings.h"
@@ -43,7 +43,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -125,51 +124,6 @@ private:
     long long m_frame = 0;
     long long m_last = -1;
 };
-
-// The node's output port for the left channel (or its first output port) as pw-link names it, empty when the
-// node has none yet.
-std::string outputPort(std::string const& node, std::string const& logs)
-{
-    std::string output;
-    if (bench::audio::run({"pw-link", "-o"}, logs + "/pw-link.log", &output, 5000) != 0)
-        return {};
-    std::istringstream lines(output);
-    std::string line, first;
-    while (std::getline(lines, line)) {
-        if (line.rfind(node + ":", 0) != 0)
-            continue;
-        if (line.find("FL") != std::string::npos)
-            return line;
-        if (first.empty())
-            first = line;
-    }
-    return first;
-}
-
-std::string inputPort(std::string const& node, std::string const& channel, std::string const& logs)
-{
-    std::string output;
-    if (bench::audio::run({"pw-link", "-i"}, logs + "/pw-link.log", &output, 5000) != 0)
-        return {};
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind(node + ":", 0) == 0 && line.find(channel) != std::string::npos)
-            return line;
-    return {};
-}
-
-std::string waitForPort(std::function<std::string()> const& find, std::string const& what)
-{
-    auto const deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-        std::string const port = find();
-        if (!port.empty())
-            return port;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    throw std::runtime_error("no port of " + what + " appeared");
-}
 
 // The frames at which a click starts in one channel: the first sample above the threshold after at least a
 // third of the click period of quiet.
@@ -309,14 +263,14 @@ Session measureSession(std::string const& clickFile, double seconds, std::string
         };
         for (Link const& link : {Link{kFeed, "AUX0"}, Link{kVirtualMicrophone, "AUX1"}, Link{kPeer, "AUX2"}}) {
             // The feed is a sink: its monitor ports are what played into it.
-            std::string const from = waitForPort(
+            std::string const from = bench::audio::waitForPort(
                 [&] {
-                    std::string const port = outputPort(link.from, logs);
+                    std::string const port = bench::audio::outputPort(link.from, logs);
                     return link.from == kFeed && port.find("monitor") == std::string::npos ? std::string() : port;
                 },
                 link.from);
-            std::string const to =
-                waitForPort([&] { return inputPort(kRecorder, link.channel, logs); }, std::string(kRecorder));
+            std::string const to = bench::audio::waitForPort(
+                [&] { return bench::audio::inputPort(kRecorder, link.channel, logs); }, std::string(kRecorder));
             std::string output;
             if (bench::audio::run({"pw-link", from, to}, logs + "/pw-link.log", &output, 5000) != 0)
                 throw std::runtime_error("pw-link " + from + " " + to + " failed: " + output);

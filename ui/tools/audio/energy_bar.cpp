@@ -7,9 +7,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ui::tools::audio {
 
@@ -50,7 +52,62 @@ public:
         return std::clamp(int(std::round(share)), 0, steps);
     }
 
+    // The row of steps all lit and all unlit as painted last, with what they were painted for: the meter changes
+    // many times a second, and a picture laid on is far cheaper than its rounded steps drawn anew each time.
+    struct Look
+    {
+        int count = 0;
+        int stride = 0;
+        QSize step;
+        qreal ratio = 0;
+        bool muted = false;
+        QRgb colours[5] = {};
+
+        bool operator==(Look const& other) const
+        {
+            return count == other.count && stride == other.stride && step == other.step && ratio == other.ratio &&
+                   muted == other.muted && std::equal(std::begin(colours), std::end(colours), other.colours);
+        }
+    };
+
+    void paintRows(Look const& look)
+    {
+        QSize const size(look.count * look.stride, look.step.height());
+        double const warningFrom = look.count * 2.0 / 3.0;
+        double const errorFrom = look.count * 8.0 / 9.0;
+        double const radiusX = double(DPIX(1));
+        double const radiusY = double(DPIY(1));
+        for (bool const lit : {true, false}) {
+            QPixmap row(size * look.ratio);
+            row.setDevicePixelRatio(look.ratio);
+            row.fill(Qt::transparent);
+            QPainter painter(&row);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(Qt::NoPen);
+            if (!look.muted && !lit)
+                painter.setOpacity(0.4);
+            for (int i = 1; i <= look.count; ++i) {
+                QRgb colour = look.colours[0];
+                if (look.muted)
+                    colour = lit ? look.colours[3] : look.colours[4];
+                else if (i > errorFrom)
+                    colour = look.colours[2];
+                else if (i > warningFrom)
+                    colour = look.colours[1];
+                painter.setBrush(QColor::fromRgba(colour));
+                painter.drawRoundedRect(QRectF((i - 1) * look.stride, 0, look.step.width(), look.step.height()),
+                                        radiusX, radiusY);
+            }
+            (lit ? litRow : restRow) = row;
+        }
+        painted = look;
+    }
+
     EnergyBar* const owner;
+    Look painted;
+    QPixmap litRow, restRow;
+    // The steps lit as last painted or asked to be: -1 before the first paint.
+    int shownLit = -1;
     int minimum = 0;
     int maximum = 100;
     int value = 0;
@@ -89,7 +146,12 @@ void EnergyBar::setValue(int value)
     if (kept == d->value)
         return;
     d->value = kept;
-    update();
+    // A level moves many times a second, mostly within a step: only a change of the steps lit is worth a repaint.
+    int const lit = d->lit(d->count());
+    if (lit != d->shownLit) {
+        d->shownLit = lit;
+        update();
+    }
 }
 
 int EnergyBar::value() const
@@ -153,37 +215,32 @@ void EnergyBar::paintEvent(QPaintEvent*)
     auto const theme = ui::common::currentTheme();
     if (!theme)
         return;
-    int const lit = d->lit(count);
-    double const warningFrom = count * 2.0 / 3.0;
-    double const errorFrom = count * 8.0 / 9.0;
-    int const stride = d->stride();
-    int const width = int(DPIX(d->step.width()));
-    int const height = int(DPIY(d->step.height()));
-    double const radiusX = double(DPIX(1));
-    double const radiusY = double(DPIY(1));
     State const disabled(0, VisualState::disabled);
-    QColor const mutedLit = theme->icon().color(disabled);
-    QColor const mutedRest = theme->second().color(disabled);
+    Impl::Look look;
+    look.count = count;
+    look.stride = d->stride();
+    look.step = QSize(int(DPIX(d->step.width())), int(DPIY(d->step.height())));
+    look.ratio = devicePixelRatioF();
+    look.muted = d->muted;
+    look.colours[0] = theme->successColor().rgba();
+    look.colours[1] = theme->warningColor().rgba();
+    look.colours[2] = theme->errorColor().rgba();
+    look.colours[3] = theme->icon().color(disabled).rgba();
+    look.colours[4] = theme->second().color(disabled).rgba();
+    if (!(look == d->painted) || d->litRow.isNull())
+        d->paintRows(look);
 
+    d->shownLit = d->lit(count);
+    int const litWidth = d->shownLit * look.stride;
+    int const height = look.step.height();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    for (int i = 1; i <= count; ++i) {
-        QColor color;
-        if (d->muted) {
-            color = i <= lit ? mutedLit : mutedRest;
-        } else {
-            color = theme->successColor();
-            if (i > errorFrom)
-                color = theme->errorColor();
-            else if (i > warningFrom)
-                color = theme->warningColor();
-            if (i == lit + 1)
-                painter.setOpacity(0.4);
-        }
-        painter.setBrush(color);
-        painter.drawRoundedRect(QRectF((i - 1) * stride, 0, width, height), radiusX, radiusY);
-    }
+    if (litWidth > 0)
+        painter.drawPixmap(QRectF(0, 0, litWidth, height), d->litRow,
+                           QRectF(0, 0, litWidth * look.ratio, height * look.ratio));
+    int const restWidth = count * look.stride - litWidth;
+    if (restWidth > 0)
+        painter.drawPixmap(QRectF(litWidth, 0, restWidth, height), d->restRow,
+                           QRectF(litWidth * look.ratio, 0, restWidth * look.ratio, height * look.ratio));
 }
 
 } // namespace ui::tools::audio

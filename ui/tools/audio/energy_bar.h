@@ -23,7 +23,7 @@ public:
     void setRange(int minimum, int maximum);
     int minimum() const;
     int maximum() const;
-    // Kept to the range; a repaint only when it changes.
+    // Kept to the range; a repaint only when it changes the steps lit.
     void setValue(int value);
     int value() const;
     void setMuted(bool muted);

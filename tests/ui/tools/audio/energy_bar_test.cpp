@@ -1,6 +1,6 @@
 // The level meter's steps as it paints them: how many fit, which the value lights, the colour zones, the dimmed
-// rest, the muted look, values outside the range, and a range with nothing in it. At 72 DPI a design point is a
-// pixel.
+// rest, the muted look, values outside the range, a range with nothing in it, and repaints only when the steps lit
+// change. At 72 DPI a design point is a pixel.
 
 #include "tests/support/test_main.h"
 #include "tests/ui/themed_widgets.h"
@@ -10,6 +10,10 @@
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/tools/audio/energy_bar.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,71 @@ TEST_F(EnergyBarTest, AMutedMeterDrawsLitStepsInTheIconColourAndTheRestInTheSeco
         StepReading const& step = steps[std::size_t(i - 1)];
         EXPECT_TRUE(near(step.colour, i <= 9 ? lit : rest)) << step.colour.name().toStdString();
         EXPECT_EQ(step.alpha, i <= 9 ? lit.alpha() : rest.alpha()) << "nothing dimmed";
+    }
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+
+// The meter is set every 50 ms: a value that lights the same steps costs no repaint, one that lights others (also
+// after the range changed under the steps shown) repaints, and the steps painted then are the new ones, muted or
+// not.
+TEST_F(EnergyBarTest, OnlyAChangeOfTheStepsLitRepaints)
+{
+    bar->setRange(0, 100);
+    bar->setValue(50);
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    struct Case
+    {
+        char const* name;
+        int maximum;
+        int value;
+        bool muted;
+        bool repaints;
+        int lit;
+    };
+    Case const cases[] = {
+        {"the same steps", 100, 52, false, false, 9},
+        {"one step more", 100, 56, false, true, 10},
+        {"further within that step", 100, 58, false, false, 10},
+        {"the range doubled, the steps shown stale", 200, 57, false, true, 5},
+        {"muted", 200, 100, true, true, 9},
+        {"muted, the same steps", 200, 101, true, false, 9},
+        {"sounding again", 200, 200, false, true, 17},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setRange(0, c.maximum);
+        if (bar->isMuted() != c.muted)
+            bar->setMuted(c.muted);
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        bar->setValue(c.value);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints > 0, c.repaints);
+        EXPECT_EQ(bar->litSteps(), c.lit);
+        if (!c.muted) {
+            EXPECT_EQ(litInPicture(*bar), c.lit);
+        } else {
+            // Muted, the lit steps take the icon colour and the rest the second colour, undimmed.
+            ui::common::State const disabled(0, ui::common::VisualState::disabled);
+            std::vector<StepReading> const steps = readSteps(*bar);
+            ASSERT_EQ(steps.size(), 17u);
+            EXPECT_TRUE(near(steps[std::size_t(c.lit - 1)].colour, theme()->icon().color(disabled)));
+            EXPECT_TRUE(near(steps[std::size_t(c.lit)].colour, theme()->second().color(disabled)));
+        }
     }
 }
 
