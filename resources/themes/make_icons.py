@@ -461,7 +461,7 @@ tools/common/
     arrow_down_time keyboard_arrow_down
     arrow_up_time keyboard_arrow_up
     download_state_icon download
-    download_state_icon_active download_done
+    download_state_icon_active close
     reset_time history
 tools/effects/
     add add

@@ -547,9 +547,14 @@ private:
                         QRect const& inside, QString const& home, QString const& tag)
     {
         QImage const before = x.screenPicture().copy(inside);
-        ASSERT_LT(redPixels(before), 10) << "red shows before any recording";
         QRect const disc = solidDisc(before);
         ASSERT_FALSE(disc.isNull()) << "the record button's dot was not found";
+        // The recording mark shows in the bar of the record button; the sound sources' meters further down end in
+        // red steps of their own.
+        QRect const bar = QRect(inside.left(), inside.top() + disc.top() - disc.height(), inside.width(),
+                                3 * disc.height())
+                              .intersected(root);
+        ASSERT_LT(redPixels(x.screenPicture().copy(bar)), 10) << "red shows before any recording";
         auto click = [&](QPoint const& at) {
             xTool(screen.display, QStringLiteral("xdotool"),
                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -557,7 +562,7 @@ private:
         };
         QPoint const recordAt = inside.topLeft() + disc.center();
         click(recordAt);
-        ASSERT_TRUE(waitFor([&] { return redPixels(x.screenPicture().copy(inside.intersected(root))) > 20; }, 10000))
+        ASSERT_TRUE(waitFor([&] { return redPixels(x.screenPicture().copy(bar)) > 20; }, 10000))
             << "the recording mark did not come after a click on the record button";
         EXPECT_TRUE(waitFor([&] { return recordedFiles(home + "/Videos") > 0; }, 15000)) << "nothing was recorded";
         // The mouse away from the control, so that no tool tip covers it in the picture.
@@ -587,7 +592,7 @@ private:
         EXPECT_TRUE(waitFor(
             [&] {
                 QImage const picture = x.screenPicture();
-                return redPixels(picture.copy(inside)) < 10 && solidDisc(picture.copy(startPlace)).isNull();
+                return redPixels(picture.copy(bar)) < 10 && solidDisc(picture.copy(startPlace)).isNull();
             },
             10000))
             << "the recording did not pause";
@@ -713,8 +718,9 @@ private:
         QRect band;
         std::vector<QPoint> const tabs = tabCentres(windowPicture, &band);
         ASSERT_GE(tabs.size(), 3u) << "the tab selector's three labels were not found";
+        // The upper half of the page: further down, the sound sources' volume bars are in the accent colour too.
         QRect const below(inside.left(), inside.top() + band.bottom() + 1, band.width(),
-                          inside.height() - band.bottom() - 1);
+                          (inside.height() - band.bottom() - 1) / 2);
         auto promptShown = [&] { return !accentBox(x.screenPicture(), below).isNull(); };
         struct Tab
         {
