@@ -301,6 +301,19 @@ void AudioSource::setMuteState(bool muted)
     emit muteModeChanged();
 }
 
+void AudioSource::setMeterRunning(bool running)
+{
+    if (running == d->meterTimer.isActive())
+        return;
+    if (running) {
+        d->meterTimer.start();
+        updateEnergyBar();
+    } else {
+        d->meterTimer.stop();
+        showLevel(0.0);
+    }
+}
+
 void AudioSource::setRemovable(bool removable)
 {
     d->removable = removable;
@@ -518,7 +531,10 @@ PlaylistSource::PlaylistSource(core::facade::Facades* core, QWidget* parent)
         core::facade::AudioPlayer* const player = &core->audioPlayer();
         // The facades report the player's changes on this thread, read where they arrive.
         connect(player, &core::facade::AudioPlayer::activeItemChanged, this, [this] { retranslate(); });
-        connect(player, &core::facade::AudioPlayer::playingChanged, this, [this] { updateStateIcon(); });
+        connect(player, &core::facade::AudioPlayer::playingChanged, this, [this](bool playing) {
+            updateStateIcon();
+            setMeterRunning(playing);
+        });
         connect(player, &core::facade::AudioPlayer::itemAdded, this, &PlaylistSource::refreshStatus);
         connect(player, &core::facade::AudioPlayer::itemRemoved, this, &PlaylistSource::refreshStatus);
         connect(player, &core::facade::AudioPlayer::playlistReset, this, &PlaylistSource::refreshStatus);
@@ -534,6 +550,7 @@ PlaylistSource::PlaylistSource(core::facade::Facades* core, QWidget* parent)
     retranslate();
     refreshStatus();
     setMuteState(d->muted);
+    setMeterRunning(core && core->audioPlayer().isPlaying());
 }
 
 PlaylistSource::~PlaylistSource() = default;
@@ -747,12 +764,14 @@ PresetLayerAudioSource::PresetLayerAudioSource(core::facade::Layers* layers, QWi
             if (id != d->layerId)
                 return;
             d->hasAudio = hasAudio && d->hasPlayer;
+            setMeterRunning(d->hasAudio);
             setVisible(d->hasAudio);
             emit visibilityChanged();
         });
     }
     // The layer's sound leaves the mix with the layer, from its scene; its row has nothing to remove.
     setRemovable(false);
+    setMeterRunning(false);
     setVisible(false);
     setMuteState(true);
 }
@@ -774,6 +793,7 @@ void PresetLayerAudioSource::setLayer(int layerId)
         showVolume(*volume);
     setMuteState(d->muted);
     retranslate();
+    setMeterRunning(d->hasAudio);
     setVisible(d->hasAudio);
     emit visibilityChanged();
 }

@@ -100,6 +100,9 @@ protected:
     void toggleMute();
     // A kind whose source the row cannot take out of the mix (a layer's sound) shows no remove button.
     void setRemovable(bool removable);
+    // The meter reads its level every 50 ms while its source can sound; stopped, it rests at nothing lit and the
+    // row costs the interface thread nothing (a music player that does not play, a layer without sound).
+    void setMeterRunning(bool running);
 
 private:
     class Impl;
