@@ -247,10 +247,13 @@ TEST_F(PlaylistSettingsTest, TheEqualiserRowsShapeTheSound)
     clickAt(middleOf(rockBox));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return selector->selectedEffect() == "Rock"; }));
     EXPECT_EQ(player().equalizer(), 1);
+    // Each change is heard once what was mixed before it has passed the capture: the first second after it is let go.
+    balance();
     double const rock = balance();
     EXPECT_NEAR(rock - flat, 15.0, 3.0);
     clickAt(middleOf(rockBox));
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return player().equalizer() == 0; }));
+    balance();
     EXPECT_NEAR(balance(), flat, 2.0);
 
     player().setEqualizer(5);
