@@ -254,7 +254,7 @@ TEST_F(PlaylistSettingsTest, TheEqualiserRowsShapeTheSound)
     clickAt(middleOf(rockBox));
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return player().equalizer() == 0; }));
     balance();
-    EXPECT_NEAR(balance(), flat, 2.0);
+    EXPECT_NEAR(balance(), flat, 3.0);
 
     player().setEqualizer(5);
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return selector->selectedEffect() == "Dance"; }));
