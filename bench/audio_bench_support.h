@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -95,6 +96,22 @@ inline int run(std::vector<std::string> const& arguments, std::string const& log
                int timeoutMs = 20000)
 {
     return test_support::runCommand(arguments, logPath, timeoutMs, output);
+}
+
+// A stereo WAV of 3 ms clicks of 2 kHz, the first at `firstClick` seconds and then one every `period`, made by ffmpeg;
+// throws with ffmpeg's words when it cannot.
+inline void makeClickFile(std::string const& path, int clicks, double firstClick, double period, int sampleRate,
+                          std::string const& logPath)
+{
+    char expression[200];
+    std::snprintf(expression, sizeof expression,
+                  "aevalsrc=0.9*sin(2*PI*2000*t)*between(mod(t-%.3f\\,%.3f)\\,0\\,0.003)*gte(t\\,%.3f):s=%d:d=%.3f",
+                  firstClick, period, firstClick, sampleRate, firstClick + clicks * period);
+    std::string output;
+    if (run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", expression, "-ac",
+             "2", "-c:a", "pcm_s16le", path},
+            logPath, &output) != 0)
+        throw std::runtime_error("ffmpeg could not make the clicks: " + output);
 }
 
 // Whether the sound server lists a source (sources true) or a sink by its server name, waiting up to timeoutMs.

@@ -346,18 +346,7 @@ int run(int argc, char** argv)
     std::filesystem::create_directories(logs);
     std::string const clickFile = home.path() + "/clicks.wav";
     double const seconds = kFirstClick + clicks * kClickPeriod;
-    {
-        char expression[160];
-        std::snprintf(
-            expression, sizeof expression,
-            "aevalsrc=0.9*sin(2*PI*2000*t)*between(mod(t-%.3f\\,%.3f)\\,0\\,0.003)*gte(t\\,%.3f):s=44100:d=%.3f",
-            kFirstClick, kClickPeriod, kFirstClick, seconds);
-        std::string output;
-        if (bench::audio::run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                               expression, "-ac", "2", "-c:a", "pcm_s16le", clickFile},
-                              logs + "/ffmpeg.log", &output) != 0)
-            throw std::runtime_error("ffmpeg could not make the clicks: " + output);
-    }
+    bench::audio::makeClickFile(clickFile, clicks, kFirstClick, kClickPeriod, 44100, logs + "/ffmpeg.log");
 
     std::vector<Session> sessions;
     Way ours, peer;

@@ -233,18 +233,7 @@ int run(QApplication& application, int argc, char** argv)
     // The click file, and a movie with a quiet tone for the layers.
     std::string const clickFile = home.path() + "/clicks.wav";
     double const clickSeconds = kFirstClick + clicks * kClickPeriod;
-    {
-        char expression[200];
-        std::snprintf(
-            expression, sizeof expression,
-            "aevalsrc=0.9*sin(2*PI*2000*t)*between(mod(t-%.3f\\,%.3f)\\,0\\,0.003)*gte(t\\,%.3f):s=48000:d=%.3f",
-            kFirstClick, kClickPeriod, kFirstClick, clickSeconds);
-        std::string output;
-        if (bench::audio::run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                               expression, "-ac", "2", "-c:a", "pcm_s16le", clickFile},
-                              logs + "/ffmpeg-clicks.log", &output) != 0)
-            throw std::runtime_error("ffmpeg could not make the clicks: " + output);
-    }
+    bench::audio::makeClickFile(clickFile, clicks, kFirstClick, kClickPeriod, 48000, logs + "/ffmpeg-clicks.log");
     std::string const movie = home.path() + "/tone-movie.mp4";
     {
         std::string output;
