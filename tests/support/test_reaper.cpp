@@ -53,14 +53,13 @@ double secondsNow()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The processes whose parent is this one, from /proc.
-std::vector<pid_t> children()
+// Calls visit(pid, state, parent, group) for every process /proc shows.
+template <typename Visit>
+void forEachProcess(Visit visit)
 {
-    std::vector<pid_t> found;
-    pid_t const self = ::getpid();
     DIR* proc = ::opendir("/proc");
     if (!proc)
-        return found;
+        return;
     while (dirent* entry = ::readdir(proc)) {
         char* end = nullptr;
         long const pid = std::strtol(entry->d_name, &end, 10);
@@ -77,15 +76,39 @@ std::vector<pid_t> children()
         if (length <= 0)
             continue;
         text[length] = '\0';
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses, so read after the last ')'.
+        // "pid (name) state ppid pgrp ...": the name may hold spaces and parentheses, so read after the last ')'.
         char const* close = std::strrchr(text, ')');
         char state = 0;
         long parent = 0;
-        if (close && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self)
-            found.push_back(pid_t(pid));
+        long group = 0;
+        if (close && std::sscanf(close + 1, " %c %ld %ld", &state, &parent, &group) == 3)
+            visit(pid_t(pid), state, pid_t(parent), pid_t(group));
     }
     ::closedir(proc);
+}
+
+// The processes whose parent is this one.
+std::vector<pid_t> children()
+{
+    std::vector<pid_t> found;
+    pid_t const self = ::getpid();
+    forEachProcess([&](pid_t pid, char, pid_t parent, pid_t) {
+        if (parent == self)
+            found.push_back(pid);
+    });
     return found;
+}
+
+// Whether every process of the group has taken its stop (or ended). A stop signal is taken when its process next
+// runs, which on a busy machine may be a while after kill() returned.
+bool groupStopped(pid_t group)
+{
+    bool stopped = true;
+    forEachProcess([&](pid_t, char state, pid_t, pid_t processGroup) {
+        if (processGroup == group && state != 'T' && state != 't' && state != 'Z' && state != 'X')
+            stopped = false;
+    });
+    return stopped;
 }
 
 // Reaps every child that has ended; notes the command's status when it is among them. False when no child is left
@@ -192,6 +215,12 @@ int main(int argc, char** argv)
     // A group that has ended already (the build is done) is no error.
     if (paused != 0 && ::kill(-paused, SIGSTOP) != 0 && errno != ESRCH)
         std::fprintf(stderr, "vz_test_reaper: cannot pause process group %d: %s\n", int(paused), std::strerror(errno));
+    // The entry starts once the group has stopped, or after two seconds (a process in uninterruptible sleep takes
+    // its stop when it wakes). The signals stay blocked and pending meanwhile, for the loop below.
+    for (double const giveUp = secondsNow() + 2.0; paused != 0 && !groupStopped(paused) && secondsNow() < giveUp;) {
+        timespec const pause = {0, 5000000};
+        ::nanosleep(&pause, nullptr);
+    }
 
     pid_t const command = ::fork();
     if (command < 0) {

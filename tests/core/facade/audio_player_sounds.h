@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -80,23 +81,32 @@ inline bool near(double heard, double tone)
     return std::abs(heard - tone) <= capture_test::toneTolerance(tone);
 }
 
-// The amplitude of one frequency in the first channel (a Hann-windowed single-bin DFT), full scale 1.0.
+// The amplitude of one frequency in the first channel, full scale 1.0: the median over blocks of a tenth of a second
+// of a Hann-windowed single-bin DFT. A sound server that drops or repeats a period on a loaded machine breaks the
+// tone's phase there; over the whole second that break could cancel one tone and not the other, in one block it
+// spoils that block alone.
 inline double toneLevel(std::vector<float> const& frames, double frequency, unsigned int rate = 48000)
 {
-    std::size_t const count = frames.size() / 2;
-    if (count == 0)
-        return 0;
-    double re = 0;
-    double im = 0;
-    double window = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        double const w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(count - 1));
-        double const phase = 2 * M_PI * frequency * double(i) / rate;
-        re += w * frames[2 * i] * std::cos(phase);
-        im -= w * frames[2 * i] * std::sin(phase);
-        window += w;
+    std::size_t const block = rate / 10;
+    std::vector<double> levels;
+    for (std::size_t start = 0; start + block <= frames.size() / 2; start += block) {
+        double re = 0;
+        double im = 0;
+        double window = 0;
+        for (std::size_t i = 0; i < block; ++i) {
+            double const w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(block - 1));
+            double const phase = 2 * M_PI * frequency * double(i) / rate;
+            float const sample = frames[2 * (start + i)];
+            re += w * sample * std::cos(phase);
+            im -= w * sample * std::sin(phase);
+            window += w;
+        }
+        levels.push_back(2 * std::sqrt(re * re + im * im) / window);
     }
-    return 2 * std::sqrt(re * re + im * im) / window;
+    if (levels.empty())
+        return 0;
+    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+    return levels[levels.size() / 2];
 }
 
 inline double decibels(double ratio)

@@ -110,8 +110,13 @@ protected:
     fs::path folder;
 };
 
+// The tests that listen longest, in an entry of their own so that each entry stays well within its time.
+class AudioPlayerPlaybackTest : public AudioPlayerFacadeTest
+{
+};
+
 // Files, then play, next, previous and mute, as the virtual microphone carries them.
-TEST_F(AudioPlayerFacadeTest, PlaysTheListIntoTheVirtualMicrophone)
+TEST_F(AudioPlayerPlaybackTest, PlaysTheListIntoTheVirtualMicrophone)
 {
     ASSERT_EQ(player().addFiles(tones()), 3);
     ASSERT_EQ(titles(), (QStringList{"tone-440", "tone-660", "tone-880"}));
@@ -286,7 +291,7 @@ TEST_F(AudioPlayerFacadeTest, RepeatShuffleAndRemoving)
 
 // What each looping mode does when an item ends: once stops after the last, the list goes round to the first, the
 // item starts again; with shuffle on, next plays another item of the list.
-TEST_F(AudioPlayerFacadeTest, LoopingAndShuffleAtTheEndOfAnItem)
+TEST_F(AudioPlayerPlaybackTest, LoopingAndShuffleAtTheEndOfAnItem)
 {
     fs::path const first = folder / "short-440.wav";
     fs::path const last = folder / "short-880.wav";
@@ -475,7 +480,7 @@ TEST_F(AudioPlayerFacadeTest, EqualiserPresetsAndRows)
 }
 
 // The equaliser shapes what the virtual microphone carries: Rock lifts 6 kHz against 660 Hz, Speech lowers it.
-TEST_F(AudioPlayerFacadeTest, EqualiserChangesTheHeardSpectrum)
+TEST_F(AudioPlayerPlaybackTest, EqualiserChangesTheHeardSpectrum)
 {
     fs::path const pair = folder / "pair.wav";
     audio_player_sounds::makeTones(pair, {660, 6000}, 40, 0.1);

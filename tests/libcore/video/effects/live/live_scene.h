@@ -34,7 +34,7 @@ inline QColor gifColor()
 }
 
 // Long enough that a test's whole run sees only the first frame of the GIF on every back-end.
-int const stillGifDelayCs = 3000;
+int const stillGifDelayCs = 60000;
 
 std::string const objectProperties = R"({"position": [0.1, 0.2], "size": [0.3, 0.4]})";
 // Its area is first kept inside the frame at the designed size in frame widths, so the position leaves room for 0.3.

@@ -57,8 +57,13 @@ protected:
     Playlist* list() const { return host->findChild<Playlist*>(QStringLiteral("audioPlaylistList")); }
 };
 
+// The tests that listen to the player, in an entry of their own so that each entry stays well within its time.
+class PlaylistSettingsSoundTest : public PlaylistSettingsTest
+{
+};
+
 // The transport buttons drive the player and show what it does, also when it is driven from elsewhere.
-TEST_F(PlaylistSettingsTest, TheTransportDrivesAndFollowsThePlayer)
+TEST_F(PlaylistSettingsSoundTest, TheTransportDrivesAndFollowsThePlayer)
 {
     ASSERT_EQ(player().addFiles(tones()), 3);
     showSettings();
@@ -208,7 +213,7 @@ TEST_F(PlaylistSettingsTest, TheBackButtonEndsTheEditing)
 
 // The equaliser rows: the presets by name, "Normal" never offered; a checked row shapes what the virtual microphone
 // carries, unchecking leaves it flat, and a preset chosen elsewhere gets a row that the player keeps.
-TEST_F(PlaylistSettingsTest, TheEqualiserRowsShapeTheSound)
+TEST_F(PlaylistSettingsSoundTest, TheEqualiserRowsShapeTheSound)
 {
     fs::path const pair = folder / "pair.wav";
     audio_player_sounds::makeTones(pair, {660, 6000}, 40, 0.1);
