@@ -23,6 +23,8 @@ class FavoritesMainWidget::Impl : public QObject
 public:
     Impl(FavoritesMainWidget* panel, core::facade::Facades* facades) : facades(facades), panel(panel)
     {
+        // The list's order reaches the panel queued, also while no manager has registered the type yet.
+        qRegisterMetaType<QVector<int>>("QVector<int>");
         pages = new QStackedLayout;
         pages->setContentsMargins(0, 0, 0, 0);
 
