@@ -7,7 +7,10 @@
 #include "ui/tools/favorites_main_widget.h"
 #include "ui/tools/favorites_manager.h"
 
+#include "ui/controls/plain_text.h"
+
 #include <QSignalSpy>
+#include <QTranslator>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -133,6 +136,34 @@ TEST_F(FavoritesTest, WithNothingStoredTheEmptyPageShowsAndLoadedComesOnce)
     EXPECT_EQ(loads->count(), 1);
     EXPECT_TRUE(manager->favorites().isEmpty());
     EXPECT_EQ(stored(), QString()) << "loading writes nothing";
+}
+
+// The empty page's texts follow the language.
+TEST_F(FavoritesTest, TheEmptyPageIsTranslatedAgainOnALanguageChange)
+{
+    class German : public QTranslator
+    {
+    public:
+        QString translate(char const* context, char const* source, char const*, int) const override
+        {
+            if (QByteArray(context) == "Favorites" && QByteArray(source) == "You don't have favorite widgets yet")
+                return QStringLiteral("Noch keine Lieblingswerkzeuge");
+            return QString();
+        }
+        bool isEmpty() const override { return false; }
+    };
+
+    makePanel();
+    auto* const title = view->findChild<ui::controls::PlainText*>(QStringLiteral("dummyTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("You don't have favorite widgets yet"));
+    German german;
+    QCoreApplication::installTranslator(&german);
+    settle();
+    EXPECT_EQ(title->text(), QStringLiteral("Noch keine Lieblingswerkzeuge"));
+    QCoreApplication::removeTranslator(&german);
+    settle();
+    EXPECT_EQ(title->text(), QStringLiteral("You don't have favorite widgets yet"));
 }
 
 // Starring puts the tool's widget in the list and writes the ids at once; a tool starred twice stays one widget,
