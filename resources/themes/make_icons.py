@@ -63,7 +63,7 @@ tools/effects/delete_effect_dialog_logo, tools/effects/download, tools/effects/f
 tools/effects/header_favourite (2), tools/effects/favourite_selected_effect (3), tools/effects/not_found_gap,
 tools/effects/header_help_button, tools/effects/header_move_effects_button, tools/effects/menu_button (2),
 tools/effects/effect_pack_icon, tools/effects/effect_visibility (2), tools/effects/move_effects,
-tools/effects/pin (2), tools/effects/remove_effect, tools/effects/remove_pack,
+tools/effects/pin (2), tools/effects/remove_effect, tools/effects/remove_pack, tools/favorites/empty_favorites_96_96,
 tools/effects/remove_selected_effect (2), tools/effects/tooltip_click_once, tools/effects/tooltip_click_again,
 tools/effects/tooltip_ctrl_plus_click, tools/layer_settings/crop (2), tools/layer_settings/flip_horizontal (2),
 tools/layer_settings/flip_vertical (2), tools/layer_settings/rotate_counter_clockwise,
@@ -503,6 +503,7 @@ tools/layer_settings/
     rotate_clockwise rotate_right
     rotate_counter_clockwise rotate_left
     transparency opacity
+tools/favorites/empty_favorites_96_96 star_border &icons::disable&
 tools/player_settings/settings settings
 tools/presets/
     back chevron_left
@@ -734,8 +735,8 @@ def write(target, here):
         table[key] = listed
         for entry in listed:
             files.update(files_of(entry))
-    if len(table) != 282:
-        sys.exit("the table has %d keys, not 282" % len(table))
+    if len(table) != 283:
+        sys.exit("the table has %d keys, not 283" % len(table))
 
     font = material_font.Font()
     wordmark = Wordmark()

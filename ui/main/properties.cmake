@@ -2,8 +2,8 @@
 vz_add_library(vz_ui_tool_frame
     SOURCES ${PROJECT_SOURCE_DIR}/ui/tools/window_tool_frame.h ${PROJECT_SOURCE_DIR}/ui/tools/window_tool_frame.cpp
     PUBLIC Qt5::Core Qt5::Widgets
-    PRIVATE vz_ui_scrolling vz_ui_check_box vz_ui_iconed_button vz_ui_controls vz_ui_fonts vz_ui_theme vz_ui_application
-        vz_ui_types)
+    PRIVATE vz_ui_scrolling vz_ui_check_box vz_ui_iconed_button vz_ui_labels vz_ui_controls vz_ui_common vz_ui_theme
+        vz_ui_application vz_ui_types)
 
 # The properties panels: the presenter that picks the editing panel of the selection, the lite view with its
 # floating tool windows beside the main window, the regular view with the tools list in place, and the one place

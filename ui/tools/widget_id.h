@@ -6,9 +6,15 @@
 namespace ui::tools {
 
 // Names a tool widget of the tool panels in one byte, so that the favourites and the panels' saved layouts can
-// refer to it. The panels add their own values; noWidget is what an item without a fixed tool widget carries.
+// refer to it; noWidget is what an item without a fixed tool widget carries. The numbers are stored: never renumber.
 enum class WidgetId : quint8
 {
+    textTool = 10,
+    drawTool = 11,
+    // The clock, the timer and the stopwatch.
+    timeTool = 14,
+    // The lower-third titles.
+    titleTool = 16,
     noWidget = 255,
 };
 

@@ -5,12 +5,14 @@
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/containers/scrolling/scroll_area.h"
+#include "ui/controls/check_box.h"
 #include "ui/controls/iconed_button.h"
+#include "ui/controls/plain_text.h"
+#include "ui/controls/separator.h"
+#include "ui/controls/simple_colored_widget.h"
 #include "ui/controls/switcher.h"
-#include "ui/fonts.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -27,31 +29,46 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
 
-        auto* const header = new QWidget(owner);
-        header->setFixedHeight(int(46_dpy));
+        header = new controls::SimpleColoredWidget(owner);
+        header->setObjectName(QStringLiteral("toolFrameHeader"));
         auto* const row = new QHBoxLayout(header);
-        row->setContentsMargins(int(16_dpx), 0, int(10_dpx), 0);
-        row->setSpacing(int(10_dpx));
-        title = new QLabel(header);
+        row->setContentsMargins(int(16_dpx), int(8_dpy), int(8_dpx), int(8_dpy));
+        row->setSpacing(int(16_dpx));
+        auto* const titleRow = new QHBoxLayout;
+        titleRow->setContentsMargins(0, int(7_dpy), 0, int(7_dpy));
+        titleRow->setSpacing(0);
+        title = new controls::PlainText(owner);
         title->setObjectName(QStringLiteral("toolFrameTitle"));
-        title->setFont(ui::fonts::widgetTitle(12));
-        row->addWidget(title, 1);
+        title->setElidedText(true);
+        titleRow->addWidget(title, 1, Qt::AlignVCenter);
         if (withEnableSwitch) {
-            enableSwitch = new controls::Switcher(header);
-            enableSwitch->setObjectName(QStringLiteral("toolFrameEnableSwitch"));
+            // The switch is the check box's own indicator, so that the box's click flips exactly what is shown.
+            switcher = new controls::Switcher(nullptr);
+            switcher->setObjectName(QStringLiteral("toolFrameEnableSwitch"));
+            switcher->setFixedSize(int(27_dpx), int(16_dpy));
+            switcher->setThumbWidth(double(10_dpx));
+            enableSwitch = new controls::CheckBox(switcher, owner);
+            enableSwitch->setObjectName(QStringLiteral("toolFrameEnableCheckBox"));
             enableSwitch->setFixedSize(int(27_dpx), int(16_dpy));
-            enableSwitch->setThumbWidth(double(10_dpx));
-            enableSwitch->activateState(1);
-            // The switch flips itself on the click; the panel's object follows through the owner.
-            connect(enableSwitch, &controls::BaseButton::clicked, owner,
-                    [this] { emit this->owner->requestChangeEnabled(enableSwitch->activatedStateId() == 1); });
-            row->addWidget(enableSwitch, 0, Qt::AlignVCenter);
+            enableSwitch->setChecked(false);
+            connect(enableSwitch, &controls::BaseButton::clicked, this, &Impl::enableButtonClicked);
+            titleRow->addWidget(enableSwitch, 0, Qt::AlignVCenter);
         }
-        closeButton = new controls::IconedButton(QStringLiteral(":images/different/close"), header);
+        row->addLayout(titleRow, 1);
+        closeButton = new controls::IconedButton(QStringLiteral("header_close"), owner);
         closeButton->setObjectName(QStringLiteral("toolFrameCloseButton"));
-        connect(closeButton, &controls::BaseButton::clicked, owner, [this] { emit this->owner->requestClose(); });
+        closeButton->setCursor(Qt::PointingHandCursor);
+        closeButton->setFixedSize(int(30_dpx), int(30_dpy));
+        closeButton->setIconSize(QSize(int(12_dpx), int(12_dpy)));
+        closeButton->setBackgroundColor(common::ColorTable(Qt::transparent));
+        connect(closeButton, &controls::BaseButton::clicked, owner, &WindowToolFrame::requestClose);
         row->addWidget(closeButton, 0, Qt::AlignVCenter);
         column->addWidget(header);
+
+        separator = new controls::Separator(owner);
+        separator->setObjectName(QStringLiteral("toolFrameSeparator"));
+        separator->setFixedHeight(int(1_dpy));
+        column->addWidget(separator);
 
         // The panel scrolls under the header when the frame is given less height than the panel asks for; a
         // panel shorter than the room fills it.
@@ -69,30 +86,36 @@ public:
         column->addWidget(scroll, 1);
 
         if (common::theme::ThemeManager* const manager = common::themeManager())
-            connect(
-                manager, &common::theme::ThemeManager::themeChanged, this, [this] { updateTheme(); },
-                Qt::QueuedConnection);
+            connect(manager, &common::theme::ThemeManager::themeChanged, this, &Impl::updateTheme,
+                    Qt::QueuedConnection);
         updateTheme();
     }
+
+    void enableButtonClicked() { emit owner->requestChangeEnabled(enableSwitch->isChecked()); }
 
     void updateTheme()
     {
         auto const theme = common::currentTheme();
         if (!theme)
             return;
-        QPalette palette = title->palette();
-        palette.setColor(QPalette::WindowText, theme->text().normal(0));
-        title->setPalette(palette);
-        if (enableSwitch) {
-            enableSwitch->setBackgroundColor(controls::Switcher::themeBackgroundColors(*theme));
-            enableSwitch->setThumbColor(controls::Switcher::themeThumbColors(*theme));
+        header->setColor(theme->backgroundLight());
+        separator->setFillColor(theme->backgroundDark());
+        separator->update();
+        title->setFont(theme->textFont());
+        title->setTextColor(theme->text().pressed(0));
+        if (switcher) {
+            switcher->setBackgroundColor(controls::Switcher::themeBackgroundColors(*theme));
+            switcher->setThumbColor(controls::Switcher::themeThumbColors(*theme));
         }
     }
 
     WindowToolFrame* const owner;
-    QLabel* title = nullptr;
-    controls::Switcher* enableSwitch = nullptr;
+    controls::SimpleColoredWidget* header = nullptr;
+    controls::Separator* separator = nullptr;
+    controls::PlainText* title = nullptr;
     controls::IconedButton* closeButton = nullptr;
+    controls::CheckBox* enableSwitch = nullptr;
+    controls::Switcher* switcher = nullptr;
     containers::scrolling::ScrollArea* scroll = nullptr;
     QVBoxLayout* contentLayout = nullptr;
     QPointer<QWidget> content;
@@ -117,6 +140,9 @@ void WindowToolFrame::setContent(QWidget* content)
     if (content) {
         d->contentLayout->addWidget(content, 1);
         content->show();
+        // What the panel edits is on exactly when the panel is enabled as it comes; later changes are the owner's.
+        if (d->enableSwitch)
+            d->enableSwitch->setChecked(content->isEnabled());
     }
 }
 
@@ -173,12 +199,12 @@ bool WindowToolFrame::hasEnableSwitch() const
 void WindowToolFrame::setEnabledState(bool enabled)
 {
     if (d->enableSwitch)
-        d->enableSwitch->activateState(enabled ? 1 : 0);
+        d->enableSwitch->setChecked(enabled);
 }
 
 bool WindowToolFrame::enabledState() const
 {
-    return d->enableSwitch ? d->enableSwitch->activatedStateId() == 1 : true;
+    return d->enableSwitch ? d->enableSwitch->isChecked() : true;
 }
 
 } // namespace ui::tools

@@ -8,8 +8,9 @@ class QString;
 
 namespace ui::tools {
 
-// The frame of a floating tool window: a title row with a close button and, when asked for, a switch that turns
-// what the panel edits on or off, above the panel itself, which scrolls when the frame is lower than the panel.
+// The frame of a floating tool window: a header with the tool's title, when asked for a switch that turns what the
+// panel edits on or off, and a close button; a separator line; below it the panel itself, which scrolls when the
+// frame is lower than the panel. The frame only reports the clicks: closing and switching are the owner's.
 class WindowToolFrame : public QWidget
 {
     Q_OBJECT
@@ -18,7 +19,8 @@ public:
     explicit WindowToolFrame(bool withEnableSwitch, QWidget* parent = nullptr);
     ~WindowToolFrame() override;
 
-    // The frame takes the panel; the previous one is deleted later.
+    // The frame takes the panel; the previous one is deleted later. Null leaves the frame empty. The switch shows
+    // whether the panel is enabled as it comes.
     void setContent(QWidget* content);
     QWidget* content() const;
     // The height of the panel's part, in pixels, whatever the panel's own hints: a panel lower than it fills it,
