@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -164,6 +165,22 @@ TEST_F(ThumbnailDispenserTest, PicturesThatDoNotDecodeFinishNullAndAreReadAgain)
         EXPECT_EQ(ask(hash, {130, 80}, Qt::KeepAspectRatio).size(), QSize(106, 80));
         EXPECT_EQ(files.log->timesAsked(hash), 3);
     }
+}
+
+// A catalogue that fails while reading gives no picture, and the next request is served as usual.
+TEST_F(ThumbnailDispenserTest, AReaderThatThrowsGivesANullPicture)
+{
+    EffectHash const failing = hashOf(1);
+    EffectHash const fine = hashOf(2);
+    files.addPicture(fine, QStringLiteral("fine.png"), drawnPicture({130, 80}, Qt::gray));
+    ThumbnailDispenser::Reader const reader = files.reader();
+    dispenser = std::make_unique<ThumbnailDispenser>([reader, failing](EffectHash const& hash) {
+        if (hash == failing)
+            throw std::runtime_error("the state store is gone");
+        return reader(hash);
+    });
+    EXPECT_TRUE(ask(failing, {130, 80}, Qt::KeepAspectRatio).isNull());
+    EXPECT_EQ(ask(fine, {130, 80}, Qt::KeepAspectRatio).size(), QSize(130, 80));
 }
 
 TEST_F(ThumbnailDispenserTest, TheZeroHashGivesNoFutureAndReadsNothing)
