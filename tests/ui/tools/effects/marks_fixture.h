@@ -1,0 +1,68 @@
+#pragma once
+
+// The store tile, the download tile and the new-item dot shown for real with the interface's theme and icons; at
+// 72 DPI a design point is a pixel.
+
+#include "tests/support/pointer.h"
+#include "tests/ui/legibility.h"
+#include "tests/ui/themed_widgets.h"
+#include "ui/common/theme/theme.h"
+#include "ui/common/theme/theme_manager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace effect_marks {
+
+class EffectMarksTest : public test_support::ThemedWidgets
+{
+protected:
+    void TearDown() override
+    {
+        test_support::moveCursorAway();
+        ThemedWidgets::TearDown();
+    }
+
+    std::shared_ptr<ui::common::theme::Theme> theme() const { return application->themeManager()->currentTheme(); }
+
+    void loadTheme(ui::common::theme::StandardTheme which)
+    {
+        application->themeManager()->load(ui::common::theme::standardThemePath(which));
+        settle();
+    }
+
+    // Queued slots run, animations finish, and what was deleted later is gone, as after a turn of the event loop.
+    void settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+        m_now += 2000;
+        stepAt(m_now);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void paintThemeGround(QWidget& host) const
+    {
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, theme()->backgroundMiddle());
+        host.setPalette(palette);
+        host.setAutoFillBackground(true);
+    }
+
+    static bool waitFor(std::function<bool()> const& condition, int ms = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+};
+
+} // namespace effect_marks
