@@ -4,7 +4,9 @@
 // made elsewhere; without facades nothing is driven.
 
 #include "tests/support/test_main.h"
+#include "tests/ui/language_change.h"
 #include "tests/ui/tools/color_adjust/color_adjust_fixture.h"
+#include "ui/controls/plain_text.h"
 
 #include <QSignalSpy>
 
@@ -201,6 +203,36 @@ TEST_F(ColorAdjustTest, TheGlobalScenesStateIsKeptApartFromTheLiveScenes)
     EXPECT_EQ(sliderValues()[1], layers().palette(overId)->contrast);
     global->removeLayer(over);
     settle();
+}
+
+// A language change gives the header its new title at once, and the rows theirs while they exist; rows made later
+// come with the new texts.
+TEST_F(ColorAdjustTest, ALanguageChangeRetranslatesTheTitleAndTheRows)
+{
+    auto const rowTexts = [this] {
+        QStringList texts;
+        if (QWidget* const rows = content())
+            for (auto* const text : rows->findChildren<ui::controls::PlainText*>())
+                texts << text->text();
+        return texts;
+    };
+    showPanel();
+    test_support::TextsTranslator translator({{"ColorAdjust|Color Adjustment", "Farbanpassung"},
+                                              {"ColorAdjust|Brightness", "Helligkeit"},
+                                              {"ColorAdjust|Red", "Rot"}});
+    QCoreApplication::installTranslator(&translator);
+    test_support::changeLanguage();
+    EXPECT_EQ(section()->getTitle(), QStringLiteral("Farbanpassung"));
+    clickHeader();
+    waitRolled();
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("Rot")));
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("Helligkeit")));
+
+    QCoreApplication::removeTranslator(&translator);
+    test_support::changeLanguage();
+    EXPECT_EQ(section()->getTitle(), QStringLiteral("Color Adjustment"));
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("Red")));
+    EXPECT_FALSE(rowTexts().contains(QStringLiteral("Rot")));
 }
 
 // A section built without facades shows its header and drives nothing, however it is clicked.
