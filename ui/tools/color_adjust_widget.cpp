@@ -333,17 +333,21 @@ private:
             settings->setColorAdjustPresets(presets);
     }
 
-    // Rebuilds the section for the scene of the selection: the rows made anew as its entry says.
+    // Rebuilds the section for the scene of the selection, as its entry says. Within the scene the rows stay and
+    // bind to the layer selected now themselves: rolling them in and out again on every click on a layer would only
+    // flicker.
     void initSetting()
     {
+        if (!core)
+            return;
+        QString const key = boxKey();
+        if (content && key == contentKey)
+            return;
         if (content) {
             expander->clearContent();
             resetButton.reset();
             content.reset();
         }
-        if (!core)
-            return;
-        QString const key = boxKey();
         if (!presets.contains(key))
             return;
         bool number = false;
@@ -368,6 +372,7 @@ private:
         connect(
             resetButton.get(), &controls::BaseButton::clicked, rows, [rows] { rows->resetPalette(); },
             Qt::QueuedConnection);
+        contentKey = boxKey();
         expander->setContent(content.get(), expanded, resetButton.get());
         setState(expanded ? SceneState::Open : SceneState::Folded);
     }
@@ -394,6 +399,8 @@ private:
     // Held here, not by the section, which only shows them: letting go of a pointer deletes the widget.
     std::shared_ptr<ColorAdjustContent> content;
     std::shared_ptr<controls::FlatButton> resetButton;
+    // The scene the rows were made for.
+    QString contentKey;
     ToolExpander* expander = nullptr;
     // A scene's ID in decimal to its state; see SceneState. No entry is off.
     QMap<QString, QVariant> presets;

@@ -168,6 +168,37 @@ TEST_F(ColorAdjustTest, FoldingStoresTwoAndHidesTheResetButton)
     EXPECT_EQ(stored().value(liveKey()), QVariant(1));
 }
 
+// Another layer of the same scene selected keeps the rows where they are, bound to that layer now.
+TEST_F(ColorAdjustTest, AnotherLayerOfTheSceneTakesTheRowsOver)
+{
+    int const second = layers().addLayer(live->id());
+    ASSERT_NE(second, 0);
+    LayerPalette own;
+    own.green = -120;
+    ASSERT_TRUE(layers().setPalette(second, own));
+    showPanel();
+    clickHeader();
+    waitRolled();
+    QWidget* const rows = content();
+    ASSERT_NE(rows, nullptr);
+
+    ASSERT_TRUE(layers().selectLayer(second));
+    settle(100);
+    EXPECT_EQ(content(), rows) << "the rows were made anew";
+    EXPECT_TRUE(bodyOpen());
+    EXPECT_EQ(sliderValues()[4], -120);
+    clickSlider(0, 0.9);
+    EXPECT_NE(layers().palette(second)->brightness, 0);
+    EXPECT_EQ(layers().palette(second)->green, -120);
+    EXPECT_EQ(layers().palette(layerId), LayerPalette()) << "the layer selected before is left alone";
+
+    ASSERT_TRUE(layers().selectLayer(layerId));
+    settle(100);
+    EXPECT_EQ(sliderValues(), Sliders{});
+    EXPECT_TRUE(layers().removeLayer(second));
+    settle();
+}
+
 // The selection in the global scene has a state of its own, apart from the live scene's.
 TEST_F(ColorAdjustTest, TheGlobalScenesStateIsKeptApartFromTheLiveScenes)
 {
