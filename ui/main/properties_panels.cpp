@@ -8,10 +8,11 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/fonts.h"
-#include "ui/tools/player_settings/player_settings.h"
-#include "ui/tools/layer_settings/layer_settings.h"
-#include "ui/tools/audio/playlist_settings.h"
 #include "ui/tools/audio/device_settings.h"
+#include "ui/tools/audio/playlist_settings.h"
+#include "ui/tools/color_adjust_widget.h"
+#include "ui/tools/layer_settings/layer_settings.h"
+#include "ui/tools/player_settings/player_settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -157,9 +158,9 @@ QWidget* makePlayerSettingsPanel(core::facade::Facades* core, Services const& se
     return new tools::player_settings::PlayerSettings(core, services, parent);
 }
 
-QWidget* makeColorAdjustPanel(core::facade::Facades*, QWidget* parent)
+QWidget* makeColorAdjustPanel(core::facade::Facades* core, Services const& services, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Color Adjustment"), parent, 96);
+    return new tools::ColorAdjustWidget(core, services, parent);
 }
 
 QWidget* makeVirtualBackgroundExpandablePanel(core::facade::Facades*, QWidget* parent)

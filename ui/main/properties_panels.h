@@ -35,7 +35,7 @@ void activateVirtualBackgroundPanel(QWidget* panel, bool active);
 // The tools of the selected layer (Layers::selectedLayer), top to bottom in the tools list.
 QWidget* makeLayerSettingsPanel(core::facade::Facades* core, QWidget* parent);
 QWidget* makePlayerSettingsPanel(core::facade::Facades* core, Services const& services, QWidget* parent);
-QWidget* makeColorAdjustPanel(core::facade::Facades* core, QWidget* parent);
+QWidget* makeColorAdjustPanel(core::facade::Facades* core, Services const& services, QWidget* parent);
 QWidget* makeVirtualBackgroundExpandablePanel(core::facade::Facades* core, QWidget* parent);
 
 // The name a panel made here shows while it is a stand-in; empty for any other widget.

@@ -37,7 +37,7 @@ public:
         layerSettings = properties_panels::makeLayerSettingsPanel(root, content);
         if (!videoPlaylistHidden())
             playerSettings = properties_panels::makePlayerSettingsPanel(root, services, content);
-        colorAdjust = properties_panels::makeColorAdjustPanel(root, content);
+        colorAdjust = properties_panels::makeColorAdjustPanel(root, services, content);
         virtualBackground = properties_panels::makeVirtualBackgroundExpandablePanel(root, content);
         filler = new controls::SimpleColoredWidget(content);
         filler->setObjectName(QStringLiteral("toolsListFiller"));

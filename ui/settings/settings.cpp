@@ -2,6 +2,7 @@
 
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/objects_widget_settings.h"
+#include "ui/settings/property_widget_settings.h"
 
 namespace ui::settings {
 
@@ -13,6 +14,7 @@ QString const firstStartValue = QStringLiteral("is_first_start");
 QString const smallerMinimumSizeValue = QStringLiteral("enable_smaller_minimum_window_size");
 QString const mainWidgetSettingsField = QStringLiteral("main_widget_settings");
 QString const objectsWidgetSettingsField = QStringLiteral("objects_widget_settings");
+QString const propertyWidgetSettingsField = QStringLiteral("property_widget_settings");
 
 // Only a stored bool counts; anything else in its place reads as the current value.
 bool readRootFlag(core::AppSettingsObject const& object, QString const& name, bool fallback)
@@ -35,6 +37,7 @@ struct Settings::Impl
 {
     MainWidgetSettings mainWidget;
     ObjectsWidgetSettings objectsWidget;
+    PropertyWidgetSettings propertyWidget;
     bool firstStart = true;
     bool smallerMinimumSize = false;
     QStringList pinnedFonts;
@@ -61,6 +64,11 @@ MainWidgetSettings* Settings::mainWidgetSettings() const
 ObjectsWidgetSettings* Settings::objectsWidgetSettings() const
 {
     return &d->objectsWidget;
+}
+
+PropertyWidgetSettings* Settings::propertyWidgetSettings() const
+{
+    return &d->propertyWidget;
 }
 
 bool Settings::enableSmallerMinimumWindowSize() const
@@ -109,6 +117,11 @@ void Settings::loadFromSettings()
 {
     d->mainWidget.load(getObjectID(mainWidgetSettingsField));
     d->objectsWidget.load(getObjectID(objectsWidgetSettingsField));
+    int const propertyWidgetId = getObjectID(propertyWidgetSettingsField);
+    d->propertyWidget.load(propertyWidgetId);
+    // The panels save their state at once, which reaches the next run only through a link from here.
+    if (propertyWidgetId < 0 && ID() >= 0)
+        saveChild(*this, propertyWidgetSettingsField, d->propertyWidget);
     d->firstStart = readRootFlag(*this, firstStartValue, d->firstStart);
     d->smallerMinimumSize = readRootFlag(*this, smallerMinimumSizeValue, d->smallerMinimumSize);
     d->pinnedFonts = getValue(pinnedFontsValue, QVariant()).toStringList();
@@ -121,12 +134,13 @@ bool Settings::saveToSettings(bool full)
         return true;
     bool const mainWidget = saveChild(*this, mainWidgetSettingsField, d->mainWidget);
     bool const objectsWidget = saveChild(*this, objectsWidgetSettingsField, d->objectsWidget);
+    bool const propertyWidget = saveChild(*this, propertyWidgetSettingsField, d->propertyWidget);
     // Whatever this run was, the next one is not the first.
     bool const firstStart = setValue(firstStartValue, false);
     bool const smaller = setValue(smallerMinimumSizeValue, d->smallerMinimumSize);
     bool const fonts = setValue(pinnedFontsValue, QVariant(d->pinnedFonts));
     bool const skip = setValue(skipExitDialogValue, d->skipExitDialog);
-    return mainWidget && objectsWidget && firstStart && smaller && fonts && skip;
+    return mainWidget && objectsWidget && propertyWidget && firstStart && smaller && fonts && skip;
 }
 
 } // namespace ui::settings

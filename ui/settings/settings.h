@@ -11,11 +11,13 @@ namespace ui::settings {
 
 class MainWidgetSettings;
 class ObjectsWidgetSettings;
+class PropertyWidgetSettings;
 
 // The root of the interface's persisted state, kept in the settings store under "ui_root" /
 // "settings/ui_settings". It holds the families the user pinned in the font choosers, in pinning order, so that
 // they stay pinned across runs and in every font chooser at once, the choice not to ask before quitting, the
-// first-start flag, the minimum window size choice, and the main window's and scenes page's state as children.
+// first-start flag, the minimum window size choice, and the main window's, scenes page's and selection panels' state
+// as children.
 // The application's assembly owns the one the program runs with and hands it to the widgets that use it; a second
 // object on the same store reads what the first saved, not what it holds unsaved.
 class Settings : public QObject, public ui::common::AppSettingsObject
@@ -33,6 +35,9 @@ public:
     // Owned by this object, never null.
     MainWidgetSettings* mainWidgetSettings() const;
     ObjectsWidgetSettings* objectsWidgetSettings() const;
+    // Bound under this object and loaded by its construction, so that what the panels store at once is found by the
+    // next run also when this one does not end in order.
+    PropertyWidgetSettings* propertyWidgetSettings() const;
 
     // Whether the lite window may shrink below its usual minimum. The setter stores and signals a change only; it
     // reaches the store with the next save of this object.

@@ -11,6 +11,7 @@
 #include "ui/controls/floating_widget.h"
 #include "ui/main/properties_geometry.h"
 #include "ui/main/properties_panels.h"
+#include "ui/tools/color_adjust_widget.h"
 #include "ui/tools/layer_settings/layer_settings.h"
 #include "ui/tools/player_settings/player_settings.h"
 #include "ui/tools/tool_expander.h"
@@ -44,6 +45,10 @@ inline std::vector<std::pair<int, QString>> toolPanels(QWidget* tools)
         // The video playlist is its section, named by its title.
         if (auto* const player = qobject_cast<ui::tools::player_settings::PlayerSettings*>(panel))
             if (auto* const section = player->findChild<ui::tools::ToolExpander*>())
+                title = section->getTitle();
+        // So is the colour adjustment.
+        if (auto* const colour = qobject_cast<ui::tools::ColorAdjustWidget*>(panel))
+            if (auto* const section = colour->findChild<ui::tools::ToolExpander*>())
                 title = section->getTitle();
         if (!title.isEmpty())
             shown.emplace_back(panel->mapTo(tools, QPoint()).y(), title);

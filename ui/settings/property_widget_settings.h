@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/common/app_settings/app_settings_object.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace ui::settings {
+
+namespace effects {
+class Settings;
+}
+
+// What the tool panels of the selection keep between runs: the colour adjustment's state per scene and the effects
+// panel's list mode and folded groups. A child of the interface's settings root, which binds and loads it.
+class PropertyWidgetSettings : public QObject, public ui::common::AppSettingsObject
+{
+    Q_OBJECT
+
+public:
+    explicit PropertyWidgetSettings(QObject* parent = nullptr);
+    ~PropertyWidgetSettings() override;
+
+    // The colour adjustment per scene: the scene's ID in decimal to 1 (on, open), 2 (on, folded) or 0 (switched
+    // off). Empty when never stored. The setter replaces the whole map and saves at once.
+    QMap<QString, QVariant> colorAdjustPresets() const;
+    void setColorAdjustPresets(QMap<QString, QVariant> const& presets);
+
+    // Owned by this object, never null; its children are saved with it.
+    std::shared_ptr<effects::Settings> effectsSettings() const;
+
+    void loadFromSettings() override;
+    bool saveToSettings(bool full) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace ui::settings
