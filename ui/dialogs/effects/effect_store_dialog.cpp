@@ -251,6 +251,8 @@ public:
         page->maxRedirects = limits.maxRedirects;
         page->onDownload = [this](QNetworkRequest const& request) { onDownloadRequested(request); };
         view->setPage(page);
+        // The store's pages are drawn at the interface's scale (the window may have no screen yet).
+        view->setZoomFactor(int(ui::common::types::DPIX(1000)) / 1000.0);
         connect(view, &QWebView::loadStarted, this, [this] { pageLoading = true; });
         connect(view, &QWebView::loadFinished, this, [this](bool ok) { onLoadFinished(ok); });
         // The page's own moves may not lead its main frame off the store (a redirect that slipped past the
