@@ -3,6 +3,7 @@
 
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/effect_store/store_fixture.h"
+#include "tests/ui/language_change.h"
 #include "ui/common/types/dpi.h"
 #include "ui/dialogs/effects/failed_message.h"
 #include "ui/dialogs/effects/store_address.h"
@@ -138,6 +139,35 @@ TEST_F(EffectStorePages, LinksNavigateWithinTheStoreAndGoToTheBrowserOtherwise)
     settle(200);
     EXPECT_EQ(view()->title(), QStringLiteral("Store"));
     EXPECT_EQ(store()->currentPage(), EffectStore::WebViewId);
+}
+
+// A language change while the failure page shows translates its texts again; the window's title keeps the language
+// the window was made in.
+TEST_F(EffectStorePages, TheFailurePageFollowsTheLanguageAndTheTitleDoesNot)
+{
+    ASSERT_TRUE(loadAndWait(at(QStringLiteral("/gone")), EffectStore::FailurePageId));
+    ui::dialogs::effects::FailedMessage* failure = nullptr;
+    for (QWidget* const child : store()->findChildren<QWidget*>()) {
+        if (auto* const page = dynamic_cast<ui::dialogs::effects::FailedMessage*>(child))
+            failure = page;
+    }
+    ASSERT_NE(failure, nullptr);
+
+    test_support::TextsTranslator german({
+        {QStringLiteral("EffectStoreDialog|Oops, something went wrong!"), QStringLiteral("Hoppla, ein Fehler!")},
+        {QStringLiteral("EffectStoreDialog|Try again later"), QStringLiteral("Bitte später erneut versuchen")},
+        {QStringLiteral("EffectStoreDialog|Vezmora Filters and Effects"), QStringLiteral("Vezmora Filter")},
+    });
+    QCoreApplication::installTranslator(&german);
+    test_support::changeLanguage();
+    settle();
+    EXPECT_EQ(failure->title(), QStringLiteral("Hoppla, ein Fehler!"));
+    EXPECT_EQ(failure->subtitle(), QStringLiteral("Bitte später erneut versuchen"));
+    EXPECT_EQ(dialog->window()->windowTitle(), QStringLiteral("Vezmora Filters and Effects"));
+    QCoreApplication::removeTranslator(&german);
+    test_support::changeLanguage();
+    settle();
+    EXPECT_EQ(failure->title(), QStringLiteral("Oops, something went wrong!"));
 }
 
 // No wider than 940 points, no smaller than 640 by 480, and no maximise button.
