@@ -103,6 +103,17 @@ TEST_F(EffectStorePages, PagesComeFromTheStoresSiteOnly)
     EXPECT_EQ(view()->title(), QStringLiteral("Store"));
 }
 
+// A store page that does not come in time counts as failed, and the window does not wait for it any longer.
+TEST_F(EffectStorePages, ASilentStorePageEndsAsAFailure)
+{
+    ui::dialogs::effects::StoreLimits limits;
+    limits.pageLoadTimeoutMs = 1500;
+    dialog->setLimits(limits);
+    ASSERT_TRUE(loadAndWait(at(QStringLiteral("/silent")), EffectStore::FailurePageId));
+    ASSERT_TRUE(loadAndWait(start(), EffectStore::WebViewId)) << "the next load is not held up";
+    EXPECT_EQ(view()->title(), QStringLiteral("Store"));
+}
+
 // Links without a number navigate; a link to another site goes to the browser; a link the page opens in a new
 // window goes to the browser while the pointer is over it; the store keeps its page in both cases.
 TEST_F(EffectStorePages, LinksNavigateWithinTheStoreAndGoToTheBrowserOtherwise)
