@@ -79,7 +79,11 @@ void StoreDownload::onFinished()
         return;
     QNetworkReply* const reply = m_reply;
     QVariant const status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    // A transfer cut off, timed out or refused on the way is no answer, whatever its headers said: a package cut
+    // short must not pass for a whole one. Errors of the answer itself (an HTTP status) leave the body as it came.
+    QNetworkReply::NetworkError const error = reply->error();
+    bool const transferFailed = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || transferFailed) {
         VZ_LOG(P7::Warning, downloadLog) << "An effect download failed: " << reply->errorString();
         fail("the network failed");
         return;

@@ -3,7 +3,7 @@
 <folder>/files on 127.0.0.1:<port>, "/effects/store/" from <folder>/files/store.html, and answers these itself:
   /move301?to=<address>, /move302?to=<address>: 301 or 302 to the address (302 with a small body);
   /loop?n=<k>: 301 to /loop?n=<k+1>, without end;
-  /silent: headers, then nothing for a minute;
+  /silent: headers and the first bytes of an archive, then nothing for a minute;
   /endless: a body of zeros that never ends;
   /gone: the connection is closed before any answer.
 Every request's path goes as a line into <folder>/requests.log. <folder>/ready is written once the port is bound."""
@@ -53,6 +53,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Length", "1000")
             self.end_headers()
+            self.wfile.write(b"PK\x03\x04")
             self.wfile.flush()
             time.sleep(60)
             return
