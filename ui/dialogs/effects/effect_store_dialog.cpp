@@ -230,6 +230,8 @@ public:
 
     ~Impl() override
     {
+        // The downloads under way go before the manager their replies belong to.
+        qDeleteAll(findChildren<StoreDownload*>(QString(), Qt::FindDirectChildrenOnly));
         if (view) {
             view->disconnect(this);
             view->page()->disconnect(this);

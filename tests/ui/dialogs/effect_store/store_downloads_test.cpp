@@ -159,4 +159,16 @@ TEST_F(EffectStoreDownloads, DownloadsRunSideBySideAndGoOnWhileHidden)
     EXPECT_TRUE(calls().endsWith(QStringLiteral(",1"))) << "the silent one ends last: " << calls().toStdString();
 }
 
+// The store goes while a download waits for its answer: the download goes with it and nothing reaches the catalogue.
+TEST_F(EffectStoreDownloads, TheStoreGoesWhileADownloadRuns)
+{
+    ASSERT_TRUE(loadAndWait(start(), EffectStore::WebViewId));
+    QSignalSpy unsupported(&core()->effects(), &core::facade::Effects::unsupportedEffect);
+    follow(QStringLiteral("/silent?i=1"));
+    ASSERT_TRUE(waitUntil([&] { return store()->downloadsRunning() == 1 && requests().contains("/silent?i=1"); }));
+    dialog.reset();
+    settle(300);
+    EXPECT_TRUE(unsupported.isEmpty());
+}
+
 } // namespace effect_store_test
