@@ -223,7 +223,7 @@ dialogs::overlay::Tools* Application::overlay() const
 
 dialogs::effects::EffectStoreDialog* Application::effectStoreDialog() const
 {
-    return nullptr;
+    return d->effectStore;
 }
 
 im::ImWindow* Application::imWindow() const

@@ -29,6 +29,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/common/types/dpi.h"
 #include "ui/common/user_app_data_initializer.h"
+#include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/dialogs/message_dialogs.h"
 #include "ui/dialogs/warning_dialog.h"
@@ -132,6 +133,8 @@ public:
     std::unique_ptr<settings::Settings> interfaceSettings;
     // The hints: made before the main window, whose widgets register with it as they are made, and taken down after.
     std::unique_ptr<coach_popups::CoachPopupManager> coachPopupManagerObject;
+    // The effect store's window, made before the main window and taken down with the windows.
+    std::unique_ptr<dialogs::effects::EffectStoreDialog> effectStoreObject;
     std::unique_ptr<main::MainWindow> mainWindow;
     std::unique_ptr<main::MainMenuController> mainMenuController;
     // The project and preset packages: the import saves through the export, so it comes after it and goes first.
@@ -230,6 +233,8 @@ void AssemblyImpl::build()
     coachPopupManagerObject =
         std::make_unique<coach_popups::CoachPopupManager>(interfaceSettings->mainWidgetSettings());
     coachPopups = coachPopupManagerObject.get();
+    effectStoreObject = std::make_unique<dialogs::effects::EffectStoreDialog>(&engine->effects());
+    effectStore = effectStoreObject.get();
     mainWindow = std::make_unique<main::MainWindow>(engine, services);
     window = mainWindow.get();
     mainWindow->hide();
@@ -288,6 +293,8 @@ void AssemblyImpl::teardown()
     exportManagerObject.reset();
     window = nullptr;
     mainWindow.reset();
+    effectStore = nullptr;
+    effectStoreObject.reset();
     coachPopups = nullptr;
     coachPopupManagerObject.reset();
     // After every window whose snapshots play on it; its thread ends here.

@@ -51,6 +51,8 @@ public:
     // The project and preset packages; the whole program makes them, a light object is handed them by a test.
     project::ExportManager* exportManager = nullptr;
     project::ImportManager* importManager = nullptr;
+    // The effect store, made by the whole program once its engine's facades exist.
+    dialogs::effects::EffectStoreDialog* effectStore = nullptr;
 };
 
 // Sets the process-wide pointer ui::app() answers.

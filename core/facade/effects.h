@@ -2,6 +2,7 @@
 
 #include "libcore/settings/types/effect_hash.h"
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -83,6 +84,15 @@ public:
     // The layer's chroma key switch; false for a layer that does not exist.
     bool isChromaKeyEnabled(int layerId) const;
     bool setChromaKeyEnabled(int layerId, bool enabled);
+
+    // The effect store's downloads.
+    // Hands the bytes of a downloaded effect package to the catalogue, which reads the whole package off the
+    // interface thread before it stores anything; a readable one is stored, announced (effectAdded) and offered to
+    // the effects panel for the selected object's stack, an unreadable one is reported as unsupportedEffect. An empty
+    // body, or one larger than maxPackageBytes, is refused here without reaching the catalogue. False when it was
+    // refused here.
+    bool addEffectPackageToStack(QByteArray const& package, bool showNotification);
+    static constexpr qint64 maxPackageBytes = qint64(256) << 20;
 
 signals:
     void effectAdded(core::video::effects::EffectHash const& hash);

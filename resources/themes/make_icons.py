@@ -40,6 +40,7 @@ common_play_pause (2), common_play_next, common_play_next_hover (2), common_play
 common_refresh_accent, common_repeat_accent (3), common_reset, common_reset_accent, common_search,
 common_settings (2), common_settings_accent, common_shuffle (2), common_shuffle_accent (2), common_unknown,
 common_warning, compatible_apps_tab_icon (2), dialogs/delete, dialogs/success, dialogs/warning,
+dialogs/effect_store/failed_140_140,
 dialogs/introduction_to_use/dot_slide (2), dialogs/introduction_to_use/next_slide,
 dialogs/introduction_to_use/prev_slide, dialogs/video_overlay/vz_icon, dialogs/video_overlay/drag_handle,
 dialogs/video_overlay/draw (2), dialogs/video_overlay/presets (2), dialogs/video_overlay/video (2),
@@ -303,6 +304,8 @@ dialogs/
     delete delete_forever &error&
     success check_circle
     warning warning
+dialogs/effect_store/
+    failed_140_140 cloud_off
 dialogs/introduction_to_use/
     next_slide chevron_right
     prev_slide chevron_left

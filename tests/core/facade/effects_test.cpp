@@ -327,4 +327,21 @@ TEST_F(EffectsFacade, EffectFilesReachTheCatalogue)
     EXPECT_TRUE(effects.effectPath(core::video::effects::EffectHash()).isEmpty());
 }
 
+// A downloaded package reaches the catalogue whole, which stores it; an empty body and one beyond the bound are
+// refused before the catalogue, and bytes that are no package are refused by it.
+TEST_F(EffectsFacade, DownloadedPackagesReachTheCatalogueWithinTheBound)
+{
+    QSignalSpy added(&effects, &core::facade::Effects::effectAdded);
+    QSignalSpy unsupported(&effects, &core::facade::Effects::unsupportedEffect);
+    int const before = effects.effectCount();
+
+    EXPECT_FALSE(effects.addEffectPackageToStack(QByteArray(), true));
+    EXPECT_FALSE(effects.addEffectPackageToStack(QByteArray(core::facade::Effects::maxPackageBytes + 1, '\0'), true));
+    EXPECT_TRUE(effects.addEffectPackageToStack(QByteArrayLiteral("PK\x03\x04 not a whole archive"), true));
+    ASSERT_TRUE(unsupported.wait(10000));
+    EXPECT_EQ(unsupported.size(), 1) << "only the last one reached the catalogue";
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_EQ(effects.effectCount(), before);
+}
+
 } // namespace effects_facade_test

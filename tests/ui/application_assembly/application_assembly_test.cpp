@@ -29,6 +29,7 @@
 #include "ui/application_p.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
+#include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/language_change_watch.h"
@@ -154,10 +155,13 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(application->mainMenu(), menu);
 
+    // The effect store is made at start-up; its window only by the first load.
+    ASSERT_NE(application->effectStoreDialog(), nullptr);
+    EXPECT_EQ(application->effectStoreDialog()->window(), nullptr);
+
     // The parts that come later answer null, so that their entries can be shown disabled.
     EXPECT_EQ(application->videoOverlay(), nullptr);
     EXPECT_EQ(application->overlay(), nullptr);
-    EXPECT_EQ(application->effectStoreDialog(), nullptr);
     EXPECT_EQ(application->imWindow(), nullptr);
     EXPECT_EQ(application->desktopDrawingManager(), nullptr);
 
