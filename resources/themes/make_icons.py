@@ -738,8 +738,8 @@ def write(target, here):
         table[key] = listed
         for entry in listed:
             files.update(files_of(entry))
-    if len(table) != 283:
-        sys.exit("the table has %d keys, not 283" % len(table))
+    if len(table) != 284:
+        sys.exit("the table has %d keys, not 284" % len(table))
 
     font = material_font.Font()
     wordmark = Wordmark()
