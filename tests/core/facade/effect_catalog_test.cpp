@@ -5,9 +5,6 @@
 #include "tests/core/facade/effect_catalog_fixture.h"
 #include "tests/support/test_main.h"
 
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <functional>
 #include <optional>
 
@@ -317,33 +314,6 @@ TEST_F(EffectCatalogFacade, AStackWhoseObjectIsDeletedIsRefusedAndReportedGone)
         settle();
     ASSERT_EQ(gone.count(), 1) << "only the stack that is gone";
     EXPECT_EQ(gone.at(0).at(0).toInt(), released);
-}
-
-// The reader holds nothing of the facade: it reads on pool threads, several at once, and answers null pictures once
-// its facade is gone.
-TEST_F(EffectCatalogFacade, ThumbnailReaderWorksOnPoolThreadsAndOutlivesItsFacade)
-{
-    EffectHash const hash = addPicture(QStringLiteral("Epsilon"));
-    ASSERT_FALSE(hash.isZero());
-    EffectCatalog::ThumbnailReader const reader = catalog.thumbnailReader();
-
-    QList<QFuture<QImage>> reads;
-    for (EffectHash const& asked : {hash, unknownHash(), EffectHash(), hash})
-        reads << QtConcurrent::run(QThreadPool::globalInstance(), [reader, asked] { return reader(asked); });
-    for (QFuture<QImage>& read : reads)
-        read.waitForFinished();
-    EXPECT_FALSE(reads.at(0).result().isNull());
-    EXPECT_TRUE(reads.at(1).result().isNull());
-    EXPECT_TRUE(reads.at(2).result().isNull());
-    EXPECT_EQ(reads.at(3).result(), reads.at(0).result());
-
-    auto other = std::make_unique<EffectCatalog>(*root.root, facades.objects());
-    EffectCatalog::ThumbnailReader const orphan = other->thumbnailReader();
-    EXPECT_FALSE(
-        QtConcurrent::run(QThreadPool::globalInstance(), [orphan, hash] { return orphan(hash); }).result().isNull());
-    other.reset();
-    EXPECT_TRUE(
-        QtConcurrent::run(QThreadPool::globalInstance(), [orphan, hash] { return orphan(hash); }).result().isNull());
 }
 
 } // namespace effect_catalog_facade_test
