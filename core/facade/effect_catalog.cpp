@@ -2,6 +2,7 @@
 
 #include "core/facade/objects.h"
 #include "core/facade/objects_effects_p.h"
+#include "libcore/video/effects/dependency_resolver.h"
 #include "libcore/video/effects/explorer.h"
 #include "libcore/video/effects/favorites.h"
 #include "libcore/video/effects/pinned_effect_packs.h"
@@ -116,6 +117,10 @@ public:
             sender, &IStack::itemPositionChanged, self,
             [self, objectId](int id, int position) { emit self->instanceMoved(objectId, id, position); },
             Qt::QueuedConnection);
+        entry.connections << QObject::connect(
+            sender, &IStack::effectWasNotInsert, self,
+            [self, objectId](EffectHash const& hash) { emit self->instanceRefused(objectId, hash); },
+            Qt::QueuedConnection);
         // Queued as well: the stack goes in its owner's teardown, where no receiver should run.
         entry.connections << QObject::connect(
             sender, &QObject::destroyed, self,
@@ -177,6 +182,12 @@ EffectCatalog::EffectCatalog(core::Core&, Objects& objects, QObject* parent)
     connect(explorer, &Explorer::effectRenamed, this, &EffectCatalog::effectRenamed, Qt::QueuedConnection);
     connect(explorer, &Explorer::effectPackChanged, this, &EffectCatalog::effectPackChanged, Qt::QueuedConnection);
     connect(explorer, &Explorer::effectNotify, this, &EffectCatalog::effectMarkedNew, Qt::QueuedConnection);
+    connect(
+        explorer, &Explorer::effectWantsToAdd, this,
+        [this](EffectHash const& hash) { emit effectWantsToBeApplied(hash, false); }, Qt::QueuedConnection);
+    connect(
+        explorer, &Explorer::showEffectNotification, this,
+        [this](EffectHash const& hash) { emit effectWantsToBeApplied(hash, true); }, Qt::QueuedConnection);
     connect(explorer, &Explorer::effectPackRenamed, this, &EffectCatalog::packRenamed, Qt::QueuedConnection);
     connect(explorer, &Explorer::effectPackRemoved, this, &EffectCatalog::packRemoved, Qt::QueuedConnection);
     connect(explorer, &Explorer::effectPackDownloadableChanged, this, &EffectCatalog::packDownloadableChanged,
@@ -382,6 +393,21 @@ bool EffectCatalog::deleteEffect(EffectHash const& hash)
     return true;
 }
 
+EffectDependency EffectCatalog::dependencyOf(EffectHash const& hash) const
+{
+    Explorer* const explorer = catalogue();
+    if (!Impl::holds(explorer, hash) || !explorer->dependencyResolver())
+        return EffectDependency::None;
+    switch (explorer->dependencyResolver()->checkDependecies(hash)) {
+    case core::video::effects::DepedencyResolver::modelMissing:
+        return EffectDependency::FaceModelMissing;
+    case core::video::effects::DepedencyResolver::openGlTooOld:
+        return EffectDependency::GraphicsTooOld;
+    default:
+        return EffectDependency::None;
+    }
+}
+
 EffectCatalog::ThumbnailReader EffectCatalog::thumbnailReader() const
 {
     std::shared_ptr<ReaderGate> const gate = d->gate;
@@ -480,6 +506,38 @@ bool EffectCatalog::setAllInstancesEnabled(int objectId, bool enabled)
         return false;
     stack->setEnabledAll(enabled);
     return true;
+}
+
+bool EffectCatalog::setInstancesEnabled(int objectId, QList<int> const& itemIds, bool enabled)
+{
+    QSharedPointer<Stack> const stack = d->stackOf(objectId);
+    if (!stack)
+        return false;
+    QVector<int> known;
+    bool all = true;
+    for (int const id : itemIds) {
+        if (stack->isExistsWithId(id))
+            known << id;
+        else
+            all = false;
+    }
+    if (!known.isEmpty())
+        stack->setEnabledByIds(known, enabled);
+    return all;
+}
+
+bool EffectCatalog::canMakeGroupEffect(int objectId) const
+{
+    QSharedPointer<Stack> const stack = d->stackOf(objectId);
+    return stack && stack->canGenerateGroup();
+}
+
+bool EffectCatalog::makeGroupEffect(int objectId, QString const& name)
+{
+    QSharedPointer<Stack> const stack = d->stackOf(objectId);
+    if (!stack || name.trimmed().isEmpty() || !stack->canGenerateGroup())
+        return false;
+    return stack->generateEffectGroup(name);
 }
 
 } // namespace core::facade

@@ -54,6 +54,16 @@ struct EffectRecord
     bool favourite = false;
 };
 
+// What an effect needs before it can run here.
+enum class EffectDependency
+{
+    None = 0,
+    // The face-detection model is missing; it can be downloaded.
+    FaceModelMissing = 1,
+    // The graphics context is too old for it.
+    GraphicsTooOld = 3,
+};
+
 // One occurrence of an effect on an effect stack: the stack's own item ID (unique within the stack, never reused),
 // the effect and whether it is on.
 struct EffectInstance
@@ -120,6 +130,8 @@ public:
     bool renameEffect(core::video::effects::EffectHash const& hash, QString const& name);
     // Deletes the effect file and its record; effectDeleted of the Effects facade tells when it is done.
     bool deleteEffect(core::video::effects::EffectHash const& hash);
+    // None for a hash the catalogue does not hold.
+    EffectDependency dependencyOf(core::video::effects::EffectHash const& hash) const;
 
     // A reader for a worker thread. It holds nothing of this object, only a shared gate; any thread may call it,
     // several at once. Each call reads the picture from the state database. Once this facade is destroyed the reader
@@ -145,12 +157,20 @@ public:
     bool moveInstance(int objectId, int itemId, int position);
     bool setInstanceEnabled(int objectId, int itemId, bool enabled);
     bool setAllInstancesEnabled(int objectId, bool enabled);
+    // False when any ID names no instance (the others are switched all the same).
+    bool setInstancesEnabled(int objectId, QList<int> const& itemIds, bool enabled);
+    // Saves the stack's enabled effects as one group effect of that name, which the catalogue then adds.
+    bool canMakeGroupEffect(int objectId) const;
+    bool makeGroupEffect(int objectId, QString const& name);
 
 signals:
     void effectRenamed(core::video::effects::EffectHash const& hash, QString const& name);
     void effectPackChanged(core::video::effects::EffectHash const& hash, int packId);
     // The catalogue gave the effect the new-item mark.
     void effectMarkedNew(core::video::effects::EffectHash const& hash);
+    // The catalogue asks for the effect on the selected object's stack (an effect from the store, say), with a
+    // notice when `announce` is set.
+    void effectWantsToBeApplied(core::video::effects::EffectHash const& hash, bool announce);
     void favouriteChanged(core::video::effects::EffectHash const& hash, bool favourite);
 
     void packRenamed(int packId, QString const& name);
@@ -164,6 +184,8 @@ signals:
     void instanceRemoved(int objectId, int itemId, core::video::effects::EffectHash const& hash);
     void instanceEnabled(int objectId, int itemId, bool enabled);
     void instanceMoved(int objectId, int itemId, int position);
+    // The stack could not take the effect.
+    void instanceRefused(int objectId, core::video::effects::EffectHash const& hash);
     void stackGone(int objectId);
 
 private:

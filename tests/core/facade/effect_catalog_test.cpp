@@ -3,6 +3,7 @@
 // reader on pool threads.
 #include "core/facade/effect_catalog.h"
 #include "tests/core/facade/effect_catalog_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 
 #include <functional>
@@ -314,6 +315,65 @@ TEST_F(EffectCatalogFacade, AStackWhoseObjectIsDeletedIsRefusedAndReportedGone)
         settle();
     ASSERT_EQ(gone.count(), 1) << "only the stack that is gone";
     EXPECT_EQ(gone.at(0).at(0).toInt(), released);
+}
+
+// Several instances switched at once, a group effect made of the stack, and effects the catalogue asks to apply.
+TEST_F(EffectCatalogFacade, SwitchesGroupsAndAskedAppliesReachTheStackAndTheSignals)
+{
+    EffectHash const a = addPicture(QStringLiteral("Eta"));
+    EffectHash const b = addPicture(QStringLiteral("Theta"));
+    ASSERT_FALSE(a.isZero() || b.isZero());
+    int const stack = addStackObject();
+    int const itemA = catalog.pushBackInstance(stack, a);
+    int const itemB = catalog.pushBackInstance(stack, b);
+    ASSERT_GE(itemA, 0);
+    ASSERT_GE(itemB, 0);
+
+    EXPECT_FALSE(catalog.setInstancesEnabled(stack, {itemA, itemB + 1000}, false)) << "one ID names nothing";
+    EXPECT_EQ(catalog.instances(stack).at(0).enabled, false) << "the known one is switched all the same";
+    EXPECT_TRUE(catalog.setInstancesEnabled(stack, {itemA, itemB}, true));
+    EXPECT_TRUE(catalog.instances(stack).at(0).enabled && catalog.instances(stack).at(1).enabled);
+    EXPECT_FALSE(catalog.setInstancesEnabled(987654, {itemA}, true));
+
+    struct Dependency
+    {
+        char const* name;
+        EffectHash hash;
+        core::facade::EffectDependency expected;
+    };
+    Dependency const dependencies[] = {
+        {"a picture", a, core::facade::EffectDependency::None},
+        {"an unknown hash", unknownHash(), core::facade::EffectDependency::None},
+        {"the zero hash", EffectHash(), core::facade::EffectDependency::None},
+    };
+    for (Dependency const& dependency : dependencies) {
+        SCOPED_TRACE(dependency.name);
+        EXPECT_EQ(catalog.dependencyOf(dependency.hash), dependency.expected);
+    }
+
+    EXPECT_FALSE(catalog.canMakeGroupEffect(987654));
+    EXPECT_FALSE(catalog.makeGroupEffect(987654, QStringLiteral("Pair")));
+    EXPECT_FALSE(catalog.makeGroupEffect(stack, QStringLiteral(" ")));
+    // The stack builds its effects in the background.
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return catalog.canMakeGroupEffect(stack); }, 20000));
+    QSignalSpy added(&facades.effects(), &core::facade::Effects::effectAdded);
+    ASSERT_TRUE(catalog.makeGroupEffect(stack, QStringLiteral("Pair")));
+    ASSERT_TRUE(added.wait(20000));
+    std::optional<core::facade::EffectRecord> const group = catalog.effect(added.last().at(0).value<EffectHash>());
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->name, QStringLiteral("Pair"));
+
+    // An effect file added for the stack: the catalogue asks for it once it holds it.
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(QColor::fromRgb(QRandomGenerator::global()->generate() | 0xff000000u));
+    QString const path = dir.filePath(QStringLiteral("asked.png"));
+    ASSERT_TRUE(image.save(path));
+    QSignalSpy asked(&catalog, &EffectCatalog::effectWantsToBeApplied);
+    facades.effects().addEffectToStack(path);
+    ASSERT_TRUE(asked.wait(20000));
+    EffectHash const wanted = asked.at(0).at(0).value<EffectHash>();
+    EXPECT_TRUE(catalog.effect(wanted));
+    EXPECT_FALSE(asked.at(0).at(1).toBool());
 }
 
 } // namespace effect_catalog_facade_test
