@@ -3,6 +3,7 @@
 #include "core/core/core.h"
 #include "core/facade/audio.h"
 #include "core/facade/audio_player.h"
+#include "core/facade/effect_catalog.h"
 #include "core/facade/effects.h"
 #include "core/facade/layers.h"
 #include "core/facade/objects.h"
@@ -24,7 +25,7 @@ public:
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
-          audioPlayer(engineRoot)
+          audioPlayer(engineRoot), effectCatalog(engineRoot, objects)
     {}
 
     core::Core& root;
@@ -41,6 +42,8 @@ public:
     Sources sources;
     Projects projects;
     AudioPlayer audioPlayer;
+    // After the objects facade, which names its stacks.
+    EffectCatalog effectCatalog;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -110,6 +113,11 @@ Projects& Facades::projects() const
 AudioPlayer& Facades::audioPlayer() const
 {
     return d->audioPlayer;
+}
+
+EffectCatalog& Facades::effectCatalog() const
+{
+    return d->effectCatalog;
 }
 
 core::Core* Facades::engine() const

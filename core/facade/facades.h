@@ -21,6 +21,7 @@ class Telemetry;
 class Sources;
 class Projects;
 class AudioPlayer;
+class EffectCatalog;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -54,6 +55,9 @@ public:
     Projects& projects() const;
     // The background-music player of the mix and its list.
     AudioPlayer& audioPlayer() const;
+
+    // The effects catalogue as the effects panel browses it, and the effect stacks of objects.
+    EffectCatalog& effectCatalog() const;
 
     core::Core* engine() const;
     void onMainWindowShown();

@@ -597,6 +597,11 @@ bool Objects::moveObject(int objectId, int index)
     return true;
 }
 
+QSharedPointer<core::video::IObjectItem> detail::ObjectsAccess::find(Objects const& objects, int objectId)
+{
+    return objects.d->find(objectId);
+}
+
 } // namespace core::facade
 
 #include "moc_objects.cpp"

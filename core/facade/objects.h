@@ -16,6 +16,10 @@ namespace core::facade {
 
 class Layers;
 
+namespace detail {
+struct ObjectsAccess;
+}
+
 // What the user has selected for editing.
 enum class SelectedKind
 {
@@ -190,6 +194,9 @@ signals:
     void effectsEnabledChanged(int objectId, bool anyEnabled);
 
 private:
+    // The other facades find the engine object of an ID through it.
+    friend struct detail::ObjectsAccess;
+
     class Impl;
     std::unique_ptr<Impl> d;
 };

@@ -22,4 +22,11 @@ void watchEffectStack(Objects& objects, int objectId, QSharedPointer<core::video
     QObject::connect(stack.data(), &IStack::itemEnabled, &objects, report, Qt::QueuedConnection);
 }
 
+QSharedPointer<core::video::effects::Stack> effectStackOf(Objects const& objects, int objectId)
+{
+    QSharedPointer<core::video::IObjectItem> const object = ObjectsAccess::find(objects, objectId);
+    auto* const item = dynamic_cast<core::video::EffectsObjectItem*>(object.data());
+    return item ? item->effectsStack() : nullptr;
+}
+
 } // namespace core::facade::detail

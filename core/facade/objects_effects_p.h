@@ -5,7 +5,20 @@
 
 #include <QSharedPointer>
 
+namespace core::video::effects {
+class Stack;
+}
+
 namespace core::facade::detail {
+
+// For the other facades: the engine object of an Objects ID, while a scene holds it.
+struct ObjectsAccess
+{
+    static QSharedPointer<core::video::IObjectItem> find(Objects const& objects, int objectId);
+};
+
+// The effect stack of the object of the ID, while a scene holds it; null for any other object.
+QSharedPointer<core::video::effects::Stack> effectStackOf(Objects const& objects, int objectId);
 
 // Follows the effects of an effect stack object for effectsEnabledChanged; nothing for any other object. The
 // connections end with the stack, which the object owns.

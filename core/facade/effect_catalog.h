@@ -1,0 +1,198 @@
+#pragma once
+
+#include "libcore/settings/types/effect_hash.h"
+
+#include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace core {
+class Core;
+}
+
+namespace core::facade {
+
+class Objects;
+
+// The built-in packs the catalogue keeps no record of, as the engine names them.
+enum class EmbeddedEffectPack
+{
+    // The pack that lists every effect.
+    AllEffects = 0,
+};
+
+// One stored effect pack of the catalogue.
+struct EffectPackRecord
+{
+    int id = -1;
+    QString name;
+    // The pack's page in the effect store and the address its effects are downloaded from; empty for none.
+    QString webPageUrl;
+    QString downloadUrl;
+    // Whether the store offers the pack for download (the panel also needs a download address to offer it).
+    bool downloadable = false;
+    // The built-in category the pack stands for (12 is the animated pictures' pack); -1 for none.
+    int categoryType = -1;
+    bool pinned = false;
+};
+
+// One effect of the catalogue. The new-item mark is no stored state: the catalogue announces it (effectMarkedNew).
+struct EffectRecord
+{
+    core::video::effects::EffectHash hash;
+    QString name;
+    // The pack that holds it; -1 for none.
+    int packId = -1;
+    // Its category type as the catalogue keeps it (3 backgrounds, 12 animated pictures, ...); -1 for none.
+    int categoryType = -1;
+    bool favourite = false;
+};
+
+// What an effect needs before it can run here.
+enum class EffectDependency
+{
+    None = 0,
+    // The face-detection model is missing; it can be downloaded.
+    FaceModelMissing = 1,
+    // The graphics context is too old for it.
+    GraphicsTooOld = 3,
+};
+
+// One occurrence of an effect on an effect stack: the stack's own item ID (unique within the stack, never reused),
+// the effect and whether it is on.
+struct EffectInstance
+{
+    int id = -1;
+    core::video::effects::EffectHash hash;
+    bool enabled = false;
+
+    bool operator==(EffectInstance const& other) const
+    {
+        return id == other.id && hash == other.hash && enabled == other.enabled;
+    }
+};
+
+// The interface's way to the effects catalogue as the effects panel browses it: its packs and effects as records,
+// favourites, pinned packs, the editing of effects and packs, and the effect stack of an effect stack object, named
+// by the Objects facade's object ID. Adding effect and pack files, an effect's path and the catalogue's
+// effectAdded, effectDeleted and effectPackAdded are the Effects facade's.
+//
+// Interface thread only, except for what thumbnailReader() gives. Every engine report reaches the signals queued,
+// on the interface thread, after the engine's own call has returned. Without a catalogue (an engine root that
+// failed to start it) every list is empty and every command is refused (false, -1).
+//
+// Stacks: the first call that names an object ID (instances, the commands) starts following its stack; its changes
+// then come as the instance signals. The stack is held weakly: once its object has left its scene the ID answers
+// nothing and its commands are refused; once the stack is gone, stackGone tells so once.
+class EffectCatalog : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Reads a stored effect's thumbnail; a null picture for an unknown hash or a catalogue that is gone.
+    using ThumbnailReader = std::function<QImage(core::video::effects::EffectHash const&)>;
+
+    // The objects facade names the effect stacks; it outlives this one, as the engine root does.
+    EffectCatalog(core::Core& root, Objects& objects, QObject* parent = nullptr);
+    ~EffectCatalog() override;
+
+    bool isAvailable() const;
+
+    // The stored packs in the catalogue's order; pinned as the pinned-pack list says.
+    QList<EffectPackRecord> packs() const;
+    std::optional<EffectPackRecord> pack(int packId) const;
+    // Whether the built-in pack of every effect ("All Effects") is pinned.
+    bool isAllEffectsPinned() const;
+    // Pinning an ID that names no stored pack is refused; unpinning any ID is allowed (a stale pin is dropped).
+    bool setPackPinned(int packId, bool pinned);
+    bool setAllEffectsPinned(bool pinned);
+    // The new pack's ID, -1 when refused (an empty name, a failing store).
+    int createPack(QString const& name);
+    // An empty name is refused and keeps the name.
+    bool renamePack(int packId, QString const& name);
+    bool removePack(int packId);
+    // Puts the effects into the pack (-1: out of any); hashes the catalogue does not hold are skipped. False when
+    // none was known.
+    bool setEffectsPack(QList<core::video::effects::EffectHash> const& hashes, int packId);
+
+    // Every effect, in no particular order.
+    QList<EffectRecord> effects() const;
+    std::optional<EffectRecord> effect(core::video::effects::EffectHash const& hash) const;
+    // Favourites: adding a hash the catalogue does not hold is refused; taking one out is allowed while it is listed.
+    bool isFavourite(core::video::effects::EffectHash const& hash) const;
+    bool setFavourite(core::video::effects::EffectHash const& hash, bool favourite);
+    bool renameEffect(core::video::effects::EffectHash const& hash, QString const& name);
+    // Deletes the effect file and its record; effectDeleted of the Effects facade tells when it is done.
+    bool deleteEffect(core::video::effects::EffectHash const& hash);
+    // None for a hash the catalogue does not hold.
+    EffectDependency dependencyOf(core::video::effects::EffectHash const& hash) const;
+
+    // A reader for a worker thread. It holds nothing of this object, only a shared gate; any thread may call it,
+    // several at once. Each call reads the picture from the state database. Once this facade is destroyed the reader
+    // answers null pictures; the destructor waits for the reads that had already started, so a reader never uses a
+    // catalogue the engine root took down after its facades.
+    ThumbnailReader thumbnailReader() const;
+
+    // The effect stack of the object.
+    // Whether the ID names a living effect stack object in a scene.
+    bool isEffectStack(int objectId) const;
+    // Its instances in stack order (drawn first first); empty for an ID that names no living effect stack.
+    QList<EffectInstance> instances(int objectId) const;
+    // The new instance's item ID; -1 when refused: an ID that names no stack, an effect the catalogue does not
+    // hold, or one the stack refuses (a missing dependency, a background where the stack takes none).
+    int pushBackInstance(int objectId, core::video::effects::EffectHash const& hash);
+    // As pushBackInstance, placed at the index (cut to 0 to the count).
+    int insertInstance(int objectId, core::video::effects::EffectHash const& hash, int index);
+    // False for an unknown object or item ID.
+    bool removeInstance(int objectId, int itemId);
+    bool removeAllInstancesOf(int objectId, core::video::effects::EffectHash const& hash);
+    // Moves the instance to the position (cut to 0 to the count): directly before the instance that stood there,
+    // or last.
+    bool moveInstance(int objectId, int itemId, int position);
+    bool setInstanceEnabled(int objectId, int itemId, bool enabled);
+    bool setAllInstancesEnabled(int objectId, bool enabled);
+    // False when any ID names no instance (the others are switched all the same).
+    bool setInstancesEnabled(int objectId, QList<int> const& itemIds, bool enabled);
+    // Saves the stack's enabled effects as one group effect of that name, which the catalogue then adds.
+    bool canMakeGroupEffect(int objectId) const;
+    bool makeGroupEffect(int objectId, QString const& name);
+
+signals:
+    void effectRenamed(core::video::effects::EffectHash const& hash, QString const& name);
+    void effectPackChanged(core::video::effects::EffectHash const& hash, int packId);
+    // The catalogue gave the effect the new-item mark.
+    void effectMarkedNew(core::video::effects::EffectHash const& hash);
+    // The catalogue asks for the effect on the selected object's stack (an effect from the store, say), with a
+    // notice when `announce` is set.
+    void effectWantsToBeApplied(core::video::effects::EffectHash const& hash, bool announce);
+    void favouriteChanged(core::video::effects::EffectHash const& hash, bool favourite);
+
+    void packRenamed(int packId, QString const& name);
+    void packRemoved(int packId);
+    void packDownloadableChanged(int packId, bool downloadable);
+    void packPinnedChanged(int packId, bool pinned);
+    void allEffectsPinnedChanged(bool pinned);
+
+    // Of the stacks this facade follows. The stack's state may have moved on when they arrive: ask it again.
+    void instanceAdded(int objectId, int itemId, int index, core::video::effects::EffectHash const& hash);
+    void instanceRemoved(int objectId, int itemId, core::video::effects::EffectHash const& hash);
+    void instanceEnabled(int objectId, int itemId, bool enabled);
+    void instanceMoved(int objectId, int itemId, int position);
+    // The stack could not take the effect.
+    void instanceRefused(int objectId, core::video::effects::EffectHash const& hash);
+    void stackGone(int objectId);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace core::facade
+
+Q_DECLARE_METATYPE(core::facade::EffectInstance)
