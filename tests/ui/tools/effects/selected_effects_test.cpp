@@ -1,5 +1,6 @@
 // The selected effects over a real engine root: the rows follow the stack in its reversed order or grouped by pack,
 // drops, show and hide, favourites and removal reach the stack, and the order and the folded groups are kept.
+#include "libcore/video/effects/stack.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/effects/selected_fixture.h"
 #include "ui/controls/plain_text.h"
@@ -340,6 +341,44 @@ TEST_F(SelectedEffects, TheOrderAndTheFoldedGroupsAreKept)
     EXPECT_FALSE(groupRow(QStringLiteral("Orchard"))->isCollapsed());
     presenter()->setSortByZOrder(true);
     settle();
+}
+
+} // namespace selected_effects
+
+namespace selected_effects {
+
+// A stack the settings store holds no object of (its store failed it) has no settings of its own: its groups start
+// unfolded, fold for the while the panel shows them, and nothing is stored, so a new panel shows them unfolded.
+TEST_F(SelectedEffects, AStackWithoutStoredSettingsFoldsForTheMomentAndStoresNothing)
+{
+    makePack(QStringLiteral("Grove"), {x, y});
+    fillStack({x, y, z});
+    auto* const object = dynamic_cast<core::video::EffectsObjectItem*>(made.at(stack).data());
+    ASSERT_TRUE(object && object->effectsStack());
+    object->effectsStack()->setID(-1);
+    ASSERT_EQ(catalog().stackStoreKey(stack), -1);
+    settings->setSortByZOrder(false);
+
+    openPanel(stack);
+    EXPECT_EQ(manager->stackSettings(), nullptr);
+    ASSERT_EQ(rowNames(), (QStringList{"[Grove]", "Zinnia"}));
+    settle();
+    EXPECT_FALSE(groupRow(QStringLiteral("Grove"))->isCollapsed());
+    presenter()->collapseGroup(row(QStringLiteral("Grove")));
+    settle();
+    EXPECT_TRUE(groupRow(QStringLiteral("Grove"))->isCollapsed());
+    presenter()->expandGroup(row(QStringLiteral("Grove")));
+    settle();
+    EXPECT_FALSE(groupRow(QStringLiteral("Grove"))->isCollapsed());
+    presenter()->collapseGroup(row(QStringLiteral("Grove")));
+    settle();
+
+    ASSERT_EQ(catalog().stackStoreKey(stack), -1);
+    openPanel(stack);
+    ASSERT_EQ(rowNames(), (QStringList{"[Grove]", "Zinnia"}));
+    settle();
+    EXPECT_FALSE(groupRow(QStringLiteral("Grove"))->isCollapsed()) << "nothing was stored";
+    settings->setSortByZOrder(true);
 }
 
 } // namespace selected_effects
