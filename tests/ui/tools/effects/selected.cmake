@@ -42,3 +42,13 @@ vz_add_test(ui_tools_effects_selected_pictures_200_test
     XVFB
     TIMEOUT 120
     ENV QT_FONT_DPI=144)
+# Show and hide seen in the virtual camera: gst-launch-1.0 reads it through pipewiresrc, with the engine root's own
+# virtual device and the camera-extension program on a PipeWire session of the test's own.
+vz_add_test(ui_tools_effects_selected_camera_test
+    SOURCES selected_effects_camera_test.cpp ${PROJECT_SOURCE_DIR}/tests/ui/video/panel/camera_reader.h
+        ${PROJECT_SOURCE_DIR}/tests/ui/video/panel/camera_session.h
+    LIBS ${vz_tools_effects_selected_test_libs} vz_video vz_player vz_playlist vz_source_info
+    XVFB
+    TIMEOUT 90
+    DEPENDS vezmora-camera-extension
+    ENV QT_FONT_DPI=72 VZ_CAMERA_EXTENSION_BINARY=$<TARGET_FILE:vezmora-camera-extension>)
