@@ -10,7 +10,8 @@ vz_add_test(ui_tools_effects_selected_rows_test
         vz_resources_fonts vz_log vz_test_support Qt5::Widgets Qt5::Test
     XVFB
     ENV QT_FONT_DPI=72)
-set(vz_tools_effects_selected_test_libs vz_ui_tools_effects_selected vz_ui_tools_effects_manager
+set(vz_tools_effects_selected_test_libs vz_ui_tools_effects_selected vz_ui_tools_effects_manager vz_ui_common_dialogs vz_ui_dialogs
+    vz_ui_main vz_ui_shortcuts vz_resources_images
     vz_ui_tools_effects_selected_presenter vz_ui_tools_effects_models vz_ui_effects_thumbnails vz_ui_settings
     vz_ui_drag_and_drop vz_ui_menu vz_ui_scrolling vz_ui_iconed_button vz_ui_buttons vz_ui_controls vz_ui_popups
     vz_ui_common_helpers vz_ui_application vz_ui_theme vz_ui_common vz_ui_svg_icon vz_ui_svg_icon_object vz_ui_helpers

@@ -5,6 +5,8 @@
 #include "tests/ui/tools/effects/selected_fixture.h"
 #include "tests/ui/when_ready.h"
 #include "tests/ui/x_keys.h"
+#include "ui/dialogs/name_dialog.h"
+#include "ui/main/main_window.h"
 #include "ui/tools/effects/selected_effect_widget.h"
 
 #include <QMenu>
@@ -118,6 +120,21 @@ protected:
         EXPECT_TRUE(waitFor([&] { return step.ran(); })) << "no menu opened";
         settle();
         return texts;
+    }
+
+    static ui::dialogs::NameDialog* shownNameDialog()
+    {
+        for (QWidget* const window : QApplication::topLevelWidgets()) {
+            for (QWidget* const widget : window->findChildren<QWidget*>()) {
+                auto* const dialog = dynamic_cast<ui::dialogs::NameDialog*>(widget);
+                if (dialog && dialog->isVisible())
+                    return dialog;
+            }
+            auto* const dialog = dynamic_cast<ui::dialogs::NameDialog*>(window);
+            if (dialog && dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
     }
 
     EffectHash x;
@@ -245,6 +262,43 @@ TEST_F(SelectedEffectsOnX11, TheMenuSwitchesTheOrderAndCommandsTheStack)
     ASSERT_TRUE(waitFor([&] { return rows().empty(); }));
     EXPECT_TRUE(catalog().instances(stack).isEmpty());
     catalog().removePack(pack);
+}
+
+// "Save as Preset..." asks for a name and makes a group effect of the stack's effects, which the catalogue adds.
+TEST_F(SelectedEffectsOnX11, SaveAsPresetMakesAGroupEffect)
+{
+    ASSERT_TRUE(presenter()->canSaveEffectAsPreset());
+    // The window the name dialog shows over.
+    std::unique_ptr<ui::main::MainWindow> const dialogHost = ui::main::MainWindow::createDialogHost();
+    dialogHost->windowWidget()->setGeometry(700, 40, 600, 500);
+    dialogHost->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialogHost->windowWidget()));
+    view->activateWindow();
+    QSignalSpy added(&facades->effects(), &core::facade::Effects::effectAdded);
+    QString title;
+    test_support::WhenReady const answer([] { return shownNameDialog() != nullptr; },
+                                         [&] {
+                                             if (ui::dialogs::NameDialog* const dialog = shownNameDialog()) {
+                                                 title = dialog->windowTitle();
+                                                 QTest::qWait(100);
+                                                 test_support::runXdotool({"type", "--delay", "30", "Campfire"});
+                                                 QElapsedTimer typed;
+                                                 typed.start();
+                                                 while (dialog->name() != QStringLiteral("Campfire") &&
+                                                        typed.elapsed() < 5000)
+                                                     QApplication::processEvents(QEventLoop::AllEvents, 10);
+                                                 dialog->accept();
+                                                 return;
+                                             }
+                                         });
+    chooseFromMenu(QStringLiteral("Save as Preset..."));
+    ASSERT_TRUE(waitFor([&] { return answer.ran(); })) << "no name asked";
+    EXPECT_EQ(title, QStringLiteral("Save as Preset..."));
+    ASSERT_TRUE(waitFor([&] { return !added.isEmpty(); }, 20000));
+    std::optional<core::facade::EffectRecord> const preset = catalog().effect(added.last().at(0).value<EffectHash>());
+    ASSERT_TRUE(preset.has_value());
+    EXPECT_EQ(preset->name, QStringLiteral("Campfire"));
+    EXPECT_EQ(stackNames(stack), (QStringList{"X-ray", "Yarrow", "Zinnia"})) << "the stack stays as it was";
 }
 
 // The stack is emptied from elsewhere while a row is held in a drag: the rows go, the drop asks nothing, and the
