@@ -7,7 +7,10 @@
 #include "tests/support/pictures.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/tools/effects/selected_fixture.h"
+#include "tests/ui/when_ready.h"
 #include "ui/tools/effects/selected_effect_widget.h"
+
+#include <QMenu>
 
 namespace selected_effects {
 
@@ -42,6 +45,7 @@ protected:
             ASSERT_TRUE(waitFor([&] { return rowNames().size() == 4 && thumbnailsShown(); }));
             settle();
             keep(QStringLiteral("selected_effects_z_order") + suffix);
+            keepMenu(QStringLiteral("selected_effects_menu_z_order") + suffix);
 
             presenter()->setSortByZOrder(false);
             ASSERT_TRUE(waitFor([&] {
@@ -49,6 +53,7 @@ protected:
             })) << rowNames().join(',').toStdString();
             settle();
             keep(QStringLiteral("selected_effects_by_name") + suffix);
+            keepMenu(QStringLiteral("selected_effects_menu_by_name") + suffix);
             presenter()->collapseGroup(row(QStringLiteral("Summer")));
             for (int i = 0; i < 5; ++i)
                 settle();
@@ -69,6 +74,22 @@ protected:
             view->findChildren<ui::tools::effects::SelectedEffectWidget*>();
         return !shown.isEmpty() &&
                std::all_of(shown.begin(), shown.end(), [](auto* row) { return !row->thumbnail().isNull(); });
+    }
+
+    // The list's menu as it opens over the pane, then closed.
+    void keepMenu(QString const& name)
+    {
+        test_support::WhenReady const grab(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+            [&] {
+                auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QTest::qWait(200);
+                test_support::keepPicture(menu->grab().toImage(), name);
+                menu->close();
+            });
+        presenter()->menuRequested();
+        EXPECT_TRUE(grab.ran()) << name.toStdString();
+        settle();
     }
 
     void keep(QString const& name) { test_support::keepPicture(test_support::widgetPicture(*view), name); }
