@@ -6,5 +6,5 @@ vz_add_library(vz_ui_tools_effects_grid
         ${vz_tools_effects_grid_dir}/item_list_view.h ${vz_tools_effects_grid_dir}/item_list_view.cpp
         ${vz_tools_effects_grid_dir}/sorted_item_collection.h
         ${vz_tools_effects_grid_dir}/sorted_item_collection.cpp
-    PUBLIC vz_ui_tools_effects_models Qt5::Core Qt5::Widgets
+    PUBLIC vz_ui_tools_effects_models vz_facades vz_settings_types vz_ui_app_settings Qt5::Core Qt5::Widgets
     PRIVATE vz_ui_tools_effects_tile vz_ui_effects_marks vz_ui_effects_thumbnails vz_ui_item_grid_layouts vz_ui_types)

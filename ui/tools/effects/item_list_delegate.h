@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/tools/effects/effect_item_model.h"
+#include "ui/tools/effects/effect_manager.h"
 
 #include <QObject>
 #include <QSize>
@@ -42,6 +43,10 @@ class ItemListDelegate : public QObject, public IItemListDelegate
 public:
     // The thumbnails come from the dispenser (the effect manager's); without one the tiles have no picture.
     explicit ItemListDelegate(ThumbnailDispenser* thumbnails);
+    // The manager's dispenser; the manager is used for nothing else.
+    explicit ItemListDelegate(EffectManager* manager)
+        : ItemListDelegate(manager ? manager->thumbnailDispenser() : nullptr)
+    {}
     ~ItemListDelegate() override;
 
     QSize itemSizeHint() const override;

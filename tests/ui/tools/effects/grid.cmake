@@ -11,3 +11,12 @@ vz_add_test(ui_tools_effects_grid_test
     SOURCES marks_fixture.h thumbnail_files.h grid_fixture.h grid_test.cpp
     LIBS ${vz_tools_effects_grid_test_libs}
     ENV QT_FONT_DPI=72)
+# The grid over a real engine root's catalogue through the effects manager: a rename typed on a tile reaches the
+# catalogue's store, and an effect deleted while shown leaves the grid.
+vz_add_test(ui_tools_effects_grid_catalog_x11_test TIMEOUT 120
+    SOURCES marks_fixture.h grid_catalog_x11_test.cpp
+    LIBS vz_ui_tools_effects_manager ${vz_tools_effects_grid_test_libs} vz_facades vz_core_root vz_virtual_device
+        vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer vz_objects vz_object_controller
+        vz_effects_stack vz_effects_model vz_effects_explorer vz_settings vz_misc
+    XVFB
+    ENV QT_FONT_DPI=72)
