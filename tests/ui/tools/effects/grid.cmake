@@ -20,3 +20,12 @@ vz_add_test(ui_tools_effects_grid_catalog_x11_test TIMEOUT 120
         vz_effects_stack vz_effects_model vz_effects_explorer vz_settings vz_misc
     XVFB
     ENV QT_FONT_DPI=72)
+# Pictures of the tile's states and of a page of the grid in both themes, at 100 % and at 200 %.
+vz_add_test(ui_tools_effects_grid_pictures_100_test
+    SOURCES marks_fixture.h thumbnail_files.h grid_fixture.h grid_pictures.h grid_pictures_100_test.cpp
+    LIBS ${vz_tools_effects_grid_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_effects_grid_pictures_200_test
+    SOURCES grid_pictures_200_test.cpp
+    LIBS ${vz_tools_effects_grid_test_libs}
+    ENV QT_FONT_DPI=144)
