@@ -25,3 +25,11 @@ vz_add_test(ui_tools_effects_pack_list_pictures_200_test
     SOURCES pack_list_pictures_200_test.cpp
     LIBS ${vz_tools_effects_pack_list_test_libs}
     ENV QT_FONT_DPI=144)
+# The list over the effects panel manager: its actions reaching the catalogue.
+if(TARGET vz_ui_tools_effects_manager)
+    vz_add_test(ui_tools_effects_pack_list_presenter_test TIMEOUT 120
+        SOURCES pack_list_presenter_test.cpp
+        LIBS vz_ui_tools_effects_pack_list_presenter vz_ui_tools_effects_manager ${vz_tools_effects_pack_list_test_libs}
+        XVFB
+        ENV QT_FONT_DPI=72)
+endif()
