@@ -163,6 +163,11 @@ public:
     bool canMakeGroupEffect(int objectId) const;
     bool makeGroupEffect(int objectId, QString const& name);
 
+    // The effects panel manager's imports and downloads (effect_catalog_manager.cpp).
+    // Imports the effect file into the pack (-1: into none); the outcome comes as the Effects facade's effectAdded.
+    // False without a catalogue.
+    bool addEffectToPack(QString const& path, int packId);
+
 signals:
     void effectRenamed(core::video::effects::EffectHash const& hash, QString const& name);
     void effectPackChanged(core::video::effects::EffectHash const& hash, int packId);

@@ -20,6 +20,10 @@ class Settings;
 class StackSettings;
 } // namespace ui::settings::effects
 
+namespace ui::dialogs::effects {
+class EffectStoreDialog;
+}
+
 namespace ui::tools::effects {
 
 class EffectItemCollector;
@@ -100,7 +104,16 @@ public:
     // Asks for a name, then makes a group effect of the stack's effects.
     void saveEffectsAsPreset();
 
-protected:
+    // What the host hands over.
+    // Binds this object's settings as the child "effect_manager" of the parent's stored object (made and linked
+    // there when missing) and loads them; an unbound parent is bound first. Until then both questions are asked.
+    void bindSettings(core::AppSettingsObject& parent);
+    // The effects panel's persisted state from the interface's settings tree; until it is given (or for null) the
+    // manager keeps an unstored one of its own, so that settings() is never null.
+    void setEffectsSettings(std::shared_ptr<ui::settings::effects::Settings> settings);
+    // The store window showEffectsStoreDialog loads into; until it is given, the application's.
+    void setEffectStoreDialog(ui::dialogs::effects::EffectStoreDialog* dialog);
+
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
 
