@@ -29,7 +29,7 @@ public:
     void onMoveTo(InfoPtr const& info)
     {
         if (isHeld(info) && info->isMoveToAvailable())
-            manager->showMoveEffectsDialog(info->packID());
+            emit owner->moveEffectsRequest(info->packID());
     }
 
     void onPin(InfoPtr const& info, bool pin)

@@ -17,8 +17,9 @@ namespace pack {
 class ListView;
 
 // Keeps a pack list showing the manager's packs ("All Effects" and the pinned ones first) as the catalogue's packs
-// are created, removed and pinned, and carries the rows' actions out through the manager: moving effects into a
-// pack, pinning, removing (the manager asks first) and renaming in place. "All Effects" can only be pinned.
+// are created, removed and pinned, and carries the rows' actions out through the manager: pinning, removing (the
+// manager asks first) and renaming in place. Moving effects into a pack is asked of the host, which opens the
+// move-effects dialog. "All Effects" can only be pinned.
 //
 // A rename keeps the old name when the typed one is blank, or names "All Effects" or another pack regardless of
 // case, or when the pack left the catalogue while it was being edited. Without a manager the list shows nothing.
@@ -40,6 +41,8 @@ public:
 signals:
     // A row was picked: the pack to open.
     void openRequest(ui::tools::effects::pack::InfoPtr info);
+    // A row's move button, for a pack of the catalogue that takes effects.
+    void moveEffectsRequest(int packId);
 
 private:
     class Impl;

@@ -29,7 +29,7 @@ vz_add_test(ui_tools_effects_pack_list_pictures_200_test
 if(TARGET vz_ui_tools_effects_manager)
     vz_add_test(ui_tools_effects_pack_list_presenter_test TIMEOUT 120
         SOURCES pack_list_presenter_test.cpp
-        LIBS vz_ui_tools_effects_pack_list_presenter vz_ui_tools_effects_manager ${vz_tools_effects_pack_list_test_libs}
+        LIBS vz_ui_tools_effects_pack_list_presenter vz_ui_tools_effects_manager vz_ui_main vz_ui_dialogs ${vz_tools_effects_pack_list_test_libs}
         XVFB
         ENV QT_FONT_DPI=72)
 endif()

@@ -6,10 +6,17 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/effects/pack_list_fixture.h"
 #include "tests/ui/x_keys.h"
+#include "ui/common/app_settings/app_settings_object.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/flat_button.h"
+#include "ui/dialogs/standard_dialog.h"
+#include "ui/main/main_window.h"
 #include "ui/tools/effects/effect_manager.h"
 #include "ui/tools/effects/pack_list_presenter.h"
 
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -17,6 +24,68 @@ namespace pack_list_test {
 
 using ui::tools::effects::EffectManager;
 using ui::tools::effects::pack::ListPresenter;
+
+// The settings node the effects panel's host keeps; the manager's own settings are its child.
+class HostNode : public ui::common::AppSettingsObject
+{
+public:
+    HostNode() { initFromRootTree({QStringLiteral("ui_root"), QStringLiteral("pack_list_test")}); }
+    void loadFromSettings() override {}
+    bool saveToSettings(bool) override { return true; }
+};
+
+// Answers the confirmation that the next removal shows, as a person does on the X display: the "Don't show again"
+// box ticked or not, then Delete or Cancel. It polls from a timer, which also runs in the dialog's modal wait.
+class Confirmation : public QObject
+{
+public:
+    Confirmation(bool tick, bool accept) : tick(tick), accept(accept)
+    {
+        connect(&poll, &QTimer::timeout, this, &Confirmation::onPoll);
+        poll.start(20);
+    }
+
+    int shown = 0;
+
+private:
+    void onPoll()
+    {
+        ui::dialogs::StandardDialog* dialog = nullptr;
+        for (QWidget* const widget : QApplication::allWidgets())
+            if (auto* const found = qobject_cast<ui::dialogs::StandardDialog*>(widget); found && found->isVisible())
+                dialog = found;
+        if (!dialog || !QTest::qWaitForWindowExposed(dialog->window()))
+            return;
+        poll.stop();
+        ++shown;
+        QString const wanted = QCoreApplication::translate("Mix", accept ? "Delete" : "Cancel");
+        ui::controls::FlatButton* button = nullptr;
+        for (auto* const candidate : dialog->findChildren<ui::controls::FlatButton*>())
+            if (candidate->text() == wanted)
+                button = candidate;
+        auto* const box = dialog->findChild<ui::controls::CheckBox*>();
+        if (!button || !box) {
+            ADD_FAILURE() << "the confirmation lacks its buttons";
+            dialog->reject();
+            return;
+        }
+        if (tick)
+            EXPECT_TRUE(clickAt(box));
+        EXPECT_EQ(box->isChecked(), tick);
+        EXPECT_TRUE(clickAt(button));
+    }
+
+    static bool clickAt(QWidget* widget)
+    {
+        QPoint const global = widget->mapToGlobal(widget->rect().center());
+        return test_support::runXdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+                                         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    bool const tick;
+    bool const accept;
+    QTimer poll;
+};
 
 class PackListPresenter : public PackListTest
 {
@@ -26,13 +95,27 @@ protected:
         presenter.reset();
         host.reset();
         manager.reset();
+        dialogHost.reset();
         PackListTest::TearDown();
     }
 
     void startPresenter()
     {
         startEngine();
+        // The confirmations show over the main window, beside the list.
+        dialogHost = ui::main::MainWindow::createDialogHost();
+        dialogHost->windowWidget()->setGeometry(580, 100, 640, 480);
+        dialogHost->show();
+        makePresenter();
+    }
+
+    // The manager bound under the host's node, as the effects panel makes it, and the list over it.
+    void makePresenter()
+    {
+        presenter.reset();
+        host.reset();
         manager = std::make_unique<EffectManager>(&root->facades, 0);
+        manager->bindSettings(node);
         settle();
         view = showList();
         presenter = std::make_unique<ListPresenter>(view, manager.get());
@@ -56,6 +139,13 @@ protected:
 
     static bool pointAt(QWidget* widget, QPoint offset = QPoint())
     {
+        // A list just given new rows lays them out later: aim where the widget will be.
+        QList<QWidget*> chain;
+        for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+            chain.prepend(parent);
+        for (QWidget* const parent : chain)
+            if (parent->layout())
+                parent->layout()->activate();
         QPoint const global = widget->mapToGlobal(widget->rect().center() + offset);
         return test_support::runXdotool(
             {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
@@ -75,6 +165,28 @@ protected:
 
     static bool away() { return test_support::runXdotool({QStringLiteral("mousemove"), "0", "0"}); }
 
+    QString storedConfirmation() const
+    {
+        return test_support::sqliteQuery(
+            core::misc::settingsPath(),
+            QStringLiteral(
+                "SELECT hex(data) FROM value WHERE object_id = %1 AND name = 'comfirm_deletion_of_effect_pack';")
+                .arg(manager->ID()));
+    }
+
+    // Clicks the pack's remove button; the confirmation, when one shows, is answered so.
+    bool removeByButton(int packId)
+    {
+        ItemWidget* const row = rowOf(packId);
+        if (!row || !away() || !pointAt(row, QPoint(-60, 0)))
+            return false;
+        if (!waitFor([&] { return removeButton(row)->isVisible(); }))
+            return false;
+        return clickOn(removeButton(row));
+    }
+
+    HostNode node;
+    std::unique_ptr<ui::main::MainWindow> dialogHost;
     std::unique_ptr<EffectManager> manager;
     ListView* view = nullptr;
     std::unique_ptr<ListPresenter> presenter;
@@ -128,7 +240,12 @@ TEST_F(PackListPresenter, ListFollowsTheCatalogueAndPinsMoveRows)
     EXPECT_EQ(titles(view).count(QStringLiteral("Glitter")), 0);
 }
 
-TEST_F(PackListPresenter, RenameTypedInPlaceReachesTheCatalogue)
+// The renames in a suite of their own: typing them takes a while.
+class PackListRenaming : public PackListPresenter
+{
+};
+
+TEST_F(PackListRenaming, RenameTypedInPlaceReachesTheCatalogue)
 {
     startPresenter();
     int const id = createPack(QStringLiteral("Winter"));
@@ -206,6 +323,86 @@ TEST_F(PackListPresenter, PackRemovedWhileRenamedRenamesNothing)
     EXPECT_EQ(info->name(), QStringLiteral("Doomed"));
     EXPECT_EQ(storedName(id), QString()) << "no row for it";
     EXPECT_EQ(titles(view).count(QStringLiteral("New")), 0);
+}
+
+// Removing asks first: Cancel keeps the pack; Delete with "Don't show again" ticked removes it and stores the
+// answer, so that a manager made again from the store removes the next pack at once. A built-in pack offers no
+// remove button, and the move button asks the host for the move-effects dialog of the pack.
+TEST_F(PackListPresenter, RemoveAsksFirstUntilToldNotTo)
+{
+    startPresenter();
+    int const kept = createPack(QStringLiteral("Keep"));
+    int const first = createPack(QStringLiteral("First"));
+    int const second = createPack(QStringLiteral("Second"));
+    settle();
+    ASSERT_TRUE(waitFor([&] { return rowOf(second) != nullptr; }));
+
+    {
+        Confirmation cancel(false, false);
+        ASSERT_TRUE(removeByButton(first));
+        ASSERT_TRUE(waitFor([&] { return cancel.shown == 1; }, 15000));
+        settle();
+        EXPECT_TRUE(catalog().pack(first));
+        EXPECT_TRUE(rowOf(first));
+    }
+    {
+        Confirmation remove(true, true);
+        ASSERT_TRUE(removeByButton(first));
+        ASSERT_TRUE(waitFor([&] { return remove.shown == 1; }, 15000));
+        ASSERT_TRUE(waitFor([&] {
+            settle();
+            return !rowOf(first);
+        }));
+        EXPECT_FALSE(catalog().pack(first));
+        made.removeAll(first);
+        EXPECT_EQ(test_support::sqliteQuery(
+                      core::misc::dataLocation() + QStringLiteral("/state_storage"),
+                      QStringLiteral("SELECT count(*) FROM effect_pack_table WHERE id = %1;").arg(first)),
+                  QStringLiteral("0"));
+        EXPECT_FALSE(storedConfirmation().isEmpty()) << "the answer is stored";
+    }
+
+    // Made again from the store: no question.
+    makePresenter();
+    ASSERT_TRUE(rowOf(second));
+    {
+        Confirmation none(false, false);
+        ASSERT_TRUE(removeByButton(second));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                settle();
+                return !rowOf(second);
+            },
+            15000));
+        EXPECT_EQ(none.shown, 0);
+        EXPECT_FALSE(catalog().pack(second));
+        made.removeAll(second);
+    }
+
+    // The built-in packs and "All Effects" offer no remove button; the move button asks for the dialog.
+    QSignalSpy moves(presenter.get(), &ListPresenter::moveEffectsRequest);
+    for (core::facade::EffectPackRecord const& record : catalog().packs()) {
+        if (record.categoryType != 12)
+            continue;
+        ItemWidget* const builtIn = rowOf(record.id);
+        ASSERT_TRUE(builtIn);
+        ASSERT_TRUE(away());
+        ASSERT_TRUE(pointAt(builtIn, QPoint(-60, 0)));
+        ASSERT_TRUE(waitFor([&] { return pinButton(builtIn)->isVisible(); }));
+        EXPECT_FALSE(removeButton(builtIn)->isVisible()) << record.name.toStdString();
+        EXPECT_FALSE(moveButton(builtIn)->isVisible());
+    }
+    ItemWidget* const keptRow = rowOf(kept);
+    ASSERT_TRUE(away());
+    ASSERT_TRUE(pointAt(keptRow, QPoint(-60, 0)));
+    ASSERT_TRUE(waitFor([&] { return moveButton(keptRow)->isVisible(); }));
+    ASSERT_TRUE(clickOn(moveButton(keptRow)));
+    ASSERT_TRUE(waitFor([&] { return moves.count() == 1; }));
+    EXPECT_EQ(moves.at(0).at(0).toInt(), kept);
+    emit view->moveToRequest(allEffects());
+    emit view->removeRequest(allEffects());
+    settle();
+    EXPECT_EQ(moves.count(), 1) << "All Effects takes no effects";
 }
 
 TEST_F(PackListPresenter, WithoutFacadesTheListIsEmptyAndDrivesNothing)

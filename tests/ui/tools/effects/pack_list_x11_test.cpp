@@ -16,6 +16,13 @@ class PackRowsOnX11 : public PackListTest
 protected:
     static bool pointAt(QWidget* widget, QPoint offset = QPoint())
     {
+        // A list just given new rows lays them out later: aim where the widget will be.
+        QList<QWidget*> chain;
+        for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+            chain.prepend(parent);
+        for (QWidget* const parent : chain)
+            if (parent->layout())
+                parent->layout()->activate();
         QPoint const global = widget->mapToGlobal(widget->rect().center() + offset);
         return test_support::runXdotool(
             {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
