@@ -7,6 +7,7 @@
 #include "libcore/video/effects/explorer.h"
 #include "tests/support/pointer.h"
 #include "tests/ui/facaded_root.h"
+#include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"

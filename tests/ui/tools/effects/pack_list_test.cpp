@@ -130,6 +130,34 @@ TEST_F(PackListView, LongNameIsElidedWithItsFullTextAsToolTip)
     EXPECT_EQ(view->itemWidget(shortName)->toolTip(), shortName->name());
 }
 
+// The name's colour is the theme's text colour, in its hover shade while the pointer is over the row, and follows a
+// change of theme in a row already shown.
+TEST_F(PackListView, TitleColourFollowsHoverAndTheme)
+{
+    using ui::common::theme::StandardTheme;
+    loadTheme(StandardTheme::night);
+    ListView* const view = showList();
+    InfoPtr const pack = makeInfo(QStringLiteral("Winter"));
+    view->setInfoList({pack});
+    settle();
+    ItemWidget* const row = view->itemWidget(pack);
+    test_support::moveCursorAway();
+    settle();
+
+    for (StandardTheme const which : {StandardTheme::night, StandardTheme::day}) {
+        SCOPED_TRACE(test_support::themeTag(which).toStdString());
+        loadTheme(which);
+        test_support::moveCursorAway();
+        settle();
+        EXPECT_EQ(title(row)->textColor(), theme()->text().normal(0));
+        test_support::moveCursorTo(row, QPoint(20, row->height() / 2));
+        settle();
+        EXPECT_EQ(title(row)->textColor(), theme()->text().hover(0));
+        EXPECT_TRUE(pinButton(row)->isVisible());
+    }
+    ASSERT_NE(theme()->text().normal(0), theme()->text().hover(0)) << "the check tells the two apart";
+}
+
 // The rows of the catalogue's packs over a real engine root: a rename, a pin and a new-item mark made in the
 // catalogue reach the shown row by themselves; a pack removed while shown, and one removed while its name is being
 // edited, lose their rows without a request reaching the list for them.
