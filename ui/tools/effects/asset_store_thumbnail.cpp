@@ -5,7 +5,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
 #include "ui/helpers/widget_impl_base.h"
-#include "ui/tools/effects/tile_size_p.h"
+#include "ui/tools/effects/effect_thumbnail_size.h"
 
 #include <QVBoxLayout>
 
@@ -22,7 +22,7 @@ public:
                                 FlatButton::Custom);
         button->setObjectName(QStringLiteral("assetStoreButton"));
         button->setOrientation(Qt::Vertical);
-        button->setFixedSize(detail::tileSize());
+        button->setFixedSize(effectThumbnailSize());
         connect(button, &FlatButton::clicked, owner, &AssetStoreThumbnail::activated, Qt::QueuedConnection);
 
         auto* const layout = new QVBoxLayout(owner);

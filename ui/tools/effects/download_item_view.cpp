@@ -7,7 +7,7 @@
 #include "ui/controls/frame_button.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/tools/common/download_state_icon.h"
-#include "ui/tools/effects/tile_size_p.h"
+#include "ui/tools/effects/effect_thumbnail_size.h"
 
 #include <QVBoxLayout>
 
@@ -36,7 +36,7 @@ public:
         idleButton->setOrientation(Qt::Vertical);
         connect(idleButton, &FlatButton::clicked, owner, &DownloadItemView::activated, Qt::QueuedConnection);
         layout->addWidget(idleButton);
-        idleButton->setFixedSize(detail::tileSize());
+        idleButton->setFixedSize(effectThumbnailSize());
         // A tile on screen shows its new content at once, not a turn later as the layout would.
         idleButton->show();
         updateTheme();
@@ -57,7 +57,7 @@ public:
         inner->addWidget(stateIcon);
         connect(frame, &FrameButton::clicked, owner, &DownloadItemView::activated, Qt::QueuedConnection);
         layout->addWidget(frame);
-        frame->setFixedSize(detail::tileSize());
+        frame->setFixedSize(effectThumbnailSize());
         frame->show();
         updateTheme();
     }

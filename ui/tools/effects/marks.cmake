@@ -6,7 +6,7 @@ vz_add_library(vz_ui_effects_marks
         ${vz_tools_effects_marks_dir}/download_item_view.h ${vz_tools_effects_marks_dir}/download_item_view.cpp
         ${vz_tools_effects_marks_dir}/new_item_marker.h ${vz_tools_effects_marks_dir}/new_item_marker.cpp
         ${vz_tools_effects_marks_dir}/new_items_notification.h
-        ${vz_tools_effects_marks_dir}/new_items_notification.cpp ${vz_tools_effects_marks_dir}/tile_size_p.h
+        ${vz_tools_effects_marks_dir}/new_items_notification.cpp
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
-    PRIVATE vz_ui_new_item_notification vz_ui_tools_common vz_ui_buttons vz_ui_drop_down_button vz_ui_controls
+    PRIVATE vz_ui_tools_effects_sizes vz_ui_new_item_notification vz_ui_tools_common vz_ui_buttons vz_ui_drop_down_button vz_ui_controls
         vz_ui_common_helpers vz_ui_common vz_ui_theme vz_ui_application vz_ui_helpers vz_ui_types)
