@@ -8,7 +8,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/tools/effects/selected_thumbnail_size_p.h"
+#include "ui/tools/effects/effect_thumbnail_size.h"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -97,15 +97,15 @@ QPixmap SelectedEffectWidget::thumbnail() const
 
 QRect SelectedEffectWidget::thumbnailRect() const
 {
-    QSize const size = detail::selectedThumbnailSize();
+    QSize const size = selectedEffectThumbnailSize();
     return QRect(m_leftPadding, (height() - size.height()) / 2, size.width(), size.height());
 }
 
 void SelectedEffectWidget::setLeftPadding(int padding)
 {
     m_leftPadding = padding;
-    m_layout->setContentsMargins(padding + int(8_dpx) + detail::selectedThumbnailSize().width(), int(8_dpy),
-                                 int(16_dpx), int(8_dpy));
+    m_layout->setContentsMargins(padding + int(8_dpx) + selectedEffectThumbnailSize().width(), int(8_dpy), int(16_dpx),
+                                 int(8_dpy));
 }
 
 int SelectedEffectWidget::leftPadding() const

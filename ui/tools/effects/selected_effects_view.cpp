@@ -11,10 +11,10 @@
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/controls/plain_text.h"
+#include "ui/tools/effects/effect_thumbnail_size.h"
 #include "ui/tools/effects/i_selected_effects_view.h"
 #include "ui/tools/effects/selected_effects_list_view.h"
 #include "ui/tools/effects/selected_effects_presenter.h"
-#include "ui/tools/effects/selected_thumbnail_size_p.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -137,7 +137,7 @@ public:
         return list->changeInstanceThumbnail(item, thumbnail);
     }
 
-    QSize thumbnailSize(InstanceItemPtr const&) override { return detail::selectedThumbnailSize(); }
+    QSize thumbnailSize(InstanceItemPtr const&) override { return selectedEffectThumbnailSize(); }
 
     void onMenuButtonClicked() { presenter->menuRequested(); }
     void onSaveAsPresetClicked() { presenter->saveAsPreset(); }
