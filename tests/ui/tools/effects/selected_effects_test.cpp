@@ -382,3 +382,44 @@ TEST_F(SelectedEffects, AStackWithoutStoredSettingsFoldsForTheMomentAndStoresNot
 }
 
 } // namespace selected_effects
+
+namespace selected_effects {
+
+// By name, as the catalogue changes under the list: effects of no pack stay flat however many; a pack's new name
+// moves its group row to its place; an effect moved to another pack takes its instances along; a renamed effect
+// takes its place among the flat rows.
+TEST_F(SelectedEffects, ByNameFollowsPackAndEffectChanges)
+{
+    settings->setSortByZOrder(false);
+    fillStack({z, y, x});
+    openPanel(stack);
+    EXPECT_EQ(rowNames(), (QStringList{"X-ray", "Yarrow", "Zinnia"})) << "no pack: flat, by name";
+
+    int const pack = makePack(QStringLiteral("Brook"), {x, y});
+    ASSERT_TRUE(waitFor([&] {
+        return rowNames() == QStringList({"[Brook]", "Zinnia"});
+    })) << rowNames().join(',').toStdString();
+
+    ASSERT_TRUE(catalog().renamePack(pack, QStringLiteral("Zoo")));
+    ASSERT_TRUE(waitFor([&] {
+        return rowNames() == QStringList({"Zinnia", "[Zoo]"});
+    })) << rowNames().join(',').toStdString();
+
+    ASSERT_TRUE(catalog().setEffectsPack({z}, pack));
+    ASSERT_TRUE(waitFor([&] { return rowNames() == QStringList({"[Zoo]"}); })) << rowNames().join(',').toStdString();
+    auto* const nested = groupRow(QStringLiteral("Zoo"))->findChild<ui::tools::effects::SelectedEffectsListView*>();
+    ASSERT_NE(nested, nullptr);
+    ASSERT_TRUE(waitFor([&] { return namesOf(nested->shownItems()) == QStringList({"X-ray", "Yarrow", "Zinnia"}); }));
+
+    ASSERT_TRUE(catalog().setEffectsPack({x, y}, -1));
+    ASSERT_TRUE(waitFor([&] {
+        return rowNames() == QStringList({"X-ray", "Yarrow", "Zinnia"});
+    })) << rowNames().join(',').toStdString();
+    ASSERT_TRUE(catalog().renameEffect(x, QStringLiteral("Aardvark")));
+    ASSERT_TRUE(waitFor([&] {
+        return rowNames() == QStringList({"Aardvark", "Yarrow", "Zinnia"});
+    })) << rowNames().join(',').toStdString();
+    settings->setSortByZOrder(true);
+}
+
+} // namespace selected_effects
