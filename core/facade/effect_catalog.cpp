@@ -540,6 +540,11 @@ bool EffectCatalog::makeGroupEffect(int objectId, QString const& name)
     return stack->generateEffectGroup(name);
 }
 
+Objects& EffectCatalog::objectsFacade() const
+{
+    return d->objects;
+}
+
 } // namespace core::facade
 
 #include "moc_effect_catalog.cpp"

@@ -163,6 +163,11 @@ public:
     bool canMakeGroupEffect(int objectId) const;
     bool makeGroupEffect(int objectId, QString const& name);
 
+    // The store key of an object's effect stack.
+    // The stack's own ID in the settings store, which stays the same from one run to the next (the interface keys
+    // its per-stack state by it); -1 for an ID that names no living effect stack and for a stack not in the store.
+    int stackStoreKey(int objectId) const;
+
     // The effects panel manager's imports and downloads (effect_catalog_manager.cpp).
     // Imports the effect file into the pack (-1: into none); the outcome comes as the Effects facade's effectAdded.
     // False without a catalogue.
@@ -194,6 +199,9 @@ signals:
     void stackGone(int objectId);
 
 private:
+    // The Objects facade that names the stacks.
+    Objects& objectsFacade() const;
+
     class Impl;
     std::unique_ptr<Impl> d;
 };

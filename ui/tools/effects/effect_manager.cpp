@@ -247,7 +247,10 @@ ui::settings::effects::Settings* EffectManager::settings() const
 
 ui::settings::effects::StackSettings* EffectManager::stackSettings() const
 {
-    return nullptr;
+    // Keyed by the stack's store ID, which stays from one run to the next; none for a stack not in the store.
+    if (!d->hasStack() || !d->effectsSettings)
+        return nullptr;
+    return d->effectsSettings->stackSettings(d->catalog()->stackStoreKey(d->stackObjectId));
 }
 
 void EffectManager::addEffect(QString const& path)
