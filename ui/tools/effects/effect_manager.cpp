@@ -13,6 +13,7 @@
 #include "ui/settings/effects_settings.h"
 #include "ui/tools/effects/effect_instance_model.h"
 #include "ui/tools/effects/effect_item_model.h"
+#include "ui/tools/effects/effect_manager_p.h"
 #include "ui/tools/effects/effect_pack_model.h"
 #include "ui/tools/effects/thumbnail_dispenser.h"
 
