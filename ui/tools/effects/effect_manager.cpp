@@ -247,9 +247,11 @@ EffectManager::EffectManager(core::facade::Facades* facades, int stackObjectId, 
         connect(
             effects, &core::facade::EffectCatalog::effectWantsToBeApplied, d.get(),
             [this](core::video::effects::EffectHash const& hash, bool announce) {
+                // The catalogue asks twice for an announced effect: once to apply it, once to announce it.
                 if (announce)
                     d->showAddedNotification(hash);
-                d->addToStack(hash);
+                else
+                    d->addToStack(hash);
             },
             Qt::QueuedConnection);
         // Queued: the end closes the progress dialog first, then the result is told.
@@ -448,6 +450,16 @@ void EffectManager::showEffectsStoreDialog(QString const& address)
     if (!dialog)
         return;
     dialog->load(QUrl(address.isEmpty() ? core::misc::urls::effectStore() : address));
+}
+
+void EffectManager::downloadEffectPack(int)
+{
+    // Not offered yet: the facade carries no pack downloads, and no view shows a download tile that calls this.
+}
+
+void EffectManager::showMoveEffectsDialog(int)
+{
+    // Not offered yet: the move-effects dialog is not built, and no view shows the entry that calls this.
 }
 
 void EffectManager::addEffectToStack(core::video::effects::EffectHash const& hash)

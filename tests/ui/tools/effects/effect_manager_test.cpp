@@ -2,7 +2,9 @@
 // screen and answered as the user would: the deletion questions and their "Don't show again" kept in the settings
 // store (also for a new manager and a new start of the program), the retired background effects, the stack's
 // changes, the save as preset and the packs' new-item marks.
+#include "libcore/settings/types/effect_info.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/platform/notifications/notification_bus.h"
 #include "tests/ui/tools/effects/effect_manager_fixture.h"
 
 VZ_USE_TEST_MAIN(interface_application);
@@ -343,6 +345,37 @@ TEST_F(EffectManagerTest, APackIsMarkedWhileOneOfItsEffectsIsNew)
         EXPECT_EQ(marked(q), step.q);
         EXPECT_EQ(marked(-1), step.all);
     }
+}
+
+// An effect the catalogue asks to apply with a notice (a store download) goes onto the stack and is announced at the
+// desktop's notification server, on a private bus.
+class EffectAddedNotice : public EffectManagerTest
+{
+protected:
+    notification_bus::NotificationBus bus;
+};
+
+TEST_F(EffectAddedNotice, TheEffectIsAppliedAndAnnouncedWithItsCategory)
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(QColor::fromRgb(QRandomGenerator::global()->generate() | 0xff000000u));
+    QString const path = dir.filePath(QStringLiteral("Announced.png"));
+    ASSERT_TRUE(image.save(path));
+    QSignalSpy added(&facades.effects(), &core::facade::Effects::effectAdded);
+    core::video::effects::Explorer::instance()->addEffectToStack(path, true);
+    ASSERT_TRUE(added.wait(20000));
+    EffectHash const hash = added.last().at(0).value<EffectHash>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hashes(stack) == QList<EffectHash>{hash}; }, 10000));
+
+    bus.waitForNotification();
+    QJsonObject const notice = bus.calls("Notify").first();
+    auto const record = catalog.effect(hash);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(notice.value(QStringLiteral("summary")).toString(), QStringLiteral("Effect Added"));
+    EXPECT_EQ(notice.value(QStringLiteral("body")).toString(),
+              QStringLiteral("The %1 effect was added to the %2 category.")
+                  .arg(record->name, core::video::effects::categoryName(
+                                         static_cast<core::video::effects::CategoryType>(record->categoryType))));
 }
 
 } // namespace effect_manager_test
