@@ -172,6 +172,27 @@ public:
     // Imports the effect file into the pack (-1: into none); the outcome comes as the Effects facade's effectAdded.
     // False without a catalogue.
     bool addEffectToPack(QString const& path, int packId);
+    // The face-detection module an effect needs (FaceModelMissing): its files as the engine's resolver lists them,
+    // fetched and unpacked into the effects folder, one download at a time for the whole catalogue. The module's
+    // address is taken only as https, or as http to this machine; the archive's members stay inside the folder.
+    enum class ModuleDownloadStart
+    {
+        Started = 0,
+        // Another download of it runs: its reports are the ones to wait for.
+        AlreadyRunning,
+        // The effect needs no module, or there is no catalogue.
+        NotNeeded,
+        NoDiskSpace,
+        // No address is configured, or it is neither https nor http to this machine.
+        AddressRefused,
+    };
+    ModuleDownloadStart startFaceModuleDownload(core::video::effects::EffectHash const& hash);
+    bool isFaceModuleDownloading() const;
+    // The fraction done of the running download, 0 when none runs.
+    double faceModuleDownloadProgress() const;
+    // How a finished module download failed, as faceModuleDownloadFinished tells it.
+    static constexpr int moduleErrorDiskSpace = 1;
+    static constexpr int moduleErrorTransfer = 2;
 
 signals:
     void effectRenamed(core::video::effects::EffectHash const& hash, QString const& name);
@@ -197,6 +218,12 @@ signals:
     // The stack could not take the effect.
     void instanceRefused(int objectId, core::video::effects::EffectHash const& hash);
     void stackGone(int objectId);
+
+    // The effects panel manager's downloads.
+    void faceModuleDownloadProgressChanged(double progress);
+    // error: 0 on success; moduleErrorTransfer when the transfer failed (an HTTP or network error, a body too large);
+    // other values: the archive could not be installed (a short write, an unreadable or unsafe archive, ...).
+    void faceModuleDownloadFinished(bool success, int error);
 
 private:
     // The Objects facade that names the stacks.

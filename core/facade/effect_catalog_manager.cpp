@@ -1,16 +1,41 @@
 #include "core/facade/effect_catalog.h"
 
+#include "libcore/misc/urls.h"
+#include "libcore/network/network_files_downloader.h"
+#include "libcore/video/effects/dependency_resolver.h"
 #include "libcore/video/effects/explorer.h"
+
+#include <QHostAddress>
+#include <QUrl>
 
 namespace core::facade {
 
 namespace {
 
+using core::network::NetworkFilesDownloader;
 using core::video::effects::Explorer;
 
 Explorer* explorer()
 {
     return Explorer::isInitialized() ? Explorer::instance() : nullptr;
+}
+
+QString const moduleDownloaderName = QStringLiteral("vz_face_module_downloader");
+
+// https anywhere the settings point, http only to this machine (the tests' servers): the module is code the effects
+// run, and an address in clear could be answered by anyone on the way.
+bool acceptedModuleAddress(QUrl const& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    QHostAddress const address(url.host());
+    return !address.isNull() && address.isLoopback();
 }
 
 } // namespace
@@ -22,6 +47,51 @@ bool EffectCatalog::addEffectToPack(QString const& path, int packId)
         return false;
     catalogue->addEffect(path, packId);
     return true;
+}
+
+EffectCatalog::ModuleDownloadStart EffectCatalog::startFaceModuleDownload(core::video::effects::EffectHash const& hash)
+{
+    if (isFaceModuleDownloading())
+        return ModuleDownloadStart::AlreadyRunning;
+    Explorer* catalogue = isAvailable() ? explorer() : nullptr;
+    auto* const resolver = catalogue ? catalogue->dependencyResolver() : nullptr;
+    if (!resolver || dependencyOf(hash) != EffectDependency::FaceModelMissing)
+        return ModuleDownloadStart::NotNeeded;
+    if (!acceptedModuleAddress(QUrl(core::misc::urls::shapePredictorZip(), QUrl::StrictMode)))
+        return ModuleDownloadStart::AddressRefused;
+    if (!resolver->hasEnoughDiskSpace(hash))
+        return ModuleDownloadStart::NoDiskSpace;
+
+    // An earlier downloader that ended is still a child until its deletion runs: it is not the running one.
+    for (auto* const old : findChildren<NetworkFilesDownloader*>(moduleDownloaderName, Qt::FindDirectChildrenOnly))
+        old->setObjectName(QString());
+    auto* const downloader = new NetworkFilesDownloader(resolver->downloader(hash));
+    downloader->setParent(this);
+    downloader->setObjectName(moduleDownloaderName);
+    connect(downloader, &NetworkFilesDownloader::downloadingProgressChanged, this,
+            &EffectCatalog::faceModuleDownloadProgressChanged);
+    auto const finish = [this, downloader](bool success) {
+        int const error = success ? 0 : downloader->lastError();
+        downloader->setObjectName(QString());
+        downloader->deleteLater();
+        emit faceModuleDownloadFinished(success, success ? 0 : (error == 0 ? moduleErrorTransfer : error));
+    };
+    connect(downloader, &NetworkFilesDownloader::downloadingFinishedSuccessfully, this, [finish] { finish(true); });
+    connect(downloader, &NetworkFilesDownloader::downloadingFinishedIncorrectly, this, [finish] { finish(false); });
+    downloader->downloadUnpackAndSave();
+    return ModuleDownloadStart::Started;
+}
+
+bool EffectCatalog::isFaceModuleDownloading() const
+{
+    auto* const downloader = findChild<NetworkFilesDownloader*>(moduleDownloaderName, Qt::FindDirectChildrenOnly);
+    return downloader && downloader->isRunning();
+}
+
+double EffectCatalog::faceModuleDownloadProgress() const
+{
+    auto* const downloader = findChild<NetworkFilesDownloader*>(moduleDownloaderName, Qt::FindDirectChildrenOnly);
+    return downloader && downloader->isRunning() ? downloader->totalProgress() : 0.0;
 }
 
 } // namespace core::facade

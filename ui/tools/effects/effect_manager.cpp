@@ -6,6 +6,7 @@
 #include "libcore/settings/types/effect_info.h"
 #include "ui/application.h"
 #include "ui/dialogs/effects/effect_store_dialog.h"
+#include "ui/dialogs/face_modifications/download_dialogs.h"
 #include "ui/dialogs/message_dialogs.h"
 #include "ui/dialogs/name_dialog.h"
 #include "ui/dialogs/standard_dialog.h"
@@ -13,6 +14,7 @@
 #include "ui/settings/effects_settings.h"
 #include "ui/tools/effects/effect_instance_model.h"
 #include "ui/tools/effects/effect_item_model.h"
+#include "ui/tools/effects/effect_manager_p.h"
 #include "ui/tools/effects/effect_pack_model.h"
 #include "ui/tools/effects/thumbnail_dispenser.h"
 
@@ -22,6 +24,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 namespace ui::tools::effects {
 
@@ -105,6 +108,8 @@ public:
     }
 
     void addToStack(core::video::effects::EffectHash const& hash);
+    void downloadFaceModule(core::video::effects::EffectHash const& hash);
+    void faceModuleFinished(bool success, int error);
     void showAddedNotification(core::video::effects::EffectHash const& hash);
     void writeFlag(QString const& field, bool value) { owner->setValue(field, value); }
 
@@ -123,6 +128,8 @@ public:
     bool confirmPackDeletion = true;
     QPointer<ui::dialogs::effects::EffectStoreDialog> storeDialog;
     bool storeDialogGiven = false;
+    // Whether the running module download is the one this manager was asked for: only that one reports its end.
+    bool moduleDownloadOurs = false;
 };
 
 void EffectManager::Impl::addToStack(core::video::effects::EffectHash const& hash)
@@ -133,6 +140,9 @@ void EffectManager::Impl::addToStack(core::video::effects::EffectHash const& has
     switch (effects->dependencyOf(hash)) {
     case core::facade::EffectDependency::None:
         break;
+    case core::facade::EffectDependency::FaceModelMissing:
+        downloadFaceModule(hash);
+        return;
     default:
         return;
     }
@@ -146,6 +156,68 @@ void EffectManager::Impl::addToStack(core::video::effects::EffectHash const& has
         return;
     }
     effects->pushBackInstance(stackObjectId, hash);
+}
+
+void EffectManager::Impl::downloadFaceModule(core::video::effects::EffectHash const& hash)
+{
+    using namespace ui::dialogs::face_modifications;
+    using Start = core::facade::EffectCatalog::ModuleDownloadStart;
+    {
+        NeedDownloadDialog question(nullptr);
+        if (question.showDialog(-1) != 1)
+            return;
+    }
+    auto* const effects = catalog();
+    bool const wasOurs = moduleDownloadOurs;
+    moduleDownloadOurs = true;
+    switch (effects->startFaceModuleDownload(hash)) {
+    case Start::Started:
+    case Start::AlreadyRunning:
+        break;
+    case Start::NotNeeded:
+        // Installed meanwhile (by another panel's download): nothing to do.
+        moduleDownloadOurs = wasOurs;
+        return;
+    case Start::NoDiskSpace:
+        moduleDownloadOurs = wasOurs;
+        faceModuleFinished(false, core::facade::EffectCatalog::moduleErrorDiskSpace);
+        return;
+    case Start::AddressRefused:
+        moduleDownloadOurs = wasOurs;
+        faceModuleFinished(false, -1);
+        return;
+    }
+    if (!effects->isFaceModuleDownloading())
+        return;
+    DownloadProgressDialog progress;
+    progress.setProgress(effects->faceModuleDownloadProgress());
+    connect(effects, &core::facade::EffectCatalog::faceModuleDownloadProgressChanged, &progress,
+            &DownloadProgressDialog::progressChanged);
+    // Closing the dialog lets the download go on; its end closes the dialog.
+    connect(effects, &core::facade::EffectCatalog::faceModuleDownloadFinished, &progress, &QWidget::close);
+    progress.showDialog(-1);
+}
+
+void EffectManager::Impl::faceModuleFinished(bool success, int error)
+{
+    using namespace ui::dialogs::face_modifications;
+    if (success) {
+        DownloadFinishDialog(nullptr, IconType::Success).showDialog(-1);
+        return;
+    }
+    DownloadFinishDialog dialog(nullptr, IconType::Failure);
+    if (error == core::facade::EffectCatalog::moduleErrorTransfer)
+        dialog.setMessage(QCoreApplication::translate("NeedDownloadDialog",
+                                                      "Download failed. Please check your network "
+                                                      "connection and try again. Error code: 0x%1.")
+                              .arg(QString::number(error, 16)));
+    else if (error == core::facade::EffectCatalog::moduleErrorDiskSpace)
+        dialog.setMessage(QCoreApplication::translate("DownloadFinishDialog",
+                                                      "Not enough free disk space to complete this installation."));
+    else
+        dialog.setMessage(
+            QCoreApplication::translate("DownloadFinishDialog", "Failed to install the face detection module."));
+    dialog.showDialog(-1);
 }
 
 void EffectManager::Impl::showAddedNotification(core::video::effects::EffectHash const& hash)
@@ -175,9 +247,19 @@ EffectManager::EffectManager(core::facade::Facades* facades, int stackObjectId, 
         connect(
             effects, &core::facade::EffectCatalog::effectWantsToBeApplied, d.get(),
             [this](core::video::effects::EffectHash const& hash, bool announce) {
+                // The catalogue asks twice for an announced effect: once to apply it, once to announce it.
                 if (announce)
                     d->showAddedNotification(hash);
-                d->addToStack(hash);
+                else
+                    d->addToStack(hash);
+            },
+            Qt::QueuedConnection);
+        // Queued: the end closes the progress dialog first, then the result is told.
+        connect(
+            effects, &core::facade::EffectCatalog::faceModuleDownloadFinished, d.get(),
+            [this](bool success, int error) {
+                if (std::exchange(d->moduleDownloadOurs, false))
+                    d->faceModuleFinished(success, error);
             },
             Qt::QueuedConnection);
     }
@@ -371,6 +453,16 @@ void EffectManager::showEffectsStoreDialog(QString const& address)
     if (!dialog)
         return;
     dialog->load(QUrl(address.isEmpty() ? core::misc::urls::effectStore() : address));
+}
+
+void EffectManager::downloadEffectPack(int)
+{
+    // Not offered yet: the facade carries no pack downloads, and no view shows a download tile that calls this.
+}
+
+void EffectManager::showMoveEffectsDialog(int)
+{
+    // Not offered yet: the move-effects dialog is not built, and no view shows the entry that calls this.
 }
 
 void EffectManager::addEffectToStack(core::video::effects::EffectHash const& hash)
