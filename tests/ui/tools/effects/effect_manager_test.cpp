@@ -320,11 +320,12 @@ TEST_F(EffectManagerTest, APackIsMarkedWhileOneOfItsEffectsIsNew)
         std::function<void()> change;
         bool p, q, all;
     } const steps[] = {
-        // Effects the catalogue just took in may come marked already.
+        // Effects the catalogue just took in may come marked already, and the catalogue is the process's: effects
+        // the earlier tests added are in it too.
         {"all cleared",
          [&] {
-             for (EffectHash const& hash : {first, second, loose})
-                 items->setNotify(item(hash), false);
+             for (ui::tools::effects::ItemPtr const& each : items->effectItems())
+                 items->setNotify(each, false);
          },
          false, false, false},
         {"first new", [&] { items->setNotify(item(first), true); }, true, false, false},
