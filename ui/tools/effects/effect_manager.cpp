@@ -107,6 +107,18 @@ public:
         }
     }
 
+    // An item may have been marked in "All Effects" while the pack model did not know its pack yet (a pack and its
+    // effects arriving from the catalogue's pool at once): its mark is taken from the pack that holds it.
+    void removeMarkWherever(ItemPtr const& item)
+    {
+        for (auto it = marks.begin(); it != marks.end(); ++it) {
+            if (it->second.count(item)) {
+                removeMark(it->first, item);
+                return;
+            }
+        }
+    }
+
     void addToStack(core::video::effects::EffectHash const& hash);
     void downloadFaceModule(core::video::effects::EffectHash const& hash);
     void faceModuleFinished(bool success, int error);
@@ -267,23 +279,19 @@ EffectManager::EffectManager(core::facade::Facades* facades, int stackObjectId, 
         if (state)
             d->addMark(d->packOf(item), item);
         else
-            d->removeMark(d->packOf(item), item);
+            d->removeMarkWherever(item);
     });
     connect(&d->items, &EffectItemCollector::packOfEffectChanged, d.get(),
             [this](ItemPtr const& item, int oldPackId, int newPackId) {
                 if (!item || !item->isNotify())
                     return;
-                d->removeMark(d->packOf(oldPackId), item);
+                Q_UNUSED(oldPackId);
+                d->removeMarkWherever(item);
                 d->addMark(d->packOf(newPackId), item);
             });
     connect(&d->items, &EffectItemCollector::effectRemoved, d.get(), [this](ItemPtr const& item) {
         // The item may have carried its mark in any pack it passed through: drop it wherever it is.
-        for (auto it = d->marks.begin(); it != d->marks.end(); ++it) {
-            if (it->second.count(item)) {
-                d->removeMark(it->first, item);
-                break;
-            }
-        }
+        d->removeMarkWherever(item);
     });
     connect(
         &d->packs, &pack::InfoCollector::removed, d.get(), [this](pack::InfoPtr const& info) { d->marks.erase(info); },

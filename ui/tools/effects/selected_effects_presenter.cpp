@@ -234,10 +234,16 @@ void SelectedEffectsPresenter::requestThumbnail(InstanceItemPtr const& item)
         dispenser->request(effect->hash(), m_view->thumbnailSize(item), Qt::KeepAspectRatioByExpanding);
     if (!future)
         return;
-    ThumbnailFuture* const raw = future.get();
+    // The report is queued: by the time it runs the rows may have been rebuilt and the future let go, so it looks
+    // the future up again instead of holding a bare pointer to it.
+    std::weak_ptr<ThumbnailFuture> const weak = future;
     connect(
-        raw, &ThumbnailFuture::finished, this,
-        [this, item, raw] { m_view->changeInstanceThumbnail(item, raw->result()); }, Qt::QueuedConnection);
+        future.get(), &ThumbnailFuture::finished, this,
+        [this, item, weak] {
+            if (std::shared_ptr<ThumbnailFuture> const done = weak.lock())
+                m_view->changeInstanceThumbnail(item, done->result());
+        },
+        Qt::QueuedConnection);
     if (future->result().isNull())
         m_pendingThumbnails[item] = future;
     else

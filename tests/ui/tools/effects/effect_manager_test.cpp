@@ -297,6 +297,9 @@ TEST_F(EffectManagerTest, SaveAsPresetMakesAGroupOfTheNameGiven)
 // A pack is marked while one of its effects is; an effect whose pack the model does not know marks "All Effects".
 TEST_F(EffectManagerTest, APackIsMarkedWhileOneOfItsEffectsIsNew)
 {
+    // The built-in packs come in on the catalogue's pool at the start of the process, their effects marked new; on
+    // a loaded machine they may still be arriving.
+    ASSERT_TRUE(core::video::effects::Explorer::instance()->waitForJobs(30000));
     int const p = createPack(QStringLiteral("P"));
     int const q = createPack(QStringLiteral("Q"));
     EffectHash const first = addPicture(QStringLiteral("first"));

@@ -210,9 +210,9 @@ TEST_F(SelectedEffectRows, TheSectionFoldsWhenToldAndReportsClicks)
     section->setItemEnabled(true);
     EXPECT_TRUE(eye->isHidden());
     test_support::moveCursorTo(section, QPoint(20, 10));
-    settle();
-    EXPECT_FALSE(eye->isHidden());
-    EXPECT_FALSE(cross->isHidden());
+    // The enter event may come a few turns of the loop later on a loaded machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !eye->isHidden() && !cross->isHidden(); }, 5000))
+        << "the pointer over the section shows its eye and cross";
     EXPECT_EQ(eye->activatedStateId(), 1);
 
     QSignalSpy clicked(section, &Expander::clicked);
