@@ -170,6 +170,14 @@ public:
         if (!record)
             return;
         ItemPtr const item = makeItem(*record);
+        // An effect the catalogue reports again (a pack bringing an effect it holds already) gets a new item; the
+        // old one leaves first, so that whatever followed it (a pack's new-item mark, a tile) lets go of it.
+        auto const known = items.find(hash);
+        if (known != items.end()) {
+            ItemPtr const replaced = known->second;
+            items.erase(known);
+            emit owner.effectRemoved(replaced);
+        }
         items[hash] = item;
         emit owner.effectAdded(item);
     }
