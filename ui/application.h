@@ -31,6 +31,9 @@ class PresentationManager;
 namespace shortcuts {
 class AppShortcutManager;
 }
+namespace dialogs::effects {
+class EffectStoreDialog;
+}
 // The objects below are not part of this build yet: their accessors answer null, and callers show the entries that
 // would need them disabled.
 namespace dialogs::video_overlay {
@@ -38,9 +41,6 @@ class Overlay;
 }
 namespace dialogs::overlay {
 class Tools;
-}
-namespace dialogs::effects {
-class EffectStoreDialog;
 }
 namespace im {
 class ImWindow;

@@ -219,7 +219,7 @@ void AssemblyImpl::build()
     notificationManagerObject = std::make_unique<platform::NotificationManager>();
     notifications = notificationManagerObject.get();
 
-    // Messaging, Overlay Mode and the effect store are not part of this build.
+    // Messaging and Overlay Mode are not part of this build.
 
     // Loaded before the main window, which pins the default fonts on the first start: what it read stays this run's
     // first-start answer for the default project below.
