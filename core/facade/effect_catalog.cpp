@@ -170,9 +170,10 @@ public:
     std::shared_ptr<ReaderGate> gate = std::make_shared<ReaderGate>();
 };
 
-EffectCatalog::EffectCatalog(core::Core&, Objects& objects, QObject* parent)
+EffectCatalog::EffectCatalog(core::Core& root, Objects& objects, QObject* parent)
     : QObject(parent), d(std::make_unique<Impl>(*this, objects))
 {
+    setUpPackDownloads(root);
     core::video::effects::registerEffectHashMetaTypes();
     qRegisterMetaType<EnginePack>();
     qRegisterMetaType<EffectInstance>();

@@ -194,6 +194,30 @@ public:
     static constexpr int moduleErrorDiskSpace = 1;
     static constexpr int moduleErrorTransfer = 2;
 
+    // Pack downloads from the effect store (effect_catalog_pack_downloads.cpp).
+    // A pack's download address is taken only as https, or as http to this machine, and only on the effect store's
+    // own host; at most 5 redirects are followed, all on that host, and a body above 256 MiB ends the transfer. A
+    // pack file that cannot be read as a pack changes nothing in the catalogue.
+    enum class PackDownloadStart
+    {
+        Started = 0,
+        // A download of the pack runs already: its reports are the ones to wait for.
+        AlreadyRunning,
+        // No catalogue, no such pack, or the pack is not offered for download (not downloadable, no address).
+        NotDownloadable,
+        // The address is not https, http to this machine, or on the effect store's host.
+        AddressRefused,
+    };
+    struct PackDownloadProgress
+    {
+        qint64 downloaded = 0;
+        // -1 while the size is not known.
+        qint64 total = -1;
+    };
+    PackDownloadStart startPackDownload(int packId);
+    // The running download of the pack, whoever started it; none when no download of it runs.
+    std::optional<PackDownloadProgress> packDownloadProgress(int packId) const;
+
 signals:
     void effectRenamed(core::video::effects::EffectHash const& hash, QString const& name);
     void effectPackChanged(core::video::effects::EffectHash const& hash, int packId);
@@ -225,9 +249,17 @@ signals:
     // other values: the archive could not be installed (a short write, an unreadable or unsafe archive, ...).
     void faceModuleDownloadFinished(bool success, int error);
 
+    // Pack downloads started here.
+    void packDownloadStarted(int packId);
+    void packDownloadProgressChanged(int packId, qint64 downloaded, qint64 total);
+    // success: the pack file was read and its effects stored; they arrive as the Effects facade's effectAdded.
+    void packDownloadFinished(int packId, bool success);
+
 private:
     // The Objects facade that names the stacks.
     Objects& objectsFacade() const;
+    // Sets up the pack downloads of the root (effect_catalog_pack_downloads.cpp).
+    void setUpPackDownloads(core::Core& root);
 
     class Impl;
     std::unique_ptr<Impl> d;

@@ -20,6 +20,8 @@ Explorer* explorer()
     return Explorer::isInitialized() ? Explorer::instance() : nullptr;
 }
 
+int const moduleMaxRedirects = 5;
+
 QString const moduleDownloaderName = QStringLiteral("vz_face_module_downloader");
 
 // https anywhere the settings point, http only to this machine (the tests' servers): the module is code the effects
@@ -68,6 +70,8 @@ EffectCatalog::ModuleDownloadStart EffectCatalog::startFaceModuleDownload(core::
     auto* const downloader = new NetworkFilesDownloader(resolver->downloader(hash));
     downloader->setParent(this);
     downloader->setObjectName(moduleDownloaderName);
+    // The module's host may move it about its own site, not hand it to another one.
+    downloader->setSameOriginRedirects(moduleMaxRedirects);
     connect(downloader, &NetworkFilesDownloader::downloadingProgressChanged, this,
             &EffectCatalog::faceModuleDownloadProgressChanged);
     auto const finish = [this, downloader](bool success) {

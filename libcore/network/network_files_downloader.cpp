@@ -259,6 +259,8 @@ struct NetworkFilesDownloader::Impl
     std::atomic<int> lastError{0};
     std::atomic<double> progress{0.0};
     qint64 maxBodySize = defaultMaxBodySize;
+    // -1: the manager's own policy; otherwise same-origin redirects, at most this many.
+    int sameOriginRedirects = -1;
     std::shared_ptr<SaveLink> link = std::make_shared<SaveLink>();
 
     // Writes what arrived to the current item's body file, and aborts the reply once the body (or the length it
@@ -448,6 +450,10 @@ void NetworkFilesDownloader::startCurrentItem()
     Item& item = d->items.back();
     QNetworkRequest request(item.address);
     request.setRawHeader("User-Agent", misc::commonUserAgent().toUtf8());
+    if (d->sameOriginRedirects >= 0) {
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+        request.setMaximumRedirectsAllowed(d->sameOriginRedirects);
+    }
     auto const stall = requestTimeouts().stall.count();
     d->manager->setTransferTimeout(int(std::min<long long>(stall, INT_MAX)));
     item.reply = d->manager->get(request);
@@ -478,6 +484,12 @@ void NetworkFilesDownloader::setMaxBodySize(qint64 bytes)
 {
     if (d && bytes > 0 && bytes <= Reply::largestMaxBodySize && !d->running)
         d->maxBodySize = bytes;
+}
+
+void NetworkFilesDownloader::setSameOriginRedirects(int maxRedirects)
+{
+    if (d && maxRedirects >= 0 && !d->running)
+        d->sameOriginRedirects = maxRedirects;
 }
 
 qint64 NetworkFilesDownloader::maxBodySize() const

@@ -67,6 +67,11 @@ public:
     void setMaxBodySize(qint64 bytes);
     qint64 maxBodySize() const;
 
+    // Redirects are then followed only to the same scheme, host and port as the address asked for, at most this
+    // many per file; one beyond either ends the run with 2. Until this is called, redirects go wherever they lead
+    // as long as they are no less safe (never https to http). Does nothing while a run is in progress or below 0.
+    void setSameOriginRedirects(int maxRedirects);
+
     bool isRunning() const;
     double totalProgress() const;
     int lastError() const;

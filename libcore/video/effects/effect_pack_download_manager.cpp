@@ -10,6 +10,7 @@
 #include "libcore/video/effects/explorer.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QNetworkRequest>
 #include <QRunnable>
 #include <QThreadPool>
@@ -36,9 +37,23 @@ QUrl storeOrigin()
     return QUrl(core::misc::urls::effectStore());
 }
 
+// In clear only to this machine (the tests' stores): a pack's effects run as code, and an answer in clear could be
+// written by anyone on the way.
+bool isSafeScheme(QUrl const& url)
+{
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    QHostAddress const address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
 bool isStoreAddress(QUrl const& url, QUrl const& store)
 {
-    bool const http = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    bool const http = isSafeScheme(url);
     // QUrl keeps scheme and host lower-cased.
     return http && url.isValid() && store.isValid() && !url.host().isEmpty() && url.scheme() == store.scheme() &&
            url.host() == store.host() && url.port(defaultPort(url)) == store.port(defaultPort(store));
@@ -148,7 +163,11 @@ std::shared_ptr<IProgress> EffectPackDownloadManager::Impl::download(int packId,
     std::shared_ptr<core::network::Reply> const reply(started,
                                                       [](core::network::Reply* object) { object->deleteLater(); });
     reply->setMaxBodySize(maxPackSize);
-    reply->setRedirectFilter([store](QUrl const& target) { return isStoreAddress(target, store); });
+    // The filter is asked once per redirect, before it is followed.
+    auto const redirects = std::make_shared<int>(0);
+    reply->setRedirectFilter([store, redirects](QUrl const& target) {
+        return ++*redirects <= maxPackRedirects && isStoreAddress(target, store);
+    });
     connect(started, &core::network::Reply::finished, this, &Impl::downloadingFinished, Qt::QueuedConnection);
     if (reply->isFailed())
         return {};

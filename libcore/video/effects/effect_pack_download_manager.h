@@ -48,11 +48,12 @@ private:
 // writes its effects. Nothing is written to disk here.
 //
 // What is fetched comes from pack descriptions, which anyone can write, so only addresses of the effect store are
-// requested: http or https with the scheme, host and port of the download site (core::misc::urls, the setting
-// "download_site" or its environment variable VZ_DOWNLOAD_SITE, else the build's VZ_DOWNLOAD_SITE_URL), read at
-// each download. Redirects are held to the same rule. Any other address is refused before a request is made. A
-// body is held whole in memory up to maxPackSize(); one announced or received above it ends the transfer at once
-// as a failure, as does an answer that is not a success (a 404, a redirect that was not followed).
+// requested: https (http only to this machine) with the scheme, host and port of the download site (core::misc::urls,
+// the setting "download_site" or its environment variable VZ_DOWNLOAD_SITE, else the build's VZ_DOWNLOAD_SITE_URL),
+// read at each download. Redirects are held to the same rule, and at most maxPackRedirects are followed. Any other
+// address is refused before a request is made. A body is held whole in memory up to maxPackSize(); one announced or
+// received above it ends the transfer at once as a failure, as does an answer that is not a success (a 404, a redirect
+// that was not followed).
 //
 // Per download: downloadingStarted; progress of the transfer; on a transfer that ended well, progress (n, n) with
 // n the body's size; then the progress object's finished and downloadingFinished, in that order, once. A later
@@ -74,6 +75,8 @@ class EffectPackDownloadManager : public QObject
 public:
     // What one pack may weigh: a pack carries some dozens of effect packages of a few MB each.
     static constexpr qint64 defaultMaxPackSize = qint64(256) << 20;
+    // The most redirects one pack download follows; the next redirect answer ends it as a failure.
+    static constexpr int maxPackRedirects = 5;
 
     // network must outlive the manager.
     explicit EffectPackDownloadManager(core::network::Manager* network, QObject* parent = nullptr);

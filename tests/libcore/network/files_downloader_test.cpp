@@ -98,6 +98,14 @@ protected:
             // Any body for a name the downloader must refuse; nginx would otherwise resolve or reject it.
             "if ($request_uri ~ \"^/unsafe/\") { return 200 \"payload\"; }\n"
             "location = /moved { return 302 /files/target.bin; }\n"
+            // A chain of redirects on the server: /hopN takes N of them; and one to another host name of it.
+            "location = /hop1 { return 302 /files/target.bin; }\n"
+            "location = /hop2 { return 302 /hop1; }\n"
+            "location = /hop3 { return 302 /hop2; }\n"
+            "location = /hop4 { return 302 /hop3; }\n"
+            "location = /hop5 { return 302 /hop4; }\n"
+            "location = /hop6 { return 302 /hop5; }\n"
+            "location = /elsewhere { return 302 http://localhost:$server_port/files/target.bin; }\n"
             // Qt sends ".." resolved, so an address ending in ".." asks for the root.
             "location = / { return 200 \"root\"; }\n");
         QDir().mkpath(serverPath("files"));
@@ -348,6 +356,38 @@ TEST_F(FilesDownloaderTest, FollowsRedirects)
     EXPECT_EQ(r.successes, 1);
     EXPECT_EQ(entriesOf(dest), QStringList{"moved"});
     EXPECT_EQ(readFile(dest + "moved"), served);
+}
+
+// Held to its own origin (the face-detection module's downloads), a file may move about its server a few times,
+// but not to another host or without end.
+TEST_F(FilesDownloaderTest, SameOriginRedirectsAreBounded)
+{
+    QByteArray const served = serve("target.bin", 3000);
+    struct Case
+    {
+        char const* path;
+        int limit; // -1: the default policy
+        bool success;
+    };
+    Case const cases[] = {
+        {"/hop5", 5, true},       {"/hop6", 5, false}, {"/elsewhere", 5, false},
+        {"/elsewhere", -1, true}, {"/hop6", -1, true},
+    };
+    int n = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+        QString const dest = folder(QStringLiteral("bounded%1").arg(++n));
+        NetworkFilesDownloader downloader;
+        if (c.limit >= 0)
+            downloader.setSameOriginRedirects(c.limit);
+        ASSERT_TRUE(downloader.PushToDownload(url(QString::fromLatin1(c.path)), dest, ArchiveType::NoPacked));
+        RunResult const r = runToEnd(downloader);
+        EXPECT_EQ(r.successes, c.success ? 1 : 0);
+        EXPECT_EQ(r.lastErrorAtEnd, c.success ? 0 : 2);
+        EXPECT_EQ(entriesOf(dest).isEmpty(), !c.success);
+        if (c.success)
+            EXPECT_EQ(readFile(dest + entriesOf(dest).front()), served);
+    }
 }
 
 // Failures that need no fixture of their own: the code, one end signal, nothing left behind, and no later item

@@ -463,11 +463,6 @@ void EffectManager::showEffectsStoreDialog(QString const& address)
     dialog->load(QUrl(address.isEmpty() ? core::misc::urls::effectStore() : address));
 }
 
-void EffectManager::downloadEffectPack(int)
-{
-    // Not offered yet: the facade carries no pack downloads, and no view shows a download tile that calls this.
-}
-
 void EffectManager::showMoveEffectsDialog(int)
 {
     // Not offered yet: the move-effects dialog is not built, and no view shows the entry that calls this.

@@ -26,6 +26,7 @@ class EffectStoreDialog;
 
 namespace ui::tools::effects {
 
+class DownloadInfo;
 class EffectItemCollector;
 class InstanceInfoCollector;
 class ThumbnailDispenser;
@@ -116,6 +117,13 @@ public:
 
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
+
+    // Pack downloads (effect_manager_pack_downloads.cpp).
+    // Keeps the record showing the download of the pack: downloading, with the part done of the total, while one
+    // runs (whoever started it); not downloading, 0 of -1, otherwise and for a negative pack ID (no pack opened).
+    // A later call for the same record follows the new pack instead. The record is held weakly: once its last
+    // holder lets it go, nothing is fed.
+    void showPackDownload(int packId, std::shared_ptr<DownloadInfo> const& info);
 
 private:
     class Impl;

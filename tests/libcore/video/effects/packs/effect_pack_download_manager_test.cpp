@@ -275,6 +275,28 @@ TEST_F(PackDownloads, AddressesOutsideTheStoreAreRefusedWithoutARequest)
     EXPECT_EQ(requestsSince(before), "");
 }
 
+TEST_F(PackDownloads, AStoreInClearIsTakenOnlyOnThisMachine)
+{
+    // A store configured as http on another machine: its answers could be written by anyone on the way.
+    struct Case
+    {
+        char const* store;
+        char const* address;
+    };
+    Case const cases[] = {
+        {"http://192.0.2.1:8080", "http://192.0.2.1:8080/file/pack.zip"},
+        {"http://store.example", "http://store.example/file/pack.zip"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.store);
+        setenv("VZ_DOWNLOAD_SITE", c.store, 1);
+        EXPECT_FALSE(downloads->download(QString::fromLatin1(c.address)));
+    }
+    setenv("VZ_DOWNLOAD_SITE", ("http://127.0.0.1:" + std::to_string(server_->port())).c_str(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events.lines().empty());
+}
+
 TEST_F(PackDownloads, RedirectsAreFollowedOnlyWithinTheStore)
 {
     auto const effects = servePack("moved.zip", {effect("Moved")}, packJson(8));
