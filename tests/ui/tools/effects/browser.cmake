@@ -17,3 +17,9 @@ vz_add_test(ui_tools_effects_browser_test
     XVFB
     TIMEOUT 120
     ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_effects_browser_x11_test
+    SOURCES browser_fixture.h browser_x11_test.cpp
+    LIBS ${vz_tools_effects_browser_test_libs}
+    XVFB
+    TIMEOUT 120
+    ENV QT_FONT_DPI=72)
