@@ -23,3 +23,15 @@ vz_add_test(ui_tools_effects_browser_x11_test
     XVFB
     TIMEOUT 120
     ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_effects_browser_pictures_100_test
+    SOURCES browser_pictures.h browser_pictures_100_test.cpp
+    LIBS ${vz_tools_effects_browser_test_libs}
+    XVFB
+    TIMEOUT 120
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_effects_browser_pictures_200_test
+    SOURCES browser_pictures_200_test.cpp
+    LIBS ${vz_tools_effects_browser_test_libs}
+    XVFB
+    TIMEOUT 120
+    ENV QT_FONT_DPI=144)
