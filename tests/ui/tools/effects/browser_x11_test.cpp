@@ -3,13 +3,17 @@
 // field; a pack row opens the pack and the back button returns; clicks on a tile apply, remove and (with Ctrl) add
 // the effect on the stack.
 #include "tests/support/test_main.h"
+#include "tests/ui/menu_entries.h"
 #include "tests/ui/tools/effects/browser_fixture.h"
+#include "tests/ui/when_ready.h"
 #include "tests/ui/x_keys.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/plain_text.h"
 #include "ui/tools/effects/pack_item_widget.h"
 #include "ui/tools/effects/pack_list_view.h"
+
+#include <QMenu>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -31,6 +35,24 @@ protected:
         // Clicks that follow each other are not one double click.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         return sent;
+    }
+
+    // Opens the add menu with a click on the add button and closes it again; its entries, a separator as "".
+    QStringList addMenuEntries()
+    {
+        QStringList texts;
+        test_support::WhenReady const step(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+            [&] {
+                auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QTest::qWait(150);
+                texts = test_support::menuTexts(menu);
+                menu->close();
+            });
+        EXPECT_TRUE(clickAt(view->topBar()->addButton()));
+        EXPECT_TRUE(waitFor([&] { return step.ran(); })) << "no menu opened";
+        settle();
+        return texts;
     }
 
     static bool type(QString const& text)
@@ -115,6 +137,20 @@ TEST_F(EffectsBrowserX11, ClicksOnATileApplyRemoveAndAddTheEffect)
     EXPECT_TRUE(isMarked(hash));
     ASSERT_TRUE(clickAt(tile, body));
     ASSERT_TRUE(waitFor([&] { return stackNames(stack).isEmpty() && !isMarked(hash); }));
+}
+
+TEST_F(EffectsBrowserX11, TheAddMenuOffersANewFolderOnlyAtTheTopLevel)
+{
+    int const pack = createPack(QStringLiteral("Menu Pack"));
+    openBrowser(addStackObject());
+    EXPECT_EQ(addMenuEntries(),
+              (QStringList{QStringLiteral("Upload From Asset Store"), QStringLiteral("Upload From Computer"), QString(),
+                           QStringLiteral("Create New Folder")}));
+    presenter()->changeOpenedPack(packNamed(QStringLiteral("Menu Pack")));
+    settle();
+    EXPECT_EQ(addMenuEntries(),
+              (QStringList{QStringLiteral("Upload From Asset Store"), QStringLiteral("Upload From Computer")}));
+    EXPECT_GE(pack, 0);
 }
 
 } // namespace effects_browser
