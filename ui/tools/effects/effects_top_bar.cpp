@@ -4,6 +4,8 @@
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
+#include "ui/controls/balloon.h"
+#include "ui/controls/dropout_balloon.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/line_edit/line_edit.h"
@@ -13,6 +15,7 @@
 #include "ui/controls/svg_icon_widget.h"
 #include "ui/helpers/language_change_watch.h"
 #include "ui/tools/common/back_button.h"
+#include "ui/tools/effects/help_tooltip_widget.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -40,6 +43,16 @@ class EffectsTopBar::Impl
 public:
     explicit Impl(EffectsTopBar* owner) : owner(owner) {}
 
+    ~Impl()
+    {
+        // The content is this bar's, not the balloon window's.
+        if (balloon)
+            balloon->setContentWidget(nullptr);
+        balloon.reset();
+        helpContent.reset();
+        helpWatcher.reset();
+    }
+
     EffectsTopBar* const owner;
     tools::common::BackButton* back = nullptr;
     controls::PlainText* title = nullptr;
@@ -52,6 +65,9 @@ public:
     controls::FlatButton* moveEffects = nullptr;
     controls::FlatButton* add = nullptr;
     controls::FlatButton* help = nullptr;
+    std::unique_ptr<controls::helpers::DropoutBalloon> helpWatcher;
+    std::unique_ptr<HelpTooltipWidget> helpContent;
+    std::unique_ptr<controls::Balloon> balloon;
     std::unique_ptr<LanguageChangeWatch> language;
 };
 
@@ -86,6 +102,10 @@ EffectsTopBar::EffectsTopBar(QWidget* parent) : QWidget(parent), d(std::make_uni
                            QStringLiteral("effectsAddButton"));
     d->help = makeBarButton(QStringLiteral("tools/effects/header_help_button"), controls::FlatButton::Transparent,
                             QStringLiteral("effectsHelpButton"));
+
+    d->helpWatcher = std::make_unique<controls::helpers::DropoutBalloon>(d->help);
+    connect(d->helpWatcher.get(), &controls::helpers::DropoutBalloon::showBalloonIsNeeded, this,
+            &EffectsTopBar::showHelpTooltip, Qt::QueuedConnection);
 
     auto* const bar = new QHBoxLayout(this);
     bar->setContentsMargins(int(8_dpx), int(8_dpy), int(8_dpx), int(8_dpy));
@@ -137,7 +157,27 @@ void EffectsTopBar::updateTheme()
     if (std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme()) {
         d->title->setTextColor(theme->text().color(State(0, VisualState::hover)));
         d->title->setFont(theme->titleFont());
+        if (d->balloon)
+            d->balloon->setBackground(QBrush(theme->header().color(State(0, VisualState::normal)), Qt::SolidPattern));
     }
+}
+
+void EffectsTopBar::showHelpTooltip()
+{
+    if (!d->balloon) {
+        d->helpContent = std::make_unique<HelpTooltipWidget>();
+        d->balloon = std::make_unique<controls::Balloon>(true);
+        d->balloon->setContentWidget(d->helpContent.get());
+        d->balloon->setBoundWidget(parentWidget(), QMargins());
+    }
+    updateTheme();
+    d->helpContent->setFixedWidth(width());
+    d->balloon->show(d->help, Qt::BottomEdge, QRect(), true);
+}
+
+HelpTooltipWidget* EffectsTopBar::helpContent() const
+{
+    return d->helpContent.get();
 }
 
 void EffectsTopBar::retranslateUI()

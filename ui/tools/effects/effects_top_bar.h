@@ -13,6 +13,8 @@ class PlainText;
 
 namespace ui::tools::effects {
 
+class HelpTooltipWidget;
+
 // The bar above the effects browser: back button, title (or, while searching, the search field with its clear
 // button), favourites toggle, move-effects, add and help buttons, and the add menu. It decides nothing: every
 // button and every change of the field's text comes out as a signal, one event-loop turn later.
@@ -51,6 +53,8 @@ public:
     QWidget* clearButton() const;
     controls::LineEdit* searchField() const;
     controls::PlainText* titleText() const;
+    // The help balloon's content; null until the balloon first showed.
+    HelpTooltipWidget* helpContent() const;
 
 signals:
     void backClicked();
@@ -65,6 +69,8 @@ signals:
     void searchTextChanged(QString text);
 
 private:
+    // The balloon below the help button, as wide as the bar, after the pointer rested on the button.
+    void showHelpTooltip();
     void updateTheme();
     void retranslateUI();
 

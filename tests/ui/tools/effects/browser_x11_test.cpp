@@ -10,6 +10,7 @@
 #include "ui/controls/flat_button.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/plain_text.h"
+#include "ui/tools/effects/help_tooltip_widget.h"
 #include "ui/tools/effects/pack_item_widget.h"
 #include "ui/tools/effects/pack_list_view.h"
 
@@ -151,6 +152,32 @@ TEST_F(EffectsBrowserX11, TheAddMenuOffersANewFolderOnlyAtTheTopLevel)
     EXPECT_EQ(addMenuEntries(),
               (QStringList{QStringLiteral("Upload From Asset Store"), QStringLiteral("Upload From Computer")}));
     EXPECT_GE(pack, 0);
+}
+
+TEST_F(EffectsBrowserX11, RestingOnTheHelpButtonShowsTheBalloonAsWideAsTheBar)
+{
+    int const pack = createPack(QStringLiteral("Help Pack"));
+    ASSERT_GE(pack, 0);
+    openBrowser(addStackObject());
+    presenter()->changeOpenedPack(packNamed(QStringLiteral("Help Pack")));
+    settle();
+    ui::tools::effects::EffectsTopBar* const bar = view->topBar();
+    QWidget* const help = bar->helpButton();
+    ASSERT_TRUE(help->isVisible());
+    QPoint const at = help->mapToGlobal(help->rect().center());
+    ASSERT_TRUE(
+        test_support::runXdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+    ASSERT_TRUE(waitFor([&] { return bar->helpContent() && bar->helpContent()->isVisible(); }));
+    ui::tools::effects::HelpTooltipWidget* const content = bar->helpContent();
+    EXPECT_EQ(content->width(), bar->width());
+    EXPECT_GE(content->mapToGlobal(QPoint()).y(), help->mapToGlobal(QPoint(0, help->height())).y());
+    EXPECT_EQ(content->lineTexts(),
+              (QStringList{QStringLiteral("Click once to add effect"), QStringLiteral("Click again to remove effect"),
+                           QStringLiteral("Ctrl+Click to keep adding the same effect")}));
+    // Away from the button and the balloon, it hides.
+    ASSERT_TRUE(test_support::runXdotool(
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y() + 600)}));
+    EXPECT_TRUE(waitFor([&] { return !content->isVisible(); }));
 }
 
 } // namespace effects_browser
