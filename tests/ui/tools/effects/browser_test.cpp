@@ -5,6 +5,8 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/effects/browser_fixture.h"
 #include "ui/controls/line_edit/line_edit.h"
+#include "ui/dialogs/name_dialog.h"
+#include "ui/main/main_window.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -449,6 +451,81 @@ TEST_F(EffectsBrowser, UploadsFromTheComputerGoIntoTheOpenedPackOrNone)
     EffectHash const hash = added.last().at(0).value<EffectHash>();
     addedEffects << hash;
     EXPECT_EQ(catalog().effect(hash)->packId, -1);
+}
+
+// Answers the next name dialog: each name in turn (accept refuses a reserved one and the dialog stays), then
+// cancels when the names run out.
+class FolderNamer : public QObject
+{
+public:
+    explicit FolderNamer(QStringList names) : names(std::move(names))
+    {
+        connect(&poll, &QTimer::timeout, this, &FolderNamer::onPoll);
+        poll.start(50);
+        clock.start();
+    }
+
+    int shown = 0;
+
+private:
+    void onPoll()
+    {
+        ui::dialogs::NameDialog* dialog = nullptr;
+        for (QWidget* const widget : QApplication::allWidgets())
+            if (auto* const found = dynamic_cast<ui::dialogs::NameDialog*>(widget); found && found->isVisible())
+                dialog = found;
+        if (!dialog) {
+            if (clock.elapsed() > 15000) {
+                poll.stop();
+                ADD_FAILURE() << "no name dialog showed";
+            }
+            return;
+        }
+        shown = 1;
+        if (names.isEmpty()) {
+            poll.stop();
+            dialog->reject();
+            return;
+        }
+        dialog->setName(names.takeFirst());
+        dialog->accept();
+    }
+
+    QStringList names;
+    QTimer poll;
+    QElapsedTimer clock;
+};
+
+TEST_F(EffectsBrowser, ANewFolderTakesOnlyANameNoPackHas)
+{
+    createPack(QStringLiteral("Taken Folder"));
+    std::unique_ptr<ui::main::MainWindow> const host = ui::main::MainWindow::createDialogHost();
+    host->windowWidget()->setGeometry(580, 100, 640, 480);
+    host->show();
+    openBrowser(addStackObject());
+    int const before = catalog().packs().size();
+
+    // Cancelled: no pack.
+    {
+        FolderNamer namer{QStringList()};
+        presenter()->createNewFolder();
+        EXPECT_EQ(namer.shown, 1);
+    }
+    settle();
+    EXPECT_EQ(catalog().packs().size(), before);
+
+    // The names of "All Effects" and of a pack are refused; a free one makes the pack, which the list then shows.
+    {
+        FolderNamer namer{{allEffects, QStringLiteral("Taken Folder"), QStringLiteral("Fresh Folder")}};
+        presenter()->createNewFolder();
+    }
+    ASSERT_TRUE(waitFor([&] { return shownPackNames().contains(QStringLiteral("Fresh Folder")); }));
+    EXPECT_EQ(catalog().packs().size(), before + 1);
+    EXPECT_EQ(shownPackNames().count(QStringLiteral("Taken Folder")), 1);
+    for (core::facade::EffectPackRecord const& record : catalog().packs())
+        if (record.name == QStringLiteral("Fresh Folder"))
+            madePacks << record.id;
+    closeBrowser();
 }
 
 } // namespace effects_browser
