@@ -127,6 +127,24 @@ TEST_F(EffectsBrowser, ATopLevelSearchFindsPacksAndEffectsRegardlessOfCase)
     EXPECT_EQ(shownPackNames().first(), allEffects);
 }
 
+TEST_F(EffectsBrowser, APackMadeDuringASearchLeavesTheListFiltered)
+{
+    createPack(QStringLiteral("Wombat Den"));
+    openBrowser(addStackObject());
+    presenter()->changeSearchText(QStringLiteral("wombat"));
+    settle();
+    ASSERT_EQ(shownPackNames(), QStringList{QStringLiteral("Wombat Den")});
+
+    // The catalogue's pack reports reach the pack list's own presenter too, which lists every pack; the search
+    // still decides what the list shows.
+    createPack(QStringLiteral("Another Wombat"));
+    createPack(QStringLiteral("Unrelated Place"));
+    settle();
+    EXPECT_EQ(shownPackNames(), (QStringList{QStringLiteral("Wombat Den"), QStringLiteral("Another Wombat")}));
+    EXPECT_EQ(view->packList()->itemWidget(packNamed(QStringLiteral("Unrelated Place"))), nullptr);
+    EXPECT_NE(view->packList()->itemWidget(packNamed(QStringLiteral("Another Wombat"))), nullptr);
+}
+
 TEST_F(EffectsBrowser, TheFavouritesFilterShowsTheFavouriteEffectsOfEveryPack)
 {
     int const pack = createPack(QStringLiteral("Favourites Pack"));
