@@ -7,6 +7,8 @@ Usage: scripted_http_server.py PORT FOLDER
   /sized/N              200, a body of N bytes with its Content-Length
   /chunked/N            200, a chunked body of N bytes in all, without a Content-Length
   /stall/N              200, a Content-Length of N + 1 MiB, N bytes, then silence until the client goes away
+  /stall/N/MS           the same, the N bytes sent MS milliseconds after the header (a client that reports its
+                        progress at most every so often hears of them)
   /file/NAME            200, the bytes of FOLDER/NAME (NAME without "/")
   /cut/NAME             200, a Content-Length of the size of FOLDER/NAME, the first half of it, then the connection
                         is closed
@@ -51,6 +53,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.chunked(int(parts[1]))
             elif len(parts) == 2 and parts[0] == "stall":
                 self.stall(int(parts[1]))
+            elif len(parts) == 3 and parts[0] == "stall":
+                self.stall(int(parts[1]), int(parts[2]))
             elif len(parts) == 2 and parts[0] == "file" and parts[1] not in ("", ".", ".."):
                 self.file(parts[1])
             else:
@@ -86,10 +90,12 @@ class Handler(BaseHTTPRequestHandler):
                 total -= n
         self.wfile.write(b"0\r\n\r\n")
 
-    def stall(self, sent):
+    def stall(self, sent, delay_ms=0):
         self.send_response(200)
         self.send_header("Content-Length", str(sent + 1024 * 1024))
         self.end_headers()
+        self.wfile.flush()
+        time.sleep(delay_ms / 1000.0)
         self.wfile.write(b"t" * sent)
         self.wfile.flush()
         # Silence, while watching for the client to close its end.

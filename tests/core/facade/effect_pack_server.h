@@ -22,6 +22,58 @@ namespace effect_pack_server {
 using effect_catalog_fixture::CatalogFixture;
 using effect_catalog_fixture::EffectHash;
 
+// A pack description; every pack of the program run gets a store ID of its own.
+inline std::string packJson(std::string const& name, int foreignId, std::string const& downloadUrl,
+                            bool downloadable = true)
+{
+    return R"({"name": ")" + name + R"(", "foreign_id": )" + std::to_string(foreignId) +
+           R"(, "web_page_url": "", "download_url": ")" + downloadUrl + R"(", "is_downloadable": )" +
+           (downloadable ? "true" : "false") + "}";
+}
+
+// A pack file at the path with new effects of these names, made in the scratch folder; their hashes come back.
+inline QList<EffectHash> writePack(std::filesystem::path const& scratch, std::filesystem::path const& path,
+                                   std::string const& json, std::vector<std::string> const& names)
+{
+    std::vector<explorer_test::Package> packages;
+    for (std::string const& name : names)
+        packages.push_back({name, "Holidays", {}, {}, std::to_string(QRandomGenerator::global()->generate64())});
+    std::filesystem::create_directories(scratch);
+    auto const bytes = explorer_test::packageBytes(scratch, packages);
+    std::vector<effects_test::Member> members;
+    QList<EffectHash> hashes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        members.push_back({"effect" + std::to_string(i) + ".vzv", bytes[i]});
+        hashes << explorer_test::hashOf(bytes[i]);
+    }
+    explorer_test::makePacks({{path, json, members}});
+    return hashes;
+}
+
+// A pack the catalogue knows from its store record (imported from a file with one effect, written in the folder),
+// whose download address is the given one; its ID, -1 on failure. Runs events until the catalogue has it.
+inline int knownPack(core::facade::Facades& facades, std::filesystem::path const& folder, std::string const& name,
+                     int foreignId, std::string const& downloadUrl, bool downloadable = true)
+{
+    std::filesystem::path const path = folder / (name + ".zip");
+    writePack(folder / "scratch", path, packJson(name, foreignId, downloadUrl, downloadable), {name + " seed"});
+    QSignalSpy added(&facades.effects(), &core::facade::Effects::effectPackAdded);
+    facades.effects().addEffectPack(QString::fromStdString(path.string()));
+    if (!added.wait(20000))
+        return -1;
+    EXPECT_TRUE(core::video::effects::Explorer::instance()->waitForJobs(30000));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return added.last().at(0).toInt();
+}
+
+// The store ID of the next pack of the program run.
+inline int nextForeignId()
+{
+    static int next = 9100;
+    return ++next;
+}
+
 class PackServerFixture : public CatalogFixture
 {
 protected:
@@ -40,55 +92,26 @@ protected:
 
     static std::string url(std::string const& path) { return server_->url(path); }
 
-    // A pack description; every pack of the program run gets a store ID of its own.
     static std::string packJson(std::string const& name, int foreignId, std::string const& downloadUrl,
                                 bool downloadable = true)
     {
-        return R"({"name": ")" + name + R"(", "foreign_id": )" + std::to_string(foreignId) +
-               R"(, "web_page_url": "", "download_url": ")" + downloadUrl + R"(", "is_downloadable": )" +
-               (downloadable ? "true" : "false") + "}";
+        return effect_pack_server::packJson(name, foreignId, downloadUrl, downloadable);
     }
 
-    // A pack file at the path with new effects of these names; their hashes come back.
     QList<EffectHash> writePack(std::filesystem::path const& path, std::string const& json,
                                 std::vector<std::string> const& names)
     {
-        std::vector<explorer_test::Package> packages;
-        for (std::string const& name : names)
-            packages.push_back({name, "Holidays", {}, {}, std::to_string(QRandomGenerator::global()->generate64())});
-        std::filesystem::path const scratch(dir.filePath(QStringLiteral("scratch")).toStdString());
-        std::filesystem::create_directories(scratch);
-        auto const bytes = explorer_test::packageBytes(scratch, packages);
-        std::vector<effects_test::Member> members;
-        QList<EffectHash> hashes;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            members.push_back({"effect" + std::to_string(i) + ".vzv", bytes[i]});
-            hashes << explorer_test::hashOf(bytes[i]);
-        }
-        explorer_test::makePacks({{path, json, members}});
-        return hashes;
+        return effect_pack_server::writePack(
+            std::filesystem::path(dir.filePath(QStringLiteral("scratch")).toStdString()), path, json, names);
     }
 
-    // A pack the catalogue knows from its store record (imported from a file with one effect), whose download
-    // address is the given one; its ID, -1 on failure.
     int knownPack(std::string const& name, int foreignId, std::string const& downloadUrl, bool downloadable = true)
     {
-        std::filesystem::path const path(dir.filePath(QString::fromStdString(name + ".zip")).toStdString());
-        writePack(path, packJson(name, foreignId, downloadUrl, downloadable), {name + " seed"});
-        QSignalSpy added(&facades.effects(), &core::facade::Effects::effectPackAdded);
-        facades.effects().addEffectPack(QString::fromStdString(path.string()));
-        if (!added.wait(20000))
-            return -1;
-        EXPECT_TRUE(core::video::effects::Explorer::instance()->waitForJobs(30000));
-        settle();
-        return added.last().at(0).toInt();
+        return effect_pack_server::knownPack(facades, std::filesystem::path(dir.path().toStdString()), name, foreignId,
+                                             downloadUrl, downloadable);
     }
 
-    static int nextForeignId()
-    {
-        static int next = 9100;
-        return ++next;
-    }
+    static int nextForeignId() { return effect_pack_server::nextForeignId(); }
 
     std::set<std::string> catalogueState() const
     {

@@ -237,7 +237,8 @@ void EffectsPresenter::changeOpenedPack(InfoPtr const& info)
         return;
     endSearch();
     setOpenedPack(info);
-    resetDownload();
+    // The download entry follows the opened pack's running download, if one runs.
+    m_manager->showPackDownload(info->packID(), m_downloadItem->downloadInfo());
     if (!m_collection)
         makeCollection();
     m_collection->remove(m_assetStoreItem);
@@ -270,6 +271,9 @@ void EffectsPresenter::closeOpenedPack()
     // The pack list may have been left filtered by the pack's search.
     updateViewEffectPacks();
     resetDownload();
+    // No pack follows the entry any longer.
+    if (m_manager)
+        m_manager->showPackDownload(-1, m_downloadItem->downloadInfo());
 }
 
 void EffectsPresenter::onDownloadableChanged()

@@ -32,31 +32,9 @@ namespace {
 using ui::common::State;
 using ui::common::VisualState;
 
-// Pack downloads and the move-effects dialog are not offered yet: their controls stay disabled, while the calls
-// behind them are connected.
-constexpr bool packDownloadsOffered = false;
+// The move-effects dialog is not offered yet: its controls stay disabled, while the calls behind them are
+// connected.
 constexpr bool moveEffectsOffered = false;
-
-// The grid's tiles as the item delegate makes them, the download tile disabled while pack downloads are not offered.
-class BrowserTiles : public IItemListDelegate
-{
-public:
-    explicit BrowserTiles(std::shared_ptr<ItemListDelegate> tiles) : tiles(std::move(tiles)) {}
-
-    QSize itemSizeHint() const override { return tiles->itemSizeHint(); }
-
-    QWidget* createItemView(ItemPtr const& item) override
-    {
-        QWidget* const view = tiles->createItemView(item);
-        if (view && item && item->type() == ItemType::Download && !packDownloadsOffered)
-            view->setEnabled(false);
-        return view;
-    }
-
-    void releaseItemView(QWidget* view) override { tiles->releaseItemView(view); }
-
-    std::shared_ptr<ItemListDelegate> const tiles;
-};
 
 } // namespace
 
@@ -115,7 +93,7 @@ public:
                 [this](ItemPtr const& item, bool state) { presenter->changeEffectFavourite(item, state); });
         connect(delegate.get(), &ItemListDelegate::renameEffectRequested, this,
                 [this](ItemPtr const& item, QString const& name) { presenter->changeEffectName(item, name); });
-        grid = new ItemListView(std::make_shared<BrowserTiles>(delegate));
+        grid = new ItemListView(delegate);
         grid->setContentsMargins(int(16_dpx), 0, int(16_dpx), int(16_dpy));
         connect(grid, &ItemListView::viewedRectChanged, this, &Impl::onViewedRectChanged, Qt::QueuedConnection);
 

@@ -35,3 +35,9 @@ vz_add_test(ui_tools_effects_browser_pictures_200_test
     XVFB
     TIMEOUT 120
     ENV QT_FONT_DPI=144)
+vz_add_test(ui_tools_effects_browser_downloads_test
+    SOURCES browser_fixture.h browser_downloads_test.cpp ${PROJECT_SOURCE_DIR}/tests/core/facade/effect_pack_server.h
+    LIBS ${vz_tools_effects_browser_test_libs} vz_effects_downloads
+    XVFB
+    TIMEOUT 120
+    ENV QT_FONT_DPI=72)
