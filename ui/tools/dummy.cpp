@@ -7,6 +7,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/svg_icon_widget.h"
 #include "ui/fonts.h"
+#include "ui/helpers/web_address.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -96,7 +97,7 @@ struct Dummy::Impl
     void open(QString const& link)
     {
         QUrl const url(link, QUrl::StrictMode);
-        if (!Dummy::isOpenableLink(url)) {
+        if (!ui::helpers::isWebAddress(url)) {
             VZ_LOG(P7::Warning, dummyLog)
                 << "A link that is not a web address was not opened: " << url.scheme().left(32);
             emit widget->linkRefused(link);
@@ -146,13 +147,6 @@ void Dummy::setSubtitle(QString const& subtitle)
 {
     d->subtitleText = subtitle;
     d->showSubtitle();
-}
-
-bool Dummy::isOpenableLink(QUrl const& url)
-{
-    QString const scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 void Dummy::resizeEvent(QResizeEvent*) {}

@@ -27,9 +27,6 @@ public:
     void setTitleFont(QFont const& font);
     void setSubtitle(QString const& subtitle);
 
-    // Whether a link of the subtitle may leave for the browser.
-    static bool isOpenableLink(QUrl const& url);
-
 signals:
     // A link of the subtitle was clicked and refused: what was clicked.
     void linkRefused(QString link);

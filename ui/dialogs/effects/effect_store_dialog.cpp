@@ -8,6 +8,7 @@
 #include "ui/dialogs/effects/loading_widget.h"
 #include "ui/dialogs/effects/store_address.h"
 #include "ui/dialogs/effects/store_download.h"
+#include "ui/helpers/web_address.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -71,7 +72,7 @@ protected:
             return true;
         if (!isOnOrigin(url, origin)) {
             // A click on a link elsewhere is the user's wish to see it: the browser shows it, the store stays.
-            if (type == NavigationTypeLinkClicked && isWebAddress(url))
+            if (type == NavigationTypeLinkClicked && ui::helpers::isWebAddress(url))
                 QDesktopServices::openUrl(url);
             else
                 VZ_LOG(P7::Warning, storeLog) << "The store's page was kept from " << originText(url);
@@ -89,7 +90,7 @@ protected:
 
     QWebPage* createWindow(WebWindowType) override
     {
-        if (isWebAddress(hoveredLink))
+        if (ui::helpers::isWebAddress(hoveredLink))
             QDesktopServices::openUrl(hoveredLink);
         return nullptr;
     }

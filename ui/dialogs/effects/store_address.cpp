@@ -1,6 +1,7 @@
 #include "ui/dialogs/effects/store_address.h"
 
 #include "libcore/misc/urls.h"
+#include "ui/helpers/web_address.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -9,15 +10,6 @@
 namespace ui::dialogs::effects {
 
 namespace {
-
-int defaultPort(QString const& scheme)
-{
-    if (scheme == QLatin1String("https"))
-        return 443;
-    if (scheme == QLatin1String("http"))
-        return 80;
-    return -1;
-}
 
 bool isLoopbackHost(QString const& host)
 {
@@ -62,15 +54,8 @@ bool isOnOrigin(QUrl const& url, QUrl const& origin)
         return false;
     // QUrl keeps scheme and host lower-cased.
     QString const scheme = url.scheme();
-    return scheme == origin.scheme() && defaultPort(scheme) > 0 && url.host() == origin.host() &&
-           url.port(defaultPort(scheme)) == origin.port(defaultPort(origin.scheme()));
-}
-
-bool isWebAddress(QUrl const& url)
-{
-    QString const scheme = url.scheme();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return scheme == origin.scheme() && ui::helpers::webDefaultPort(scheme) > 0 && url.host() == origin.host() &&
+           url.port(ui::helpers::webDefaultPort(scheme)) == origin.port(ui::helpers::webDefaultPort(origin.scheme()));
 }
 
 QString originText(QUrl const& url)

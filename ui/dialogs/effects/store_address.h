@@ -17,8 +17,6 @@ QUrl storeStartPage();
 
 // Whether the address lies on the origin: same scheme, host and port (a default port counts as given).
 bool isOnOrigin(QUrl const& url, QUrl const& origin);
-// Whether the address may be handed to the desktop's browser: an http or https address with a host.
-bool isWebAddress(QUrl const& url);
 // Scheme, host and port of the address, for the log: an address may carry a token in its path or query.
 QString originText(QUrl const& url);
 // The query item "i" of a download link read as a base-10 integer; nothing when there is none or it does not parse.

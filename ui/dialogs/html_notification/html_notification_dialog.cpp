@@ -3,6 +3,7 @@
 #include "libcore/log/log_wrapper.h"
 #include "ui/common/dialog_widget_indents.h"
 #include "ui/helpers/dpi.h"
+#include "ui/helpers/web_address.h"
 #include "ui/helpers/widget_position.h"
 
 #include <QHBoxLayout>
@@ -36,32 +37,16 @@ struct Origin
     bool operator!=(Origin const& other) const { return !(*this == other); }
 };
 
-int defaultPort(QString const& scheme)
-{
-    if (scheme == QLatin1String("http"))
-        return 80;
-    if (scheme == QLatin1String("https"))
-        return 443;
-    return -1;
-}
-
 Origin originOf(QUrl const& url)
 {
     QString const scheme = url.scheme().toLower();
-    return {scheme, url.host().toLower(), url.port(defaultPort(scheme))};
+    return {scheme, url.host().toLower(), url.port(ui::helpers::webDefaultPort(scheme))};
 }
 
 Origin originOf(QWebSecurityOrigin const& origin)
 {
     QString const scheme = origin.scheme().toLower();
-    return {scheme, origin.host().toLower(), origin.port() > 0 ? origin.port() : defaultPort(scheme)};
-}
-
-bool isWebAddress(QUrl const& url)
-{
-    QString const scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return {scheme, origin.host().toLower(), origin.port() > 0 ? origin.port() : ui::helpers::webDefaultPort(scheme)};
 }
 
 // The desktop's opener, whatever the platform plugin: some (offscreen) open nothing through QDesktopServices.
@@ -85,7 +70,7 @@ protected:
         if (type == NavigationTypeLinkClicked) {
             QUrl const url(request.url().toString(), QUrl::TolerantMode);
             // Whatever else a page may name (file:, javascript:, a custom handler) would have the system run it.
-            if (isWebAddress(url))
+            if (ui::helpers::isWebAddress(url))
                 openInBrowser(url);
             else
                 VZ_LOG(P7::Warning, logModule) << "A link that is not a web address was not opened: " << url.scheme();
