@@ -24,10 +24,10 @@ using effect_catalog_fixture::EffectHash;
 
 // A pack description; every pack of the program run gets a store ID of its own.
 inline std::string packJson(std::string const& name, int foreignId, std::string const& downloadUrl,
-                            bool downloadable = true)
+                            bool downloadable = true, std::string const& webPageUrl = {})
 {
-    return R"({"name": ")" + name + R"(", "foreign_id": )" + std::to_string(foreignId) +
-           R"(, "web_page_url": "", "download_url": ")" + downloadUrl + R"(", "is_downloadable": )" +
+    return R"({"name": ")" + name + R"(", "foreign_id": )" + std::to_string(foreignId) + R"(, "web_page_url": ")" +
+           webPageUrl + R"(", "download_url": ")" + downloadUrl + R"(", "is_downloadable": )" +
            (downloadable ? "true" : "false") + "}";
 }
 
@@ -51,12 +51,15 @@ inline QList<EffectHash> writePack(std::filesystem::path const& scratch, std::fi
 }
 
 // A pack the catalogue knows from its store record (imported from a file with one effect, written in the folder),
-// whose download address is the given one; its ID, -1 on failure. Runs events until the catalogue has it.
+// whose download address (and store page, when given) is the given one; its ID, -1 on failure. Runs events until the
+// catalogue has it.
 inline int knownPack(core::facade::Facades& facades, std::filesystem::path const& folder, std::string const& name,
-                     int foreignId, std::string const& downloadUrl, bool downloadable = true)
+                     int foreignId, std::string const& downloadUrl, bool downloadable = true,
+                     std::string const& webPageUrl = {})
 {
     std::filesystem::path const path = folder / (name + ".zip");
-    writePack(folder / "scratch", path, packJson(name, foreignId, downloadUrl, downloadable), {name + " seed"});
+    writePack(folder / "scratch", path, packJson(name, foreignId, downloadUrl, downloadable, webPageUrl),
+              {name + " seed"});
     QSignalSpy added(&facades.effects(), &core::facade::Effects::effectPackAdded);
     facades.effects().addEffectPack(QString::fromStdString(path.string()));
     if (!added.wait(20000))

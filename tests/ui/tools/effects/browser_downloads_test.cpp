@@ -142,7 +142,7 @@ TEST_F(BrowserDownloads, TheRingFollowsARunningDownloadOverLeavingThePackAndGoes
     EXPECT_EQ(info->size(), 40000 + (1 << 20));
     ASSERT_TRUE(waitFor([&] { return downloadTile() && downloadTile()->isDownloading(); }));
     EXPECT_NEAR(downloadTile()->progress(), 40000.0 / (40000 + (1 << 20)), 1e-3);
-    test_support::keepPicture(test_support::widgetPicture(*view), "effects_browser_pack_downloading");
+    test_support::keepPicture(test_support::widgetPicture(*view), "effects_browser_pack_stalling");
 
     // A second click while it runs asks nothing more.
     clickTile(downloadTile());

@@ -1,9 +1,11 @@
 #pragma once
 
 // Pictures of the effects browser for a person to look at, in both built-in themes: the pack list, a pack's grid,
-// a search's results, the not-found page and the favourites. The 100 % and 200 % sheets are two entries of the
+// a search's results, the not-found page, the favourites, and a pack from the store with its store entry and
+// "Download All", idle and downloading. The 100 % and 200 % sheets are two entries of the
 // folder's program.
 
+#include "tests/core/facade/effect_pack_server.h"
 #include "tests/support/pictures.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/tools/effects/browser_fixture.h"
@@ -29,6 +31,12 @@ protected:
         catalog().setFavourite(sun, true);
         catalog().setFavourite(leaf, true);
         ASSERT_TRUE(catalog().setPackPinned(pack, true));
+        // Nothing is downloaded: the entries are only drawn.
+        int const storePack = effect_pack_server::knownPack(
+            *facades, std::filesystem::path(dir.path().toStdString()), "From The Store",
+            effect_pack_server::nextForeignId(), "https://store.invalid/pack.zip", true, "https://store.invalid/pack");
+        ASSERT_GE(storePack, 0);
+        madePacks << storePack;
         int const stack = addStackObject();
         ASSERT_GE(catalog().pushBackInstance(stack, sun), 0);
         settle();
@@ -61,6 +69,17 @@ protected:
             ASSERT_TRUE(waitFor([&] { return shownItemNames().size() == 2 && thumbnailsShown(); }));
             keep(QStringLiteral("effects_browser_favourites") + suffix);
             presenter()->toggleFavouriteFilter();
+            settle();
+
+            presenter()->changeOpenedPack(packNamed(QStringLiteral("From The Store")));
+            ASSERT_TRUE(waitFor([&] { return shownItemNames().size() == 3 && thumbnailsShown(); }));
+            keep(QStringLiteral("effects_browser_store_pack") + suffix);
+            std::shared_ptr<ui::tools::effects::DownloadInfo> const download =
+                presenter()->downloadItem()->downloadInfo();
+            download->setProgress(2, 5);
+            download->setDownloading(true);
+            keep(QStringLiteral("effects_browser_pack_downloading") + suffix);
+            presenter()->closeOpenedPack();
             settle();
         }
         closeBrowser();
