@@ -240,6 +240,48 @@ TEST_F(EffectsBrowser, APackShowsItsEffectsAndBackEndsTheSearch)
     EXPECT_TRUE(shownPackNames().contains(QStringLiteral("Opened Pack")));
 }
 
+// What the catalogue loses while it is shown: a deleted effect leaves the grid, its instance the stack; the opened
+// pack, removed, stays opened over what it held until the user goes back, and the pack list no longer offers it.
+TEST_F(EffectsBrowser, EffectsAndPacksDeletedWhileShownLeaveThePaneWhole)
+{
+    int const pack = createPack(QStringLiteral("Going Pack"));
+    EffectHash const first = addPicture(QStringLiteral("Going First"), pack);
+    addPicture(QStringLiteral("Going Second"), pack);
+    int const stack = addStackObject();
+    openBrowser(stack);
+    presenter()->changeOpenedPack(packNamed(QStringLiteral("Going Pack")));
+    settle();
+    presenter()->onItemActivated(itemOf(first), false);
+    ASSERT_TRUE(waitFor([&] { return isMarked(first); }));
+
+    // Deleted while its tile is marked and in view.
+    QSignalSpy deleted(&facades->effects(), &core::facade::Effects::effectDeleted);
+    ASSERT_TRUE(catalog().deleteEffect(first));
+    ASSERT_TRUE(deleted.wait(20000));
+    addedEffects.removeAll(first);
+    ASSERT_TRUE(waitFor([&] {
+        settle();
+        return shownItemNames() == QStringList{QStringLiteral("Going Second")};
+    }));
+    EXPECT_TRUE(waitFor([&] { return catalog().instances(stack).isEmpty(); }));
+
+    // The opened pack removed.
+    ASSERT_TRUE(catalog().removePack(pack));
+    madePacks.removeAll(pack);
+    settle();
+    settle();
+    EXPECT_EQ(view->topBar()->title(), QStringLiteral("Going Pack"));
+    EXPECT_FALSE(shownPackNames().contains(QStringLiteral("Going Pack")));
+    // Clicks on what is left and on the entries ask nothing of a pack that is gone.
+    presenter()->onItemActivated(presenter()->downloadItem(), false);
+    settle();
+    presenter()->closeOpenedPack();
+    settle();
+    EXPECT_EQ(presenter()->openedPack(), nullptr);
+    EXPECT_TRUE(packListShown());
+    EXPECT_FALSE(shownPackNames().contains(QStringLiteral("Going Pack")));
+}
+
 TEST_F(EffectsBrowser, AllEffectsShowsEveryEffectWithoutExtraEntries)
 {
     addPicture(QStringLiteral("Every One"));
