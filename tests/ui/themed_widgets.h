@@ -5,9 +5,11 @@
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace test_support {
@@ -46,6 +48,31 @@ protected:
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
         QApplication::processEvents();
+    }
+
+    // Queued slots run, animations finish, and what was deleted later is gone, as after a turn of the event loop.
+    void settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+        m_now += 2000;
+        stepAt(m_now);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Events handled (and what was deleted later gone) until the condition holds, at most the time given.
+    static bool waitFor(std::function<bool()> const& condition, int ms = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return true;
     }
 
     std::unique_ptr<ui::Application> application;

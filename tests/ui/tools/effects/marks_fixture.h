@@ -33,35 +33,12 @@ protected:
         settle();
     }
 
-    // Queued slots run, animations finish, and what was deleted later is gone, as after a turn of the event loop.
-    void settle()
-    {
-        QApplication::processEvents();
-        QApplication::processEvents();
-        m_now += 2000;
-        stepAt(m_now);
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     void paintThemeGround(QWidget& host) const
     {
         QPalette palette = host.palette();
         palette.setColor(QPalette::Window, theme()->backgroundMiddle());
         host.setPalette(palette);
         host.setAutoFillBackground(true);
-    }
-
-    static bool waitFor(std::function<bool()> const& condition, int ms = 5000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > ms)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
     }
 };
 

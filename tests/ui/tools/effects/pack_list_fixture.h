@@ -106,29 +106,6 @@ protected:
         return view;
     }
 
-    // Queued slots run, animations finish, and what was deleted later is gone, as after a turn of the event loop.
-    void settle()
-    {
-        QApplication::processEvents();
-        QApplication::processEvents();
-        m_now += 2000;
-        stepAt(m_now);
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static bool waitFor(std::function<bool()> const& condition, int ms = 5000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > ms)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
-
     // The parts of a row, by the names the row gives them.
     static ui::controls::BaseButton* body(ItemWidget* row)
     {

@@ -195,30 +195,6 @@ protected:
         return nullptr;
     }
 
-    // Queued slots run, animations finish, and what was deleted later is gone, as after a turn of the event loop.
-    void settle()
-    {
-        QApplication::processEvents();
-        QApplication::processEvents();
-        m_now += 2000;
-        stepAt(m_now);
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static bool waitFor(std::function<bool()> const& condition, int ms = 10000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > ms)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        return true;
-    }
-
     QTemporaryDir dir;
     std::unique_ptr<test_support::Root> root;
     std::unique_ptr<core::facade::Facades> facades;
