@@ -32,10 +32,10 @@ namespace {
 using ui::common::State;
 using ui::common::VisualState;
 
-// Pack downloads and the move-effects dialog are not offered yet: their controls stay disabled, while the calls
-// behind them are connected.
+// Pack downloads are not offered yet: their controls stay disabled, while the calls behind them are connected. The
+// move-effects controls open the manager's move-effects window.
 constexpr bool packDownloadsOffered = false;
-constexpr bool moveEffectsOffered = false;
+constexpr bool moveEffectsOffered = true;
 
 // The grid's tiles as the item delegate makes them, the download tile disabled while pack downloads are not offered.
 class BrowserTiles : public IItemListDelegate
