@@ -9,3 +9,21 @@ vz_add_test(ui_tools_effects_move_test
     LIBS ${vz_tools_effects_move_test_libs}
     TIMEOUT 120
     ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_effects_move_x11_test
+    SOURCES move_effects_x11_test.cpp
+    LIBS ${vz_tools_effects_move_test_libs}
+    XVFB
+    TIMEOUT 120
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_effects_move_pictures_100_test
+    SOURCES move_effects_pictures.h move_effects_pictures_100_test.cpp
+    LIBS ${vz_tools_effects_move_test_libs}
+    XVFB
+    TIMEOUT 120
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_effects_move_pictures_200_test
+    SOURCES move_effects_pictures_200_test.cpp
+    LIBS ${vz_tools_effects_move_test_libs}
+    XVFB
+    TIMEOUT 120
+    ENV QT_FONT_DPI=144)

@@ -6,6 +6,7 @@
 
 #include "tests/ui/dialogs/dialog_kit_fixture.h"
 #include "tests/ui/tools/effects/browser_fixture.h"
+#include "ui/common/types/dpi.h"
 #include "ui/containers/scrolling/scroll_area.h"
 #include "ui/controls/combo_box/combo_box.h"
 #include "ui/controls/plain_text.h"
@@ -57,7 +58,7 @@ protected:
     {
         page.reset();
         page = std::make_unique<View>(manager.get());
-        page->setFixedSize(632, 480);
+        page->setFixedSize(int(632_dpx), int(480_dpy));
         page->selectAllEffectAsSource();
         page->selectDestinationEffectPack(packId);
         if (shown) {
