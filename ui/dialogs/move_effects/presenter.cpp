@@ -36,6 +36,8 @@ Presenter::Presenter(IView* view, tools::effects::EffectManager* manager) : m_vi
         connect(packs, &tools::effects::pack::InfoCollector::pinnedChanged, this,
                 &Presenter::onEffectPackPinnedChanged);
         connect(packs, &tools::effects::pack::InfoCollector::added, this, &Presenter::onEffectPackAdded);
+        // A renamed pack's rows are written again with the new name.
+        connect(packs, &tools::effects::pack::InfoCollector::nameChanged, this, &Presenter::onEffectPackAdded);
         connect(packs, &tools::effects::pack::InfoCollector::removed, this, &Presenter::onEffectPackRemoved);
     }
     fillPackLists();

@@ -69,6 +69,7 @@ public slots:
     void onEffectPackChanged(ui::tools::effects::ItemPtr const& item, int oldPackId, int newPackId);
     void onEffectNameChanged(ui::tools::effects::ItemPtr const& item);
     void onEffectPackPinnedChanged(ui::tools::effects::pack::InfoPtr const& pack);
+    // A pack added or renamed: both list boxes are filled again, keeping each column's pack.
     void onEffectPackAdded(ui::tools::effects::pack::InfoPtr const& pack);
     void onEffectPackRemoved(ui::tools::effects::pack::InfoPtr const& pack);
 

@@ -256,6 +256,41 @@ TEST_F(MoveEffectsPage, APackRemovedWhileOpenLeavesBothColumns)
     EXPECT_NE(packOf(cedar), autumn);
 }
 
+TEST_F(MoveEffectsPage, AMoveTheCatalogueRefusesLeavesTheEffectsWhereTheyAre)
+{
+    openPage(autumn);
+    clickTile(cedar);
+    clickTile(dune);
+    // The pack goes from the catalogue before its report has reached the page: the move into it is refused.
+    ASSERT_TRUE(catalog().removePack(autumn));
+    madePacks.removeAll(autumn);
+    emit page->moveButton()->clicked(Qt::NoModifier);
+    EXPECT_TRUE(presenter()->selection().empty());
+    settle();
+    EXPECT_EQ(packOf(cedar), winter);
+    EXPECT_EQ(packOf(dune), -1);
+    EXPECT_EQ(ownNames(source), (QStringList{"Apple", "Birch", "Cedar", "Dune"}));
+    EXPECT_FALSE(gridNames(destination).contains(QStringLiteral("Cedar")));
+    EXPECT_FALSE(barShown());
+}
+
+TEST_F(MoveEffectsPage, ARenamedPackKeepsItsPlaceInBothListBoxes)
+{
+    openPage(autumn);
+    presenter()->changeMoveFromPack(packNamed(QStringLiteral("Winter")));
+    settle();
+    ASSERT_TRUE(catalog().renamePack(autumn, QStringLiteral("Harvest")));
+    ASSERT_TRUE(catalog().renamePack(winter, QStringLiteral("Frost")));
+    ASSERT_TRUE(waitFor([&] { return page->packList(destination)->currentText() == QStringLiteral("Harvest"); }));
+    EXPECT_EQ(page->packList(source)->currentText(), QStringLiteral("Frost"));
+    EXPECT_GE(rowNamed(page->packList(source), QStringLiteral("Harvest")), 0);
+    EXPECT_EQ(rowNamed(page->packList(source), QStringLiteral("Autumn")), -1);
+    // Still refused in the other column.
+    choose(page->packList(source), rowNamed(page->packList(source), QStringLiteral("Harvest")));
+    settle();
+    EXPECT_EQ(presenter()->sourcePack()->packID(), winter);
+}
+
 TEST_F(MoveEffectsPage, PinsAndRenamesReachTheCatalogueAndComeBack)
 {
     openPage(autumn);
