@@ -3,7 +3,7 @@
 # and the browser's move control used through an X server, and pictures of the page in both themes at 100 % and
 # 200 %.
 set(vz_tools_effects_move_test_libs vz_ui_dialogs_move_effects ${vz_tools_effects_browser_test_libs}
-    vz_ui_combo_box vz_ui_labels vz_ui_dialogs)
+    vz_ui_combo_box vz_ui_combo_box_list vz_ui_labels vz_ui_dialogs)
 vz_add_test(ui_tools_effects_move_test
     SOURCES move_effects_fixture.h move_effects_test.cpp
     LIBS ${vz_tools_effects_move_test_libs}

@@ -1,12 +1,14 @@
 #pragma once
 
 // Pictures of the move-effects page for a person to look at, in both built-in themes: opened for a pack with
-// nothing selected, and with three effects selected, one of them in the pack already. The 100 % and 200 % sheets
+// nothing selected, and with three effects selected, one of them in the pack already; and the source list box
+// open, the destination's pack shown disabled in it. The 100 % and 200 % sheets
 // are two entries of the folder's program.
 
 #include "tests/support/pictures.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/tools/effects/move_effects_fixture.h"
+#include "ui/controls/combo_box/combo_box_view.h"
 
 namespace move_effects_test {
 
@@ -25,6 +27,19 @@ protected:
                 clickTile(hash);
             ASSERT_EQ(moveText(), QStringLiteral("Move (2)"));
             keep(QStringLiteral("move_effects_three_selected") + suffix);
+            ASSERT_TRUE(catalog().setPackPinned(winter, true));
+            settle();
+            ui::controls::ComboBox* const box = page->packList(source);
+            box->showPopup();
+            ASSERT_TRUE(waitFor([&] { return box->isPopupVisible(); }));
+            for (int i = 0; i < 3; ++i)
+                settle();
+            auto* const list = box->findChild<ui::controls::ComboBoxView*>();
+            ASSERT_NE(list, nullptr);
+            test_support::keepPicture(test_support::widgetPicture(*list->window()),
+                                      QStringLiteral("move_effects_source_list") + suffix);
+            box->hidePopup();
+            ASSERT_TRUE(catalog().setPackPinned(winter, false));
             page.reset();
             settle();
         }
