@@ -124,8 +124,11 @@ TEST_F(MoveEffectsPage, EachColumnReturnsToWhereItWasWhenItsPackWasLeft)
     settle();
     int const left = fromScroll->viewedPos();
     ASSERT_GT(left, 0);
-    presenter()->changeMoveFromPack(presenter()->allEffectsPack());
+    // Back through a pack too short to scroll.
+    presenter()->changeMoveToPack(packNamed(QStringLiteral("Spring")));
+    presenter()->changeMoveFromPack(packNamed(QStringLiteral("Winter")));
     settle();
+    EXPECT_EQ(fromScroll->viewedPos(), 0);
     presenter()->changeMoveFromPack(packNamed(QStringLiteral("Autumn")));
     settle();
     EXPECT_EQ(fromScroll->viewedPos(), left);
@@ -133,6 +136,8 @@ TEST_F(MoveEffectsPage, EachColumnReturnsToWhereItWasWhenItsPackWasLeft)
     // The destination keeps its own positions.
     presenter()->changeMoveFromPack(presenter()->allEffectsPack());
     presenter()->changeMoveToPack(packNamed(QStringLiteral("Autumn")));
+    settle();
+    EXPECT_EQ(fromScroll->viewedPos(), 0) << "\"All Effects\" was left at the top";
     settle();
     EXPECT_EQ(toScroll->viewedPos(), 0);
     toScroll->moveViewedPos(200);
