@@ -3,6 +3,8 @@
 // changing under the open page; and its window: one dialog however often it is asked for, closed by the page.
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/effects/move_effects_fixture.h"
+#include "tests/ui/when_ready.h"
+#include "ui/tools/effects/pack_item_widget.h"
 #include "ui/tools/effects/sorted_item_collection.h"
 
 #include <QCollator>
@@ -385,6 +387,32 @@ TEST_F(MoveEffectsWindow, TheManagerOpensItsWindowAndCanGoWhileItShows)
     EXPECT_TRUE(ran);
     settle();
     EXPECT_EQ(shownPages(), 0);
+}
+
+TEST_F(MoveEffectsWindow, APackRowsMoveButtonOpensTheWindowForItsPack)
+{
+    closeBrowser();
+    manager = std::make_unique<ui::tools::effects::EffectManager>(facades.get(), addStackObject());
+    view = std::make_unique<effects_browser::EffectsView>(manager.get());
+    view->setGeometry(QRect(QPoint(950, 100), QSize(320, 480)));
+    showTopLevel(view.get());
+    settle();
+    ui::tools::effects::pack::ItemWidget* const row = view->packList()->itemWidget(packNamed(QStringLiteral("Winter")));
+    ASSERT_NE(row, nullptr);
+
+    int destinationShown = -1;
+    test_support::WhenReady const step([] { return shownPages() == 1; },
+                                       [&] {
+                                           for (QWidget* const widget : QApplication::allWidgets())
+                                               if (auto* const shown = qobject_cast<View*>(widget);
+                                                   shown && shown->isVisible()) {
+                                                   destinationShown = shown->presenter()->destinationPack()->packID();
+                                                   emit shown->cancelButton()->clicked(Qt::NoModifier);
+                                               }
+                                       });
+    emit row->moveToRequest();
+    ASSERT_TRUE(waitFor([&] { return step.ran() && shownPages() == 0; }));
+    EXPECT_EQ(destinationShown, winter);
 }
 
 } // namespace move_effects_test
