@@ -8,6 +8,7 @@
 #include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/face_modifications/download_dialogs.h"
 #include "ui/dialogs/message_dialogs.h"
+#include "ui/dialogs/move_effects/move_effects_dialog.h"
 #include "ui/dialogs/name_dialog.h"
 #include "ui/dialogs/standard_dialog.h"
 #include "ui/platform/notifications/notification_manager.h"
@@ -142,6 +143,9 @@ public:
     bool storeDialogGiven = false;
     // Whether the running module download is the one this manager was asked for: only that one reports its end.
     bool moduleDownloadOurs = false;
+
+    // The move-effects window, built with the manager; it goes first, before the models its page shows.
+    ui::dialogs::MoveEffectsDialog moveEffectsDialog{owner};
 };
 
 void EffectManager::Impl::addToStack(core::video::effects::EffectHash const& hash)
@@ -463,9 +467,9 @@ void EffectManager::showEffectsStoreDialog(QString const& address)
     dialog->load(QUrl(address.isEmpty() ? core::misc::urls::effectStore() : address));
 }
 
-void EffectManager::showMoveEffectsDialog(int)
+void EffectManager::showMoveEffectsDialog(int packId)
 {
-    // Not offered yet: the move-effects dialog is not built, and no view shows the entry that calls this.
+    d->moveEffectsDialog.showWithEffectPack(packId);
 }
 
 void EffectManager::addEffectToStack(core::video::effects::EffectHash const& hash)

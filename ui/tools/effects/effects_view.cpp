@@ -32,10 +32,6 @@ namespace {
 using ui::common::State;
 using ui::common::VisualState;
 
-// The move-effects dialog is not offered yet: its controls stay disabled, while the calls behind them are
-// connected.
-constexpr bool moveEffectsOffered = false;
-
 } // namespace
 
 class EffectsView::Impl : public QObject, public IEffectsView
@@ -74,7 +70,6 @@ public:
     void createWidgets()
     {
         topBar = new EffectsTopBar(nullptr);
-        topBar->moveEffectsButton()->setEnabled(moveEffectsOffered);
         scroll = containers::scrolling::ScrollArea::createDefault(nullptr);
         scroll->setStretchingWidget(true);
         content = new QWidget(nullptr);
@@ -201,14 +196,7 @@ public:
         retranslate();
     }
     void setPacksVisible(bool visible) override { packList->setVisible(visible); }
-    void setInfoList(std::list<pack::InfoPtr> const& infos) override
-    {
-        packList->setInfoList(infos);
-        if (!moveEffectsOffered)
-            for (pack::InfoPtr const& info : infos)
-                if (pack::ItemWidget* const row = packList->itemWidget(info))
-                    row->setMoveToAvailable(false);
-    }
+    void setInfoList(std::list<pack::InfoPtr> const& infos) override { packList->setInfoList(infos); }
     void setEffectsVisible(bool visible) override { grid->setVisible(visible); }
     void setItems(std::vector<ItemPtr> const& items) override { grid->setItems(items); }
     void setSelectedEffects(std::set<ItemPtr> const& items) override { delegate->setSelectedEffects(items); }
