@@ -8,6 +8,7 @@
 #include "tests/ui/legibility.h"
 #include "tests/ui/tools/effects/selected_fixture.h"
 #include "tests/ui/when_ready.h"
+#include "ui/common/types/dpi.h"
 #include "ui/tools/effects/selected_effect_widget.h"
 
 #include <QMenu>

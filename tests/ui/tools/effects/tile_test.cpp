@@ -1,5 +1,6 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/effects/marks_fixture.h"
+#include "ui/common/color_table.h"
 #include "ui/common/state.h"
 #include "ui/tools/effects/effect_widget.h"
 
