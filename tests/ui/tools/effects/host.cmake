@@ -1,5 +1,7 @@
 # The effects panel host: alone over a real engine root and the interface's settings (the panes' visibility, the
-# handle, the kept split and answers, also over a restart) and its store tile against a local store.
+# handle, the kept split and answers, also over a restart), its store tile against a local store, and in the real
+# main window with the virtual camera read through pipewiresrc; pictures of it in the window in both themes at 100 %
+# and 200 %.
 find_package(Qt5 5.15 REQUIRED COMPONENTS WebKitWidgets Network)
 set(vz_tools_effects_host_test_libs vz_ui_tools_effects_host vz_ui_tools_effects_browser
     vz_ui_tools_effects_browser_presenter vz_ui_tools_effects_pack_list_presenter vz_ui_tools_effects_pack_list
@@ -27,3 +29,31 @@ vz_add_test(ui_tools_effects_host_store_test
     XVFB
     TIMEOUT 90
     ENV QT_FONT_DPI=72)
+# In the whole window: its layouts and the engine's picture, with the camera-extension program.
+set(vz_tools_effects_host_window_libs vz_ui_main_window vz_ui_main_menu_bar vz_ui_main_header vz_ui_main_layouts
+    vz_ui_profile vz_ui_about_dialog vz_ui_introduction vz_ui_labels vz_ui_lists ${vz_tools_effects_host_test_libs}
+    vz_video vz_player vz_playlist vz_source_info vz_network vz_media vz_metrics)
+set(vz_tools_effects_host_window_sources ${vz_tools_effects_host_start} host_window_fixture.h
+    ${PROJECT_SOURCE_DIR}/tests/ui/video/panel/camera_reader.h
+    ${PROJECT_SOURCE_DIR}/tests/ui/video/panel/camera_session.h)
+vz_add_test(ui_tools_effects_host_window_test
+    SOURCES ${vz_tools_effects_host_window_sources} host_window_test.cpp
+    LIBS ${vz_tools_effects_host_window_libs}
+    XVFB
+    TIMEOUT 90
+    DEPENDS vezmora-camera-extension
+    ENV QT_FONT_DPI=72 VZ_CAMERA_EXTENSION_BINARY=$<TARGET_FILE:vezmora-camera-extension>)
+vz_add_test(ui_tools_effects_host_pictures_100_test
+    SOURCES ${vz_tools_effects_host_window_sources} host_pictures.h host_pictures_100_test.cpp
+    LIBS ${vz_tools_effects_host_window_libs}
+    XVFB
+    TIMEOUT 120
+    DEPENDS vezmora-camera-extension
+    ENV QT_FONT_DPI=72 VZ_CAMERA_EXTENSION_BINARY=$<TARGET_FILE:vezmora-camera-extension>)
+vz_add_test(ui_tools_effects_host_pictures_200_test
+    SOURCES ${vz_tools_effects_host_window_sources} host_pictures.h host_pictures_200_test.cpp
+    LIBS ${vz_tools_effects_host_window_libs}
+    XVFB
+    TIMEOUT 120
+    DEPENDS vezmora-camera-extension
+    ENV QT_FONT_DPI=144 VZ_CAMERA_EXTENSION_BINARY=$<TARGET_FILE:vezmora-camera-extension>)
