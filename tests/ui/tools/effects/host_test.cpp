@@ -39,6 +39,9 @@ TEST_F(HostTest, TheSelectedEffectsShowOnlyWhileTheStackHoldsAnEffect)
          },
          true},
         {"both removed at once", [&] { catalog().removeAllInstancesOf(stack, first); }, false},
+        {"one added again", [&] { catalog().pushBackInstance(stack, second); }, true},
+        // The stack goes with its object: the mirror is reset to empty.
+        {"the object deleted from the scene", [&] { live->objectList()->deleteObject(made.takeLast()); }, false},
     };
     for (Step const& step : steps) {
         SCOPED_TRACE(step.name);
