@@ -169,6 +169,30 @@ TEST_F(HostTest, DontShowAgainHoldsForANewPanelAndTheNextRun)
                                QStringLiteral("Cancel"), false));
 }
 
+// A save without values keeps the stored split and only links the manager; a full one stores the split shown.
+TEST_F(HostTest, ASaveStoresTheSplitOnlyWhenAskedForValues)
+{
+    int const stack = addStackObject();
+    ASSERT_GE(catalog().pushBackInstance(stack, addPicture(QStringLiteral("saved"))), 0);
+    openHost(stack);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return selectedShown(); }));
+    settle(50);
+    dragHandle(-100);
+    QList<int> const dragged = sizes();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return storedSizes() == dragged; }));
+    // Set from here rather than dragged: nothing is written at once.
+    host->splitter()->setSizes({dragged.value(0) - 40, dragged.value(1) + 40});
+    QList<int> const set = sizes();
+    ASSERT_NE(set, dragged);
+
+    EXPECT_TRUE(host->save(false));
+    EXPECT_EQ(storedSizes(), dragged);
+    EXPECT_EQ(StoredObject(host->ID()).getObjectID(QStringLiteral("effect_manager")), host->manager()->ID());
+    EXPECT_GE(host->manager()->ID(), 0);
+    EXPECT_TRUE(host->save(true));
+    EXPECT_EQ(storedSizes(), set);
+}
+
 // Without facades the panes are there and empty, and nothing is driven.
 TEST_F(HostTest, WithoutFacadesThePanelShowsOnlyTheEmptyBrowser)
 {
