@@ -35,6 +35,7 @@ public:
 
     void setWindow(main::MainWindow* made) override { window = made; }
     void setCoachPopupManager(coach_popups::CoachPopupManager* manager) override { coachPopups = manager; }
+    void setEffectStoreDialog(dialogs::effects::EffectStoreDialog* dialog) override { effectStore = dialog; }
     void setProjectManagers(project::ExportManager* exporter, project::ImportManager* importer) override
     {
         exportManager = exporter;
@@ -224,6 +225,11 @@ dialogs::overlay::Tools* Application::overlay() const
 dialogs::effects::EffectStoreDialog* Application::effectStoreDialog() const
 {
     return d->effectStore;
+}
+
+void Application::setEffectStoreDialog(dialogs::effects::EffectStoreDialog* dialog)
+{
+    d->setEffectStoreDialog(dialog);
 }
 
 im::ImWindow* Application::imWindow() const

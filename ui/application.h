@@ -132,10 +132,14 @@ public:
     // The light object only: the managers a test made (not owned); the whole program ignores it.
     void setProjectManagers(project::ExportManager* exporter, project::ImportManager* importer);
 
+    // The effect store window, made by the whole program at start-up with the effects catalogue and kept until the
+    // windows go; null in the light object unless a test hands one over (not owned) with setEffectStoreDialog, which
+    // the whole program ignores.
+    dialogs::effects::EffectStoreDialog* effectStoreDialog() const;
+    void setEffectStoreDialog(dialogs::effects::EffectStoreDialog* dialog);
     // Null: these parts come in later versions.
     dialogs::video_overlay::Overlay* videoOverlay() const;
     dialogs::overlay::Tools* overlay() const;
-    dialogs::effects::EffectStoreDialog* effectStoreDialog() const;
     im::ImWindow* imWindow() const;
     im::ImPopupNotificationPresenter* imPopupNotificationPresenter() const;
     desktop::drawing::Manager* desktopDrawingManager() const;

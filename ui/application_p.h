@@ -38,6 +38,8 @@ public:
     virtual void filterEvent(QObject* watched, QEvent* event) {}
     // The whole program's hint manager is its own.
     virtual void setCoachPopupManager(coach_popups::CoachPopupManager*) {}
+    // The whole program's effect store window is its own.
+    virtual void setEffectStoreDialog(dialogs::effects::EffectStoreDialog*) {}
 
     Application* const application;
     Mode mode = HideMainWindowAndNotifications;

@@ -11,6 +11,7 @@
 #include "ui/tools/audio/device_settings.h"
 #include "ui/tools/audio/playlist_settings.h"
 #include "ui/tools/color_adjust_widget.h"
+#include "ui/tools/effects/effects_main_widget.h"
 #include "ui/tools/layer_settings/layer_settings.h"
 #include "ui/tools/player_settings/player_settings.h"
 
@@ -121,9 +122,9 @@ QWidget* makeLowerThirdPanel(core::facade::Facades*, int, QWidget* parent)
     return new PlaceholderPanel("LowerThirdTab", QT_TRANSLATE_NOOP("LowerThirdTab", "Titles"), parent);
 }
 
-QWidget* makeEffectsPanel(core::facade::Facades*, int, QWidget* parent)
+QWidget* makeEffectsPanel(core::facade::Facades* core, Services const& services, int objectId, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Effects"), parent);
+    return new tools::EffectsMainWidget(core, objectId, services, parent);
 }
 
 QWidget* makeMicrophonePanel(core::facade::Facades* core, QString const& microphoneId, QWidget* parent)

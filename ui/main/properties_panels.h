@@ -23,7 +23,9 @@ QWidget* makeDrawPanel(core::facade::Facades* core, int objectId, QWidget* paren
 QWidget* makeTextPanel(core::facade::Facades* core, int objectId, QWidget* parent);
 QWidget* makeTimePanel(core::facade::Facades* core, int objectId, QWidget* parent);
 QWidget* makeLowerThirdPanel(core::facade::Facades* core, int objectId, QWidget* parent);
-QWidget* makeEffectsPanel(core::facade::Facades* core, int objectId, QWidget* parent);
+// The effects panel keeps its split and answers in the interface settings of the services and opens the
+// application's effect store window.
+QWidget* makeEffectsPanel(core::facade::Facades* core, Services const& services, int objectId, QWidget* parent);
 QWidget* makeMicrophonePanel(core::facade::Facades* core, QString const& microphoneId, QWidget* parent);
 QWidget* makeAudioPlaylistPanel(core::facade::Facades* core, QWidget* parent);
 

@@ -57,7 +57,7 @@ public:
 
     void selectedEffects(core::facade::Facades* core, int objectId) override
     {
-        showInPlace(properties_panels::makeEffectsPanel(core, objectId, owner));
+        showInPlace(properties_panels::makeEffectsPanel(core, services, objectId, owner));
     }
 
     void selectedLowerThird(core::facade::Facades* core, int objectId) override

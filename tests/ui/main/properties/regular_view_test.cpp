@@ -60,6 +60,8 @@ protected:
         QString const standIn = ui::main::properties_panels::placeholderTitle(panel);
         if (!standIn.isEmpty() || !panel)
             return standIn;
+        if (panel->objectName() == QStringLiteral("effectsMainWidget"))
+            return QStringLiteral("Effects");
         char const* const titleName =
             qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle" : "audioPlaylistTitle";
         auto* const title = panel->findChild<ui::controls::PlainText*>(QLatin1String(titleName));
@@ -73,6 +75,7 @@ protected:
         for (QWidget* const child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (child->objectName() == QStringLiteral("toolPanelPlaceholder") ||
                 child->objectName() == QStringLiteral("audioPlaylistSettings") ||
+                child->objectName() == QStringLiteral("effectsMainWidget") ||
                 qobject_cast<ui::tools::audio::DeviceSettings*>(child))
                 ++panels;
         return panels;
