@@ -1,0 +1,15 @@
+# The text tool panel on a real engine root whose live scene holds a text object, with a real interface application
+# object for the theme and the icons, on an X display of its own. At 72 DPI a design point is a pixel.
+set(vz_tools_text_test_libs vz_ui_tools_text vz_ui_application vz_ui_settings vz_ui_shortcuts vz_ui_theme vz_ui_common
+    vz_ui_common_helpers vz_ui_helpers vz_ui_types vz_core_root vz_facades vz_virtual_device vz_core_video_driver
+    vz_video_core vz_video vz_box_collection vz_box vz_layer vz_objects vz_object_controller vz_text vz_settings
+    vz_feature vz_misc vz_log vz_test_support vz_resources_themes vz_resources_fonts vz_resources_images
+    vz_resources_legacy_icons Qt5::Widgets Qt5::Test)
+set(vz_tools_text_start ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp)
+
+# The presenter between a recording view and the text: what it pushes, the actions, the reports, the text leaving.
+vz_add_test(ui_tools_text_presenter_test
+    SOURCES ${vz_tools_text_start} text_presenter_test.cpp
+    LIBS ${vz_tools_text_test_libs}
+    XVFB
+    ENV QT_FONT_DPI=72)
