@@ -48,17 +48,18 @@ QString translated(char const* context, char const* text)
     return QCoreApplication::translate(context, text);
 }
 
+// No corner rounded.
+constexpr int squareCorners = 5;
+
 FlatButton* formatButton(QString const& name, int rounding, QWidget* parent)
 {
     auto* const button = new FlatButton(QStringLiteral("text_tools/") + name, 0, QString(), parent, FlatButton::Toggle);
     if (QLayout* const inner = button->layout())
         inner->setContentsMargins(0, 0, 0, 0);
     button->setFixedSize(int(36_dpx), int(30_dpy));
-    // The middle of a group rounds no corner, so that the group reads as one segmented control.
-    if (rounding < 0)
-        button->setRoundedRadius(0, FlatButton::All);
-    else
-        button->setRoundingType(FlatButton::RoundingType(rounding));
+    // The middle of a group rounds no corner (any type past the four sides), so that the group reads as one
+    // segmented control.
+    button->setRoundingType(FlatButton::RoundingType(rounding));
     return button;
 }
 
@@ -240,7 +241,7 @@ void TextWidget::Impl::build()
     formatRow->setContentsMargins(0, int(8_dpy), 0, int(8_dpy));
     formatRow->setSpacing(int(8_dpx));
     alignLeft = formatButton(QStringLiteral("align_left"), FlatButton::Left, owner);
-    alignCenter = formatButton(QStringLiteral("align_center"), -1, owner);
+    alignCenter = formatButton(QStringLiteral("align_center"), squareCorners, owner);
     alignRight = formatButton(QStringLiteral("align_right"), FlatButton::Right, owner);
     underline = formatButton(QStringLiteral("underline"), FlatButton::Left, owner);
     strikeOut = formatButton(QStringLiteral("strikethrough"), FlatButton::Right, owner);

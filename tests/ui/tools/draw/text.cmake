@@ -20,3 +20,22 @@ vz_add_test(ui_tools_text_widget_test
     LIBS ${vz_tools_text_test_libs}
     XVFB
     ENV QT_FONT_DPI=72)
+
+# Pictures of the panel in both themes, at 100 % and at 200 %.
+vz_add_test(ui_tools_text_pictures_100_test
+    SOURCES text_pictures.h text_pictures_100_test.cpp
+    LIBS ${vz_tools_text_test_libs}
+    XVFB
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_text_pictures_200_test
+    SOURCES text_pictures_200_test.cpp
+    LIBS ${vz_tools_text_test_libs}
+    XVFB
+    ENV QT_FONT_DPI=144)
+
+# The panel's edits in the frames the engine composes.
+vz_add_test(ui_tools_text_frames_test
+    SOURCES ${vz_tools_text_start} text_widget_fixture.h text_frames_test.cpp
+    LIBS ${vz_tools_text_test_libs} vz_media
+    XVFB
+    ENV QT_FONT_DPI=72)
