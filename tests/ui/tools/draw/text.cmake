@@ -1,6 +1,6 @@
 # The text tool panel on a real engine root whose live scene holds a text object, with a real interface application
 # object for the theme and the icons, on an X display of its own. At 72 DPI a design point is a pixel.
-set(vz_tools_text_test_libs vz_ui_tools_text vz_ui_combo_box vz_ui_buttons vz_ui_text_edits vz_ui_line_edit vz_ui_sliders vz_ui_check_box vz_ui_tool_expander vz_ui_controls vz_ui_application vz_ui_settings vz_ui_shortcuts vz_ui_theme vz_ui_common
+set(vz_tools_text_test_libs vz_ui_tools_text vz_ui_fonts_combo_box vz_ui_combo_box vz_ui_buttons vz_ui_text_edits vz_ui_line_edit vz_ui_sliders vz_ui_check_box vz_ui_tool_expander vz_ui_controls vz_ui_application vz_ui_settings vz_ui_shortcuts vz_ui_theme vz_ui_common
     vz_ui_common_helpers vz_ui_helpers vz_ui_types vz_core_root vz_facades vz_virtual_device vz_core_video_driver
     vz_video_core vz_video vz_box_collection vz_box vz_layer vz_objects vz_object_controller vz_text vz_settings
     vz_feature vz_misc vz_log vz_test_support vz_resources_themes vz_resources_fonts vz_resources_images

@@ -1,10 +1,14 @@
 // The text tool panel over a real text object: what it shows on opening, each control reaching the text, the
 // scrolling section coming and going with the text's ticker, and the text leaving its scene while the panel is open.
+#include "libcore/misc/storage_location.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/ui/tools/draw/text_widget_fixture.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/fonts_combo_box.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
 #include <QFontDatabase>
 
 namespace text_widget_test {
@@ -15,6 +19,22 @@ using text_widget_fixture::TextWidgetTest;
 
 class TextPanel : public TextWidgetTest
 {
+protected:
+    // A value of the text as the settings store holds it, read by the sqlite3 program; the store keeps each
+    // value as a serialised QVariant.
+    QVariant stored(QString const& name) const
+    {
+        QString const hex = test_support::sqliteQuery(
+            core::misc::settingsPath(),
+            QStringLiteral("SELECT hex(data) FROM value WHERE object_id = %1 AND name = '%2';")
+                .arg(text->ID())
+                .arg(name));
+        QByteArray const bytes = QByteArray::fromHex(hex.toLatin1());
+        QDataStream in(bytes);
+        QVariant value;
+        in >> value;
+        return value;
+    }
 };
 
 // A scalable family offers the standard sizes; a size between two shows the first of the nearest.
@@ -59,6 +79,26 @@ TEST_F(TextPanel, TheSizeBoxShowsTheTextsSizeOrTheFirstOfTheNearest)
     EXPECT_TRUE(text->font().bold());
     EXPECT_TRUE(text->font().underline());
     EXPECT_EQ(sizes->currentText(), QStringLiteral("36"));
+}
+
+// A family picked in the font box keeps the size shown and the decorations that are on.
+TEST_F(TextPanel, AFamilyPickedKeepsTheSizeAndTheDecorations)
+{
+    QFont font(QStringLiteral("DejaVu Sans"), 28);
+    font.setStrikeOut(true);
+    text->setFont(font);
+    settle();
+    open();
+    auto* const families = part<ui::controls::FontsComboBox>("textFontFamily");
+    families->setCurrentFont(QFont(QStringLiteral("DejaVu Serif")));
+    emit families->fontChanged();
+    settle();
+    EXPECT_EQ(text->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(text->font().pointSize(), 28);
+    EXPECT_TRUE(text->font().strikeOut());
+    EXPECT_FALSE(text->font().underline());
+    EXPECT_FALSE(text->font().bold());
+    EXPECT_EQ(part<ui::controls::ComboBox>("textFontSize")->currentText(), QStringLiteral("28"));
 }
 
 TEST_F(TextPanel, TypingReachesTheTextAtEveryKeyAndTheEchoLeavesTheCursor)
@@ -180,6 +220,8 @@ TEST_F(TextPanel, TheScrollingSectionFollowsTheTicker)
     EXPECT_FALSE(scrolling()->haveContent());
     EXPECT_EQ(text->scrollingType(), ScrollingType::None);
     EXPECT_FLOAT_EQ(text->scrollingSpeed(), 0.2f);
+    EXPECT_EQ(stored(QStringLiteral("scrolling_type")), QVariant(0)) << "as stored";
+    EXPECT_NEAR(stored(QStringLiteral("scrolling_speed")).toDouble(), 0.2, 1e-6) << "as stored";
     ASSERT_TRUE(clickOn(onOff));
     settle(100);
     ASSERT_NE(scrollingControls(), nullptr);
@@ -213,6 +255,8 @@ TEST_F(TextPanel, TheScrollingSectionFollowsTheTicker)
     settle();
     EXPECT_FLOAT_EQ(text->scrollingSpeed(), 0.73f);
     EXPECT_EQ(field()->value(), 73);
+    EXPECT_NEAR(stored(QStringLiteral("scrolling_speed")).toDouble(), 0.73, 1e-6) << "as stored";
+    EXPECT_EQ(stored(QStringLiteral("scrolling_type")), QVariant(3));
     typeInto(field(), QStringLiteral("100"));
     EXPECT_FLOAT_EQ(text->scrollingSpeed(), 1.0f);
     EXPECT_EQ(slider()->sliderPosition(), 100);
