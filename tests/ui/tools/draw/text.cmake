@@ -39,3 +39,15 @@ vz_add_test(ui_tools_text_frames_test
     LIBS ${vz_tools_text_test_libs} vz_media
     XVFB
     ENV QT_FONT_DPI=72)
+
+# The panel in the real main window, a program for each layout (the layout is the build's).
+set(vz_text_window_test_libs vz_ui_tools_text vz_ui_text_edits vz_ui_main_window vz_ui_main_menu_bar
+    vz_ui_main_header vz_ui_main_layouts vz_ui_main_menu vz_ui_properties vz_ui_profile vz_ui_about_dialog
+    vz_ui_introduction vz_ui_common_dialogs vz_ui_dialogs vz_ui_main vz_ui_menu vz_ui_buttons vz_ui_iconed_button
+    vz_ui_labels vz_ui_lists vz_ui_containers_controls vz_ui_controls vz_ui_settings vz_ui_application vz_ui_theme
+    vz_ui_svg_icon vz_ui_common vz_ui_helpers vz_ui_types vz_feature vz_core_root vz_facades vz_virtual_device
+    vz_core_video_driver vz_video_core vz_box_collection vz_box vz_objects vz_object_controller vz_text vz_settings
+    vz_media vz_metrics vz_network vz_misc vz_log vz_test_support vz_resources_themes vz_resources_legacy_icons
+    vz_resources_fonts vz_resources_images Qt5::Widgets Qt5::Test)
+add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/text_window)
+add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/text_window_lite)
