@@ -51,3 +51,14 @@ set(vz_text_window_test_libs vz_ui_tools_text vz_ui_text_edits vz_ui_main_window
     vz_resources_fonts vz_resources_images Qt5::Widgets Qt5::Test)
 add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/text_window)
 add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/text_window_lite)
+
+# Typed words in the frames gst-launch-1.0 reads from the virtual camera through pipewiresrc, with the engine root's
+# own virtual device and the camera-extension program on a PipeWire session of the test's own.
+vz_add_test(ui_tools_text_camera_test
+    SOURCES text_camera_test.cpp ${PROJECT_SOURCE_DIR}/tests/ui/video/panel/camera_reader.h
+        ${PROJECT_SOURCE_DIR}/tests/ui/video/panel/camera_session.h
+    LIBS ${vz_tools_text_test_libs} vz_media
+    XVFB
+    TIMEOUT 120
+    DEPENDS vezmora-camera-extension
+    ENV QT_FONT_DPI=72 VZ_CAMERA_EXTENSION_BINARY=$<TARGET_FILE:vezmora-camera-extension>)

@@ -13,6 +13,21 @@
 
 namespace text_frames_test {
 
+// The mean colour of a square patch: the empty scene's ground is grainy, a lone pixel is not its colour.
+inline QColor meanOf(QImage const& image, QPoint const& topLeft, int side = 12)
+{
+    long red = 0, green = 0, blue = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            QColor const c = image.pixelColor(topLeft + QPoint(x, y));
+            red += c.red();
+            green += c.green();
+            blue += c.blue();
+        }
+    long const n = long(side) * side;
+    return QColor(int(red / n), int(green / n), int(blue / n));
+}
+
 using text_widget_fixture::TextWidgetTest;
 
 class TextFrames : public TextWidgetTest
@@ -106,8 +121,8 @@ TEST_F(TextFrames, TypedWordsShowInTheirColourOverTheBackgroundAtItsOpacity)
                      int(0.4 * after.height()));
     EXPECT_TRUE(area.contains(words)) << "the words lie in the text's rectangle";
     QPoint const corner = area.topLeft() + QPoint(4, 4);
-    QColor const scene = after.pixelColor(4, 4);
-    QColor const ground = after.pixelColor(corner);
+    QColor const scene = meanOf(after, QPoint(4, 4));
+    QColor const ground = meanOf(after, corner);
     EXPECT_NEAR(ground.red(), scene.red() / 2, 8);
     EXPECT_NEAR(ground.green(), scene.green() / 2, 8);
     // The scene is not quite even under the text: a margin well short of 0 % or 100 %.
