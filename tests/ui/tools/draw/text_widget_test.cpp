@@ -5,6 +5,7 @@
 #include "tests/ui/tools/draw/text_widget_fixture.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/fonts_combo_box.h"
+#include "ui/controls/plain_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -210,6 +211,15 @@ TEST_F(TextPanel, TheScrollingSectionFollowsTheTicker)
     EXPECT_EQ(type()->currentText(), QStringLiteral("Top to bottom"));
     EXPECT_EQ(slider()->sliderPosition(), 45);
     EXPECT_EQ(field()->value(), 45);
+    EXPECT_TRUE(scrolling()->haveContent());
+
+    // A language change fills the type box again and keeps its row.
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(panel.get(), &change);
+    settle();
+    EXPECT_EQ(type()->count(), 4);
+    EXPECT_EQ(type()->currentText(), QStringLiteral("Top to bottom"));
+    EXPECT_EQ(part<ui::controls::PlainText>("textTitle")->text(), QStringLiteral("Text"));
 
     // The section's switch, off and on again.
     auto* const onOff = scrolling()->findChild<ui::controls::CheckBox*>();
