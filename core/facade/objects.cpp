@@ -121,6 +121,7 @@ public:
             watchObject(id, object);
             watchRow(id, object);
             detail::watchEffectStack(*owner, id, object);
+            detail::watchText(*owner, id, object);
         }
         return id;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -173,6 +175,34 @@ public:
     // Moves the object to the place in its scene's drawing order, 0 the lowest; a place beyond either end is that end.
     bool moveObject(int objectId, int index);
 
+    // The text tool panel: a text object's words, look and ticker, by this facade's ID. Readers answer nothing and
+    // setters refuse (false) for an ID that names no living text; a setter hands its value to the text as it is,
+    // and the text keeps what it keeps (a speed below 0 becomes 0.2, above 1 becomes 1).
+    struct TextState
+    {
+        QString text;
+        bool enabled = false;
+        bool visible = false;
+        QFont font;
+        // 1 left, 2 centre, 3 right; any other value places the text without alignment.
+        int alignment = 0;
+        QColor textColor;
+        QColor backgroundColor;
+        // 0 still, 1 right to left, 2 top to bottom, 3 left to right, 4 bottom to top.
+        int scrollingType = 0;
+        // 0..1.
+        float scrollingSpeed = 0.f;
+    };
+    std::optional<TextState> textState(int objectId) const;
+    bool setTextContent(int objectId, QString const& text);
+    bool setTextVisible(int objectId, bool visible);
+    bool setTextFont(int objectId, QFont const& font);
+    bool setTextAlignment(int objectId, int alignment);
+    bool setTextColor(int objectId, QColor const& color);
+    bool setTextBackgroundColor(int objectId, QColor const& color);
+    bool setTextScrollingType(int objectId, int type);
+    bool setTextScrollingSpeed(int objectId, float speed);
+
 signals:
     // The selection changed, or the engine reported it once more (a click on what is selected already).
     void selectionChanged(core::facade::Selection const& selection);
@@ -192,6 +222,19 @@ signals:
     // For the tool strip at the right of the live view: an effect was added to, removed from or switched in the
     // stack of an effect stack object this facade has handed out an ID for; whether any is on now (anyEffectEnabled).
     void effectsEnabledChanged(int objectId, bool anyEnabled);
+
+    // The text tool panel: a text object this facade has handed out an ID for changed. Each carries the value the
+    // text holds when the report arrives, so reports that pile up end on the latest value; nothing comes for a text
+    // that has left its scene by then.
+    void textContentChanged(int objectId, QString text);
+    void textEnabledChanged(int objectId, bool enabled);
+    void textVisibleChanged(int objectId, bool visible);
+    void textFontChanged(int objectId, QFont font);
+    void textAlignmentChanged(int objectId, int alignment);
+    void textColorChanged(int objectId, QColor color);
+    void textBackgroundColorChanged(int objectId, QColor color);
+    void textScrollingTypeChanged(int objectId, int type);
+    void textScrollingSpeedChanged(int objectId, float speed);
 
 private:
     // The other facades find the engine object of an ID through it.

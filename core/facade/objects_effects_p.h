@@ -24,4 +24,7 @@ QSharedPointer<core::video::effects::Stack> effectStackOf(Objects const& objects
 // connections end with the stack, which the object owns.
 void watchEffectStack(Objects& objects, int objectId, QSharedPointer<core::video::IObjectItem> const& object);
 
+// Follows a text object for the text signals; nothing for any other object. The connections end with the text.
+void watchText(Objects& objects, int objectId, QSharedPointer<core::video::IObjectItem> const& object);
+
 } // namespace core::facade::detail

@@ -11,6 +11,7 @@
 #include "ui/tools/audio/device_settings.h"
 #include "ui/tools/audio/playlist_settings.h"
 #include "ui/tools/color_adjust_widget.h"
+#include "ui/tools/draw/text_widget.h"
 #include "ui/tools/effects/effects_main_widget.h"
 #include "ui/tools/layer_settings/layer_settings.h"
 #include "ui/tools/player_settings/player_settings.h"
@@ -107,9 +108,9 @@ QWidget* makeDrawPanel(core::facade::Facades*, int, QWidget* parent)
     return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Draw & Blur"), parent);
 }
 
-QWidget* makeTextPanel(core::facade::Facades*, int, QWidget* parent)
+QWidget* makeTextPanel(core::facade::Facades* core, int objectId, QWidget* parent)
 {
-    return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Text"), parent);
+    return new tools::draw::TextWidget(core, objectId, parent);
 }
 
 QWidget* makeTimePanel(core::facade::Facades*, int, QWidget* parent)

@@ -9,6 +9,7 @@
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
 #include "ui/tools/audio/device_settings.h"
+#include "ui/tools/draw/text_widget.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -62,8 +63,9 @@ protected:
             return standIn;
         if (panel->objectName() == QStringLiteral("effectsMainWidget"))
             return QStringLiteral("Effects");
-        char const* const titleName =
-            qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle" : "audioPlaylistTitle";
+        char const* const titleName = qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle"
+                                      : qobject_cast<ui::tools::draw::TextWidget*>(panel)    ? "textTitle"
+                                                                                             : "audioPlaylistTitle";
         auto* const title = panel->findChild<ui::controls::PlainText*>(QLatin1String(titleName));
         return title ? title->text() : QString();
     }
@@ -76,7 +78,8 @@ protected:
             if (child->objectName() == QStringLiteral("toolPanelPlaceholder") ||
                 child->objectName() == QStringLiteral("audioPlaylistSettings") ||
                 child->objectName() == QStringLiteral("effectsMainWidget") ||
-                qobject_cast<ui::tools::audio::DeviceSettings*>(child))
+                qobject_cast<ui::tools::audio::DeviceSettings*>(child) ||
+                qobject_cast<ui::tools::draw::TextWidget*>(child))
                 ++panels;
         return panels;
     }

@@ -1,0 +1,15 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/tools/draw/text_pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace {
+
+using TextPictures100 = text_widget_fixture::TextPictures;
+
+TEST_F(TextPictures100, EveryStateInBothThemes)
+{
+    keepAll(QStringLiteral("100"));
+}
+
+} // namespace
