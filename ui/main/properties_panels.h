@@ -21,7 +21,7 @@ namespace ui::main::properties_panels {
 // facade's ID, the mix's audio player).
 QWidget* makeDrawPanel(core::facade::Facades* core, int objectId, QWidget* parent);
 QWidget* makeTextPanel(core::facade::Facades* core, int objectId, QWidget* parent);
-QWidget* makeTimePanel(core::facade::Facades* core, int objectId, QWidget* parent);
+QWidget* makeTimePanel(core::facade::Facades* core, Services const& services, int objectId, QWidget* parent);
 QWidget* makeLowerThirdPanel(core::facade::Facades* core, int objectId, QWidget* parent);
 QWidget* makeEffectsPanel(core::facade::Facades* core, int objectId, QWidget* parent);
 QWidget* makeMicrophonePanel(core::facade::Facades* core, QString const& microphoneId, QWidget* parent);

@@ -9,6 +9,7 @@
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
 #include "ui/tools/audio/device_settings.h"
+#include "ui/tools/clock/time_view.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -60,8 +61,9 @@ protected:
         QString const standIn = ui::main::properties_panels::placeholderTitle(panel);
         if (!standIn.isEmpty() || !panel)
             return standIn;
-        char const* const titleName =
-            qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle" : "audioPlaylistTitle";
+        char const* const titleName = qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle"
+                                      : qobject_cast<ui::tools::clock::TimeView*>(panel)     ? "timeTitle"
+                                                                                             : "audioPlaylistTitle";
         auto* const title = panel->findChild<ui::controls::PlainText*>(QLatin1String(titleName));
         return title ? title->text() : QString();
     }
@@ -73,7 +75,8 @@ protected:
         for (QWidget* const child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (child->objectName() == QStringLiteral("toolPanelPlaceholder") ||
                 child->objectName() == QStringLiteral("audioPlaylistSettings") ||
-                qobject_cast<ui::tools::audio::DeviceSettings*>(child))
+                qobject_cast<ui::tools::audio::DeviceSettings*>(child) ||
+                qobject_cast<ui::tools::clock::TimeView*>(child))
                 ++panels;
         return panels;
     }
