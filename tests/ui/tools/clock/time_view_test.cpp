@@ -1,6 +1,7 @@
 // The time panel's view on a real engine root: the pages open and closed per scene as stored, the controls acting
 // on the time object through the X server, the skin list, the time field and the object leaving its scene.
 #include "libcore/misc/storage_location.h"
+#include "libcore/video/object_controller.h"
 #include "tests/support/sqlite_cli.h"
 #include "tests/ui/tools/clock/time_view_fixture.h"
 
@@ -288,6 +289,39 @@ TEST_F(TimeViewTest, AnObjectLeavingItsSceneEmptiesThePanel)
     settle(100);
     EXPECT_TRUE(time->clock()->isDisabled());
     timeObject.reset();
+}
+
+} // namespace time_panel_test
+
+namespace time_panel_test {
+
+// The back button ends the object's editing and leaves the panel as it is.
+TEST_F(TimeViewTest, TheBackButtonEndsTheEditing)
+{
+    ASSERT_TRUE(objects().editObject(timeId));
+    ASSERT_NE(collection()->objectController()->mode(), core::video::ObjectController::NoObjectEditing);
+    showPanel();
+    click(view->findChild<QWidget*>(QStringLiteral("timeBackButton")));
+    EXPECT_EQ(collection()->objectController()->mode(), core::video::ObjectController::NoObjectEditing);
+    EXPECT_TRUE(view->isVisible()) << "the view does not close itself";
+}
+
+// The opacity shows the colour's alpha as the nearest whole percent, so that a value typed comes back as typed
+// although the colour keeps its alpha in 16 bits; an invalid colour shows as opaque white.
+TEST_F(TimeViewTest, TheOpacityShowsTheNearestPercent)
+{
+    showPanel();
+    TimeWidget* const page = view->clockPage();
+    for (int const percent : {15, 25, 30, 50, 99, 0, 100}) {
+        SCOPED_TRACE(percent);
+        QColor colour(10, 20, 30);
+        colour.setAlphaF(percent / 100.0);
+        page->setColor(colour);
+        EXPECT_EQ(page->opacity(), percent);
+    }
+    page->setColor(QColor());
+    EXPECT_EQ(page->opacity(), 100);
+    EXPECT_EQ(page->color(), QColor(Qt::white));
 }
 
 } // namespace time_panel_test
