@@ -267,16 +267,19 @@ public:
         label->setTextColor(theme->text().hover(0));
     }
 
-    // The list is made anew; which row shows is for the next setDateFormat to say.
+    // The list is made anew in the new language, with the row that showed before showing again.
     void retranslate()
     {
         label->setText(translated("TimeTab", "Date Format"));
+        QVariant const shown = dates->count() > 0 ? dates->itemData(dates->currentIndex()) : QVariant();
         dates->clear();
         dates->addItem(translated("TimeTab", "Do not show"), int(None), true, false, QFont());
         dates->addItem(translated("TimeTab", "DD/MM/YY"), int(DDMMYY), true, false, QFont());
         dates->addItem(translated("TimeTab", "MM/DD/YY"), int(MMDDYY), true, false, QFont());
         dates->addItem(translated("TimeTab", "DD/MM/YYYY"), int(DDMMYYYY), true, false, QFont());
         dates->addItem(translated("TimeTab", "MM/DD/YYYY"), int(MMDDYYYY), true, false, QFont());
+        if (shown.isValid())
+            dates->setCurrentIndex(dates->findData(shown));
         dates->setToolTip(translated("TimeTab", "Date Format"), Qt::BottomEdge);
         full->setText(translated("TimeTab", "24 hr"));
         full->setToolTip(translated("TimeTab", "24-hour clock"), Qt::BottomEdge);

@@ -324,4 +324,17 @@ TEST_F(TimeViewTest, TheOpacityShowsTheNearestPercent)
     EXPECT_EQ(page->color(), QColor(Qt::white));
 }
 
+// A change of language makes the date list anew and keeps the row it showed.
+TEST_F(TimeViewTest, ALanguageChangeKeepsTheDateShown)
+{
+    showPanel();
+    ClockWidget* const page = view->clockPage();
+    page->setDateFormat(ui::tools::clock::MMDDYYYY);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page, &change);
+    settle();
+    EXPECT_EQ(page->dateFormat(), ui::tools::clock::MMDDYYYY);
+    EXPECT_EQ(part<ui::controls::ComboBox>(page, "clockDateFormat")->count(), 5);
+}
+
 } // namespace time_panel_test
