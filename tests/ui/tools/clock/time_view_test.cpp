@@ -136,9 +136,14 @@ TEST_F(TimeViewTest, TheClockPageActsOnTheClock)
     EXPECT_FALSE(page->isActive());
 }
 
+// The counters' pages, in a fixture of their own so that each ctest entry stays short.
+class TimeCounterViewTest : public TimeViewTest
+{
+};
+
 // The timer set by typing counts from that time; its play button starts and stops it and says which it does; a
 // reset goes back; a timer at 0 does not start.
-TEST_F(TimeViewTest, TheTimerPageSetsStartsAndResetsTheTimer)
+TEST_F(TimeCounterViewTest, TheTimerPageSetsStartsAndResetsTheTimer)
 {
     showPanel();
     clickHeader(view->timerPage());
@@ -175,7 +180,7 @@ TEST_F(TimeViewTest, TheTimerPageSetsStartsAndResetsTheTimer)
 }
 
 // The stopwatch runs, stops where it is, and goes back to its set time on a reset.
-TEST_F(TimeViewTest, TheStopwatchPageRunsStopsAndResets)
+TEST_F(TimeCounterViewTest, TheStopwatchPageRunsStopsAndResets)
 {
     showPanel();
     clickHeader(view->stopwatchPage());
@@ -242,7 +247,7 @@ TEST_F(TimeViewTest, TheSkinListSetsTheSkin)
 
 // The field shows hours, minutes and seconds; what it cannot show is kept without changing its text; what the user
 // types is told in seconds.
-TEST_F(TimeViewTest, TheTimeFieldShowsAndReadsSeconds)
+TEST_F(TimeCounterViewTest, TheTimeFieldShowsAndReadsSeconds)
 {
     ui::tools::clock::EditTime field(ui::tools::clock::Down);
     struct Row
