@@ -4,6 +4,7 @@
 #include "core/facade/layers.h"
 #include "core/facade/lookup_p.h"
 #include "core/facade/objects_effects_p.h"
+#include "core/facade/objects_time_p.h"
 #include "core/facade/weak_ids.h"
 #include "libcore/audio/i_source_object.h"
 #include "libcore/audio/microphone/i_microphone.h"
@@ -122,6 +123,7 @@ public:
             watchRow(id, object);
             detail::watchEffectStack(*owner, id, object);
             detail::watchText(*owner, id, object);
+            detail::watchTime(*owner, id, object, collection());
         }
         return id;
     }
@@ -601,6 +603,11 @@ bool Objects::moveObject(int objectId, int index)
 QSharedPointer<core::video::IObjectItem> detail::ObjectsAccess::find(Objects const& objects, int objectId)
 {
     return objects.d->find(objectId);
+}
+
+core::Core& detail::ObjectsAccess::root(Objects const& objects)
+{
+    return objects.d->root;
 }
 
 } // namespace core::facade

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/facade/objects_time.h"
+
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -203,6 +207,37 @@ public:
     bool setTextScrollingType(int objectId, int type);
     bool setTextScrollingSpeed(int objectId, float speed);
 
+    // The time panel: the clock, timer and stopwatch of a time object. Any other ID answers nothing (false, an
+    // invalid colour, 0) and its commands are refused (false) without effect. The timer's and the stopwatch's
+    // seconds and running state are theirs alone: for the clock they answer 0 and false and are refused.
+    bool isTimeMemberOn(int objectId, TimeMember member) const;
+    bool setTimeMemberOn(int objectId, TimeMember member, bool on);
+    // A skin by its id, the resource path of its picture.
+    QString timeMemberSkin(int objectId, TimeMember member) const;
+    bool setTimeMemberSkin(int objectId, TimeMember member, QString const& skin);
+    // The alpha is the member's opacity.
+    QColor timeMemberColor(int objectId, TimeMember member) const;
+    bool setTimeMemberColor(int objectId, TimeMember member, QColor const& color);
+    std::optional<ClockFormat> clockFormat(int objectId) const;
+    bool setClockFormat(int objectId, ClockFormat const& format);
+    int counterSeconds(int objectId, TimeMember member) const;
+    // The time the counter starts from and goes back to on a reset; a negative time is refused.
+    bool setCounterSeconds(int objectId, TimeMember member, int seconds);
+    bool isCounterRunning(int objectId, TimeMember member) const;
+    // The engine may decline a start (a timer at 0): isCounterRunning and timeMemberChanged tell what happened.
+    bool setCounterRunning(int objectId, TimeMember member, bool running);
+    // Back to the time last set, stopped.
+    bool resetCounter(int objectId, TimeMember member);
+    // The skins the three members choose from, by id in the engine's order, and the small picture of one: null
+    // while it is being drawn (timeSkinThumbnailChanged tells when it is ready) and for an unknown id.
+    QStringList timeSkins() const;
+    QImage timeSkinThumbnail(QString const& skin) const;
+    // The scene the time panel keeps its state under: the global scene while the selected scene is shown in the
+    // global box's picture-in-picture mode, else the live scene; -1 without scenes.
+    int timePanelScene() const;
+    // Ends the editing of the selected overlay object; the selection stays.
+    void stopEditingObject();
+
 signals:
     // The selection changed, or the engine reported it once more (a click on what is selected already).
     void selectionChanged(core::facade::Selection const& selection);
@@ -235,6 +270,12 @@ signals:
     void textBackgroundColorChanged(int objectId, QColor color);
     void textScrollingTypeChanged(int objectId, int type);
     void textScrollingSpeedChanged(int objectId, float speed);
+
+    // The time panel: a member of a time object this facade has handed out an ID for changed; read the new value
+    // through the getters above. A skin's small picture is ready. An object with a time panel's ID left its scene.
+    void timeMemberChanged(int objectId, core::facade::TimeMember member, core::facade::TimeChange change);
+    void timeSkinThumbnailChanged(QString skin);
+    void timeObjectRemoved(int objectId);
 
 private:
     // The other facades find the engine object of an ID through it.

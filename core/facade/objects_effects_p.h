@@ -15,6 +15,8 @@ namespace core::facade::detail {
 struct ObjectsAccess
 {
     static QSharedPointer<core::video::IObjectItem> find(Objects const& objects, int objectId);
+    // The engine root the facade was made over.
+    static core::Core& root(Objects const& objects);
 };
 
 // The effect stack of the object of the ID, while a scene holds it; null for any other object.

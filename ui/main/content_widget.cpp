@@ -378,7 +378,7 @@ public:
 
     void prepare() override
     {
-        propertiesWidget = new PropertiesWidgetLite(core, services.application, owner);
+        propertiesWidget = new PropertiesWidgetLite(core, services, owner);
         followTheme();
     }
 

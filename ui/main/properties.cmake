@@ -21,7 +21,8 @@ vz_add_library(vz_ui_properties
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
     PRIVATE vz_facades vz_ui_tools_layer_settings vz_ui_tools_audio_playlist_settings vz_ui_tools_audio_devices
         vz_ui_tool_frame vz_ui_containers_controls vz_ui_scrolling vz_ui_labels vz_ui_iconed_button vz_ui_controls
-        vz_ui_common_helpers vz_ui_main vz_ui_player_settings vz_ui_color_adjust vz_ui_tools_effects_host vz_ui_window_placement vz_ui_fonts vz_ui_theme
+        vz_ui_common_helpers vz_ui_main vz_ui_player_settings vz_ui_color_adjust vz_ui_tools_effects_host
+        vz_ui_tools_clock vz_ui_settings vz_ui_window_placement vz_ui_fonts vz_ui_theme
         vz_ui_application vz_ui_common vz_ui_helpers
         vz_ui_tools_text
         vz_ui_types vz_feature)

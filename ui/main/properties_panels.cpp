@@ -8,8 +8,10 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/fonts.h"
+#include "ui/settings/settings.h"
 #include "ui/tools/audio/device_settings.h"
 #include "ui/tools/audio/playlist_settings.h"
+#include "ui/tools/clock/time_view.h"
 #include "ui/tools/color_adjust_widget.h"
 #include "ui/tools/draw/text_widget.h"
 #include "ui/tools/effects/effects_main_widget.h"
@@ -113,9 +115,10 @@ QWidget* makeTextPanel(core::facade::Facades* core, int objectId, QWidget* paren
     return new tools::draw::TextWidget(core, objectId, parent);
 }
 
-QWidget* makeTimePanel(core::facade::Facades*, int, QWidget* parent)
+QWidget* makeTimePanel(core::facade::Facades* core, Services const& services, int objectId, QWidget* parent)
 {
-    return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Time"), parent);
+    return new tools::clock::TimeView(
+        core, objectId, services.settings ? services.settings->propertyWidgetSettings() : nullptr, parent);
 }
 
 QWidget* makeLowerThirdPanel(core::facade::Facades*, int, QWidget* parent)

@@ -40,8 +40,8 @@ enum class ToolKind : int
 class PropertiesWidgetLite::Impl : public QObject, public IPropertiesView
 {
 public:
-    Impl(PropertiesWidgetLite* owner, ui::Application* application, QWidget* parent)
-        : owner(owner), application(application), parentWidget(parent)
+    Impl(PropertiesWidgetLite* owner, Services const& services, QWidget* parent)
+        : owner(owner), application(services.application), services(services), parentWidget(parent)
     {}
 
     MainWindow* mainWindow() const { return application ? application->window() : nullptr; }
@@ -75,7 +75,7 @@ public:
 
     void selectedTime(core::facade::Facades* root, int objectId) override
     {
-        putInToolFrame(properties_panels::makeTimePanel(root, objectId, nullptr), false, int(580_dpy));
+        putInToolFrame(properties_panels::makeTimePanel(root, services, objectId, nullptr), false, int(580_dpy));
         kind = ToolKind::Clock;
         updateTitle();
         placeAndShow(true);
@@ -258,6 +258,7 @@ public:
 
     PropertiesWidgetLite* const owner;
     ui::Application* const application;
+    Services const services;
     QWidget* const parentWidget;
     core::facade::Facades* core = nullptr;
     std::unique_ptr<PropertiesWidgetPresenter> presenter;
@@ -271,7 +272,11 @@ public:
 };
 
 PropertiesWidgetLite::PropertiesWidgetLite(core::facade::Facades* core, ui::Application* application, QWidget* parent)
-    : QObject(parent), d(std::make_unique<Impl>(this, application, parent))
+    : PropertiesWidgetLite(core, Services{application}, parent)
+{}
+
+PropertiesWidgetLite::PropertiesWidgetLite(core::facade::Facades* core, Services const& services, QWidget* parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, services, parent))
 {
     d->presenter = std::make_unique<PropertiesWidgetPresenter>(d.get(), core);
     if (d->pendingEnable) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include <QObject>
 
 #include <memory>
@@ -26,6 +28,8 @@ public:
     // The tool window goes beside the application's main window and brings it up with it; without the application
     // (null) or its window, beside the parent's window.
     PropertiesWidgetLite(core::facade::Facades* core, ui::Application* application, QWidget* parent);
+    // The same with the interface's shared objects, which the panels keep their state in.
+    PropertiesWidgetLite(core::facade::Facades* core, Services const& services, QWidget* parent);
     ~PropertiesWidgetLite() override;
 
     // The tool window's title again, in the new language.

@@ -52,7 +52,7 @@ public:
 
     void selectedTime(core::facade::Facades* core, int objectId) override
     {
-        showInPlace(properties_panels::makeTimePanel(core, objectId, owner));
+        showInPlace(properties_panels::makeTimePanel(core, services, objectId, owner));
     }
 
     void selectedEffects(core::facade::Facades* core, int objectId) override

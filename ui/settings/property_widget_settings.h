@@ -36,6 +36,12 @@ public:
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
 
+    // The time panel's pages per scene: the scene's ID in decimal to the list of the names of its open pages
+    // ("clock", "stopwatch", "timer"). Read from the store at each call; empty when never stored. The setter
+    // replaces the whole map and saves it at once; false when the store refused it.
+    QMap<QString, QVariant> timePanelPresets() const;
+    bool setTimePanelPresets(QMap<QString, QVariant> const& presets);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

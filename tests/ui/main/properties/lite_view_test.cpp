@@ -5,9 +5,11 @@
 #include "tests/ui/main/properties/views_fixture.h"
 #include "ui/application.h"
 #include "ui/controls/base_button.h"
+#include "ui/controls/plain_text.h"
 #include "ui/controls/switcher.h"
 #include "ui/main/main_window.h"
 #include "ui/main/properties_widget_lite.h"
+#include "ui/tools/clock/time_view.h"
 #include "ui/tools/draw/text_widget.h"
 
 #include <QApplication>
@@ -92,10 +94,17 @@ TEST_F(LiteProperties, EachObjectOpensItsPanelInAFramedToolWindowBesideTheMainWi
         EXPECT_EQ(frame->title(), QString::fromUtf8(c.title));
         EXPECT_EQ(frame->hasEnableSwitch(), c.enableSwitch);
         EXPECT_EQ(frame->width(), 300);
-        if (c.type == IObjectItem::Type::Text)
+        if (c.type == IObjectItem::Type::Text) {
             EXPECT_TRUE(qobject_cast<ui::tools::draw::TextWidget*>(panelOf(window))) << "the text's own panel";
-        else
+        } else if (c.type == IObjectItem::Type::Time) {
+            auto* const time = qobject_cast<ui::tools::clock::TimeView*>(panelOf(window));
+            ASSERT_NE(time, nullptr) << "the time panel itself";
+            auto* const title = time->findChild<ui::controls::PlainText*>(QStringLiteral("timeTitle"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+        } else {
             EXPECT_EQ(ui::main::properties_panels::placeholderTitle(panelOf(window)), QString::fromUtf8(c.title));
+        }
         EXPECT_GE(panelOf(window)->height(), c.minimumHeight);
         EXPECT_EQ(contentRect(window), expectedPlace(window));
         EXPECT_EQ(contentRect(window).top(), host->geometry().top() + 102);

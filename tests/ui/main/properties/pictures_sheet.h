@@ -57,6 +57,8 @@ protected:
         keepToolWindow(QStringLiteral("lite_text"), scale);
         engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Time));
         flushDeletes();
+        // The time panel rolls its clock page out as it opens.
+        QTest::qWait(500);
         keepToolWindow(QStringLiteral("lite_time"), scale);
         engine->controller()->selectLayer(layer());
         engine->tools()->selectTool(IToolSelection::BackgroundTool);

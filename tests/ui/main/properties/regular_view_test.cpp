@@ -9,6 +9,7 @@
 #include "ui/main/properties_widget_regular.h"
 #include "ui/main/tools_widget.h"
 #include "ui/tools/audio/device_settings.h"
+#include "ui/tools/clock/time_view.h"
 #include "ui/tools/draw/text_widget.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ protected:
             return QStringLiteral("Effects");
         char const* const titleName = qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle"
                                       : qobject_cast<ui::tools::draw::TextWidget*>(panel)    ? "textTitle"
+                                      : qobject_cast<ui::tools::clock::TimeView*>(panel)     ? "timeTitle"
                                                                                              : "audioPlaylistTitle";
         auto* const title = panel->findChild<ui::controls::PlainText*>(QLatin1String(titleName));
         return title ? title->text() : QString();
@@ -79,7 +81,7 @@ protected:
                 child->objectName() == QStringLiteral("audioPlaylistSettings") ||
                 child->objectName() == QStringLiteral("effectsMainWidget") ||
                 qobject_cast<ui::tools::audio::DeviceSettings*>(child) ||
-                qobject_cast<ui::tools::draw::TextWidget*>(child))
+                qobject_cast<ui::tools::draw::TextWidget*>(child) || qobject_cast<ui::tools::clock::TimeView*>(child))
                 ++panels;
         return panels;
     }
