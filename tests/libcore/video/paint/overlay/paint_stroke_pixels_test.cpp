@@ -158,6 +158,8 @@ struct StrokeCase
     QColor color;
     double weight;
     int points;
+    // The stroke ends on the pixel it started on, which makes its polyline a closed path to QPainter.
+    bool returns = false;
 };
 
 } // namespace paint_stroke_pixels_test
@@ -176,13 +178,17 @@ TEST(PaintStrokePixels, AStrokeIsDrawnAsOneStrokeOfItsPolyline)
         {"translucent, wide", PaintToolType::PenTool, QColor(250, 200, 20, 60), 20, 400},
         {"nearly transparent", PaintToolType::PenTool, QColor(255, 255, 255, 9), 7, 400},
         {"short, never smoothed", PaintToolType::PenTool, QColor(10, 200, 200, 150), 5, 18},
+        {"ending where it started", PaintToolType::PenTool, QColor(120, 250, 40, 140), 9, 300, true},
         {"eraser", PaintToolType::EraserTool, QColor(Qt::black), 4, 500},
+        {"eraser ending where it started", PaintToolType::EraserTool, QColor(Qt::black), 6, 300, true},
     };
     for (StrokeCase const& c : cases) {
         SCOPED_TRACE(c.name);
         bool const erase = c.tool == PaintToolType::EraserTool;
         StrokeDrawing drawing(c.tool, c.color, c.weight);
-        std::vector<QPointF> const points = loop(c.points);
+        std::vector<QPointF> points = loop(c.points);
+        if (c.returns)
+            points.push_back(points.front());
 
         drawing.paint.mouseLeftButtonPressEvent(points.front());
         for (std::size_t i = 1; i < points.size(); ++i) {
