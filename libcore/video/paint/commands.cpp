@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -235,6 +236,17 @@ QRect boundingRect(QVector<QPointF> const& points, double width, QSize const& si
     return rect.intersected(QRect(QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1)));
 }
 
+void putPixels(QImage& target, QPoint const& at, QImage const& pixels)
+{
+    QRect const rect = QRect(at, pixels.size()).intersected(target.rect());
+    if (rect.isEmpty())
+        return;
+    int const bytes = rect.width() * 4;
+    int const skip = (rect.left() - at.x()) * 4;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memcpy(target.scanLine(y) + rect.left() * 4, pixels.constScanLine(y - at.y()) + skip, std::size_t(bytes));
+}
+
 void fill(QImage& image, QPoint const& seed, QColor const& color, QRect* changed)
 {
     int const width = image.width();
@@ -340,11 +352,9 @@ void StrokeCommand::restoreUnder(QImage& image)
 {
     Growth& g = *m_growth;
     g.backup.restore(image);
-    if (!g.tiles.empty() && image.size() == g.size) {
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!g.tiles.empty() && image.size() == g.size && image.format() == g.format) {
         for (auto const& tile : g.tiles)
-            painter.drawImage(g.tileRect(tile.first).topLeft(), tile.second);
+            putPixels(image, g.tileRect(tile.first).topLeft(), tile.second);
     }
     g.tiles.clear();
     endGrowth();
@@ -431,9 +441,7 @@ bool StrokeCommand::drawGrowth(QImage const& image, std::vector<Patch>& patches)
                 int const tile = row * g.columns + column;
                 QRect const rect = g.tileRect(tile);
                 auto const found = g.tiles.emplace(tile, image.copy(rect)).first;
-                QPainter painter(&found->second);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(g.backup.pos - rect.topLeft(), g.backup.image);
+                putPixels(found->second, g.backup.pos - rect.topLeft(), g.backup.image);
             }
         }
         g.backup = Backup();
@@ -444,18 +452,21 @@ bool StrokeCommand::drawGrowth(QImage const& image, std::vector<Patch>& patches)
             g.tiles.emplace(tile, image.copy(g.tileRect(tile)));
     }
 
+    for (int tile : dirty)
+        putPixels(g.scratch, g.tileRect(tile).topLeft(), g.tiles[tile]);
     QPainter painter(&g.scratch);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainter::CompositionMode const mode =
-        erases() ? QPainter::CompositionMode_DestinationOut : QPainter::CompositionMode_SourceOver;
+    if (erases())
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     QColor const color = strokeColor();
     for (int tile : dirty) {
         QRect const rect = g.tileRect(tile);
         painter.setClipRect(rect);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(rect.topLeft(), g.tiles[tile]);
-        painter.setCompositionMode(mode);
         g.stroke->draw(painter, rect, color);
+    }
+    painter.end();
+    for (int tile : dirty) {
+        QRect const rect = g.tileRect(tile);
         patches.push_back({rect.topLeft(), g.scratch.copy(rect)});
     }
     return true;

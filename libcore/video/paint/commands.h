@@ -67,6 +67,10 @@ struct Patch
     QImage pixels;
 };
 
+// Copies `pixels` into `target` at `at` as they are, alpha included, clipped to the target; both of 32 bits a pixel
+// and of one format (a picture QPainter would convert from and to on the way, losing low alphas' colours).
+void putPixels(QImage& target, QPoint const& at, QImage const& pixels);
+
 // A pen or eraser stroke, which can also be drawn piece by piece as it grows.
 //
 // While the stroke grows, drawGrowth() draws only what the points added since its last call change: the picture's

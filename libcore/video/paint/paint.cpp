@@ -208,10 +208,10 @@ void Paint::Impl::applyCommand(Command* command, bool live)
 
 static void layPatches(QImage& image, std::vector<Patch> const& patches)
 {
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (Patch const& patch : patches)
-        painter.drawImage(patch.at, patch.pixels);
+    for (Patch const& patch : patches) {
+        if (patch.pixels.format() == image.format())
+            putPixels(image, patch.at, patch.pixels);
+    }
 }
 
 void Paint::Impl::growStroke(StrokeCommand* stroke)

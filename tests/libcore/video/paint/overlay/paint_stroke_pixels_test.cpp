@@ -297,3 +297,23 @@ TEST(PaintStrokePixels, ShiftDrawsAStraightLineFromTheSmoothedEnd)
         drawing.paint.gotoNextStep();
     EXPECT_EQ(difference(drawing.paint.copyBuffer(), withTail), "") << "all redone";
 }
+
+// A drawing set from a picture with straight (not premultiplied) alpha keeps that format; the stroke is still the
+// whole polyline stroked once into it, and undo gives back the picture exactly, faint colours included.
+TEST(PaintStrokePixels, AStraightAlphaDrawingGetsTheSamePixels)
+{
+    QColor const color(250, 120, 20, 90);
+    StrokeDrawing drawing(PaintToolType::PenTool, color, 4);
+    QImage const straight = background().convertToFormat(QImage::Format_ARGB32);
+    drawing.paint.setOverlayBuffer(straight);
+    std::vector<QPointF> const points = loop(300);
+    drawing.paint.mouseLeftButtonPressEvent(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i)
+        drawing.paint.mouseMoveEvent(points[i], Qt::NoModifier);
+    QImage grown = straight;
+    strokeOnce(grown, pixelPath(points), color, 4, false);
+    EXPECT_EQ(difference(drawing.paint.copyBuffer(), grown), "") << "while it grows";
+    drawing.paint.mouseLeftButtonReleaseEvent(points.back());
+    drawing.paint.gotoPrevStep();
+    EXPECT_EQ(difference(drawing.paint.copyBuffer(), straight), "") << "undone";
+}
