@@ -7,8 +7,14 @@
 //      curve across the whole frame with 100 and with 10,000 pointer positions, so that only the number of points
 //      differs; a box with the text alone splits what the text and the drawing each add;
 //   b. one pointer move while the stroke is drawn, at its 10,000th point (the median of the moves from the
-//      9,990th to the 10,000th), against QPainter drawing that path once. The stroke is drawn through the
-//      drawing's own mouse handling, press, moves and release, as the preview hands them on.
+//      9,990th to the 10,000th), against the move at its 100th point (the median of the moves from the 95th to the
+//      105th): a move draws only what its new segment changes, so its cost should not grow with the stroke. The
+//      stroke is drawn through the drawing's own mouse handling, press, moves and release, as the preview hands
+//      them on;
+//   c. the video thread's longest wait for the drawing's buffer lock while a second stroke of 10,000 points is
+//      drawn (press to release, the release smoothing it), against as many frames with no stroke in progress: a
+//      thread paints the drawing into a 1080p frame 60 times a second (Paint::overlay, which takes the lock and
+//      lays the drawing on), and the longest of those calls in each phase is compared.
 //
 //     vz_overlays_bench [rounds, default 5] [frames per round, default 40]
 //
@@ -42,6 +48,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +56,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,6 +67,8 @@ float const kWeight = 2.0f;
 QColor const kColor(230, 40, 40);
 int const kLongStroke = 10000;
 int const kShortStroke = 100;
+// The video thread's pace while the waits for the drawing are measured: 60 frames a second.
+std::chrono::microseconds const kFramePeriod(16667);
 
 class BenchCore : public test_support::NeutralCore
 {
@@ -212,7 +222,52 @@ int run(int rounds, int frames)
     Series lastMoves{"pointer move at the 10,000th point", {}};
     for (int point = kLongStroke - 10; point <= kLongStroke; ++point)
         lastMoves.ms.push_back(moveAt(point));
+    Series earlyMoves{"pointer move at the 100th point", {}};
+    for (int point = kShortStroke - 5; point <= kShortStroke + 5; ++point)
+        earlyMoves.ms.push_back(moveAt(point));
     QCoreApplication::processEvents();
+
+    // The video thread's waits: a drawing of its own that already holds the long stroke, and a second stroke drawn
+    // into it while a thread lays the drawing into a frame over and over.
+    core::video::box::Box* const lockBox = makeBox();
+    if (!lockBox) {
+        std::fprintf(stderr, "the box shows no layer\n");
+        return 1;
+    }
+    auto const lockPaint = addPaint(*lockBox);
+    drawStroke(*lockPaint, longPoints, nullptr);
+    std::vector<QPointF> secondPoints;
+    for (QPointF const& point : longPoints)
+        secondPoints.emplace_back(1.0 - point.x(), point.y());
+    // Calls until `during` has returned, or as many as `frames` when it is given.
+    auto const overlayCalls = [&](std::function<void()> const& during, std::size_t frames) {
+        std::vector<double> calls;
+        std::atomic<bool> stop{false};
+        std::thread video([&] {
+            QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+            frame.fill(Qt::black);
+            auto tick = std::chrono::steady_clock::now();
+            while (frames ? calls.size() < frames : !stop) {
+                QElapsedTimer clock;
+                clock.start();
+                lockPaint->overlay(&frame, kFrame);
+                calls.push_back(bench::msSince(clock));
+                tick += kFramePeriod;
+                std::this_thread::sleep_until(tick);
+            }
+        });
+        during();
+        stop = true;
+        video.join();
+        return calls;
+    };
+    QElapsedTimer secondClock;
+    secondClock.start();
+    std::vector<double> const duringStroke = overlayCalls([&] { drawStroke(*lockPaint, secondPoints, nullptr); }, 0);
+    double const secondMs = bench::msSince(secondClock);
+    std::vector<double> const idle = overlayCalls([] {}, duringStroke.size());
+    double const longestDuring = *std::max_element(duringStroke.begin(), duringStroke.end());
+    double const longestIdle = *std::max_element(idle.begin(), idle.end());
 
     auto const compose = [&](core::video::box::Box& box) {
         return box.render(nullptr, kFrame, kFrame, &context, false);
@@ -281,21 +336,32 @@ int run(int rounds, int frames)
     std::printf("\nthe stroke through the mouse handling\n");
     for (int point : {100, 1000, 5000, kLongStroke})
         std::printf("  %-52s %8.3f ms\n", ("move at point " + std::to_string(point)).c_str(), moveAt(point));
+    printRow(earlyMoves);
     printRow(lastMoves);
     std::printf("  %-52s %8.3f ms\n", "release (smoothing the stroke, redrawn once)", releaseMs);
     std::printf("  %-52s %8.1f ms\n", "the whole 10,000-point stroke, press to release", strokeMs);
 
+    std::printf("\nthe video thread laying the drawing into a 1080p frame at 60 fps (Paint::overlay), %zu calls each\n",
+                duringStroke.size());
+    std::printf("  %-52s %8.3f ms  median %8.3f ms\n", "longest call while a 10,000-point stroke is drawn",
+                longestDuring, bench::percentile(duringStroke, 0.5));
+    std::printf("  %-52s %8.3f ms  median %8.3f ms\n", "longest call with no stroke in progress", longestIdle,
+                bench::percentile(idle, 0.5));
+    std::printf("  %-52s %8.1f ms\n", "that stroke, press to release, beside the frames", secondMs);
+
     double const shortRatio = shortDirect.median() > 0 ? shortAdds / shortDirect.median() : 0;
     double const longRatio = longDirect.median() > 0 ? longAdds / longDirect.median() : 0;
     double const alike = shortAdds > 0 ? std::abs(longAdds - shortAdds) / shortAdds : 0;
-    double const moveRatio = longDirect.median() > 0 ? lastMoves.median() / longDirect.median() : 0;
+    double const moveRatio = earlyMoves.median() > 0 ? lastMoves.median() / earlyMoves.median() : 0;
+    double const waitAdds = longestDuring - longestIdle;
     std::printf("\ngoals\n");
     printGoal("overlays added / direct drawing, 100 points", shortRatio, "x", "(goal <= 0.25)", shortRatio <= 0.25);
     printGoal("overlays added / direct drawing, 10,000 points", longRatio, "x", "(goal <= 0.25)", longRatio <= 0.25);
     printGoal("overlays added at 10,000 points against 100 points, difference", alike * 100, "%", "(goal <= 10%)",
               alike <= 0.10);
-    printGoal("pointer move at the 10,000th point / direct drawing once", moveRatio, "x", "(goal <= 1.5)",
-              moveRatio <= 1.5);
+    printGoal("pointer move at the 10,000th point / at the 100th", moveRatio, "x", "(goal <= 2)", moveRatio <= 2.0);
+    printGoal("video thread's longest wait, stroke in progress - none", waitAdds, "ms", "(goal <= 2 ms)",
+              waitAdds <= 2.0);
     return 0;
 }
 

@@ -7,7 +7,10 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace core::video::paint {
@@ -56,33 +59,145 @@ struct Backup
     }
 };
 
-void drawStroke(QPainter& painter, QVector<QPointF> const& points, QColor const& color, double width, QSize const& size)
+// The tiles a stroke is drawn in: as it grows, each new segment's tiles are drawn again; a whole stroke is drawn
+// tile by tile, each tile with the segments that reach it.
+constexpr int growthTile = 64;
+constexpr int wholeTile = 128;
+
+// A stroke as the pixel polyline it is drawn along: each point at its pixel, a point on the pixel of the point before
+// it left out. Its segments are indexed by the cells of the picture their pixels lie in, so that the part of the
+// stroke in an area is drawn with only the segments that reach it.
+//
+// Why that gives the pixels of the whole polyline stroked once: QPainter strokes a path into its outline and fills
+// that with the non-zero rule, and how much of a pixel the fill covers is the sum of what each edge of the outline
+// contributes to it. Outside the pen dots of a segment's two ends (pointRect, which holds the antialiased edge too)
+// nothing of the segment's outline lies, so a segment whose dots miss the area adds nothing to it. The segments that
+// reach the area are drawn as runs of consecutive segments. A run ends where the next segment misses the area, so
+// its last pixel's dot, which that segment's dots include, misses it too, and the cap that ends the run there instead
+// of the whole stroke's join (both lie within that dot) changes nothing in the area.
+class PixelStroke
 {
-    if (points.isEmpty())
-        return;
-    QPoint const first = floatPointToLocalPoint(points.first(), size);
-    QPainterPath path;
-    QPoint previous = first;
-    path.moveTo(previous);
-    for (int i = 1; i < points.size(); ++i) {
-        QPoint const pixel = floatPointToLocalPoint(points[i], size);
-        if (pixel == previous)
-            continue;
-        path.lineTo(pixel);
-        previous = pixel;
+public:
+    PixelStroke(double width, QSize const& size)
+        : m_width(width), m_size(size), m_columns((size.width() + growthTile - 1) / growthTile)
+    {}
+
+    bool isEmpty() const { return m_vertices.isEmpty(); }
+
+    // Adds a pixel; returns the pixels that may change with it (clipped to the picture), null for a repeat.
+    QRect append(QPoint const& vertex)
+    {
+        if (!m_vertices.isEmpty() && m_vertices.last() == vertex)
+            return QRect();
+        m_vertices.append(vertex);
+        if (m_vertices.size() == 1)
+            return pointRect(vertex, m_width).intersected(picture());
+        int const segment = m_vertices.size() - 2;
+        QRect const rect = segmentRect(segment).intersected(picture());
+        if (rect.isEmpty())
+            return rect;
+        for (int row = rect.top() / growthTile; row <= rect.bottom() / growthTile; ++row) {
+            for (int column = rect.left() / growthTile; column <= rect.right() / growthTile; ++column)
+                m_cells[row * m_columns + column].push_back(segment);
+        }
+        return rect;
     }
-    // A path that never leaves its first pixel strokes nothing; it is the dot of a single point instead, so that a
-    // tap that jitters within one pixel still leaves its mark.
-    if (path.elementCount() == 1) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QBrush(color, Qt::SolidPattern));
-        painter.drawEllipse(pointRect(first, width));
-        return;
+
+    // The pixels the whole stroke may change, clipped to the picture.
+    QRect bounds() const
+    {
+        QRect rect;
+        for (QPoint const& vertex : m_vertices)
+            rect = rect.united(pointRect(vertex, m_width));
+        return rect.intersected(picture());
     }
-    painter.setPen(QPen(QBrush(color, Qt::SolidPattern), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-}
+
+    // Draws the part of the stroke that reaches `area` with the painter's composition mode; the painter is clipped to
+    // `area` by the caller.
+    void draw(QPainter& painter, QRect const& area, QColor const& color) const
+    {
+        if (m_vertices.isEmpty())
+            return;
+        // A path that never leaves its first pixel strokes nothing; it is the dot of a single point instead, so that
+        // a tap that jitters within one pixel still leaves its mark.
+        if (m_vertices.size() == 1) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QBrush(color, Qt::SolidPattern));
+            painter.drawEllipse(pointRect(m_vertices.first(), m_width));
+            return;
+        }
+        QRect const cells = area.intersected(picture());
+        if (cells.isEmpty())
+            return;
+        std::vector<int> reaching;
+        for (int row = cells.top() / growthTile; row <= cells.bottom() / growthTile; ++row) {
+            for (int column = cells.left() / growthTile; column <= cells.right() / growthTile; ++column) {
+                auto const found = m_cells.find(row * m_columns + column);
+                if (found == m_cells.end())
+                    continue;
+                for (int segment : found->second) {
+                    if (segmentRect(segment).intersects(area))
+                        reaching.push_back(segment);
+                }
+            }
+        }
+        if (reaching.empty())
+            return;
+        int const segments = m_vertices.size() - 1;
+        // A polyline that ends on its first pixel is a closed path to QPainter: it joins its last segment to its
+        // first instead of capping both, so the runs go round through that pixel too.
+        bool const closed = segments > 1 && m_vertices.first() == m_vertices.last();
+        std::vector<int>& drawn = reaching;
+        std::sort(drawn.begin(), drawn.end());
+        drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+
+        QPainterPath path;
+        if (closed && int(drawn.size()) == segments) {
+            path.moveTo(m_vertices.first());
+            for (int i = 1; i < m_vertices.size(); ++i)
+                path.lineTo(m_vertices[i]);
+        } else {
+            // Runs of consecutive segments; on a closed stroke a run that reaches its last segment goes on into the
+            // run that starts with its first.
+            std::vector<std::pair<int, int>> runs;
+            for (int segment : drawn) {
+                if (!runs.empty() && runs.back().second + 1 == segment)
+                    runs.back().second = segment;
+                else
+                    runs.emplace_back(segment, segment);
+            }
+            bool const wraps =
+                closed && runs.size() > 1 && runs.front().first == 0 && runs.back().second == segments - 1;
+            auto const addRun = [&](int first, int last, bool start) {
+                if (start)
+                    path.moveTo(m_vertices[first]);
+                for (int segment = first; segment <= last; ++segment)
+                    path.lineTo(m_vertices[segment + 1]);
+            };
+            for (std::size_t i = wraps ? 1 : 0; i < runs.size(); ++i) {
+                addRun(runs[i].first, runs[i].second, true);
+                if (wraps && i + 1 == runs.size())
+                    addRun(runs.front().first, runs.front().second, false);
+            }
+        }
+        painter.setPen(QPen(QBrush(color, Qt::SolidPattern), m_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+
+private:
+    QRect picture() const { return QRect(QPoint(0, 0), m_size); }
+    QRect segmentRect(int segment) const
+    {
+        return pointRect(m_vertices[segment], m_width).united(pointRect(m_vertices[segment + 1], m_width));
+    }
+
+    double m_width;
+    QSize m_size;
+    int m_columns;
+    QVector<QPoint> m_vertices;
+    std::unordered_map<int, std::vector<int>> m_cells;
+};
 
 } // namespace
 
@@ -119,6 +234,17 @@ QRect boundingRect(QVector<QPointF> const& points, double width, QSize const& si
     for (QPointF const& point : points)
         rect = rect.united(pointRect(floatPointToLocalPoint(point, size), width));
     return rect.intersected(QRect(QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1)));
+}
+
+void putPixels(QImage& target, QPoint const& at, QImage const& pixels)
+{
+    QRect const rect = QRect(at, pixels.size()).intersected(target.rect());
+    if (rect.isEmpty())
+        return;
+    int const bytes = rect.width() * 4;
+    int const skip = (rect.left() - at.x()) * 4;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memcpy(target.scanLine(y) + rect.left() * 4, pixels.constScanLine(y - at.y()) + skip, std::size_t(bytes));
 }
 
 void fill(QImage& image, QPoint const& seed, QColor const& color, QRect* changed)
@@ -189,6 +315,163 @@ void fill(QImage& image, QPoint const& seed, QColor const& color, QRect* changed
     }
 }
 
+// Pen and eraser ----------------------------------------------------------------------------------------------------
+
+struct StrokeCommand::Growth
+{
+    // What lay under a stroke drawn whole.
+    Backup backup;
+    // What lay under the tiles a growing stroke reached, by tile, and the picture's size and format they are of.
+    std::unordered_map<int, QImage> tiles;
+    QSize size;
+    QImage::Format format = QImage::Format_Invalid;
+    int columns = 0;
+    // While the stroke grows: its pixel polyline, how many recorded points it holds, and a picture of the size of the
+    // drawing that tiles are drawn in before they are handed out.
+    std::unique_ptr<PixelStroke> stroke;
+    int fed = 0;
+    QImage scratch;
+
+    QRect tileRect(int tile) const
+    {
+        return QRect((tile % columns) * growthTile, (tile / columns) * growthTile, growthTile, growthTile)
+            .intersected(QRect(QPoint(0, 0), size));
+    }
+};
+
+StrokeCommand::StrokeCommand(CommandType type) : Command(type), m_growth(std::make_unique<Growth>()) {}
+
+StrokeCommand::~StrokeCommand() = default;
+
+void StrokeCommand::undoCommand(QImage& image)
+{
+    restoreUnder(image);
+}
+
+void StrokeCommand::restoreUnder(QImage& image)
+{
+    Growth& g = *m_growth;
+    g.backup.restore(image);
+    if (!g.tiles.empty() && image.size() == g.size && image.format() == g.format) {
+        for (auto const& tile : g.tiles)
+            putPixels(image, g.tileRect(tile.first).topLeft(), tile.second);
+    }
+    g.tiles.clear();
+    endGrowth();
+}
+
+void StrokeCommand::keepUnder(QImage const& image, QRect const& rect)
+{
+    m_growth->backup.keep(image, rect);
+}
+
+void StrokeCommand::endGrowth()
+{
+    Growth& g = *m_growth;
+    g.stroke.reset();
+    g.fed = 0;
+    g.scratch = QImage();
+}
+
+void StrokeCommand::drawWhole(QImage& image, QVector<QPointF> const& points) const
+{
+    if (points.isEmpty())
+        return;
+    PixelStroke stroke(penWidth(strokeWeight(), image), image.size());
+    for (QPointF const& point : points)
+        stroke.append(floatPointToLocalPoint(point, image.size()));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (erases())
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    QRect const bounds = stroke.bounds();
+    for (int y = bounds.top(); y <= bounds.bottom(); y += wholeTile) {
+        for (int x = bounds.left(); x <= bounds.right(); x += wholeTile) {
+            QRect const tile = QRect(x, y, wholeTile, wholeTile).intersected(bounds);
+            painter.setClipRect(tile);
+            stroke.draw(painter, tile, strokeColor());
+        }
+    }
+}
+
+bool StrokeCommand::drawGrowth(QImage const& image, std::vector<Patch>& patches)
+{
+    if (image.depth() != 32 || image.isNull())
+        return false;
+    Growth& g = *m_growth;
+    if (image.size() != g.size || image.format() != g.format) {
+        // Another picture (the drawing brought to another size): the stroke goes on over what it shows now.
+        g.tiles.clear();
+        endGrowth();
+    }
+    if (!g.stroke) {
+        g.size = image.size();
+        g.format = image.format();
+        g.columns = (g.size.width() + growthTile - 1) / growthTile;
+        g.scratch = QImage(g.size, g.format);
+        if (g.scratch.isNull())
+            return false;
+        g.stroke = std::make_unique<PixelStroke>(penWidth(strokeWeight(), image), g.size);
+        g.fed = 0;
+    }
+
+    // The tiles the new segments reach.
+    std::vector<int> dirty;
+    QVector<QPointF> const& points = recordedPoints();
+    for (; g.fed < points.size(); ++g.fed) {
+        QRect const rect = g.stroke->append(floatPointToLocalPoint(points[g.fed], g.size));
+        if (rect.isEmpty())
+            continue;
+        for (int row = rect.top() / growthTile; row <= rect.bottom() / growthTile; ++row) {
+            for (int column = rect.left() / growthTile; column <= rect.right() / growthTile; ++column)
+                dirty.push_back(row * g.columns + column);
+        }
+    }
+    std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    if (dirty.empty())
+        return true;
+
+    // What a stroke drawn whole before kept in its backup now stands in the tiles, so that it is not laid back over
+    // the growth later.
+    if (!g.backup.image.isNull()) {
+        QRect const kept(g.backup.pos, g.backup.image.size());
+        for (int row = kept.top() / growthTile; row <= kept.bottom() / growthTile; ++row) {
+            for (int column = kept.left() / growthTile; column <= kept.right() / growthTile; ++column) {
+                int const tile = row * g.columns + column;
+                QRect const rect = g.tileRect(tile);
+                auto const found = g.tiles.emplace(tile, image.copy(rect)).first;
+                putPixels(found->second, g.backup.pos - rect.topLeft(), g.backup.image);
+            }
+        }
+        g.backup = Backup();
+    }
+    // What lies under a tile the stroke reaches for the first time is what the picture holds there.
+    for (int tile : dirty) {
+        if (!g.tiles.count(tile))
+            g.tiles.emplace(tile, image.copy(g.tileRect(tile)));
+    }
+
+    for (int tile : dirty)
+        putPixels(g.scratch, g.tileRect(tile).topLeft(), g.tiles[tile]);
+    QPainter painter(&g.scratch);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (erases())
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    QColor const color = strokeColor();
+    for (int tile : dirty) {
+        QRect const rect = g.tileRect(tile);
+        painter.setClipRect(rect);
+        g.stroke->draw(painter, rect, color);
+    }
+    painter.end();
+    for (int tile : dirty) {
+        QRect const rect = g.tileRect(tile);
+        patches.push_back({rect.topLeft(), g.scratch.copy(rect)});
+    }
+    return true;
+}
+
 // Pen ---------------------------------------------------------------------------------------------------------------
 
 struct DrawLineCommand::Impl
@@ -198,7 +481,6 @@ struct DrawLineCommand::Impl
     double weight;
     QColor color;
     bool smoothLine = false;
-    Backup backup;
     QVector<QPointF> points;
     // Where the smoothed curve ends. The recorded points stay as they came, so that every redo smooths the same
     // stroke and draws the same curve.
@@ -207,7 +489,7 @@ struct DrawLineCommand::Impl
 };
 
 DrawLineCommand::DrawLineCommand(double weight, QColor const& color)
-    : Command(CommandType::DrawLine), d(new Impl(weight, color))
+    : StrokeCommand(CommandType::DrawLine), d(new Impl(weight, color))
 {
     recordUsage("DrawLineCommand");
 }
@@ -233,17 +515,30 @@ QPointF DrawLineCommand::lastPoint() const
     return d->smoothed ? d->smoothedEnd : d->points.last();
 }
 
+QVector<QPointF> const& DrawLineCommand::recordedPoints() const
+{
+    return d->points;
+}
+
+QColor DrawLineCommand::strokeColor() const
+{
+    return d->color;
+}
+
+double DrawLineCommand::strokeWeight() const
+{
+    return d->weight;
+}
+
 void DrawLineCommand::redoCommand(QImage& image)
 {
-    d->backup.restore(image);
+    restoreUnder(image);
     if (d->points.isEmpty())
         return;
     double const width = penWidth(d->weight, image);
     // The spline is a weighted mean of recorded points, so it never leaves their rectangle.
-    d->backup.keep(image, boundingRect(d->points, width, image.size()));
+    keepUnder(image, boundingRect(d->points, width, image.size()));
 
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
     if (d->smoothLine && d->points.size() >= smoothingMinimumPoints) {
         QVector<QPointF> const spline = splinePoints(d->points);
         std::vector<QPointF> const input(spline.cbegin(), spline.cend());
@@ -254,16 +549,11 @@ void DrawLineCommand::redoCommand(QImage& image)
             d->smoothedEnd = curve.last();
             d->smoothed = true;
         }
-        drawStroke(painter, curve, d->color, width, image.size());
+        drawWhole(image, curve);
     } else {
         d->smoothed = false;
-        drawStroke(painter, d->points, d->color, width, image.size());
+        drawWhole(image, d->points);
     }
-}
-
-void DrawLineCommand::undoCommand(QImage& image)
-{
-    d->backup.restore(image);
 }
 
 // Eraser ------------------------------------------------------------------------------------------------------------
@@ -273,11 +563,10 @@ struct EraseCommand::Impl
     explicit Impl(double weight) : weight(weight) {}
 
     double weight;
-    Backup backup;
     QVector<QPointF> points;
 };
 
-EraseCommand::EraseCommand(double weight) : Command(CommandType::Erase), d(new Impl(weight))
+EraseCommand::EraseCommand(double weight) : StrokeCommand(CommandType::Erase), d(new Impl(weight))
 {
     recordUsage("EraseCommand");
 }
@@ -292,22 +581,23 @@ void EraseCommand::addPoint(QPointF const& point)
     d->points.append(point);
 }
 
-void EraseCommand::redoCommand(QImage& image)
+QVector<QPointF> const& EraseCommand::recordedPoints() const
 {
-    d->backup.restore(image);
-    if (d->points.isEmpty())
-        return;
-    double const width = penWidth(d->weight, image);
-    d->backup.keep(image, boundingRect(d->points, width, image.size()));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    drawStroke(painter, d->points, Qt::black, width, image.size());
+    return d->points;
 }
 
-void EraseCommand::undoCommand(QImage& image)
+double EraseCommand::strokeWeight() const
 {
-    d->backup.restore(image);
+    return d->weight;
+}
+
+void EraseCommand::redoCommand(QImage& image)
+{
+    restoreUnder(image);
+    if (d->points.isEmpty())
+        return;
+    keepUnder(image, boundingRect(d->points, penWidth(d->weight, image), image.size()));
+    drawWhole(image, d->points);
 }
 
 // Straight line -----------------------------------------------------------------------------------------------------

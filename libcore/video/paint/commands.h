@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 namespace core::video::paint {
 
@@ -38,7 +39,8 @@ void fill(QImage& image, QPoint const& seed, QColor const& color, QRect* changed
 
 // One gesture of one drawing tool. Each redo first puts back what the previous redo changed, so a command redrawn
 // after every pointer move replaces its previous rendering, and undo puts back only that rectangle.
-// No lock of its own: the drawing overlay calls every operation under its buffer lock.
+// No lock of its own: the drawing overlay uses commands on one thread, and draws them into its picture under its
+// buffer lock (a growing stroke draws into pictures of its own, off the lock).
 class Command
 {
 public:
@@ -58,8 +60,59 @@ private:
     CommandType m_type;
 };
 
+// Pixels one drawing step changed, to be laid into the drawing as they are (alpha included), at `at`.
+struct Patch
+{
+    QPoint at;
+    QImage pixels;
+};
+
+// Copies `pixels` into `target` at `at` as they are, alpha included, clipped to the target; both of 32 bits a pixel
+// and of one format (a picture QPainter would convert from and to on the way, losing low alphas' colours).
+void putPixels(QImage& target, QPoint const& at, QImage const& pixels);
+
+// A pen or eraser stroke, which can also be drawn piece by piece as it grows.
+//
+// While the stroke grows, drawGrowth() draws only what the points added since its last call change: the picture's
+// tiles around the new segments, each drawn again from what lay under the stroke with the segments that reach it,
+// which gives the same pixels as stroking the whole polyline once (a translucent colour is laid on once where
+// segments overlap). It reads the picture and leaves it alone; the caller lays the patches in. The cost of a call
+// does not grow with the length of the stroke. redoCommand() and undoCommand() first put back what lay under the
+// stroke, drawn whole or in pieces.
+class StrokeCommand : public Command
+{
+public:
+    explicit StrokeCommand(CommandType type);
+    ~StrokeCommand() override;
+
+    void undoCommand(QImage& image) override;
+
+    // False, with nothing drawn, for a picture that is not of 32 bits a pixel: redoCommand() then draws the stroke.
+    // A picture of another size than at the last call starts the growth again from the picture as it is.
+    bool drawGrowth(QImage const& image, std::vector<Patch>& patches);
+    // Lets go of what only the growth needs; what lay under the stroke stays, for undo.
+    void endGrowth();
+
+protected:
+    // The points of the stroke as recorded, its colour and how it is laid on.
+    virtual QVector<QPointF> const& recordedPoints() const = 0;
+    virtual QColor strokeColor() const = 0;
+    virtual double strokeWeight() const = 0;
+    virtual bool erases() const = 0;
+    // Puts back what lay under the stroke, wherever it was drawn.
+    void restoreUnder(QImage& image);
+    // Draws a polyline of frame-relative points whole, as one stroke (a dot for a single pixel).
+    void drawWhole(QImage& image, QVector<QPointF> const& points) const;
+    // Keeps what lies under `rect` of the image, for the next restore.
+    void keepUnder(QImage const& image, QRect const& rect);
+
+private:
+    struct Growth;
+    std::unique_ptr<Growth> m_growth;
+};
+
 // A freehand pen stroke, smoothed on request once it has more than 20 points.
-class DrawLineCommand : public Command
+class DrawLineCommand : public StrokeCommand
 {
 public:
     DrawLineCommand(double weight, QColor const& color);
@@ -67,12 +120,17 @@ public:
 
     void addPoint(QPointF const& point) override;
     void redoCommand(QImage& image) override;
-    void undoCommand(QImage& image) override;
 
     void setSmoothLine(bool smooth);
     // Where the drawn stroke ends: after smoothing the end of the curve, not the pointer's last position. At least
     // one point must have been added.
     QPointF lastPoint() const;
+
+protected:
+    QVector<QPointF> const& recordedPoints() const override;
+    QColor strokeColor() const override;
+    double strokeWeight() const override;
+    bool erases() const override { return false; }
 
 private:
     struct Impl;
@@ -80,7 +138,7 @@ private:
 };
 
 // A stroke that clears the drawing's alpha under it.
-class EraseCommand : public Command
+class EraseCommand : public StrokeCommand
 {
 public:
     explicit EraseCommand(double weight);
@@ -88,7 +146,12 @@ public:
 
     void addPoint(QPointF const& point) override;
     void redoCommand(QImage& image) override;
-    void undoCommand(QImage& image) override;
+
+protected:
+    QVector<QPointF> const& recordedPoints() const override;
+    QColor strokeColor() const override { return Qt::black; }
+    double strokeWeight() const override;
+    bool erases() const override { return true; }
 
 private:
     struct Impl;

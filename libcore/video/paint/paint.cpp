@@ -67,6 +67,19 @@ public:
     void redoInto(Command* command, QImage& image, bool live);
     void applyLocked(Command* command, bool live = false);
     void applyCommand(Command* command, bool live = false);
+    // Draws what a growing pen or eraser stroke's new points change, off the lock, and lays the patches in.
+    void growStroke(StrokeCommand* stroke);
+    // Draws a command into a copy of the drawing, off the lock, and puts the copy in its place.
+    void applyAside(Command* command);
+    // Draws the gesture in progress after a new point: a pen or eraser stroke as it grows, anything else whole.
+    void applyGesture()
+    {
+        CommandType const type = currentCommand->type();
+        if (type == CommandType::DrawLine || type == CommandType::Erase)
+            growStroke(static_cast<StrokeCommand*>(currentCommand.get()));
+        else
+            applyCommand(currentCommand.get(), true);
+    }
     void revertLocked(Command* command);
     void addStep(std::shared_ptr<Command> const& command);
     // Empties the history; the buffer as it stands is where an undone move rebuilds from. True when the current
@@ -96,7 +109,9 @@ public:
     PaintToolSettings* toolSettings;
     // A standard mutex, which the race checker sees.
     mutable std::mutex bufferLock;
-    // UI thread only; its use is under bufferLock.
+    // UI thread only, like every command (the video thread only lets go of history steps, under bufferLock). What a
+    // command draws into the buffer it draws under bufferLock, but for a growing pen or eraser stroke, which draws
+    // off it into pictures of its own.
     std::shared_ptr<Command> currentCommand;
     // Guarded by bufferLock, down to base.
     QImage buffer = blankBuffer(defaultBufferSize);
@@ -189,6 +204,88 @@ void Paint::Impl::applyCommand(Command* command, bool live)
 {
     std::lock_guard<std::mutex> lock(bufferLock);
     applyLocked(command, live);
+}
+
+static void layPatches(QImage& image, std::vector<Patch> const& patches)
+{
+    for (Patch const& patch : patches) {
+        if (patch.pixels.format() == image.format())
+            putPixels(image, patch.at, patch.pixels);
+    }
+}
+
+void Paint::Impl::growStroke(StrokeCommand* stroke)
+{
+    // A shared copy to read from: only this thread writes into the drawing's pixels, and not while it reads. The
+    // video thread may put another picture in the buffer's place meanwhile (one of another size), never change this
+    // one.
+    QImage view;
+    {
+        std::lock_guard<std::mutex> lock(bufferLock);
+        view = buffer;
+    }
+    std::vector<Patch> patches;
+    bool const grown = stroke->drawGrowth(view, patches);
+    QSize const size = view.size();
+    view = QImage();
+    if (!grown) {
+        applyCommand(stroke);
+        return;
+    }
+    if (patches.empty())
+        return;
+    bool const pen = stroke->type() == CommandType::DrawLine;
+    QImage shared;
+    {
+        std::lock_guard<std::mutex> lock(bufferLock);
+        // Brought to another size meanwhile: the next growth starts again on the new picture.
+        if (buffer.size() != size)
+            return;
+        if (buffer.isDetached()) {
+            layPatches(buffer, patches);
+            if (pen)
+                blank = false;
+            return;
+        }
+        shared = buffer;
+    }
+    // Something else holds the picture too (the store's value of the last save): laying the patches into the
+    // buffer would copy it whole under the lock, so the copy is made here and put in the buffer's place.
+    QImage own = shared.copy();
+    layPatches(own, patches);
+    QImage replaced;
+    {
+        std::lock_guard<std::mutex> lock(bufferLock);
+        if (buffer.cacheKey() != shared.cacheKey())
+            return;
+        replaced = std::move(buffer);
+        buffer = std::move(own);
+        if (pen)
+            blank = false;
+    }
+}
+
+void Paint::Impl::applyAside(Command* command)
+{
+    QImage view;
+    {
+        std::lock_guard<std::mutex> lock(bufferLock);
+        view = buffer;
+    }
+    QImage work = view.copy();
+    command->redoCommand(work);
+    QImage replaced;
+    std::lock_guard<std::mutex> lock(bufferLock);
+    if (buffer.cacheKey() == view.cacheKey()) {
+        replaced = std::move(buffer);
+        buffer = std::move(work);
+        if (command->type() != CommandType::Erase)
+            blank = false;
+    } else {
+        // Another picture meanwhile (brought to another size): the command is drawn into it as it is.
+        applyLocked(command);
+    }
+    // The lock is released before the old picture (and the copy's source) let go of their memory.
 }
 
 void Paint::Impl::revertLocked(Command* command)
@@ -391,10 +488,9 @@ bool Paint::mouseLeftButtonPressEvent(QPointF const& point)
     default:
         return true;
     }
-    std::lock_guard<std::mutex> lock(d->bufferLock);
     d->currentCommand = command;
     d->currentCommand->addPoint(point);
-    d->applyLocked(d->currentCommand.get(), true);
+    d->applyGesture();
     return true;
 }
 
@@ -414,12 +510,9 @@ bool Paint::mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier> mo
         } else if (type == CommandType::DrawLine) {
             auto* stroke = static_cast<DrawLineCommand*>(d->currentCommand.get());
             auto line = std::make_shared<DrawStraightLineCommand>(weight, color);
-            {
-                std::lock_guard<std::mutex> lock(d->bufferLock);
-                stroke->setSmoothLine(true);
-                d->applyLocked(stroke);
-                line->addPoint(stroke->lastPoint());
-            }
+            stroke->setSmoothLine(true);
+            d->applyAside(stroke);
+            line->addPoint(stroke->lastPoint());
             finished = d->currentCommand;
             d->currentCommand = line;
         }
@@ -429,18 +522,14 @@ bool Paint::mouseMoveEvent(QPointF const& point, QFlags<Qt::KeyboardModifier> mo
         } else if (type == CommandType::DrawStraightLine) {
             auto* line = static_cast<DrawStraightLineCommand*>(d->currentCommand.get());
             auto stroke = std::make_shared<DrawLineCommand>(weight, color);
-            {
-                std::lock_guard<std::mutex> lock(d->bufferLock);
-                stroke->addPoint(line->lastPoint());
-            }
+            stroke->addPoint(line->lastPoint());
             finished = d->currentCommand;
             d->currentCommand = stroke;
         }
     }
     d->addStep(finished);
-    std::lock_guard<std::mutex> lock(d->bufferLock);
     d->currentCommand->addPoint(point);
-    d->applyLocked(d->currentCommand.get(), true);
+    d->applyGesture();
     return true;
 }
 
@@ -449,12 +538,16 @@ void Paint::mouseLeftButtonReleaseEvent(QPointF const&)
     if (!d->currentCommand)
         return;
     CommandType const type = d->currentCommand->type();
+    if (type == CommandType::DrawLine) {
+        // Smoothed, the stroke is drawn again whole.
+        static_cast<DrawLineCommand*>(d->currentCommand.get())->setSmoothLine(true);
+        d->applyAside(d->currentCommand.get());
+    } else if (type == CommandType::Erase) {
+        static_cast<EraseCommand*>(d->currentCommand.get())->endGrowth();
+    }
     {
         std::lock_guard<std::mutex> lock(d->bufferLock);
-        if (type == CommandType::DrawLine) {
-            static_cast<DrawLineCommand*>(d->currentCommand.get())->setSmoothLine(true);
-            d->applyLocked(d->currentCommand.get());
-        } else if (type == CommandType::DrawShape && d->editedShape && d->editedShapeCommand) {
+        if (type == CommandType::DrawShape && d->editedShape && d->editedShapeCommand) {
             // The shape stays editable until something completes it.
             d->shapeEditing = true;
             d->editedShape->setFlag(ShapeItemFlags::Placed);

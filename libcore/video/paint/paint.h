@@ -53,11 +53,13 @@ signals:
 // painted over every composed frame of the box and stored in the settings store.
 //
 // Threads and locks: everything runs on the user-interface thread except overlay(), which the video thread calls
-// while it composes the box. One buffer lock guards the picture, the offset of a move in progress, the history
-// and every use of a command; it is held only while pixels are copied or drawn, never while a signal is emitted
-// or the store is written. overlay() may bring the picture to another size and empty the history: it then emits
-// currentStepChanged from the video thread, after the lock is released.
-// The QObject base comes first, as the meta-object system requires.
+// while it composes the box. One buffer lock guards the picture, the offset of a move in progress and the history;
+// it is held only while pixels are copied or drawn, never while a signal is emitted or the store is written. A pen
+// or eraser stroke is drawn off the lock as it grows, a few tiles around its newest segment at a time, and a
+// finished pen stroke is smoothed into a copy of the picture: the lock is held to lay in the tiles or to put the
+// copy in the picture's place, so that the frames never wait for a long stroke to be drawn. overlay() may bring the
+// picture to another size and empty the history: it then emits currentStepChanged from the video thread, after the lock
+// is released. The QObject base comes first, as the meta-object system requires.
 class Paint : public IPaint, public mouse::Handler, public AppSettingsObject
 {
     Q_OBJECT
