@@ -70,7 +70,8 @@ controls::NumberEdit* opacityField(QWidget* parent)
     field->setPrefixIcon(QStringLiteral("tools/layer_settings/transparency"));
     field->setNumberMode(controls::NumberEditMode::Percent, false);
     field->setRange(0, 100);
-    field->setFixedSize(int(68_dpx), int(30_dpy));
+    // Room for "100%" after the icon: 68 points, with the line edit's margins, cut it to "100".
+    field->setFixedSize(int(80_dpx), int(30_dpy));
     return field;
 }
 
@@ -269,7 +270,8 @@ void TextWidget::Impl::build()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(int(8_dpx));
         button = new controls::ColorComboBox(owner);
-        button->setFixedSize(int(192_dpx), int(30_dpy));
+        // Beside the opacity field the row keeps the panel's width.
+        button->setFixedSize(int(180_dpx), int(30_dpy));
         field = opacityField(owner);
         row->addWidget(button);
         row->addWidget(field);
