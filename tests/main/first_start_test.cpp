@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -229,6 +230,35 @@ TEST(FirstStart, WithoutACameraTheEmptyScenePromptIsShown)
     int rows = 0;
     EXPECT_EQ(storedPinnedFonts(home, &rows), kPinnedFonts);
     EXPECT_EQ(rows, 1);
+}
+
+// A fresh profile on the build's shared data, as scripts/run starts the program: the built-in GIF effects are copied
+// into the user's folder and fill the catalogue's GIFS pack (category 12) in the state database, read with sqlite3.
+TEST(FirstStartEffects, TheBuiltInGifEffectsFillTheGifsPack)
+{
+    Home home;
+    QProcessEnvironment env = home.env(false);
+    env.insert("VEZMORA_SHARED_HOME", qEnvironmentVariable("VZ_SHARED_DATA"));
+    ProgramRun run(env);
+    ASSERT_TRUE(start_environment::waitForLog(home.data(), "The engine runs", 30000))
+        << run.err() << start_environment::logText(home.data()).constData();
+    QString const database = home.data() + "/state_storage";
+    QString listed;
+    x_windows::waitUntil(
+        [&] {
+            listed =
+                test_support::sqliteQuery(database, "SELECT e.name FROM effect_info_table e JOIN effect_pack_table p "
+                                                    "ON p.id = e.effect_pack_id WHERE p.category = 12 "
+                                                    "ORDER BY e.name;");
+            return listed.count('\n') >= 4;
+        },
+        20000);
+    EXPECT_EQ(listed.toStdString(), "Confetti\nHearts\nSnow\nSparkles\nStars");
+    EXPECT_EQ(test_support::sqliteQuery(database, "SELECT count(*) FROM effect_pack_table WHERE category = 12;")
+                  .toStdString(),
+              "1");
+    EXPECT_TRUE(QFileInfo::exists(home.data() + "/effects/Effect Packs/gifs.vzep"));
+    EXPECT_EQ(run.terminate(), 0);
 }
 
 } // namespace first_start_test
