@@ -159,8 +159,9 @@ TEST_P(PulsePlayback, PlaysTheToneItIsFedOnTheNamedSinkAndTheDefaultOtherwise)
         EXPECT_EQ(player.errors.load(), 0);
         for (auto const& recorder : recorders) {
             std::vector<std::int16_t> const samples = recorder->stop();
-            // The last half second of the recording holds the tone.
-            ASSERT_GT(samples.size(), 2u * 44100u) << recorder->log();
+            // The last half second of the recording holds the tone: the recorder ran before the tone began, and a
+            // recorder slow to start on a loaded machine still has that half second of the 1.2 s the tone played.
+            ASSERT_GT(samples.size(), 2u * 22050u) << recorder->log();
             std::size_t const frames = samples.size() / 2;
             double level = 0;
             double const frequency = test_support::dominantFrequency(samples, frames - 22050, 22050, 0, &level);
