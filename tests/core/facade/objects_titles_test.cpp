@@ -12,7 +12,11 @@
 #include "tests/support/test_main.h"
 #include "tests/support/title_packages.h"
 
+#include "libcore/misc/storage_location.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -248,6 +252,54 @@ TEST_F(ObjectsTitlesFacade, TheObjectLeavingItsSceneIsToldAndItsIdAnswersNothing
     EXPECT_EQ(gone.size(), 1);
     EXPECT_FALSE(objects.titleState(id, title));
     EXPECT_FALSE(objects.showTitle(id, title));
+}
+
+// Names as a save dialog may hand them on, hostile ones included: each save writes one package, inside the user's
+// title folder, and the title takes it; nothing is written anywhere else under the test's home.
+TEST_F(ObjectsTitlesFacade, SavedNamesStayInsideTheUsersTitleFolder)
+{
+    int const title = objects.addTitle(id);
+    ASSERT_GE(title, 0);
+    // The user's own packages lie in a folder of their own inside the titles' storage.
+    QString const storage = QDir(core::misc::lowerThirdStorage() + QStringLiteral("UserData")).canonicalPath();
+    ASSERT_FALSE(storage.isEmpty());
+    auto const packagesUnderHome = [] {
+        QProcess find;
+        find.start(QStringLiteral("find"), {QDir::homePath(), QStringLiteral("-name"), QStringLiteral("*.vzlt2")});
+        EXPECT_TRUE(find.waitForFinished(20000));
+        QStringList found = QString::fromLocal8Bit(find.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        for (QString& path : found)
+            path = QFileInfo(path).canonicalFilePath();
+        return found;
+    };
+    struct Row
+    {
+        char const* name;
+        QString typed;
+    };
+    Row const rows[] = {
+        {"plain", QStringLiteral("Evening")},
+        {"a slash", QStringLiteral("news/../../../escaped")},
+        {"dots only", QStringLiteral("..")},
+        {"upward path", QStringLiteral("../../../../tmp/escaped")},
+        {"absolute path", QStringLiteral("/tmp/escaped")},
+        {"blanks only", QStringLiteral("    ")},
+        {"thousands of characters", QString(5000, QLatin1Char('n'))},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList const before = packagesUnderHome();
+        EXPECT_TRUE(objects.saveTitle(id, title, row.typed)) << "the title takes a new package";
+        QString const taken = QFileInfo(objects.titleState(id, title)->packagePath).canonicalFilePath();
+        EXPECT_EQ(QFileInfo(taken).path(), storage);
+        QStringList const after = packagesUnderHome();
+        QStringList added;
+        for (QString const& path : after)
+            if (!before.contains(path))
+                added << path;
+        ASSERT_EQ(added, QStringList{taken}) << "one package, the one the title took";
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/escaped.vzlt2")));
 }
 
 } // namespace objects_titles_facade_test
