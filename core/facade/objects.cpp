@@ -5,6 +5,7 @@
 #include "core/facade/lookup_p.h"
 #include "core/facade/objects_effects_p.h"
 #include "core/facade/objects_time_p.h"
+#include "core/facade/objects_titles_p.h"
 #include "core/facade/weak_ids.h"
 #include "libcore/audio/i_source_object.h"
 #include "libcore/audio/microphone/i_microphone.h"
@@ -124,6 +125,7 @@ public:
             detail::watchEffectStack(*owner, id, object);
             detail::watchText(*owner, id, object);
             detail::watchTime(*owner, id, object, collection());
+            detail::watchTitles(*owner, id, object, collection());
         }
         return id;
     }

@@ -238,6 +238,74 @@ public:
     // Ends the editing of the selected overlay object; the selection stays.
     void stopEditingObject();
 
+    // The title editors: the titles of a lower third object, by the title IDs its model hands out, and the packages
+    // they take their look from, by path. Readers answer nothing (empty, -1) and commands refuse (false) for an ID
+    // that names no living lower third, and for a title ID it does not hold; the model logs its own failures.
+    struct TitleLine
+    {
+        QString text;
+        QFont font;
+        QColor textColor;
+        // Transparent, and not editable, where the package's artwork leaves no room for it.
+        QColor backgroundColor;
+        bool backgroundEditable = false;
+    };
+    struct TitleState
+    {
+        int id = -1;
+        QString name;
+        // The package the title takes its look from.
+        QString packagePath;
+        TitleLine title;
+        TitleLine subtitle;
+        bool showSubtitle = false;
+        // Switched on by the user.
+        bool enabled = false;
+        // Whether the package brings an animation of its own.
+        bool hasCustomAnimation = false;
+        // 0 none, 1 crossfade, 2 the package's own, 3..15 the fades, bounces and flips, as the engine numbers them.
+        int animation = 0;
+        // 0 or less: never hidden by itself.
+        int hideAfterSeconds = 0;
+    };
+    struct TitlePackage
+    {
+        QString path;
+        QString name;
+        QImage image;
+        // Saved by the user, not built in.
+        bool saved = false;
+    };
+    QList<int> titleIds(int objectId) const;
+    std::optional<TitleState> titleState(int objectId, int titleId) const;
+    // The packages to choose from, one per path, in the engine's order.
+    QList<TitlePackage> titlePackages(int objectId) const;
+    std::optional<TitlePackage> titlePackage(int objectId, QString const& packagePath) const;
+    // The name a package gives itself; empty for a path that names no readable package.
+    QString titlePackageName(int objectId, QString const& packagePath) const;
+    // A new title of the first package; its ID, or -1.
+    int addTitle(int objectId);
+    // Shows the title and hides the one shown before; hideTitles hides whichever is shown.
+    bool showTitle(int objectId, int titleId);
+    bool hideTitles(int objectId);
+    // The title takes the package's look and keeps its texts.
+    bool setTitleLook(int objectId, int titleId, QString const& packagePath);
+    // The package is copied to the user's own and the title takes it wholly, texts included.
+    bool importTitle(int objectId, int titleId, QString const& sourcePath);
+    bool exportTitle(int objectId, int titleId, QString const& targetPath);
+    bool removeTitlePackage(int objectId, QString const& packagePath);
+    bool renameTitlePackage(int objectId, QString const& packagePath, QString const& name);
+    bool renameTitle(int objectId, int titleId, QString const& name);
+    // The text, font family and colours of the line; its place and alignment stay.
+    bool setTitleLine(int objectId, int titleId, bool subtitle, TitleLine const& line);
+    bool setTitleAnimation(int objectId, int titleId, int animation);
+    bool setTitleHideAfter(int objectId, int titleId, int seconds);
+    // The copy's ID, or -1.
+    int duplicateTitle(int objectId, int titleId);
+    // Writes the title as a new package of the user's of that name, which the title then uses.
+    bool saveTitle(int objectId, int titleId, QString const& name);
+    bool removeTitle(int objectId, int titleId);
+
 signals:
     // The selection changed, or the engine reported it once more (a click on what is selected already).
     void selectionChanged(core::facade::Selection const& selection);
@@ -276,6 +344,15 @@ signals:
     void timeMemberChanged(int objectId, core::facade::TimeMember member, core::facade::TimeChange change);
     void timeSkinThumbnailChanged(QString skin);
     void timeObjectRemoved(int objectId);
+
+    // The title editors: a title of a lower third object this facade has handed out an ID for changed, was shown,
+    // hidden, added or removed; the object left its scene.
+    void titleChanged(int objectId, int titleId);
+    void titleShown(int objectId, int titleId);
+    void titleHidden(int objectId, int titleId);
+    void titleAdded(int objectId, int titleId);
+    void titleRemoved(int objectId, int titleId);
+    void titleObjectRemoved(int objectId);
 
 private:
     // The other facades find the engine object of an ID through it.
