@@ -282,7 +282,8 @@ public:
     void disablePainting();
     // The stamps of the user's stamp folder, as the SVG data of their previews, read from the folder on each call.
     QList<QByteArray> stampPreviews() const;
-    // Makes the stamp at the index of stampPreviews current; false, with nothing changed, outside the list.
+    // Makes the stamp at the index of stampPreviews the stamp tool's; false, with nothing changed, outside the list.
+    // The tool stays as it is.
     bool setCurrentStamp(int index);
     // Copies a ".svg" or ".mbr" file into the stamp folder; false for any other file or when the copy fails.
     bool addStampFile(QString const& path);

@@ -30,7 +30,6 @@ namespace {
 using core::video::IObjectItem;
 using core::video::paint::Paint;
 using core::video::paint::PaintToolSettings;
-using core::video::paint::PaintToolType;
 
 // What the drawing calls follow once per facade: the recent pictures (made on first use, written to the store when
 // the facade goes) and the scenes whose blur areas are followed. A child of the facade, found by its name.
@@ -312,7 +311,6 @@ bool Objects::setCurrentStamp(int index)
     if (!tools || index < 0 || index >= stamps.size())
         return false;
     tools->setStampSettings(stamps[index]);
-    tools->setTool(PaintToolType::StampTool);
     return true;
 }
 

@@ -222,8 +222,7 @@ TEST_F(ObjectsPaintFacade, StampFilesAreCheckedBeforeTheyJoin)
     ASSERT_TRUE(objects.setCurrentStamp(previews.size() - 1));
     Objects::PaintToolState const state = objects.paintToolState();
     EXPECT_TRUE(state.hasStamp);
-    EXPECT_TRUE(state.enabled);
-    EXPECT_EQ(state.tool, 6);
+    EXPECT_FALSE(state.enabled);
 }
 
 TEST_F(ObjectsPaintFacade, PenStylesAreAddedAndRemoved)
