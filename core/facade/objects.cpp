@@ -4,6 +4,7 @@
 #include "core/facade/layers.h"
 #include "core/facade/lookup_p.h"
 #include "core/facade/objects_effects_p.h"
+#include "core/facade/objects_paint_p.h"
 #include "core/facade/objects_time_p.h"
 #include "core/facade/objects_titles_p.h"
 #include "core/facade/weak_ids.h"
@@ -126,6 +127,7 @@ public:
             detail::watchText(*owner, id, object);
             detail::watchTime(*owner, id, object, collection());
             detail::watchTitles(*owner, id, object, collection());
+            detail::watchDrawing(*owner, id, object, collection());
         }
         return id;
     }

@@ -2,10 +2,12 @@
 
 #include "core/facade/objects_time.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -306,6 +308,82 @@ public:
     bool saveTitle(int objectId, int titleId, QString const& name);
     bool removeTitle(int objectId, int titleId);
 
+    // The drawing panel: a drawing object's steps, visibility and picture by this facade's ID; the drawing tools
+    // shared by all scenes, the pen styles, the stamps and the recent pictures; the blur areas of a scene. Readers
+    // answer nothing (false, empty) and commands are refused (false) for an ID that names no living drawing or an
+    // unknown scene.
+    bool drawingHasPrevStep(int objectId) const;
+    bool drawingHasNextStep(int objectId) const;
+    // Undo and redo.
+    bool drawingPrevStep(int objectId);
+    bool drawingNextStep(int objectId);
+    // An undoable step.
+    bool clearDrawing(int objectId);
+    bool isDrawingVisible(int objectId) const;
+    bool setDrawingVisible(int objectId, bool visible);
+    // Saves the drawing as a picture file of its own; the file's path, empty when nothing was saved.
+    QString saveDrawing(int objectId);
+    // Replaces the drawing by the picture of the file; a file that does not read as a picture changes nothing.
+    bool loadDrawing(int objectId, QString const& path);
+
+    // The drawing tools. Tools: 0 pen, 2 fill, 3 eraser, 4 shape, 5 move the drawing, 6 stamp. Shapes: 0 rectangle,
+    // 1 ellipse, 2 arrow.
+    struct PaintToolState
+    {
+        bool enabled = false;
+        int tool = 0;
+        int shape = 0;
+        // 1..20.
+        float weight = 1.f;
+        // The alpha is the opacity.
+        QColor color;
+        // Whether a stamp is chosen.
+        bool hasStamp = false;
+    };
+    PaintToolState paintToolState() const;
+    // Choosing a tool switches drawing on; a number that names no tool changes nothing (false).
+    bool setPaintTool(int tool);
+    bool setPaintShape(int shape);
+    // Held to 1..20.
+    void setPaintWeight(float weight);
+    void setPaintColor(QColor const& color);
+    void disablePainting();
+    // The stamps of the user's stamp folder, as the SVG data of their previews, read from the folder on each call.
+    QList<QByteArray> stampPreviews() const;
+    // Makes the stamp at the index of stampPreviews the stamp tool's; false, with nothing changed, outside the list.
+    // The tool stays as it is.
+    bool setCurrentStamp(int index);
+    // Copies a ".svg" or ".mbr" file into the stamp folder; false for any other file or when the copy fails.
+    bool addStampFile(QString const& path);
+    struct PenStyle
+    {
+        QColor color;
+        double weight = 0.;
+    };
+    // By key; a new style gets a key above all others.
+    QMap<int, PenStyle> penStyles() const;
+    void addPenStyle(QColor const& color, double weight);
+    void removePenStyle(int key);
+    // The recently saved or opened pictures by key (0 to 5), kept in the settings store.
+    QMap<int, QString> recentDrawings() const;
+    void addRecentDrawing(QString const& path);
+    void removeRecentDrawing(int key);
+    // The scene whose blur areas the preview edits: the preview scene; -1 without one.
+    int blurScene() const;
+    struct BlurState
+    {
+        // At least one area is held.
+        bool exists = false;
+        bool visible = false;
+        // Presses on the preview draw new areas.
+        bool editing = false;
+    };
+    // The scene is followed from then on (blurEditingChanged, blurVisibleChanged, blurAdded).
+    std::optional<BlurState> blurState(int sceneId) const;
+    bool setBlurEditing(int sceneId, bool editing);
+    bool setBlurVisible(int sceneId, bool visible);
+    bool clearBlur(int sceneId);
+
 signals:
     // The selection changed, or the engine reported it once more (a click on what is selected already).
     void selectionChanged(core::facade::Selection const& selection);
@@ -353,6 +431,21 @@ signals:
     void titleAdded(int objectId, int titleId);
     void titleRemoved(int objectId, int titleId);
     void titleObjectRemoved(int objectId);
+
+    // The drawing panel: a drawing this facade has handed out an ID for stepped (read the steps through the getters),
+    // was shown or hidden, or left its scene; the drawing tools, a pen style, a recent picture, a followed scene's
+    // blur areas changed.
+    void drawingStepChanged(int objectId);
+    void drawingVisibleChanged(int objectId, bool visible);
+    void drawingObjectRemoved(int objectId);
+    void paintToolEnabledChanged(bool enabled);
+    void paintToolWeightChanged(float weight);
+    void paintToolColorChanged(QColor color);
+    void penStyleRemoved(int key);
+    void recentDrawingRemoved(int key);
+    void blurEditingChanged(int sceneId, bool editing);
+    void blurVisibleChanged(int sceneId, bool visible);
+    void blurAdded(int sceneId);
 
 private:
     // The other facades find the engine object of an ID through it.
