@@ -9,6 +9,7 @@
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"
+#include "tests/core/facade/live_scene_objects.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/test_main.h"
 
@@ -26,42 +27,9 @@ namespace objects_effects_facade_test {
 using core::facade::SelectedKind;
 using core::video::IObjectItem;
 
-class ObjectsEffectsFacade : public ::testing::Test
+class ObjectsEffectsFacade : public test_support::LiveSceneObjects
 {
 protected:
-    void SetUp() override
-    {
-        boxes = root.video()->boxCollection();
-        ASSERT_NE(boxes, nullptr);
-        box = boxes->boxByID(boxes->liveBoxID());
-        ASSERT_NE(box, nullptr);
-    }
-
-    void TearDown() override { made.clear(); }
-
-    QSharedPointer<IObjectItem> addObject(IObjectItem::Type type)
-    {
-        IObjectItem* const item = box->createObjectItem(type, true);
-        if (!item)
-            return nullptr;
-        QSharedPointer<IObjectItem> const object(item);
-        box->objectList()->appendObject(object);
-        made.append(object);
-        return object;
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    test_support::Root root;
-    core::facade::Facades facades{*root.root};
-    core::facade::Objects& objects = facades.objects();
-    core::video::box::ICollection* boxes = nullptr;
-    core::video::box::IBox* box = nullptr;
-    QList<QSharedPointer<IObjectItem>> made;
 };
 
 TEST_F(ObjectsEffectsFacade, EveryChangeOfANamedStackReportsWhetherAnEffectIsOn)

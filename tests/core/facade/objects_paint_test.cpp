@@ -8,6 +8,7 @@
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/objects/i_object_item.h"
 #include "libcore/video/objects/object_list.h"
+#include "tests/core/facade/live_scene_objects.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/test_main.h"
 
@@ -33,20 +34,15 @@ using core::facade::Objects;
 using core::facade::SelectedKind;
 using core::video::IObjectItem;
 
-class ObjectsPaintFacade : public ::testing::Test
+class ObjectsPaintFacade : public test_support::LiveSceneObjects
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(files.isValid());
-        boxes = root.video()->boxCollection();
-        ASSERT_NE(boxes, nullptr);
-        box = boxes->boxByID(boxes->liveBoxID());
-        ASSERT_NE(box, nullptr);
-        IObjectItem* const item = box->createObjectItem(IObjectItem::Type::Draw, true);
-        ASSERT_NE(item, nullptr);
-        object.reset(item);
-        box->objectList()->appendObject(object);
+        LiveSceneObjects::SetUp();
+        object = addObject(IObjectItem::Type::Draw);
+        ASSERT_TRUE(object);
         id = objects.lastObject(box->id(), SelectedKind::Drawing);
         ASSERT_GT(id, 0);
     }
@@ -55,21 +51,7 @@ protected:
     {
         objects.disablePainting();
         object.clear();
-    }
-
-    static bool waitFor(std::function<bool()> const& done, int ms = 10000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        LiveSceneObjects::TearDown();
     }
 
     QString writeFile(QString const& name, QByteArray const& content) const
@@ -90,11 +72,6 @@ protected:
     }
 
     QTemporaryDir files;
-    test_support::Root root;
-    core::facade::Facades facades{*root.root};
-    Objects& objects = facades.objects();
-    core::video::box::ICollection* boxes = nullptr;
-    core::video::box::IBox* box = nullptr;
     QSharedPointer<IObjectItem> object;
     int id = 0;
 };
@@ -300,6 +277,7 @@ TEST_F(ObjectsPaintFacade, ADrawingLeavingItsSceneIsToldOnce)
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.first().at(0).toInt(), id);
     object.clear();
+    made.clear();
     settle();
     EXPECT_FALSE(objects.clearDrawing(id));
     EXPECT_FALSE(objects.setDrawingVisible(id, true));

@@ -9,6 +9,7 @@
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/text/text.h"
+#include "tests/core/facade/live_scene_objects.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/test_main.h"
 
@@ -28,15 +29,12 @@ using core::facade::SelectedKind;
 using core::video::IObjectItem;
 using core::video::text::Text;
 
-class ObjectsTextFacade : public ::testing::Test
+class ObjectsTextFacade : public test_support::LiveSceneObjects
 {
 protected:
     void SetUp() override
     {
-        boxes = root.video()->boxCollection();
-        ASSERT_NE(boxes, nullptr);
-        box = boxes->boxByID(boxes->liveBoxID());
-        ASSERT_NE(box, nullptr);
+        LiveSceneObjects::SetUp();
         object = addObject(IObjectItem::Type::Text);
         ASSERT_TRUE(object);
         text = dynamic_cast<core::video::TextObjectItem*>(object.data())->textInterface();
@@ -45,31 +43,6 @@ protected:
         ASSERT_GT(id, 0);
     }
 
-    void TearDown() override { made.clear(); }
-
-    QSharedPointer<IObjectItem> addObject(IObjectItem::Type type)
-    {
-        IObjectItem* const item = box->createObjectItem(type, true);
-        if (!item)
-            return nullptr;
-        QSharedPointer<IObjectItem> const made_(item);
-        box->objectList()->appendObject(made_);
-        made.append(made_);
-        return made_;
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    test_support::Root root;
-    core::facade::Facades facades{*root.root};
-    Objects& objects = facades.objects();
-    core::video::box::ICollection* boxes = nullptr;
-    core::video::box::IBox* box = nullptr;
-    QList<QSharedPointer<IObjectItem>> made;
     QSharedPointer<IObjectItem> object;
     QSharedPointer<Text> text;
     int id = 0;

@@ -10,6 +10,7 @@
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/pip/type.h"
 #include "libcore/video/time/time.h"
+#include "tests/core/facade/live_scene_objects.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/test_main.h"
 
@@ -32,47 +33,16 @@ using core::facade::TimeChange;
 using core::facade::TimeMember;
 using core::video::IObjectItem;
 
-class ObjectsTimeFacade : public ::testing::Test
+class ObjectsTimeFacade : public test_support::LiveSceneObjects
 {
 protected:
     void SetUp() override
     {
-        boxes = root.video()->boxCollection();
-        ASSERT_NE(boxes, nullptr);
-        box = boxes->boxByID(boxes->liveBoxID());
-        ASSERT_NE(box, nullptr);
-        time = add(IObjectItem::Type::Time);
+        LiveSceneObjects::SetUp();
+        time = addObject(IObjectItem::Type::Time);
         ASSERT_TRUE(time);
         timeId = objects.lastObject(box->id(), SelectedKind::Time);
         ASSERT_GT(timeId, 0);
-    }
-
-    void TearDown() override { made.clear(); }
-
-    QSharedPointer<IObjectItem> add(IObjectItem::Type type)
-    {
-        IObjectItem* const item = box->createObjectItem(type, true);
-        if (!item)
-            return nullptr;
-        QSharedPointer<IObjectItem> const object(item);
-        box->objectList()->appendObject(object);
-        made.append(object);
-        return object;
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    static bool waitFor(std::function<bool()> const& done, int ms = 10000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
 
     static bool told(QSignalSpy const& spy, int id, TimeMember member, TimeChange change)
@@ -84,12 +54,6 @@ protected:
         return false;
     }
 
-    test_support::Root root;
-    core::facade::Facades facades{*root.root};
-    Objects& objects = facades.objects();
-    core::video::box::ICollection* boxes = nullptr;
-    core::video::box::IBox* box = nullptr;
-    QList<QSharedPointer<IObjectItem>> made;
     QSharedPointer<IObjectItem> time;
     int timeId = 0;
 };
@@ -193,7 +157,7 @@ TEST_F(ObjectsTimeFacade, TheClockFormatChangesOneFieldAtATime)
 // engine declines to start a timer at 0.
 TEST_F(ObjectsTimeFacade, WhatNamesNoTimeMemberIsRefused)
 {
-    ASSERT_TRUE(add(IObjectItem::Type::Text));
+    ASSERT_TRUE(addObject(IObjectItem::Type::Text));
     int const textId = objects.lastObject(box->id(), SelectedKind::Text);
     ASSERT_GT(textId, 0);
     for (int const id : {textId, 987654}) {
