@@ -5,6 +5,9 @@
 
 #include <QSharedPointer>
 
+namespace core::video::box {
+class ICollection;
+}
 namespace core::video::effects {
 class Stack;
 }
@@ -18,6 +21,11 @@ struct ObjectsAccess
     // The engine root the facade was made over.
     static core::Core& root(Objects const& objects);
 };
+
+// Emits `leaving` with the ID, once, when no scene holds the object any longer (its scene's list changed without it,
+// or the scene went); nothing without scenes.
+void watchLeaving(Objects& objects, int objectId, QSharedPointer<core::video::IObjectItem> const& object,
+                  core::video::box::ICollection* boxes, void (Objects::*leaving)(int));
 
 // The effect stack of the object of the ID, while a scene holds it; null for any other object.
 QSharedPointer<core::video::effects::Stack> effectStackOf(Objects const& objects, int objectId);

@@ -149,30 +149,8 @@ void detail::watchTime(Objects& objects, int objectId, QSharedPointer<IObjectIte
         reportChanges(objects, objectId, timer, TimeMember::Timer);
     if (ICounter* const stopwatch = time->stopwatch())
         reportChanges(objects, objectId, stopwatch, TimeMember::Stopwatch);
-    if (!boxes)
-        return;
-
     // The scenes' lists, for the object leaving the one that holds it; told once.
-    auto const reported = std::make_shared<bool>(false);
-    auto const check = [&objects, objectId, reported] {
-        if (*reported || detail::ObjectsAccess::find(objects, objectId))
-            return;
-        *reported = true;
-        emit objects.timeObjectRemoved(objectId);
-    };
-    std::vector<core::video::box::IBox*> held;
-    for (int const sceneId : boxes->allBoxIDs())
-        held.push_back(boxes->boxByID(sceneId));
-    held.push_back(boxes->globalBox());
-    for (core::video::box::IBox* const box : held) {
-        if (!box)
-            continue;
-        std::vector<QSharedPointer<IObjectItem>> const objectsHeld = box->objects();
-        if (std::find(objectsHeld.begin(), objectsHeld.end(), object) == objectsHeld.end())
-            continue;
-        QObject::connect(box, &core::video::box::IBox::objectsChanged, &objects, check, Qt::QueuedConnection);
-        QObject::connect(box, &QObject::destroyed, &objects, check, Qt::QueuedConnection);
-    }
+    detail::watchLeaving(objects, objectId, object, boxes, &Objects::timeObjectRemoved);
 }
 
 bool Objects::isTimeMemberOn(int objectId, TimeMember member) const
