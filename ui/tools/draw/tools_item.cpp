@@ -178,11 +178,14 @@ void ToolsItem::paintEvent(QPaintEvent*)
     double const insetX = ui::helpers::considerDpiX(0.5);
     double const insetY = ui::helpers::considerDpiY(0.5);
     QRectF const tile = QRectF(rect()).adjusted(insetX, insetY, -insetX, -insetY);
-    QPen pen(d->border.currentColor());
+    // A table without a colour (an empty one) paints nothing rather than black.
+    QColor const outline = d->border.currentColor();
+    QColor const fill = d->background.currentColor();
+    QPen pen(outline.isValid() ? outline : QColor(Qt::transparent));
     pen.setWidth(1);
     pen.setStyle(Qt::SolidLine);
     painter.setPen(pen);
-    painter.setBrush(d->background.currentColor());
+    painter.setBrush(fill.isValid() ? fill : QColor(Qt::transparent));
     painter.drawRoundedRect(tile, ui::helpers::considerDpiX(4.0), ui::helpers::considerDpiY(4.0));
 
     if (d->iconType != IconType::Raster || d->image.isNull())

@@ -8,7 +8,7 @@ set(vz_tools_item_test_libs vz_ui_tools_draw_item vz_ui_iconed_button vz_ui_cont
 vz_add_test(ui_tools_draw_item_test
     SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp tools_item_fixture.h
         tools_item_test.cpp
-    LIBS ${vz_tools_item_test_libs}
+    LIBS vz_ui_tools_draw_action_box vz_ui_buttons vz_ui_scrolling vz_ui_menu ${vz_tools_item_test_libs}
     XVFB
     ENV QT_FONT_DPI=72)
 
@@ -16,12 +16,12 @@ vz_add_test(ui_tools_draw_item_test
 vz_add_test(ui_tools_draw_item_pictures_100_test
     SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp tools_item_pictures.h
         tools_item_pictures_100_test.cpp
-    LIBS ${vz_tools_item_test_libs}
+    LIBS vz_ui_tools_draw_action_box vz_ui_buttons vz_ui_scrolling vz_ui_menu ${vz_tools_item_test_libs}
     XVFB
     ENV QT_FONT_DPI=72)
 vz_add_test(ui_tools_draw_item_pictures_200_test
     SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
         tools_item_pictures_200_test.cpp
-    LIBS ${vz_tools_item_test_libs}
+    LIBS vz_ui_tools_draw_action_box vz_ui_buttons vz_ui_scrolling vz_ui_menu ${vz_tools_item_test_libs}
     XVFB
     ENV QT_FONT_DPI=144)

@@ -7,7 +7,9 @@
 #include "tests/ui/legibility.h"
 #include "tests/ui/tools/draw/tools_item_fixture.h"
 #include "ui/common/theme_access.h"
+#include "ui/containers/scrolling/scroll_area.h"
 #include "ui/helpers/dpi.h"
+#include "ui/tools/draw/action_box.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -84,6 +86,68 @@ protected:
             test_support::keepWidgetPicture(*host, QStringLiteral("tools_items_disabled_") + tag);
         }
     }
+};
+
+// The action box with stamps and its add button, at rest and with the pointer on a stamp, taken as a menu takes it.
+class ActionBoxPictures : public ToolsItemTest
+{
+protected:
+    void TearDown() override
+    {
+        if (box && widget)
+            box->releaseWidget(widget);
+        box.reset();
+        ToolsItemTest::TearDown();
+    }
+
+    void keepAll(QString const& scale)
+    {
+        using ui::helpers::considerDpiX;
+        using ui::helpers::considerDpiY;
+        QSize const item(considerDpiX(32), considerDpiY(32));
+        int const spacing = considerDpiX(4);
+        for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
+            SCOPED_TRACE(theme.toStdString());
+            test_support::useTheme(*application, theme);
+            auto const colours = ui::common::currentTheme();
+            ASSERT_NE(colours, nullptr);
+            if (box && widget)
+                box->releaseWidget(widget);
+            box = std::make_unique<ui::tools::draw::ActionBox>(3, QSize(considerDpiX(100), considerDpiY(40)), item,
+                                                               spacing, QStringLiteral("Add stamp"), true);
+            box->setBackgroundColorItem(colours->controls());
+            box->setBorderColorItem(colours->second());
+            for (int id = 0; id < 4; ++id)
+                box->addItem(id, id % 2 ? QStringLiteral("draw_tools/stamp") : QStringLiteral("draw_tools/pen"),
+                             ui::tools::draw::IconType::Svg);
+            host = std::make_unique<QWidget>();
+            host->setAutoFillBackground(true);
+            QPalette palette = host->palette();
+            palette.setColor(QPalette::Window, test_support::windowGround(*colours));
+            host->setPalette(palette);
+            widget = box->requestWidget(host.get());
+            widget->show();
+            widget->resize(widget->sizeHint().expandedTo(widget->minimumSize()));
+            host->resize(widget->size());
+            moveTo(QPoint(-1, -1));
+            showTopLevel(host.get());
+            settle();
+            // Pixel sizes are not scaled once more: three rows at any scale.
+            auto* const area = widget->findChild<ui::containers::scrolling::ScrollArea*>();
+            ASSERT_NE(area, nullptr);
+            EXPECT_EQ(area->maximumHeight(), 3 * (item.height() + spacing));
+
+            QString const tag = theme + QLatin1Char('_') + scale;
+            test_support::keepWidgetPicture(*host, QStringLiteral("action_box_rest_") + tag);
+            auto const items = widget->findChildren<ui::tools::draw::ToolsItem*>();
+            ASSERT_EQ(items.size(), 4);
+            moveTo(items[2]->mapTo(host.get(), items[2]->rect().center()));
+            test_support::keepWidgetPicture(*host, QStringLiteral("action_box_hover_") + tag);
+        }
+    }
+
+    std::unique_ptr<ui::tools::draw::ActionBox> box;
+    QWidget* widget = nullptr;
 };
 
 } // namespace tools_item_fixture

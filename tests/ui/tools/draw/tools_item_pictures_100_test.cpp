@@ -12,4 +12,11 @@ TEST_F(ToolsItemPictures100, EveryStateInBothThemes)
     keepAll(QStringLiteral("100"));
 }
 
+using ActionBoxPictures100 = tools_item_fixture::ActionBoxPictures;
+
+TEST_F(ActionBoxPictures100, BothThemes)
+{
+    keepAll(QStringLiteral("100"));
+}
+
 } // namespace

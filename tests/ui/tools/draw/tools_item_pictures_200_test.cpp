@@ -12,4 +12,11 @@ TEST_F(ToolsItemPictures200, EveryStateInBothThemes)
     keepAll(QStringLiteral("200"));
 }
 
+using ActionBoxPictures200 = tools_item_fixture::ActionBoxPictures;
+
+TEST_F(ActionBoxPictures200, BothThemes)
+{
+    keepAll(QStringLiteral("200"));
+}
+
 } // namespace
