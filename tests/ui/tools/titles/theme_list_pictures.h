@@ -1,6 +1,6 @@
 #pragma once
 
-// The theme chooser's list with saved and built-in themes whose ids sort otherwise than their names, and its
+// The theme chooser's box and list with saved and built-in themes whose ids sort otherwise than their names, and its
 // pictures in both themes.
 
 #include "tests/support/pictures.h"
@@ -8,6 +8,7 @@
 #include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
+#include "ui/tools/titles/theme_combo_box.h"
 #include "ui/tools/titles/theme_list.h"
 
 namespace theme_list_test {
@@ -50,6 +51,13 @@ protected:
             list.setAutoFillBackground(true);
             showTopLevel(&list);
             settle();
+            ui::tools::lower_third::ThemeComboBox box;
+            box.setTheme(QStringLiteral("a-system"), artwork(Qt::green));
+            showTopLevel(&box);
+            settle();
+            test_support::keepPicture(
+                test_support::widgetPicture(box),
+                QStringLiteral("theme_box_%1_%2").arg(QLatin1String(theme), QLatin1String(scale)));
             test_support::keepPicture(
                 test_support::widgetPicture(list),
                 QStringLiteral("theme_list_%1_%2").arg(QLatin1String(theme), QLatin1String(scale)));

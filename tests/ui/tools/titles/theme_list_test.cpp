@@ -9,6 +9,7 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/separator.h"
+#include "ui/tools/titles/theme_combo_box.h"
 #include "ui/tools/titles/theme_list.h"
 
 #include <QSignalSpy>
@@ -127,6 +128,119 @@ class ThemeListPictures100 : public ThemeListPictures
 TEST_F(ThemeListPictures100, At100Percent)
 {
     drawAll("100");
+}
+
+} // namespace theme_list_test
+
+namespace theme_list_test {
+
+using ui::tools::lower_third::ThemeComboBox;
+
+// The box asks its owner for the themes, drops the list down below itself, and on a choice, an edit or a removal
+// first closes the list and then reports it; its own theme changes only when the owner sets it.
+class ThemeComboBoxTest : public ThemeListFixture
+{
+protected:
+    void SetUp() override
+    {
+        ThemeListFixture::SetUp();
+        box = std::make_unique<ThemeComboBox>();
+        box->setTheme(QStringLiteral("a-system"), artwork(Qt::green));
+        showTopLevel(box.get());
+        // The owner answers each request with the themes on offer.
+        QObject::connect(box.get(), &ThemeComboBox::requestThemeChoice, box.get(),
+                         [this] { box->activatedThemeChoice(offered); });
+    }
+
+    void TearDown() override
+    {
+        box.reset();
+        ThemeListFixture::TearDown();
+    }
+
+    DropDownList* openList()
+    {
+        QTest::mouseClick(box.get(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        settle();
+        for (DropDownList* const list : box->findChildren<DropDownList*>())
+            if (list->isVisible())
+                return list;
+        for (QWidget* const widget : QApplication::allWidgets())
+            if (auto* const list = qobject_cast<DropDownList*>(widget); list && list->isVisible())
+                return list;
+        return nullptr;
+    }
+
+    ActionTheme* cardOf(DropDownList* list, int index)
+    {
+        QList<ActionTheme*> cards = list->findChildren<ActionTheme*>();
+        std::sort(cards.begin(), cards.end(), [](ActionTheme* a, ActionTheme* b) {
+            return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+        });
+        return index < cards.size() ? cards[index] : nullptr;
+    }
+
+    QMap<QString, Thumbnail> offered = mixed;
+    std::unique_ptr<ThemeComboBox> box;
+};
+
+TEST_F(ThemeComboBoxTest, AClickOpensTheListBelowTheBoxAndAChoiceClosesItFirst)
+{
+    QSignalSpy requested(box.get(), &ThemeComboBox::requestThemeChoice);
+    QSignalSpy chosen(box.get(), &ThemeComboBox::themeChosen);
+    DropDownList* const list = openList();
+    ASSERT_EQ(requested.size(), 1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->width(), box->width() - 4);
+    EXPECT_GE(list->mapToGlobal(QPoint()).y(), box->mapToGlobal(QPoint()).y() + 2) << "below the box's top edge";
+    bool listShownWhenChosen = true;
+    QObject::connect(box.get(), &ThemeComboBox::themeChosen, box.get(),
+                     [&, list] { listShownWhenChosen = list->isVisible(); });
+    ActionTheme* const card = cardOf(list, 3);
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    settle();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("b-system"));
+    EXPECT_FALSE(listShownWhenChosen) << "the list closes before the choice is told";
+    EXPECT_EQ(box->themeId(), QStringLiteral("a-system")) << "only the owner changes the theme";
+}
+
+TEST_F(ThemeComboBoxTest, EditAndRemoveReachTheOwnerWithTheirThemes)
+{
+    struct Case
+    {
+        char const* name;
+        bool edit;
+    } const cases[] = {{"edit", true}, {"remove", false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy edited(box.get(), &ThemeComboBox::editTheme);
+        QSignalSpy removed(box.get(), &ThemeComboBox::requestRemoveTheme);
+        QSignalSpy chosen(box.get(), &ThemeComboBox::themeChosen);
+        DropDownList* const list = openList();
+        ASSERT_NE(list, nullptr);
+        QList<ui::controls::IconedButton*> buttons = cardOf(list, 0)->findChildren<ui::controls::IconedButton*>();
+        ASSERT_EQ(buttons.size(), 2);
+        std::sort(buttons.begin(), buttons.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        emit buttons[c.edit ? 0 : 1]->clicked(Qt::NoModifier);
+        settle();
+        EXPECT_FALSE(list->isVisible());
+        QSignalSpy& told = c.edit ? edited : removed;
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0][0].toString(), QStringLiteral("c-saved"));
+        EXPECT_EQ((c.edit ? removed : edited).size(), 0);
+        EXPECT_EQ(chosen.size(), 0);
+    }
+}
+
+TEST_F(ThemeComboBoxTest, AnEmptyOfferOpensAnEmptyList)
+{
+    offered.clear();
+    DropDownList* const list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->findChildren<ActionTheme*>().isEmpty());
+    EXPECT_EQ(list->height(), 460 + 16) << "the scroll area's height between the list's margins";
 }
 
 } // namespace theme_list_test
