@@ -1,11 +1,11 @@
 #include "core/facade/effect_catalog.h"
 
 #include "libcore/misc/urls.h"
+#include "libcore/misc/web_api_roots.h"
 #include "libcore/network/network_files_downloader.h"
 #include "libcore/video/effects/dependency_resolver.h"
 #include "libcore/video/effects/explorer.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 namespace core::facade {
@@ -28,16 +28,7 @@ QString const moduleDownloaderName = QStringLiteral("vz_face_module_downloader")
 // run, and an address in clear could be answered by anyone on the way.
 bool acceptedModuleAddress(QUrl const& url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    if (url.host() == QLatin1String("localhost"))
-        return true;
-    QHostAddress const address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return core::urls::isSafeServiceAddress(url, QLatin1String("https"), QLatin1String("http"));
 }
 
 } // namespace

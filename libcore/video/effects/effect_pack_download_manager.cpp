@@ -4,13 +4,13 @@
 #include "libcore/misc/identity.h"
 #include "libcore/misc/tsan_annotations.h"
 #include "libcore/misc/urls.h"
+#include "libcore/misc/web_api_roots.h"
 #include "libcore/network/manager.h"
 #include "libcore/network/reply.h"
 #include "libcore/video/effects/effect_pack_parser.h"
 #include "libcore/video/effects/explorer.h"
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QNetworkRequest>
 #include <QRunnable>
 #include <QThreadPool>
@@ -41,14 +41,7 @@ QUrl storeOrigin()
 // written by anyone on the way.
 bool isSafeScheme(QUrl const& url)
 {
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    if (url.host() == QLatin1String("localhost"))
-        return true;
-    QHostAddress const address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return core::urls::isSafeServiceAddress(url, QLatin1String("https"), QLatin1String("http"));
 }
 
 bool isStoreAddress(QUrl const& url, QUrl const& store)

@@ -11,7 +11,8 @@ if(TARGET vz_effects_explorer)
     vz_add_library(vz_effects_downloads
         SOURCES effect_pack_download_manager.h effect_pack_download_manager.cpp
         PUBLIC Qt5::Core
-        PRIVATE vz_effects_packs vz_effects_explorer vz_network vz_urls vz_misc vz_log Qt5::Network)
+        PRIVATE vz_effects_packs vz_effects_explorer vz_network vz_urls vz_web_api_roots vz_misc vz_log
+            Qt5::Network)
     vz_add_library(vz_effects_groups
         SOURCES group_effect_file_creation.cpp
         PUBLIC vz_effects_files

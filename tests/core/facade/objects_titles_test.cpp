@@ -8,6 +8,7 @@
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/objects/object_list.h"
 #include "libcore/video/titles/i_lower_third_model.h"
+#include "tests/core/facade/live_scene_objects.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/test_main.h"
 #include "tests/support/title_packages.h"
@@ -30,15 +31,18 @@ using core::facade::Objects;
 using core::facade::SelectedKind;
 using core::video::IObjectItem;
 
-class ObjectsTitlesFacade : public ::testing::Test
+// The built-in packages, in place before the engine's title files look for them: a base made before the root.
+struct TitlePackagesInstalled
+{
+    TitlePackagesInstalled() { test_support::installTitlePackages(); }
+};
+
+class ObjectsTitlesFacade : private TitlePackagesInstalled, public test_support::LiveSceneObjects
 {
 protected:
     void SetUp() override
     {
-        boxes = root.video()->boxCollection();
-        ASSERT_NE(boxes, nullptr);
-        box = boxes->boxByID(boxes->liveBoxID());
-        ASSERT_NE(box, nullptr);
+        LiveSceneObjects::SetUp();
         object = addObject(IObjectItem::Type::Title);
         ASSERT_TRUE(object);
         model = dynamic_cast<core::video::LowerThirdObjectItem*>(object.data())->lowerThirdModel();
@@ -47,36 +51,6 @@ protected:
         ASSERT_GT(id, 0);
     }
 
-    void TearDown() override { made.clear(); }
-
-    QSharedPointer<IObjectItem> addObject(IObjectItem::Type type)
-    {
-        IObjectItem* const item = box->createObjectItem(type, true);
-        if (!item)
-            return nullptr;
-        QSharedPointer<IObjectItem> const made_(item);
-        box->objectList()->appendObject(made_);
-        made.append(made_);
-        return made_;
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    // The built-in packages, in place before the engine's title files look for them.
-    struct Packages
-    {
-        Packages() { test_support::installTitlePackages(); }
-    } packages;
-    test_support::Root root;
-    core::facade::Facades facades{*root.root};
-    Objects& objects = facades.objects();
-    core::video::box::ICollection* boxes = nullptr;
-    core::video::box::IBox* box = nullptr;
-    QList<QSharedPointer<IObjectItem>> made;
     QSharedPointer<IObjectItem> object;
     std::shared_ptr<core::video::lower_third::ILowerThirdModel> model;
     int id = 0;
