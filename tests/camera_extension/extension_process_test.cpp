@@ -29,7 +29,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +55,32 @@ namespace {
 PropertyAddress const kClients{makeFourCC('c', 'l', 'i', 'e')};
 PropertyAddress const kForce{makeFourCC('f', 'o', 'r', 'e')};
 
+// The folder the program keeps its settings in, one for the test program, in memory: the program writes them to the
+// disk before it answers a change, and on a machine whose disk is busy that could hold the answer past the client's
+// one-second limit. Empty (the private home's folder) where no memory folder can be made.
+std::string const& memoryConfigFolder()
+{
+    struct Folder
+    {
+        Folder()
+        {
+            char name[] = "/dev/shm/vz-camera-extension-test-XXXXXX";
+            if (char const* const made = ::mkdtemp(name))
+                path = made;
+        }
+        ~Folder()
+        {
+            if (!path.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove_all(path, ignored);
+            }
+        }
+        std::string path;
+    };
+    static Folder const folder;
+    return folder.path;
+}
+
 // One run of the program, on a bundle identifier and a node name of the test's own.
 class ExtensionProcess
 {
@@ -64,6 +92,8 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("VZ_CAMERA_EXTENSION_ID", QString::fromStdString(bundleId_));
         environment.insert("VZ_CAMERA_NODE_NAME", QString::fromStdString(nodeName));
+        if (!memoryConfigFolder().empty())
+            environment.insert("XDG_CONFIG_HOME", QString::fromStdString(memoryConfigFolder()));
         for (auto const& [name, value] : extraEnvironment)
             environment.insert(name, value);
         process_.setProcessEnvironment(environment);
