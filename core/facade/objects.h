@@ -290,6 +290,8 @@ public:
     // Shows the title and hides the one shown before; hideTitles hides whichever is shown.
     bool showTitle(int objectId, int titleId);
     bool hideTitles(int objectId);
+    // The first title when none is shown, the one after the shown one otherwise; the last one shown is hidden.
+    bool showHideNextTitle(int objectId);
     // The title takes the package's look and keeps its texts.
     bool setTitleLook(int objectId, int titleId, QString const& packagePath);
     // The package is copied to the user's own and the title takes it wholly, texts included.

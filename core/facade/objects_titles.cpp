@@ -176,6 +176,15 @@ bool Objects::hideTitles(int objectId)
     return true;
 }
 
+bool Objects::showHideNextTitle(int objectId)
+{
+    Model const model = modelOf(*this, objectId);
+    if (!model)
+        return false;
+    model->showHideNextLowerThird();
+    return true;
+}
+
 bool Objects::setTitleLook(int objectId, int titleId, QString const& packagePath)
 {
     Model const model = modelHolding(*this, objectId, titleId);

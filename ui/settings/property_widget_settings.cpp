@@ -17,7 +17,10 @@ struct PropertyWidgetSettings::Impl
     std::shared_ptr<effects::Settings> effects = std::make_shared<effects::Settings>();
 };
 
-PropertyWidgetSettings::PropertyWidgetSettings(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
+PropertyWidgetSettings::PropertyWidgetSettings(QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    registerTitleTypes();
+}
 
 PropertyWidgetSettings::~PropertyWidgetSettings() = default;
 

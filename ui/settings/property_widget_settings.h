@@ -4,12 +4,17 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 #include <memory>
 
 namespace ui::settings {
+
+// The title editors of one scene: (title ID, expanded) in the order first stored, each ID at most once.
+using VideoBoxesPresets = QVector<QPair<int, bool>>;
 
 namespace effects {
 class Settings;
@@ -42,9 +47,22 @@ public:
     QMap<QString, QVariant> timePanelPresets() const;
     bool setTimePanelPresets(QMap<QString, QVariant> const& presets);
 
+    // The titles panel's editors per scene: the scene's ID in decimal to a VideoBoxesPresets. Read from the store at
+    // each call; empty when never stored. The setter replaces the whole map and saves it at once.
+    QMap<QString, QVariant> lowerThirdPresets() const;
+    bool setLowerThirdPresets(QMap<QString, QVariant> const& presets);
+    // Whether removing a saved title package asks first; true until the user says not to ask again.
+    bool showDeleteTitlePresetDialog() const;
+    bool setShowDeleteTitlePresetDialog(bool show);
+
 private:
+    // Makes VideoBoxesPresets storable in a map of the store, once per run.
+    static void registerTitleTypes();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
 } // namespace ui::settings
+
+Q_DECLARE_METATYPE(ui::settings::VideoBoxesPresets)

@@ -161,12 +161,42 @@ TEST_F(PropertyWidgetState, TheListOrderIsWrittenOnlyWhenItChanges)
     EXPECT_TRUE(effects().sortByZOrder());
 }
 
+// The titles panel's fold states are a vector of (title, expanded) pairs inside the stored map: they come back whole
+// and in order, and the confirmation flag for removing a saved theme starts true and keeps what was set.
+TEST_F(PropertyWidgetState, TitleFoldStatesAndTheRemovalQuestionOutliveARun)
+{
+    EXPECT_TRUE(panels()->showDeleteTitlePresetDialog());
+    ui::settings::VideoBoxesPresets const live{{7, true}, {3, false}, {12, true}};
+    ui::settings::VideoBoxesPresets const global{{1, false}};
+    QMap<QString, QVariant> presets;
+    presets.insert(QStringLiteral("2"), QVariant::fromValue(live));
+    presets.insert(QStringLiteral("9"), QVariant::fromValue(global));
+    ASSERT_TRUE(panels()->setLowerThirdPresets(presets));
+    ASSERT_TRUE(panels()->setShowDeleteTitlePresetDialog(false));
+
+    nextRunAfterAnAbruptEnd();
+    QMap<QString, QVariant> const back = panels()->lowerThirdPresets();
+    ASSERT_EQ(back.keys(), presets.keys());
+    ASSERT_TRUE(back.value(QStringLiteral("2")).canConvert<ui::settings::VideoBoxesPresets>());
+    EXPECT_EQ(back.value(QStringLiteral("2")).value<ui::settings::VideoBoxesPresets>(), live);
+    EXPECT_EQ(back.value(QStringLiteral("9")).value<ui::settings::VideoBoxesPresets>(), global);
+    EXPECT_FALSE(panels()->showDeleteTitlePresetDialog());
+
+    ASSERT_TRUE(panels()->setShowDeleteTitlePresetDialog(true));
+    ASSERT_TRUE(panels()->setLowerThirdPresets({}));
+    nextRunAfterAnAbruptEnd();
+    EXPECT_TRUE(panels()->lowerThirdPresets().isEmpty());
+    EXPECT_TRUE(panels()->showDeleteTitlePresetDialog());
+}
+
 // Values of the wrong type in the store read as the defaults.
 TEST_F(PropertyWidgetState, DamagedValuesReadAsTheDefaults)
 {
     RawObject panelsObject(panels()->ID());
     ASSERT_GE(panelsObject.ID(), 0);
     ASSERT_TRUE(panelsObject.setValue(QStringLiteral("color_adjust_presets"), QStringLiteral("not a map")));
+    ASSERT_TRUE(panelsObject.setValue(QStringLiteral("lower_third_presets"), QStringLiteral("not a map")));
+    ASSERT_TRUE(panelsObject.setValue(QStringLiteral("show_delete_title_preset_dialog"), QStringLiteral("no")));
     RawObject effectsObject(effects().ID());
     ASSERT_GE(effectsObject.ID(), 0);
     ASSERT_TRUE(effectsObject.setValue(QStringLiteral("sort_effects_by_z_order"), QStringLiteral("false")));
@@ -178,6 +208,8 @@ TEST_F(PropertyWidgetState, DamagedValuesReadAsTheDefaults)
 
     nextRunAfterAnAbruptEnd();
     EXPECT_TRUE(panels()->colorAdjustPresets().isEmpty());
+    EXPECT_TRUE(panels()->lowerThirdPresets().isEmpty());
+    EXPECT_TRUE(panels()->showDeleteTitlePresetDialog());
     EXPECT_TRUE(effects().sortByZOrder());
     EXPECT_TRUE(effects().stackSettings(12)->isGroupCollapsed(2));
     EXPECT_TRUE(effects().stackSettings(12)->isGroupCollapsed(4));
