@@ -80,6 +80,22 @@ QVariant boundId(unsigned long long id)
     return QVariant(static_cast<qlonglong>(id));
 }
 
+// SQLite keeps text as UTF-8, which has no form for half of a surrogate pair: given one, it merges it with the
+// character after it, and both are lost. Such a half is kept as U+FFFD instead.
+QString storableText(QString const& text)
+{
+    QString result = text;
+    for (int i = 0; i < result.size(); ++i) {
+        QChar const unit = result.at(i);
+        if (unit.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (unit.isSurrogate()) {
+            result[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return result;
+}
+
 QDateTime timeFromText(QString const& text)
 {
     QDateTime time = QDateTime::fromString(text, Qt::ISODate);
@@ -165,7 +181,8 @@ void MessageDatabase::Impl::open()
                                    << " cannot be created: messages are not kept on disk";
         return;
     }
-    bool const readOnly = existed && !info.isWritable();
+    // Asked of the file itself: the mode bits alone do not tell what this process may do.
+    bool const readOnly = existed && !QFile(path).open(QIODevice::ReadWrite);
     if (!openConnection(readOnly)) {
         VZ_LOG(P7::Error, kModule) << "The message history " << path
                                    << " cannot be opened: " << database().lastError().text();
@@ -314,7 +331,7 @@ bool MessageDatabase::Impl::insertOrUpdateMessage(char const* statement, QString
     // The column takes no NULL: a time that has no text form is stored as empty text.
     query.bindValue(QStringLiteral(":time"), timeText.isNull() ? QStringLiteral("") : timeText);
     query.bindValue(QStringLiteral(":status"), static_cast<int>(message->status()));
-    query.bindValue(QStringLiteral(":msg"), message->text());
+    query.bindValue(QStringLiteral(":msg"), storableText(message->text()));
     query.bindValue(QStringLiteral(":ufid"), message->senderUserId());
     query.bindValue(QStringLiteral(":flags"), flags);
     query.bindValue(QStringLiteral(":extensions"), extensions);
