@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace history_test {
 
@@ -32,6 +33,23 @@ inline std::shared_ptr<core::im::Message> message(QString const& channel, quint6
     made->setStatus(core::im::Message::Received);
     made->setTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC).addSecs(static_cast<qint64>(id % 100000)));
     return made;
+}
+
+// The ids of a page, and the ids from one to another.
+inline std::vector<unsigned long long> ids(core::im::MessageList const& list)
+{
+    std::vector<unsigned long long> result;
+    for (auto const& m : list)
+        result.push_back(m->id());
+    return result;
+}
+
+inline std::vector<unsigned long long> range(unsigned long long from, unsigned long long to)
+{
+    std::vector<unsigned long long> result;
+    for (unsigned long long id = from; id <= to; ++id)
+        result.push_back(id);
+    return result;
 }
 
 // What `sqlite3 file sql` prints, trimmed; the file must not be held open by a history.

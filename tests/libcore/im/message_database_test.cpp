@@ -32,26 +32,12 @@ using core::im::Message;
 using core::im::MessageCallInfo;
 using core::im::MessageDatabase;
 using core::im::MessageList;
+using history_test::ids;
 using history_test::message;
+using history_test::range;
 using history_test::rows;
 
 constexpr unsigned long long kFirst = MessageDatabase::kFirstPage;
-
-std::vector<unsigned long long> ids(MessageList const& list)
-{
-    std::vector<unsigned long long> result;
-    for (auto const& m : list)
-        result.push_back(m->id());
-    return result;
-}
-
-std::vector<unsigned long long> range(unsigned long long from, unsigned long long to)
-{
-    std::vector<unsigned long long> result;
-    for (unsigned long long id = from; id <= to; ++id)
-        result.push_back(id);
-    return result;
-}
 
 // Records at warning level or above.
 std::vector<test_support::LogRecord> complaints(std::vector<test_support::LogRecord> const& records)
