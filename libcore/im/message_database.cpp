@@ -244,20 +244,16 @@ bool MessageDatabase::Impl::moveAside(QString const& reason)
     QString const aside = path + QStringLiteral(".damaged");
     // The journal and the write-ahead log belong to the file they were written for: they go with it, so that
     // SQLite never plays them back into the new history.
-    struct Companion
-    {
-        char const* suffix;
-    };
-    Companion const companions[] = {{""}, {"-journal"}, {"-wal"}, {"-shm"}};
-    for (Companion const& companion : companions)
-        QFile::remove(aside + QLatin1String(companion.suffix));
+    char const* const companions[] = {"", "-journal", "-wal", "-shm"};
+    for (char const* suffix : companions)
+        QFile::remove(aside + QLatin1String(suffix));
     bool moved = true;
-    for (Companion const& companion : companions) {
-        QString const from = path + QLatin1String(companion.suffix);
-        if (!QFileInfo::exists(from) || QFile::rename(from, aside + QLatin1String(companion.suffix)))
+    for (char const* suffix : companions) {
+        QString const from = path + QLatin1String(suffix);
+        if (!QFileInfo::exists(from) || QFile::rename(from, aside + QLatin1String(suffix)))
             continue;
         // The file itself stays where it is when it cannot move; a companion that cannot move must not stay.
-        if (*companion.suffix == '\0' || !QFile::remove(from)) {
+        if (*suffix == '\0' || !QFile::remove(from)) {
             moved = false;
             break;
         }
