@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace core::im {
 
@@ -96,8 +97,37 @@ QString storableText(QString const& text)
     return result;
 }
 
+// The form this history writes, "yyyy-MM-ddTHH:mm:ssZ", read digit by digit: a page reads a hundred of them, and
+// the general reader takes several times as long. Anything else goes to the general reader.
+QDateTime writtenTime(QString const& text)
+{
+    if (text.size() != 20 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') ||
+        text.at(10) != QLatin1Char('T') || text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':') ||
+        text.at(19) != QLatin1Char('Z'))
+        return {};
+    int fields[6] = {};
+    int const starts[6] = {0, 5, 8, 11, 14, 17};
+    int const lengths[6] = {4, 2, 2, 2, 2, 2};
+    for (int f = 0; f < 6; ++f) {
+        for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+            ushort const c = text.at(i).unicode();
+            if (c < '0' || c > '9')
+                return {};
+            fields[f] = fields[f] * 10 + (c - '0');
+        }
+    }
+    QDate const date(fields[0], fields[1], fields[2]);
+    QTime const clock(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !clock.isValid())
+        return {};
+    return QDateTime(date, clock, Qt::UTC);
+}
+
 QDateTime timeFromText(QString const& text)
 {
+    QDateTime const written = writtenTime(text);
+    if (written.isValid())
+        return written;
     QDateTime time = QDateTime::fromString(text, Qt::ISODate);
     if (!time.isValid())
         return {};
@@ -113,8 +143,18 @@ struct MessageDatabase::Impl
     QString path;
     QString connection;
     MessageList selected;
+    // The two page reads, prepared once per opened connection: a page is read at every scroll of a conversation.
+    std::unique_ptr<QSqlQuery> firstPage;
+    std::unique_ptr<QSqlQuery> pageBefore;
 
     QSqlDatabase database() const { return QSqlDatabase::database(connection, false); }
+    // Null when the statement does not prepare (no connection, no table).
+    QSqlQuery* prepared(std::unique_ptr<QSqlQuery>& query, char const* statement);
+    void forgetPrepared()
+    {
+        firstPage.reset();
+        pageBefore.reset();
+    }
 
     void open();
     bool openConnection(bool readOnly);
@@ -135,6 +175,7 @@ MessageDatabase::MessageDatabase(QString const& path) : d(std::make_unique<Impl>
 
 MessageDatabase::~MessageDatabase()
 {
+    d->forgetPrepared();
     {
         QSqlDatabase database = d->database();
         database.close();
@@ -152,8 +193,21 @@ bool MessageDatabase::isOpen() const
     return d->database().isOpen();
 }
 
+QSqlQuery* MessageDatabase::Impl::prepared(std::unique_ptr<QSqlQuery>& query, char const* statement)
+{
+    if (!query) {
+        auto made = std::make_unique<QSqlQuery>(database());
+        made->setForwardOnly(true);
+        if (!made->prepare(QString::fromLatin1(statement)))
+            return nullptr;
+        query = std::move(made);
+    }
+    return query.get();
+}
+
 bool MessageDatabase::Impl::openConnection(bool readOnly)
 {
+    forgetPrepared();
     QSqlDatabase database = this->database();
     database.close();
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
@@ -240,6 +294,7 @@ void MessageDatabase::Impl::open()
 
 bool MessageDatabase::Impl::moveAside(QString const& reason)
 {
+    forgetPrepared();
     database().close();
     QString const aside = path + QStringLiteral(".damaged");
     // The journal and the write-ahead log belong to the file they were written for: they go with it, so that
@@ -364,12 +419,15 @@ MessageList const& MessageDatabase::select(QString const& owner, QString const& 
                                            unsigned int limit)
 {
     d->selected.clear();
-    QSqlQuery query(d->database());
-    query.setForwardOnly(true);
-    if (beforeId == kFirstPage) {
-        query.prepare(QString::fromLatin1(kSelectFirst));
-    } else {
-        query.prepare(QString::fromLatin1(kSelectBefore));
+    bool const first = beforeId == kFirstPage;
+    QSqlQuery* const prepared =
+        first ? d->prepared(d->firstPage, kSelectFirst) : d->prepared(d->pageBefore, kSelectBefore);
+    if (!prepared) {
+        VZ_LOG(P7::Warning, kModule) << "Unable to select messages from database: the history is not open";
+        return d->selected;
+    }
+    QSqlQuery& query = *prepared;
+    if (!first) {
         query.bindValue(QStringLiteral(":mid"), boundId(beforeId));
         query.bindValue(QStringLiteral(":limit"), static_cast<qlonglong>(limit));
     }
@@ -378,6 +436,7 @@ MessageList const& MessageDatabase::select(QString const& owner, QString const& 
     if (!query.exec()) {
         VZ_LOG(P7::Warning, kModule) << "Unable to select messages from database. Error: " << query.lastError().text()
                                      << " Query: " << query.lastQuery();
+        query.finish();
         return d->selected;
     }
     MessageExtensionsSerializer const serializer;
@@ -401,6 +460,8 @@ MessageList const& MessageDatabase::select(QString const& owner, QString const& 
         }
         d->selected.prepend(message);
     }
+    // A statement kept open would hold the file's read lock between pages.
+    query.finish();
     return d->selected;
 }
 
