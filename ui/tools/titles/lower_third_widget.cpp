@@ -242,8 +242,10 @@ public:
         scroll->hide();
     }
 
+    // An editor on its way out writes no fold state back.
     void drop(PresetView* editor)
     {
+        disconnect(editor, nullptr, this, nullptr);
         list->removeWidget(editor);
         editor->hide();
         editor->deleteLater();
