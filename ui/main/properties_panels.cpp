@@ -17,6 +17,7 @@
 #include "ui/tools/effects/effects_main_widget.h"
 #include "ui/tools/layer_settings/layer_settings.h"
 #include "ui/tools/player_settings/player_settings.h"
+#include "ui/tools/titles/lower_third_widget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -121,9 +122,11 @@ QWidget* makeTimePanel(core::facade::Facades* core, Services const& services, in
         core, objectId, services.settings ? services.settings->propertyWidgetSettings() : nullptr, parent);
 }
 
-QWidget* makeLowerThirdPanel(core::facade::Facades*, int, QWidget* parent)
+QWidget* makeLowerThirdPanel(core::facade::Facades* core, Services const& services, int objectId, QWidget* parent)
 {
-    return new PlaceholderPanel("LowerThirdTab", QT_TRANSLATE_NOOP("LowerThirdTab", "Titles"), parent);
+    return new tools::lower_third::LowerThirdWidget(
+        core, objectId, services.settings ? services.settings->propertyWidgetSettings() : nullptr, services.shortcuts,
+        parent);
 }
 
 QWidget* makeEffectsPanel(core::facade::Facades* core, Services const& services, int objectId, QWidget* parent)

@@ -22,7 +22,7 @@ namespace ui::main::properties_panels {
 QWidget* makeDrawPanel(core::facade::Facades* core, int objectId, QWidget* parent);
 QWidget* makeTextPanel(core::facade::Facades* core, int objectId, QWidget* parent);
 QWidget* makeTimePanel(core::facade::Facades* core, Services const& services, int objectId, QWidget* parent);
-QWidget* makeLowerThirdPanel(core::facade::Facades* core, int objectId, QWidget* parent);
+QWidget* makeLowerThirdPanel(core::facade::Facades* core, Services const& services, int objectId, QWidget* parent);
 // The effects panel keeps its split and answers in the interface settings of the services and opens the
 // application's effect store window.
 QWidget* makeEffectsPanel(core::facade::Facades* core, Services const& services, int objectId, QWidget* parent);

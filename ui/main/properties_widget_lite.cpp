@@ -88,7 +88,7 @@ public:
     {
         if (root)
             root->objects().prepareLowerThird(objectId);
-        putInToolFrame(properties_panels::makeLowerThirdPanel(root, objectId, nullptr), false, int(545_dpy));
+        putInToolFrame(properties_panels::makeLowerThirdPanel(root, services, objectId, nullptr), false, int(545_dpy));
         kind = ToolKind::Title;
         updateTitle();
         placeAndShow(true);

@@ -65,7 +65,7 @@ public:
         if (core)
             core->objects().prepareLowerThird(objectId);
         // The grid adopts it.
-        showInPlace(properties_panels::makeLowerThirdPanel(core, objectId, nullptr));
+        showInPlace(properties_panels::makeLowerThirdPanel(core, services, objectId, nullptr));
     }
 
     void selectedMicrophone(core::facade::Facades* core, QString const& microphoneId) override

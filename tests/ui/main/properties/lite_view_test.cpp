@@ -11,6 +11,7 @@
 #include "ui/main/properties_widget_lite.h"
 #include "ui/tools/clock/time_view.h"
 #include "ui/tools/draw/text_widget.h"
+#include "ui/tools/titles/lower_third_widget.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -100,6 +101,12 @@ TEST_F(LiteProperties, EachObjectOpensItsPanelInAFramedToolWindowBesideTheMainWi
             auto* const time = qobject_cast<ui::tools::clock::TimeView*>(panelOf(window));
             ASSERT_NE(time, nullptr) << "the time panel itself";
             auto* const title = time->findChild<ui::controls::PlainText*>(QStringLiteral("timeTitle"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+        } else if (c.type == IObjectItem::Type::Title) {
+            auto* const titles = qobject_cast<ui::tools::lower_third::LowerThirdWidget*>(panelOf(window));
+            ASSERT_NE(titles, nullptr) << "the titles panel itself";
+            auto* const title = titles->findChild<ui::controls::PlainText*>(QStringLiteral("titlesTitle"));
             ASSERT_NE(title, nullptr);
             EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
         } else {

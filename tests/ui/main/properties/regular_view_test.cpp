@@ -11,6 +11,7 @@
 #include "ui/tools/audio/device_settings.h"
 #include "ui/tools/clock/time_view.h"
 #include "ui/tools/draw/text_widget.h"
+#include "ui/tools/titles/lower_third_widget.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -67,7 +68,9 @@ protected:
         char const* const titleName = qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle"
                                       : qobject_cast<ui::tools::draw::TextWidget*>(panel)    ? "textTitle"
                                       : qobject_cast<ui::tools::clock::TimeView*>(panel)     ? "timeTitle"
-                                                                                             : "audioPlaylistTitle";
+                                      : qobject_cast<ui::tools::lower_third::LowerThirdWidget*>(panel)
+                                          ? "titlesTitle"
+                                          : "audioPlaylistTitle";
         auto* const title = panel->findChild<ui::controls::PlainText*>(QLatin1String(titleName));
         return title ? title->text() : QString();
     }
@@ -81,7 +84,8 @@ protected:
                 child->objectName() == QStringLiteral("audioPlaylistSettings") ||
                 child->objectName() == QStringLiteral("effectsMainWidget") ||
                 qobject_cast<ui::tools::audio::DeviceSettings*>(child) ||
-                qobject_cast<ui::tools::draw::TextWidget*>(child) || qobject_cast<ui::tools::clock::TimeView*>(child))
+                qobject_cast<ui::tools::draw::TextWidget*>(child) || qobject_cast<ui::tools::clock::TimeView*>(child) ||
+                qobject_cast<ui::tools::lower_third::LowerThirdWidget*>(child))
                 ++panels;
         return panels;
     }
