@@ -215,11 +215,12 @@ void Connection::Impl::onTextMessage(QString const& text)
         CommandError const reason = commandErrorFromString(
             object.value(QStringLiteral("result")).toObject().value(QStringLiteral("status")).toString());
         VZ_LOG(P7::Info, kModule) << "The service ends the connection: " << commandErrorToString(reason);
-        QPointer<QWebSocket> current(socket);
+        QPointer<Impl> alive(this);
+        QWebSocket* const current = socket;
         emit owner->failed(reason);
-        // The owner may have closed or deleted the connection in the meantime.
-        if (current && current == socket && !closing)
-            current->close(QWebSocketProtocol::CloseCodeNormal);
+        // The owner may have closed, opened again or deleted the connection in the meantime.
+        if (alive && socket == current && !closing)
+            socket->close(QWebSocketProtocol::CloseCodeNormal);
         return;
     }
     case UnknownCommand:
@@ -237,6 +238,14 @@ Connection::Connection(ConnectionInfo const& info, QObject* parent) : QObject(pa
 Connection::~Connection()
 {
     close();
+    if (impl_->socket) {
+        // The owner may delete the connection from one of the socket's own signals; the socket finishes its
+        // closing handshake and goes once control is back in the event loop.
+        impl_->socket->disconnect(impl_);
+        impl_->socket->setParent(nullptr);
+        impl_->socket->deleteLater();
+        impl_->socket = nullptr;
+    }
 }
 
 ConnectionInfo Connection::info() const
