@@ -171,7 +171,14 @@ TEST(SdpModifier, RealOffersStayValidDescriptions)
         QByteArray const offer = readFile(original);
         ASSERT_FALSE(offer.isEmpty()) << c.name;
         ASSERT_TRUE(offer.contains("\r\n")) << c.name;
-        QByteArray const result = h264(QString::fromUtf8(offer)).toUtf8();
+        QByteArray result;
+        std::string const log = test_support::textLoggedBy([&] { result = h264(QString::fromUtf8(offer)).toUtf8(); });
+        // The ICE credentials of the description never reach the log.
+        int const pwd = offer.indexOf("a=ice-pwd:");
+        ASSERT_GE(pwd, 0) << c.name;
+        QByteArray const password = offer.mid(pwd + 10, offer.indexOf('\r', pwd) - pwd - 10);
+        ASSERT_FALSE(password.isEmpty()) << c.name;
+        EXPECT_EQ(log.find(password.toStdString()), std::string::npos) << c.name;
         EXPECT_TRUE(result.contains(QByteArray(c.videoLine) + "\r\n")) << c.name << "\n" << result.toStdString();
         writeFile(rewritten, result);
         EXPECT_TRUE(runPython("check_sdp.py", {original, rewritten, "H264"}, output))
