@@ -12,6 +12,8 @@
 #include "ui/controls/color/color_item.h"
 #include "ui/controls/color/color_panel.h"
 #include "ui/controls/combo_box/combo_box.h"
+#include "ui/controls/fonts_combo_box.h"
+#include "ui/controls/iconed_button.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/number_edit.h"
 #include "ui/controls/plain_text.h"
@@ -19,6 +21,7 @@
 #include "ui/dialogs/standard_dialog.h"
 #include "ui/tools/titles/save_dialog.h"
 #include "ui/tools/titles/theme_combo_box.h"
+#include "ui/tools/titles/theme_list.h"
 #include "ui/tools/tool_expander.h"
 
 #include <QClipboard>
@@ -165,6 +168,69 @@ protected:
         return folder;
     }
 
+    // A card of the theme chooser's list, with its edit and remove buttons for a saved theme (else null).
+    struct ThemeCard
+    {
+        QWidget* card = nullptr;
+        QWidget* edit = nullptr;
+        QWidget* remove = nullptr;
+    };
+    static ui::tools::lower_third::DropDownList* shownList()
+    {
+        for (QWidget* const widget : QApplication::allWidgets())
+            if (auto* const list = qobject_cast<ui::tools::lower_third::DropDownList*>(widget))
+                if (list->isVisible())
+                    return list;
+        return nullptr;
+    }
+    // Opens the chooser's list with a click and clicks what the step picks among its cards, in their order.
+    bool onThemeCard(ThemeComboBox* chooser, std::function<QWidget*(QList<ThemeCard> const&)> const& pick)
+    {
+        bool clicked = false;
+        Answer const answer([] { return shownList() != nullptr; },
+                            [&] {
+                                QTest::qWait(150);
+                                QList<ThemeCard> cards;
+                                for (auto* const card :
+                                     shownList()->findChildren<ui::tools::lower_third::ActionTheme*>()) {
+                                    if (!card->isVisible())
+                                        continue;
+                                    ThemeCard found{card};
+                                    // The pencil stands left of the bin.
+                                    for (auto* const button : card->findChildren<ui::controls::IconedButton*>()) {
+                                        if (!button->isVisible())
+                                            continue;
+                                        if (!found.edit || button->x() < found.edit->x())
+                                            found.edit = button;
+                                        if (!found.remove || button->x() > found.remove->x())
+                                            found.remove = button;
+                                    }
+                                    cards << found;
+                                }
+                                std::sort(cards.begin(), cards.end(), [](ThemeCard const& a, ThemeCard const& b) {
+                                    return a.card->mapToGlobal(QPoint()).y() < b.card->mapToGlobal(QPoint()).y();
+                                });
+                                QWidget* const target = pick(cards);
+                                if (target)
+                                    clicked = clickOn(target);
+                                else
+                                    shownList()->window()->close();
+                            });
+        if (!clickOn(chooser))
+            return false;
+        video_panel_fixture::waitUntil([&] { return answer.ran(); }, 10000);
+        settle(50);
+        return clicked;
+    }
+
+    // The title's background in a colour of its own for each number.
+    void recolour(int number)
+    {
+        Objects::TitleLine line = title().title;
+        line.backgroundColor = QColor::fromHsv((number * 47) % 360, 200, 200);
+        ASSERT_TRUE(objects().setTitleLine(objectId, titleId, false, line));
+    }
+
     // Runs a menu entry of the "more" menu.
     void runEntry(QString const& entry)
     {
@@ -293,6 +359,36 @@ class PresetViewSave : public PresetViewBehaviour
 class PresetViewInput : public PresetViewBehaviour
 {
 };
+
+// The switch turns the title on and off; for each package the background buttons are usable only where the package
+// lets its background be coloured, the subtitle section shows only for a package with a subtitle, and the font
+// lists show the lines' fonts.
+TEST_F(PresetViewFields, TheSwitchAndTheFieldsFollowTheTitle)
+{
+    open();
+    auto* const onOff = part<ui::controls::CheckBox>("titleEditorSwitch");
+    ASSERT_TRUE(clickOn(onOff));
+    EXPECT_TRUE(video_panel_fixture::waitUntil([&] { return title().enabled; }, 5000));
+    EXPECT_TRUE(onOff->isChecked());
+    ASSERT_TRUE(clickOn(onOff));
+    EXPECT_TRUE(video_panel_fixture::waitUntil([&] { return !title().enabled; }, 5000));
+    EXPECT_FALSE(onOff->isChecked());
+
+    for (Objects::TitlePackage const& package : objects().titlePackages(objectId)) {
+        SCOPED_TRACE(package.name.toStdString());
+        ASSERT_TRUE(objects().setTitleLook(objectId, titleId, package.path));
+        ASSERT_TRUE(video_panel_fixture::waitUntil(
+            [&] { return part<ThemeComboBox>("titleEditorTheme")->themeId() == package.path; }, 5000));
+        Objects::TitleState const state = title();
+        EXPECT_EQ(part<QWidget>("titleEditorTitleBackground")->isEnabled(), state.title.backgroundEditable);
+        EXPECT_EQ(part<QWidget>("titleEditorSubtitle")->isVisible(), state.showSubtitle);
+        if (state.showSubtitle)
+            EXPECT_EQ(part<QWidget>("titleEditorSubtitleBackground")->isEnabled(), state.subtitle.backgroundEditable);
+        EXPECT_EQ(part<ui::controls::FontsComboBox>("titleEditorTitleFont")->currentFont().family(),
+                  state.title.font.family());
+        EXPECT_EQ(part<TextEdit>("titleEditorTitleText")->toPlainText(), state.title.text);
+    }
+}
 
 // "Custom" closes the list while the package brings its own animation, and goes with a package that does not; a
 // language change keeps the position selected.
@@ -447,8 +543,16 @@ TEST_F(PresetViewThemes, RemovingAThemeAsksUntilTheUserSaysNotTo)
             open(true, false);
             chooser = part<ThemeComboBox>("titleEditorTheme");
         }
-        // A saved theme of the user's, made from the title.
-        ASSERT_TRUE(objects().saveTitle(objectId, titleId, QStringLiteral("Mine %1").arg(++made)));
+        // A saved theme of the user's, made from the title in a colour of its own: a saved copy that looks like
+        // another theme is listed once.
+        // The only saved one, so that the list's one remove button is its.
+        for (Objects::TitlePackage const& package : objects().titlePackages(objectId))
+            if (package.saved)
+                objects().removeTitlePackage(objectId, package.path);
+        // A title whose package went takes another one through a report.
+        settle(50);
+        recolour(++made);
+        ASSERT_TRUE(objects().saveTitle(objectId, titleId, QStringLiteral("Mine %1").arg(made)));
         QString const saved = title().packagePath;
         ASSERT_TRUE(QFileInfo::exists(saved));
         settle(50);
@@ -468,12 +572,63 @@ TEST_F(PresetViewThemes, RemovingAThemeAsksUntilTheUserSaysNotTo)
                                 else
                                     dialog->reject();
                             });
-        emit chooser->requestRemoveTheme(saved);
+        ASSERT_TRUE(onThemeCard(chooser, [](QList<ThemeCard> const& cards) {
+            for (ThemeCard const& card : cards)
+                if (card.remove)
+                    return card.remove;
+            return static_cast<QWidget*>(nullptr);
+        })) << "no saved card with a remove button";
+        video_panel_fixture::waitUntil([&] { return asked || !QFileInfo::exists(saved); }, row.asked ? 10000 : 1000);
         settle(50);
         EXPECT_EQ(asked, row.asked);
         EXPECT_EQ(QFileInfo::exists(saved), !row.removed);
         EXPECT_EQ(uiState()->showDeleteTitlePresetDialog(), row.asksAfter);
     }
+}
+
+// A card chosen in the list gives the title its look; the pencil of a saved card offers the theme's name in "Edit
+// Preset Name" and renames the theme.
+TEST_F(PresetViewThemes, TheListChoosesAndRenamesThemes)
+{
+    recolour(1);
+    ASSERT_TRUE(objects().saveTitle(objectId, titleId, QStringLiteral("Mine")));
+    QString const saved = title().packagePath;
+    open();
+    auto* const chooser = part<ThemeComboBox>("titleEditorTheme");
+
+    // The last card is a built-in theme other than the saved one the title is on.
+    QSignalSpy chosen(chooser, &ThemeComboBox::themeChosen);
+    int count = 0;
+    ASSERT_TRUE(onThemeCard(chooser, [&](QList<ThemeCard> const& cards) {
+        count = cards.size();
+        return cards.isEmpty() ? nullptr : cards.last().card;
+    }));
+    EXPECT_EQ(count, 4) << "one saved theme and the three built-in ones";
+    ASSERT_TRUE(video_panel_fixture::waitUntil([&] { return title().packagePath != saved; }, 5000));
+    EXPECT_EQ(chooser->themeId(), title().packagePath) << "the box shows the theme taken";
+
+    Named named;
+    std::unique_ptr<Answer> answer;
+    answerNameDialog(named, QStringLiteral("Renamed"), answer);
+    ASSERT_TRUE(onThemeCard(chooser, [](QList<ThemeCard> const& cards) {
+        for (ThemeCard const& card : cards)
+            if (card.edit)
+                return card.edit;
+        return static_cast<QWidget*>(nullptr);
+    }));
+    ASSERT_TRUE(video_panel_fixture::waitUntil([&] { return answer->ran(); }, 10000)) << "no name dialog";
+    EXPECT_EQ(named.offered, QStringLiteral("Mine"));
+    EXPECT_FALSE(named.saveAtOnce);
+    // The saved theme carries its new name (its file is written anew under it).
+    auto const savedNames = [&] {
+        QStringList names;
+        for (Objects::TitlePackage const& package : objects().titlePackages(objectId))
+            if (package.saved)
+                names << package.name;
+        return names;
+    };
+    EXPECT_TRUE(video_panel_fixture::waitUntil([&] { return savedNames() == QStringList{"Renamed"}; }, 5000))
+        << savedNames().join(QLatin1Char(',')).toStdString();
 }
 
 // Import refuses a damaged, a foreign and a hostile package, leaving the user's title folder as it was and the title
