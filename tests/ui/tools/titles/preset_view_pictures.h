@@ -7,6 +7,8 @@
 #include "tests/ui/tools/titles/preset_view_fixture.h"
 #include "ui/application.h"
 #include "ui/common/theme/theme_manager.h"
+#include "ui/controls/line_edit/line_edit.h"
+#include "ui/controls/number_edit.h"
 #include "ui/tools/titles/theme_list.h"
 
 namespace preset_view_pictures {
@@ -73,10 +75,20 @@ protected:
             keepOpened(
                 part<QWidget>("titleEditorTitleColor"), [] { return static_cast<QWidget*>(openMenu()); },
                 named("colors"));
-            // The hide-after error in its colour.
+            // The hide-after error in its colour, after 61 typed.
+            auto* const field = part<ui::controls::NumberEdit>("titleEditorHideAfter");
+            ASSERT_TRUE(clickOn(field->lineEdit()));
+            ASSERT_TRUE(video_panel_fixture::waitUntil([&] { return field->lineEdit()->hasFocus(); }, 3000));
+            ASSERT_TRUE(test_support::pressKeys({QStringLiteral("ctrl+a")}));
+            ASSERT_TRUE(test_support::runXdotool(
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("61")}));
+            ASSERT_TRUE(test_support::pressKeys({QStringLiteral("Return")}));
+            part<QWidget>("titleEditorTitleText")->setFocus();
+            ASSERT_TRUE(video_panel_fixture::waitUntil([&] { return field->value() == 60; }, 3000));
+            fitToContent();
+            test_support::keepPicture(test_support::widgetPicture(*editor), named("expanded_error"));
             ASSERT_TRUE(objects().setTitleHideAfter(objectId, titleId, 0));
             settle(50);
-            test_support::keepPicture(test_support::widgetPicture(*editor), named("expanded_zero"));
         }
     }
 };
