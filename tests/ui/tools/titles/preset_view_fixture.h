@@ -123,8 +123,8 @@ protected:
 
     void TearDown() override
     {
-        while (QWidget* const popup = QApplication::activePopupWidget())
-            popup->close();
+        for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i)
+            QApplication::activePopupWidget()->close();
         editor.reset();
         settle();
         if (box && object)

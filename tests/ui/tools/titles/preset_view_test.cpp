@@ -37,8 +37,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -75,20 +73,6 @@ int brightestIn(QImage const& image)
         for (int x = 0; x < image.width(); ++x)
             best = std::max(best, qGray(image.pixel(x, y)));
     return best;
-}
-
-// Pixels of the picture within a small distance of the colour.
-int pixelsNear(QImage const& image, QColor const& colour, int tolerance = 24)
-{
-    int found = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            QColor const c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-                std::abs(c.blue() - colour.blue()) <= tolerance)
-                ++found;
-        }
-    return found;
 }
 
 class PresetViewBehaviour : public PresetViewTest
