@@ -2,6 +2,7 @@
 // the fold states kept per scene in the settings store, titles added and removed through the Objects facade, the
 // shortcut that shows or hides the next title, and the object leaving its scene while the panel is open.
 #include "tests/support/test_main.h"
+#include "tests/ui/tools/titles/add_row.h"
 #include "tests/ui/tools/titles/lower_third_fixture.h"
 #include "ui/controls/separator.h"
 #include "ui/shortcuts/shortcut.h"
@@ -54,7 +55,10 @@ TEST_F(LowerThirdPanelTest, ClickingTheAddRowAddsATitle)
     int const first = addTitle();
     showPanel();
     QSignalSpy added(&objects(), &Objects::titleAdded);
-    click(panel->emptyElement());
+    std::optional<QPoint> const at = test_support::addRowPoint(panel);
+    ASSERT_TRUE(at.has_value()) << "the add row never came in view";
+    ASSERT_TRUE(test_support::runXdotoolRunningEvents(
+        {"mousemove", QString::number(at->x()), QString::number(at->y()), "click", "1"}));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return shownIds().size() == 2; }));
     QList<int> const ids = objects().titleIds(objectId);
     ASSERT_EQ(ids.size(), 2);

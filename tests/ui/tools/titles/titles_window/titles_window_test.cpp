@@ -10,6 +10,7 @@
 #include "tests/support/test_main.h"
 #include "tests/support/title_packages.h"
 #include "tests/ui/main/window/window_fixture.h"
+#include "tests/ui/tools/titles/add_row.h"
 #include "tests/ui/x_keys.h"
 #include "ui/tools/titles/empty_element.h"
 #include "ui/tools/titles/lower_third_widget.h"
@@ -78,11 +79,10 @@ TEST_F(TitlesInWindow, TheTitlesToolOpensThePanelWhoseAddRowAddsATitle)
     EXPECT_EQ(panel->editors().size(), objects.titleIds(id).size());
     int const before = objects.titleIds(id).size();
 
-    QWidget* const row = panel->emptyElement();
-    ASSERT_TRUE(eventually([&] { return row->isVisible() && !row->visibleRegion().isEmpty(); }));
-    QPoint const at = row->mapToGlobal(row->rect().center());
+    std::optional<QPoint> const at = test_support::addRowPoint(panel);
+    ASSERT_TRUE(at.has_value()) << "the add row never came in view";
     ASSERT_TRUE(test_support::runXdotoolRunningEvents(
-        {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+        {"mousemove", QString::number(at->x()), QString::number(at->y()), "click", "1"}));
     ASSERT_TRUE(eventually([&] { return objects.titleIds(id).size() == before + 1; })) << "no title was added";
     ASSERT_TRUE(eventually([&] { return panel && panel->editors().size() == before + 1; }));
     EXPECT_EQ(panel->editors().last()->titleId(), objects.titleIds(id).last());
