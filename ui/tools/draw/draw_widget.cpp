@@ -101,6 +101,13 @@ controls::Separator* separator(QWidget* parent)
     return line;
 }
 
+// The shape button's icon, also kept as the button's "icon" property, which the tests read.
+void setShapeIcon(FlatButton* button, QString const& icon)
+{
+    button->setIconPath(icon);
+    button->setProperty("icon", icon);
+}
+
 void activate(FlatButton* button, bool active)
 {
     button->activate(static_cast<FlatButton::StandardState>(active ? 1 : 0));
@@ -350,6 +357,7 @@ void DrawWidget::Impl::build()
     pen = toolButtonWithArrow(QStringLiteral("pen"), FlatButton::Left, owner, penArrow);
     stamp = toolButtonWithArrow(QStringLiteral("stamp"), squareCorners, owner, stampArrow);
     shape = toolButtonWithArrow(QStringLiteral("rectangle"), FlatButton::Right, owner, shapeArrow);
+    shape->setProperty("icon", QStringLiteral("draw_tools/rectangle"));
 
     // Stroke section.
     bottomSeparator = separator(content);
@@ -362,7 +370,8 @@ void DrawWidget::Impl::build()
     opacityField->setPrefixIcon(QStringLiteral("tools/layer_settings/transparency"));
     opacityField->setNumberMode(controls::NumberEditMode::Percent, true);
     opacityField->setRange(0, 100);
-    opacityField->setMinimumWidth(int(68_dpx));
+    // Room for "100%" after the icon: 68 points, with the line edit's margins, cut it to "100".
+    opacityField->setMinimumWidth(int(80_dpx));
     opacityField->setFixedHeight(int(30_dpy));
     weightSlider = new controls::Slider(false, false, nullptr);
     weightSlider->setParent(content);
@@ -643,7 +652,7 @@ void DrawWidget::Impl::setInitialState(DrawViewState const& state)
 {
     QString const icon = shapeIcon(state.shapeTool);
     if (!icon.isEmpty())
-        shape->setIconPath(icon);
+        setShapeIcon(shape, icon);
     setToolWeight(state.weight);
     setToolColor(state.color);
     setBlurVisibleChecked(state.blurVisible);
@@ -681,7 +690,7 @@ void DrawWidget::Impl::setActiveTool(ToolType tool)
     case ToolType::Rectangle:
     case ToolType::Ellipse:
     case ToolType::Arrow:
-        shape->setIconPath(shapeIcon(tool));
+        setShapeIcon(shape, shapeIcon(tool));
         activate(shape, true);
         break;
     case ToolType::Blur:
