@@ -28,3 +28,6 @@ vz_add_test(ui_tools_draw_pictures_200_test
     LIBS ${vz_tools_draw_widget_test_libs}
     XVFB
     ENV QT_FONT_DPI=144)
+
+# The panel in the real main window, with drags on the live preview read back from the composed frames.
+add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/draw_window)
