@@ -364,7 +364,8 @@ void DrawWidget::Impl::build()
     strokeLabel = new controls::PlainText(content);
     widthLabel = new controls::PlainText(content);
     colorBox = new controls::ColorComboBox(content);
-    colorBox->setFixedSize(int(192_dpx), int(30_dpy));
+    // Beside the opacity field, which needs 80 points for "100%", the row keeps the panel's width of 300.
+    colorBox->setFixedSize(int(180_dpx), int(30_dpy));
     opacityField = new controls::NumberEdit;
     opacityField->setParent(content);
     opacityField->setPrefixIcon(QStringLiteral("tools/layer_settings/transparency"));
@@ -490,6 +491,10 @@ void DrawWidget::Impl::build()
     column->addLayout(stroke);
     column->addWidget(bottomSeparator);
     column->addStretch();
+
+    // The section titles keep their height: a host that makes the panel taller gives the room to the stretch below.
+    for (controls::PlainText* const label : {title, strokeLabel, widthLabel, blurLabel})
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     // Named for the tests, which find the controls by these names.
     for (auto const& [object, name] : std::initializer_list<std::pair<QObject*, char const*>>{
