@@ -2,7 +2,7 @@
 // the X server, draw with the tool the panel picked, and the frames the engine composes show it: a pen stroke along
 // its path that the eraser takes away, a fill, a rectangle, a stamp, the drawing moved, a drawing saved as a PNG and
 // opened again, a blur area that evens out the scene's grain until it is hidden or cleared, and nothing drawn once
-// the panel has gone.
+// the panel has gone or its drawing has left the scene.
 
 #include "core/facade/objects.h"
 #include "libcore/media/image_sample.h"
@@ -423,7 +423,20 @@ TEST_F(DrawInWindow, OnceThePanelHasGoneADragDrawsNothing)
     ASSERT_TRUE(eventually([&] { return !panel || !panel->isVisible(); })) << "the panel stays";
     EXPECT_FALSE(objects().paintToolState().enabled);
     ASSERT_TRUE(drag({{0.3, 0.5}, {0.7, 0.5}}));
-    EXPECT_TRUE(boundsOf(frame(), red).isEmpty()) << "a stroke was drawn";
+    QImage const after = frame();
+    ASSERT_FALSE(after.isNull()) << "the engine composes no frame";
+    EXPECT_TRUE(boundsOf(after, red).isEmpty()) << "a stroke was drawn";
+}
+
+TEST_F(DrawInWindow, TheDrawingRemovedWhileThePanelIsOpenLeavesNoPanelThatDraws)
+{
+    ASSERT_TRUE(objects().removeObject(id));
+    // The panel goes with the selection, or stays disabled; either way nothing of it draws any more.
+    ASSERT_TRUE(eventually([&] { return !panel || !panel->isVisible() || !panel->isEnabled(); }));
+    EXPECT_FALSE(objects().paintToolState().enabled);
+    ASSERT_TRUE(drag({{0.3, 0.5}, {0.7, 0.5}}));
+    EXPECT_FALSE(objects().paintToolState().enabled);
+    EXPECT_EQ(objects().lastObject(live->id(), core::facade::SelectedKind::Drawing), 0) << "a drawing came back";
 }
 
 } // namespace window_test
