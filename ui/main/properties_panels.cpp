@@ -13,6 +13,7 @@
 #include "ui/tools/audio/playlist_settings.h"
 #include "ui/tools/clock/time_view.h"
 #include "ui/tools/color_adjust_widget.h"
+#include "ui/tools/draw/draw_widget.h"
 #include "ui/tools/draw/text_widget.h"
 #include "ui/tools/effects/effects_main_widget.h"
 #include "ui/tools/layer_settings/layer_settings.h"
@@ -106,9 +107,9 @@ private:
 
 } // namespace
 
-QWidget* makeDrawPanel(core::facade::Facades*, int, QWidget* parent)
+QWidget* makeDrawPanel(core::facade::Facades* core, int objectId, QWidget* parent)
 {
-    return new PlaceholderPanel("Mix", QT_TRANSLATE_NOOP("Mix", "Draw & Blur"), parent);
+    return new tools::draw::DrawWidget(core, objectId, parent);
 }
 
 QWidget* makeTextPanel(core::facade::Facades* core, int objectId, QWidget* parent)

@@ -10,6 +10,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/properties_widget_lite.h"
 #include "ui/tools/clock/time_view.h"
+#include "ui/tools/draw/draw_widget.h"
 #include "ui/tools/draw/text_widget.h"
 #include "ui/tools/titles/lower_third_widget.h"
 
@@ -97,6 +98,8 @@ TEST_F(LiteProperties, EachObjectOpensItsPanelInAFramedToolWindowBesideTheMainWi
         EXPECT_EQ(frame->width(), 300);
         if (c.type == IObjectItem::Type::Text) {
             EXPECT_TRUE(qobject_cast<ui::tools::draw::TextWidget*>(panelOf(window))) << "the text's own panel";
+        } else if (c.type == IObjectItem::Type::Draw) {
+            EXPECT_TRUE(qobject_cast<ui::tools::draw::DrawWidget*>(panelOf(window))) << "the drawing's own panel";
         } else if (c.type == IObjectItem::Type::Time) {
             auto* const time = qobject_cast<ui::tools::clock::TimeView*>(panelOf(window));
             ASSERT_NE(time, nullptr) << "the time panel itself";

@@ -10,6 +10,7 @@
 #include "ui/main/tools_widget.h"
 #include "ui/tools/audio/device_settings.h"
 #include "ui/tools/clock/time_view.h"
+#include "ui/tools/draw/draw_widget.h"
 #include "ui/tools/draw/text_widget.h"
 #include "ui/tools/titles/lower_third_widget.h"
 
@@ -67,6 +68,7 @@ protected:
             return QStringLiteral("Effects");
         char const* const titleName = qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle"
                                       : qobject_cast<ui::tools::draw::TextWidget*>(panel)    ? "textTitle"
+                                      : qobject_cast<ui::tools::draw::DrawWidget*>(panel)    ? "drawTitle"
                                       : qobject_cast<ui::tools::clock::TimeView*>(panel)     ? "timeTitle"
                                       : qobject_cast<ui::tools::lower_third::LowerThirdWidget*>(panel)
                                           ? "titlesTitle"
@@ -84,7 +86,8 @@ protected:
                 child->objectName() == QStringLiteral("audioPlaylistSettings") ||
                 child->objectName() == QStringLiteral("effectsMainWidget") ||
                 qobject_cast<ui::tools::audio::DeviceSettings*>(child) ||
-                qobject_cast<ui::tools::draw::TextWidget*>(child) || qobject_cast<ui::tools::clock::TimeView*>(child) ||
+                qobject_cast<ui::tools::draw::TextWidget*>(child) ||
+                qobject_cast<ui::tools::draw::DrawWidget*>(child) || qobject_cast<ui::tools::clock::TimeView*>(child) ||
                 qobject_cast<ui::tools::lower_third::LowerThirdWidget*>(child))
                 ++panels;
         return panels;
@@ -144,7 +147,7 @@ TEST_F(RegularProperties, ObjectsAndSoundSourcesReplaceTheToolsListInPlace)
         std::function<void()> select;
     };
     std::vector<Case> const cases = {
-        {"Draw & Blur", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Draw)); }},
+        {"Draw", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Draw)); }},
         {"Text", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Text)); }},
         {"Time", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::Time)); }},
         {"Effects", [&] { engine->controller()->selectObject(engine->addObject(IObjectItem::Type::EffectStack)); }},
