@@ -1,5 +1,6 @@
 // The title editor's edits in the frames the engine composes: words typed into the title field, in a colour picked
-// from the editor's colour menu, show in the live scene's frame while the title is on.
+// from the editor's colour menu, show in the live scene's frame while the title is on; a hide-after time typed into
+// the editor takes the title out of the frames once it has run.
 #include "libcore/media/image_sample.h"
 #include "libcore/settings/types/resolution.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -9,8 +10,10 @@
 #include "tests/ui/tools/titles/preset_view_fixture.h"
 #include "ui/controls/color/color_combo_box.h"
 #include "ui/controls/color/color_item.h"
+#include "ui/controls/number_edit.h"
 #include "ui/controls/text_edit.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <cstdlib>
@@ -137,6 +140,48 @@ TEST_F(PresetViewFrames, TypedWordsInAPickedColourShowInTheFrame)
     int const is = pixelsNear(after, picked);
     EXPECT_GT(is, was + 100) << "the words in the picked colour: " << was << " pixels before, " << is << " after";
     test_support::keepPicture(after, QStringLiteral("title_editor_frame"));
+}
+
+// Three seconds typed into the editor: the title switched on shows its band in the frames, and the band is gone from
+// them after its time, with no hand on the switch; the switch turns off with it. (A scene with nothing on shows a
+// moving ground, so the band is found by its colour.)
+TEST_F(PresetViewFrames, AHideAfterTimeTypedInTheEditorTakesTheTitleOutOfTheFrames)
+{
+    open();
+    QColor const band = title().title.backgroundColor;
+    ASSERT_GT(band.hsvSaturation(), 150) << "a package whose band has a colour of its own";
+    QImage const shown = frame();
+    ASSERT_FALSE(shown.isNull()) << "the engine composes no frame";
+    int const bandPixels = pixelsNear(shown, band);
+    ASSERT_GT(bandPixels, 2000) << "the title's band is not in the frame";
+    ASSERT_TRUE(objects().hideTitles(objectId));
+
+    auto* const field = part<ui::controls::NumberEdit>("titleEditorHideAfter");
+    ASSERT_TRUE(clickOn(field->lineEdit()));
+    ASSERT_TRUE(video_panel_fixture::waitUntil([&] { return field->lineEdit()->hasFocus(); }, 3000))
+        << "the field took no focus";
+    ASSERT_TRUE(test_support::pressKeys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(test_support::runXdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("3")}));
+    ASSERT_TRUE(test_support::pressKeys({QStringLiteral("Return")}));
+    ASSERT_TRUE(video_panel_fixture::waitUntil([&] { return title().hideAfterSeconds == 3; }, 5000))
+        << "the typed time did not reach the title";
+    ASSERT_TRUE(objects().showTitle(objectId, titleId));
+    QElapsedTimer shownFor;
+    shownFor.start();
+
+    auto bandNow = [&] {
+        auto const current = video()->currentLiveFrame();
+        return current ? pixelsNear(current->image().convertToFormat(QImage::Format_ARGB32), band) : -1;
+    };
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return bandNow() > bandPixels / 2; }, 5000))
+        << "the title did not come back on";
+    EXPECT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return bandNow() >= 0 && bandNow() < bandPixels / 20; }, 9000))
+        << "the title was still in the frames " << shownFor.elapsed() << " ms after it came on";
+    EXPECT_GE(shownFor.elapsed(), 2500) << "the title left before its time";
+    EXPECT_TRUE(video_panel_fixture::waitUntil([&] { return !title().enabled; }, 3000))
+        << "the title still counts as on";
 }
 
 } // namespace preset_view_frames_test
