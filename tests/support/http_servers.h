@@ -144,6 +144,13 @@ public:
 
     int port() const { return port_; }
     std::filesystem::path const& folder() const { return folder_; }
+    // The arguments that make a WebSocket stand-in speak TLS with the certificate and key; none without a certificate.
+    static std::vector<std::string> tlsArguments(std::string const& certificate, std::string const& key)
+    {
+        if (certificate.empty())
+            return {};
+        return {"--tls", certificate, key};
+    }
     std::string output() const;
     // Whether the process still runs.
     bool isRunning();

@@ -11,19 +11,8 @@
 
 namespace test_support {
 
-namespace {
-
-std::vector<std::string> tlsArguments(std::string const& certificate, std::string const& key)
-{
-    if (certificate.empty())
-        return {};
-    return {"--tls", certificate, key};
-}
-
-} // namespace
-
 MessagingServer::MessagingServer(std::string const& certificate, std::string const& key)
-    : server_(std::make_unique<PythonServer>("messaging_server.py", tlsArguments(certificate, key))),
+    : server_(std::make_unique<PythonServer>("messaging_server.py", PythonServer::tlsArguments(certificate, key))),
       tls_(!certificate.empty())
 {}
 
