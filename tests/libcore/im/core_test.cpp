@@ -22,6 +22,7 @@
 #include "tests/support/test_main.h"
 #include "tests/support/web_api_server.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -787,4 +788,151 @@ TEST_F(ImCoreTest, HostileFramesAreDroppedWithoutTheirTextInTheLog)
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return texts == 2; }));
     EXPECT_TRUE(received_.empty());
     EXPECT_TRUE(presence_.empty());
+}
+
+namespace {
+
+// One user of the two-user test: a web API client, a messaging socket and a messaging core of its own, with its
+// history in a data folder of its own.
+struct User
+{
+    User(core::network::Manager* manager, QString const& dataHome)
+    {
+        client = std::make_unique<api::Client>(manager);
+        socket = std::make_unique<ws::Client>(client.get(), false);
+        QByteArray const saved = qgetenv("VEZMORA_DATA_HOME");
+        qputenv("VEZMORA_DATA_HOME", dataHome.toUtf8());
+        historyFile = core::misc::messageDatabasePath();
+        imCore = std::make_unique<core::im::Core>(client.get(), socket.get());
+        qputenv("VEZMORA_DATA_HOME", saved);
+        QObject::connect(imCore.get(), &core::im::Core::messageReceived, imCore.get(),
+                         [this](QString const&, std::shared_ptr<Message> const& m) { received.push_back(m); });
+        QObject::connect(imCore.get(), &core::im::Core::messageReaded, imCore.get(),
+                         [this](bool ok, QString const&, unsigned long long id) {
+                             read.push_back({ok, id});
+                         });
+    }
+    ~User()
+    {
+        imCore.reset();
+        socket.reset();
+        client.reset();
+    }
+    bool online() const
+    {
+        return client->status() == api::Client::Authorized && imCore->getStatus() == 1 &&
+               !imCore->getContactIds().isEmpty();
+    }
+
+    std::unique_ptr<api::Client> client;
+    std::unique_ptr<ws::Client> socket;
+    std::unique_ptr<core::im::Core> imCore;
+    QString historyFile;
+    std::vector<std::shared_ptr<Message>> received;
+    std::vector<std::pair<bool, unsigned long long>> read;
+};
+
+} // namespace
+
+// Two users in one process, each with its own client, socket, core and data folder: what A sends reaches the web
+// API, the service's push reaches B's storage and B's history file, and B's read mark reaches the web API.
+TEST(ImCoreTwoUsers, AMessageOfOneReachesTheOthersHistoryAndTheReadMarkTheService)
+{
+    web_test::forgetSignIn();
+    core::network::web::setDelayFilter([](char const* what, int ms) {
+        std::string const name(what);
+        if (name == "messaging back-off")
+            return 20;
+        if (name == "messaging ping")
+            return 1 << 30;
+        return ms;
+    });
+    WebApiServer api;
+    MessagingServer socketA;
+    MessagingServer socketB;
+    QString const dataHome = qEnvironmentVariable("VEZMORA_DATA_HOME");
+    QString const homeA = dataHome + "/user-a";
+    QString const homeB = dataHome + "/user-b";
+    ASSERT_TRUE(QDir().mkpath(homeA));
+    ASSERT_TRUE(QDir().mkpath(homeB));
+
+    auto me = [](int id, QString const& userId) {
+        QJsonObject made = kMe;
+        made.insert("contact_id", id);
+        made.insert("user_id", userId);
+        return made;
+    };
+    auto list = [&](QJsonObject const& mine, QJsonObject const& other) {
+        return success(QJsonObject{{"revision", 1}, {"my_contact", mine}, {"contact_list", QJsonArray{other}}});
+    };
+    auto forToken = [](QJsonObject made, QString const& token) {
+        made.insert("token", token);
+        return made;
+    };
+    QJsonObject sendRule = forToken(
+        rule("send_message_to_channel", success(QJsonObject{{"id", "5001"}, {"time", "2026-06-02T08:00:00Z"}})),
+        "TOKEN-A");
+    sendRule.insert("relay", QJsonObject{{"outbox", socketB.outbox()}, {"from", "ua"}});
+    api.setScript(QJsonArray{
+        rule("authorize", success(QJsonObject{{"access_token", "TOKEN-A"}}), 1),
+        rule("authorize", success(QJsonObject{{"access_token", "TOKEN-B"}}), 1),
+        forToken(rule("ws_authorize", success(QJsonObject{{"url", socketA.url()}, {"cookie", "CA"}})), "TOKEN-A"),
+        forToken(rule("ws_authorize", success(QJsonObject{{"url", socketB.url()}, {"cookie", "CB"}})), "TOKEN-B"),
+        // Signed out, neither socket gets an address.
+        rule("ws_authorize", QJsonObject{{"status", "error"}}),
+        forToken(rule("get_contact_list", list(me(1, "ua"), contactJson(2, "ub", "chan-ab"))), "TOKEN-A"),
+        forToken(rule("get_contact_list", list(me(2, "ub"), contactJson(1, "ua", "chan-ab"))), "TOKEN-B"),
+        sendRule,
+        forToken(rule("update_message", QJsonObject{{"status", "success"}}), "TOKEN-B"),
+    });
+
+    core::settings::Network network;
+    core::network::Manager manager(&network);
+    {
+        // Both clients before either signs in: a client takes the stored token of an earlier sign-in at its start.
+        User a(&manager, homeA);
+        User b(&manager, homeB);
+        ASSERT_TRUE(a.client->pushCommand(new api::LoginCommand("a@example.com", "pw")));
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return a.online(); }, 10000));
+        ASSERT_TRUE(b.client->pushCommand(new api::LoginCommand("b@example.com", "pw")));
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return b.online(); }, 10000));
+        EXPECT_EQ(a.imCore->myContact().contact()->userId(), "ua");
+        EXPECT_EQ(b.imCore->myContact().contact()->userId(), "ub");
+
+        auto const text = core::im::MessageFactory(a.imCore.get()).createOutgoingTextMessage("hello B", "chan-ab");
+        a.imCore->sendMessage(text);
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !b.received.empty(); }, 10000));
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return text->status() == Message::Sent; }));
+        std::shared_ptr<Message> const got = b.received.front();
+        EXPECT_EQ(got->text(), "hello B");
+        EXPECT_EQ(got->id(), 5001u);
+        EXPECT_EQ(got->senderUserId(), "ua");
+        EXPECT_FALSE(got->isOutgoing());
+        EXPECT_EQ(b.imCore->getMessageStorage()->countUnreadMessages("chan-ab"), 1);
+
+        b.imCore->getMessageStorage()->markMessageRead("chan-ab", 5001);
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !b.read.empty(); }));
+        EXPECT_EQ(b.read.front(), (std::pair<bool, unsigned long long>{true, 5001}));
+        EXPECT_EQ(b.imCore->getMessageStorage()->countUnreadMessages("chan-ab"), 0);
+    }
+    core::network::web::setDelayFilter({});
+
+    // What the service heard, and from whom.
+    std::vector<QString> heard;
+    for (auto const& request : api.requests()) {
+        QString const word = request.command();
+        if (word == "send_message_to_channel" || word == "update_message") {
+            QJsonObject const data = request.json().value("command").toObject().value("data").toObject();
+            heard.push_back(word + " " + request.json().value("access_token").toString() + " " +
+                            data.value("channel").toString());
+        }
+    }
+    EXPECT_EQ(heard,
+              (std::vector<QString>{"send_message_to_channel TOKEN-A chan-ab", "update_message TOKEN-B chan-ab"}));
+    // Each user's history file holds the message, in B's read.
+    EXPECT_EQ(history_test::rows(homeB + "/messages", "SELECT user_id, message_id, msg, user_from_id FROM message;"),
+              "ub|5001|hello B|ua");
+    EXPECT_EQ(history_test::rows(homeA + "/messages", "SELECT user_id, message_id, msg FROM message;"),
+              "ua|5001|hello B");
+    web_test::forgetSignIn();
 }
