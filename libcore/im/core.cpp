@@ -129,9 +129,13 @@ private:
 class Core::Impl : public QObject
 {
 public:
-    Impl(Core* core, api::Client* apiClient, ws::Client* socketClient)
-        : q(core), api(apiClient), socket(socketClient), signedIn(!apiClient->accessToken().isEmpty())
+    Impl(Core* core, api::Client* apiClient, ws::Client* socketClient) : q(core), api(apiClient), socket(socketClient)
     {}
+
+    // Asked of the client each time rather than kept: the messaging socket hears of a sign-out before the core
+    // does (it was connected to the client first), and the loss of the socket that the sign-out causes must find
+    // the core signed out already.
+    bool signedIn() const { return api->status() == api::Client::Authorized; }
 
     // True when the client took the command; a refused command is deleted here.
     bool push(api::BaseCommand* command)
@@ -206,7 +210,6 @@ public:
     std::unique_ptr<MessageStorage> storage;
     int status = -1;
     bool socketWasReady = false;
-    bool signedIn;
     MyContact me;
     QMap<int, std::shared_ptr<Contact>> contacts;
     OnlineUserIds online{kOnlineUserIdLimit};
@@ -309,8 +312,7 @@ int Core::onlineUserIdCount() const
 void Core::Impl::onApiStatusChanged()
 {
     api::Client::Status const apiStatus = api->status();
-    signedIn = apiStatus == api::Client::Authorized;
-    if (signedIn) {
+    if (apiStatus == api::Client::Authorized) {
         requestContactList();
         return;
     }
@@ -328,7 +330,7 @@ void Core::Impl::onApiStatusChanged()
 
 void Core::Impl::requestContactList()
 {
-    if (!signedIn)
+    if (!signedIn())
         return;
     VZ_LOG(P7::Info, kModule) << "Send command: get_contact_list";
     auto* command = new api::im::GetContactlistCommand(api->accessToken());
@@ -470,7 +472,7 @@ void Core::contactDecline(std::shared_ptr<Contact> const& contact)
 void Core::Impl::contactOperation(QString const& word, int contactId, QString const& username, QString const& name,
                                   QString const& email)
 {
-    if (!signedIn)
+    if (!signedIn())
         return;
     VZ_LOG(P7::Info, kModule) << "Send command: " << word;
     auto* command = new api::im::ContactlistCommonCommand(word, api->accessToken(), contactId, username, name, email);
@@ -536,7 +538,7 @@ void Core::sendMessage(std::shared_ptr<Message> const& message)
         message->setStatus(Message::Failed);
         emit messageSent(false, message);
     };
-    if (!d->signedIn) {
+    if (!d->signedIn()) {
         // Nobody to send it for: the sender hears at once rather than waiting for an answer that never comes.
         VZ_LOG(P7::Warning, kModule) << "Message not sent: nobody is signed in";
         fail();
@@ -570,7 +572,7 @@ void Core::sendMessage(std::shared_ptr<Message> const& message)
 
 void Core::messageRead(QString const& channelId, unsigned long long messageId)
 {
-    if (!d->signedIn)
+    if (!d->signedIn())
         return;
     VZ_LOG(P7::Info, kModule) << "Send command: read message";
     auto* command = new api::im::ActionMessageCommand(d->api->accessToken(), channelId, messageId, api::im::MarkRead);
@@ -588,7 +590,7 @@ void Core::messageRead(QString const& channelId, unsigned long long messageId)
 
 void Core::getHistory(QString const& channelId, unsigned long long messageId)
 {
-    if (!d->signedIn)
+    if (!d->signedIn())
         return;
     VZ_LOG(P7::Info, kModule) << "Send command: get history";
     d->getMessages(channelId, false, messageId);
@@ -596,7 +598,7 @@ void Core::getHistory(QString const& channelId, unsigned long long messageId)
 
 void Core::getNewMessages(QString const& channelId, unsigned long long messageId)
 {
-    if (!d->signedIn)
+    if (!d->signedIn())
         return;
     VZ_LOG(P7::Info, kModule) << "Send command: get new messages " << channelId << " from id: " << messageId;
     d->getMessages(channelId, true, messageId);
@@ -662,7 +664,7 @@ void Core::sendMessage(QString channel, QString const& message)
 
 void Core::Impl::onSocketStatusChanged(ws::Status socketStatus)
 {
-    if (!signedIn)
+    if (!signedIn())
         return;
     bool const ready = socketStatus == ws::SocketReady;
     if (!ready && socketWasReady) {
@@ -680,7 +682,7 @@ void Core::Impl::onSocketStatusChanged(ws::Status socketStatus)
 
 void Core::Impl::onSocketMessageReceived(QString const& text)
 {
-    if (!signedIn)
+    if (!signedIn())
         return;
     QJsonDocument const document = QJsonDocument::fromJson(text.toUtf8());
     if (document.isNull()) {

@@ -385,7 +385,11 @@ TEST_F(ImCoreTest, SignInFillsTheListGoesOnlineSendsReceivesFetchesAndMarks)
     EXPECT_EQ(core_->getContact(-1), nullptr);
     EXPECT_EQ(core_->getContact(4), nullptr);
 
-    // Without messages the activity is the creation time.
+    // Without messages, or with only messages older than the contact, the activity is the creation time.
+    EXPECT_EQ(core_->lastContactActivity(core_->getContact(7)), core_->getContact(7)->creationTime());
+    auto older = history_test::message("chan-7", 3);
+    older->setTime(QDateTime(QDate(2025, 12, 1), QTime(0, 0), Qt::UTC));
+    core_->getMessageStorage()->addMessage(older);
     EXPECT_EQ(core_->lastContactActivity(core_->getContact(7)), core_->getContact(7)->creationTime());
 
     // Sending: a text, and a call record through the end-of-call command.
@@ -670,6 +674,26 @@ TEST_F(ImCoreTest, ChannelsRouteEachCommandToTheirMember)
     messaging_.act(QJsonArray{QJsonObject{{"drop", true}}});
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return core_->getStatus() == 0; }));
     EXPECT_EQ(second.calls.size(), secondCalls + 1);
+
+    // While the socket is coming back, a join is refused at once and registers nothing: a message for that
+    // channel is nobody's and goes to the storage.
+    RecordingClient late;
+    core_->joinChannel("call-5", &late);
+    EXPECT_EQ(late.calls, std::vector<QString>{"error:1"});
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return core_->getStatus() == 1; }, 10000));
+    ASSERT_TRUE(push(QJsonArray{channelMessage("call-5", "31", "for the chat")}));
+    EXPECT_EQ(late.calls.size(), 1u);
+    EXPECT_EQ(received_, std::vector<QString>{"call-5 31"});
+
+    // Signing out keeps the registrations and reports no loss, neither of the socket it closes nor of a later one.
+    RecordingClient stays;
+    core_->joinChannel("call-7", &stays);
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return socket_->isReady(); }, 10000));
+    messaging_.act(QJsonArray{QJsonObject{{"drop", true}}});
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !socket_->isReady(); }));
+    EXPECT_TRUE(stays.calls.empty());
+    EXPECT_EQ(core_->getStatus(), 0);
 }
 
 TEST_F(ImCoreTest, PresenceIsKeptForContactsThatArriveLaterWithinABound)
