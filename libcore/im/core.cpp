@@ -345,8 +345,18 @@ void Core::Impl::onContactList(api::im::GetContactlistCommand* command)
         emit q->operationError(ContactOperation::ContactList, QString());
         return;
     }
-    QMap<int, std::shared_ptr<Contact>> const reply = command->getContacts();
+    QMap<int, std::shared_ptr<Contact>> reply = command->getContacts();
     VZ_LOG(P7::Info, kModule) << "Got contact list, count: " << reply.size();
+    // An entry whose id could not be read has the id of no contact: it would stand for the signed-out own
+    // contact and hide every other unreadable entry.
+    for (auto entry = reply.begin(); entry != reply.end();) {
+        if (entry.key() < 0 || !entry.value()) {
+            VZ_LOG(P7::Warning, kModule) << "A contact list entry without a contact id is left out";
+            entry = reply.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
     std::shared_ptr<MyContact> const mine = command->getMyContact();
 
     if (contacts.isEmpty()) {
@@ -357,8 +367,10 @@ void Core::Impl::onContactList(api::im::GetContactlistCommand* command)
         }
         lastMessageIds.clear();
         QMap<int, quint64> const ids = command->getLastMessageIds();
-        for (auto id = ids.constBegin(); id != ids.constEnd(); ++id)
-            lastMessageIds.insert(id.key(), id.value());
+        for (auto id = ids.constBegin(); id != ids.constEnd(); ++id) {
+            if (reply.contains(id.key()))
+                lastMessageIds.insert(id.key(), id.value());
+        }
         emit q->operationFinished(ContactOperation::ContactList);
         if (mine)
             updateMyContact(*mine);
@@ -496,7 +508,9 @@ void Core::Impl::onContactOperation(api::im::ContactlistCommonCommand* command)
 
 void Core::Impl::localUpdate(api::im::ContactlistCommonCommand* command, ContactOperation operation)
 {
-    std::shared_ptr<Contact> const contact = command->contact();
+    std::shared_ptr<Contact> contact = command->contact();
+    if (contact && contact->id() < 0)
+        contact.reset();
     switch (operation) {
     case ContactOperation::Add:
         if (!contact)

@@ -742,6 +742,29 @@ TEST_F(ImCoreTest, PresenceIsKeptForContactsThatArriveLaterWithinABound)
     EXPECT_FALSE(core_->getContact(41)->isOnline());
 }
 
+TEST_F(ImCoreTest, ContactListEntriesWithoutAReadableIdAreLeftOut)
+{
+    auto withId = [](QJsonValue const& id, QString const& userId) {
+        QJsonObject made = contactJson(1, userId, "chan-" + userId);
+        made.insert("contact_id", id);
+        return made;
+    };
+    contacts_ = QJsonArray{withId(0, "zero"),
+                           withId("4", "text"),
+                           withId(-3, "negative"),
+                           withId(2.5, "fraction"),
+                           withId(9223372036854775807.0, "huge"),
+                           withId(QJsonValue(), "none"),
+                           withId(6, "six")};
+    script();
+    makeCore();
+    ASSERT_TRUE(signIn());
+    EXPECT_EQ(core_->getContactIds(), (QList<int>{0, 6}));
+    EXPECT_EQ(core_->getContact(-1), nullptr);
+    EXPECT_EQ(core_->getContactByUserId("none"), nullptr);
+    EXPECT_EQ(core_->getContactByUserId("six"), core_->getContact(6));
+}
+
 TEST_F(ImCoreTest, HostileFramesAreDroppedWithoutTheirTextInTheLog)
 {
     makeCore();
