@@ -12,6 +12,7 @@
 #include "libcore/data/export/export_manager.h"
 #include "libcore/data/import/import_manager.h"
 #include "libcore/feature/feature_manager.h"
+#include "libcore/im/core.h"
 #include "libcore/info/introspector.h"
 #include "libcore/log/log_wrapper.h"
 #include "libcore/media/camera/explorer.h"
@@ -117,6 +118,7 @@ public:
     std::unique_ptr<network::web::api::Client> webClient;
     std::unique_ptr<network::web::notification::Client> notificationClient;
     std::unique_ptr<network::web_socket::Client> webSocketClient;
+    std::unique_ptr<im::Core> imCore;
     // Recording: each recording's back end is a consumer of the sample sender while it runs.
     std::unique_ptr<video::Recorder> recorder;
     // RTMP broadcasting; its frame consumer is the sample sender's second.
@@ -208,6 +210,7 @@ void Core::Impl::initialize()
             &telemetry::TelemetryInfoCapturer::onActualFpsUpdated);
 
     webSocketClient = std::make_unique<network::web_socket::Client>(webClient.get());
+    imCore = std::make_unique<im::Core>(webClient.get(), webSocketClient.get());
 
     broadcastManager = std::make_unique<media::rtmp::BroadcastManager>(settings->rtmp(), videoCore.get(), owner);
     sampleSender.registerStealer(broadcastManager->getSampleStealer());
@@ -316,6 +319,7 @@ Core::Impl::~Impl()
     downloadManager.reset();
     infoCapturer.reset();
     inviteTokenListener.reset();
+    imCore.reset();
     webSocketClient.reset();
     notificationClient.reset();
     webClient.reset();
@@ -492,6 +496,11 @@ QObject* Core::IPCameraExplorer() const
 network::web_socket::Client* Core::webSocketClient() const
 {
     return d->webSocketClient.get();
+}
+
+im::Core* Core::imCore() const
+{
+    return d->imCore.get();
 }
 
 network::InviteTokenListener* Core::inviteTokenListener() const

@@ -29,6 +29,9 @@ namespace misc {
 class UpdateChecker;
 }
 
+namespace im {
+class Core;
+}
 namespace info {
 class Introspector;
 }
@@ -126,6 +129,9 @@ public:
     // The video engine's output frame size, for the streaming services' ingest lookups.
     QSize streamFrameSize() const override;
     network::web_socket::Client* webSocketClient() const;
+    // The messaging service over the web client and the messaging socket: contacts, presence, chat messages and
+    // their history, and the channels of video calls.
+    im::Core* imCore() const;
     // Recording: start, pause and stop, the state and the recorded time; the finished files reach the gallery.
     video::Recorder* recorder() const;
     // RTMP broadcasting: its destinations, their states and the queue status.

@@ -44,9 +44,8 @@ Config DefinesConfigFactory::createConfig()
     for (std::size_t i = 0; i < disabled.size(); ++i)
         config.disabled[i] = config.disabled[i] || disabled[i];
 
-    // This build has no messaging service to talk to.
+    // The chat windows are not there yet: the messaging window stays hidden while the messaging socket runs.
     config.uiHidden[DisableInstantMessaging] = true;
-    config.disabled[DisabledInstantMessaging] = true;
     return config;
 }
 

@@ -11,6 +11,7 @@ the answer is {"result": {"status": "success"}}. The script is read again for ev
 it between commands; a new script starts every rule's count afresh). A rule:
     "path":     the request path must be this (optional)
     "command":  "command"."type" of the request body must be this (optional)
+    "token":    "access_token" of the request body must be this (optional; "" for a request without one)
     "times":    how many requests the rule answers (optional, unlimited by default)
     "status":   the HTTP status (200 by default)
     "delay":    seconds to wait before answering
@@ -22,6 +23,10 @@ it between commands; a new script starts every rule's count afresh). A rule:
       "trickle": [N, S]: N bytes of "x" announced, one byte every S seconds
       "stall":   true: headers of a 1 MiB body and no byte of it, until the client goes away
       "reset":   true: the connection is reset without any answer
+    "relay":   {"outbox": FOLDER, "from": USER_ID}: as the service passes a sent message on to its other
+               member, a "channel_message" push with the request's "channel" and "text" and the answer's "id" and
+               "time" (from "result"."data"), sent by USER_ID, is handed to the messaging stand-in whose outbox
+               folder that is (see messaging_server.py)
 The server keeps connections alive (HTTP/1.1), as the real service does.
 """
 
@@ -83,6 +88,8 @@ class Handler(BaseHTTPRequestHandler):
             with open(os.path.join(server.folder, "requests.jsonl"), "a") as log:
                 log.write(json.dumps(record) + "\n")
         rule = server.pick(self.path, body)
+        if rule.get("relay"):
+            relay(rule, body)
         try:
             self.answer(rule)
         except (BrokenPipeError, ConnectionResetError):
@@ -158,9 +165,12 @@ class Server(ThreadingHTTPServer):
 
     def pick(self, path, body):
         try:
-            command = json.loads(body.decode("utf-8")).get("command", {}).get("type")
+            parsed = json.loads(body.decode("utf-8"))
+            command = parsed.get("command", {}).get("type")
+            token = parsed.get("access_token") or ""
         except (ValueError, AttributeError, UnicodeDecodeError):
             command = None
+            token = None
         with self.lock:
             try:
                 with open(os.path.join(self.folder, "script.json"), "rb") as f:
@@ -180,12 +190,33 @@ class Server(ThreadingHTTPServer):
                     continue
                 if "command" in rule and rule["command"] != command:
                     continue
+                if "token" in rule and rule["token"] != token:
+                    continue
                 used = self.uses.get(index, 0)
                 if "times" in rule and used >= int(rule["times"]):
                     continue
                 self.uses[index] = used + 1
                 return rule
         return {}
+
+
+def relay(rule, body):
+    """Writes the push of a sent message into the messaging stand-in's outbox, renamed in whole."""
+    try:
+        sent = json.loads(body.decode("utf-8")).get("command", {}).get("data", {})
+    except (ValueError, AttributeError, UnicodeDecodeError):
+        return
+    answer = rule.get("result", {}).get("data", {})
+    push = {"command": "channel_message",
+            "data": {"id": answer.get("id", ""), "time": answer.get("time", ""), "message": sent.get("text", ""),
+                     "channel": sent.get("channel", ""), "from": {"user_id": rule["relay"].get("from", "")}}}
+    outbox = rule["relay"]["outbox"]
+    os.makedirs(outbox, exist_ok=True)
+    name = "relay-%.6f-%d.json" % (time.time(), os.getpid())
+    temporary = os.path.join(os.path.dirname(outbox.rstrip("/")), "." + name)
+    with open(temporary, "w") as f:
+        json.dump({"actions": [{"send": push}]}, f)
+    os.replace(temporary, os.path.join(outbox, name))
 
 
 def mark_ready(folder):

@@ -178,10 +178,11 @@ TEST(EngineRootWebService, SignsInFromTheSharedTokenOnlyWithAWebSite)
         };
         EXPECT_TRUE(QTest::qWaitFor([&] { return asked("get_auth_invite_qr"); }, generousMs));
         EXPECT_EQ(server.requests().front().json().value("access_token").toString(), "ROOT-SHARED-2");
-        // This build switches messaging off: its socket asks for nothing.
-        ASSERT_TRUE(core::feature::manager()->isWebSockets2Disabled());
-        QTest::qWait(200);
-        EXPECT_FALSE(asked("ws_authorize"));
+        // The messaging socket asks for its address, and the messaging core for the contact list.
+        ASSERT_FALSE(core::feature::manager()->isWebSockets2Disabled());
+        ASSERT_NE(r.root->imCore(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked("ws_authorize"); }, generousMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked("get_contact_list"); }, generousMs));
     }
     core::network::web::setDelayFilter({});
     core::auto_login::Storage().clearSharedAuthToken();

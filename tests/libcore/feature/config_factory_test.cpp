@@ -162,7 +162,8 @@ TEST_F(HiddenFeaturesFileTest, WithoutFileOnlyTheBuildFlagsAreSet)
 {
     Config const config = DefinesConfigFactory().createConfig();
     EXPECT_EQ(setFlags(config.uiHidden), (std::set<std::size_t>{HideCursorTool, DisableInstantMessaging}));
-    EXPECT_EQ(setFlags(config.disabled), (std::set<std::size_t>{DisabledInstantMessaging}));
+    // The messaging window stays hidden; the messaging socket itself runs.
+    EXPECT_TRUE(setFlags(config.disabled).empty());
 }
 
 TEST_F(HiddenFeaturesFileTest, FileAddsToTheBuildFlags)
@@ -171,7 +172,7 @@ TEST_F(HiddenFeaturesFileTest, FileAddsToTheBuildFlags)
     Config const config = DefinesConfigFactory().createConfig();
     EXPECT_EQ(setFlags(config.uiHidden),
               (std::set<std::size_t>{HideCursorTool, HideRecordButton, DisableInstantMessaging}));
-    EXPECT_EQ(setFlags(config.disabled), (std::set<std::size_t>{DisabledEffects, DisabledInstantMessaging}));
+    EXPECT_EQ(setFlags(config.disabled), (std::set<std::size_t>{DisabledEffects}));
 }
 
 TEST(HiddenFeaturesPath, SharedFolderRule)

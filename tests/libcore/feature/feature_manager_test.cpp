@@ -54,7 +54,7 @@ TEST(FeatureManager, ReadsTheFileOnceAndAnswersTheBuildValues)
 
     EXPECT_TRUE(m->isTelemetryDisabled());
     EXPECT_FALSE(m->isEffectsDisabled());
-    EXPECT_TRUE(m->isWebSockets2Disabled());
+    EXPECT_FALSE(m->isWebSockets2Disabled());
     EXPECT_FALSE(m->isErrorsNotificationDisabled());
 
     IHiddenFeatures const* hidden = m->uiFeatureManager()->hiddenFeatures();

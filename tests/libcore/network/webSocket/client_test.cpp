@@ -284,7 +284,7 @@ TEST_F(MessagingSocket, SwitchedOffAsksNothingOpensNothingAndArmsNoTimer)
     answerAuthorize(server_.url());
     std::vector<std::unique_ptr<ws::Client>> clients;
     clients.push_back(makeClient(true));
-    // The build's own switch: this build has no messaging service, so the engine's constructor makes an idle client.
+    // The build's own switch: where a build switches messaging off, the engine's constructor makes an idle client.
     if (core::feature::manager()->isWebSockets2Disabled())
         clients.push_back(std::make_unique<ws::Client>(&apiClient_));
     for (auto& client : clients) {

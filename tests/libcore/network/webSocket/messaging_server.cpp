@@ -36,6 +36,11 @@ void MessagingServer::setScript(QJsonArray const& rules)
     file.commit();
 }
 
+QString MessagingServer::outbox() const
+{
+    return QString::fromStdString(server_->folder().string()) + QStringLiteral("/outbox");
+}
+
 void MessagingServer::act(QJsonArray const& actions)
 {
     // Written beside the outbox and renamed in, so the server never reads half an order.

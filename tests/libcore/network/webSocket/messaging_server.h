@@ -42,6 +42,8 @@ public:
     void setScript(QJsonArray const& rules);
     // Runs the actions on the newest open connection, now.
     void act(QJsonArray const& actions);
+    // The folder whose order files the server runs (what act() writes into), for another stand-in to push through.
+    QString outbox() const;
 
     std::vector<SocketEvent> events() const;
     std::vector<SocketEvent> events(QString const& kind) const;

@@ -16,6 +16,7 @@ struct GetContactlistCommand::Impl
     std::shared_ptr<core::im::MyContact> myContact;
     QMap<int, std::shared_ptr<core::im::Contact>> contacts;
     QMap<int, quint64> lastMessageIds;
+    int revision = 0;
 };
 
 GetContactlistCommand::GetContactlistCommand(QString const& accessToken)
@@ -39,6 +40,11 @@ QMap<int, std::shared_ptr<core::im::Contact>> GetContactlistCommand::getContacts
 QMap<int, quint64> GetContactlistCommand::getLastMessageIds() const
 {
     return d->lastMessageIds;
+}
+
+int GetContactlistCommand::contactlistRevision() const
+{
+    return d->revision;
 }
 
 QJsonObject GetContactlistCommand::generateRequestBody() const
@@ -86,6 +92,7 @@ void GetContactlistCommand::parseReplyData(QJsonValue const& data)
     VZ_LOG(P7::Info, vz::log::Channel::WebApi)
         << "Contact list: " << list.size() << " entries, " << contacts.size() << " contacts";
 
+    d->revision = answer.value(QStringLiteral("revision")).toInt();
     d->myContact = std::move(myContact);
     d->contacts = std::move(contacts);
     d->lastMessageIds = std::move(lastMessageIds);

@@ -30,6 +30,8 @@ public:
     QMap<int, std::shared_ptr<core::im::Contact>> getContacts() const;
     // The id of the latest message on the server, by contact id; contacts without one are absent.
     QMap<int, quint64> getLastMessageIds() const;
+    // The answer's "revision" of the list (0 when it gave none); read only after a successful answer.
+    int contactlistRevision() const;
 
 protected:
     QJsonObject generateRequestBody() const override;
