@@ -18,6 +18,7 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -40,6 +41,9 @@ constexpr std::size_t AudioKeptSamples = std::size_t(AudioRate) * AudioChannels 
 
 constexpr char const* H264Caps = "application/x-rtp,media=video,encoding-name=H264,payload=102,clock-rate=90000,"
                                  "packetization-mode=(string)1,profile-level-id=(string)42c01f";
+constexpr char const* VP8Caps = "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000";
+// H.264 first, then VP8.
+std::string const VideoCaps = std::string(H264Caps) + ";" + VP8Caps;
 constexpr char const* OpusCaps = "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,"
                                  "encoding-params=(string)2";
 
@@ -92,6 +96,7 @@ private:
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer self);
 
     void descriptionCreated(GstPromise* promise, char const* field);
+    void attachVideoEncoder(GstSDPMessage const* answer);
     void fail(uint32_t error);
 
     int const id_;
@@ -102,6 +107,9 @@ private:
     GstElement* webrtc_ = nullptr;
     GstElement* videoSource_ = nullptr;
     GstElement* audioSource_ = nullptr;
+    GstElement* videoQueue_ = nullptr;
+    GstPad* videoSink_ = nullptr;
+    std::atomic<bool> videoReady_{false};
 
     std::recursive_mutex callbackMutex_;
     bool stopping_ = false;
@@ -130,19 +138,14 @@ bool Channel::start(std::string const& stun, std::string const& turn)
     audioSource_ = gst_element_factory_make("appsrc", nullptr);
     GstElement* const videoConvert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* const videoQueue = gst_element_factory_make("queue", nullptr);
-    GstElement* const encoder = gst_element_factory_make("x264enc", nullptr);
-    GstElement* const h264Filter = gst_element_factory_make("capsfilter", nullptr);
-    GstElement* const videoPay = gst_element_factory_make("rtph264pay", nullptr);
-    GstElement* const videoRtpFilter = gst_element_factory_make("capsfilter", nullptr);
     GstElement* const audioConvert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* const audioResample = gst_element_factory_make("audioresample", nullptr);
     GstElement* const audioQueue = gst_element_factory_make("queue", nullptr);
     GstElement* const opus = gst_element_factory_make("opusenc", nullptr);
     GstElement* const audioPay = gst_element_factory_make("rtpopuspay", nullptr);
     GstElement* const audioRtpFilter = gst_element_factory_make("capsfilter", nullptr);
-    GstElement* const all[] = {webrtc_,       videoSource_, audioSource_, videoConvert,   videoQueue,
-                               encoder,       h264Filter,   videoPay,     videoRtpFilter, audioConvert,
-                               audioResample, audioQueue,   opus,         audioPay,       audioRtpFilter};
+    GstElement* const all[] = {webrtc_,       videoSource_, audioSource_, videoConvert, videoQueue,    audioConvert,
+                               audioResample, audioQueue,   opus,         audioPay,     audioRtpFilter};
     bool made = pipeline_ != nullptr;
     for (GstElement* element : all)
         made = made && element != nullptr;
@@ -156,9 +159,9 @@ bool Channel::start(std::string const& stun, std::string const& turn)
         pipeline_ = nullptr;
         return false;
     }
-    gst_bin_add_many(GST_BIN(pipeline_), webrtc_, videoSource_, videoConvert, videoQueue, encoder, h264Filter, videoPay,
-                     videoRtpFilter, audioSource_, audioConvert, audioResample, audioQueue, opus, audioPay,
-                     audioRtpFilter, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline_), webrtc_, videoSource_, videoConvert, videoQueue, audioSource_, audioConvert,
+                     audioResample, audioQueue, opus, audioPay, audioRtpFilter, nullptr);
+    videoQueue_ = videoQueue;
 
     g_object_set(webrtc_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
     if (!stun.empty())
@@ -180,28 +183,18 @@ bool Channel::start(std::string const& stun, std::string const& turn)
     gst_caps_unref(audioCaps);
 
     g_object_set(videoQueue, "max-size-buffers", 2u, "leaky", 2 /* downstream */, nullptr);
-    gst_util_set_object_arg(G_OBJECT(encoder), "tune", "zerolatency");
-    gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", "ultrafast");
-    g_object_set(encoder, "key-int-max", 30u, "bitrate", 2500u, nullptr);
-    GstCaps* const baseline = gst_caps_from_string("video/x-h264,profile=constrained-baseline");
-    g_object_set(h264Filter, "caps", baseline, nullptr);
-    gst_caps_unref(baseline);
-    g_object_set(videoPay, "config-interval", -1, "pt", 102u, "aggregate-mode", 1 /* zero-latency */, nullptr);
-    // The payloader names the profile and level of the stream itself.
-    GstCaps* const h264Rtp = gst_caps_from_string("application/x-rtp,media=video,encoding-name=H264,payload=102");
-    g_object_set(videoRtpFilter, "caps", h264Rtp, nullptr);
-    gst_caps_unref(h264Rtp);
     g_object_set(audioQueue, "max-size-time", guint64(200 * GST_MSECOND), "leaky", 2, nullptr);
     g_object_set(audioPay, "pt", 111u, nullptr);
     GstCaps* const opusRtp = gst_caps_from_string(OpusCaps);
     g_object_set(audioRtpFilter, "caps", opusRtp, nullptr);
     gst_caps_unref(opusRtp);
 
-    if (!gst_element_link_many(videoSource_, videoConvert, videoQueue, encoder, h264Filter, videoPay, videoRtpFilter,
-                               nullptr) ||
+    // The picture's encoder comes once the answer says which codec the two ends agreed on (attachVideoEncoder);
+    // until then the sink pad waits unlinked and sendVideo drops what it is given.
+    videoSink_ = gst_element_request_pad_simple(webrtc_, "sink_0");
+    if (!videoSink_ || !gst_element_link_many(videoSource_, videoConvert, videoQueue, nullptr) ||
         !gst_element_link_many(audioSource_, audioConvert, audioResample, audioQueue, opus, audioPay, audioRtpFilter,
                                nullptr) ||
-        !gst_element_link_pads(videoRtpFilter, "src", webrtc_, "sink_0") ||
         !gst_element_link_pads(audioRtpFilter, "src", webrtc_, "sink_1")) {
         GST_ERROR("channel %d: the pipeline could not be linked", id_);
         return false;
@@ -209,14 +202,14 @@ bool Channel::start(std::string const& stun, std::string const& turn)
 
     // The offer is made from these, not from the caps of the first encoded picture, which comes only once the
     // caller sends one.
-    for (auto const& [index, preferred] : {std::pair<guint, char const*>{0, H264Caps}, {1, OpusCaps}}) {
+    for (auto const& [index, preferred] : {std::pair<guint, char const*>{0, "video"}, {1, "audio"}}) {
         GstWebRTCRTPTransceiver* transceiver = nullptr;
         g_signal_emit_by_name(webrtc_, "get-transceiver", index, &transceiver);
         if (!transceiver) {
             GST_ERROR("channel %d: no transceiver %u", id_, index);
             return false;
         }
-        GstCaps* const caps = gst_caps_from_string(preferred);
+        GstCaps* const caps = gst_caps_from_string(index == 0 ? VideoCaps.c_str() : OpusCaps);
         g_object_set(transceiver, "codec-preferences", caps, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
                      nullptr);
         gst_caps_unref(caps);
@@ -249,6 +242,11 @@ void Channel::stop()
         return;
     // Joins the streaming threads, webrtcbin's own and libnice's.
     gst_element_set_state(pipeline_, GST_STATE_NULL);
+    if (videoSink_) {
+        gst_element_release_request_pad(webrtc_, videoSink_);
+        gst_object_unref(videoSink_);
+        videoSink_ = nullptr;
+    }
     g_signal_handlers_disconnect_by_data(webrtc_, this);
     GstBus* const bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -308,6 +306,8 @@ void Channel::descriptionCreated(GstPromise* promise, char const* field)
         return;
     }
     g_signal_emit_by_name(webrtc_, "set-local-description", description, nullptr);
+    if (std::strcmp(field, "answer") == 0)
+        attachVideoEncoder(description->sdp);
     gchar* const text = gst_sdp_message_as_text(description->sdp);
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -328,6 +328,81 @@ void Channel::descriptionCreated(GstPromise* promise, char const* field)
     });
 }
 
+void Channel::attachVideoEncoder(GstSDPMessage const* answer)
+{
+    if (videoReady_)
+        return;
+    // The first format of the answer's video line is the codec both ends send.
+    std::string codec;
+    int payload = -1;
+    for (guint i = 0; i < gst_sdp_message_medias_len(answer) && payload < 0; ++i) {
+        GstSDPMedia const* const media = gst_sdp_message_get_media(answer, i);
+        if (std::strcmp(gst_sdp_media_get_media(media), "video") != 0 || gst_sdp_media_formats_len(media) == 0)
+            continue;
+        payload = std::atoi(gst_sdp_media_get_format(media, 0));
+        GstCaps* const caps = gst_sdp_media_get_caps_from_media(media, payload);
+        if (caps) {
+            char const* const name = gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name");
+            codec = name ? name : "";
+            gst_caps_unref(caps);
+        }
+    }
+    bool const h264 = g_ascii_strcasecmp(codec.c_str(), "H264") == 0;
+    bool const vp8 = g_ascii_strcasecmp(codec.c_str(), "VP8") == 0;
+    if (!h264 && !vp8) {
+        GST_WARNING("channel %d: no video codec of ours was agreed on", id_);
+        fail(PocketStageErrorMediaFormat);
+        return;
+    }
+    GST_INFO("channel %d: sends %s, payload type %d", id_, codec.c_str(), payload);
+
+    GstElement* const encoder = gst_element_factory_make(h264 ? "x264enc" : "vp8enc", nullptr);
+    GstElement* const encoded = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* const pay = gst_element_factory_make(h264 ? "rtph264pay" : "rtpvp8pay", nullptr);
+    GstElement* const rtp = gst_element_factory_make("capsfilter", nullptr);
+    if (!encoder || !encoded || !pay || !rtp) {
+        for (GstElement* element : {encoder, encoded, pay, rtp})
+            if (element)
+                gst_object_unref(element);
+        fail(PocketStageErrorSystem);
+        return;
+    }
+    GstCaps* const encodedCaps =
+        gst_caps_from_string(h264 ? "video/x-h264,profile=constrained-baseline" : "video/x-vp8");
+    g_object_set(encoded, "caps", encodedCaps, nullptr);
+    gst_caps_unref(encodedCaps);
+    if (h264) {
+        gst_util_set_object_arg(G_OBJECT(encoder), "tune", "zerolatency");
+        gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", "ultrafast");
+        g_object_set(encoder, "key-int-max", 30u, "bitrate", 2500u, nullptr);
+        g_object_set(pay, "config-interval", -1, "aggregate-mode", 1 /* zero-latency */, nullptr);
+    } else {
+        g_object_set(encoder, "deadline", gint64(1), "cpu-used", 8, "keyframe-max-dist", 30, "target-bitrate", 2500000,
+                     "threads", 2, nullptr);
+    }
+    g_object_set(pay, "pt", guint(payload), nullptr);
+    // The payloader names the profile and level of the stream itself.
+    GstCaps* const rtpCaps =
+        gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING,
+                            h264 ? "H264" : "VP8", "payload", G_TYPE_INT, payload, nullptr);
+    g_object_set(rtp, "caps", rtpCaps, nullptr);
+    gst_caps_unref(rtpCaps);
+
+    gst_bin_add_many(GST_BIN(pipeline_), encoder, encoded, pay, rtp, nullptr);
+    GstPad* const rtpSource = gst_element_get_static_pad(rtp, "src");
+    bool const linked = gst_element_link_many(videoQueue_, encoder, encoded, pay, rtp, nullptr) &&
+                        gst_pad_link(rtpSource, videoSink_) == GST_PAD_LINK_OK;
+    gst_object_unref(rtpSource);
+    for (GstElement* element : {rtp, pay, encoded, encoder})
+        gst_element_sync_state_with_parent(element);
+    if (!linked) {
+        GST_ERROR("channel %d: the video encoder could not be linked", id_);
+        fail(PocketStageErrorSystem);
+        return;
+    }
+    videoReady_ = true;
+}
+
 int Channel::setRemoteDescription(char const* type, char const* text)
 {
     GstWebRTCSDPType sdpType;
@@ -346,6 +421,9 @@ int Channel::setRemoteDescription(char const* type, char const* text)
         return PocketStageErrorRemoteDescription;
     }
     GST_INFO("channel %d: remote description: %s, %zu bytes", id_, type, std::strlen(text));
+    GstSDPMessage* answer = nullptr;
+    if (sdpType == GST_WEBRTC_SDP_TYPE_ANSWER)
+        gst_sdp_message_copy(message, &answer);
     GstWebRTCSessionDescription* const description = gst_webrtc_session_description_new(sdpType, message);
     GstPromise* const promise = gst_promise_new();
     g_signal_emit_by_name(webrtc_, "set-remote-description", description, promise);
@@ -357,8 +435,14 @@ int Channel::setRemoteDescription(char const* type, char const* text)
     }
     gst_promise_unref(promise);
     if (!accepted) {
+        if (answer)
+            gst_sdp_message_free(answer);
         GST_WARNING("channel %d: the remote %s was refused", id_, type);
         return PocketStageErrorRemoteDescription;
+    }
+    if (answer) {
+        attachVideoEncoder(answer);
+        gst_sdp_message_free(answer);
     }
     if (sdpType == GST_WEBRTC_SDP_TYPE_OFFER) {
         GstPromise* const answer = gst_promise_new_with_change_func(&Channel::onAnswerCreated, this, nullptr);
@@ -563,7 +647,7 @@ void Channel::readAudio(unsigned samplesPerChannel)
 void Channel::sendVideo(PocketStageVideoFrame const* frame)
 {
     if (!frame || !frame->pixels || frame->format != PocketStageVideoFormatBGRA || frame->width <= 0 ||
-        frame->height <= 0 || frame->byteCount < frame->width * frame->height * 4)
+        frame->height <= 0 || frame->byteCount < frame->width * frame->height * 4 || !videoReady_)
         return;
     GstClockTime pts;
     {

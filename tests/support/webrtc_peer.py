@@ -8,7 +8,9 @@ It talks to the test over its standard input and output, one JSON object a line:
        {"ice": state}                                         each ICE connection state ("connected", ...)
        {"video": {"width": w, "height": h, "counter": n}}     each received picture's counter
        {"audio": {"frequency": f, "seconds": s}}              the received sound's frequency, once a second
-With --offer it makes the offer itself. It sends 1280x720 pictures at 30 a second whose top row of blocks spells
+       {"incoming": {"media": "video"|"audio", "codec": name}}   each stream that arrives
+With --h264 it answers the test's offer and sends H.264; with --vp8-offer it makes the offer itself, with VP8
+alone. It sends 1280x720 pictures at 30 a second whose top row of blocks spells
 a frame counter (16 bits, black 0, white 1, the lowest bit leftmost) and a 1 kHz sine; it reads the same counter
 and the frequency of what it receives.
 """
@@ -28,6 +30,13 @@ import numpy  # noqa: E402
 WIDTH, HEIGHT, FPS = 1280, 720, 30
 BITS, BLOCK = 16, 40
 RATE = 44100
+ENCODERS = {
+    "h264": "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 bitrate=2500 ! "
+            "video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt=102 aggregate-mode=zero-latency ! "
+            "application/x-rtp,media=video,encoding-name=H264,payload=102",
+    "vp8": "vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 target-bitrate=2500000 ! rtpvp8pay pt=96 ! "
+           "application/x-rtp,media=video,encoding-name=VP8,payload=96",
+}
 
 
 def emit(message):
@@ -65,21 +74,18 @@ def frequency_of(samples):
 
 
 class Peer:
-    def __init__(self, offers):
+    def __init__(self, offers, codec):
         self.offers = offers
         self.counter = 0
         self.sound = []
         self.sound_seconds = 0
-        self.pipeline = Gst.parse_launch(
-            "webrtcbin name=webrtc bundle-policy=max-bundle "
-            "appsrc name=video is-live=true format=time do-timestamp=true "
-            "caps=video/x-raw,format=BGRA,width=%d,height=%d,framerate=%d/1 ! videoconvert ! queue ! "
-            "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 bitrate=2500 ! "
-            "video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt=102 aggregate-mode=zero-latency ! "
-            "application/x-rtp,media=video,encoding-name=H264,payload=102 ! webrtc.sink_0 "
-            "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 ! audioconvert ! audioresample ! queue ! "
-            "opusenc ! rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! "
-            "webrtc.sink_1" % (WIDTH, HEIGHT, FPS))
+        video = ("appsrc name=video is-live=true format=time do-timestamp=true "
+                 "caps=video/x-raw,format=BGRA,width=%d,height=%d,framerate=%d/1 ! videoconvert ! queue ! "
+                 % (WIDTH, HEIGHT, FPS)) + ENCODERS[codec] + " ! webrtc.sink_0 "
+        audio = ("audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 ! audioconvert ! audioresample ! queue ! "
+                 "opusenc ! rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! "
+                 "webrtc.sink_1")
+        self.pipeline = Gst.parse_launch("webrtcbin name=webrtc bundle-policy=max-bundle " + video + audio)
         self.webrtc = self.pipeline.get_by_name("webrtc")
         self.video = self.pipeline.get_by_name("video")
         self.webrtc.connect("on-negotiation-needed", self.on_negotiation_needed)
@@ -126,6 +132,8 @@ class Peer:
     def on_incoming_pad(self, element, pad):
         if pad.get_direction() != Gst.PadDirection.SRC:
             return
+        structure = (pad.get_current_caps() or pad.query_caps(None)).get_structure(0)
+        emit({"incoming": {"media": structure.get_string("media"), "codec": structure.get_string("encoding-name")}})
         decoder = Gst.ElementFactory.make("decodebin")
         decoder.connect("pad-added", self.on_decoded_pad)
         self.pipeline.add(decoder)
@@ -202,7 +210,8 @@ class Peer:
 
 def main():
     Gst.init(None)
-    peer = Peer("--offer" in sys.argv[1:])
+    offers = "--vp8-offer" in sys.argv[1:]
+    peer = Peer(offers, "vp8" if offers else "h264")
     loop = GLib.MainLoop()
 
     def on_input(channel, condition):

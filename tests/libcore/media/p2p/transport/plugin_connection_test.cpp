@@ -96,7 +96,7 @@ double frequencyOf(std::vector<int16_t> const& mono)
 class Peer
 {
 public:
-    Peer()
+    explicit Peer(char const* argument)
     {
         int input[2];
         int output[2];
@@ -107,7 +107,7 @@ public:
         if (pid_ == 0) {
             ::dup2(input[0], 0);
             ::dup2(output[1], 1);
-            ::execl("/usr/bin/python3", "python3", script.c_str(), static_cast<char*>(nullptr));
+            ::execl("/usr/bin/python3", "python3", script.c_str(), argument, static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(input[0]);
@@ -274,45 +274,65 @@ protected:
 
 } // namespace
 
-TEST_F(PluginConnection, ConnectsToAWebRTCPeerAndCarriesPicturesAndSoundBothWays)
+// How one connection is made: who offers, and the codec the peer sends and accepts.
+struct Dialogue
 {
-    if (test_support::runInPrivateNetwork({false, 55000}))
-        return;
+    PocketStageChannelMode mode;
+    char const* peerArgument;
+    char const* codec;
+};
+
+void connectAndCarryMedia(Dialogue const& dialogue)
+{
     ASSERT_TRUE(makeVethPair());
 
-    Peer peer;
+    Peer peer(dialogue.peerArgument);
     ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
 
     Handler handler;
     PocketStageChannelContext context{-1, &handler};
-    PocketStageChannelConfig config{PocketStageChannelModePhoneLink, 15, 1, 0, 1, 0};
+    PocketStageChannelConfig config{uint32_t(dialogue.mode), 15, 1, 0, 1, 0};
     ASSERT_TRUE(transport::needICEServers());
     ASSERT_TRUE(transport::addChannel(&context, &config));
     EXPECT_NE(context.id, -1);
+    bool const offers = dialogue.mode != PocketStageChannelModeCallIncoming;
 
-    // The offer, once the plug-in has its local description.
-    ASSERT_TRUE(handler.waitFor([&] { return !handler.states.empty(); }));
-    EXPECT_EQ(handler.states.front(), uint32_t(PocketStageICEStateLocalDescriptionReady));
-    PocketStageSessionDescription const local = transport::getLocalSDP(&context);
-    ASSERT_STREQ(local.type, "offer");
-    std::string const offer = local.sdp;
-    EXPECT_NE(offer.find("H264"), std::string::npos);
-    EXPECT_NE(offer.find("OPUS/48000/2"), std::string::npos) << offer;
-    peer.send({{"sdp", QJsonObject{{"type", "offer"}, {"sdp", QString::fromStdString(offer)}}}});
-
-    // Signalling until both ends are connected.
+    // Signalling until both ends are connected: the local description once the plug-in says it is ready, the
+    // candidates of both ends as they come.
     std::size_t forwarded = 0;
+    QString peerVideoCodec;
+    bool described = false;
     bool answered = false;
     bool peerConnected = false;
     auto const deadline = std::chrono::steady_clock::now() + Patience;
     while (std::chrono::steady_clock::now() < deadline) {
         std::vector<std::pair<int, std::string>> fresh;
         bool connected;
+        bool ready;
         {
             std::lock_guard<std::mutex> lock(handler.mutex);
             fresh.assign(handler.candidates.begin() + std::ptrdiff_t(forwarded), handler.candidates.end());
             forwarded = handler.candidates.size();
             connected = std::count(handler.states.begin(), handler.states.end(), 2u) > 0;
+            ready = !handler.states.empty();
+            if (ready && !described)
+                EXPECT_EQ(handler.states.front(), uint32_t(PocketStageICEStateLocalDescriptionReady));
+        }
+        if (ready && !described) {
+            PocketStageSessionDescription const local = transport::getLocalSDP(&context);
+            ASSERT_STREQ(local.type, offers ? "offer" : "answer");
+            std::string const text = local.sdp;
+            if (offers) {
+                // H.264 offered before VP8, and Opus.
+                std::size_t const line = text.find("m=video ");
+                ASSERT_NE(line, std::string::npos) << text;
+                EXPECT_NE(text.find(" 102 96", line), std::string::npos) << text.substr(line, 60);
+                EXPECT_NE(text.find("a=rtpmap:102 H264/90000"), std::string::npos) << text;
+                EXPECT_NE(text.find("a=rtpmap:96 VP8/90000"), std::string::npos) << text;
+                EXPECT_NE(text.find("OPUS/48000/2"), std::string::npos) << text;
+            }
+            peer.send({{"sdp", QJsonObject{{"type", local.type}, {"sdp", QString::fromStdString(text)}}}});
+            described = true;
         }
         for (auto const& [index, line] : fresh)
             peer.send({{"candidate", QJsonObject{{"index", index}, {"candidate", QString::fromStdString(line)}}}});
@@ -322,7 +342,7 @@ TEST_F(PluginConnection, ConnectsToAWebRTCPeerAndCarriesPicturesAndSoundBothWays
         if (message.contains("sdp")) {
             QByteArray const type = message["sdp"].toObject()["type"].toString().toUtf8();
             QByteArray const text = message["sdp"].toObject()["sdp"].toString().toUtf8();
-            EXPECT_EQ(type, "answer");
+            EXPECT_EQ(type, offers ? "answer" : "offer");
             EXPECT_EQ(transport::setRemoteSDP(&context, {type.constData(), text.constData()}), 0);
             answered = true;
         } else if (message.contains("candidate")) {
@@ -332,8 +352,11 @@ TEST_F(PluginConnection, ConnectsToAWebRTCPeerAndCarriesPicturesAndSoundBothWays
         } else if (message.contains("ice")) {
             QString const state = message["ice"].toString();
             peerConnected = peerConnected || state == "connected" || state == "completed";
+        } else if (message.contains("incoming") && message["incoming"].toObject()["media"] == "video") {
+            peerVideoCodec = message["incoming"].toObject()["codec"].toString();
         }
     }
+    ASSERT_TRUE(described);
     ASSERT_TRUE(answered);
     ASSERT_TRUE(peerConnected) << "the peer's ICE did not connect";
     {
@@ -384,6 +407,8 @@ TEST_F(PluginConnection, ConnectsToAWebRTCPeerAndCarriesPicturesAndSoundBothWays
             peerCounters.push_back(unsigned(video["counter"].toInt()));
         } else if (message.contains("audio")) {
             peerFrequency = message["audio"].toObject()["frequency"].toDouble();
+        } else if (message.contains("incoming") && message["incoming"].toObject()["media"] == "video") {
+            peerVideoCodec = message["incoming"].toObject()["codec"].toString();
         }
     }
     // Our side: ten counted pictures in a row and two seconds of sound, of which the second is steady.
@@ -392,6 +417,7 @@ TEST_F(PluginConnection, ConnectsToAWebRTCPeerAndCarriesPicturesAndSoundBothWays
     pumping = false;
     pump.join();
 
+    EXPECT_EQ(peerVideoCodec.toStdString(), dialogue.codec);
     EXPECT_EQ(peerWidth, Width);
     EXPECT_EQ(peerHeight, Height);
     EXPECT_TRUE(countsUp(peerCounters, 10)) << "the peer read " << peerCounters.size() << " counters";
@@ -416,6 +442,21 @@ TEST_F(PluginConnection, ConnectsToAWebRTCPeerAndCarriesPicturesAndSoundBothWays
     }();
     transport::readAudio(&context, AudioBlock);
     EXPECT_FALSE(handler.waitFor([&] { return handler.calls != callsAtRemoval; }, std::chrono::milliseconds(500)));
+}
+
+TEST_F(PluginConnection, OffersH264AndCarriesPicturesAndSoundBothWays)
+{
+    if (test_support::runInPrivateNetwork({false, 55000}))
+        return;
+    connectAndCarryMedia({PocketStageChannelModePhoneLink, "--h264", "H264"});
+}
+
+// An incoming call answers the peer's offer, which has only VP8: the plug-in sends VP8.
+TEST_F(PluginConnection, AnswersAVP8OfferAndCarriesPicturesAndSoundBothWays)
+{
+    if (test_support::runInPrivateNetwork({false, 55000}))
+        return;
+    connectAndCarryMedia({PocketStageChannelModeCallIncoming, "--vp8-offer", "VP8"});
 }
 
 // A channel removed while it is still making its offer and gathering: no callback after removeChannel returns.
