@@ -4,7 +4,9 @@
 
 #include "libcore/media/p2p/channel/transport.h"
 
+#include "tests/support/log_reader.h"
 #include "tests/support/netns.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QJsonDocument>
@@ -282,7 +284,18 @@ struct Dialogue
     char const* codec;
 };
 
-void connectAndCarryMedia(Dialogue const& dialogue)
+// The value of the description's first "a=<name>:" line.
+std::string attribute(std::string const& sdp, std::string const& name)
+{
+    std::size_t const at = sdp.find("a=" + name + ":");
+    if (at == std::string::npos)
+        return {};
+    std::size_t const start = at + name.size() + 3;
+    return sdp.substr(start, sdp.find_first_of("\r\n", start) - start);
+}
+
+// Keeps the local description's text in localText.
+void connectAndCarryMedia(Dialogue const& dialogue, std::string& localText)
 {
     ASSERT_TRUE(makeVethPair());
 
@@ -322,6 +335,7 @@ void connectAndCarryMedia(Dialogue const& dialogue)
             PocketStageSessionDescription const local = transport::getLocalSDP(&context);
             ASSERT_STREQ(local.type, offers ? "offer" : "answer");
             std::string const text = local.sdp;
+            localText = text;
             if (offers) {
                 // H.264 offered before VP8, and Opus.
                 std::size_t const line = text.find("m=video ");
@@ -448,7 +462,27 @@ TEST_F(PluginConnection, OffersH264AndCarriesPicturesAndSoundBothWays)
 {
     if (test_support::runInPrivateNetwork({false, 55000}))
         return;
-    connectAndCarryMedia({PocketStageChannelModePhoneLink, "--h264", "H264"});
+    // The plug-in's own log at its most verbose, from its first start in this process.
+    test_support::TempFolder folder;
+    std::string const logPath = folder.str() + "/gstreamer.log";
+    ::setenv("GST_DEBUG", "vezmora-p2p:7", 1);
+    ::setenv("GST_DEBUG_FILE", logPath.c_str(), 1);
+    std::string local;
+    connectAndCarryMedia({PocketStageChannelModePhoneLink, "--h264", "H264"}, local);
+    transport::deinitialize();
+
+    // Descriptions and candidates by type and size, never their text: it holds the ICE credentials.
+    std::string const log = test_support::readFile(logPath);
+    EXPECT_NE(log.find("local description ready: offer, " + std::to_string(local.size()) + " bytes"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("remote description: answer, "), std::string::npos);
+    EXPECT_NE(log.find("local candidate host, "), std::string::npos);
+    EXPECT_NE(log.find("remote candidate host, "), std::string::npos);
+    std::string const password = attribute(local, "ice-pwd");
+    ASSERT_GE(password.size(), 22u) << local;
+    for (std::string const& secret : {password, attribute(local, "ice-ufrag"), attribute(local, "fingerprint"),
+                                      std::string("a=ice-pwd"), std::string("candidate:")})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
 // An incoming call answers the peer's offer, which has only VP8: the plug-in sends VP8.
@@ -456,7 +490,8 @@ TEST_F(PluginConnection, AnswersAVP8OfferAndCarriesPicturesAndSoundBothWays)
 {
     if (test_support::runInPrivateNetwork({false, 55000}))
         return;
-    connectAndCarryMedia({PocketStageChannelModeCallIncoming, "--vp8-offer", "VP8"});
+    std::string local;
+    connectAndCarryMedia({PocketStageChannelModeCallIncoming, "--vp8-offer", "VP8"}, local);
 }
 
 // A channel removed while it is still making its offer and gathering: no callback after removeChannel returns.
