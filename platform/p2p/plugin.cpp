@@ -113,6 +113,9 @@ private:
 
     std::recursive_mutex callbackMutex_;
     bool stopping_ = false;
+    // Held by a picture or sound on its way into the pipeline; stop() closes the way first.
+    std::mutex mediaMutex_;
+    bool mediaClosed_ = false;
 
     // The local description and its m-lines' names, and the sizes of what was last sent.
     std::mutex stateMutex_;
@@ -237,6 +240,10 @@ void Channel::stop()
         // Waits for a callback that is running; none starts after this.
         std::lock_guard<std::recursive_mutex> lock(callbackMutex_);
         stopping_ = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mediaMutex_);
+        mediaClosed_ = true;
     }
     if (!pipeline_)
         return;
@@ -649,6 +656,9 @@ void Channel::sendVideo(PocketStageVideoFrame const* frame)
     if (!frame || !frame->pixels || frame->format != PocketStageVideoFormatBGRA || frame->width <= 0 ||
         frame->height <= 0 || frame->byteCount < frame->width * frame->height * 4 || !videoReady_)
         return;
+    std::lock_guard<std::mutex> media(mediaMutex_);
+    if (mediaClosed_)
+        return;
     GstClockTime pts;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -681,6 +691,9 @@ void Channel::sendAudio(PocketStageAudioFrame const* frame)
 {
     if (!frame || !frame->samples || frame->channels != AudioChannels || frame->sampleRate != AudioRate ||
         frame->samplesPerChannel == 0)
+        return;
+    std::lock_guard<std::mutex> media(mediaMutex_);
+    if (mediaClosed_)
         return;
     std::size_t const size = std::size_t(frame->samplesPerChannel) * frame->channels * sizeof(int16_t);
     GstBuffer* const buffer = gst_buffer_new_allocate(nullptr, size, nullptr);

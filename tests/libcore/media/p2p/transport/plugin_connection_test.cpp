@@ -494,7 +494,8 @@ TEST_F(PluginConnection, AnswersAVP8OfferAndCarriesPicturesAndSoundBothWays)
     connectAndCarryMedia({PocketStageChannelModeCallIncoming, "--vp8-offer", "VP8"}, local);
 }
 
-// A channel removed while it is still making its offer and gathering: no callback after removeChannel returns.
+// A channel removed while it is still making its offer and gathering, and while a sending thread still hands it
+// pictures and sound: no callback after removeChannel returns.
 TEST_F(PluginConnection, RemovedWhileNegotiatingCallsNothingAfterwards)
 {
     if (test_support::runInPrivateNetwork())
@@ -508,7 +509,22 @@ TEST_F(PluginConnection, RemovedWhileNegotiatingCallsNothingAfterwards)
         ASSERT_TRUE(transport::addChannel(&context, &config));
         if (round % 2 == 1)
             ASSERT_TRUE(handler.waitFor([&] { return !handler.states.empty(); }));
+        std::atomic<bool> sending{true};
+        std::thread sender([&] {
+            std::vector<uint8_t> picture(std::size_t(Width) * Height * 4, 0);
+            std::vector<int16_t> silence(AudioBlock * 2, 0);
+            PocketStageVideoFrame const video{picture.data(), int32_t(picture.size()),    Width,
+                                              Height,         PocketStageVideoFormatBGRA, 0};
+            PocketStageAudioFrame const audio{silence.data(), AudioBlock, 2, Rate, 0};
+            while (sending) {
+                transport::sendVideo(&context, &video);
+                transport::sendAudio(&context, &audio);
+                transport::readAudio(&context, AudioBlock);
+            }
+        });
         EXPECT_TRUE(transport::removeChannel(&context));
+        sending = false;
+        sender.join();
         int calls;
         {
             std::lock_guard<std::mutex> lock(handler.mutex);
