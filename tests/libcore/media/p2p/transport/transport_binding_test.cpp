@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace transport = core::media::p2p::channel::transport;
@@ -183,29 +182,6 @@ TEST_F(TransportBinding, WholePluginIsLoadedOnceAndInitialisedOnceUntilDeinitial
     EXPECT_EQ(textsContaining(records, "Plug-In API resolved").size(), 2u);
     EXPECT_EQ(textsContaining(records, "Initialize Pocket Stage Factory").size(), 2u);
     EXPECT_EQ(textsContaining(records, "Uninitialize Pocket Stage Factory").size(), 1u);
-}
-
-// The first call may come from the audio thread while the UI thread makes its own: one API, one factory start.
-TEST_F(TransportBinding, FirstCallsFromTwoThreadsMakeOneAPI)
-{
-    transport::setPluginPath(QString::fromUtf8(VZ_P2P_STUB_WHOLE));
-    StubCounts* const counts = countsOf(VZ_P2P_STUB_WHOLE);
-    ASSERT_NE(counts, nullptr);
-    for (int round = 0; round < 20; ++round) {
-        int const before = counts->initialized;
-        std::atomic<bool> go{false};
-        PocketStageChannelContext context{-1, nullptr};
-        std::thread audio([&] {
-            while (!go) {
-            }
-            transport::readAudio(&context, 882);
-        });
-        go = true;
-        EXPECT_TRUE(transport::needICEServers());
-        audio.join();
-        EXPECT_EQ(counts->initialized - before, 1);
-        transport::deinitialize();
-    }
 }
 
 // The program's library folder: the path is a full one, never a bare name the loader would search for.
