@@ -1,0 +1,234 @@
+#!/usr/bin/python3
+"""A WebRTC peer on GStreamer's webrtcbin, the far end of the peer-to-peer transport's tests.
+
+It talks to the test over its standard input and output, one JSON object a line:
+  in:  {"sdp": {"type": "offer"|"answer", "sdp": text}}      the test's description
+       {"candidate": {"index": n, "candidate": text}}         one of the test's candidates
+  out: {"sdp": {...}}, {"candidate": {...}}                   its own
+       {"ice": state}                                         each ICE connection state ("connected", ...)
+       {"video": {"width": w, "height": h, "counter": n}}     each received picture's counter
+       {"audio": {"frequency": f, "seconds": s}}              the received sound's frequency, once a second
+       {"incoming": {"media": "video"|"audio", "codec": name}}   each stream that arrives
+With --h264 it answers the test's offer and sends H.264; with --vp8-offer it makes the offer itself, with VP8
+alone. It sends 1280x720 pictures at 30 a second whose top row of blocks spells
+a frame counter (16 bits, black 0, white 1, the lowest bit leftmost) and a 1 kHz sine; it reads the same counter
+and the frequency of what it receives.
+"""
+
+import json
+import sys
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstWebRTC", "1.0")
+gi.require_version("GstSdp", "1.0")
+from gi.repository import GLib, Gst, GstSdp, GstWebRTC  # noqa: E402
+
+import numpy  # noqa: E402
+
+WIDTH, HEIGHT, FPS = 1280, 720, 30
+BITS, BLOCK = 16, 40
+RATE = 44100
+ENCODERS = {
+    "h264": "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 bitrate=2500 ! "
+            "video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt=102 aggregate-mode=zero-latency ! "
+            "application/x-rtp,media=video,encoding-name=H264,payload=102",
+    "vp8": "vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 target-bitrate=2500000 ! rtpvp8pay pt=96 ! "
+           "application/x-rtp,media=video,encoding-name=VP8,payload=96",
+}
+
+
+def emit(message):
+    sys.stdout.write(json.dumps(message) + "\n")
+    sys.stdout.flush()
+
+
+def counter_picture(counter):
+    picture = numpy.full((HEIGHT, WIDTH, 4), 128, dtype=numpy.uint8)
+    for bit in range(BITS):
+        value = 255 if (counter >> bit) & 1 else 0
+        picture[0:BLOCK, bit * BLOCK:(bit + 1) * BLOCK, 0:3] = value
+    picture[:, :, 3] = 255
+    return picture
+
+
+def read_counter(picture):
+    counter = 0
+    for bit in range(BITS):
+        centre = picture[BLOCK // 4:BLOCK * 3 // 4, bit * BLOCK + BLOCK // 4:bit * BLOCK + BLOCK * 3 // 4, 0:3]
+        if centre.mean() > 128:
+            counter |= 1 << bit
+    return counter
+
+
+def frequency_of(samples):
+    # The peak of the spectrum, refined between its neighbours.
+    window = samples * numpy.hanning(len(samples))
+    spectrum = numpy.abs(numpy.fft.rfft(window))
+    peak = int(numpy.argmax(spectrum[1:])) + 1
+    if 1 <= peak < len(spectrum) - 1:
+        a, b, c = numpy.log(spectrum[peak - 1:peak + 2] + 1e-12)
+        peak = peak + 0.5 * (a - c) / (a - 2 * b + c)
+    return peak * RATE / len(samples)
+
+
+class Peer:
+    def __init__(self, offers, codec):
+        self.offers = offers
+        self.counter = 0
+        self.sound = []
+        self.sound_seconds = 0
+        video = ("appsrc name=video is-live=true format=time do-timestamp=true "
+                 "caps=video/x-raw,format=BGRA,width=%d,height=%d,framerate=%d/1 ! videoconvert ! queue ! "
+                 % (WIDTH, HEIGHT, FPS)) + ENCODERS[codec] + " ! webrtc.sink_0 "
+        audio = ("audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 ! audioconvert ! audioresample ! queue ! "
+                 "opusenc ! rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! "
+                 "webrtc.sink_1")
+        self.pipeline = Gst.parse_launch("webrtcbin name=webrtc bundle-policy=max-bundle " + video + audio)
+        self.webrtc = self.pipeline.get_by_name("webrtc")
+        self.video = self.pipeline.get_by_name("video")
+        self.webrtc.connect("on-negotiation-needed", self.on_negotiation_needed)
+        self.webrtc.connect("on-ice-candidate", self.on_ice_candidate)
+        self.webrtc.connect("notify::ice-connection-state", self.on_ice_state)
+        self.webrtc.connect("pad-added", self.on_incoming_pad)
+        self.pipeline.get_bus().add_signal_watch()
+        self.pipeline.get_bus().connect("message::error", self.on_error)
+        self.pipeline.set_state(Gst.State.PLAYING)
+        GLib.timeout_add(1000 // FPS, self.push_picture)
+
+    def on_error(self, bus, message):
+        error, debug = message.parse_error()
+        sys.stderr.write("peer pipeline error: %s (%s)\n" % (error.message, debug))
+
+    def push_picture(self):
+        data = counter_picture(self.counter).tobytes()
+        self.counter += 1
+        self.video.emit("push-buffer", Gst.Buffer.new_wrapped(data))
+        return True
+
+    def on_negotiation_needed(self, element):
+        if self.offers:
+            promise = Gst.Promise.new_with_change_func(self.on_described, "offer")
+            element.emit("create-offer", None, promise)
+
+    def on_described(self, promise, kind):
+        promise.wait()
+        reply = promise.get_reply()
+        description = reply.get_value(kind) if reply and reply.has_field(kind) else None
+        if description is None:
+            sys.stderr.write("peer: no %s: %s\n" % (kind, reply.to_string() if reply else "no reply"))
+            return
+        self.webrtc.emit("set-local-description", description, None)
+        emit({"sdp": {"type": kind, "sdp": description.sdp.as_text()}})
+
+    def on_ice_candidate(self, element, index, candidate):
+        emit({"candidate": {"index": index, "candidate": candidate}})
+
+    def on_ice_state(self, element, spec):
+        state = element.get_property("ice-connection-state")
+        emit({"ice": state.value_nick})
+
+    def on_incoming_pad(self, element, pad):
+        if pad.get_direction() != Gst.PadDirection.SRC:
+            return
+        structure = (pad.get_current_caps() or pad.query_caps(None)).get_structure(0)
+        emit({"incoming": {"media": structure.get_string("media"), "codec": structure.get_string("encoding-name")}})
+        decoder = Gst.ElementFactory.make("decodebin")
+        decoder.connect("pad-added", self.on_decoded_pad)
+        self.pipeline.add(decoder)
+        decoder.sync_state_with_parent()
+        pad.link(decoder.get_static_pad("sink"))
+
+    def on_decoded_pad(self, decoder, pad):
+        caps = pad.get_current_caps() or pad.query_caps(None)
+        name = caps.get_structure(0).get_name()
+        if name.startswith("video/"):
+            chain = "videoconvert ! video/x-raw,format=BGRA ! appsink name=sink emit-signals=true sync=false"
+            handler = self.on_picture
+        elif name.startswith("audio/"):
+            chain = ("audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=%d ! "
+                     "appsink name=sink emit-signals=true sync=false" % RATE)
+            handler = self.on_sound
+        else:
+            return
+        bin_ = Gst.parse_bin_from_description(chain, True)
+        self.pipeline.add(bin_)
+        bin_.sync_state_with_parent()
+        bin_.get_by_name("sink").connect("new-sample", handler)
+        pad.link(bin_.get_static_pad("sink"))
+
+    def on_picture(self, sink):
+        sample = sink.emit("pull-sample")
+        structure = sample.get_caps().get_structure(0)
+        width, height = structure.get_value("width"), structure.get_value("height")
+        buffer = sample.get_buffer()
+        ok, mapped = buffer.map(Gst.MapFlags.READ)
+        if ok:
+            stride = len(mapped.data) // height
+            rows = numpy.frombuffer(mapped.data, dtype=numpy.uint8).reshape(height, stride)
+            picture = rows[:, :width * 4].reshape(height, width, 4)
+            counter = read_counter(picture)
+            buffer.unmap(mapped)
+            GLib.idle_add(emit, {"video": {"width": width, "height": height, "counter": counter}})
+        return Gst.FlowReturn.OK
+
+    def on_sound(self, sink):
+        sample = sink.emit("pull-sample")
+        buffer = sample.get_buffer()
+        ok, mapped = buffer.map(Gst.MapFlags.READ)
+        if ok:
+            self.sound.append(numpy.frombuffer(mapped.data, dtype=numpy.int16).astype(numpy.float64))
+            buffer.unmap(mapped)
+        total = sum(len(part) for part in self.sound)
+        if total >= RATE:
+            samples = numpy.concatenate(self.sound)
+            self.sound = []
+            self.sound_seconds += 1
+            # The first second holds the start of the stream; from the second on it is steady.
+            if self.sound_seconds > 1 and numpy.abs(samples).max() > 100:
+                GLib.idle_add(emit, {"audio": {"frequency": frequency_of(samples[:RATE]),
+                                               "seconds": self.sound_seconds}})
+        return Gst.FlowReturn.OK
+
+    def on_line(self, line):
+        message = json.loads(line)
+        if "sdp" in message:
+            kind = message["sdp"]["type"]
+            ok, sdp = GstSdp.SDPMessage.new_from_text(message["sdp"]["sdp"])
+            sdp_type = GstWebRTC.WebRTCSDPType.OFFER if kind == "offer" else GstWebRTC.WebRTCSDPType.ANSWER
+            description = GstWebRTC.WebRTCSessionDescription.new(sdp_type, sdp)
+            promise = Gst.Promise.new()
+            self.webrtc.emit("set-remote-description", description, promise)
+            promise.interrupt()
+            if kind == "offer":
+                promise = Gst.Promise.new_with_change_func(self.on_described, "answer")
+                self.webrtc.emit("create-answer", None, promise)
+        elif "candidate" in message:
+            self.webrtc.emit("add-ice-candidate", message["candidate"]["index"], message["candidate"]["candidate"])
+
+
+def main():
+    Gst.init(None)
+    offers = "--vp8-offer" in sys.argv[1:]
+    peer = Peer(offers, "vp8" if offers else "h264")
+    loop = GLib.MainLoop()
+
+    def on_input(channel, condition):
+        line = channel.readline()
+        if not line:
+            loop.quit()
+            return False
+        if line.strip():
+            peer.on_line(line)
+        return True
+
+    channel = GLib.IOChannel.unix_new(sys.stdin.fileno())
+    GLib.io_add_watch(channel, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP, on_input)
+    emit({"ready": True})
+    loop.run()
+    peer.pipeline.set_state(Gst.State.NULL)
+
+
+if __name__ == "__main__":
+    main()
