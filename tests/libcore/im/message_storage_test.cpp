@@ -262,7 +262,15 @@ TEST_F(MessageStorageTest, AServerPageGoesInFrontInIdOrderWhateverItsOrder)
             ASSERT_EQ(cache.size(), 6);
             EXPECT_TRUE(cache[1]->isOutgoing()) << c.name << ": the owner's own message";
             EXPECT_FALSE(cache[0]->isOutgoing()) << c.name;
-            // The next page is asked before the true oldest id.
+            // The next page is asked before the true oldest id. The server writes down a request before it answers,
+            // but its answer can reach the storage before the test reads the list: the list is cleared only once
+            // the page's own request stands in it.
+            ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
+                for (auto const& request : requestsOf("get_messages_history"))
+                    if (request.json()["command"].toObject()["data"].toObject()["message_id"].toString() == "10")
+                        return true;
+                return false;
+            })) << c.name;
             server_.clearRequests();
             server_.answerSuccess("get_messages_history", QJsonObject{{"messages", QJsonArray{}}});
             EXPECT_TRUE(storage.requestMessagesForContact("chan-5"));
