@@ -166,6 +166,13 @@ void Client::Impl::onScheduledTimeout()
 {
     switch (status) {
     case NeedsApiAuthorization: {
+        if (core::urls::webAPI().isEmpty()) {
+            // No web site is set: there is no one to ask for a cookie, and asking again every few seconds would
+            // only fill the log. The web API client's next change of status (a sign-in needs the site) starts
+            // the socket again.
+            VZ_LOG(P7::Debug, kModule) << "No web site is set: the messaging socket waits for a sign-in";
+            return;
+        }
         VZ_LOG(P7::Info, kModule) << "Authorizing on API...";
         if (!apiClient) {
             startScheduler(false);
