@@ -14,7 +14,8 @@ It talks to the bench over its standard input and output, one JSON object a line
 With --send it makes an offer that sends H.264 (x264, constrained baseline) and Opus and receives nothing, the
 same elements and settings as our plug-in's sending side: 1280x720 BGRA pictures at 30 a second whose top row of
 blocks spells a frame counter, and 16-bit stereo 44.1 kHz sound in blocks of 882 samples every 20 ms. With
---receive it answers an offer, decodes what comes and reads each picture's counter. The picture pattern and its
+--receive it answers an offer, decodes what comes and reads each picture's counter. --variable-rate (with --send)
+announces the pictures at a variable frame rate (framerate=0/1), as the plug-in's appsrc does, instead of 30/1. The picture pattern and its
 reader are the tests' WebRTC peer's (tests/support/webrtc_peer.py).
 """
 
@@ -51,7 +52,7 @@ AUDIO_BLOCK = 882
 SENDER = (
     "webrtcbin name=webrtc bundle-policy=max-bundle "
     "appsrc name=video is-live=true format=time do-timestamp=true "
-    "caps=video/x-raw,format=BGRA,width=%d,height=%d,framerate=%d/1 ! videoconvert ! queue ! "
+    "caps=video/x-raw,format=BGRA,width=%d,height=%d,framerate=%s ! videoconvert ! queue ! "
     "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 bitrate=2500 ! "
     "video/x-h264,profile=constrained-baseline ! "
     "rtph264pay config-interval=-1 pt=102 aggregate-mode=zero-latency ! "
@@ -59,7 +60,7 @@ SENDER = (
     "appsrc name=audio is-live=true format=time do-timestamp=true "
     "caps=audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=%d ! audioconvert ! audioresample ! queue ! "
     "opusenc ! rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! webrtc.sink_1"
-    % (WIDTH, HEIGHT, FPS, RATE))
+    % (WIDTH, HEIGHT, "%s", RATE))
 CODECS = ("application/x-rtp,media=video,encoding-name=H264,payload=102,clock-rate=90000,"
           "packetization-mode=(string)1,profile-level-id=(string)42c01f",
           "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2")
@@ -75,10 +76,10 @@ def now_ns():
 
 
 class Peer:
-    def __init__(self, sends):
+    def __init__(self, sends, variable_rate):
         self.sends = sends
         if sends:
-            self.pipeline = Gst.parse_launch(SENDER)
+            self.pipeline = Gst.parse_launch(SENDER % ("0/1" if variable_rate else "%d/1" % FPS))
             self.video = self.pipeline.get_by_name("video")
             self.audio = self.pipeline.get_by_name("audio")
         else:
@@ -220,7 +221,7 @@ class Peer:
 
 def main():
     Gst.init(None)
-    peer = Peer("--send" in sys.argv[1:])
+    peer = Peer("--send" in sys.argv[1:], "--variable-rate" in sys.argv[1:])
     loop = GLib.MainLoop()
 
     def on_input(channel, condition):

@@ -15,7 +15,10 @@
 // veth pair with one address on each end there (as the plug-in's connection test does). The two sides run one
 // after the other.
 //
-//     vz_p2p_transport_bench [seconds, default 20]
+//     vz_p2p_transport_bench [seconds, default 20] [--pair-variable-rate]
+//
+// --pair-variable-rate has the Python sender announce its pictures at a variable frame rate (framerate=0/1), as
+// the plug-in's appsrc does, instead of 30/1.
 
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
@@ -30,6 +33,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -131,18 +135,24 @@ std::string loadAverage()
 class Peer
 {
 public:
-    explicit Peer(char const* argument)
+    explicit Peer(std::vector<std::string> const& arguments)
     {
         int input[2];
         int output[2];
         if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
             throw std::runtime_error("no pipe for the peer");
         std::string const script = std::string(std::getenv("VZ_SOURCE_DIR")) + "/bench/p2p_peer.py";
+        std::vector<char*> command{const_cast<char*>("python3"), const_cast<char*>(script.c_str())};
+        for (std::string const& argument : arguments)
+            command.push_back(const_cast<char*>(argument.c_str()));
+        command.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
+            // The peer goes with the bench, however the bench ends.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::dup2(input[0], 0);
             ::dup2(output[1], 1);
-            ::execl("/usr/bin/python3", "python3", script.c_str(), argument, static_cast<char*>(nullptr));
+            ::execv("/usr/bin/python3", command.data());
             ::_exit(127);
         }
         ::close(input[0]);
@@ -154,7 +164,7 @@ public:
         reader_ = std::thread([this] { readLines(); });
         if (next(20s).isEmpty()) {
             stop();
-            throw std::runtime_error(std::string("the peer ") + argument + " did not start");
+            throw std::runtime_error("the peer " + arguments.front() + " did not start");
         }
     }
     ~Peer() { stop(); }
@@ -309,12 +319,22 @@ void makeVethPair()
 Side runOurs(double seconds)
 {
     Side side;
-    Peer receiver("--receive");
+    Peer receiver({"--receive"});
     Handler handler;
     PocketStageChannelContext context{-1, &handler};
     PocketStageChannelConfig config{PocketStageChannelModePhoneLink, 15, 1, 0, 1, 0};
     if (!transport::needICEServers() || !transport::addChannel(&context, &config))
         throw std::runtime_error("the plug-in made no channel");
+    // The channel and the plug-in go also when the run fails, before the handler does.
+    struct Channel
+    {
+        PocketStageChannelContext* context;
+        ~Channel()
+        {
+            transport::removeChannel(context);
+            transport::deinitialize();
+        }
+    } const channel{&context};
 
     std::size_t forwarded = 0;
     bool described = false;
@@ -412,17 +432,16 @@ Side runOurs(double seconds)
         if (!handler.errors.empty())
             std::fprintf(stderr, "the plug-in reported error %u while sending\n", handler.errors.front());
     }
-    transport::removeChannel(&context);
-    transport::deinitialize();
     return side;
 }
 
 // The pair: the Python sender offers, the Python receiver answers; the bench passes the signalling between them.
-Side runPair(double seconds)
+Side runPair(double seconds, bool variableRate)
 {
     Side side;
-    Peer sender("--send");
-    Peer receiver("--receive");
+    Peer sender(variableRate ? std::vector<std::string>{"--send", "--variable-rate"}
+                             : std::vector<std::string>{"--send"});
+    Peer receiver({"--receive"});
     bool senderConnected = false;
     bool receiverConnected = false;
     auto const relay = [&](QJsonObject const& message, Peer& to, bool& connected) {
@@ -492,12 +511,21 @@ void report(Side const& ours, Side const& pair, double seconds)
 
 int run(int argc, char** argv)
 {
-    double const seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 20.0;
+    double seconds = 20;
+    bool variableRate = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--pair-variable-rate")
+            variableRate = true;
+        else
+            seconds = std::max(1.0, std::atof(argv[i]));
+    }
     makeVethPair();
     std::printf("load average at the start: %s\n", loadAverage().c_str());
     std::fflush(stdout);
     Side const ours = runOurs(seconds);
-    Side const pair = runPair(seconds);
+    Side const pair = runPair(seconds, variableRate);
+    if (variableRate)
+        std::printf("\nthe Python sender's pictures announce a variable frame rate (framerate=0/1), as ours do\n");
     report(ours, pair, seconds);
     std::printf("load average at the end: %s\n", loadAverage().c_str());
     return 0;
