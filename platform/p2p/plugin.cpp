@@ -35,6 +35,9 @@ GST_DEBUG_CATEGORY_STATIC(vz_p2p_debug);
 namespace {
 
 constexpr int AudioRate = 44100;
+// The most pictures a second the senders hand over. Announced to the encoder: with a variable rate (0/1) x264enc
+// holds each picture until the next one comes, a whole picture's time of latency.
+constexpr int AnnouncedFrameRate = 30;
 constexpr int AudioChannels = 2;
 // Received sound kept for readAudio: two seconds, the oldest dropped first.
 constexpr std::size_t AudioKeptSamples = std::size_t(AudioRate) * AudioChannels * 2;
@@ -174,7 +177,7 @@ bool Channel::start(std::string const& stun, std::string const& turn)
 
     GstCaps* const videoCaps =
         gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", "width", G_TYPE_INT, 1280, "height",
-                            G_TYPE_INT, 720, "framerate", GST_TYPE_FRACTION, 0, 1, nullptr);
+                            G_TYPE_INT, 720, "framerate", GST_TYPE_FRACTION, AnnouncedFrameRate, 1, nullptr);
     g_object_set(videoSource_, "caps", videoCaps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", FALSE,
                  "max-bytes", guint64(1280 * 720 * 4 * 3), "leaky-type", 2 /* downstream: drop the oldest */, nullptr);
     gst_caps_unref(videoCaps);
@@ -665,9 +668,9 @@ void Channel::sendVideo(PocketStageVideoFrame const* frame)
         if (frame->width != videoWidth_ || frame->height != videoHeight_) {
             videoWidth_ = frame->width;
             videoHeight_ = frame->height;
-            GstCaps* const caps =
-                gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", "width", G_TYPE_INT, frame->width,
-                                    "height", G_TYPE_INT, frame->height, "framerate", GST_TYPE_FRACTION, 0, 1, nullptr);
+            GstCaps* const caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", "width",
+                                                      G_TYPE_INT, frame->width, "height", G_TYPE_INT, frame->height,
+                                                      "framerate", GST_TYPE_FRACTION, AnnouncedFrameRate, 1, nullptr);
             gst_app_src_set_caps(GST_APP_SRC(videoSource_), caps);
             gst_caps_unref(caps);
         }
