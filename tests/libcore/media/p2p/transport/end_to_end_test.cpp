@@ -474,3 +474,54 @@ TEST_F(EndToEnd, RefusesHostileSignallingAndGoesOn)
     }
     closeAndRemove(desktop, peer, view);
 }
+
+// A peer that answers the offer with a description of sound alone, over a rendezvous connection of the test's own:
+// the description is well formed, so it reaches the transport, which refuses an answer that drops a section of
+// the offer; the channel reports no error and stays removable.
+TEST_F(EndToEnd, RefusesAnAnswerWithoutVideo)
+{
+    if (test_support::runInPrivateNetwork())
+        return;
+    test_support::RendezvousServer server;
+    Desktop desktop(server.url());
+    rendezvous::Connection phone(rendezvous::ConnectionInfo{server.url(), kChannel, kPhone});
+    std::vector<QString> toPhone;
+    QObject::connect(&phone, &rendezvous::Connection::messageRecevied,
+                     [&](QString const& text) { toPhone.push_back(text); });
+    ASSERT_TRUE(phone.open());
+    ASSERT_TRUE(desktop.connection.open());
+    ASSERT_TRUE(spinUntil([&] {
+        return phone.status() == rendezvous::Connection::Connected &&
+               desktop.connection.status() == rendezvous::Connection::Connected;
+    }));
+
+    ASSERT_TRUE(phone.sendMessage(QString::fromUtf8(
+        QJsonDocument(channel::ReadyCommand(kPhone, kVersion).toJSON()).toJson(QJsonDocument::Compact))));
+    auto const offered = [&] {
+        desktop.pump();
+        for (QString const& text : toPhone) {
+            std::unique_ptr<channel::BaseCommand> const command(
+                channel::BaseCommand::parse(QJsonDocument::fromJson(text.toUtf8()).object()));
+            if (command->type() == channel::Sdp && !command->invalid())
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(spinUntil(offered)) << "no offer came";
+    QString const audioOnly = "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\na=group:BUNDLE audio0\r\n"
+                              "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\nc=IN IP4 0.0.0.0\r\na=mid:audio0\r\n"
+                              "a=ice-ufrag:abcd\r\na=ice-pwd:abcdefghijklmnopqrstuv\r\n"
+                              "a=fingerprint:sha-256 "
+                              "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:"
+                              "DD:EE:FF\r\na=setup:active\r\na=rtcp-mux\r\na=rtpmap:111 OPUS/48000/2\r\na=sendrecv\r\n";
+    ASSERT_TRUE(channel::isWellFormedDescription(audioOnly));
+    ASSERT_TRUE(phone.sendMessage(QString::fromUtf8(
+        QJsonDocument(channel::SDPCommand(audioOnly, "answer", kVersion).toJSON()).toJson(QJsonDocument::Compact))));
+    ASSERT_TRUE(spinUntil([&] { return desktop.outcomes.size() >= 2; }));
+    EXPECT_EQ(desktop.outcomes[0], Outcome::ChannelMade);
+    EXPECT_EQ(desktop.outcomes[1], Outcome::DescriptionRefused);
+    EXPECT_EQ(desktop.descriptionResults, std::vector<int>{int(PocketStageErrorRemoteDescription)});
+    EXPECT_FALSE(desktop.iceConnected());
+    EXPECT_TRUE(transport::removeChannel(&desktop.context));
+    desktop.made = false;
+}
