@@ -185,7 +185,9 @@ private:
         }
         case channel::ICECandidate: {
             auto const& candidate = static_cast<channel::ICECandidateCommand const&>(*command);
-            if (!made || !budget.take(candidate))
+            if (!made)
+                return Outcome::Ignored;
+            if (!budget.take(candidate))
                 return Outcome::CandidateOverBudget;
             QByteArray const mid = candidate.mid.toUtf8();
             QByteArray const line = candidate.sdp.toUtf8();
@@ -303,16 +305,24 @@ void connectBothEnds(Desktop& desktop, Peer& peer, PeerView& view)
     EXPECT_TRUE(desktop.handler.errors.empty());
 }
 
-// The desktop closes: the peer hears "user_closed", the transport channel goes and calls nothing afterwards.
-void closeAndRemove(Desktop& desktop, Peer& peer, PeerView& view)
+// One end closes the rendezvous connection and the other hears "user_closed"; then the transport channel goes
+// and calls nothing afterwards.
+void closeAndRemove(Desktop& desktop, Peer& peer, PeerView& view, bool peerCloses = false)
 {
-    desktop.connection.close();
-    EXPECT_TRUE(spinUntil([&] {
-        view.read(peer);
-        return !view.disconnectStatus.isEmpty();
-    }));
-    EXPECT_EQ(view.disconnectStatus, "user_closed");
-    EXPECT_EQ(desktop.connection.status(), rendezvous::Connection::Disconnected);
+    if (peerCloses) {
+        peer.send({{"close", true}});
+        EXPECT_TRUE(spinUntil([&] { return !desktop.failures.empty(); }));
+        EXPECT_EQ(desktop.failures, std::vector<rendezvous::CommandError>{rendezvous::UserClosed});
+        EXPECT_TRUE(spinUntil([&] { return desktop.connection.status() == rendezvous::Connection::Disconnected; }));
+    } else {
+        desktop.connection.close();
+        EXPECT_TRUE(spinUntil([&] {
+            view.read(peer);
+            return !view.disconnectStatus.isEmpty();
+        }));
+        EXPECT_EQ(view.disconnectStatus, "user_closed");
+        EXPECT_EQ(desktop.connection.status(), rendezvous::Connection::Disconnected);
+    }
 
     EXPECT_TRUE(transport::removeChannel(&desktop.context));
     desktop.made = false;
@@ -428,7 +438,7 @@ TEST_F(EndToEnd, RefusesHostileSignallingAndGoesOn)
     Case const cases[] = {
         {"a description over 64 KiB", {sdpCommand("answer", oversized)}, {}, {Outcome::Invalid}},
         // Well formed, so it reaches the transport, which has its answer already and refuses another.
-        {"a description without video", {sdpCommand("answer", audioOnly)}, {}, {Outcome::DescriptionRefused}},
+        {"a second answer, of sound alone", {sdpCommand("answer", audioOnly)}, {}, {Outcome::DescriptionRefused}},
         {"a candidate with a port out of range",
          {candidateCommand("candidate:1 1 udp 2113937151 10.203.0.9 70000 typ host")},
          {},
@@ -472,7 +482,8 @@ TEST_F(EndToEnd, RefusesHostileSignallingAndGoesOn)
                              uint32_t(PocketStageICEStateConnected)),
                   1);
     }
-    closeAndRemove(desktop, peer, view);
+    // This time the peer ends it.
+    closeAndRemove(desktop, peer, view, true);
 }
 
 // A peer that answers the offer with a description of sound alone, over a rendezvous connection of the test's own:
