@@ -48,7 +48,7 @@ enum class Outcome
 {
     NotJson,             // no JSON object: dropped
     Invalid,             // a command that broke its rules: dropped whole
-    Ignored,             // a command this side does not act on
+    Ignored,             // a command this side does not act on, or not before the peer's Ready
     ChannelMade,         // the peer's Ready: answered, the transport channel made
     DescriptionSet,      // the peer's description reached the transport, which took it
     DescriptionRefused,  // ... and the transport refused it
