@@ -119,8 +119,9 @@ class Peer:
         if description is None:
             sys.stderr.write("peer: no %s: %s\n" % (kind, reply.to_string() if reply else "no reply"))
             return
-        self.webrtc.emit("set-local-description", description, None)
+        # Out before the description is set: the candidates that setting it brings follow it, never precede it.
         emit({"sdp": {"type": kind, "sdp": description.sdp.as_text()}})
+        self.webrtc.emit("set-local-description", description, None)
 
     def on_ice_candidate(self, element, index, candidate):
         emit({"candidate": {"index": index, "candidate": candidate}})

@@ -4,6 +4,7 @@
 
 #include "libcore/media/p2p/channel/transport.h"
 
+#include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/netns.h"
 #include "tests/support/temp_folder.h"
@@ -35,238 +36,9 @@ VZ_USE_TEST_MAIN(core_application);
 
 namespace transport = core::media::p2p::channel::transport;
 
+using namespace p2p_media_test;
+
 namespace {
-
-constexpr int Width = 1280;
-constexpr int Height = 720;
-constexpr int Bits = 16;
-constexpr int Block = 40;
-constexpr int Rate = 44100;
-constexpr unsigned AudioBlock = 882;
-constexpr auto Patience = std::chrono::seconds(30);
-
-// The frame counter in the top row of blocks: black 0, white 1, lowest bit leftmost (the peer's pattern).
-void paintCounter(std::vector<uint8_t>& bgra, unsigned counter)
-{
-    std::fill(bgra.begin(), bgra.end(), uint8_t(128));
-    for (int bit = 0; bit < Bits; ++bit) {
-        uint8_t const value = (counter >> bit) & 1 ? 255 : 0;
-        for (int y = 0; y < Block; ++y)
-            for (int x = bit * Block; x < (bit + 1) * Block; ++x)
-                for (int c = 0; c < 3; ++c)
-                    bgra[(std::size_t(y) * Width + x) * 4 + c] = value;
-    }
-    for (std::size_t i = 3; i < bgra.size(); i += 4)
-        bgra[i] = 255;
-}
-
-unsigned readCounter(uint8_t const* bgra, int width)
-{
-    unsigned counter = 0;
-    for (int bit = 0; bit < Bits; ++bit) {
-        long sum = 0;
-        int count = 0;
-        for (int y = Block / 4; y < Block * 3 / 4; ++y)
-            for (int x = bit * Block + Block / 4; x < bit * Block + Block * 3 / 4; ++x, ++count)
-                for (int c = 0; c < 3; ++c)
-                    sum += bgra[(std::size_t(y) * width + x) * 4 + c];
-        if (sum / (count * 3) > 128)
-            counter |= 1u << bit;
-    }
-    return counter;
-}
-
-// The frequency of a steady tone from its rising zero crossings, placed between samples.
-double frequencyOf(std::vector<int16_t> const& mono)
-{
-    double first = -1;
-    double last = -1;
-    int crossings = 0;
-    for (std::size_t i = 1; i < mono.size(); ++i) {
-        if (mono[i - 1] < 0 && mono[i] >= 0) {
-            double const at = double(i - 1) + double(-mono[i - 1]) / double(mono[i] - mono[i - 1]);
-            if (first < 0)
-                first = at;
-            last = at;
-            ++crossings;
-        }
-    }
-    return crossings > 1 ? (crossings - 1) * Rate / (last - first) : 0;
-}
-
-// The peer as a child process, one JSON object a line each way.
-class Peer
-{
-public:
-    explicit Peer(char const* argument)
-    {
-        int input[2];
-        int output[2];
-        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
-            return;
-        std::string const script = std::string(std::getenv("VZ_SOURCE_DIR")) + "/tests/support/webrtc_peer.py";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(input[0], 0);
-            ::dup2(output[1], 1);
-            ::execl("/usr/bin/python3", "python3", script.c_str(), argument, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(input[0]);
-        ::close(output[1]);
-        toPeer_ = input[1];
-        fromPeer_ = output[0];
-        reader_ = std::thread([this] { readLines(); });
-    }
-    ~Peer()
-    {
-        if (toPeer_ >= 0)
-            ::close(toPeer_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (reader_.joinable())
-            reader_.join();
-        if (fromPeer_ >= 0)
-            ::close(fromPeer_);
-    }
-    Peer(Peer const&) = delete;
-    Peer& operator=(Peer const&) = delete;
-
-    void send(QJsonObject const& message)
-    {
-        QByteArray const line = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-        ssize_t const written = ::write(toPeer_, line.constData(), std::size_t(line.size()));
-        EXPECT_EQ(written, line.size());
-    }
-
-    // The next message, or an empty one after the time.
-    QJsonObject next(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!arrived_.wait_for(lock, timeout, [&] { return !lines_.empty() || ended_; }) || lines_.empty())
-            return {};
-        QJsonObject const message = QJsonDocument::fromJson(lines_.front()).object();
-        lines_.pop_front();
-        return message;
-    }
-
-private:
-    void readLines()
-    {
-        std::string pending;
-        char buffer[65536];
-        for (;;) {
-            ssize_t const got = ::read(fromPeer_, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            pending.append(buffer, std::size_t(got));
-            std::size_t end;
-            while ((end = pending.find('\n')) != std::string::npos) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                lines_.push_back(QByteArray::fromStdString(pending.substr(0, end)));
-                pending.erase(0, end + 1);
-                arrived_.notify_all();
-            }
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        ended_ = true;
-        arrived_.notify_all();
-    }
-
-    pid_t pid_ = -1;
-    int toPeer_ = -1;
-    int fromPeer_ = -1;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<QByteArray> lines_;
-    bool ended_ = false;
-};
-
-// What the plug-in reports, from its threads.
-class Handler : public PocketStageChannelHandler
-{
-public:
-    void onICEStateChanged(uint32_t state) override
-    {
-        note([&] { states.push_back(state); });
-    }
-    void onError(uint32_t error) override
-    {
-        note([&] { errors.push_back(error); });
-    }
-    void onVideoFrame(PocketStageVideoFrame const* frame) override
-    {
-        unsigned const counter =
-            frame->width >= Bits * Block && frame->height >= Block ? readCounter(frame->pixels, frame->width) : 0;
-        note([&] {
-            ++pictures;
-            width = frame->width;
-            height = frame->height;
-            if (frame->format == PocketStageVideoFormatBGRA && frame->byteCount == frame->width * frame->height * 4)
-                counters.push_back(counter);
-        });
-    }
-    void onAudioFrame(PocketStageAudioFrame const* frame) override
-    {
-        note([&] {
-            for (uint32_t i = 0; i < frame->samplesPerChannel; ++i)
-                sound.push_back(frame->samples[i * frame->channels]);
-        });
-    }
-    void onICECandidate(PocketStageICECandidate const* candidate) override
-    {
-        note([&] { candidates.push_back({candidate->mLineIndex, candidate->candidate}); });
-    }
-
-    template <typename Condition> bool waitFor(Condition condition, std::chrono::milliseconds timeout = Patience)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, timeout, condition);
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    int calls = 0;
-    std::vector<uint32_t> states;
-    std::vector<uint32_t> errors;
-    std::vector<std::pair<int, std::string>> candidates;
-    int pictures = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned> counters;
-    std::vector<int16_t> sound;
-
-private:
-    template <typename Change> void note(Change&& change)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++calls;
-        change();
-        changed.notify_all();
-    }
-};
-
-// Two addresses on the two ends of a veth pair.
-bool makeVethPair()
-{
-    return std::system("ip link add vzp2p0 type veth peer name vzp2p1 && ip addr add 10.203.0.1/24 dev vzp2p0 && "
-                       "ip addr add 10.203.0.2/24 dev vzp2p1 && ip link set vzp2p0 up && ip link set vzp2p1 up") == 0;
-}
-
-// Whether the counters that arrived include a run of increasing values (a live stream, not one picture).
-bool countsUp(std::vector<unsigned> const& counters, std::size_t run)
-{
-    std::size_t length = 1;
-    for (std::size_t i = 1; i < counters.size(); ++i) {
-        length = counters[i] > counters[i - 1] && counters[i] - counters[i - 1] < 10 ? length + 1 : 1;
-        if (length >= run)
-            return true;
-    }
-    return false;
-}
 
 class PluginConnection : public ::testing::Test
 {
@@ -299,7 +71,7 @@ void connectAndCarryMedia(Dialogue const& dialogue, std::string& localText)
 {
     ASSERT_TRUE(makeVethPair());
 
-    Peer peer(dialogue.peerArgument);
+    Peer peer("webrtc_peer.py", {dialogue.peerArgument});
     ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
 
     Handler handler;
@@ -380,32 +152,7 @@ void connectAndCarryMedia(Dialogue const& dialogue, std::string& localText)
     }
 
     // Pictures and sound out, at 30 pictures and 50 sound blocks a second; the sound that came in read back.
-    std::atomic<bool> pumping{true};
-    std::thread pump([&] {
-        std::vector<uint8_t> picture(std::size_t(Width) * Height * 4);
-        std::vector<int16_t> tone(AudioBlock * 2);
-        unsigned frame = 0;
-        long sample = 0;
-        auto next = std::chrono::steady_clock::now();
-        for (int tick = 0; pumping; ++tick) {
-            if (tick % 5 == 0 || tick % 5 == 3) {
-                paintCounter(picture, frame++);
-                PocketStageVideoFrame const video{picture.data(), int32_t(picture.size()),    Width,
-                                                  Height,         PocketStageVideoFormatBGRA, 0};
-                transport::sendVideo(&context, &video);
-            }
-            for (unsigned i = 0; i < AudioBlock; ++i, ++sample) {
-                auto const value = int16_t(std::lround(12000 * std::sin(2 * M_PI * 1000.0 * double(sample) / Rate)));
-                tone[2 * i] = value;
-                tone[2 * i + 1] = value;
-            }
-            PocketStageAudioFrame const audio{tone.data(), AudioBlock, 2, Rate, 0};
-            transport::sendAudio(&context, &audio);
-            transport::readAudio(&context, AudioBlock);
-            next += std::chrono::milliseconds(20);
-            std::this_thread::sleep_until(next);
-        }
-    });
+    MediaPump pump(context);
 
     std::vector<unsigned> peerCounters;
     double peerFrequency = 0;
@@ -428,8 +175,7 @@ void connectAndCarryMedia(Dialogue const& dialogue, std::string& localText)
     // Our side: ten counted pictures in a row and two seconds of sound, of which the second is steady.
     bool const received = handler.waitFor(
         [&] { return countsUp(handler.counters, 10) && handler.sound.size() >= std::size_t(Rate) * 3; });
-    pumping = false;
-    pump.join();
+    pump.stop();
 
     EXPECT_EQ(peerVideoCodec.toStdString(), dialogue.codec);
     EXPECT_EQ(peerWidth, Width);

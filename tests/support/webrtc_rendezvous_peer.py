@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""The webrtcbin peer of webrtc_peer.py as a phone would run it: its signalling goes over the rendezvous service
+(rendezvous_server.py) as in-channel commands, {"type": name, "data": {...}} texts in the service's "message".
+
+Usage: webrtc_rendezvous_peer.py URL CHANNEL DEVICE
+
+It joins CHANNEL as DEVICE; once the service reports the second device it sends Ready (version 15, the role
+"client"), answers the Sdp offer that comes with an Sdp answer (version 15, H.264) and trades ICECandidate commands.
+It tells the test what happens over its standard output, one JSON object a line: webrtc_peer.py's "ice", "video",
+"audio" and "incoming", and
+  {"ready": true}                          the pipeline runs
+  {"rendezvous": "joined"}                 the service sent "connection"
+  {"rendezvous": "disconnect", "status": WORD}   the service sent "disconnect"
+  {"rendezvous": "closed"}                 the socket ended
+  {"command": {"type": name, "data": ...}} each in-channel command that came; of an Sdp only its type, version
+                                           and "video", its m=video line
+The test's lines on standard input:
+  {"relay": [text, ...]}                   each text sent as it is as the "message" of a message command
+  {"close": true}                          "close_connection", then the socket is closed
+"""
+
+import asyncio
+import json
+import os
+import sys
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import webrtc_peer  # noqa: E402
+from webrtc_peer import GLib, Gst  # noqa: E402
+
+import websockets  # noqa: E402
+
+VERSION = 15
+OUTPUT = threading.Lock()
+
+
+def report(message):
+    with OUTPUT:
+        sys.stdout.write(json.dumps(message) + "\n")
+        sys.stdout.flush()
+
+
+def compact(value):
+    return json.dumps(value, separators=(",", ":"))
+
+
+class Road:
+    """The rendezvous socket, on an asyncio loop of its own thread."""
+
+    def __init__(self, url, channel, device, peer):
+        self.url, self.channel, self.device, self.peer = url, channel, device, peer
+        self.loop = asyncio.new_event_loop()
+        self.socket = None
+        threading.Thread(target=self.loop.run_forever, daemon=True).start()
+        asyncio.run_coroutine_threadsafe(self.run(), self.loop)
+
+    def send(self, value):
+        text = value if isinstance(value, str) else compact(value)
+        asyncio.run_coroutine_threadsafe(self.send_now(text), self.loop)
+
+    def send_command(self, kind, data):
+        self.send({"command_type": "message", "message": compact({"type": kind, "data": data})})
+
+    async def send_now(self, text):
+        if self.socket is not None:
+            try:
+                await self.socket.send(text)
+            except websockets.ConnectionClosed:
+                pass
+
+    def close(self):
+        async def closing():
+            await self.send_now(compact({"command_type": "close_connection"}))
+            if self.socket is not None:
+                await self.socket.close()
+        asyncio.run_coroutine_threadsafe(closing(), self.loop)
+
+    async def run(self):
+        try:
+            async with websockets.connect(self.url, max_size=None, ping_interval=None) as socket:
+                self.socket = socket
+                await socket.send(compact({"command_type": "connection", "device_id": self.device,
+                                           "channel": self.channel}))
+                async for text in socket:
+                    self.on_frame(text)
+        except (OSError, websockets.WebSocketException) as error:
+            sys.stderr.write("peer: rendezvous socket: %s\n" % error)
+        report({"rendezvous": "closed"})
+
+    def on_frame(self, text):
+        frame = json.loads(text)
+        kind = frame.get("command_type")
+        if kind == "connection":
+            report({"rendezvous": "joined"})
+            self.send_command("Ready", {"device_id": self.device, "version": VERSION,
+                                        "remote_control_support": ["client"]})
+        elif kind == "disconnect":
+            report({"rendezvous": "disconnect", "status": (frame.get("result") or {}).get("status")})
+        elif kind == "message":
+            command = json.loads(frame["message"])
+            data = command.get("data") or {}
+            if command.get("type") == "Sdp":
+                inner = json.loads(data["sdp"])
+                video = [line for line in inner["sdp"].splitlines() if line.startswith("m=video ")]
+                report({"command": {"type": "Sdp", "data": {"type": inner["type"], "version": inner["version"],
+                                                            "video": video[0] if video else ""}}})
+                line = {"sdp": {"type": inner["type"], "sdp": inner["sdp"]}}
+            elif command.get("type") == "ICECandidate":
+                report({"command": command})
+                line = {"candidate": {"index": data["mLineIndex"], "candidate": data["sdp"]}}
+            else:
+                report({"command": command})
+                return
+            GLib.idle_add(self.peer.on_line, json.dumps(line))
+
+
+def main():
+    url, channel, device = sys.argv[1:4]
+    Gst.init(None)
+    road = None
+
+    def emit(message):
+        # The peer's own description and candidates go to the far end as commands; the rest to the test.
+        if "sdp" in message:
+            inner = {"sdp": message["sdp"]["sdp"], "type": message["sdp"]["type"], "version": VERSION}
+            road.send_command("Sdp", {"sdp": compact(inner)})
+        elif "candidate" in message:
+            road.send_command("ICECandidate", {"mid": "", "sdp": message["candidate"]["candidate"],
+                                               "mLineIndex": message["candidate"]["index"]})
+        else:
+            report(message)
+
+    webrtc_peer.emit = emit
+    peer = webrtc_peer.Peer(False, "h264")
+    road = Road(url, channel, device, peer)
+    loop = GLib.MainLoop()
+
+    def on_input(stream, condition):
+        line = stream.readline()
+        if not line:
+            loop.quit()
+            return False
+        if line.strip():
+            order = json.loads(line)
+            for text in order.get("relay", []):
+                road.send({"command_type": "message", "message": text})
+            if order.get("close"):
+                road.close()
+        return True
+
+    stream = GLib.IOChannel.unix_new(sys.stdin.fileno())
+    GLib.io_add_watch(stream, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP, on_input)
+    report({"ready": True})
+    loop.run()
+    peer.pipeline.set_state(Gst.State.NULL)
+
+
+if __name__ == "__main__":
+    main()
