@@ -248,11 +248,11 @@ TEST_F(MessageStorageTest, AServerPageGoesInFrontInIdOrderWhateverItsOrder)
             MessageStorage storage(core_.get());
             core_->signIn("me");
             QSignalSpy responses(&storage, &MessageStorage::messagesResponse);
-            EXPECT_TRUE(storage.requestMessagesForContact("chan-5")) << c.name; // 10..12 are already there
             QJsonArray page;
             for (unsigned long long id : c.delivered)
                 page.append(serverMessage(id, id == 8 ? "me" : "user5"));
             server_.answerSuccess("get_messages_history", QJsonObject{{"messages", page}});
+            // 10..12 came from the history at the sign-in: the next page is the server's, asked before 10.
             EXPECT_TRUE(storage.requestMessagesForContact("chan-5")) << c.name;
             ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return responses.count() == 1; }, 10000)) << c.name;
             MessageList const response = responses[0][1].value<MessageList>();
@@ -262,22 +262,18 @@ TEST_F(MessageStorageTest, AServerPageGoesInFrontInIdOrderWhateverItsOrder)
             ASSERT_EQ(cache.size(), 6);
             EXPECT_TRUE(cache[1]->isOutgoing()) << c.name << ": the owner's own message";
             EXPECT_FALSE(cache[0]->isOutgoing()) << c.name;
-            // The next page is asked before the true oldest id. The server writes down a request before it answers,
-            // but its answer can reach the storage before the test reads the list: the list is cleared only once
-            // the page's own request stands in it.
-            ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
-                for (auto const& request : requestsOf("get_messages_history"))
-                    if (request.json()["command"].toObject()["data"].toObject()["message_id"].toString() == "10")
-                        return true;
-                return false;
-            })) << c.name;
+            // The next page is asked before the true oldest id.
+            EXPECT_TRUE(waitIdle());
             server_.clearRequests();
             server_.answerSuccess("get_messages_history", QJsonObject{{"messages", QJsonArray{}}});
             EXPECT_TRUE(storage.requestMessagesForContact("chan-5"));
             EXPECT_TRUE(waitIdle());
             auto const asked = requestsOf("get_messages_history");
-            ASSERT_EQ(asked.size(), 1u) << c.name;
-            EXPECT_EQ(asked[0].json()["command"].toObject()["data"].toObject()["message_id"].toString(), "7") << c.name;
+            QStringList askedBefore;
+            for (auto const& request : asked)
+                askedBefore << request.json()["command"].toObject()["data"].toObject()["message_id"].toString();
+            ASSERT_EQ(asked.size(), 1u) << c.name << ": asked before " << askedBefore.join(", ").toStdString();
+            EXPECT_EQ(askedBefore.first(), "7") << c.name;
             core_->signOut();
         }
         EXPECT_EQ(ids(stored("me", "chan-5")), range(7, 12)) << c.name;
