@@ -316,6 +316,10 @@ TEST_F(EffectManagerTest, APackIsMarkedWhileOneOfItsEffectsIsNew)
         return info && info->isNotify();
     };
     ASSERT_TRUE(item(first) && item(second) && item(loose));
+    // The three pictures are marked new by jobs on the catalogue's pool, reported queued: on a loaded machine a mark
+    // could come after the steps cleared it. The jobs end and their reports arrive before the steps begin.
+    ASSERT_TRUE(core::video::effects::Explorer::instance()->waitForJobs(30000));
+    settle();
 
     struct Step
     {
@@ -323,8 +327,7 @@ TEST_F(EffectManagerTest, APackIsMarkedWhileOneOfItsEffectsIsNew)
         std::function<void()> change;
         bool p, q, all;
     } const steps[] = {
-        // Effects the catalogue just took in may come marked already, and the catalogue is the process's: effects
-        // the earlier tests added are in it too.
+        // The catalogue is the process's: effects the earlier tests added are in it too.
         {"all cleared",
          [&] {
              for (ui::tools::effects::ItemPtr const& each : items->effectItems())
