@@ -56,17 +56,6 @@ bool sameContact(Contact const& a, Contact const& b)
            a.status() == b.status() && a.channel() == b.channel() && a.creationTime() == b.creationTime();
 }
 
-// ISO 8601 text as a time in UTC; text without an offset is taken as UTC already.
-QDateTime utcTime(QString const& text)
-{
-    QDateTime time = QDateTime::fromString(text, Qt::ISODate);
-    if (!time.isValid())
-        return {};
-    if (time.timeSpec() == Qt::LocalTime)
-        time.setTimeSpec(Qt::UTC);
-    return time.toUTC();
-}
-
 // Whether an id text is a message id the history can keep: a decimal number from 1 to 2^64 - 1, digits only.
 bool isStorableMessageId(QString const& text)
 {
@@ -730,7 +719,7 @@ std::shared_ptr<Message> Core::Impl::messageFrom(QJsonObject const& data) const
 {
     auto message = std::make_shared<Message>();
     message->setId(data.value(QStringLiteral("id")).toString());
-    message->setTime(utcTime(data.value(QStringLiteral("time")).toString()));
+    message->setTime(utcTimeFromText(data.value(QStringLiteral("time")).toString()));
     message->setStatus(Message::Received);
     message->setText(data.value(QStringLiteral("message")).toString());
     message->setChannel(data.value(QStringLiteral("channel")).toString());

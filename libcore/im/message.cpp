@@ -4,6 +4,16 @@
 
 namespace core::im {
 
+QDateTime utcTimeFromText(QString const& text)
+{
+    QDateTime time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid())
+        return {};
+    if (time.timeSpec() == Qt::LocalTime)
+        time.setTimeSpec(Qt::UTC);
+    return time.toUTC();
+}
+
 Message::Message() = default;
 
 Message::Message(Message const& other) : QObject()

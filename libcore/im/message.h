@@ -12,6 +12,10 @@
 
 namespace core::im {
 
+// ISO 8601 text as a time in UTC; text without an offset is taken as UTC already. Anything else gives an invalid
+// time.
+QDateTime utcTimeFromText(QString const& text);
+
 class Contact;
 
 // One chat message. Messages are shared by std::shared_ptr among the storage, the history database and the

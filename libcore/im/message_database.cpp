@@ -126,14 +126,7 @@ QDateTime writtenTime(QString const& text)
 QDateTime timeFromText(QString const& text)
 {
     QDateTime const written = writtenTime(text);
-    if (written.isValid())
-        return written;
-    QDateTime time = QDateTime::fromString(text, Qt::ISODate);
-    if (!time.isValid())
-        return {};
-    if (time.timeSpec() == Qt::LocalTime)
-        time.setTimeSpec(Qt::UTC);
-    return time.toUTC();
+    return written.isValid() ? written : utcTimeFromText(text);
 }
 
 } // namespace
