@@ -19,6 +19,7 @@
 //
 //     vz_ip_camera_latency_bench [seconds per round, default 15] [rounds, default 2] [width] [height]
 
+#include "bench/application_main.h"
 #include "bench/ffmpeg_cpu.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
@@ -467,11 +468,5 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!bench::useTemporaryHome(home))
         return 1;
-    QCoreApplication application(argc, argv);
-    try {
-        return run(argc, argv);
-    } catch (std::exception const& error) {
-        std::fprintf(stderr, "vz_ip_camera_latency_bench: %s\n", error.what());
-        return 1;
-    }
+    return bench::runWithApplication(argc, argv, "vz_ip_camera_latency_bench", run);
 }

@@ -20,6 +20,7 @@
 // --pair-variable-rate has the Python sender announce its pictures at a variable frame rate (framerate=0/1), as
 // the plug-in's appsrc does, instead of 30/1.
 
+#include "bench/application_main.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "libcore/media/p2p/channel/transport.h"
@@ -542,11 +543,5 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!bench::useTemporaryHome(home))
         return 1;
-    QCoreApplication application(argc, argv);
-    try {
-        return run(argc, argv);
-    } catch (std::exception const& error) {
-        std::fprintf(stderr, "vz_p2p_transport_bench: %s\n", error.what());
-        return 1;
-    }
+    return bench::runWithApplication(argc, argv, "vz_p2p_transport_bench", run);
 }
