@@ -5,6 +5,7 @@
 #include "tests/libcore/network/p2p/rendezvous_server.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
@@ -397,6 +398,18 @@ TEST_F(RendezvousConnection, HostileFramesAreDroppedWithoutHarm)
         desk.messages.clear();
     }
     EXPECT_TRUE(desk.failures.empty());
+
+    // Memory stays flat: forty more frames of a megabyte that are no JSON leave the heap about where it was.
+    long long const before = test_support::anonymousResidentKiB();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 40; ++i) {
+        server_.act("desk", {QJsonObject{{"send_size", 1000 * 1000}},
+                             QJsonObject{{"send", QJsonObject{{"command_type", "message"}, {"message", "marker"}}}}});
+        ASSERT_TRUE(spinUntil([&] { return !desk.messages.empty(); })) << i;
+        desk.messages.clear();
+    }
+    EXPECT_LT(test_support::anonymousResidentKiB() - before, 12 * 1024) << "memory grew with the refused frames";
+    EXPECT_EQ(desk.status(), p2p::Connection::Connected);
 
     // Over 1 MiB: the socket ends the connection before taking it in, and the owner hears of it.
     std::string const log = test_support::textLoggedBy([&] {

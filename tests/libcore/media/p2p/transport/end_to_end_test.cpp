@@ -11,6 +11,7 @@
 #include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
 #include "tests/libcore/network/p2p/rendezvous_server.h"
 #include "tests/support/netns.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
@@ -475,6 +476,26 @@ TEST_F(EndToEnd, RefusesHostileSignallingAndGoesOn)
     }
     EXPECT_EQ(desktop.budget.taken(), channel::kMaxRemoteCandidates);
     EXPECT_EQ(desktop.descriptionResults.back(), int(PocketStageErrorRemoteDescription));
+
+    // Memory stays flat: twenty more descriptions of 900 KB, each with a hundred candidates past the budget, leave
+    // the heap where it was after the first three (which warm the heap and the streams up), though they are 18 MB of
+    // text.
+    QString const huge = "v=0\r\na=x-padding:" + QString(900 * 1000, QLatin1Char('x')) + "\r\n";
+    QJsonArray round{sdpCommand("answer", huge)};
+    for (int i = 0; i < 100; ++i)
+        round.append(many[i]);
+    long long heapBefore = 0;
+    for (int i = 0; i < 23; ++i) {
+        if (i == 3)
+            heapBefore = test_support::anonymousResidentKiB();
+        std::size_t const before = desktop.outcomes.size();
+        peer.send({{"relay", round}});
+        ASSERT_TRUE(spinUntil([&] { return desktop.outcomes.size() >= before + 101; })) << i;
+        EXPECT_EQ(desktop.outcomes[before], Outcome::Invalid);
+        EXPECT_EQ(desktop.outcomes.back(), Outcome::CandidateOverBudget);
+    }
+    ASSERT_GT(heapBefore, 0);
+    EXPECT_LT(test_support::anonymousResidentKiB() - heapBefore, 8 * 1024) << "memory grew with the refused text";
     {
         std::lock_guard<std::mutex> lock(desktop.handler.mutex);
         EXPECT_TRUE(desktop.handler.errors.empty());

@@ -305,3 +305,57 @@ TEST_F(PluginConnection, RefusesARemoteDescriptionThatIsNone)
     // A removed channel is unknown to the plug-in.
     EXPECT_EQ(transport::setRemoteSDP(&context, {"offer", "v=0\r\n"}), int(PocketStageErrorSystem));
 }
+
+// A peer that answers and gives its candidate, then goes silent before a single check of ours reaches it: the
+// checks go unanswered, so the channel never connects and ends in the network error; removing it afterwards is
+// at once, and nothing of it calls back after.
+TEST_F(PluginConnection, APeerSilentDuringICEEndsInTheNetworkError)
+{
+    if (test_support::runInPrivateNetwork())
+        return;
+    ASSERT_TRUE(makeVethPair());
+    Peer peer("webrtc_peer.py", {"--h264"});
+    ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
+    Handler handler;
+    PocketStageChannelContext context{-1, &handler};
+    PocketStageChannelConfig config{PocketStageChannelModePhoneLink, 15, 1, 0, 1, 0};
+    ASSERT_TRUE(transport::addChannel(&context, &config));
+    ASSERT_TRUE(handler.waitFor([&] { return !handler.states.empty(); }));
+    PocketStageSessionDescription const local = transport::getLocalSDP(&context);
+    ASSERT_STREQ(local.type, "offer");
+    // Our candidates stay with us: the peer could not start checks of its own towards us.
+    peer.send({{"sdp", QJsonObject{{"type", "offer"}, {"sdp", QString::fromUtf8(local.sdp)}}}});
+
+    QByteArray answer;
+    QJsonObject candidate;
+    auto const deadline = std::chrono::steady_clock::now() + Patience;
+    while (candidate.isEmpty() && std::chrono::steady_clock::now() < deadline) {
+        QJsonObject const message = peer.next(std::chrono::milliseconds(100));
+        if (message.contains("sdp"))
+            answer = message["sdp"].toObject()["sdp"].toString().toUtf8();
+        else if (message.contains("candidate") && !answer.isEmpty())
+            candidate = message["candidate"].toObject();
+    }
+    ASSERT_FALSE(candidate.isEmpty()) << "the peer gave no answer and candidate";
+    peer.silence();
+
+    ASSERT_EQ(transport::setRemoteSDP(&context, {"answer", answer.constData()}), 0);
+    QByteArray const line = candidate["candidate"].toString().toUtf8();
+    PocketStageICECandidate remote{"", candidate["index"].toInt(), line.constData()};
+    ASSERT_TRUE(transport::setRemoteICECandidate(&context, &remote));
+    EXPECT_TRUE(handler.waitFor([&] { return !handler.errors.empty(); }, std::chrono::seconds(50)))
+        << "no error while the peer stayed silent";
+    {
+        std::lock_guard<std::mutex> lock(handler.mutex);
+        EXPECT_EQ(handler.errors, std::vector<uint32_t>{uint32_t(PocketStageErrorNetwork)});
+        EXPECT_EQ(std::count(handler.states.begin(), handler.states.end(), uint32_t(PocketStageICEStateConnected)), 0);
+    }
+    auto const removing = std::chrono::steady_clock::now();
+    EXPECT_TRUE(transport::removeChannel(&context));
+    EXPECT_LT(std::chrono::steady_clock::now() - removing, std::chrono::seconds(2));
+    int const calls = [&] {
+        std::lock_guard<std::mutex> lock(handler.mutex);
+        return handler.calls;
+    }();
+    EXPECT_FALSE(handler.waitFor([&] { return handler.calls != calls; }, std::chrono::milliseconds(200)));
+}

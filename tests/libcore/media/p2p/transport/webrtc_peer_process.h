@@ -124,6 +124,8 @@ public:
             ::close(toPeer_);
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
+            // A peer made silent takes the signal once it runs again.
+            ::kill(pid_, SIGCONT);
             ::waitpid(pid_, nullptr, 0);
         }
         if (reader_.joinable())
@@ -140,6 +142,9 @@ public:
         ssize_t const written = ::write(toPeer_, line.constData(), std::size_t(line.size()));
         EXPECT_EQ(written, line.size());
     }
+
+    // The peer goes silent: stopped, it neither speaks nor answers on the network, its sockets still open.
+    void silence() { ::kill(pid_, SIGSTOP); }
 
     // The next message, or an empty one after the time.
     QJsonObject next(std::chrono::milliseconds timeout)
