@@ -258,59 +258,58 @@ VirtualBackgroundState Effects::virtualBackground(int layerId) const
 
 namespace {
 
-// Applies the change to the layer's virtual background, which is watched from then on; false for a layer that
-// does not exist.
+// Applies the change to the layer's virtual background, which is watched from then on, and answers the engine's
+// status; not reached for a layer that does not exist.
 template <typename Watch, typename Apply>
-bool changeBackground(QSharedPointer<ILayer> const& layer, Watch const& watch, Apply const& apply)
+BackgroundChange changeBackground(QSharedPointer<ILayer> const& layer, Watch const& watch, Apply const& apply)
 {
     VirtualBackground* const background = layer ? layer->virtualBackground() : nullptr;
     if (!background)
-        return false;
+        return {};
     watch(layer);
-    apply(*background);
-    return true;
+    return {true, apply(*background)};
 }
 
 } // namespace
 
-bool Effects::setVirtualBackgroundEnabled(int layerId, bool enabled)
+BackgroundChange Effects::setVirtualBackgroundEnabled(int layerId, bool enabled)
 {
     return changeBackground(
         d->layer(layerId), [&](auto const& found) { d->watchBackground(layerId, found); },
         [enabled](VirtualBackground& background) {
             if (enabled)
-                background.enable();
-            else
-                background.disable();
+                return background.enable();
+            background.disable();
+            return 0;
         });
 }
 
-bool Effects::setVirtualBackgroundMode(int layerId, BackgroundMode mode)
+BackgroundChange Effects::setVirtualBackgroundMode(int layerId, BackgroundMode mode)
 {
     return changeBackground(
         d->layer(layerId), [&](auto const& found) { d->watchBackground(layerId, found); },
-        [mode](VirtualBackground& background) { background.setMode(toEngine(mode)); });
+        [mode](VirtualBackground& background) { return background.setMode(toEngine(mode)); });
 }
 
-bool Effects::setVirtualBackgroundUseChromaKey(int layerId, bool use)
+BackgroundChange Effects::setVirtualBackgroundUseChromaKey(int layerId, bool use)
 {
     return changeBackground(
         d->layer(layerId), [&](auto const& found) { d->watchBackground(layerId, found); },
-        [use](VirtualBackground& background) { background.setUseChromakey(use); });
+        [use](VirtualBackground& background) { return background.setUseChromakey(use); });
 }
 
-bool Effects::setVirtualBackgroundImage(int layerId, QString const& path)
+BackgroundChange Effects::setVirtualBackgroundImage(int layerId, QString const& path)
 {
     return changeBackground(
         d->layer(layerId), [&](auto const& found) { d->watchBackground(layerId, found); },
-        [&path](VirtualBackground& background) { background.setBackground(path); });
+        [&path](VirtualBackground& background) { return background.setBackground(path); });
 }
 
-bool Effects::setVirtualBackgroundImageBlurred(int layerId, bool blurred)
+BackgroundChange Effects::setVirtualBackgroundImageBlurred(int layerId, bool blurred)
 {
     return changeBackground(
         d->layer(layerId), [&](auto const& found) { d->watchBackground(layerId, found); },
-        [blurred](VirtualBackground& background) { background.setBackgroundImageBlurred(blurred); });
+        [blurred](VirtualBackground& background) { return background.setBackgroundImageBlurred(blurred); });
 }
 
 bool Effects::isChromaKeyEnabled(int layerId) const

@@ -45,6 +45,21 @@ struct VirtualBackgroundState
     bool backgroundBlurred = false;
 };
 
+// What a change of a layer's virtual background came to. It reached the layer's virtual background when the layer
+// exists (`reached`, also the value as a bool); `result` is then the engine's status: 0 done (also when nothing had
+// to change), 2 the components the mode needs are missing (the matting weights, say), any other value refused.
+struct BackgroundChange
+{
+    bool reached = false;
+    int result = -1;
+
+    explicit operator bool() const { return reached; }
+    bool done() const { return reached && result == 0; }
+    bool componentsMissing() const { return reached && result == ComponentsMissing; }
+
+    static constexpr int ComponentsMissing = 2;
+};
+
 // The interface's way to effects and keying: the effects catalogue's adds, a scene's blur, a layer's virtual
 // background and chroma key. A scene is named by the collection's scene ID, a layer by the Layers facade's layer ID.
 //
@@ -75,11 +90,11 @@ public:
     bool clearBlur(int sceneId);
 
     VirtualBackgroundState virtualBackground(int layerId) const;
-    bool setVirtualBackgroundEnabled(int layerId, bool enabled);
-    bool setVirtualBackgroundMode(int layerId, BackgroundMode mode);
-    bool setVirtualBackgroundUseChromaKey(int layerId, bool use);
-    bool setVirtualBackgroundImage(int layerId, QString const& path);
-    bool setVirtualBackgroundImageBlurred(int layerId, bool blurred);
+    BackgroundChange setVirtualBackgroundEnabled(int layerId, bool enabled);
+    BackgroundChange setVirtualBackgroundMode(int layerId, BackgroundMode mode);
+    BackgroundChange setVirtualBackgroundUseChromaKey(int layerId, bool use);
+    BackgroundChange setVirtualBackgroundImage(int layerId, QString const& path);
+    BackgroundChange setVirtualBackgroundImageBlurred(int layerId, bool blurred);
 
     // The layer's chroma key switch; false for a layer that does not exist.
     bool isChromaKeyEnabled(int layerId) const;

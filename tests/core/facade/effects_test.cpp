@@ -146,19 +146,19 @@ TEST_F(EffectsFacade, VirtualBackgroundCommandsReachTheLayer)
         std::function<bool(VirtualBackgroundState const&)> facadeSees;
     };
     Row const rows[] = {
-        {"enable", [](auto& f, int l) { return f.setVirtualBackgroundEnabled(l, true); },
+        {"enable", [](auto& f, int l) { return f.setVirtualBackgroundEnabled(l, true).done(); },
          [](VirtualBackground const& b) { return b.isEnabled(); }, [](auto const& s) { return s.enabled; }},
-        {"disable", [](auto& f, int l) { return f.setVirtualBackgroundEnabled(l, false); },
+        {"disable", [](auto& f, int l) { return f.setVirtualBackgroundEnabled(l, false).done(); },
          [](VirtualBackground const& b) { return !b.isEnabled(); }, [](auto const& s) { return !s.enabled; }},
-        {"replace", [](auto& f, int l) { return f.setVirtualBackgroundMode(l, BackgroundMode::Replace); },
+        {"replace", [](auto& f, int l) { return f.setVirtualBackgroundMode(l, BackgroundMode::Replace).done(); },
          [](VirtualBackground const& b) { return b.mode() == core::video::virtual_background::Replace; },
          [](auto const& s) { return s.mode == BackgroundMode::Replace; }},
-        {"colour keying", [](auto& f, int l) { return f.setVirtualBackgroundUseChromaKey(l, true); },
+        {"colour keying", [](auto& f, int l) { return f.setVirtualBackgroundUseChromaKey(l, true).done(); },
          [](VirtualBackground const& b) { return b.isUseChromakey(); }, [](auto const& s) { return s.useChromaKey; }},
-        {"picture", [&](auto& f, int l) { return f.setVirtualBackgroundImage(l, picture); },
+        {"picture", [&](auto& f, int l) { return f.setVirtualBackgroundImage(l, picture).done(); },
          [&](VirtualBackground const& b) { return b.background() == picture; },
          [&](auto const& s) { return s.backgroundPath == picture; }},
-        {"sharp picture", [](auto& f, int l) { return f.setVirtualBackgroundImageBlurred(l, false); },
+        {"sharp picture", [](auto& f, int l) { return f.setVirtualBackgroundImageBlurred(l, false).done(); },
          [](VirtualBackground const& b) { return !b.isBackgroundImageBlurred(); },
          [](auto const& s) { return !s.backgroundBlurred; }},
     };
