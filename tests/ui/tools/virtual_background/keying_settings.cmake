@@ -19,3 +19,14 @@ vz_add_test(ui_tools_vb_portrait_matting_settings_test
     SOURCES ${vz_vb_keying_start} keying_settings_fixture.h portrait_matting_settings_test.cpp
     LIBS ${vz_vb_keying_test_libs}
     ENV QT_FONT_DPI=72)
+# Pictures of each widget's states in both themes, at 100 % and at 200 %.
+vz_add_test(ui_tools_vb_keying_settings_pictures_100_test
+    SOURCES ${vz_vb_keying_start} keying_settings_fixture.h keying_settings_pictures.h
+        keying_settings_pictures_100_test.cpp
+    LIBS ${vz_vb_keying_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_vb_keying_settings_pictures_200_test
+    SOURCES ${vz_vb_keying_start} keying_settings_fixture.h keying_settings_pictures.h
+        keying_settings_pictures_200_test.cpp
+    LIBS ${vz_vb_keying_test_libs}
+    ENV QT_FONT_DPI=144)
