@@ -59,6 +59,8 @@ protected:
     {
         auto strip = std::make_unique<Strip>(nullptr);
         strip->setFixedSize(210, 24);
+        // Away from the screen's corner, where a window system keeps a pointer sent off the screen.
+        strip->move(200, 200);
         showTopLevel(strip.get());
         return strip;
     }
@@ -207,10 +209,9 @@ TEST_F(HslStripTest, PointsShowOnlyWhileHoveringAnEnabledStrip)
     EXPECT_TRUE(whiteAt(lowerCentre));
     hoverAt(control, QPoint(150, 5));
     EXPECT_EQ(control->activePoint(), -1);
-    test_support::moveCursorAway();
-    QTest::mouseMove(windowOf(control), QPoint(-50, -50));
-    QApplication::processEvents();
-    EXPECT_FALSE(control->isHovering());
+    // A window system reports the pointer leaving on its own time.
+    hoverAt(control, QPoint(-50, -50));
+    EXPECT_TRUE(waitFor([&] { return !control->isHovering(); }, 5000));
     EXPECT_FALSE(whiteAt(lowerCentre));
 
     strip->setEnabled(false);
