@@ -41,6 +41,13 @@ template <class T> void dropFromGrid(QGridLayout* grid, T*& widget)
     widget = nullptr;
 }
 
+// The marks lie over the picture, not over the panel: they keep the dark theme's light look in either theme.
+std::shared_ptr<ui::common::theme::Theme> overlayTheme()
+{
+    auto const* const manager = ui::common::themeManager();
+    return manager ? manager->vezmoraDarkTheme() : nullptr;
+}
+
 } // namespace
 
 class BackgroundItemThumbnail::Impl
@@ -73,7 +80,7 @@ public:
     void createTypeIcon(QString const& path)
     {
         if (!typeIcon) {
-            typeIcon = new SvgIconWidget(clickArea);
+            typeIcon = new SvgIconWidget(QString(), overlayTheme(), clickArea);
             typeIcon->setObjectName(QStringLiteral("thumbnailTypeIcon"));
             grid->addWidget(typeIcon, 0, 0, Qt::AlignLeft | Qt::AlignTop);
         }
@@ -84,7 +91,7 @@ public:
 
     void createFavouriteButton()
     {
-        favouriteButton = new IconedButton(QStringLiteral("tools/virtual_background/like"), clickArea);
+        favouriteButton = new IconedButton(QStringLiteral("tools/virtual_background/like"), overlayTheme(), clickArea);
         favouriteButton->setObjectName(QStringLiteral("thumbnailFavouriteButton"));
         auto* const shadow = new QGraphicsDropShadowEffect(favouriteButton);
         shadow->setBlurRadius(3_dpx);
@@ -98,8 +105,8 @@ public:
 
     void createRemoveButton()
     {
-        removeButton = new FlatButton(QStringLiteral("tools/virtual_background/delete"), 0, QString(), clickArea,
-                                      FlatButton::Custom);
+        removeButton = new FlatButton(QStringLiteral("tools/virtual_background/delete"), 0, QString(), overlayTheme(),
+                                      clickArea, FlatButton::Custom);
         removeButton->setObjectName(QStringLiteral("thumbnailRemoveButton"));
         removeButton->setContentsMargins(4_dpx, 4_dpy, 4_dpx, 4_dpy);
         removeButton->setRoundedRadius(4_dpx, FlatButton::All);

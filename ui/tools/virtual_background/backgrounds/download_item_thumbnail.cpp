@@ -1,5 +1,6 @@
 #include "ui/tools/virtual_background/backgrounds/download_item_thumbnail.h"
 
+#include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/base_button.h"
 #include "ui/controls/svg_icon_widget.h"
@@ -71,7 +72,9 @@ public:
         auto* const corner = new QVBoxLayout();
         corner->setContentsMargins(2_dpx, 2_dpy, 0, 0);
         corner->setSpacing(0);
-        typeIcon = new SvgIconWidget(clickArea);
+        // Over the picture the mark keeps the dark theme's light look in either theme.
+        auto const* const manager = ui::common::themeManager();
+        typeIcon = new SvgIconWidget(QString(), manager ? manager->vezmoraDarkTheme() : nullptr, clickArea);
         typeIcon->setObjectName(QStringLiteral("thumbnailTypeIcon"));
         typeIcon->hide();
         corner->addWidget(typeIcon);
