@@ -192,6 +192,49 @@ TEST_F(ListViewTest, TheEntryTypeDecidesTheThumbnail)
     EXPECT_EQ(view->itemView(0)->name(), QStringLiteral("Strange"));
 }
 
+// Should a downloaded entry turn into a background in place, the view given it again shows it as a background.
+TEST_F(ListViewTest, AnEntryThatChangesTypeGetsTheThumbnailOfItsNewType)
+{
+    auto const entry = download(QStringLiteral("Forest"));
+    view->setItems({entry});
+    showTopLevel(view.get());
+    settle();
+    ASSERT_TRUE(dynamic_cast<DownloadItemThumbnail*>(view->itemView(0)->thumbnail()));
+    entry->itemType = ItemType::Background;
+    entry->background = std::make_shared<BackgroundRecord>();
+    entry->background->removable = true;
+    emit entry->contentTypeChanged();
+    view->setItems({entry});
+    settle();
+    auto* const shown = dynamic_cast<BackgroundItemThumbnail*>(view->itemView(0)->thumbnail());
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isRemovable());
+    EXPECT_EQ(view->itemView(0)->presenter()->item(), entry);
+}
+
+// A presenter kept by someone else outlives the thumbnail the view deleted, and changes of its entry then go
+// nowhere.
+TEST_F(ListViewTest, APresenterKeptElsewhereOutlivesItsThumbnail)
+{
+    auto const entry = background({QStringLiteral("Beach")});
+    auto const offered = download(QStringLiteral("Forest"));
+    view->setItems({entry, offered});
+    settle();
+    auto const kept = view->itemView(0)->presenter();
+    auto const keptDownload = view->itemView(1)->presenter();
+    view->setItems({});
+    settle();
+    EXPECT_FALSE(kept->widget());
+    EXPECT_FALSE(keptDownload->widget());
+    entry->setSelected(true);
+    entry->setThumbnail(picture(Qt::red, Qt::red));
+    entry->background->switchFavourite(true);
+    offered->download->setDownloading(true);
+    offered->download->setProgress(0.5);
+    settle();
+    EXPECT_EQ(kept->item(), entry);
+}
+
 TEST_F(ListViewTest, ALongNameIsElidedAndShownWholeAsTheToolTip)
 {
     QString const longName = QStringLiteral("A very long background name that cannot fit under the thumbnail");

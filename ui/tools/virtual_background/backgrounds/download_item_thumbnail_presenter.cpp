@@ -28,10 +28,7 @@ bool DownloadItemThumbnailPresenter::setItem(std::shared_ptr<IListItem> const& i
         return true;
     if (!item || item->type() != ItemType::Download)
         return false;
-    if (m_item)
-        disconnect(m_item.get(), nullptr, this, nullptr);
-    if (m_info)
-        disconnect(m_info.get(), nullptr, this, nullptr);
+    unbind();
     m_item = item;
     m_info = m_item->downloadInfo();
 
@@ -46,10 +43,27 @@ bool DownloadItemThumbnailPresenter::setItem(std::shared_ptr<IListItem> const& i
     }
     updateDownloadingState();
     updateProgress();
+    // An entry's type is fixed when it is made; should one change all the same, it is let go, so that the view
+    // given it again makes the thumbnail of its new type instead of keeping this one.
+    connect(m_item.get(), &IListItem::contentTypeChanged, this, &DownloadItemThumbnailPresenter::unbind);
     bool const video = m_info && m_info->mediaType() == MediaType::Video;
     if (m_thumbnail)
         m_thumbnail->setTypeIcon(video ? QStringLiteral("tools/virtual_background/type_video") : QString());
     return true;
+}
+
+void DownloadItemThumbnailPresenter::unbind()
+{
+    if (m_item)
+        disconnect(m_item.get(), nullptr, this, nullptr);
+    if (m_info)
+        disconnect(m_info.get(), nullptr, this, nullptr);
+    // The entry may be emitting: if this was its last holder, it goes only after the emission is over.
+    if (m_item)
+        QMetaObject::invokeMethod(
+            this, [kept = m_item] { static_cast<void>(kept); }, Qt::QueuedConnection);
+    m_item.reset();
+    m_info.reset();
 }
 
 std::shared_ptr<IListItem> DownloadItemThumbnailPresenter::item() const

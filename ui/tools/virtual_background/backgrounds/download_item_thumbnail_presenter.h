@@ -29,6 +29,8 @@ public slots:
     void updateProgress();
 
 private:
+    void unbind();
+
     std::shared_ptr<IListController> const m_controller;
     // Guarded: the view the widget was placed in may delete it while someone still holds the presenter.
     QPointer<DownloadItemThumbnail> const m_thumbnail;
