@@ -1,5 +1,6 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/virtual_background/thumbnails_fixture.h"
+#include "ui/controls/plain_text.h"
 #include "ui/tools/virtual_background/backgrounds/background_item_thumbnail.h"
 #include "ui/tools/virtual_background/backgrounds/download_item_thumbnail.h"
 #include "ui/tools/virtual_background/backgrounds/item_thumbnail_presenter.h"
@@ -99,6 +100,22 @@ TEST_F(ListViewTest, TwoToALine)
         EXPECT_EQ(item->thumbnail()->size(), QSize(130_dpx, 80_dpy));
         EXPECT_EQ(item->thumbnail()->pos(), QPoint(0, 0));
         EXPECT_EQ(item->name(), QStringLiteral("Image %1").arg(i));
+    }
+    // A scroll area around the list is told the height of all three lines.
+    EXPECT_EQ(view->sizeHint().height(), 3 * first.height() + 2 * int(16_dpy));
+}
+
+TEST_F(ListViewTest, NamesFollowTheTheme)
+{
+    view->setItems(images(1));
+    settle();
+    auto* const label = view->itemView(0)->findChild<ui::controls::PlainText*>(QStringLiteral("listItemName"));
+    ASSERT_TRUE(label);
+    for (auto const& theme : test_support::standardThemes()) {
+        SCOPED_TRACE(theme.name);
+        loadTheme(theme);
+        EXPECT_EQ(label->textColor(), this->theme()->text().color(State(0, VisualState::normal)));
+        EXPECT_EQ(label->font(), this->theme()->textFont());
     }
 }
 
