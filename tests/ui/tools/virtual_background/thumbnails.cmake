@@ -21,3 +21,9 @@ vz_add_test(ui_tools_vb_thumbnails_pictures_200_test
         thumbnails_pictures.h thumbnails_pictures_200_test.cpp
     LIBS ${vz_vb_thumbnails_test_libs}
     ENV QT_FONT_DPI=144)
+vz_add_test(ui_tools_vb_thumbnails_x11_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp thumbnails_fixture.h
+        thumbnails_x11_test.cpp
+    LIBS ${vz_vb_thumbnails_test_libs}
+    XVFB
+    ENV QT_FONT_DPI=72)
