@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define VZ_P2P_EXPORT extern "C" __attribute__((visibility("default")))
@@ -60,6 +61,12 @@ std::string candidateType(char const* line)
     return type.substr(0, type.find(' '));
 }
 
+class Channel;
+
+// The channel whose handler this thread is calling, if any: a channel removed from inside one of its own callbacks
+// cannot stop its pipeline on that thread, which stopping the pipeline joins.
+thread_local Channel const* callingBack = nullptr;
+
 class Channel
 {
 public:
@@ -68,6 +75,10 @@ public:
 
     bool start(std::string const& stun, std::string const& turn);
     void stop();
+    // What stop() does first, without waiting for the streaming threads: from here on nothing of the channel calls
+    // back and no picture or sound goes in. For a removal from inside one of its own callbacks.
+    void closeCallbacks();
+    bool isCallingBack() const { return callingBack == this; }
 
     int setRemoteDescription(char const* type, char const* text);
     PocketStageSessionDescription localDescription();
@@ -83,8 +94,12 @@ private:
     template <typename Call> void callHandler(Call&& call)
     {
         std::lock_guard<std::recursive_mutex> lock(callbackMutex_);
-        if (!stopping_ && handler_)
-            call(*handler_);
+        if (stopping_ || !handler_)
+            return;
+        Channel const* const outer = callingBack;
+        callingBack = this;
+        call(*handler_);
+        callingBack = outer;
     }
 
     static void onNegotiationNeeded(GstElement*, gpointer self);
@@ -237,17 +252,21 @@ bool Channel::start(std::string const& stun, std::string const& turn)
     return true;
 }
 
-void Channel::stop()
+void Channel::closeCallbacks()
 {
     {
-        // Waits for a callback that is running; none starts after this.
+        // Waits for a callback that is running on another thread; none starts after this.
         std::lock_guard<std::recursive_mutex> lock(callbackMutex_);
         stopping_ = true;
     }
-    {
-        std::lock_guard<std::mutex> lock(mediaMutex_);
-        mediaClosed_ = true;
-    }
+    // The sources never block a push, so this waits only for a picture or sound being handed in.
+    std::lock_guard<std::mutex> lock(mediaMutex_);
+    mediaClosed_ = true;
+}
+
+void Channel::stop()
+{
+    closeCallbacks();
     if (!pipeline_)
         return;
     // Joins the streaming threads, webrtcbin's own and libnice's.
@@ -730,6 +749,8 @@ struct Factory
     std::string turn;
     int nextId = 1;
     std::map<int, std::shared_ptr<Channel>> channels;
+    // The pipelines of channels removed from inside their own callbacks, stopping on threads of their own.
+    std::vector<std::thread> stopping;
 };
 
 Factory& factory()
@@ -791,6 +812,13 @@ VZ_P2P_EXPORT void deinitializePocketStageFactory()
     }
     for (auto& entry : left)
         entry.second->stop();
+    std::vector<std::thread> stopping;
+    {
+        std::lock_guard<std::mutex> lock(factory().mutex);
+        stopping.swap(factory().stopping);
+    }
+    for (std::thread& thread : stopping)
+        thread.join();
 }
 
 VZ_P2P_EXPORT bool needICEServers()
@@ -862,6 +890,14 @@ VZ_P2P_EXPORT void deleteChannel(PocketStageChannelContext* context)
             return;
         channel = found->second;
         factory().channels.erase(found);
+    }
+    if (channel->isCallingBack()) {
+        // Nothing of it calls back once this returns; its pipeline stops on a thread of its own, which the factory's
+        // end joins.
+        channel->closeCallbacks();
+        std::lock_guard<std::mutex> lock(factory().mutex);
+        factory().stopping.emplace_back([channel] { channel->stop(); });
+        return;
     }
     channel->stop();
 }

@@ -359,3 +359,84 @@ TEST_F(PluginConnection, APeerSilentDuringICEEndsInTheNetworkError)
     }();
     EXPECT_FALSE(handler.waitFor([&] { return handler.calls != calls; }, std::chrono::milliseconds(200)));
 }
+
+// A handler that removes its channel from inside one of its own callbacks, on the plug-in's thread that calls it
+// (or, for sound, on the thread that reads it): the removal returns at once, and nothing calls back after it.
+class RemovingHandler : public Handler
+{
+public:
+    enum class From
+    {
+        State,
+        Candidate,
+        Sound,
+    };
+    RemovingHandler(From from, PocketStageChannelContext* context) : from_(from), context_(context) {}
+
+    void onICEStateChanged(uint32_t state) override
+    {
+        Handler::onICEStateChanged(state);
+        if (from_ == From::State)
+            removeOnce();
+    }
+    void onICECandidate(PocketStageICECandidate const* candidate) override
+    {
+        Handler::onICECandidate(candidate);
+        if (from_ == From::Candidate)
+            removeOnce();
+    }
+    void onAudioFrame(PocketStageAudioFrame const* frame) override
+    {
+        Handler::onAudioFrame(frame);
+        if (from_ == From::Sound)
+            removeOnce();
+    }
+
+    std::atomic<bool> removed{false};
+    std::atomic<bool> removedTrue{false};
+    std::atomic<int> callsAtRemoval{-1};
+
+private:
+    void removeOnce()
+    {
+        if (removed.exchange(true))
+            return;
+        removedTrue = transport::removeChannel(context_);
+        std::lock_guard<std::mutex> lock(mutex);
+        callsAtRemoval = calls;
+        changed.notify_all();
+    }
+
+    From const from_;
+    PocketStageChannelContext* const context_;
+};
+
+TEST_F(PluginConnection, RemovedFromInsideItsOwnCallbacks)
+{
+    if (test_support::runInPrivateNetwork())
+        return;
+    ASSERT_TRUE(makeVethPair());
+    for (auto const from :
+         {RemovingHandler::From::State, RemovingHandler::From::Candidate, RemovingHandler::From::Sound}) {
+        SCOPED_TRACE(int(from));
+        PocketStageChannelContext context{-1, nullptr};
+        RemovingHandler handler(from, &context);
+        context.handler = &handler;
+        PocketStageChannelConfig config{PocketStageChannelModePhoneLink, 15, 1, 0, 1, 0};
+        ASSERT_TRUE(transport::addChannel(&context, &config));
+        if (from == RemovingHandler::From::Sound)
+            transport::readAudio(&context, AudioBlock);
+        ASSERT_TRUE(handler.waitFor([&] { return handler.callsAtRemoval >= 0; })) << "the handler never removed it";
+        EXPECT_TRUE(handler.removedTrue);
+        // Pictures and sound handed to the removed channel go nowhere.
+        std::vector<uint8_t> picture(std::size_t(Width) * Height * 4, 0);
+        PocketStageVideoFrame const video{picture.data(), int32_t(picture.size()),    Width,
+                                          Height,         PocketStageVideoFormatBGRA, 0};
+        transport::sendVideo(&context, &video);
+        transport::readAudio(&context, AudioBlock);
+        int const calls = handler.callsAtRemoval;
+        EXPECT_FALSE(handler.waitFor([&] { return handler.calls != calls; }, std::chrono::milliseconds(300)));
+    }
+    // The pipelines stopping on their own threads are joined here, at the end of the plug-in.
+    transport::deinitialize();
+}
