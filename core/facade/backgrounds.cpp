@@ -272,6 +272,11 @@ bool Backgrounds::addLocalBackground(LocalBackground const& background)
     return d->explorer->add({toEngine(background.type), background.id, background.name, background.filePath});
 }
 
+LocalBackground Backgrounds::importUserBackground(QString const& path)
+{
+    return d->explorer ? fromEngine(vb::importUserBackground(path, *d->explorer)) : LocalBackground();
+}
+
 DownloadableListStatus Backgrounds::downloadableStatus() const
 {
     if (!d->downloadable)

@@ -91,10 +91,12 @@ private:
 // downloaded, the user's own), the list the web service offers and its downloads, the favourites and the
 // thumbnails. Backgrounds are named by their library id; a downloaded background keeps the id the service gave it.
 //
-// Interface thread only, except calculateCustomBackgroundID and copyFileToCustomBackgrounds, which read and write
-// files and may run on any thread. Every engine report reaches the signals queued, on the interface thread, after
-// the engine's own call has returned, whichever thread the engine made it on. Without a library (an engine root
-// that failed to start it) every list is empty and every command is refused.
+// Interface thread only, except what reads and writes the user's own files (calculateCustomBackgroundID,
+// copyFileToCustomBackgrounds, importUserBackground) and the lookups and additions that go with them
+// (localBackground, findIdByPath, addLocalBackground), which may run on any thread: the library guards its table
+// itself, and this object keeps nothing of its own for them. Every engine report reaches the signals queued, on the
+// interface thread, after the engine's own call has returned, whichever thread the engine made it on. Without a
+// library (an engine root that failed to start it) every list is empty and every command is refused.
 class Backgrounds : public QObject
 {
     Q_OBJECT
@@ -128,6 +130,10 @@ public:
     // Puts the record into the library (localBackgroundAdded follows); false for an invalid record or an id the
     // library holds already, which stays as it is.
     bool addLocalBackground(LocalBackground const& background);
+    // The whole import of a user's file: the library's entry when the same content is there already, otherwise the
+    // copy made as copyFileToCustomBackgrounds makes it, added to the library; an invalid record when the file
+    // could not be read or stored.
+    LocalBackground importUserBackground(QString const& path);
 
     // The list the web service offers, in the service's order. A failed answer leaves the list as it was.
     DownloadableListStatus downloadableStatus() const;

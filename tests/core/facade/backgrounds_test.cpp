@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,33 @@ TEST_F(BackgroundsFacade, AUsersFileIsCopiedUnderItsDigestAndAdded)
     ASSERT_TRUE(added.wait(5000));
     EXPECT_EQ(added.count(), 1);
     EXPECT_EQ(backgrounds().localBackground(id).filePath, copy.filePath);
+    core::misc::removeFileOrDirectory(core::misc::dataLocation() + "/outside");
+}
+
+// The import of the user's files as the selection tab's jobs make it, off the interface thread: the second import of
+// the same content finds the first one's entry and makes no second copy.
+TEST_F(BackgroundsFacade, ImportsOnAPoolThreadShareOneCopyOfTheSameContent)
+{
+    start();
+    QString const first = core::misc::dataLocation() + "/outside/a.png";
+    QString const same = core::misc::dataLocation() + "/outside/b.png";
+    writePicture(first);
+    ASSERT_TRUE(QFile::copy(first, same));
+    QSignalSpy added(&backgrounds(), &core::facade::Backgrounds::localBackgroundAdded);
+    core::facade::Backgrounds* const library = &backgrounds();
+    QFuture<QList<LocalBackground>> const job = QtConcurrent::run([library, first, same] {
+        return QList<LocalBackground>{library->importUserBackground(first), library->importUserBackground(same),
+                                      library->importUserBackground(first + ".missing")};
+    });
+    QList<LocalBackground> const imported = job.result();
+    ASSERT_TRUE(imported.at(0).isValid());
+    EXPECT_EQ(imported.at(1).id, imported.at(0).id);
+    EXPECT_EQ(imported.at(1).filePath, imported.at(0).filePath);
+    EXPECT_FALSE(imported.at(2).isValid());
+    EXPECT_EQ(filesUnder(userFolder()), QStringList{imported.at(0).filePath});
+    ASSERT_TRUE(added.wait(5000));
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_EQ(backgrounds().findIdByPath(imported.at(0).filePath), imported.at(0).id);
     core::misc::removeFileOrDirectory(core::misc::dataLocation() + "/outside");
 }
 

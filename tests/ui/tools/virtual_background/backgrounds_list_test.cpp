@@ -134,6 +134,40 @@ TEST_F(BackgroundList, FavouriteMarksFollowTheLibraryQueued)
     EXPECT_FALSE(backgrounds().isFavourite("b1"));
 }
 
+// A background added and taken away again before the collector heard of the addition is never listed.
+TEST_F(BackgroundList, AnAdditionTheLibraryNoLongerHoldsIsIgnored)
+{
+    start();
+    writePicture(userFolder() + "/Brief__x1.png");
+    BackgroundInfoCollector collector(&backgrounds());
+    QSignalSpy added(&collector, &BackgroundInfoCollector::backgroundAdded);
+    QSignalSpy removed(&collector, &BackgroundInfoCollector::backgroundRemoved);
+    ASSERT_TRUE(backgrounds().addLocalBackground(
+        {core::facade::LocalBackgroundType::UserData, "x1", "Brief", userFolder() + "/Brief__x1.png"}));
+    ASSERT_TRUE(backgrounds().removeBackgroundAsUser("x1"));
+    QSignalSpy settled(&backgrounds(), &core::facade::Backgrounds::localBackgroundRemoved);
+    ASSERT_TRUE(settled.wait(5000));
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_TRUE(collector.infoList().empty());
+}
+
+// The offered list asked for by the collector itself when it is not loaded: empty until the answer, then filled.
+TEST_F(BackgroundList, TheCollectorAsksForTheOfferedListWhenItIsNotLoaded)
+{
+    start();
+    served.offer({ServedBackgrounds::entry("h1", "Alps", served.fileUrl("alps.png"))});
+    size_t const before = served.api().requests().size();
+    DownloadInfoCollector collector(&backgrounds());
+    EXPECT_TRUE(collector.infoList().empty());
+    QSignalSpy changed(&collector, &DownloadInfoCollector::listChanged);
+    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_GT(served.api().requests().size(), before);
+    EXPECT_EQ(served.api().requests().back().command(), "get_vb_backgrounds");
+    ASSERT_EQ(collector.infoList().size(), 1u);
+    EXPECT_EQ(collector.infoList().front()->name(), "Alps");
+}
+
 // The fixed entries: "Transparent" first, their pictures at the list's size, no star, no removal; a new language
 // renames them, each once.
 TEST_F(BackgroundList, FixedEntriesHaveTheirPicturesAndFollowTheLanguage)
@@ -240,18 +274,27 @@ TEST_F(BackgroundList, AClickedDownloadEndsAsALocalEntry)
 // A second click on a running download cancels it: the entry stops showing it and nothing of it is stored.
 TEST_F(BackgroundList, ASecondClickCancelsTheDownload)
 {
+    // The transfer must not end by itself while the test looks at it; the fixture puts the time-outs back.
+    core::network::setRequestTimeouts({std::chrono::milliseconds(3000), std::chrono::milliseconds(30000)});
     start();
-    ASSERT_TRUE(offerAndLoad({ServedBackgrounds::entry("s1", "Slow", served.url("/stall/0")),
-                              ServedBackgrounds::entry("s1", "Twin", served.url("/stall/0"))}));
+    // Half a MiB arrives a moment after the header, then nothing: the download shows its progress and waits.
+    ASSERT_TRUE(offerAndLoad({ServedBackgrounds::entry("s1", "Slow", served.url("/stall/524288/300")),
+                              ServedBackgrounds::entry("s1", "Twin", served.url("/stall/524288/300"))}));
     DownloadInfoCollector collector(&backgrounds());
     std::list<std::shared_ptr<IDownloadInfo>> const infos = collector.infoList();
     ASSERT_EQ(infos.size(), 2u);
     std::shared_ptr<IDownloadInfo> const slow = infos.front();
     std::shared_ptr<IDownloadInfo> const twin = infos.back();
     ListController controller(nullptr, &facades());
+    QSignalSpy progress(slow.get(), &IDownloadInfo::progressChanged);
     controller.downloadInfoClicked(slow);
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return slow->isDownloading(); }));
     EXPECT_FALSE(twin->isDownloading()) << "only the first record of an id shows its download";
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return slow->progress() > 0.3; }, 10000));
+    EXPECT_GE(progress.count(), 1);
+    EXPECT_TRUE(slow->isDownloading());
+    EXPECT_LT(slow->progress(), 0.5);
+    EXPECT_EQ(twin->progress(), 0.0);
     controller.downloadInfoClicked(slow);
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !slow->isDownloading(); }, 10000));
     EXPECT_FALSE(backgrounds().isDownloading("s1"));
