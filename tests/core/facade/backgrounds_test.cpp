@@ -343,6 +343,10 @@ TEST_F(BackgroundsFacade, FavouritesAreReportedQueuedAndKept)
     EXPECT_FALSE(backgrounds().isFavourite("b"));
 
     root.reset();
+    // The store file holds them, as sqlite3 reads it.
+    QString const dump = QString::fromUtf8(
+        test_support::runProgram(QStringLiteral("sqlite3"), {core::misc::settingsPath(), QStringLiteral(".dump")}));
+    EXPECT_TRUE(dump.contains("background_ids")) << dump.left(2000).toStdString();
     start();
     EXPECT_TRUE(backgrounds().isFavourite("a"));
     EXPECT_FALSE(backgrounds().isFavourite("b"));
