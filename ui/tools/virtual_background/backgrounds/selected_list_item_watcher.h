@@ -12,7 +12,7 @@ namespace ui::tools::virtual_background::backgrounds {
 
 // Keeps the selected marks of the image and video entries in step with the virtual background of the selected
 // layer: "No Background" in the blur mode, "Transparent" in the replace mode without a file, a file's entry in the
-// replace mode with exactly its path; whether the virtual background is on plays no part, and the downloads are
+// replace mode with exactly its path; whether the virtual background is on does not count, and the downloads are
 // never marked. With no layer selected the marks stay as they are. Interface thread only.
 class SelectedListItemWatcher
 {
