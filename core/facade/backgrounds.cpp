@@ -75,7 +75,13 @@ public:
 
 BackgroundThumbnail::BackgroundThumbnail() : d(std::make_unique<Impl>()) {}
 
-BackgroundThumbnail::~BackgroundThumbnail() = default;
+BackgroundThumbnail::~BackgroundThumbnail()
+{
+    // While the engine's thumbnail is still held: the worker may drop the other hold at any moment, and the end of
+    // this object would otherwise reach for its connection after that.
+    if (d->engine)
+        QObject::disconnect(d->engine.get(), nullptr, this, nullptr);
+}
 
 QPixmap BackgroundThumbnail::pixmap() const
 {

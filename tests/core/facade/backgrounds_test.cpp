@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -387,6 +389,34 @@ TEST_F(BackgroundsFacade, ThumbnailsArriveOnTheInterfaceThreadAtTheirSize)
         if (row.picture)
             EXPECT_EQ(thumbnail->pixmap().size(), size);
     }
+}
+
+// Thumbnails asked for and dropped at once: the worker fills what nobody holds any more, nothing arrives for them,
+// and those kept arrive.
+TEST_F(BackgroundsFacade, DroppedThumbnailsNeverArrive)
+{
+    writePicture(builtInFolder() + "/Sea__b1.png");
+    start();
+    std::atomic<int> arrived{0};
+    for (int i = 0; i < 50; ++i) {
+        std::shared_ptr<core::facade::BackgroundThumbnail> dropped = backgrounds().thumbnail("b1", QSize(64, 40));
+        QObject::connect(dropped.get(), &core::facade::BackgroundThumbnail::pixmapChanged, [&] { ++arrived; });
+        dropped.reset();
+    }
+    std::vector<std::shared_ptr<core::facade::BackgroundThumbnail>> kept;
+    for (int i = 0; i < 5; ++i)
+        kept.push_back(backgrounds().thumbnail("b1", QSize(64, 40)));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents(
+        [&] {
+            for (auto const& thumbnail : kept)
+                if (!thumbnail->isLoaded())
+                    return false;
+            return true;
+        },
+        20000));
+    EXPECT_EQ(arrived.load(), 0);
+    for (auto const& thumbnail : kept)
+        EXPECT_FALSE(thumbnail->pixmap().isNull());
 }
 
 } // namespace backgrounds_facade_test

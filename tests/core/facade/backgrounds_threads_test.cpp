@@ -1,6 +1,5 @@
 // The background library's facade where threads meet: imports of the user's files from pool threads while the
-// interface thread looks the library up and hears the additions, and thumbnails dropped by the interface thread
-// while the library's worker fills them.
+// interface thread looks the library up and hears the additions.
 
 #include "core/facade/backgrounds.h"
 
@@ -14,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <vector>
 
 VZ_USE_TEST_MAIN(gui_application);
@@ -65,34 +63,6 @@ TEST_F(BackgroundsFacadeThreads, ImportsFromTwoPoolThreadsStoreEachContentOnce)
     EXPECT_EQ(filesUnder(userFolder()).size(), 4);
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return added.count() == 4; }));
     core::misc::removeFileOrDirectory(outside);
-}
-
-// Thumbnails asked for and dropped at once: the worker fills what nobody holds any more, nothing arrives for them,
-// and those kept arrive.
-TEST_F(BackgroundsFacadeThreads, DroppedThumbnailsNeverArrive)
-{
-    writePicture(builtInFolder() + "/Sea__b1.png");
-    start();
-    std::atomic<int> arrived{0};
-    for (int i = 0; i < 50; ++i) {
-        std::shared_ptr<core::facade::BackgroundThumbnail> dropped = backgrounds().thumbnail("b1", QSize(64, 40));
-        QObject::connect(dropped.get(), &core::facade::BackgroundThumbnail::pixmapChanged, [&] { ++arrived; });
-        dropped.reset();
-    }
-    std::vector<std::shared_ptr<core::facade::BackgroundThumbnail>> kept;
-    for (int i = 0; i < 5; ++i)
-        kept.push_back(backgrounds().thumbnail("b1", QSize(64, 40)));
-    ASSERT_TRUE(test_support::eventuallyRunningEvents(
-        [&] {
-            for (auto const& thumbnail : kept)
-                if (!thumbnail->isLoaded())
-                    return false;
-            return true;
-        },
-        20000));
-    EXPECT_EQ(arrived.load(), 0);
-    for (auto const& thumbnail : kept)
-        EXPECT_FALSE(thumbnail->pixmap().isNull());
 }
 
 } // namespace backgrounds_threads_test
