@@ -3,6 +3,7 @@
 #include "core/core/core.h"
 #include "core/facade/audio.h"
 #include "core/facade/audio_player.h"
+#include "core/facade/backgrounds.h"
 #include "core/facade/effect_catalog.h"
 #include "core/facade/effects.h"
 #include "core/facade/layers.h"
@@ -25,7 +26,7 @@ public:
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
-          audioPlayer(engineRoot), effectCatalog(engineRoot, objects)
+          audioPlayer(engineRoot), effectCatalog(engineRoot, objects), backgrounds(engineRoot)
     {}
 
     core::Core& root;
@@ -44,6 +45,7 @@ public:
     AudioPlayer audioPlayer;
     // After the objects facade, which names its stacks.
     EffectCatalog effectCatalog;
+    Backgrounds backgrounds;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -118,6 +120,11 @@ AudioPlayer& Facades::audioPlayer() const
 EffectCatalog& Facades::effectCatalog() const
 {
     return d->effectCatalog;
+}
+
+Backgrounds& Facades::backgrounds() const
+{
+    return d->backgrounds;
 }
 
 core::Core* Facades::engine() const

@@ -22,6 +22,7 @@ class Sources;
 class Projects;
 class AudioPlayer;
 class EffectCatalog;
+class Backgrounds;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -58,6 +59,10 @@ public:
 
     // The effects catalogue as the effects panel browses it, and the effect stacks of objects.
     EffectCatalog& effectCatalog() const;
+
+    // The background library of the virtual backgrounds: local and downloadable backgrounds, downloads, favourites
+    // and thumbnails.
+    Backgrounds& backgrounds() const;
 
     core::Core* engine() const;
     void onMainWindowShown();

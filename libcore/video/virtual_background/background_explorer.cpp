@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <utility>
 #include <vector>
@@ -205,7 +206,12 @@ std::list<BackgroundInfo> collectBackgroundInfos()
     return infos;
 }
 
-StagedFile::StagedFile(BackgroundType type, QString fileName) : m_type(type), m_fileName(std::move(fileName)) {}
+// The temporary name is the file's own behind a token of its own: two stagings of the same file (two imports of one
+// picture at once, say) each write a file of their own, and neither deletes the other's.
+StagedFile::StagedFile(BackgroundType type, QString fileName)
+    : m_type(type), m_fileName(std::move(fileName)),
+      m_tempName(QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('-') + m_fileName)
+{}
 
 StagedFile::~StagedFile()
 {
@@ -224,7 +230,7 @@ bool StagedFile::prepare()
 
 QString StagedFile::tempPath() const
 {
-    return joined(tempSubfolder(m_type), m_fileName);
+    return joined(tempSubfolder(m_type), m_tempName);
 }
 
 QString StagedFile::finalPath() const
@@ -257,7 +263,11 @@ BackgroundInfo copyFileToCustomBackgrounds(QString const& sourcePath, QString co
     if (!core::misc::liesDirectlyIn(staged.tempPath(), tempSubfolder(BackgroundType::User)) ||
         !core::misc::liesDirectlyIn(staged.finalPath(), folderPath(BackgroundType::User)))
         return BackgroundInfo();
-    if (!QFile::copy(sourcePath, staged.tempPath()) || !staged.commit())
+    if (!QFile::copy(sourcePath, staged.tempPath()))
+        return BackgroundInfo();
+    // A file of that name is there already: its name carries the same digest, so it is this content, stored by an
+    // earlier import or by one running beside this one.
+    if (!staged.commit() && !QFileInfo(staged.finalPath()).isFile())
         return BackgroundInfo();
     ParsedFileName const stored = parseFilePath(staged.finalPath());
     return {BackgroundType::User, stored.id, stored.name, staged.finalPath()};

@@ -73,7 +73,8 @@ QString calculateCustomBackgroundID(QByteArray const& bytes);
 // path: the scan reads no file contents.
 std::list<BackgroundInfo> collectBackgroundInfos();
 
-// Copies a user's file into the "UserData" folder under the given id; an invalid record when nothing was stored.
+// Copies a user's file into the "UserData" folder under the given id; an invalid record when nothing was stored. A
+// file of the same name there already (the id is the content's digest) is taken as the copy.
 BackgroundInfo copyFileToCustomBackgrounds(QString const& sourcePath, QString const& id);
 
 // Stores a downloaded background's bytes in the "Downloaded" folder and returns the final path (empty when
@@ -84,8 +85,9 @@ BackgroundInfo copyFileToCustomBackgrounds(QString const& sourcePath, QString co
 QString saveDownloadedBackground(QByteArray const& bytes, QString const& name, QString const& id,
                                  QString const& suffix);
 
-// A file on its way into a background folder: written under the type's ".temp" folder and renamed into place by
-// commit(), so that a half-written file is never listed. A file still staged is deleted with the object.
+// A file on its way into a background folder: written under the type's ".temp" folder, under a temporary name of
+// its own, and renamed into place by commit(), so that a half-written file is never listed. A file still staged
+// is deleted with the object.
 class StagedFile
 {
 public:
@@ -104,6 +106,7 @@ public:
 private:
     BackgroundType m_type;
     QString m_fileName;
+    QString m_tempName;
     bool m_staged = false;
 };
 

@@ -246,8 +246,12 @@ TEST_F(BackgroundCatalogue, StagedFilesAppearOnlyWhenCommitted)
     {
         vb::StagedFile staged(BackgroundType::Downloaded, "Gone__g.jpg");
         ASSERT_TRUE(staged.prepare());
-        EXPECT_EQ(staged.tempPath(), downloadedFolder() + "/.temp/Gone__g.jpg");
+        EXPECT_EQ(QFileInfo(staged.tempPath()).absolutePath(), downloadedFolder() + "/.temp");
+        EXPECT_TRUE(QFileInfo(staged.tempPath()).fileName().endsWith("-Gone__g.jpg"))
+            << staged.tempPath().toStdString();
         EXPECT_EQ(staged.finalPath(), downloadedFolder() + "/Gone__g.jpg");
+        vb::StagedFile twin(BackgroundType::Downloaded, "Gone__g.jpg");
+        EXPECT_NE(twin.tempPath(), staged.tempPath()) << "two stagings of one file write apart";
         put(staged.tempPath());
     }
     EXPECT_TRUE(filesUnderDataHome().isEmpty()) << "an uncommitted file is deleted with its object";

@@ -82,6 +82,47 @@ TEST_F(BackgroundLibraryConcurrency, CatalogueAnswersEveryThreadWhileOthersChang
     EXPECT_EQ(catalogue.infoList().size(), std::size_t(1 + adds.load() - removes.load()));
 }
 
+// Several threads import the same picture at once: each gets the one background it makes, stored once, and no
+// import fails for meeting another (their staged copies used to share a temporary file, which the loser deleted
+// under the winner).
+TEST_F(BackgroundLibraryConcurrency, ImportsOfOneFileAtOnceAllSucceedWithOneCopy)
+{
+    QString const source = backgrounds() + "/../outside/same.png";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(source).absolutePath()));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(256 * 1024, 'p'));
+    }
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        vb::BackgroundExplorer catalogue({});
+        constexpr int kThreads = 4;
+        std::vector<vb::BackgroundInfo> imported(kThreads);
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                while (!go)
+                    std::this_thread::yield();
+                imported[t] = vb::importUserBackground(source, catalogue);
+            });
+        }
+        go = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        for (vb::BackgroundInfo const& info : imported) {
+            EXPECT_TRUE(info.isValid());
+            EXPECT_EQ(info.path, imported.front().path);
+        }
+        EXPECT_EQ(catalogue.infoList().size(), 1u);
+        QStringList const files = filesUnderDataHome();
+        EXPECT_EQ(files.filter(userFolder()).size(), 1) << files.join(", ").toStdString();
+        core::misc::removeFileOrDirectory(userFolder());
+    }
+    core::misc::removeFileOrDirectory(QFileInfo(source).absolutePath());
+}
+
 TEST_F(BackgroundLibraryConcurrency, ListAndRunningDownloadsAnswerAnotherThread)
 {
     test_support::WebApiServer server;
