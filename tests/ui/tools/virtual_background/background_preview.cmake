@@ -13,3 +13,9 @@ vz_add_test(ui_tools_vb_preview_pictures_200_test
         background_preview_pictures_200_test.cpp
     LIBS ${vz_vb_preview_test_libs}
     ENV QT_FONT_DPI=144)
+# The card's presenter on a real engine root over real background folders.
+vz_add_test(ui_tools_vb_preview_presenter_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/core/facade/backgrounds_fixture.h background_preview_presenter_test.cpp
+    LIBS vz_ui_tools_vb_preview_presenter vz_facades vz_core_root vz_virtual_device vz_core_video_driver
+        vz_video_core vz_box_collection vz_box vz_layer vz_object_controller vz_misc vz_log vz_settings
+        vz_resources_images vz_test_support Qt5::Gui Qt5::Test)
