@@ -5,6 +5,7 @@
 #include "core/facade/audio_player.h"
 #include "core/facade/effect_catalog.h"
 #include "core/facade/effects.h"
+#include "core/facade/keying.h"
 #include "core/facade/layers.h"
 #include "core/facade/objects.h"
 #include "core/facade/outputs.h"
@@ -25,7 +26,7 @@ public:
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
-          audioPlayer(engineRoot), effectCatalog(engineRoot, objects)
+          audioPlayer(engineRoot), effectCatalog(engineRoot, objects), keying(engineRoot, layers)
     {}
 
     core::Core& root;
@@ -44,6 +45,7 @@ public:
     AudioPlayer audioPlayer;
     // After the objects facade, which names its stacks.
     EffectCatalog effectCatalog;
+    Keying keying;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -118,6 +120,11 @@ AudioPlayer& Facades::audioPlayer() const
 EffectCatalog& Facades::effectCatalog() const
 {
     return d->effectCatalog;
+}
+
+Keying& Facades::keying() const
+{
+    return d->keying;
 }
 
 core::Core* Facades::engine() const

@@ -22,6 +22,7 @@ class Sources;
 class Projects;
 class AudioPlayer;
 class EffectCatalog;
+class Keying;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -58,6 +59,9 @@ public:
 
     // The effects catalogue as the effects panel browses it, and the effect stacks of objects.
     EffectCatalog& effectCatalog() const;
+
+    // A layer's chroma key and portrait-matting effect with their settings, and the matting engine they share.
+    Keying& keying() const;
 
     core::Core* engine() const;
     void onMainWindowShown();
