@@ -135,7 +135,11 @@ struct VirtualBackground::Impl
         if (!enabledAfter || !effectIn(modeAfter, chromakeyAfter, blurredAfter))
             return 0;
         auto* const initializer = core ? core->portraitMattingProviderInitializer() : nullptr;
-        return initializer && initializer->componentsMissing() ? componentsMissing : 0;
+        QString const missing = initializer ? initializer->missingComponentsText() : QString();
+        if (missing.isEmpty())
+            return 0;
+        VZ_LOG(P7::Warning, logModule) << "Portrait matting cannot run here, the change is refused: " << missing;
+        return componentsMissing;
     }
 
     core::video::ICore* const core;
