@@ -190,6 +190,30 @@ TEST_F(EnabledPresenter, TheLayersOwnSettingsComeFirst)
     EXPECT_EQ(router.shown, 0);
 }
 
+// With weights in place the matting is taken: while its engine is being made the presenter says it is loading, and
+// the ring goes once the engine is there, the layer staying on.
+TEST_F(EnabledPresenter, TheRingShowsWhileTheEngineIsMade)
+{
+    matting_engine_fixture::installWeights(QStringLiteral("zero-plus"));
+    auto& background = backgroundOf(0);
+    ASSERT_EQ(background.setMode(core::video::virtual_background::Replace), 0);
+    ReplaceBackgroundEnabledPresenter presenter(&router, &root.facades, &view);
+    controller->selectLayer(b->layers().at(0));
+    ASSERT_TRUE(waitFor([&] { return presenter.layer() == idOf(0); }));
+    EXPECT_FALSE(presenter.isLoading());
+    presenter.setEnabled(true);
+    EXPECT_TRUE(background.isEnabled());
+    EXPECT_FALSE(background.isUseChromakey());
+    // The engine is made on a pool thread and its end reaches the initializer queued: it is being made now.
+    EXPECT_TRUE(presenter.isLoading());
+    ASSERT_TRUE(waitFor([&] { return !presenter.isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return !view.loadingCalls.empty() && !view.loadingCalls.back(); }));
+    settle();
+    EXPECT_TRUE(background.isEnabled());
+    EXPECT_TRUE(view.enabledCalls.back());
+    EXPECT_EQ(router.shown, 0);
+}
+
 TEST(EnabledPresenterWithoutFacades, DoesNothing)
 {
     RecordingView view;
