@@ -101,8 +101,9 @@ MattingOutcome toFacade(matting::Error error)
     case matting::Error::UnsupportedDevice:
         return MattingOutcome::Unsupported;
     case matting::Error::CreationFailed:
-    case matting::Error::Cancelled:
         return MattingOutcome::Failed;
+    case matting::Error::Cancelled:
+        return MattingOutcome::Cancelled;
     default:
         return MattingOutcome::InvalidParams;
     }

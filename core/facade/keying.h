@@ -117,6 +117,8 @@ struct MattingEngineParams
 enum class MattingOutcome
 {
     Done = 0,
+    // The engine was no longer wanted when it would have come (the program is ending).
+    Cancelled = 1,
     // Parameters this program has no engine for.
     InvalidParams = 2,
     // The engine cannot run here: its weights are not installed, or the machine cannot run the network.

@@ -42,6 +42,7 @@ TEST_F(ErrorDialogs, EachOutcomeShowsItsDialog)
     };
     Row const rows[] = {
         {"done", MattingOutcome::Done, 0},
+        {"cancelled", MattingOutcome::Cancelled, 0},
         {"invalid parameters", MattingOutcome::InvalidParams, 0},
         {"unsupported here", MattingOutcome::Unsupported, 1},
         {"unusable", MattingOutcome::Failed, 1},
