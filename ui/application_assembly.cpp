@@ -44,6 +44,7 @@
 #include "ui/settings/settings.h"
 #include "ui/shortcuts/controllers/core.h"
 #include "ui/shortcuts/shortcut.h"
+#include "ui/tools/virtual_background/engine_initialization_error_shower.h"
 #include "ui/video/snapshot_animation_sound.h"
 
 #include <QApplication>
@@ -136,6 +137,7 @@ public:
     // The effect store's window, made before the main window and taken down with the windows.
     std::unique_ptr<dialogs::effects::EffectStoreDialog> effectStoreObject;
     std::unique_ptr<main::MainWindow> mainWindow;
+    std::unique_ptr<tools::virtual_background::EngineInitializationErrorShower> engineErrorShower;
     std::unique_ptr<main::MainMenuController> mainMenuController;
     // The project and preset packages: the import saves through the export, so it comes after it and goes first.
     std::unique_ptr<project::ExportManager> exportManagerObject;
@@ -239,7 +241,9 @@ void AssemblyImpl::build()
     window = mainWindow.get();
     mainWindow->hide();
 
-    // The engine-error shower is not part of this build.
+    // Each matting engine that could not be made is reported over the main window.
+    engineErrorShower = std::make_unique<tools::virtual_background::EngineInitializationErrorShower>();
+    tools::virtual_background::connectEngineInitializationErrorShower(engineErrorShower.get(), &engine->keying());
     exportManagerObject = std::make_unique<project::ExportManager>(engine);
     exportManager = exportManagerObject.get();
     importManagerObject = std::make_unique<project::ImportManager>(engine, exportManagerObject.get());

@@ -56,27 +56,7 @@ public:
         return found ? found->blurInterface() : nullptr;
     }
 
-    // The engine's layer of the Layers facade's ID: the layer at the ID's place in its scene's list, while it is in
-    // a scene; else null.
-    QSharedPointer<ILayer> layer(int layerId) const
-    {
-        std::optional<LayerInfo> const info = layers.layer(layerId);
-        IBox* const found = info ? box(info->sceneId) : nullptr;
-        if (!found)
-            return nullptr;
-        int const index = layers.order(info->sceneId).indexOf(layerId);
-        if (index < 0)
-            return nullptr;
-        // The same places as Layers::order, which lists the living entries only.
-        int place = 0;
-        for (QSharedPointer<ILayer> const& candidate : found->layers()) {
-            if (!candidate)
-                continue;
-            if (place++ == index)
-                return candidate;
-        }
-        return nullptr;
-    }
+    QSharedPointer<ILayer> layer(int layerId) const { return detail::layerOf(root, layers, layerId); }
 
     static BlurState stateOf(core::video::blur::IBlur const* blur)
     {

@@ -6,6 +6,7 @@
 #include "core/facade/backgrounds.h"
 #include "core/facade/effect_catalog.h"
 #include "core/facade/effects.h"
+#include "core/facade/keying.h"
 #include "core/facade/layers.h"
 #include "core/facade/objects.h"
 #include "core/facade/outputs.h"
@@ -26,7 +27,8 @@ public:
         : root(engineRoot), scenes(engineRoot), layers(engineRoot), outputs(engineRoot), audio(engineRoot),
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
-          audioPlayer(engineRoot), effectCatalog(engineRoot, objects), backgrounds(engineRoot)
+          audioPlayer(engineRoot), effectCatalog(engineRoot, objects), keying(engineRoot, layers),
+          backgrounds(engineRoot)
     {}
 
     core::Core& root;
@@ -45,6 +47,7 @@ public:
     AudioPlayer audioPlayer;
     // After the objects facade, which names its stacks.
     EffectCatalog effectCatalog;
+    Keying keying;
     Backgrounds backgrounds;
 };
 
@@ -120,6 +123,11 @@ AudioPlayer& Facades::audioPlayer() const
 EffectCatalog& Facades::effectCatalog() const
 {
     return d->effectCatalog;
+}
+
+Keying& Facades::keying() const
+{
+    return d->keying;
 }
 
 Backgrounds& Facades::backgrounds() const

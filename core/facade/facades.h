@@ -22,6 +22,7 @@ class Sources;
 class Projects;
 class AudioPlayer;
 class EffectCatalog;
+class Keying;
 class Backgrounds;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
@@ -59,6 +60,9 @@ public:
 
     // The effects catalogue as the effects panel browses it, and the effect stacks of objects.
     EffectCatalog& effectCatalog() const;
+
+    // A layer's chroma key and portrait-matting effect with their settings, and the matting engine they share.
+    Keying& keying() const;
 
     // The background library of the virtual backgrounds: local and downloadable backgrounds, downloads, favourites
     // and thumbnails.

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "core/core/core.h"
+#include "core/facade/layers.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
+#include "libcore/video/layer/i_layer.h"
+
+#include <QSharedPointer>
+
+#include <optional>
 
 namespace core::facade::detail {
 
@@ -20,6 +26,28 @@ inline core::video::box::IBox* sceneOf(core::Core& root, int sceneId)
 {
     core::video::box::ICollection* const boxes = sceneId >= 0 ? collectionOf(root) : nullptr;
     return boxes ? boxes->boxByID(sceneId) : nullptr;
+}
+
+// The engine's layer of the Layers facade's ID: the layer at the ID's place in its scene's list, while it is in a
+// scene; else null.
+inline QSharedPointer<core::video::layer::ILayer> layerOf(core::Core& root, Layers const& layers, int layerId)
+{
+    std::optional<LayerInfo> const info = layers.layer(layerId);
+    core::video::box::IBox* const found = info ? sceneOf(root, info->sceneId) : nullptr;
+    if (!found)
+        return nullptr;
+    int const index = layers.order(info->sceneId).indexOf(layerId);
+    if (index < 0)
+        return nullptr;
+    // The same places as Layers::order, which lists the living entries only.
+    int place = 0;
+    for (QSharedPointer<core::video::layer::ILayer> const& candidate : found->layers()) {
+        if (!candidate)
+            continue;
+        if (place++ == index)
+            return candidate;
+    }
+    return nullptr;
 }
 
 } // namespace core::facade::detail

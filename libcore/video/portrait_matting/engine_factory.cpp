@@ -2,7 +2,6 @@
 
 #include "libcore/video/portrait_matting/engines/mac/mps/mps.h"
 
-
 #include <exception>
 
 namespace core::video::portrait_matting {
@@ -15,7 +14,22 @@ QString unsupportedParamsText(EngineCreationDesc const& desc)
         .arg(nameOfEngineType(desc.engineType), nameOfModelType(desc.modelType));
 }
 
+mac::MPS::Model mpsModelOf(ModelType model)
+{
+    return model == ModelType::Speed ? mac::MPS::Model::Small : mac::MPS::Model::Large;
+}
+
 } // namespace
+
+QString EngineFactory::installedWeights(ModelType model)
+{
+    return mac::MPS::installedWeights(mpsModelOf(model));
+}
+
+QString EngineFactory::missingWeightsText(ModelType model)
+{
+    return mac::MPS::missingWeightsText(mpsModelOf(model));
+}
 
 std::pair<Error, std::shared_ptr<IEngine>> EngineFactory::create(EngineCreationDesc const& desc, QString* errorText)
 {
@@ -29,7 +43,7 @@ std::pair<Error, std::shared_ptr<IEngine>> EngineFactory::create(EngineCreationD
     if (desc.engineType != EngineType::Auto && desc.engineType != EngineType::Mps)
         return fail(Error::UnsupportedParams, unsupportedParamsText(desc));
 
-    mac::MPS::Model const model = desc.modelType == ModelType::Speed ? mac::MPS::Model::Small : mac::MPS::Model::Large;
+    mac::MPS::Model const model = mpsModelOf(desc.modelType);
     std::shared_ptr<mac::MPS> engine;
     try {
         engine = std::make_shared<mac::MPS>(desc.context, model);

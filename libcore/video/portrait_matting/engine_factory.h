@@ -33,6 +33,12 @@ public:
     // a user is told: for an engine that cannot run here, the model files and the folder they go into.
     static std::pair<Error, std::shared_ptr<IEngine>> create(EngineCreationDesc const& desc,
                                                              QString* errorText = nullptr);
+
+    // The weights file the engine of a model would read (None reads as "auto"); empty when it is installed
+    // nowhere. Cheap: it only looks whether the files exist.
+    static QString installedWeights(ModelType model);
+    // What a user is told when the weights of the model are installed nowhere (as create tells it).
+    static QString missingWeightsText(ModelType model);
 };
 
 } // namespace core::video::portrait_matting

@@ -1,11 +1,34 @@
 #include "libcore/video/portrait_matting/shared_engine_provider_initializer.h"
 
 #include "libcore/video/portrait_matting/async_engine_creator.h"
+#include "libcore/video/portrait_matting/engine_factory.h"
 #include "libcore/video/portrait_matting/engine_future.h"
 #include "libcore/video/portrait_matting/i_engine.h"
 #include "libcore/video/portrait_matting/shared_engine_provider.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 namespace core::video::portrait_matting {
+
+namespace {
+
+ModelType wantedModel(ModelType model)
+{
+    return model == ModelType::None ? ModelType::Auto : model;
+}
+
+// The installed weights of the model as a stamp that changes when the file is replaced; empty when none are.
+QString weightsStamp(ModelType model)
+{
+    QString const path = EngineFactory::installedWeights(model);
+    if (path.isEmpty())
+        return {};
+    QFileInfo const info(path);
+    return QStringLiteral("%1|%2|%3").arg(path).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
 
 SharedEngineProviderInitializer::SharedEngineProviderInitializer(AsyncEngineCreator* creator,
                                                                  SharedEngineProvider* provider,
@@ -25,6 +48,25 @@ SharedEngineProviderInitializer::~SharedEngineProviderInitializer() = default;
 bool SharedEngineProviderInitializer::isInitializing(EngineParams const& params) const
 {
     return m_pendingCreations.count(params) != 0;
+}
+
+bool SharedEngineProviderInitializer::componentsMissing() const
+{
+    return !missingComponentsText().isEmpty();
+}
+
+QString SharedEngineProviderInitializer::missingComponentsText() const
+{
+    if (m_provider->engineParams().isValid())
+        return {};
+    ModelType const model =
+        wantedModel(m_initializingParams.isValid() ? m_initializingParams.modelType : m_currentParams.modelType);
+    QString const stamp = weightsStamp(model);
+    if (stamp.isEmpty())
+        return EngineFactory::missingWeightsText(model);
+    if (m_failure.model == model && m_failure.weights == stamp)
+        return m_failure.text.isEmpty() ? QStringLiteral("An unknown error has occurred.") : m_failure.text;
+    return {};
 }
 
 void SharedEngineProviderInitializer::onWaitingEngineChanged()
@@ -101,6 +143,10 @@ void SharedEngineProviderInitializer::onFinished(EngineParams const& params,
         return;
     Error const error = future->error();
     m_lastErrorText = error == Error::NoError ? QString() : future->errorText();
+    if (error == Error::NoError)
+        m_failure = Failure();
+    else if (error == Error::UnsupportedDevice || error == Error::CreationFailed)
+        m_failure = {wantedModel(params.modelType), weightsStamp(wantedModel(params.modelType)), m_lastErrorText};
     emit initializationFinished(params, error);
     if (error != Error::NoError) {
         if (!m_provider->isWaitingEngine()) {

@@ -44,6 +44,16 @@ public:
     // emitted for it); empty after a success.
     QString lastErrorText() const { return m_lastErrorText; }
 
+    // Whether the engine that enabling a layer's matting would bring cannot run here: no engine is live, and the
+    // weights of the model wanted (the one being built, else the current one) are installed nowhere, or the last
+    // creation for that model failed as unsupported here (Error::UnsupportedDevice) or unusable
+    // (Error::CreationFailed) with the weights file that is installed now. Weights put in place, or replaced, since
+    // that failure are tried again.
+    bool componentsMissing() const;
+    // What a user is told about them: the weights file and its folder, or why the last creation failed; empty when
+    // none are missing.
+    QString missingComponentsText() const;
+
 public slots:
     void onFutureFinished();
     void onWaitingEngineChanged();
@@ -63,6 +73,15 @@ private:
     EngineParams m_currentParams;
     std::map<EngineParams, std::shared_ptr<EngineFuture>> m_pendingCreations;
     QString m_lastErrorText;
+    // The last creation that failed as unsupported or unusable, with the weights file it read (its path, size and
+    // time), so that componentsMissing can tell whether the file changed since; cleared by a success.
+    struct Failure
+    {
+        ModelType model = ModelType::None;
+        QString weights;
+        QString text;
+    };
+    Failure m_failure;
 };
 
 } // namespace core::video::portrait_matting

@@ -7,7 +7,10 @@
 
 namespace core::video::virtual_background {
 
-// A layer's virtual-background switch as the user interface drives it. The int results are statuses, 0 here.
+// A layer's virtual-background switch as the user interface drives it. The int results are statuses: 0 done (also
+// when nothing had to change), 2 refused because the components the configuration needs are missing here (the
+// portrait-matting engine cannot run: its weights are not installed, or they failed to make an engine); a refused
+// change changes nothing.
 class IVirtualBackground : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/portrait_matting/effect.h"
+#include "libcore/video/portrait_matting/shared_engine_provider_initializer.h"
 #include "libcore/video/virtual_background/instance_register.h"
 #include "libcore/video/virtual_background/video_source.h"
 
@@ -119,7 +120,27 @@ struct VirtualBackground::Impl
     }
 
     // The rows in which the matting effect does the separating.
-    bool effectInUse() const { return (mode == Blur && backgroundImageBlurred) || (mode == Replace && !useChromakey); }
+    static bool effectIn(Mode mode, bool useChromakey, bool blurred)
+    {
+        return (mode == Blur && blurred) || (mode == Replace && !useChromakey);
+    }
+    bool effectInUse() const { return effectIn(mode, useChromakey, backgroundImageBlurred); }
+
+    // A change that would leave the background on with the matting effect separating, while the matting engine
+    // cannot run here (its weights are not installed, or its last creation failed on the weights there are), is
+    // refused with this status and changes nothing. Without a video core there is no engine to ask.
+    static constexpr int componentsMissing = 2;
+    int statusOf(bool enabledAfter, Mode modeAfter, bool chromakeyAfter, bool blurredAfter) const
+    {
+        if (!enabledAfter || !effectIn(modeAfter, chromakeyAfter, blurredAfter))
+            return 0;
+        auto* const initializer = core ? core->portraitMattingProviderInitializer() : nullptr;
+        QString const missing = initializer ? initializer->missingComponentsText() : QString();
+        if (missing.isEmpty())
+            return 0;
+        VZ_LOG(P7::Warning, logModule) << "Portrait matting cannot run here, the change is refused: " << missing;
+        return componentsMissing;
+    }
 
     core::video::ICore* const core;
     core::video::chromakey::Chromakey* const chromakey;
@@ -167,6 +188,8 @@ int VirtualBackground::enable()
 {
     if (d->enabled)
         return 0;
+    if (int const status = d->statusOf(true, d->mode, d->useChromakey, d->backgroundImageBlurred))
+        return status;
     d->enabled = true;
     d->route();
     d->renewSource();
@@ -195,6 +218,8 @@ int VirtualBackground::setMode(Mode mode)
 {
     if (mode == d->mode)
         return 0;
+    if (int const status = d->statusOf(d->enabled, mode, d->useChromakey, d->backgroundImageBlurred))
+        return status;
     d->mode = mode;
     if (d->enabled)
         d->route();
@@ -213,6 +238,8 @@ int VirtualBackground::setUseChromakey(bool use)
 {
     if (use == d->useChromakey)
         return 0;
+    if (int const status = d->statusOf(d->enabled, d->mode, use, d->backgroundImageBlurred))
+        return status;
     d->useChromakey = use;
     if (d->enabled)
         d->route();
@@ -246,6 +273,8 @@ int VirtualBackground::setBackgroundImageBlurred(bool blurred)
 {
     if (blurred == d->backgroundImageBlurred)
         return 0;
+    if (int const status = d->statusOf(d->enabled, d->mode, d->useChromakey, blurred))
+        return status;
     d->backgroundImageBlurred = blurred;
     if (d->enabled)
         d->route();

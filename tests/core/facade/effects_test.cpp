@@ -145,16 +145,18 @@ TEST_F(EffectsFacade, VirtualBackgroundCommandsReachTheLayer)
         std::function<bool(VirtualBackground const&)> engineSees;
         std::function<bool(VirtualBackgroundState const&)> facadeSees;
     };
+    // Without matting weights the engine refuses to switch on what the matting would separate: the layer goes on keyed
+    // by colour.
     Row const rows[] = {
-        {"enable", [](auto& f, int l) { return f.setVirtualBackgroundEnabled(l, true).done(); },
-         [](VirtualBackground const& b) { return b.isEnabled(); }, [](auto const& s) { return s.enabled; }},
-        {"disable", [](auto& f, int l) { return f.setVirtualBackgroundEnabled(l, false).done(); },
-         [](VirtualBackground const& b) { return !b.isEnabled(); }, [](auto const& s) { return !s.enabled; }},
         {"replace", [](auto& f, int l) { return f.setVirtualBackgroundMode(l, BackgroundMode::Replace).done(); },
          [](VirtualBackground const& b) { return b.mode() == core::video::virtual_background::Replace; },
          [](auto const& s) { return s.mode == BackgroundMode::Replace; }},
         {"colour keying", [](auto& f, int l) { return f.setVirtualBackgroundUseChromaKey(l, true).done(); },
          [](VirtualBackground const& b) { return b.isUseChromakey(); }, [](auto const& s) { return s.useChromaKey; }},
+        {"enable", [](auto& f, int l) { return f.setVirtualBackgroundEnabled(l, true).done(); },
+         [](VirtualBackground const& b) { return b.isEnabled(); }, [](auto const& s) { return s.enabled; }},
+        {"disable", [](auto& f, int l) { return f.setVirtualBackgroundEnabled(l, false).done(); },
+         [](VirtualBackground const& b) { return !b.isEnabled(); }, [](auto const& s) { return !s.enabled; }},
         {"picture", [&](auto& f, int l) { return f.setVirtualBackgroundImage(l, picture).done(); },
          [&](VirtualBackground const& b) { return b.background() == picture; },
          [&](auto const& s) { return s.backgroundPath == picture; }},
@@ -227,7 +229,9 @@ TEST_F(EffectsFacade, ReorderedLayerKeepsItsName)
     QSignalSpy changes(&effects, &core::facade::Effects::virtualBackgroundChanged);
     ASSERT_TRUE(facades.layers().setOrder(sceneId, {secondId, firstId}));
     ASSERT_EQ(scene->layers().at(0), second);
-    ASSERT_TRUE(effects.setVirtualBackgroundEnabled(firstId, true));
+    // Blurring nothing needs no matting engine, which has no weights here.
+    ASSERT_EQ(first->virtualBackground()->setBackgroundImageBlurred(false), 0);
+    ASSERT_TRUE(effects.setVirtualBackgroundEnabled(firstId, true).done());
     EXPECT_TRUE(first->virtualBackground()->isEnabled());
     EXPECT_FALSE(second->virtualBackground()->isEnabled());
     ASSERT_TRUE(changes.wait(5000));
@@ -251,9 +255,11 @@ TEST_F(EffectsFacade, RemovedLayerIsNoLongerNamed)
     ASSERT_TRUE(effects.virtualBackground(watchedId).valid);
     scene->removeLayer(before);
     ASSERT_EQ(scene->layerCount(), 2);
+    ASSERT_EQ(watched.toStrongRef()->virtualBackground()->setBackgroundImageBlurred(false), 0);
+    QCoreApplication::processEvents();
     QSignalSpy changes(&effects, &core::facade::Effects::virtualBackgroundChanged);
     // The watched layer changes behind the facade's back: its report names its ID.
-    watched.toStrongRef()->virtualBackground()->enable();
+    ASSERT_EQ(watched.toStrongRef()->virtualBackground()->enable(), 0);
     ASSERT_TRUE(changes.wait(5000));
     EXPECT_EQ(changes.last().at(0).toInt(), watchedId);
     EXPECT_TRUE(changes.last().at(1).value<VirtualBackgroundState>().enabled);

@@ -209,21 +209,20 @@ void MattingProgram::withoutWeights()
         core::facade::Effects& effects = core()->effects();
         ASSERT_TRUE(effects.setVirtualBackgroundMode(layerId, BackgroundMode::Blur));
         ASSERT_TRUE(effects.setVirtualBackgroundImageBlurred(layerId, true));
-        ASSERT_TRUE(effects.setVirtualBackgroundEnabled(layerId, true));
-        ASSERT_TRUE(
-            test_support::eventuallyRunningEvents([&] { return !finished.isEmpty() && !failed.isEmpty(); }, 20000));
+        // Refused at once, before any engine is made: the components are missing, and the switch tells the user.
+        core::facade::BackgroundChange const change = effects.setVirtualBackgroundEnabled(layerId, true);
+        EXPECT_TRUE(change.componentsMissing()) << change.result;
         settle();
-        EXPECT_EQ(finished.at(0).at(0).value<EngineParams>(), autoAuto);
-        EXPECT_EQ(finished.at(0).at(1).value<Error>(), Error::UnsupportedDevice);
-        QString const text = initializer()->lastErrorText();
+        EXPECT_TRUE(finished.isEmpty());
+        EXPECT_TRUE(failed.isEmpty());
+        QString const text = initializer()->missingComponentsText();
         for (QString const& part : {folder, QStringLiteral("matting_weights_256_144")})
             EXPECT_TRUE(text.contains(part)) << text.toStdString() << " names " << part.toStdString();
-        EXPECT_EQ(failed.count(), 1);
         EXPECT_FALSE(layer->portraitMattingEffect()->isEnabled());
         core::facade::VirtualBackgroundState const state = effects.virtualBackground(layerId);
         EXPECT_TRUE(state.valid);
         EXPECT_FALSE(state.enabled);
-        EXPECT_EQ(button->iconButton()->activatedStateId(), 0) << "the row's button went back off";
+        EXPECT_EQ(button->iconButton()->activatedStateId(), 0) << "the row's button stays off";
         keepRow(QStringLiteral("after"));
         // The layer goes with its scenes, before the root's back-end.
         owners.clear();
@@ -238,7 +237,7 @@ void MattingProgram::withoutWeights()
         ++lines;
         EXPECT_NE(record.text.find(folder.toStdString()), std::string::npos) << record.text;
     }
-    EXPECT_EQ(lines, 1) << "the failure is logged once, naming the folder";
+    EXPECT_EQ(lines, 1) << "the refusal is logged once, naming the folder";
 }
 
 void MattingProgram::damagedWeights()
@@ -370,7 +369,7 @@ TEST_F(MattingProgramSoftware, TheBlurPowerAndEdgeAdjustmentAreStoredAndFoundAga
 {
     powersPersist();
 }
-TEST_F(MattingProgramSoftware, WithoutModelFilesTheBackgroundGoesOffAndTheUserIsTold)
+TEST_F(MattingProgramSoftware, WithoutModelFilesTheBackgroundStaysOffAndTheFolderIsLogged)
 {
     withoutWeights();
 }
@@ -391,7 +390,7 @@ TEST_F(MattingProgramOpenGL, TheBlurPowerAndEdgeAdjustmentAreStoredAndFoundAgain
 {
     powersPersist();
 }
-TEST_F(MattingProgramOpenGL, WithoutModelFilesTheBackgroundGoesOffAndTheUserIsTold)
+TEST_F(MattingProgramOpenGL, WithoutModelFilesTheBackgroundStaysOffAndTheFolderIsLogged)
 {
     withoutWeights();
 }
@@ -412,7 +411,7 @@ TEST_F(MattingProgramVulkan, TheBlurPowerAndEdgeAdjustmentAreStoredAndFoundAgain
 {
     powersPersist();
 }
-TEST_F(MattingProgramVulkan, WithoutModelFilesTheBackgroundGoesOffAndTheUserIsTold)
+TEST_F(MattingProgramVulkan, WithoutModelFilesTheBackgroundStaysOffAndTheFolderIsLogged)
 {
     withoutWeights();
 }

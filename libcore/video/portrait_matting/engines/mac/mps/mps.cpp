@@ -191,16 +191,10 @@ struct MPS::Impl
 
 MPS::MPS(render::IContext* context, Model model)
 {
-    QString const resource = weightsResource(model);
-    QString const folder = weightsFolder();
-    QString const file = folder + QLatin1Char('/') + weightsName(model);
-    QString const found = QFile::exists(resource) ? resource : QFile::exists(file) ? file : QString();
+    QString const found = installedWeights(model);
     if (found.isEmpty()) {
         m_failure = Failure::MissingWeights;
-        m_failureText =
-            QStringLiteral("The background needs the portrait-matting model file %1, which is not "
-                           "installed. Put it in %2. (Looked for %3 and %4.)")
-                .arg(weightsName(model), QDir::toNativeSeparators(folder), resource, QDir::toNativeSeparators(file));
+        m_failureText = missingWeightsText(model);
         return;
     }
 
@@ -279,6 +273,25 @@ QString MPS::weightsResource(Model model)
 QString MPS::weightsFolder()
 {
     return misc::mattingWeightsFolder();
+}
+
+QString MPS::installedWeights(Model model)
+{
+    QString const resource = weightsResource(model);
+    if (QFile::exists(resource))
+        return resource;
+    QString const file = weightsFolder() + QLatin1Char('/') + weightsName(model);
+    return QFile::exists(file) ? file : QString();
+}
+
+QString MPS::missingWeightsText(Model model)
+{
+    QString const folder = weightsFolder();
+    QString const file = folder + QLatin1Char('/') + weightsName(model);
+    return QStringLiteral("The background needs the portrait-matting model file %1, which is not "
+                          "installed. Put it in %2. (Looked for %3 and %4.)")
+        .arg(weightsName(model), QDir::toNativeSeparators(folder), weightsResource(model),
+             QDir::toNativeSeparators(file));
 }
 
 std::shared_ptr<IMatte> MPS::matte(std::shared_ptr<media::IVideoSample> const& sample, QRect const& roi,

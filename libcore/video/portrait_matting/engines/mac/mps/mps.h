@@ -61,6 +61,10 @@ public:
     // "matting" folder.
     static QString weightsResource(Model model);
     static QString weightsFolder();
+    // Where the weights of a model are found, in the order above; empty when they are installed in neither place.
+    static QString installedWeights(Model model);
+    // What a user is told when the weights of a model are installed nowhere: the file and the folder it goes into.
+    static QString missingWeightsText(Model model);
 
     std::shared_ptr<IMatte> matte(std::shared_ptr<media::IVideoSample> const& sample, QRect const& roi,
                                   std::shared_ptr<IMatte> const& previous, render::IContext* context) override;
