@@ -198,6 +198,8 @@ private:
 
 } // namespace core::facade
 
+Q_DECLARE_METATYPE(core::facade::KeyAlgorithm)
+Q_DECLARE_METATYPE(core::facade::KeySetupMode)
 Q_DECLARE_METATYPE(core::facade::ChromaKeyState)
 Q_DECLARE_METATYPE(core::facade::HslKeySettings)
 Q_DECLARE_METATYPE(core::facade::YuvKeySettings)

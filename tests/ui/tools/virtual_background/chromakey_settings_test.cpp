@@ -76,7 +76,7 @@ TEST_F(ChromakeySettingsTest, SetAlgorithmShowsTheBlockOfTheChosenAlgorithm)
     };
     auto const unknown = static_cast<AlgorithmType>(7);
     Case const cases[] = {
-        {"YUV", false, AlgorithmType::YuvEllipsoid, 0, false, true},
+        {"YUV", false, AlgorithmType::Yuv, 0, false, true},
         {"HSL", false, AlgorithmType::Hsl, 1, true, false},
         {"unknown on a fresh block", false, unknown, -1, true, false},
         {"HSL after YUV", true, AlgorithmType::Hsl, 1, true, false},
@@ -88,7 +88,7 @@ TEST_F(ChromakeySettingsTest, SetAlgorithmShowsTheBlockOfTheChosenAlgorithm)
         showTopLevel(settings.get());
         QSignalSpy picked(settings.get(), &Settings::algorithmPicked);
         if (c.yuvFirst)
-            settings->setAlgorithm(AlgorithmType::YuvEllipsoid);
+            settings->setAlgorithm(AlgorithmType::Yuv);
         settings->setAlgorithm(c.given);
         settle();
         EXPECT_EQ(chosenRow(), c.row);
@@ -110,7 +110,7 @@ TEST_F(ChromakeySettingsTest, PickingAnAlgorithmShowsItsBlockAndAnnouncesIt)
     });
     chooseRow(settings->algorithmChooser(), 0);
     ASSERT_TRUE(waitFor([&] { return picked.count() == 1; }));
-    EXPECT_EQ(atDelivery, AlgorithmType::YuvEllipsoid);
+    EXPECT_EQ(atDelivery, AlgorithmType::Yuv);
     EXPECT_TRUE(yuvShownAtDelivery);
     EXPECT_FALSE(hslShown());
 
@@ -123,7 +123,7 @@ TEST_F(ChromakeySettingsTest, PickingAnAlgorithmShowsItsBlockAndAnnouncesIt)
 
 TEST_F(ChromakeySettingsTest, ALanguageChangeRenamesTheEntriesAndKeepsTheChoice)
 {
-    settings->setAlgorithm(AlgorithmType::YuvEllipsoid);
+    settings->setAlgorithm(AlgorithmType::Yuv);
     test_support::TextsTranslator translator({{QStringLiteral("Chromakey|Algorithm"), QStringLiteral("Verfahren")},
                                               {QStringLiteral("Chromakey|YUV"), QStringLiteral("YUV-Ellipsoid")},
                                               {QStringLiteral("Chromakey|Blur contour"), QStringLiteral("Kante")}});
@@ -133,7 +133,7 @@ TEST_F(ChromakeySettingsTest, ALanguageChangeRenamesTheEntriesAndKeepsTheChoice)
     EXPECT_EQ(settings->algorithmChooser()->itemText(0), QStringLiteral("YUV-Ellipsoid"));
     EXPECT_EQ(settings->blurContourSlider()->title(), QStringLiteral("Kante"));
     EXPECT_EQ(chosenRow(), 0);
-    EXPECT_EQ(settings->algorithm(), AlgorithmType::YuvEllipsoid);
+    EXPECT_EQ(settings->algorithm(), AlgorithmType::Yuv);
     EXPECT_TRUE(yuvShown());
     QCoreApplication::removeTranslator(&translator);
     test_support::changeLanguage();
@@ -152,7 +152,7 @@ TEST_F(ChromakeySettingsTest, YuvValuesShowAsWholeNumbers)
         {{0.99, 200.0}, 0.0, 200.0},
         {{250.0, -3.0}, 200.0, 0.0},
     };
-    settings->setAlgorithm(AlgorithmType::YuvEllipsoid);
+    settings->setAlgorithm(AlgorithmType::Yuv);
     QSignalSpy changed(settings.get(), &Settings::yuvSettingsChanged);
     for (Case const& c : cases) {
         settings->setYUVSettings(c.given);
@@ -197,7 +197,7 @@ TEST_F(ChromakeySettingsTest, ValuesPushedWhileTheUserHoldsASliderAreDropped)
 // Each slider a user moves is announced through its signal, once, and only user moves are.
 TEST_F(ChromakeySettingsTest, EachSliderAnnouncesItsUserChanges)
 {
-    settings->setAlgorithm(AlgorithmType::YuvEllipsoid);
+    settings->setAlgorithm(AlgorithmType::Yuv);
     settle();
     QSignalSpy blur(settings.get(), &Settings::blurContourChanged);
     QSignalSpy yuvChanged(settings.get(), &Settings::yuvSettingsChanged);
@@ -262,8 +262,8 @@ TEST_F(SetupControlTest, TheButtonsShowTheModeTheyAreGiven)
     };
     Case const cases[] = {
         {1, 0, 1, SetupMode::ColorPicker},
-        {0, 1, 0, SetupMode::Automatic},
-        {5, 0, 0, SetupMode::Automatic},
+        {0, 1, 0, SetupMode::Auto},
+        {5, 0, 0, SetupMode::Auto},
     };
     for (Case const& c : cases) {
         control->setSetup(static_cast<SetupMode>(c.mode));
@@ -280,20 +280,20 @@ TEST_F(SetupControlTest, TheButtonsShowTheModeTheyAreGiven)
 // A click asks for a mode and changes no button by itself; the chosen mode's button still asks again.
 TEST_F(SetupControlTest, ClicksAskForAModeWithoutChangingTheButtons)
 {
-    control->setSetup(SetupMode::Automatic);
+    control->setSetup(SetupMode::Auto);
     QSignalSpy picked(control.get(), &SetupControl::setupPicked);
     QSignalSpy reset(control.get(), &SetupControl::resetClicked);
 
     click(control->autoButton());
     ASSERT_TRUE(waitFor([&] { return picked.count() == 1; }));
-    EXPECT_EQ(picked.at(0).at(0).value<SetupMode>(), SetupMode::Automatic);
+    EXPECT_EQ(picked.at(0).at(0).value<SetupMode>(), SetupMode::Auto);
 
     click(control->colorPickerButton());
     ASSERT_TRUE(waitFor([&] { return picked.count() == 2; }));
     EXPECT_EQ(picked.at(1).at(0).value<SetupMode>(), SetupMode::ColorPicker);
     EXPECT_EQ(control->colorPickerButton()->activatedStateId(), 0);
     EXPECT_EQ(control->autoButton()->activatedStateId(), 1);
-    EXPECT_EQ(control->setup(), SetupMode::Automatic);
+    EXPECT_EQ(control->setup(), SetupMode::Auto);
 
     click(control->resetButton());
     ASSERT_TRUE(waitFor([&] { return reset.count() == 1; }));
@@ -303,7 +303,7 @@ TEST_F(SetupControlTest, ClicksAskForAModeWithoutChangingTheButtons)
 // The mode travels through queued connections, as the presenter receives it.
 TEST_F(SetupControlTest, TheModeCrossesAQueuedConnection)
 {
-    SetupMode received = SetupMode::Automatic;
+    SetupMode received = SetupMode::Auto;
     QObject::connect(
         control.get(), &SetupControl::setupPicked, control.get(), [&](SetupMode mode) { received = mode; },
         Qt::QueuedConnection);

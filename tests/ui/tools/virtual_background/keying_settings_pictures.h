@@ -127,9 +127,9 @@ protected:
             chromakey::SetupMode mode;
         };
         Look const looks[] = {
-            {"chromakey_yuv_auto", chromakey::AlgorithmType::YuvEllipsoid, chromakey::SetupMode::Automatic},
-            {"chromakey_yuv_picker", chromakey::AlgorithmType::YuvEllipsoid, chromakey::SetupMode::ColorPicker},
-            {"chromakey_hsl_auto", chromakey::AlgorithmType::Hsl, chromakey::SetupMode::Automatic},
+            {"chromakey_yuv_auto", chromakey::AlgorithmType::Yuv, chromakey::SetupMode::Auto},
+            {"chromakey_yuv_picker", chromakey::AlgorithmType::Yuv, chromakey::SetupMode::ColorPicker},
+            {"chromakey_hsl_auto", chromakey::AlgorithmType::Hsl, chromakey::SetupMode::Auto},
             {"chromakey_hsl_picker", chromakey::AlgorithmType::Hsl, chromakey::SetupMode::ColorPicker},
         };
         for (Look const& look : looks) {
@@ -164,7 +164,7 @@ protected:
             settings.setFixedWidth(int(300_dpx));
             settings.setBlurPowerRange(0, 100);
             settings.setForegroundAreaRange(-25, 25);
-            settings.setPortraitMattingQuality(matting::ModelType::Automatic);
+            settings.setPortraitMattingQuality(matting::ModelType::Auto);
             settings.setBlurPower(40);
             settings.setForegroundArea(-8);
             settings.setBlurPowerVisible(withBlur);

@@ -69,12 +69,12 @@ TEST_F(PortraitMattingSettingsTest, APickedQualityIsAnnouncedWhenItCanBeRead)
                      [&] { atDelivery = settings->portraitMattingQuality(); });
     chooseRow(settings->qualityChooser(), 2);
     ASSERT_TRUE(waitFor([&] { return picked.count() == 1; }));
-    EXPECT_EQ(atDelivery, static_cast<int>(ModelType::LowQuality));
+    EXPECT_EQ(atDelivery, static_cast<int>(ModelType::Low));
 }
 
 TEST_F(PortraitMattingSettingsTest, ALanguageChangeRenamesTheEntriesAndKeepsTheChoice)
 {
-    settings->setPortraitMattingQuality(ModelType::HighQuality);
+    settings->setPortraitMattingQuality(ModelType::High);
     test_support::TextsTranslator translator({{QStringLiteral("VirtualBackground|High"), QStringLiteral("Hoch")},
                                               {QStringLiteral("VirtualBackground|Quality"), QStringLiteral("Güte")},
                                               {QStringLiteral("Chromakey|Blur amount"), QStringLiteral("Weich")}});

@@ -39,8 +39,8 @@ public:
         algorithmLabel->setText(QCoreApplication::translate("Chromakey", "Algorithm"));
         int const current = chooser->currentIndex();
         chooser->clear();
-        chooser->addItem(QCoreApplication::translate("Chromakey", "YUV"), static_cast<int>(AlgorithmType::YuvEllipsoid),
-                         true, false, QFont());
+        chooser->addItem(QCoreApplication::translate("Chromakey", "YUV"), static_cast<int>(AlgorithmType::Yuv), true,
+                         false, QFont());
         chooser->addItem(QCoreApplication::translate("Chromakey", "HSL"), static_cast<int>(AlgorithmType::Hsl), true,
                          false, QFont());
         chooser->setCurrentIndex(current);
@@ -67,7 +67,7 @@ public:
             chooser->setCurrentIndex(index);
         AlgorithmType const shown = algorithm();
         hslBlock->setVisible(shown == AlgorithmType::Hsl);
-        yuvBlock->setVisible(shown == AlgorithmType::YuvEllipsoid);
+        yuvBlock->setVisible(shown == AlgorithmType::Yuv);
     }
 
     void onAlgorithmItemPicked(int index)

@@ -42,7 +42,7 @@ public:
 
 SetupControl::SetupControl(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this))
 {
-    qRegisterMetaType<SetupMode>();
+    qRegisterMetaType<SetupMode>("core::facade::KeySetupMode");
     setFixedHeight(30_dpy);
     auto* const layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +52,7 @@ SetupControl::SetupControl(QWidget* parent) : QWidget(parent), d(std::make_uniqu
     layout->addSpacing(8_dpx);
     layout->addWidget(d->reset, 0);
 
-    connect(d->automatic, &FlatButton::clicked, this, [this] { emit setupPicked(SetupMode::Automatic); });
+    connect(d->automatic, &FlatButton::clicked, this, [this] { emit setupPicked(SetupMode::Auto); });
     connect(d->picker, &FlatButton::clicked, this, [this] { emit setupPicked(SetupMode::ColorPicker); });
     connect(d->reset, &FlatButton::clicked, this, &SetupControl::resetClicked);
     d->retranslateUI();
@@ -62,13 +62,13 @@ SetupControl::~SetupControl() = default;
 
 void SetupControl::setSetup(SetupMode mode)
 {
-    d->automatic->activateState(mode == SetupMode::Automatic ? 1 : 0);
+    d->automatic->activateState(mode == SetupMode::Auto ? 1 : 0);
     d->picker->activateState(mode == SetupMode::ColorPicker ? 1 : 0);
 }
 
 SetupMode SetupControl::setup() const
 {
-    return d->picker->activatedStateId() == 1 ? SetupMode::ColorPicker : SetupMode::Automatic;
+    return d->picker->activatedStateId() == 1 ? SetupMode::ColorPicker : SetupMode::Auto;
 }
 
 FlatButton* SetupControl::autoButton() const

@@ -32,7 +32,8 @@ public:
     ui::controls::FlatButton* resetButton() const;
 
 signals:
-    void setupPicked(ui::tools::virtual_background::chromakey::SetupMode mode);
+    // Spelled with the facade's name, under which the type is registered for queued connections.
+    void setupPicked(core::facade::KeySetupMode mode);
     void resetClicked();
 
 private:

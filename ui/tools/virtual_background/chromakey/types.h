@@ -1,31 +1,18 @@
 #pragma once
 
-#include <QMetaType>
+#include "core/facade/keying.h"
 
 namespace ui::tools::virtual_background::chromakey {
 
-// The keying algorithms a layer's chroma key offers, with the engine's numbers, so that the presenter hands them
-// on unchanged.
-enum class AlgorithmType : int
-{
-    YuvEllipsoid = 0,
-    Hsl = 1,
-};
+// The keying algorithms and the ways of finding the key colour are the keying facade's, which the presenter hands on
+// unchanged.
+using AlgorithmType = core::facade::KeyAlgorithm;
+using SetupMode = core::facade::KeySetupMode;
 
-// The algorithm a chroma key starts with, and the one the settings report while none is chosen.
+// The algorithm the settings report while none is chosen: the one a new chroma key starts with.
 constexpr AlgorithmType defaultAlgorithmType()
 {
     return AlgorithmType::Hsl;
 }
 
-// How the key colour is found: set up automatically from the picture, or picked by the user from the preview.
-enum class SetupMode : int
-{
-    Automatic = 0,
-    ColorPicker = 1,
-};
-
 } // namespace ui::tools::virtual_background::chromakey
-
-Q_DECLARE_METATYPE(ui::tools::virtual_background::chromakey::AlgorithmType)
-Q_DECLARE_METATYPE(ui::tools::virtual_background::chromakey::SetupMode)

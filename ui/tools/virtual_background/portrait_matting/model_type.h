@@ -1,14 +1,10 @@
 #pragma once
 
+#include "core/facade/keying.h"
+
 namespace ui::tools::virtual_background::portrait_matting {
 
-// The matting engine's model choice, with the engine's numbers; None means no choice.
-enum class ModelType : int
-{
-    None = 0,
-    Automatic = 1,
-    HighQuality = 2,
-    LowQuality = 3,
-};
+// The matting engine's model choice is the keying facade's; None means no choice.
+using ModelType = core::facade::MattingModel;
 
 } // namespace ui::tools::virtual_background::portrait_matting

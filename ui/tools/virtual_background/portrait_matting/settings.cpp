@@ -33,12 +33,12 @@ public:
         label->setText(QCoreApplication::translate("VirtualBackground", "Quality"));
         int const current = chooser->currentIndex();
         chooser->clear();
-        chooser->addItem(QCoreApplication::translate("Mix", "Auto"), static_cast<int>(ModelType::Automatic), true,
-                         false, QFont());
-        chooser->addItem(QCoreApplication::translate("VirtualBackground", "High"),
-                         static_cast<int>(ModelType::HighQuality), true, false, QFont());
-        chooser->addItem(QCoreApplication::translate("VirtualBackground", "Low"),
-                         static_cast<int>(ModelType::LowQuality), true, false, QFont());
+        chooser->addItem(QCoreApplication::translate("Mix", "Auto"), static_cast<int>(ModelType::Auto), true, false,
+                         QFont());
+        chooser->addItem(QCoreApplication::translate("VirtualBackground", "High"), static_cast<int>(ModelType::High),
+                         true, false, QFont());
+        chooser->addItem(QCoreApplication::translate("VirtualBackground", "Low"), static_cast<int>(ModelType::Low),
+                         true, false, QFont());
         chooser->setCurrentIndex(current);
         blur->setTitle(QCoreApplication::translate("Chromakey", "Blur amount"));
         foreground->setTitle(QCoreApplication::translate("Chromakey", "Foreground area"));
