@@ -19,6 +19,7 @@
 #include "ui/tools/layer_settings/layer_settings.h"
 #include "ui/tools/player_settings/player_settings.h"
 #include "ui/tools/titles/lower_third_widget.h"
+#include "ui/tools/virtual_background/expandable_panel.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -172,9 +173,9 @@ QWidget* makeColorAdjustPanel(core::facade::Facades* core, Services const& servi
     return new tools::ColorAdjustWidget(core, services, parent);
 }
 
-QWidget* makeVirtualBackgroundExpandablePanel(core::facade::Facades*, QWidget* parent)
+QWidget* makeVirtualBackgroundExpandablePanel(core::facade::Facades* core, QWidget* parent)
 {
-    return new PlaceholderPanel("ToolPanels", QT_TRANSLATE_NOOP("ToolPanels", "Virtual Background"), parent, 96);
+    return new tools::virtual_background::ExpandablePanel(core, parent);
 }
 
 QString placeholderTitle(QWidget* panel)

@@ -32,7 +32,7 @@ TEST_F(ToolsListWithoutPlaylist, LeavesTheVideoPlaylistOut)
     for (auto const& [y, title] : views_fixture::toolPanels(&tools))
         titles << title;
     titles.sort();
-    EXPECT_EQ(titles, (QStringList{"Color Adjustment", "Layer Settings", "Virtual Background"}));
+    EXPECT_EQ(titles, (QStringList{"Color Adjustment", "Layer Settings", "Replace Background"}));
     EXPECT_EQ(tools.findChild<ui::tools::player_settings::PlayerSettings*>(), nullptr);
 }
 

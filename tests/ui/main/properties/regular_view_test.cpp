@@ -111,7 +111,7 @@ TEST_F(RegularProperties, ShowsTheToolsListOfTheLayerFirst)
     QStringList titles;
     for (auto const& [y, title] : shown)
         titles << title;
-    EXPECT_EQ(titles, (QStringList{"Layer Settings", "Playlist", "Color Adjustment", "Virtual Background"}));
+    EXPECT_EQ(titles, (QStringList{"Layer Settings", "Playlist", "Color Adjustment", "Replace Background"}));
     auto* const filler = tools()->findChild<QWidget*>(QStringLiteral("toolsListFiller"));
     ASSERT_NE(filler, nullptr);
     EXPECT_GT(filler->mapTo(tools(), QPoint()).y(), shown.back().first);

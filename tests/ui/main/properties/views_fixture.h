@@ -15,6 +15,7 @@
 #include "ui/tools/layer_settings/layer_settings.h"
 #include "ui/tools/player_settings/player_settings.h"
 #include "ui/tools/tool_expander.h"
+#include "ui/tools/virtual_background/expandable_panel.h"
 #include "ui/tools/window_tool_frame.h"
 
 #include <QApplication>
@@ -46,9 +47,12 @@ inline std::vector<std::pair<int, QString>> toolPanels(QWidget* tools)
         if (auto* const player = qobject_cast<ui::tools::player_settings::PlayerSettings*>(panel))
             if (auto* const section = player->findChild<ui::tools::ToolExpander*>())
                 title = section->getTitle();
-        // So is the colour adjustment.
+        // So is the colour adjustment, and the background replacement.
         if (auto* const colour = qobject_cast<ui::tools::ColorAdjustWidget*>(panel))
             if (auto* const section = colour->findChild<ui::tools::ToolExpander*>())
+                title = section->getTitle();
+        if (auto* const background = dynamic_cast<ui::tools::virtual_background::ExpandablePanel*>(panel))
+            if (auto* const section = background->findChild<ui::tools::ToolExpander*>())
                 title = section->getTitle();
         if (!title.isEmpty())
             shown.emplace_back(panel->mapTo(tools, QPoint()).y(), title);

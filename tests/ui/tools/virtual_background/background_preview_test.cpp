@@ -2,6 +2,7 @@
 #include "tests/ui/tools/virtual_background/background_preview_fixture.h"
 #include "ui/controls/plain_text.h"
 
+#include <QCursor>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -65,6 +66,8 @@ TEST_F(BackgroundPreviewCard, AClickIsReported)
 {
     make();
     QSignalSpy clicks(preview.get(), &BackgroundPreview::clicked);
+    // A button takes a click only with the pointer over it.
+    QCursor::setPos(preview->mapToGlobal(preview->rect().center()));
     QTest::mouseClick(preview.get(), Qt::LeftButton, {}, preview->rect().center());
     EXPECT_EQ(clicks.count(), 1);
 }
