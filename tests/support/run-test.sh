@@ -35,8 +35,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 if [ "$xvfb" = 1 ]; then
     # Xvfb picks a free display number itself and writes it to the given descriptor, so tests running side by
-    # side never race for one.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$home/display" >"$home/xvfb.log" 2>&1 &
+    # side never race for one. A key repeats only after 30 s held: on a busy machine xdotool's key up can come
+    # later than the default 660 ms, and the repeat would be a second press the test never made.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ardelay 30000 -arinterval 1000 \
+        3>"$home/display" >"$home/xvfb.log" 2>&1 &
     xvfb_pid=$!
     i=0
     while [ ! -s "$home/display" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
