@@ -1,5 +1,6 @@
 // The sender stopped and started again while the video and audio threads keep handing it frames and its target is
-// busy: no call reaches the target after stop() returns, and nothing races (run in the ThreadSanitizer tree too).
+// busy and the interface changes its rate and size: no call reaches the target after stop() returns, and nothing
+// races (run in the ThreadSanitizer tree too).
 
 #include "libcore/media/p2p/sender.h"
 
@@ -78,8 +79,12 @@ TEST(P2pSenderThreads, StoppedWhileSendingCallsNothingAfterwards)
         target.stopped = false;
         ASSERT_TRUE(sender.start());
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (target.calls - before < 5 && std::chrono::steady_clock::now() < deadline)
+        // The interface's changes of the rules meanwhile.
+        for (int step = 0; target.calls - before < 5 && std::chrono::steady_clock::now() < deadline; ++step) {
+            sender.setVideoFPSLimit(step % 2 == 0 ? 15 : 0);
+            sender.setMandatoryVideoMaxResolution(step % 2 == 0 ? QSize(32, 18) : QSize(64, 36));
             std::this_thread::yield();
+        }
         sender.stop();
         target.stopped = true;
         EXPECT_GE(target.calls - before, 5) << "round " << round;

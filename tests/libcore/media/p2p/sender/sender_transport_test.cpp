@@ -148,26 +148,11 @@ TEST(P2pSenderTransport, APeerReceivesTheScaledPicturesAndTheSound)
     ASSERT_TRUE(sender.start());
     EngineThreads engine(sender);
 
-    std::vector<unsigned> counters;
-    double frequency = 0;
-    int width = 0;
-    int height = 0;
-    auto const deadline = std::chrono::steady_clock::now() + Patience;
-    while (std::chrono::steady_clock::now() < deadline && (!countsUp(counters, 10) || frequency == 0)) {
-        QJsonObject const message = peer.next(std::chrono::milliseconds(100));
-        if (message.contains("video")) {
-            QJsonObject const video = message["video"].toObject();
-            width = video["width"].toInt();
-            height = video["height"].toInt();
-            counters.push_back(unsigned(video["counter"].toInt()));
-        } else if (message.contains("audio")) {
-            frequency = message["audio"].toObject()["frequency"].toDouble();
-        }
-    }
-    EXPECT_EQ(width, Width);
-    EXPECT_EQ(height, Height);
-    EXPECT_TRUE(countsUp(counters, 10)) << "the peer read " << counters.size() << " counters";
-    EXPECT_NEAR(frequency, 1000.0, 10.0);
+    PeerReception const reception = receptionAtPeer(peer, [](QJsonObject const&) {});
+    EXPECT_EQ(reception.width, Width);
+    EXPECT_EQ(reception.height, Height);
+    EXPECT_TRUE(countsUp(reception.counters, 10)) << "the peer read " << reception.counters.size() << " counters";
+    EXPECT_NEAR(reception.frequency, 1000.0, 10.0);
 
     // Stopped while the engine's threads go on handing it frames; then the channel goes.
     sender.stop();

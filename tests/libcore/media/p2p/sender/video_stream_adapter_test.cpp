@@ -95,29 +95,47 @@ TEST(VideoStreamAdapter, TestsAnotherRateWithoutMovingTheLastFrame)
     EXPECT_FALSE(adapter.shouldDrop(frameAt(1032)));
 }
 
+// One adapter through a row of settings, each followed by the target it leaves.
 TEST(VideoStreamAdapter, KeepsTheTargetWithinTheMandatoryBounds)
 {
+    enum Setting
+    {
+        Max,
+        Min,
+        Target,
+    };
+    struct Step
+    {
+        Setting setting;
+        int value;
+        int target;
+    };
+    Step const steps[] = {
+        {Max, 20, 20},
+        {Target, 50, 20},
+        // The initial minimum is 12; without one it is 10, without a maximum 60.
+        {Target, 1, 12},
+        {Min, 0, 12},
+        {Target, 1, 10},
+        {Max, 0, 10},
+        {Target, 500, 60},
+        // A minimum above the target raises it; when the bounds cross, the minimum wins.
+        {Target, 15, 15},
+        {Min, 25, 25},
+        {Max, 15, 15},
+        {Target, 40, 25},
+    };
     VideoStreamAdapter adapter;
-    adapter.setMandatoryMaxFPSLimit(20);
-    EXPECT_EQ(adapter.targetFPS(), 20);
-    adapter.setTargetFPS(50);
-    EXPECT_EQ(adapter.targetFPS(), 20);
-    // The initial minimum is 12.
-    adapter.setTargetFPS(1);
-    EXPECT_EQ(adapter.targetFPS(), 12);
-    adapter.setMandatoryMinFPSLimit(0);
-    adapter.setTargetFPS(1);
-    EXPECT_EQ(adapter.targetFPS(), 10);
-    adapter.setMandatoryMaxFPSLimit(0);
-    adapter.setTargetFPS(500);
-    EXPECT_EQ(adapter.targetFPS(), 60);
-    // A minimum above the target raises it; when the bounds cross, the minimum wins.
-    adapter.setTargetFPS(15);
-    adapter.setMandatoryMinFPSLimit(25);
-    EXPECT_EQ(adapter.targetFPS(), 25);
-    adapter.setMandatoryMaxFPSLimit(15);
-    adapter.setTargetFPS(40);
-    EXPECT_EQ(adapter.targetFPS(), 25);
+    int index = 0;
+    for (Step const& step : steps) {
+        if (step.setting == Max)
+            adapter.setMandatoryMaxFPSLimit(step.value);
+        else if (step.setting == Min)
+            adapter.setMandatoryMinFPSLimit(step.value);
+        else
+            adapter.setTargetFPS(step.value);
+        EXPECT_EQ(adapter.targetFPS(), step.target) << "step " << index++;
+    }
 }
 
 // With a drop limit of 50 %: one step of the regulation from a target of 30 for each load.

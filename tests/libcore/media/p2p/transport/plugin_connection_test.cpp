@@ -110,34 +110,20 @@ void connectAndCarryMedia(Dialogue const& dialogue, std::string& localText)
     // Pictures and sound out, at 30 pictures and 50 sound blocks a second; the sound that came in read back.
     MediaPump pump(context);
 
-    std::vector<unsigned> peerCounters;
-    double peerFrequency = 0;
-    int peerWidth = 0;
-    int peerHeight = 0;
-    auto const mediaDeadline = std::chrono::steady_clock::now() + Patience;
-    while (std::chrono::steady_clock::now() < mediaDeadline && (!countsUp(peerCounters, 10) || peerFrequency == 0)) {
-        QJsonObject const message = peer.next(std::chrono::milliseconds(100));
-        if (message.contains("video")) {
-            QJsonObject const video = message["video"].toObject();
-            peerWidth = video["width"].toInt();
-            peerHeight = video["height"].toInt();
-            peerCounters.push_back(unsigned(video["counter"].toInt()));
-        } else if (message.contains("audio")) {
-            peerFrequency = message["audio"].toObject()["frequency"].toDouble();
-        } else if (message.contains("incoming") && message["incoming"].toObject()["media"] == "video") {
+    PeerReception const reception = receptionAtPeer(peer, [&](QJsonObject const& message) {
+        if (message.contains("incoming") && message["incoming"].toObject()["media"] == "video")
             peerVideoCodec = message["incoming"].toObject()["codec"].toString();
-        }
-    }
+    });
     // Our side: ten counted pictures in a row and two seconds of sound, of which the second is steady.
     bool const received = handler.waitFor(
         [&] { return countsUp(handler.counters, 10) && handler.sound.size() >= std::size_t(Rate) * 3; });
     pump.stop();
 
     EXPECT_EQ(peerVideoCodec.toStdString(), dialogue.codec);
-    EXPECT_EQ(peerWidth, Width);
-    EXPECT_EQ(peerHeight, Height);
-    EXPECT_TRUE(countsUp(peerCounters, 10)) << "the peer read " << peerCounters.size() << " counters";
-    EXPECT_NEAR(peerFrequency, 1000.0, 10.0);
+    EXPECT_EQ(reception.width, Width);
+    EXPECT_EQ(reception.height, Height);
+    EXPECT_TRUE(countsUp(reception.counters, 10)) << "the peer read " << reception.counters.size() << " counters";
+    EXPECT_NEAR(reception.frequency, 1000.0, 10.0);
     ASSERT_TRUE(received);
     std::vector<int16_t> steady;
     {

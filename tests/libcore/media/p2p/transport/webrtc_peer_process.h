@@ -349,6 +349,39 @@ Signalling signalUntilConnected(Peer& peer, Handler& handler, PocketStageChannel
     return result;
 }
 
+// What the peer reports of the media it receives: the counters of the pictures, their last size, the frequency of
+// the sound.
+struct PeerReception
+{
+    std::vector<unsigned> counters;
+    int width = 0;
+    int height = 0;
+    double frequency = 0;
+};
+
+// The peer's reports until it has read ten rising counters and a steady tone, for Patience at most. Every other
+// message of the peer goes to other.
+template <typename Other> PeerReception receptionAtPeer(Peer& peer, Other&& other)
+{
+    PeerReception reception;
+    auto const deadline = std::chrono::steady_clock::now() + Patience;
+    while (std::chrono::steady_clock::now() < deadline &&
+           (!countsUp(reception.counters, 10) || reception.frequency == 0)) {
+        QJsonObject const message = peer.next(std::chrono::milliseconds(100));
+        if (message.contains("video")) {
+            QJsonObject const video = message["video"].toObject();
+            reception.width = video["width"].toInt();
+            reception.height = video["height"].toInt();
+            reception.counters.push_back(unsigned(video["counter"].toInt()));
+        } else if (message.contains("audio")) {
+            reception.frequency = message["audio"].toObject()["frequency"].toDouble();
+        } else if (!message.isEmpty()) {
+            other(message);
+        }
+    }
+    return reception;
+}
+
 // Pictures and sound out on a thread of its own, at 30 pictures and 50 sound blocks a second, and the sound that
 // came in read back, until stop() or the end of the object.
 class MediaPump
