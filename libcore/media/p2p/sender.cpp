@@ -59,7 +59,8 @@ Sender::~Sender()
 
 bool Sender::start()
 {
-    if (d->running.load()) {
+    // Without a target there is nobody to send to.
+    if (!d->target || d->running.load()) {
         return false;
     }
     if (d->thread.joinable()) {

@@ -33,7 +33,7 @@ public:
     Sender(Sender const&) = delete;
     Sender& operator=(Sender const&) = delete;
 
-    // Starts the sending thread; false when it runs already.
+    // Starts the sending thread; false when it runs already or the sender has no target.
     bool start();
     // Stops and joins the sending thread; what was still queued is dropped.
     void stop();

@@ -274,4 +274,8 @@ TEST(P2pSender, StartsOneThreadAndIgnoresFramesWhileStopped)
     sender.sendAudioFrame(sound.data(), 0);
     sender.stop();
     EXPECT_EQ(target.calls, 2);
+
+    Sender withoutTarget(nullptr);
+    EXPECT_FALSE(withoutTarget.start());
+    withoutTarget.sendVideoFrame(picture(4000));
 }
