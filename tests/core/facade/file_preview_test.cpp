@@ -4,15 +4,16 @@
 
 #include "core/facade/file_preview.h"
 #include "tests/core/facade/file_preview_media.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 VZ_USE_TEST_MAIN(gui_application);
@@ -21,16 +22,9 @@ namespace {
 
 using core::facade::FilePreview;
 
-template <typename Condition> bool settleUntil(Condition condition, int timeoutMs = 15000)
+bool settleUntil(std::function<bool()> const& condition, int timeoutMs = 10000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return test_support::eventuallyRunningEvents(condition, timeoutMs);
 }
 
 class FilePreviewTest : public ::testing::Test
@@ -122,12 +116,22 @@ TEST_F(FilePreviewTest, AMoviePlaysPausesAndSeeksAndItsToneReachesTheSpeakers)
     ASSERT_EQ(showAndSettle(media->oddlyNamedMovie), FilePreview::Ready);
     ASSERT_TRUE(preview->isMovie());
     EXPECT_FALSE(preview->isPaused());
-    ASSERT_TRUE(settleUntil([&] { return preview->position() > 0.3f; }, 10000));
+    ASSERT_TRUE(settleUntil([&] { return preview->position() > 0.6f; }));
     std::vector<std::int16_t> const samples = recorder.stop();
-    double level = 0;
-    double const frequency = test_support::dominantFrequency(samples, samples.size() / 4, 8192, 0, &level);
-    EXPECT_NEAR(frequency, 1000.0, 20.0) << recorder.log();
-    EXPECT_GT(level, 0.01);
+    // The loudest stretch of what the speakers played: the recording begins before the movie sounds.
+    std::size_t const window = 4096;
+    double loudest = 0;
+    double frequency = 0;
+    for (std::size_t first = 0; first + window <= samples.size() / 2; first += window / 2) {
+        double level = 0;
+        double const found = test_support::dominantFrequency(samples, first, window, 0, &level);
+        if (level > loudest) {
+            loudest = level;
+            frequency = found;
+        }
+    }
+    EXPECT_GT(loudest, 0.01) << samples.size() << " samples; " << recorder.log();
+    EXPECT_NEAR(frequency, 1000.0, 20.0);
 
     preview->pause();
     EXPECT_TRUE(preview->isPaused());

@@ -12,6 +12,7 @@
 #include "tests/support/pointer.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/ui/interface_engine.h"
+#include "tests/ui/video/panel/x_pointer.h"
 #include "ui/controls/ballooned/microphones/item.h"
 #include "ui/controls/ballooned/microphones/list.h"
 #include "ui/controls/ballooned/microphones/selection_list.h"
@@ -20,7 +21,6 @@
 #include "ui/controls/slider.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,17 +36,7 @@ using ui::controls::ballooned::microphones::Item;
 using ui::controls::ballooned::microphones::List;
 using ui::controls::ballooned::microphones::SelectionList;
 
-template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using video_panel_fixture::waitUntil;
 
 // What an application hears from the virtual microphone over half a second, interleaved stereo at 48 kHz.
 inline std::vector<float> recordVirtualMicrophone()

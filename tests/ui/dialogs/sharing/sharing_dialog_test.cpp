@@ -138,7 +138,7 @@ TEST_F(SharingDialogTest, AMoviesTransportPlaysPausesSeeksAndRepeatsAtItsEnd)
         EXPECT_TRUE(playOrPause->isChecked());
 
         // Played to its end: repeat in place of play/pause, the movie paused at its start.
-        ASSERT_TRUE(settleUntil([&] { return panel->repeatButton()->isVisible(); }, 10000));
+        ASSERT_TRUE(settleUntil([&] { return panel->repeatButton()->isVisible(); }));
         EXPECT_FALSE(playOrPause->isVisible());
         EXPECT_FALSE(bar->isEnabled());
         EXPECT_TRUE(shown.preview()->isPaused());

@@ -38,19 +38,8 @@ protected:
         stack.reset();
     }
 
-    // Events and the clock run until the condition holds; the preview's timers run on the real clock.
-    static bool settleUntil(std::function<bool()> const& condition, int timeoutMs = 15000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > timeoutMs)
-                return false;
-            QApplication::sendPostedEvents();
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
+    // Events run until the condition holds, at most ten seconds; the preview's timers run on the real clock.
+    static bool settleUntil(std::function<bool()> const& condition) { return dialog_test::waitFor(condition); }
 
     // The shown file has been made and left the loading state.
     static bool settled(SharingDialog& dialog)
