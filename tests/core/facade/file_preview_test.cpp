@@ -101,6 +101,20 @@ TEST_F(FilePreviewTest, APictureDrawsItsColour)
     EXPECT_NEAR(centre.blue(), wanted.blue(), 8);
 }
 
+// A picture of 16,000 pixels a side is refused by the size it announces, before its pixels are decoded: the image
+// source counts as loaded, with nothing to draw.
+TEST_F(FilePreviewTest, AHugePictureIsRefusedWithoutDecoding)
+{
+    QString const huge = media->folder.filePath(QStringLiteral("huge.png"));
+    QImage side(16000, 16000, QImage::Format_Mono);
+    side.fill(0);
+    ASSERT_TRUE(side.save(huge));
+    side = QImage();
+    EXPECT_EQ(showAndSettle(huge), FilePreview::Ready);
+    EXPECT_FALSE(preview->isMovie());
+    EXPECT_EQ(drawn().pixelColor(32, 24), QColor(Qt::black));
+}
+
 // A picture under a movie's suffix is handed to the movie reader, which may show it or refuse it: either way the
 // preview settles.
 TEST_F(FilePreviewTest, APictureUnderAMovieSuffixSettles)
