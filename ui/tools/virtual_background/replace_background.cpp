@@ -218,6 +218,11 @@ ReplaceBackgroundPresenter* ReplaceBackground::presenter() const
     return d->presenter.get();
 }
 
+IReplaceBackgroundView* ReplaceBackground::view() const
+{
+    return d.get();
+}
+
 void ReplaceBackground::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

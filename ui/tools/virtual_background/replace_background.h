@@ -10,6 +10,7 @@ class Facades;
 
 namespace ui::tools::virtual_background {
 
+class IReplaceBackgroundView;
 class ReplaceBackgroundHeader;
 class ReplaceBackgroundPresenter;
 class ReplaceBackgroundWidget;
@@ -41,6 +42,8 @@ public:
     ReplaceBackgroundHeader* header() const;
     ReplaceBackgroundWidget* body() const;
     ReplaceBackgroundPresenter* presenter() const;
+    // What the presenter shows the layer through.
+    IReplaceBackgroundView* view() const;
 
 signals:
     void requestClose();

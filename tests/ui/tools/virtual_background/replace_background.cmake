@@ -11,3 +11,11 @@ vz_add_test(ui_tools_vb_panel_presenter_test
     SOURCES ${vz_vb_interface_start} replace_background_fixture.h replace_background_presenter_test.cpp
     LIBS ${vz_vb_panel_test_libs}
     ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_vb_panel_test
+    SOURCES ${vz_vb_interface_start} replace_background_fixture.h replace_background_panel_test.cpp
+    LIBS ${vz_vb_panel_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_vb_panel_hidden_chromakey_test
+    SOURCES replace_background_fixture.h replace_background_hidden_chromakey_test.cpp
+    LIBS ${vz_vb_panel_test_libs}
+    ENV QT_FONT_DPI=72)
