@@ -19,3 +19,13 @@ vz_add_test(ui_tools_vb_panel_hidden_chromakey_test
     SOURCES replace_background_fixture.h replace_background_hidden_chromakey_test.cpp
     LIBS ${vz_vb_panel_test_libs}
     ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_vb_panel_pictures_100_test
+    SOURCES ${vz_vb_interface_start} replace_background_fixture.h replace_background_pictures.h
+        replace_background_pictures_100_test.cpp
+    LIBS ${vz_vb_panel_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_vb_panel_pictures_200_test
+    SOURCES ${vz_vb_interface_start} replace_background_fixture.h replace_background_pictures.h
+        replace_background_pictures_200_test.cpp
+    LIBS ${vz_vb_panel_test_libs}
+    ENV QT_FONT_DPI=144)
