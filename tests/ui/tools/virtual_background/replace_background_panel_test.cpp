@@ -4,6 +4,11 @@
 
 #include "ui/tools/virtual_background/replace_background.h"
 
+#include "libcore/video/chromakey/chromakey.h"
+#include "libcore/video/chromakey/i_algorithm_settings.h"
+#include "libcore/video/chromakey/i_setupable.h"
+#include "tests/support/green_screen.h"
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/virtual_background/replace_background_fixture.h"
 #include "ui/controls/check_box.h"
@@ -249,6 +254,48 @@ TEST_F(ReplaceBackgroundPanelTest, FollowsTheSelectedLayer)
     panel->hide();
     settle();
     EXPECT_FALSE(keying().chromaKey(idOf(1)).pipette);
+}
+
+// The green screen switched on from the panel keys the layer's frames: the layer's own key, which was off, sets
+// itself up automatically on the fixture's frame and keys it close to the alpha it was composited with.
+TEST_F(ReplaceBackgroundPanelTest, TheGreenScreenFromThePanelKeysTheLayersFrames)
+{
+    test_support::GreenScreen const& fixture = test_support::greenScreenOf(QStringLiteral("green"));
+    ASSERT_FALSE(fixture.composite.isNull()) << fixture.error.toStdString();
+    int const id = idOf(0);
+    ASSERT_TRUE(keying().setAlgorithm(id, chromakey::AlgorithmType::Hsl));
+    ASSERT_TRUE(keying().setBlurRadius(id, 4));
+    ASSERT_TRUE(keying().setSetupMode(id, chromakey::SetupMode::Auto));
+    // The transparent background picked, still off: the green-screen box can be used in the replace mode only.
+    ASSERT_TRUE(effects().setVirtualBackgroundMode(id, BackgroundMode::Replace).done());
+    select(0);
+    makePanel();
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return panel->body()->greenScreenCheckBox()->isEnabled(); }));
+    core::video::chromakey::Chromakey* const key = layerAt(0)->chromakey();
+    ASSERT_NE(key, nullptr);
+    QImage untouched = fixture.composite.copy();
+    key->apply(nullptr, &untouched);
+    EXPECT_LT(test_support::keyQuality(untouched, fixture.alpha).iou, 0.9) << "keyed before it was switched on";
+
+    ReplaceBackgroundWidget* const b = panel->body();
+    click(b->greenScreenCheckBox());
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return b->isIHaveGreenScreen(); }));
+    ASSERT_TRUE(key->isEnabled());
+    EXPECT_TRUE(effects().virtualBackground(id).enabled);
+    // The first frame runs the set-up, whose result arrives from the event loop.
+    QImage first = fixture.composite.copy();
+    key->apply(nullptr, &first);
+    auto* const setupable = dynamic_cast<core::video::chromakey::ISetupable*>(key->currentAlgorithmSettings().get());
+    ASSERT_NE(setupable, nullptr);
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return setupable->isValid(); }, 20000)) << "the set-up found no key";
+
+    QImage keyed = fixture.composite.copy();
+    key->apply(nullptr, &keyed);
+    test_support::keepPicture(test_support::overCheckerboard(keyed, 32),
+                              QStringLiteral("replace_background_keyed_green_screen"));
+    test_support::KeyQuality const quality = test_support::keyQuality(keyed, fixture.alpha);
+    EXPECT_LE(quality.meanError, 0.03);
+    EXPECT_GE(quality.iou, 0.97);
 }
 
 } // namespace replace_background_panel_test
