@@ -122,13 +122,9 @@ protected:
         backgrounds_fixture::writePicture(picture(), QColor(200, 40, 40));
         backgrounds_fixture::writeClip(clip());
         start();
-        core::video::box::ICollection* const collection = root->video()->boxCollection();
-        ASSERT_NE(collection, nullptr);
-        scene = collection->boxByID(collection->liveBoxID());
+        scene = liveSceneWith(2);
         ASSERT_NE(scene, nullptr);
-        while (scene->layerCount() < 2)
-            ASSERT_TRUE(scene->createLayer());
-        controller = collection->objectController();
+        controller = root->video()->boxCollection()->objectController();
         ASSERT_NE(controller, nullptr);
         for (int index = 0; index < 2; ++index) {
             int const id = idOf(index);
