@@ -127,6 +127,26 @@ TEST_F(ReplaceBackgroundPresenterTest, FollowsTheEnginesChanges)
     EXPECT_TRUE(view.greenScreen());
 }
 
+// A thumbnail still being made when the blur mode comes does not cover the blur's picture once it is made.
+TEST_F(ReplaceBackgroundPresenterTest, ALateThumbnailLeavesTheBlursPicture)
+{
+    int const id = idOf(1);
+    ASSERT_TRUE(effects().setVirtualBackgroundImage(id, picture()).done());
+    ASSERT_TRUE(effects().setVirtualBackgroundMode(id, BackgroundMode::Replace).done());
+    make();
+    presenter->setLayer(id);
+    ASSERT_TRUE(effects().setVirtualBackgroundMode(id, BackgroundMode::Blur).done());
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return view.name == "No Background"; }));
+    QImage const blurs = view.thumbnail;
+    // Once the file's thumbnail is certainly made, and its news had time to come.
+    std::shared_ptr<core::facade::BackgroundThumbnail> const made =
+        facades().backgrounds().thumbnailOfFile(picture(), view.thumbnailSize());
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return !made->pixmap().isNull(); }));
+    settle();
+    EXPECT_EQ(view.thumbnail, blurs);
+}
+
 // In the blur mode the green screen switches to the replace mode and on; the box shows checked only once the
 // engine's change came back. Off only clears the flag.
 TEST_F(ReplaceBackgroundPresenterTest, TheGreenScreenSwitchesToReplaceAndOn)
