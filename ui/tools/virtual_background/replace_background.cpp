@@ -98,7 +98,7 @@ public:
             b, &ReplaceBackgroundWidget::blurSelectedImageChangeRequest, this,
             [p](bool on) { p->setBlurSelectedImageEnabled(on); }, queued);
         connect(
-            b, &ReplaceBackgroundWidget::iHaveGreenScreenChangeRequest, this,
+            b, &ReplaceBackgroundWidget::IHaveGreenScreenChangeRequest, this,
             [p](bool on) { p->setIHaveGreenScreen(on); }, queued);
         connect(
             b, &ReplaceBackgroundWidget::chromakeySetupPicked, this,
@@ -106,13 +106,13 @@ public:
         connect(
             b, &ReplaceBackgroundWidget::resetChromakeyClicked, this, [p] { p->resetChromakey(); }, queued);
         connect(
-            b, &ReplaceBackgroundWidget::portraitMattingQualityPicked, this,
+            b, &ReplaceBackgroundWidget::onPortraitMattingQualityPicked, this,
             [p, b] { p->setPortraitMattingQuality(b->portraitMattingQuality()); }, queued);
         connect(
-            b, &ReplaceBackgroundWidget::portraitMattingBlurPowerChanged, this,
+            b, &ReplaceBackgroundWidget::PortraitMattingBlurPowerChanged, this,
             [p, b] { p->setPortraitMattingBlurPower(b->portraitMattingBlurPower()); }, queued);
         connect(
-            b, &ReplaceBackgroundWidget::portraitMattingForegroundAreaChanged, this,
+            b, &ReplaceBackgroundWidget::PortraitMattingForegroundAreaChanged, this,
             [p, b] { p->setPortraitMattingForegroundArea(b->portraitMattingForegroundArea()); }, queued);
         connect(
             b, &ReplaceBackgroundWidget::chromakeyBlurContourChanged, this,

@@ -91,16 +91,16 @@ public:
 
         connect(preview, &BackgroundPreview::clicked, owner, &ReplaceBackgroundWidget::selectBackgroundClicked);
         connect(matting, &portrait_matting::Settings::qualityPicked, owner,
-                &ReplaceBackgroundWidget::portraitMattingQualityPicked);
+                &ReplaceBackgroundWidget::onPortraitMattingQualityPicked);
         connect(matting, &portrait_matting::Settings::blurPowerChanged, owner,
-                &ReplaceBackgroundWidget::portraitMattingBlurPowerChanged);
+                &ReplaceBackgroundWidget::PortraitMattingBlurPowerChanged);
         connect(matting, &portrait_matting::Settings::foregroundAreaChanged, owner,
-                &ReplaceBackgroundWidget::portraitMattingForegroundAreaChanged);
+                &ReplaceBackgroundWidget::PortraitMattingForegroundAreaChanged);
         connect(blur, &ui::controls::CheckBox::clicked, this,
                 [this] { emit this->owner->blurSelectedImageChangeRequest(revertClick(blur)); });
         if (greenScreen) {
             connect(greenScreen, &ui::controls::CheckBox::clicked, this,
-                    [this] { emit this->owner->iHaveGreenScreenChangeRequest(revertClick(greenScreen)); });
+                    [this] { emit this->owner->IHaveGreenScreenChangeRequest(revertClick(greenScreen)); });
             connect(setup, &chromakey::SetupControl::setupPicked, owner,
                     &ReplaceBackgroundWidget::chromakeySetupPicked);
             connect(setup, &chromakey::SetupControl::resetClicked, owner,

@@ -100,11 +100,11 @@ public:
 signals:
     // The card was clicked.
     void selectBackgroundClicked();
-    void portraitMattingQualityPicked();
-    void portraitMattingBlurPowerChanged();
-    void portraitMattingForegroundAreaChanged();
+    void onPortraitMattingQualityPicked();
+    void PortraitMattingBlurPowerChanged();
+    void PortraitMattingForegroundAreaChanged();
     void blurSelectedImageChangeRequest(bool enabled);
-    void iHaveGreenScreenChangeRequest(bool enabled);
+    void IHaveGreenScreenChangeRequest(bool enabled);
     // Spelled with the facade's name, under which the type is registered for queued connections.
     void chromakeySetupPicked(core::facade::KeySetupMode mode);
     void resetChromakeyClicked();

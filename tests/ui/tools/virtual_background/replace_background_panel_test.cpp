@@ -90,7 +90,7 @@ TEST_F(ReplaceBackgroundPanelTest, TheCheckBoxesRevertUntilConfirmed)
     Row const rows[] = {
         {"blur", body->blurCheckBox(), &ReplaceBackgroundWidget::blurSelectedImageChangeRequest,
          &ReplaceBackgroundWidget::setBlurSelectedImageEnabled},
-        {"green screen", body->greenScreenCheckBox(), &ReplaceBackgroundWidget::iHaveGreenScreenChangeRequest,
+        {"green screen", body->greenScreenCheckBox(), &ReplaceBackgroundWidget::IHaveGreenScreenChangeRequest,
          &ReplaceBackgroundWidget::setIHaveGreenScreen},
     };
     for (Row const& row : rows) {

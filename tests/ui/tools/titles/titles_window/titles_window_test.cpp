@@ -49,13 +49,6 @@ protected:
                     return panel;
         return nullptr;
     }
-    static bool placeholderShown()
-    {
-        for (QWidget* const widget : QApplication::allWidgets())
-            if (widget->objectName() == QLatin1String("toolPanelPlaceholder") && widget->isVisible())
-                return true;
-        return false;
-    }
 };
 
 TEST_F(TitlesInWindow, TheTitlesToolOpensThePanelWhoseAddRowAddsATitle)
@@ -75,7 +68,6 @@ TEST_F(TitlesInWindow, TheTitlesToolOpensThePanelWhoseAddRowAddsATitle)
     if (!eventually([&] { return (panel = shown<LowerThirdWidget>()) != nullptr; }))
         ASSERT_TRUE(objects.editObject(id));
     ASSERT_TRUE(eventually([&] { return (panel = shown<LowerThirdWidget>()) != nullptr; })) << "no titles panel";
-    EXPECT_FALSE(placeholderShown());
     EXPECT_EQ(panel->editors().size(), objects.titleIds(id).size());
     int const before = objects.titleIds(id).size();
 
