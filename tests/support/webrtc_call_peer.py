@@ -35,19 +35,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import webrtc_peer  # noqa: E402
 from webrtc_peer import GLib, Gst  # noqa: E402
-
-OUTPUT = threading.Lock()
-
-
-def report(message):
-    with OUTPUT:
-        sys.stdout.write(json.dumps(message) + "\n")
-        sys.stdout.flush()
-
-
-def compact(value):
-    return json.dumps(value, separators=(",", ":"))
-
+from webrtc_rendezvous_peer import compact, heard, report, said  # noqa: E402
 
 class Road:
     """The messaging stand-in: the desktop's frames read from its event record, B's pushes written to its outbox."""
@@ -130,21 +118,7 @@ class Road:
             self.on_command(data.get("message", ""))
 
     def on_command(self, text):
-        command = json.loads(text)
-        data = command.get("data") or {}
-        if command.get("type") == "Sdp":
-            inner = json.loads(data["sdp"])
-            video = [line for line in inner["sdp"].splitlines() if line.startswith("m=video ")]
-            report({"command": {"type": "Sdp", "data": {"type": inner["type"], "version": inner["version"],
-                                                        "video": video[0] if video else ""}}})
-            line = {"sdp": {"type": inner["type"], "sdp": inner["sdp"]}}
-        elif command.get("type") == "ICECandidate":
-            report({"command": command})
-            line = {"candidate": {"index": data["mLineIndex"], "candidate": data["sdp"]}}
-        else:
-            report({"command": command})
-            return
-        self.peer.on_line(json.dumps(line))
+        heard(json.loads(text), self.peer)
 
 
 def main():
@@ -157,16 +131,10 @@ def main():
 
     def emit(message):
         # B's own description and candidates go to the desktop as commands; the rest to the test.
-        if "sdp" in message:
-            inner = {"sdp": message["sdp"]["sdp"], "type": message["sdp"]["type"], "version": road.version}
-            road.send_command("Sdp", {"sdp": compact(inner)})
-        elif "candidate" in message:
-            road.send_command("ICECandidate", {"mid": "", "sdp": message["candidate"]["candidate"],
-                                               "mLineIndex": message["candidate"]["index"]})
-            if stop_after_candidate:
-                os.kill(os.getpid(), signal.SIGSTOP)
-        else:
+        if not said(message, road.send_command, road.version):
             report(message)
+        elif "candidate" in message and stop_after_candidate:
+            os.kill(os.getpid(), signal.SIGSTOP)
 
     webrtc_peer.emit = emit
     peer = webrtc_peer.Peer(False, "h264")

@@ -15,10 +15,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -90,7 +89,7 @@ public:
     void onVideoFrame(PocketStageVideoFrame const* frame) override
     {
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::recursive_mutex> lock(mutex);
             if (frameSize.width() < 0 || frameSize.height() < 0)
                 frameSize = QSize(frame->width, frame->height);
         }
@@ -142,14 +141,14 @@ public:
     void setState(State next)
     {
         // The client hears the change under the lock, so that no frame passes while it reacts.
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
         state = next;
         client->setState(int(next));
     }
 
     bool over() const
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
         return state == Disconnecting || state == Disconnected;
     }
 
@@ -181,7 +180,8 @@ public:
     // The transport reads the peer's description from these while it is set.
     std::string remoteSdp;
     std::string remoteSdpType;
-    mutable QMutex mutex{QMutex::Recursive};
+    // A standard one, whose ordering ThreadSanitizer sees.
+    mutable std::recursive_mutex mutex;
     // Under the mutex.
     State state = Idle;
     int statusCode = 0;
@@ -207,7 +207,7 @@ void Session::Impl::stop(int code)
     if (code == 0)
         return;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
         // The first cause wins; later ones are only logged.
         if (statusCode != 0)
             return;
@@ -463,7 +463,7 @@ void Session::Impl::onIceStateChangedMainThread(unsigned iceState)
         sendSdpCommand();
     } else if (iceState == PocketStageICEStateConnected) {
         VZ_LOG(P7::Info, vz::log::Channel::Network) << "ICE Connected!";
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
         if (state == Connecting)
             setState(Connected);
     }
@@ -553,7 +553,7 @@ bool Session::acceptIncomingCallFromUser(QString userId, QString channelId)
 void Session::disconnect()
 {
     {
-        QMutexLocker lock(&d->mutex);
+        std::lock_guard<std::recursive_mutex> lock(d->mutex);
         if (d->state == Disconnecting || d->state == Disconnected)
             return;
         d->setState(Disconnecting);
@@ -571,25 +571,25 @@ void Session::disconnect()
 
 bool Session::isConnected() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->state == Connected && d->statusCode == 0;
 }
 
 int Session::state() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->state;
 }
 
 int Session::statusCode() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->statusCode;
 }
 
 QSize Session::videoFrameSize() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->frameSize;
 }
 
@@ -613,14 +613,14 @@ void Session::readAudio(unsigned frames)
 
 void Session::sendAudio(PocketStageAudioFrame const* frame)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     if (d->state == Connected && d->statusCode == 0)
         transport::sendAudio(&d->context, frame);
 }
 
 void Session::sendVideo(PocketStageVideoFrame const* frame)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     if (d->state == Connected && d->statusCode == 0)
         transport::sendVideo(&d->context, frame);
 }

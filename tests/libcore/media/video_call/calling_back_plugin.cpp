@@ -49,8 +49,8 @@ struct Channel
         callBack([](PocketStageChannelHandler& h) { h.onICEStateChanged(PocketStageICEStateLocalDescriptionReady); });
         callBack([](PocketStageChannelHandler& h) { h.onICEStateChanged(PocketStageICEStateConnected); });
         for (int round = 0; running; ++round) {
-            PocketStageVideoFrame const frame{pixels.data(), int32_t(pixels.size()), 16, 8,
-                                              PocketStageVideoFormatBGRA, round};
+            PocketStageVideoFrame const frame{pixels.data(), int32_t(pixels.size()), 16, 8, PocketStageVideoFormatBGRA,
+                                              round};
             callBack([&](PocketStageChannelHandler& h) { h.onVideoFrame(&frame); });
             PocketStageICECandidate const candidate{"0", 0, "candidate:1 1 udp 1 10.0.0.1 9 typ host"};
             callBack([&](PocketStageChannelHandler& h) { h.onICECandidate(&candidate); });

@@ -13,10 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 VZ_USE_TEST_MAIN(core_application);
 
@@ -71,50 +69,13 @@ struct PeerView
 };
 
 // Pictures with a frame counter at 30 a second and a 440 Hz tone through the session, as the call's sender hands
-// them over, and the peer's sound asked for, as the mix asks, until the end of the object.
-class SessionPump
+// them over, and the peer's sound asked for, as the mix asks.
+MediaTarget sessionTarget(video_call::Session& session)
 {
-public:
-    explicit SessionPump(video_call::Session& session) : thread_([this, &session] { run(session); }) {}
-    ~SessionPump()
-    {
-        pumping_ = false;
-        thread_.join();
-    }
-    SessionPump(SessionPump const&) = delete;
-    SessionPump& operator=(SessionPump const&) = delete;
-
-private:
-    void run(video_call::Session& session)
-    {
-        std::vector<uint8_t> picture(std::size_t(Width) * Height * 4);
-        std::vector<int16_t> tone(AudioBlock * 2);
-        unsigned frame = 0;
-        long sample = 0;
-        auto next = std::chrono::steady_clock::now();
-        for (int tick = 0; pumping_; ++tick) {
-            if (tick % 5 == 0 || tick % 5 == 3) {
-                paintCounter(picture, frame++);
-                PocketStageVideoFrame const video{picture.data(), int32_t(picture.size()),    Width,
-                                                  Height,         PocketStageVideoFormatBGRA, 0};
-                session.sendVideo(&video);
-            }
-            for (unsigned i = 0; i < AudioBlock; ++i, ++sample) {
-                auto const value = int16_t(std::lround(12000 * std::sin(2 * M_PI * 440.0 * double(sample) / Rate)));
-                tone[2 * i] = value;
-                tone[2 * i + 1] = value;
-            }
-            PocketStageAudioFrame const audio{tone.data(), AudioBlock, 2, Rate, 0};
-            session.sendAudio(&audio);
-            session.readAudio(AudioBlock);
-            next += std::chrono::milliseconds(20);
-            std::this_thread::sleep_until(next);
-        }
-    }
-
-    std::atomic<bool> pumping_{true};
-    std::thread thread_;
-};
+    return {[&session](PocketStageVideoFrame const* frame) { session.sendVideo(frame); },
+            [&session](PocketStageAudioFrame const* frame) { session.sendAudio(frame); },
+            [&session](unsigned frames) { session.readAudio(frames); }};
+}
 
 class VideoCallSessionWithPeer : public SessionFixture
 {
@@ -188,7 +149,7 @@ TEST_F(VideoCallSessionWithPeer, CallsThePeerAndCarriesPicturesAndSoundBothWays)
         << "ICE did not connect: session " << connected() << ", peer " << view.connected;
     EXPECT_TRUE(session.isConnected());
     {
-        SessionPump pump(session);
+        MediaPump pump(sessionTarget(session), 440.0);
         bool const peerReceived =
             spinUntil(peer, view, [&] { return countsUp(view.counters, 10) && view.frequency != 0; });
         bool const received = spinUntil(peer, view, [&] {

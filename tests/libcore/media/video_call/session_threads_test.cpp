@@ -79,8 +79,8 @@ TEST(VideoCallSessionThreads, TearsDownWhileTheTransportCallsBack)
         std::thread sender([&] {
             std::vector<uint8_t> pixels(16 * 8 * 4, 50);
             std::vector<int16_t> sound(441 * 2, 0);
-            PocketStageVideoFrame const frame{pixels.data(), int32_t(pixels.size()), 16, 8,
-                                              PocketStageVideoFormatBGRA, 0};
+            PocketStageVideoFrame const frame{
+                pixels.data(), int32_t(pixels.size()), 16, 8, PocketStageVideoFormatBGRA, 0};
             PocketStageAudioFrame const audio{sound.data(), 441, 2, 44100, 0};
             while (sending) {
                 session->sendVideo(&frame);
@@ -91,9 +91,11 @@ TEST(VideoCallSessionThreads, TearsDownWhileTheTransportCallsBack)
             }
         });
         bool const flowing = test_support::eventuallyRunningEvents([&] {
+            // The session's lock comes before its client's (the client hears its state under it).
+            if (!session->isConnected())
+                return false;
             std::lock_guard<std::mutex> lock(recorder.mutex);
-            return recorder.pictures > 200 && !recorder.sound.empty() && provider.sent.size() > 20 &&
-                   session->isConnected();
+            return recorder.pictures > 200 && !recorder.sound.empty() && provider.sent.size() > 20;
         });
         EXPECT_TRUE(flowing);
 
