@@ -4,6 +4,7 @@ a channel of the messaging stand-in (messaging_server.py) as in-channel commands
 texts in "channel_message" pushes that carry B's user id in "from"."user_id".
 
 Usage: webrtc_call_peer.py FOLDER USER_ID [--version N] [--ready-twice] [--silent] [--stop-after-candidate]
+                          [--calls]
 
 FOLDER is the messaging stand-in's folder: B reads what the desktop sent from its events.jsonl and hands its own
 pushes to the stand-in through its outbox. B is the callee: once the desktop joins a channel ("channel_join"), B
@@ -11,6 +12,9 @@ sends Ready (device "b-device", version N, 15 by default; with --ready-twice a s
 the desktop's Sdp offer with an Sdp answer (H.264) and trades ICECandidate commands. With --silent it sends nothing
 by itself (the test drives it with "ready" and "relay"). With --stop-after-candidate it stops itself (SIGSTOP) once
 it has sent its answer and its first candidate: a peer gone in the middle of ICE, its sockets still open.
+
+With --calls B is the caller instead, whose invitation the desktop answered: it waits for the desktop's Ready,
+answers it with its own and then sends its offer (VP8) and its candidates, held back until then.
 
 It tells the test what happens over its standard output, one JSON object a line: webrtc_peer.py's "ice", "video",
 "audio" and "incoming", and
@@ -40,9 +44,12 @@ from webrtc_rendezvous_peer import compact, heard, report, said  # noqa: E402
 class Road:
     """The messaging stand-in: the desktop's frames read from its event record, B's pushes written to its outbox."""
 
-    def __init__(self, folder, user, version, ready_twice, silent, peer):
+    def __init__(self, folder, user, version, ready_twice, silent, calls, peer):
         self.folder, self.user, self.version = folder, user, version
-        self.ready_twice, self.silent, self.peer = ready_twice, silent, peer
+        self.ready_twice, self.silent, self.calls, self.peer = ready_twice, silent, calls, peer
+        # The caller's description and candidates, held until the desktop's Ready is answered.
+        self.held = []
+        self.answered = False
         self.channel = ""
         self.offset = 0
         self.pending = b""
@@ -108,7 +115,7 @@ class Road:
         if word == "channel_join":
             self.channel = data.get("channel", "")
             report({"joined": self.channel})
-            if not self.silent:
+            if not self.silent and not self.calls:
                 self.send_ready(self.version)
                 if self.ready_twice:
                     self.send_ready(self.version)
@@ -118,7 +125,25 @@ class Road:
             self.on_command(data.get("message", ""))
 
     def on_command(self, text):
-        heard(json.loads(text), self.peer)
+        command = json.loads(text)
+        if self.calls and command.get("type") == "Ready" and not self.answered:
+            self.send_ready(self.version)
+            with self.lock:
+                self.answered = True
+                held, self.held = self.held, []
+            for message in held:
+                said(message, self.send_command, self.version)
+        heard(command, self.peer)
+
+    def say(self, message):
+        """The webrtcbin peer's description or candidate to the desktop, or held; False for anything else."""
+        if "sdp" not in message and "candidate" not in message:
+            return False
+        with self.lock:
+            if self.calls and not self.answered:
+                self.held.append(message)
+                return True
+        return said(message, self.send_command, self.version)
 
 
 def main():
@@ -126,19 +151,32 @@ def main():
     arguments = sys.argv[3:]
     version = int(arguments[arguments.index("--version") + 1]) if "--version" in arguments else 15
     stop_after_candidate = "--stop-after-candidate" in arguments
+    calls = "--calls" in arguments
     Gst.init(None)
     road = None
+    early = []
+    early_lock = threading.Lock()
 
     def emit(message):
-        # B's own description and candidates go to the desktop as commands; the rest to the test.
-        if not said(message, road.send_command, road.version):
+        # B's own description and candidates go to the desktop as commands; the rest to the test. What the caller's
+        # pipeline says before the road exists waits for it.
+        with early_lock:
+            if road is None:
+                early.append(message)
+                return
+        if not road.say(message):
             report(message)
         elif "candidate" in message and stop_after_candidate:
             os.kill(os.getpid(), signal.SIGSTOP)
 
     webrtc_peer.emit = emit
-    peer = webrtc_peer.Peer(False, "h264")
-    road = Road(folder, user, version, "--ready-twice" in arguments, "--silent" in arguments, peer)
+    peer = webrtc_peer.Peer(calls, "vp8" if calls else "h264")
+    with early_lock:
+        road = Road(folder, user, version, "--ready-twice" in arguments, "--silent" in arguments, calls, peer)
+        # In the order they came, before anything said later.
+        for message in early:
+            if not road.say(message):
+                report(message)
     loop = GLib.MainLoop()
 
     def on_input(stream, condition):

@@ -1,7 +1,8 @@
 // The video-call session against a real peer: contact B is the webrtcbin peer in Python
 // (tests/support/webrtc_call_peer.py), whose signalling goes through the messaging stand-in with B's user id, over a
 // veth pair of a private network. The call is made, B's hostile texts go unheard, the lower version is spoken, ICE
-// connects and pictures and sound go both ways through the session; B hangs up, or stops in the middle of ICE.
+// connects and pictures and sound go both ways through the session; B hangs up, or stops in the middle of ICE; B
+// calls and the session answers.
 
 #include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
 #include "tests/libcore/media/video_call/session_fixture.h"
@@ -192,6 +193,42 @@ TEST_F(VideoCallSessionWithPeer, CallsThePeerAndCarriesPicturesAndSoundBothWays)
     EXPECT_EQ(recorder_.statesSoFar(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_TRUE(spinUntil(peer, view, [&] { return !view.left.isEmpty(); }));
     EXPECT_EQ(view.left, kChannel);
+}
+
+// B calls and the session answers: it joins the invitation's channel and says Ready first, B answers it and
+// offers, and the session's answer connects the call; pictures go both ways.
+TEST_F(VideoCallSessionWithPeer, AnswersThePeersCall)
+{
+    if (test_support::runInPrivateNetwork({false, 55000}))
+        return;
+    ASSERT_TRUE(makeVethPair());
+    ASSERT_TRUE(signIn());
+    Peer peer("webrtc_call_peer.py", peerArguments({"--calls"}));
+    ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
+    PeerView view;
+    video_call::Session& session = makeSession();
+    ASSERT_TRUE(session.acceptIncomingCallFromUser(kPeer, kChannel));
+    ASSERT_TRUE(spinUntil(peer, view, [&] { return connected() && view.connected; }))
+        << "ICE did not connect: session " << connected() << ", peer " << view.connected;
+    {
+        MediaPump pump(sessionTarget(session), 440.0);
+        EXPECT_TRUE(spinUntil(peer, view, [&] { return countsUp(view.counters, 10); }))
+            << "the peer read " << view.counters.size() << " counters";
+        EXPECT_TRUE(spinUntil(peer, view,
+                              [&] {
+                                  std::lock_guard<std::mutex> lock(recorder_.mutex);
+                                  return countsUp(counters_, 10);
+                              }))
+            << "the session's client got " << recorder_.pictures << " pictures";
+    }
+    ASSERT_EQ(view.of("Ready").size(), 1u);
+    EXPECT_EQ(view.of("Ready")[0]["data"].toObject()["version"].toInt(), 15);
+    ASSERT_EQ(view.of("Sdp").size(), 1u);
+    EXPECT_EQ(view.of("Sdp")[0]["data"].toObject()["type"], "answer");
+    EXPECT_TRUE(recorder_.codesSoFar().empty());
+    session.disconnect();
+    EXPECT_EQ(recorder_.statesSoFar(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(spinUntil(peer, view, [&] { return !view.left.isEmpty(); }));
 }
 
 // B stops once it has sent its answer and a candidate: the transport's network error ends the call with code 3, and
