@@ -2,6 +2,7 @@
 // stand-ins, and the real transport plug-in: placing and answering a call, the Ready handshake and its version, the
 // status codes of each way a call ends, what the call's peer did not say, and what stays out of the log.
 
+#include "libcore/media/p2p/channel/commands.h"
 #include "libcore/misc/identity.h"
 #include "libcore/network/web/api/command_queue.h"
 #include "tests/libcore/media/video_call/session_fixture.h"
@@ -333,4 +334,36 @@ TEST_F(VideoCallSession, LeavesItsChannelWhenDeletedWithoutTearDown)
     // A message for the channel now reaches no one.
     EXPECT_TRUE(push({channelMessage(readyText(15)), channelLeft("hangup")}));
     EXPECT_TRUE(recorder_.codesSoFar().empty());
+}
+
+// A peer that floods candidates is heard up to the channel's budget; the rest are dropped, and the call goes on.
+TEST_F(VideoCallSession, DropsCandidatesPastTheBudget)
+{
+    ASSERT_TRUE(signIn());
+    std::string const logged = test_support::textLoggedBy([&] {
+        video_call::Session& session = makeSession();
+        callAndJoin(session);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(push({channelMessage(readyText(15))}));
+        ASSERT_TRUE(waitCommand("Ready"));
+        QJsonArray flood;
+        for (int i = 0; i < core::media::p2p::channel::kMaxRemoteCandidates + 40; ++i)
+            flood.append(channelMessage(commandText(
+                "ICECandidate", {{"mid", "0"},
+                                 {"sdp", QStringLiteral("candidate:%1 1 UDP 2015363327 10.0.%2.%3 40000 typ host")
+                                             .arg(i)
+                                             .arg(i / 250)
+                                             .arg(i % 250 + 1)},
+                                 {"mLineIndex", 0}})));
+        ASSERT_TRUE(push(flood));
+        EXPECT_TRUE(recorder_.codesSoFar().empty());
+        hangUp(session);
+        session_.reset();
+    });
+    std::size_t dropped = 0;
+    for (std::size_t at = logged.find("past the channel's budget"); at != std::string::npos;
+         at = logged.find("past the channel's budget", at + 1))
+        ++dropped;
+    EXPECT_EQ(dropped, 40u);
 }
