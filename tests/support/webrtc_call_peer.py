@@ -39,7 +39,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import webrtc_peer  # noqa: E402
 from webrtc_peer import GLib, Gst  # noqa: E402
-from webrtc_rendezvous_peer import compact, heard, report, said  # noqa: E402
+from webrtc_rendezvous_peer import compact, heard, report, said, serve  # noqa: E402
 
 class Road:
     """The messaging stand-in: the desktop's frames read from its event record, B's pushes written to its outbox."""
@@ -177,28 +177,16 @@ def main():
         for message in early:
             if not road.say(message):
                 report(message)
-    loop = GLib.MainLoop()
 
-    def on_input(stream, condition):
-        line = stream.readline()
-        if not line:
-            loop.quit()
-            return False
-        if line.strip():
-            order = json.loads(line)
-            if "ready" in order:
-                road.send_ready(order["ready"])
-            for text in order.get("relay", []):
-                road.send_text(text, order.get("from"))
-            if "leave" in order:
-                road.leave(order["leave"])
-        return True
+    def on_order(order):
+        if "ready" in order:
+            road.send_ready(order["ready"])
+        for text in order.get("relay", []):
+            road.send_text(text, order.get("from"))
+        if "leave" in order:
+            road.leave(order["leave"])
 
-    stream = GLib.IOChannel.unix_new(sys.stdin.fileno())
-    GLib.io_add_watch(stream, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP, on_input)
-    report({"ready": True})
-    loop.run()
-    peer.pipeline.set_state(Gst.State.NULL)
+    serve(peer, on_order)
 
 
 if __name__ == "__main__":

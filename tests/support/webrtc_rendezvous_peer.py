@@ -148,6 +148,18 @@ def main():
     webrtc_peer.emit = emit
     peer = webrtc_peer.Peer(False, "h264")
     road = Road(url, channel, device, peer)
+
+    def on_order(order):
+        for text in order.get("relay", []):
+            road.send({"command_type": "message", "message": text})
+        if order.get("close"):
+            road.close()
+
+    serve(peer, on_order)
+
+
+def serve(peer, on_order):
+    """Runs the peer: each JSON line of standard input to on_order, until the input ends."""
     loop = GLib.MainLoop()
 
     def on_input(stream, condition):
@@ -156,11 +168,7 @@ def main():
             loop.quit()
             return False
         if line.strip():
-            order = json.loads(line)
-            for text in order.get("relay", []):
-                road.send({"command_type": "message", "message": text})
-            if order.get("close"):
-                road.close()
+            on_order(json.loads(line))
         return True
 
     stream = GLib.IOChannel.unix_new(sys.stdin.fileno())

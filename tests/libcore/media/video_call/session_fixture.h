@@ -6,11 +6,9 @@
 #include "libcore/im/core.h"
 #include "libcore/media/p2p/channel/transport.h"
 #include "libcore/media/video_call/session.h"
-#include "libcore/misc/storage_location.h"
 #include "libcore/network/manager.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/login_command.h"
-#include "libcore/network/web/delay_filter.h"
 #include "libcore/network/webSocket/client.h"
 #include "libcore/settings/network.h"
 #include "tests/libcore/media/video_call/session_recorder.h"
@@ -19,7 +17,6 @@
 #include "tests/support/eventually.h"
 #include "tests/support/web_api_server.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,15 +41,7 @@ protected:
     SessionFixture() : manager_(&network_)
     {
         web_test::forgetSignIn();
-        removeHistory();
-        core::network::web::setDelayFilter([](char const* what, int ms) {
-            std::string const name(what);
-            if (name == "messaging back-off")
-                return 20;
-            if (name == "messaging ping")
-                return 1 << 30;
-            return ms;
-        });
+        web_test::quickMessagingSocket();
         script();
         client_ = std::make_unique<api::Client>(&manager_);
         socket_ = std::make_unique<ws::Client>(client_.get(), false);
@@ -68,13 +57,6 @@ protected:
         client_.reset();
         core::network::web::setDelayFilter({});
         core::media::p2p::channel::transport::deinitialize();
-        removeHistory();
-    }
-
-    static void removeHistory()
-    {
-        for (char const* suffix : {"", "-journal", ".damaged"})
-            QFile::remove(core::misc::messageDatabasePath() + suffix);
     }
 
     // The web API's answers: the test's own rules first, then the standing ones.
