@@ -2,11 +2,13 @@
 // (tests/support/webrtc_call_peer.py), whose signalling goes through the messaging stand-in with B's user id, over a
 // veth pair of a private network. The call is made, B's hostile texts go unheard, the lower version is spoken, ICE
 // connects and pictures and sound go both ways through the session; B hangs up, or stops in the middle of ICE; B
-// calls and the session answers.
+// calls and the session answers; the transport allocates on the TURN server the web API names.
 
 #include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
 #include "tests/libcore/media/video_call/session_fixture.h"
+#include "tests/support/background_process.h"
 #include "tests/support/netns.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
@@ -229,6 +231,55 @@ TEST_F(VideoCallSessionWithPeer, AnswersThePeersCall)
     session.disconnect();
     EXPECT_EQ(recorder_.statesSoFar(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_TRUE(spinUntil(peer, view, [&] { return !view.left.isEmpty(); }));
+}
+
+// The TURN server the web API names, with its user and credential, is the one the transport allocates its relay
+// on: a coturn server on the veth pair's address, whose log shows the allocation of that user.
+TEST_F(VideoCallSessionWithPeer, AllocatesOnTheTurnServerTheWebApiNames)
+{
+    if (test_support::runInPrivateNetwork({false, 55000}))
+        return;
+    ASSERT_TRUE(makeVethPair());
+    test_support::TempFolder folder;
+    std::string const log = folder.str() + "/turnserver.log";
+    test_support::BackgroundProcess turn;
+    // Verbose: only then does it log each allocation.
+    turn.start({"turnserver", "-n",
+                "-v",         "--listening-ip",
+                "10.203.0.1", "--relay-ip",
+                "10.203.0.1", "--listening-port",
+                "3478",       "--lt-cred-mech",
+                "--user",     "turn-user:" + kTurnSecret.toStdString(),
+                "--realm",    "vezmora.test",
+                "--no-tls",   "--no-dtls",
+                "--no-cli",   "--simple-log",
+                "--log-file", "stdout",
+                "--userdb",   folder.str() + "/turndb",
+                "--pidfile",  folder.str() + "/turnserver.pid"},
+               log, SIGTERM);
+    ASSERT_TRUE(test_support::eventually(
+        [&] { return test_support::readTextFile(log).find("Total General servers") != std::string::npos; }, 20000))
+        << test_support::lastPart(test_support::readTextFile(log));
+    stunHosts_ = QJsonArray{
+        QJsonObject{{"type", "stun"}, {"host", "stun:10.203.0.1:3478"}},
+        QJsonObject{{"type", "turn"}, {"host", "turn:10.203.0.1:3478"}, {"user", "turn-user"}, {"pwd", kTurnSecret}}};
+    script();
+    ASSERT_TRUE(signIn());
+    Peer peer("webrtc_call_peer.py", peerArguments({}));
+    ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
+    PeerView view;
+    video_call::Session& session = makeSession();
+    ASSERT_TRUE(session.callUser(kPeer));
+    ASSERT_TRUE(spinUntil(peer, view, [&] { return connected() && view.connected; }));
+    auto const allocated = [&] {
+        std::string const text = test_support::readTextFile(log);
+        std::size_t const at = text.find("user <turn-user>: incoming packet ALLOCATE processed, success");
+        return at != std::string::npos;
+    };
+    EXPECT_TRUE(spinUntil(peer, view, allocated, std::chrono::seconds(10)))
+        << test_support::lastPart(test_support::readTextFile(log));
+    EXPECT_TRUE(recorder_.codesSoFar().empty());
+    session.disconnect();
 }
 
 // B stops once it has sent its answer and a candidate: the transport's network error ends the call with code 3, and
