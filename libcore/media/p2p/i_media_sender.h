@@ -4,8 +4,8 @@
 
 namespace core::media::p2p {
 
-// Where a sender hands the frames it converted for the peer-to-peer transport: a video call's session, which
-// passes them on only while the call is connected. Called on the sender's thread.
+// Where a Sender hands the frames it sends, on its sending thread only: the records and what they point at are the
+// sender's and valid for the call alone.
 class IMediaSender
 {
 public:
