@@ -99,21 +99,40 @@ class Road:
         elif kind == "disconnect":
             report({"rendezvous": "disconnect", "status": (frame.get("result") or {}).get("status")})
         elif kind == "message":
-            command = json.loads(frame["message"])
-            data = command.get("data") or {}
-            if command.get("type") == "Sdp":
-                inner = json.loads(data["sdp"])
-                video = [line for line in inner["sdp"].splitlines() if line.startswith("m=video ")]
-                report({"command": {"type": "Sdp", "data": {"type": inner["type"], "version": inner["version"],
-                                                            "video": video[0] if video else ""}}})
-                line = {"sdp": {"type": inner["type"], "sdp": inner["sdp"]}}
-            elif command.get("type") == "ICECandidate":
-                report({"command": command})
-                line = {"candidate": {"index": data["mLineIndex"], "candidate": data["sdp"]}}
-            else:
-                report({"command": command})
-                return
-            GLib.idle_add(self.peer.on_line, json.dumps(line))
+            heard(json.loads(frame["message"]), self.peer)
+
+
+def heard(command, peer):
+    """An in-channel command of the desktop, told to the test (of an Sdp only its type, version and m=video line);
+    its description or candidate goes on to the webrtcbin peer."""
+    data = command.get("data") or {}
+    if command.get("type") == "Sdp":
+        inner = json.loads(data["sdp"])
+        video = [line for line in inner["sdp"].splitlines() if line.startswith("m=video ")]
+        report({"command": {"type": "Sdp", "data": {"type": inner["type"], "version": inner["version"],
+                                                    "video": video[0] if video else ""}}})
+        line = {"sdp": {"type": inner["type"], "sdp": inner["sdp"]}}
+    elif command.get("type") == "ICECandidate":
+        report({"command": command})
+        line = {"candidate": {"index": data["mLineIndex"], "candidate": data["sdp"]}}
+    else:
+        report({"command": command})
+        return
+    GLib.idle_add(peer.on_line, json.dumps(line))
+
+
+def said(message, send_command, version):
+    """The webrtcbin peer's own description or candidate, sent to the desktop as a command; False for anything
+    else it says."""
+    if "sdp" in message:
+        inner = {"sdp": message["sdp"]["sdp"], "type": message["sdp"]["type"], "version": version}
+        send_command("Sdp", {"sdp": compact(inner)})
+    elif "candidate" in message:
+        send_command("ICECandidate", {"mid": "", "sdp": message["candidate"]["candidate"],
+                                      "mLineIndex": message["candidate"]["index"]})
+    else:
+        return False
+    return True
 
 
 def main():
@@ -123,18 +142,24 @@ def main():
 
     def emit(message):
         # The peer's own description and candidates go to the far end as commands; the rest to the test.
-        if "sdp" in message:
-            inner = {"sdp": message["sdp"]["sdp"], "type": message["sdp"]["type"], "version": VERSION}
-            road.send_command("Sdp", {"sdp": compact(inner)})
-        elif "candidate" in message:
-            road.send_command("ICECandidate", {"mid": "", "sdp": message["candidate"]["candidate"],
-                                               "mLineIndex": message["candidate"]["index"]})
-        else:
+        if not said(message, road.send_command, VERSION):
             report(message)
 
     webrtc_peer.emit = emit
     peer = webrtc_peer.Peer(False, "h264")
     road = Road(url, channel, device, peer)
+
+    def on_order(order):
+        for text in order.get("relay", []):
+            road.send({"command_type": "message", "message": text})
+        if order.get("close"):
+            road.close()
+
+    serve(peer, on_order)
+
+
+def serve(peer, on_order):
+    """Runs the peer: each JSON line of standard input to on_order, until the input ends."""
     loop = GLib.MainLoop()
 
     def on_input(stream, condition):
@@ -143,11 +168,7 @@ def main():
             loop.quit()
             return False
         if line.strip():
-            order = json.loads(line)
-            for text in order.get("relay", []):
-                road.send({"command_type": "message", "message": text})
-            if order.get("close"):
-                road.close()
+            on_order(json.loads(line))
         return True
 
     stream = GLib.IOChannel.unix_new(sys.stdin.fileno())

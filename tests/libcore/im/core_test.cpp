@@ -141,17 +141,7 @@ protected:
     {
         web_test::forgetSignIn();
         removeHistory();
-        // The socket's waits are cut short; no ping comes in the way of the frames a test counts.
-        core::network::web::setDelayFilter([](char const* what, int ms) {
-            std::string const name(what);
-            if (name == "messaging back-off")
-                return 20;
-            if (name == "messaging ping")
-                return 1 << 30;
-            if (name == "messaging answer")
-                return 5000;
-            return ms;
-        });
+        web_test::quickMessagingSocket(5000);
         contacts_ = QJsonArray{contactJson(7, "u7", "chan-7"), contactJson(3, "u3", "chan-3")};
         script();
         client_ = std::make_unique<api::Client>(&manager_);
@@ -886,14 +876,7 @@ struct User
 TEST(ImCoreTwoUsers, AMessageOfOneReachesTheOthersHistoryAndTheReadMarkTheService)
 {
     web_test::forgetSignIn();
-    core::network::web::setDelayFilter([](char const* what, int ms) {
-        std::string const name(what);
-        if (name == "messaging back-off")
-            return 20;
-        if (name == "messaging ping")
-            return 1 << 30;
-        return ms;
-    });
+    web_test::quickMessagingSocket();
     WebApiServer api;
     MessagingServer socketA;
     MessagingServer socketB;

@@ -5,8 +5,11 @@
 
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/network/web/delay_filter.h"
 
 #include <QFile>
+
+#include <string>
 
 namespace web_test {
 
@@ -27,6 +30,22 @@ inline void forgetSignIn()
         values.deleteValue(key);
     QFile::remove(core::misc::autologinCredentialsLocation());
     QFile::remove(core::misc::autologinSharedTokenLocation());
+}
+
+// The messaging socket's waits cut short for a test: it reconnects after 20 ms and sends no ping in the way of the
+// frames a test counts; with answerMs it waits that long for an answer. setDelayFilter({}) undoes it.
+inline void quickMessagingSocket(int answerMs = -1)
+{
+    core::network::web::setDelayFilter([answerMs](char const* what, int ms) {
+        std::string const name(what);
+        if (name == "messaging back-off")
+            return 20;
+        if (name == "messaging ping")
+            return 1 << 30;
+        if (name == "messaging answer" && answerMs >= 0)
+            return answerMs;
+        return ms;
+    });
 }
 
 } // namespace web_test

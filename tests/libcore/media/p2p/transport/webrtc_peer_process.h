@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -278,6 +279,14 @@ inline bool countsUp(std::vector<unsigned> const& counters, std::size_t run)
     return false;
 }
 
+// Where a pump's pictures and sound go, and how it asks for the sound that came in.
+struct MediaTarget
+{
+    std::function<void(PocketStageVideoFrame const*)> sendVideo;
+    std::function<void(PocketStageAudioFrame const*)> sendAudio;
+    std::function<void(unsigned frames)> readAudio;
+};
+
 // What the signalling between a channel and a peer came to.
 struct Signalling
 {
@@ -383,11 +392,24 @@ template <typename Other> PeerReception receptionAtPeer(Peer& peer, Other&& othe
 }
 
 // Pictures and sound out on a thread of its own, at 30 pictures and 50 sound blocks a second, and the sound that
-// came in read back, until stop() or the end of the object.
+// came in read back, until stop() or the end of the object: into a transport channel, or into any target with a
+// tone of its own.
 class MediaPump
 {
 public:
-    explicit MediaPump(PocketStageChannelContext& context) : thread_([this, &context] { run(context); }) {}
+    explicit MediaPump(PocketStageChannelContext& context)
+        : MediaPump(MediaTarget{
+              [&context](PocketStageVideoFrame const* frame) {
+                  core::media::p2p::channel::transport::sendVideo(&context, frame);
+              },
+              [&context](PocketStageAudioFrame const* frame) {
+                  core::media::p2p::channel::transport::sendAudio(&context, frame);
+              },
+              [&context](unsigned frames) { core::media::p2p::channel::transport::readAudio(&context, frames); }})
+    {}
+    explicit MediaPump(MediaTarget target, double toneHz = 1000.0)
+        : target_(std::move(target)), toneHz_(toneHz), thread_([this] { run(); })
+    {}
     ~MediaPump() { stop(); }
     MediaPump(MediaPump const&) = delete;
     MediaPump& operator=(MediaPump const&) = delete;
@@ -400,9 +422,8 @@ public:
     }
 
 private:
-    void run(PocketStageChannelContext& context)
+    void run()
     {
-        namespace transport = core::media::p2p::channel::transport;
         std::vector<uint8_t> picture(std::size_t(Width) * Height * 4);
         std::vector<int16_t> tone(AudioBlock * 2);
         unsigned frame = 0;
@@ -413,21 +434,23 @@ private:
                 paintCounter(picture, frame++);
                 PocketStageVideoFrame const video{picture.data(), int32_t(picture.size()),    Width,
                                                   Height,         PocketStageVideoFormatBGRA, 0};
-                transport::sendVideo(&context, &video);
+                target_.sendVideo(&video);
             }
             for (unsigned i = 0; i < AudioBlock; ++i, ++sample) {
-                auto const value = int16_t(std::lround(12000 * std::sin(2 * M_PI * 1000.0 * double(sample) / Rate)));
+                auto const value = int16_t(std::lround(12000 * std::sin(2 * M_PI * toneHz_ * double(sample) / Rate)));
                 tone[2 * i] = value;
                 tone[2 * i + 1] = value;
             }
             PocketStageAudioFrame const audio{tone.data(), AudioBlock, 2, Rate, 0};
-            transport::sendAudio(&context, &audio);
-            transport::readAudio(&context, AudioBlock);
+            target_.sendAudio(&audio);
+            target_.readAudio(AudioBlock);
             next += std::chrono::milliseconds(20);
             std::this_thread::sleep_until(next);
         }
     }
 
+    MediaTarget const target_;
+    double const toneHz_;
     std::atomic<bool> pumping_{true};
     std::thread thread_;
 };
