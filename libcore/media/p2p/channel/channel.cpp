@@ -16,14 +16,13 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
 #include <QPointer>
-#include <QReadWriteLock>
-#include <QRecursiveMutex>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace core::media::p2p {
@@ -154,7 +153,7 @@ public:
     void signalNeedSamplesCount(unsigned frames);
     bool isConnected() const
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::recursive_mutex> locker(mutex);
         return state == channel::IClient::Connected && errorCode == channel::IClient::NoError;
     }
 
@@ -170,7 +169,7 @@ public:
     QByteArray remoteSdpType;
     QByteArray remoteSdp;
 
-    mutable QRecursiveMutex mutex;
+    mutable std::recursive_mutex mutex;
     channel::IClient::State state = channel::IClient::Idle;
     channel::IClient::ErrorCode errorCode = channel::IClient::NoError;
     int64_t lastVideoFrameMs = -1;
@@ -190,7 +189,7 @@ public:
     // Whether the transport has the channel (between addChannel and removeChannel). Taken for reading around
     // every call that passes the context from another thread, for writing around making and removing it, and
     // never while the mutex is held: the transport calls back under its own lock, which comes before the mutex.
-    QReadWriteLock transportLock;
+    std::shared_mutex transportLock;
     bool transportMade = false;
 
 public slots:
@@ -201,12 +200,12 @@ public slots:
 private:
     bool stillConnecting() const
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::recursive_mutex> locker(mutex);
         return state == channel::IClient::Connecting;
     }
     bool tornDown() const
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::recursive_mutex> locker(mutex);
         return state == channel::IClient::Disconnecting || state == channel::IClient::Disconnected;
     }
 
@@ -238,7 +237,7 @@ private:
 void Channel::Impl::connect()
 {
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::recursive_mutex> locker(mutex);
         if (state != channel::IClient::Idle) {
             VZ_LOG(P7::Warning, kChannelLog) << "connect() on a channel that was connected before: ignored";
             return;
@@ -461,7 +460,7 @@ void Channel::Impl::createP2PTransport()
                                     uint8_t(version >= 11 ? 1 : 0),  uint8_t(notOpenGL ? 1 : 0)};
     bool made = false;
     {
-        QWriteLocker locker(&transportLock);
+        std::unique_lock<std::shared_mutex> locker(transportLock);
         made = channel::transport::addChannel(&context, &config);
         transportMade = made;
     }
@@ -473,7 +472,7 @@ void Channel::Impl::createP2PTransport()
 
 void Channel::Impl::removeTransportChannel()
 {
-    QWriteLocker locker(&transportLock);
+    std::unique_lock<std::shared_mutex> locker(transportLock);
     if (!transportMade)
         return;
     channel::transport::removeChannel(&context);
@@ -546,7 +545,7 @@ void Channel::Impl::onICEStateChangedMainThread(unsigned state)
         sendSDPCommand();
     } else if (state == PocketStageICEStateConnected) {
         VZ_LOG(P7::Info, kChannelLog) << "ICE Connected!";
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::recursive_mutex> locker(mutex);
         this->state = channel::IClient::Connected;
         client->setState(channel::IClient::Connected);
     }
@@ -583,7 +582,7 @@ void Channel::Impl::didFailWithError(channel::IClient::ErrorCode code)
 {
     VZ_LOG(P7::Error, kChannelLog) << "didFailWithError " << int(code);
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::recursive_mutex> locker(mutex);
         if (code == channel::IClient::SocketFailed && errorCode != channel::IClient::NoError) {
             VZ_LOG(P7::Debug, kChannelLog) << "Ignore socket failed error";
             return;
@@ -597,7 +596,7 @@ void Channel::Impl::onVideoFrame(PocketStageVideoFrame const* frame)
 {
     if (!frame)
         return;
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::recursive_mutex> locker(mutex);
     if (state != channel::IClient::Connected)
         return;
     int64_t const ms = frame->timestampNs / 1000000;
@@ -612,7 +611,7 @@ void Channel::Impl::onAudioFrame(PocketStageAudioFrame const* frame)
 {
     if (!frame || !frame->samples || frame->channels == 0 || frame->samplesPerChannel == 0)
         return;
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::recursive_mutex> locker(mutex);
     if (state != channel::IClient::Connected)
         return;
     unsigned const frames = frame->samplesPerChannel;
@@ -635,7 +634,7 @@ void Channel::Impl::onICECandidate(PocketStageICECandidate const* candidate)
 void Channel::Impl::disconnect()
 {
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::recursive_mutex> locker(mutex);
         if (state == channel::IClient::Disconnecting || state == channel::IClient::Disconnected)
             return;
         state = channel::IClient::Disconnecting;
@@ -646,7 +645,7 @@ void Channel::Impl::disconnect()
     dropConnection();
     removeTransportChannel();
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::recursive_mutex> locker(mutex);
         state = channel::IClient::Disconnected;
         client->setState(channel::IClient::Disconnected);
         lastVideoFrameMs = -1;
@@ -666,7 +665,7 @@ void Channel::Impl::signalNeedSamplesCount(unsigned frames)
 {
     if (protocolVersion < 3)
         return;
-    QReadLocker locker(&transportLock);
+    std::shared_lock<std::shared_mutex> locker(transportLock);
     if (transportMade)
         channel::transport::readAudio(&context, frames);
 }

@@ -228,6 +228,17 @@ struct PhoneView
     }
 };
 
+// Reads the phone's lines, running the events, until what the test waits for is among them; false after the time.
+template <typename Condition> bool phoneShows(PhoneView& view, p2p_media_test::Peer& phone, Condition condition)
+{
+    return test_support::eventuallyRunningEvents(
+        [&] {
+            view.read(phone);
+            return condition();
+        },
+        kPatienceMs);
+}
+
 // The phone: the webrtcbin peer joined to the stand-in's channel as kPhone. ready is the Ready's data it sends once
 // the desktop joined (empty: its own, with the role "client"), or "none".
 inline std::unique_ptr<p2p_media_test::Peer> startPhone(Services const& services, std::string const& ready = {})

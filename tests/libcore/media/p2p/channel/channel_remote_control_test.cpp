@@ -107,31 +107,16 @@ TEST(ChannelRemoteControl, OnlyThePhoneThatListsTheClientRoleReachesTheApi)
         Owner owner;
         Channel channel(root.root.get(), &owner, kDesktop, kPhone, 15, false, &callback);
         channel.connect();
-        ASSERT_TRUE(test_support::eventuallyRunningEvents(
-            [&] {
-                view.read(*phone);
-                return view.joined;
-            },
-            kPatienceMs));
+        ASSERT_TRUE(phoneShows(view, *phone, [&] { return view.joined; }));
         QString const access = remoteControlText({{"command", "request_for_access"}});
         if (c.reaches) {
             phone->send({{"relay", QJsonArray{access}}});
-            ASSERT_TRUE(test_support::eventuallyRunningEvents(
-                [&] {
-                    view.read(*phone);
-                    return !answers(view, "request_for_access").empty();
-                },
-                kPatienceMs));
+            ASSERT_TRUE(phoneShows(view, *phone, [&] { return !answers(view, "request_for_access").empty(); }));
             QString const token = answers(view, "request_for_access")[0]["session_token"].toString();
             ASSERT_FALSE(token.isEmpty());
             phone->send({{"relay",
                           QJsonArray{remoteControlText({{"command", "get_preset_state"}, {"session_token", token}})}}});
-            ASSERT_TRUE(test_support::eventuallyRunningEvents(
-                [&] {
-                    view.read(*phone);
-                    return !answers(view, "get_preset_state").empty();
-                },
-                kPatienceMs));
+            ASSERT_TRUE(phoneShows(view, *phone, [&] { return !answers(view, "get_preset_state").empty(); }));
             EXPECT_EQ(callback.connected, 1);
             EXPECT_EQ(callback.commands, 2);
             EXPECT_TRUE(api.hasClient());

@@ -77,12 +77,7 @@ TEST_F(ChannelTest, ConnectsToThePhoneAndCarriesItsPicturesAndSound)
         EXPECT_EQ(channel.protocolVersion(), 15);
         channel.connect();
         EXPECT_EQ(owner.statesNow(), std::vector<IClient::State>{IClient::Connecting});
-        ASSERT_TRUE(test_support::eventuallyRunningEvents(
-            [&] {
-                view.read(*phone);
-                return channel.isConnected() && view.iceConnected;
-            },
-            kPatienceMs))
+        ASSERT_TRUE(phoneShows(view, *phone, [&] { return channel.isConnected() && view.iceConnected; }))
             << "errors " << owner.errorsNow().size() << ", phone joined " << view.joined;
         EXPECT_EQ(owner.statesNow(), (std::vector<IClient::State>{IClient::Connecting, IClient::Connected}));
         EXPECT_TRUE(owner.errorsNow().empty());
@@ -148,12 +143,7 @@ TEST_F(ChannelTest, ConnectsToThePhoneAndCarriesItsPicturesAndSound)
         }
         channel.setPreviewMode(true);
         channel.setPreviewMode(false);
-        ASSERT_TRUE(test_support::eventuallyRunningEvents(
-            [&] {
-                view.read(*phone);
-                return view.all("MediaConstraints").size() == 3;
-            },
-            kPatienceMs))
+        ASSERT_TRUE(phoneShows(view, *phone, [&] { return view.all("MediaConstraints").size() == 3; }))
             << "a repeated preview mode is sent once";
         EXPECT_EQ(view.all("MediaConstraints")[2]["data"].toObject()["optional"].toObject()["fps_limit"], 0);
 
@@ -164,12 +154,7 @@ TEST_F(ChannelTest, ConnectsToThePhoneAndCarriesItsPicturesAndSound)
         EXPECT_FALSE(channel.isConnected());
         channel.disconnect();
         EXPECT_EQ(owner.statesNow().size(), 4u) << "a second disconnect() does nothing";
-        ASSERT_TRUE(test_support::eventuallyRunningEvents(
-            [&] {
-                view.read(*phone);
-                return !view.disconnectStatus.isEmpty();
-            },
-            kPatienceMs));
+        ASSERT_TRUE(phoneShows(view, *phone, [&] { return !view.disconnectStatus.isEmpty(); }));
         EXPECT_EQ(view.disconnectStatus, "user_closed");
         pull.stop();
         std::lock_guard<std::mutex> lock(owner.mutex);
@@ -266,24 +251,14 @@ void runPhoneCase(PhoneCase const& c)
     Owner owner;
     Channel channel(&services.host, &owner, kDesktop, kPhone, 15, false, nullptr);
     channel.connect();
-    ASSERT_TRUE(test_support::eventuallyRunningEvents(
-        [&] {
-            view.read(*phone);
-            return view.joined;
-        },
-        kPatienceMs));
+    ASSERT_TRUE(phoneShows(view, *phone, [&] { return view.joined; }));
     QStringList const texts = c.texts ? c.texts() : QStringList();
     std::vector<IClient::ErrorCode> expected = c.errors;
     switch (c.then) {
     case PhoneCase::Mark:
         // The offer goes out once the transport has its description: before the mark closes the connection.
         if (c.offersToPhone == 1)
-            ASSERT_TRUE(test_support::eventuallyRunningEvents(
-                [&] {
-                    view.read(*phone);
-                    return !view.all("Sdp").empty();
-                },
-                kPatienceMs));
+            ASSERT_TRUE(phoneShows(view, *phone, [&] { return !view.all("Sdp").empty(); }));
         ASSERT_TRUE(relayAndMark(*phone, services.rendezvous, owner, texts));
         expected.push_back(IClient::ClosedByRemote);
         break;
@@ -291,12 +266,7 @@ void runPhoneCase(PhoneCase const& c)
         phone.reset();
         break;
     case PhoneCase::KillAtOffer:
-        ASSERT_TRUE(test_support::eventuallyRunningEvents(
-            [&] {
-                view.read(*phone);
-                return !view.all("Sdp").empty();
-            },
-            kPatienceMs));
+        ASSERT_TRUE(phoneShows(view, *phone, [&] { return !view.all("Sdp").empty(); }));
         phone.reset();
         break;
     case PhoneCase::WaitForError:
