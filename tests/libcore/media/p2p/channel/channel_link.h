@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,8 +67,12 @@ public:
     }
     void setErrorCode(IClient::ErrorCode code) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        errors.push_back(code);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            errors.push_back(code);
+        }
+        if (onError)
+            onError();
     }
     void onVideoFrame(PocketStageVideoFrame const* frame) override
     {
@@ -110,6 +115,8 @@ public:
         return std::find(errors.begin(), errors.end(), code) != errors.end();
     }
 
+    // Run after each error is noted: an owner that tears the channel down at once, as the phone source does.
+    std::function<void()> onError;
     std::mutex mutex;
     std::vector<IClient::State> states;
     std::vector<IClient::ErrorCode> errors;

@@ -238,6 +238,8 @@ struct PhoneCase
     std::vector<IClient::ErrorCode> errors; // before the mark's ClosedByRemote
     int readiesToPhone;                     // -1: not checked
     int offersToPhone;                      // -1: not checked; 1: waited for before a mark
+    // The owner disconnects the channel from inside its setErrorCode.
+    bool disconnectOnError = false;
 };
 
 void runPhoneCase(PhoneCase const& c)
@@ -250,6 +252,8 @@ void runPhoneCase(PhoneCase const& c)
     PhoneView view;
     Owner owner;
     Channel channel(&services.host, &owner, kDesktop, kPhone, 15, false, nullptr);
+    if (c.disconnectOnError)
+        owner.onError = [&] { channel.disconnect(); };
     channel.connect();
     ASSERT_TRUE(phoneShows(view, *phone, [&] { return view.joined; }));
     QStringList const texts = c.texts ? c.texts() : QStringList();
@@ -291,6 +295,8 @@ void runPhoneCase(PhoneCase const& c)
     EXPECT_FALSE(channel.isConnected());
     channel.disconnect();
     EXPECT_EQ(owner.statesNow().back(), IClient::Disconnected);
+    std::lock_guard<std::mutex> lock(owner.mutex);
+    EXPECT_EQ(owner.late, 0);
 }
 
 QString sdpText(QString const& inner)
@@ -324,7 +330,23 @@ TEST_F(ChannelTest, APhoneThatStopsOrLiesGetsItsCode)
     std::string const none = "none";
     PhoneCase const cases[] = {
         {"killed before its Ready", none, {}, PhoneCase::KillAtJoin, {IClient::RemoteLost}, 0, 0},
+        {"killed before its Ready, the owner disconnecting at once",
+         none,
+         {},
+         PhoneCase::KillAtJoin,
+         {IClient::RemoteLost},
+         0,
+         0,
+         true},
         {"killed while ICE runs", {}, {}, PhoneCase::KillAtOffer, {IClient::RemoteLost}, -1, -1},
+        {"killed while ICE runs, the owner disconnecting at once",
+         {},
+         {},
+         PhoneCase::KillAtOffer,
+         {IClient::RemoteLost},
+         -1,
+         -1,
+         true},
         // Anyone who joins the rendezvous channel could otherwise stand in for the phone.
         {"a Ready of another device",
          readyData("6f1c2d3e-0000-4c6d-8e9f-0a1b2c3d4e5f", 15, {"client"}),
