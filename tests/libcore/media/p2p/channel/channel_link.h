@@ -161,9 +161,9 @@ public:
             return QJsonObject{{"command", command}, {"result", QJsonObject{{"status", "success"}, {"data", data}}}};
         };
         QJsonArray const hosts{
-            QJsonObject{{"type", "stun"}, {"host", "stun:10.203.0.1:3478"}},
+            QJsonObject{{"type", "stun"}, {"host", "stun:10.203.0.2:3478"}},
             QJsonObject{
-                {"type", "turn"}, {"host", "turn:10.203.0.1:3478"}, {"user", kTurnUser}, {"pwd", kTurnPassword}}};
+                {"type", "turn"}, {"host", "turn:10.203.0.2:3478"}, {"user", kTurnUser}, {"pwd", kTurnPassword}}};
         api.setScript(QJsonArray{
             rule("authorize", QJsonObject{{"access_token", "TOKEN-P2P"}}),
             rule("get_stun_hosts", QJsonObject{{"hosts", hosts}}),

@@ -7,6 +7,7 @@
 #include "libcore/media/p2p/channel/commands.h"
 #include "libcore/media/p2p/channel/transport.h"
 #include "tests/libcore/media/p2p/channel/channel_link.h"
+#include "tests/support/background_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/netns.h"
 #include "tests/support/test_main.h"
@@ -55,6 +56,35 @@ private:
     std::thread thread_;
 };
 
+// coturn on the desktop's end of the veth pair, as the STUN and TURN server the web API stand-in names, with the
+// stand-in's TURN user.
+class TurnServer
+{
+public:
+    TurnServer()
+    {
+        std::string const folder = std::getenv("VZ_TEST_HOME");
+        process_.start({"turnserver", "-n", "--listening-ip=10.203.0.2", "--listening-port=3478",
+                        "--relay-ip=10.203.0.2", "--relay-threads=1", "--lt-cred-mech",
+                        "--user=" + kTurnUser.toStdString() + ":" + kTurnPassword.toStdString(), "--realm=vezmora.test",
+                        "--no-tls", "--no-dtls", "--no-cli", "--simple-log", "-v", "--log-file=" + logPath_, "-b",
+                        folder + "/turndb", "--pidfile=" + folder + "/turnserver.pid"},
+                       folder + "/turnserver.output", SIGTERM);
+    }
+    bool ready()
+    {
+        return test_support::eventually(
+            [&] { return log().find("Relay ports initialization done") != std::string::npos; }, 10000);
+    }
+    // Its own log; the last lines reach the file once it has stopped.
+    std::string log() const { return test_support::readTextFile(logPath_); }
+    void stop() { process_.stop(); }
+
+private:
+    std::string const logPath_ = std::string(std::getenv("VZ_TEST_HOME")) + "/turnserver.log";
+    test_support::BackgroundProcess process_;
+};
+
 class ChannelTest : public ::testing::Test
 {
 protected:
@@ -66,6 +96,8 @@ TEST_F(ChannelTest, ConnectsToThePhoneAndCarriesItsPicturesAndSound)
     if (test_support::runInPrivateNetwork({false, 55000}))
         return;
     ASSERT_TRUE(p2p_media_test::makeVethPair());
+    TurnServer turn;
+    ASSERT_TRUE(turn.ready()) << test_support::lastPart(turn.log());
     std::string const log = test_support::textLoggedBy([&] {
         Services services;
         ASSERT_TRUE(services.signIn());
@@ -163,11 +195,15 @@ TEST_F(ChannelTest, ConnectsToThePhoneAndCarriesItsPicturesAndSound)
     });
 
     EXPECT_NE(log.find("ICE Connected!"), std::string::npos);
+    // The transport was given the TURN server with its credentials: it was allocated a relay there.
+    turn.stop();
+    EXPECT_NE(turn.log().find("user <turn-user-5d1a>: incoming packet ALLOCATE processed, success"), std::string::npos)
+        << test_support::lastPart(turn.log());
     // Neither the TURN credentials nor any description or candidate line reached the log.
     for (char const* secret :
          {"TURN-SECRET-9c4e", "turn-user-5d1a", "a=ice-pwd", "a=fingerprint", "candidate:", "m=video", "\"sdp\""})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
-    EXPECT_NE(log.find("10.203.0.1:3478"), std::string::npos) << "the ICE servers' hosts are logged";
+    EXPECT_NE(log.find("10.203.0.2:3478"), std::string::npos) << "the ICE servers' hosts are logged";
 }
 
 // The web API's refusals, each the owner's code for it, with nothing opened at the rendezvous service.
