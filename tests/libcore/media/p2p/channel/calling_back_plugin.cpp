@@ -1,8 +1,8 @@
 // A transport plug-in for the channel's concurrency test: each channel it makes calls its handler back from a thread
 // of its own as fast as it can (the local description, ICE connected, then pictures, sound, candidates and, now and
-// then, an error of a kind the channel does not know), and readAudio calls back on the caller's thread, as the real
-// plug-in does. Like the real one, deleteChannel returns only once no callback of the channel runs any more, and
-// none comes after.
+// then, an error of a kind the channel does not know and ICE connected once more), and readAudio calls back on the
+// caller's thread, as the real plug-in does. Like the real one, deleteChannel returns only once no callback of the
+// channel runs any more, and none comes after.
 
 #include "platform/p2p/pocket_stage_interface.h"
 
@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kSide = 64;
 constexpr unsigned kBlock = 882;
+
+// How many times a channel reported ICE connected again, for the test to know that one is queued.
+std::atomic<int> iceReports{0};
 
 struct CallingChannel
 {
@@ -60,6 +63,12 @@ struct CallingChannel
                 });
             if (n % 64 == 63)
                 callBack([](PocketStageChannelHandler* h) { h->onError(7); });
+            // Reports that are still queued for the channel's thread when it is torn down.
+            if (n % 64 == 31)
+                callBack([](PocketStageChannelHandler* h) {
+                    h->onICEStateChanged(PocketStageICEStateConnected);
+                    ++iceReports;
+                });
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -77,6 +86,11 @@ std::shared_ptr<CallingChannel> find(PocketStageChannelContext const* context)
 }
 
 } // namespace
+
+VZ_CALLBACK_EXPORT std::atomic<int>* vz_calling_back_ice_reports()
+{
+    return &iceReports;
+}
 
 VZ_CALLBACK_EXPORT void initializePocketStageFactory() {}
 VZ_CALLBACK_EXPORT void deinitializePocketStageFactory() {}

@@ -10,6 +10,8 @@
 #include "tests/libcore/media/p2p/channel/channel_link.h"
 #include "tests/support/test_main.h"
 
+#include <QLibrary>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -27,6 +29,10 @@ namespace rendezvous = core::network::p2p;
 TEST(ChannelThreads, TeardownWhileTheTransportCallsBack)
 {
     transport::setPluginPath(QString::fromUtf8(VZ_P2P_CALLING_BACK_PLUGIN));
+    QLibrary library(QString::fromUtf8(VZ_P2P_CALLING_BACK_PLUGIN));
+    auto const reportsOf = reinterpret_cast<std::atomic<int>* (*)()>(library.resolve("vz_calling_back_ice_reports"));
+    ASSERT_NE(reportsOf, nullptr);
+    std::atomic<int>* const iceReports = reportsOf();
     Services services;
     ASSERT_TRUE(services.signIn());
     for (int round = 0; round < 6; ++round) {
@@ -48,13 +54,17 @@ TEST(ChannelThreads, TeardownWhileTheTransportCallsBack)
         std::atomic<bool> pulling{true};
         Channel* const pulled = channel.get();
         std::thread audio([&] {
-            while (pulling)
+            // Ten times the audio thread's pace, and no faster: a loop without pause would keep the plug-in's
+            // callback lock from its own thread.
+            while (pulling) {
                 pulled->signalNeedSamplesCount(441);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         });
         ASSERT_TRUE(test_support::eventuallyRunningEvents(
             [&] {
                 std::lock_guard<std::mutex> lock(owner->mutex);
-                return owner->frameMs.size() > 50 && owner->sound.size() > 44100;
+                return owner->frameMs.size() > 20 && owner->sound.size() > 4410 && !owner->errors.empty();
             },
             kPatienceMs));
         if (destroyOnly) {
@@ -63,10 +73,17 @@ TEST(ChannelThreads, TeardownWhileTheTransportCallsBack)
             audio.join();
             channel.reset();
         } else {
+            // Without running the events: an ICE report of the transport's is queued for the channel's thread.
+            int const reported = *iceReports;
+            ASSERT_TRUE(test_support::eventually([&] { return *iceReports > reported; }, kPatienceMs));
             channel->disconnect();
             pulling = false;
             audio.join();
+            // What the transport reported before it was removed is handled now, and changes nothing.
+            QCoreApplication::processEvents();
             EXPECT_EQ(owner->statesNow().back(), IClient::Disconnected);
+            // The plug-in's error of no known kind was a failure.
+            EXPECT_TRUE(owner->hasError(IClient::SystemError));
         }
         std::size_t frames = 0;
         {
