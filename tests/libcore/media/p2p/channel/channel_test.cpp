@@ -395,6 +395,8 @@ TEST_F(ChannelTest, APhoneThatStopsOrLiesGetsItsCode)
          0,
          0},
         {"a Ready with the device id in other case", readyData(kPhone.toUpper(), 15), {}, PhoneCase::Mark, {}, 1, 1},
+        // Below version 11 this side sends no Ready of its own; the offer still goes out.
+        {"a phone of version 10", readyData(kPhone, 10), {}, PhoneCase::Mark, {}, 0, 1},
         {"a Ready twice",
          {},
          [] {
