@@ -149,6 +149,7 @@ public:
     void disconnect();
     void dropConnection();
     void removeTransportChannel();
+    void leaveRemoteControl();
     void setPreviewMode(bool on);
     void signalNeedSamplesCount(unsigned frames);
     bool isConnected() const
@@ -640,8 +641,7 @@ void Channel::Impl::disconnect()
         state = channel::IClient::Disconnecting;
         client->setState(channel::IClient::Disconnecting);
     }
-    if (remoteControlClient && serverCallback)
-        serverCallback->onRemoteControlClientDisconnected(this);
+    leaveRemoteControl();
     dropConnection();
     removeTransportChannel();
     {
@@ -652,6 +652,15 @@ void Channel::Impl::disconnect()
     }
     fpsLimit = -1;
     previewMode = false;
+}
+
+void Channel::Impl::leaveRemoteControl()
+{
+    if (!remoteControlClient)
+        return;
+    remoteControlClient = false;
+    if (serverCallback)
+        serverCallback->onRemoteControlClientDisconnected(this);
 }
 
 void Channel::Impl::setPreviewMode(bool on)
@@ -684,6 +693,8 @@ Channel::Channel(network::web::service::IServiceHost* host, channel::IClient* cl
 
 Channel::~Channel()
 {
+    // An owner that did not disconnect: the remote-control API must not keep this channel as its client.
+    d->leaveRemoteControl();
     d->dropConnection();
     // An owner that did not disconnect: the transport must not call into a freed handler.
     d->removeTransportChannel();

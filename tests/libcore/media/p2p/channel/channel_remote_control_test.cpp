@@ -81,9 +81,16 @@ TEST(ChannelRemoteControl, OnlyThePhoneThatListsTheClientRoleReachesTheApi)
         std::string ready;
         bool reaches;
         std::vector<IClient::ErrorCode> errors; // before the mark's ClosedByRemote
+        // The channel is destroyed without a disconnect.
+        bool destroyOnly = false;
     };
     Case const cases[] = {
         {"the phone listing the client role", readyData(kPhone, 15, {"server", "client"}), true, {}},
+        {"the phone listing it, its channel destroyed without a disconnect",
+         readyData(kPhone, 15, {"client"}),
+         true,
+         {},
+         true},
         {"the phone without it", readyData(kPhone, 15, {"server"}), false, {}},
         {"the role in another case", readyData(kPhone, 15, {"Client"}), false, {}},
         {"another device listing it",
@@ -105,8 +112,8 @@ TEST(ChannelRemoteControl, OnlyThePhoneThatListsTheClientRoleReachesTheApi)
         ASSERT_TRUE(phone);
         PhoneView view;
         Owner owner;
-        Channel channel(root.root.get(), &owner, kDesktop, kPhone, 15, false, &callback);
-        channel.connect();
+        auto channel = std::make_unique<Channel>(root.root.get(), &owner, kDesktop, kPhone, 15, false, &callback);
+        channel->connect();
         ASSERT_TRUE(phoneShows(view, *phone, [&] { return view.joined; }));
         QString const access = remoteControlText({{"command", "request_for_access"}});
         if (c.reaches) {
@@ -135,7 +142,10 @@ TEST(ChannelRemoteControl, OnlyThePhoneThatListsTheClientRoleReachesTheApi)
         // The transport may report that ICE failed without a network between the two ends; that is not at issue.
         errors.erase(std::remove(errors.begin(), errors.end(), IClient::NetworkError), errors.end());
         EXPECT_EQ(errors, expected);
-        channel.disconnect();
+        if (c.destroyOnly)
+            channel.reset();
+        else
+            channel->disconnect();
         EXPECT_EQ(callback.disconnected, c.reaches ? 1 : 0);
         EXPECT_FALSE(api.hasClient());
         core::media::p2p::channel::transport::deinitialize();
