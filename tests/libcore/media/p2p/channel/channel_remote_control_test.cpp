@@ -83,6 +83,8 @@ TEST(ChannelRemoteControl, OnlyThePhoneThatListsTheClientRoleReachesTheApi)
         std::vector<IClient::ErrorCode> errors; // before the mark's ClosedByRemote
         // The channel is destroyed without a disconnect.
         bool destroyOnly = false;
+        // What the phone relays when it reaches nothing (two requests for access without them).
+        QStringList texts;
     };
     Case const cases[] = {
         {"the phone listing the client role", readyData(kPhone, 15, {"server", "client"}), true, {}},
@@ -93,6 +95,13 @@ TEST(ChannelRemoteControl, OnlyThePhoneThatListsTheClientRoleReachesTheApi)
          true},
         {"the phone without it", readyData(kPhone, 15, {"server"}), false, {}},
         {"the role in another case", readyData(kPhone, 15, {"Client"}), false, {}},
+        // Over the largest remote-control text taken, under the rendezvous socket's limit.
+        {"a remote-control text of 600 KB",
+         readyData(kPhone, 15, {"client"}),
+         false,
+         {},
+         false,
+         {remoteControlText({{"command", "request_for_access"}, {"padding", QString(600 * 1000, QLatin1Char('x'))}})}},
         {"another device listing it",
          readyData("6f1c2d3e-0000-4c6d-8e9f-0a1b2c3d4e5f", 15, {"client"}),
          false,
@@ -129,12 +138,15 @@ TEST(ChannelRemoteControl, OnlyThePhoneThatListsTheClientRoleReachesTheApi)
             EXPECT_TRUE(api.hasClient());
             ASSERT_TRUE(relayAndMark(*phone, services.rendezvous, owner, {}));
         } else {
-            ASSERT_TRUE(relayAndMark(*phone, services.rendezvous, owner, {access, access}));
+            ASSERT_TRUE(relayAndMark(*phone, services.rendezvous, owner,
+                                     c.texts.isEmpty() ? QStringList{access, access} : c.texts));
             view.read(*phone);
             EXPECT_TRUE(view.all("RemoteControl").empty());
-            EXPECT_EQ(callback.connected, 0);
             EXPECT_EQ(callback.commands, 0);
-            EXPECT_FALSE(api.hasClient());
+            if (c.texts.isEmpty()) {
+                EXPECT_EQ(callback.connected, 0);
+                EXPECT_FALSE(api.hasClient());
+            }
         }
         std::vector<IClient::ErrorCode> expected = c.errors;
         expected.push_back(IClient::ClosedByRemote);
@@ -146,7 +158,7 @@ TEST(ChannelRemoteControl, OnlyThePhoneThatListsTheClientRoleReachesTheApi)
             channel.reset();
         else
             channel->disconnect();
-        EXPECT_EQ(callback.disconnected, c.reaches ? 1 : 0);
+        EXPECT_EQ(callback.disconnected, callback.connected);
         EXPECT_FALSE(api.hasClient());
         core::media::p2p::channel::transport::deinitialize();
     }

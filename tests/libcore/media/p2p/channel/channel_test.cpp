@@ -434,6 +434,16 @@ TEST_F(ChannelTest, APhoneThatStopsOrLiesGetsItsCode)
          {},
          1,
          1},
+        // No transport channel yet to take it.
+        {"an answer before the Ready",
+         none,
+         [] {
+             return QStringList{sdpText(compact({{"sdp", "v=0\r\n"}, {"type", "answer"}, {"version", 15}}))};
+         },
+         PhoneCase::Mark,
+         {},
+         0,
+         0},
         {"candidates before the Ready",
          none,
          [] {
