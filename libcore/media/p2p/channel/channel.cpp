@@ -730,11 +730,6 @@ PocketStageChannelContext* Channel::getContext()
     return &d->context;
 }
 
-int Channel::protocolVersion() const
-{
-    return d->protocolVersion;
-}
-
 } // namespace core::media::p2p
 
 #include "channel.moc"

@@ -87,9 +87,6 @@ public:
     // The transport context, for those who send through the channel.
     PocketStageChannelContext* getContext();
 
-    // The protocol version in use now.
-    int protocolVersion() const;
-
 signals:
     // Emitted only by the channel itself, from the transport's threads; handled on the channel's thread.
     void onICEStateChangedSignal(uint32_t state);

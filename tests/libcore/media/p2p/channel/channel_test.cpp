@@ -106,7 +106,6 @@ TEST_F(ChannelTest, ConnectsToThePhoneAndCarriesItsPicturesAndSound)
         PhoneView view;
         Owner owner;
         Channel channel(&services.host, &owner, kDesktop, kPhone, 15, true, nullptr);
-        EXPECT_EQ(channel.protocolVersion(), 15);
         channel.connect();
         EXPECT_EQ(owner.statesNow(), std::vector<IClient::State>{IClient::Connecting});
         ASSERT_TRUE(phoneShows(view, *phone, [&] { return channel.isConnected() && view.iceConnected; }))
