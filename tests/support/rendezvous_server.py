@@ -16,6 +16,8 @@ from text or binary frames):
   {"command_type": "message", "message": T}    relays {"command_type": "message", "message": T} to the other device
         of the channel; before the channel is complete the sender gets "no_second_device".
   {"command_type": "close_connection"}         the other device gets a "disconnect" with "user_closed".
+  A member whose socket ends without "close_connection" (a device that died): while the file FOLDER/tell_departures
+        exists, the other device gets a "disconnect" with "network_problems".
   anything else                                 "invalid_command".
 A "disconnect" is {"command_type": "disconnect", "result": {"status": WORD}}; the server then waits for the client
 to close (it never closes first unless told to).
@@ -181,8 +183,17 @@ async def handler(ws):
             await ws.wait_closed()
         except Exception:
             pass
+        # Still a member: it left without saying so.
+        peer = None
+        if ws in STATE.channels.get(ws.channel, []) and os.path.exists(os.path.join(STATE.folder, "tell_departures")):
+            peer = other_of(ws)
         leave(ws)
         STATE.record(ws, {"kind": "closed", "code": ws.close_code})
+        if peer is not None:
+            try:
+                await disconnect(peer, "network_problems")
+            except websockets.ConnectionClosed:
+                pass
         if STATE.newest is ws:
             STATE.newest = None
 

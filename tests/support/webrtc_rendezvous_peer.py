@@ -2,10 +2,10 @@
 """The webrtcbin peer of webrtc_peer.py as a phone would run it: its signalling goes over the rendezvous service
 (rendezvous_server.py) as in-channel commands, {"type": name, "data": {...}} texts in the service's "message".
 
-Usage: webrtc_rendezvous_peer.py URL CHANNEL DEVICE
+Usage: webrtc_rendezvous_peer.py URL CHANNEL DEVICE [READY]
 
 It joins CHANNEL as DEVICE; once the service reports the second device it sends Ready (version 15, the role
-"client"), answers the Sdp offer that comes with an Sdp answer (version 15, H.264) and trades ICECandidate commands.
+"client"; READY, a JSON object, is the Ready's "data" instead, and "none" sends no Ready: the test relays its own), answers the Sdp offer that comes with an Sdp answer (version 15, H.264) and trades ICECandidate commands.
 It tells the test what happens over its standard output, one JSON object a line: webrtc_peer.py's "ice", "video",
 "audio" and "incoming", and
   {"ready": true}                          the pipeline runs
@@ -49,8 +49,10 @@ def compact(value):
 class Road:
     """The rendezvous socket, on an asyncio loop of its own thread."""
 
-    def __init__(self, url, channel, device, peer):
+    def __init__(self, url, channel, device, peer, ready=None):
         self.url, self.channel, self.device, self.peer = url, channel, device, peer
+        self.ready = ready if ready is not None else {"device_id": device, "version": VERSION,
+                                                      "remote_control_support": ["client"]}
         self.loop = asyncio.new_event_loop()
         self.socket = None
         threading.Thread(target=self.loop.run_forever, daemon=True).start()
@@ -94,8 +96,8 @@ class Road:
         kind = frame.get("command_type")
         if kind == "connection":
             report({"rendezvous": "joined"})
-            self.send_command("Ready", {"device_id": self.device, "version": VERSION,
-                                        "remote_control_support": ["client"]})
+            if self.ready != "none":
+                self.send_command("Ready", self.ready)
         elif kind == "disconnect":
             report({"rendezvous": "disconnect", "status": (frame.get("result") or {}).get("status")})
         elif kind == "message":
@@ -137,6 +139,9 @@ def said(message, send_command, version):
 
 def main():
     url, channel, device = sys.argv[1:4]
+    ready = None
+    if len(sys.argv) > 4:
+        ready = "none" if sys.argv[4] == "none" else json.loads(sys.argv[4])
     Gst.init(None)
     road = None
 
@@ -147,7 +152,7 @@ def main():
 
     webrtc_peer.emit = emit
     peer = webrtc_peer.Peer(False, "h264")
-    road = Road(url, channel, device, peer)
+    road = Road(url, channel, device, peer, ready)
 
     def on_order(order):
         for text in order.get("relay", []):

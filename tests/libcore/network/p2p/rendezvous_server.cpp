@@ -47,6 +47,12 @@ void RendezvousServer::act(QString const& device, QJsonArray const& actions)
     QFile::rename(temporary, folder + QStringLiteral("/outbox/") + name);
 }
 
+void RendezvousServer::tellDepartures()
+{
+    QFile file(QString::fromStdString((server_->folder() / "tell_departures").string()));
+    file.open(QIODevice::WriteOnly);
+}
+
 std::vector<RendezvousEvent> RendezvousServer::events() const
 {
     std::vector<RendezvousEvent> result;

@@ -44,6 +44,9 @@ public:
 
     // Runs the actions on the connection of the device (the newest connection for an empty id), now.
     void act(QString const& device, QJsonArray const& actions);
+    // From now on a device whose socket ends without a word is reported to the other one as "network_problems", as
+    // the real service reports a device that died.
+    void tellDepartures();
 
     std::vector<RendezvousEvent> events() const;
     // The frames the client sent (binary and text), of one connection or all (0).
