@@ -326,11 +326,16 @@ public:
             separator->setBackgroundColor(line);
             separator->setFillColor(line);
         }
+        // The icons turn the accent colour under the pointer and while the filter is on (a filled heart), so the
+        // ground behind them is only a tint of it, in both states: a full accent ground would hide them.
         QColor const accent = theme->accent().color(State(0, VisualState::normal));
-        QColor clear = accent;
-        clear.setAlphaF(0.0);
-        ui::common::ColorTable colours(clear, accent, accent, clear);
-        colours.setStateColorsFromTable(1, theme->accent(), 0);
+        auto const tint = [&accent](double alpha) {
+            QColor colour = accent;
+            colour.setAlphaF(alpha);
+            return colour;
+        };
+        ui::common::ColorTable colours(tint(0.0), tint(0.16), tint(0.28), tint(0.0));
+        colours.setStateColorsFromTable(1, colours, 0);
         for (FlatButton* const button : {searchButton, likeFilterButton, addButton})
             button->setBackgroundColors(colours);
     }

@@ -7,6 +7,16 @@ set(vz_vb_selection_tab_test_libs vz_ui_tools_vb_selection_tab vz_ui_tools_vb_li
     vz_platform_media_decoder)
 vz_add_test(ui_tools_vb_selection_tab_test TIMEOUT 120
     SOURCES ${vz_vb_interface_start} ${PROJECT_SOURCE_DIR}/tests/core/facade/backgrounds_fixture.h
-        selection_tab_fixture.h selection_tab_test.cpp
+        counting_router.h selection_tab_fixture.h selection_tab_test.cpp
     LIBS ${vz_vb_selection_tab_test_libs}
     ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_vb_selection_tab_pictures_100_test
+    SOURCES ${vz_vb_interface_start} ${PROJECT_SOURCE_DIR}/tests/core/facade/backgrounds_fixture.h
+        selection_tab_fixture.h selection_tab_pictures.h selection_tab_pictures_100_test.cpp
+    LIBS ${vz_vb_selection_tab_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_vb_selection_tab_pictures_200_test
+    SOURCES ${vz_vb_interface_start} ${PROJECT_SOURCE_DIR}/tests/core/facade/backgrounds_fixture.h
+        selection_tab_fixture.h selection_tab_pictures.h selection_tab_pictures_200_test.cpp
+    LIBS ${vz_vb_selection_tab_test_libs}
+    ENV QT_FONT_DPI=144)

@@ -13,6 +13,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/ui/legibility.h"
+#include "tests/ui/tools/virtual_background/counting_router.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/common/theme/theme_manager.h"
@@ -22,7 +23,6 @@
 #include "ui/tools/virtual_background/background_selection_tab.h"
 #include "ui/tools/virtual_background/backgrounds/list_item_view.h"
 #include "ui/tools/virtual_background/backgrounds/list_view.h"
-#include "ui/tools/virtual_background/i_error_router.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,14 +48,7 @@ using ui::tools::virtual_background::BackgroundSelectionTab;
 using ui::tools::virtual_background::backgrounds::ListView;
 using Names = std::vector<QString>;
 
-class CountingRouter : public ui::tools::virtual_background::IErrorRouter
-{
-public:
-    int onBlurDependenciesMissing() override { return ++blur; }
-    int onReplaceDependenciesMissing() override { return ++replace; }
-    int blur = 0;
-    int replace = 0;
-};
+using vb_test_support::CountingRouter;
 
 inline void settleTab()
 {
@@ -103,9 +96,11 @@ protected:
             ASSERT_NE(facades().layers().addLayer(live), 0);
         layerIds = facades().layers().order(live);
         ASSERT_TRUE(facades().layers().selectLayer(layerIds.at(0)));
+        served.serveFile(QStringLiteral("forest.png"));
         if (offerDownloads)
             ASSERT_TRUE(offerAndLoad(
-                {ServedBackgrounds::entry("d1", "Forest", served.fileUrl("forest.png")),
+                {ServedBackgrounds::entry("d1", "Forest", served.fileUrl("forest.png"), QStringLiteral("image"),
+                                          served.fileUrl("forest.png")),
                  ServedBackgrounds::entry("d2", "Waves", served.fileUrl("waves.mp4"), QStringLiteral("video"))}));
         settleTab();
     }
