@@ -20,3 +20,10 @@ vz_add_test(ui_tools_vb_selection_tab_pictures_200_test
         selection_tab_fixture.h selection_tab_pictures.h selection_tab_pictures_200_test.cpp
     LIBS ${vz_vb_selection_tab_test_libs}
     ENV QT_FONT_DPI=144)
+vz_add_test(ui_tools_vb_selection_tab_dialog_test
+    SOURCES ${vz_vb_interface_start} ${PROJECT_SOURCE_DIR}/tests/core/facade/backgrounds_fixture.h
+        ${PROJECT_SOURCE_DIR}/tests/ui/file_dialog_answer.h counting_router.h selection_tab_fixture.h
+        selection_tab_dialog_test.cpp
+    LIBS ${vz_vb_selection_tab_test_libs}
+    XVFB
+    ENV QT_FONT_DPI=72)

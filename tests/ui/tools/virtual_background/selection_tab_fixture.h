@@ -131,14 +131,17 @@ protected:
         test_support::moveCursorAway();
     }
 
-    void make(BackgroundSelectionTab::Config const& config = {})
+    // With realDialog the add button opens the program's own file dialog.
+    void make(BackgroundSelectionTab::Config const& config = {}, bool realDialog = false)
     {
         tab = std::make_unique<BackgroundSelectionTab>(&router, &facades(), config);
-        tab->setPrompts({[this] {
-                             ++dialogs;
-                             return nextFiles;
-                         },
-                         [this](QString const& title, QString const& message) {
+        std::function<QStringList()> chooser;
+        if (!realDialog)
+            chooser = [this] {
+                ++dialogs;
+                return nextFiles;
+            };
+        tab->setPrompts({chooser, [this](QString const& title, QString const& message) {
                              titles.push_back(title);
                              messages.push_back(message);
                          }});
