@@ -542,7 +542,7 @@ public:
             escaped.append(name.toHtmlEscaped());
         tell(QCoreApplication::translate("VirtualBackground", "Some files were not added"),
              QCoreApplication::translate("VirtualBackground",
-                                         "These files are no images or videos that can be used as a background, or "
+                                         "These files are not images or videos that can be used as a background, or "
                                          "they could not be read or copied:") +
                  QStringLiteral("<br><br>") + escaped.join(QStringLiteral("<br>")));
     }

@@ -22,7 +22,7 @@ TEST_F(SelectionTabDialog, TheAddButtonOpensTheFileDialogAndImportsTheChoice)
 {
     startRoot(false);
     keyByColour(layerIds.at(0));
-    make({}, true);
+    make({}, Real::fileDialog);
     QString const folder = QDir::homePath() + QStringLiteral("/pictures");
     writePicture(folder + "/Garden.png");
 

@@ -131,20 +131,29 @@ protected:
         test_support::moveCursorAway();
     }
 
-    // With realDialog the add button opens the program's own file dialog.
-    void make(BackgroundSelectionTab::Config const& config = {}, bool realDialog = false)
+    // The program's own dialogs instead of the test's: the file dialog for the add button, the warning dialog for
+    // the skipped files.
+    enum class Real
+    {
+        none,
+        fileDialog,
+        message,
+    };
+    void make(BackgroundSelectionTab::Config const& config = {}, Real real = Real::none)
     {
         tab = std::make_unique<BackgroundSelectionTab>(&router, &facades(), config);
-        std::function<QStringList()> chooser;
-        if (!realDialog)
-            chooser = [this] {
+        BackgroundSelectionTab::Prompts prompts;
+        if (real != Real::fileDialog)
+            prompts.chooseFiles = [this] {
                 ++dialogs;
                 return nextFiles;
             };
-        tab->setPrompts({chooser, [this](QString const& title, QString const& message) {
-                             titles.push_back(title);
-                             messages.push_back(message);
-                         }});
+        if (real != Real::message)
+            prompts.tell = [this](QString const& title, QString const& message) {
+                titles.push_back(title);
+                messages.push_back(message);
+            };
+        tab->setPrompts(prompts);
         tab->setFixedWidth(int(130_dpx) * 2 + int(8_dpx) + int(32_dpx));
         tab->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));

@@ -6,6 +6,9 @@
 
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/virtual_background/selection_tab_fixture.h"
+#include "tests/ui/when_ready.h"
+#include "ui/dialogs/standard_dialog.h"
+#include "ui/main/main_window.h"
 
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -289,6 +292,40 @@ TEST_F(SelectionTabImport, UnusableFilesAreNamedInOneMessageAndNothingOfThemIsLe
     EXPECT_EQ(picks, 0);
     EXPECT_EQ(libraryCount(), 0);
     EXPECT_EQ(filesUnder(builtInFolder()), QStringList());
+}
+
+ui::dialogs::StandardDialog* shownWarning()
+{
+    for (QWidget* const widget : QApplication::allWidgets())
+        if (auto* const dialog = qobject_cast<ui::dialogs::StandardDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// The program's warning dialog, over a main window, names the skipped file.
+TEST_F(SelectionTabImport, TheSkippedFilesAreShownInTheWarningDialog)
+{
+    std::unique_ptr<ui::main::MainWindow> const host = ui::main::MainWindow::createDialogHost();
+    host->show();
+    make({}, Real::message);
+    watchPicks();
+    writeText(source("notes.txt"), "a list of things");
+    writeText(source("Holiday video.mp4"), "no movie");
+    QString shownMessage;
+    test_support::WhenReady const answer([] { return shownWarning() != nullptr; },
+                                         [&] {
+                                             shownMessage = shownWarning()->message();
+                                             QApplication::processEvents();
+                                             test_support::keepWidgetPicture(*shownWarning(),
+                                                                             "vb_selection_tab_skipped_night_100");
+                                             shownWarning()->reject();
+                                         });
+    import({source("notes.txt"), source("Holiday video.mp4")});
+    ASSERT_TRUE(importedUntil([&] { return answer.ran(); }));
+    settleTab();
+    EXPECT_TRUE(shownMessage.contains("notes.txt"));
+    EXPECT_EQ(shownWarning(), nullptr);
+    tab.reset();
 }
 
 TEST_F(SelectionTabImport, AReplacementTheEngineRefusesIsReportedAndNotPicked)
