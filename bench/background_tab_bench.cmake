@@ -2,7 +2,7 @@
 # against ffmpeg scaling the same files, and importing a 2 GB movie against md5sum plus cp, with the longest stall
 # of the interface thread meanwhile.
 add_executable(vz_background_tab_bench ${CMAKE_CURRENT_LIST_DIR}/background_tab_bench.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/elapsed.h ${CMAKE_CURRENT_LIST_DIR}/temporary_home.h)
+    ${CMAKE_CURRENT_LIST_DIR}/elapsed.h ${CMAKE_CURRENT_LIST_DIR}/run_until.h ${CMAKE_CURRENT_LIST_DIR}/temporary_home.h)
 target_link_libraries(vz_background_tab_bench PRIVATE vz_base vz_ui_tools_vb_selection_tab vz_ui_tools_vb_list_view
     vz_ui_tools_vb_list_model vz_ui_tools_vb_thumbnails vz_ui_tools_vb_list_interfaces vz_ui_application vz_ui_theme
     vz_ui_common vz_ui_svg_icon vz_ui_svg_icon_object vz_ui_controls vz_ui_helpers vz_ui_types vz_resources_themes

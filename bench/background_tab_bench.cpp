@@ -14,6 +14,7 @@
 // event loop during the import.
 
 #include "bench/elapsed.h"
+#include "bench/run_until.h"
 #include "bench/temporary_home.h"
 #include "core/facade/backgrounds.h"
 #include "core/facade/effects.h"
@@ -53,6 +54,8 @@
 
 namespace {
 
+using bench::runUntil;
+
 using ui::tools::virtual_background::BackgroundSelectionTab;
 using ui::tools::virtual_background::backgrounds::ListView;
 
@@ -82,18 +85,6 @@ void writeClip(QString const& path, int index, QStringList const& format = {})
     arguments += format;
     arguments << path;
     runProcess(QStringLiteral("ffmpeg"), arguments);
-}
-
-bool runUntil(std::function<bool()> const& condition, int ms = 600000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 bool allThumbnailsShown(ListView* view)
@@ -176,10 +167,10 @@ int runThumbnails(int files)
     auto* const videoPage = tab.findChild<ui::controls::BaseButton*>(QStringLiteral("backgroundSelectionVideos"));
     if (!images || !videos || !videoPage)
         throw std::runtime_error("the tab's parts are missing");
-    if (!runUntil([&] { return images->count() >= files / 2 + 2 && allThumbnailsShown(images); }))
+    if (!runUntil([&] { return images->count() >= files / 2 + 2 && allThumbnailsShown(images); }, 600000))
         throw std::runtime_error("the image page did not get its thumbnails");
     emit videoPage->clicked(Qt::NoModifier);
-    if (!runUntil([&] { return videos->count() == files / 2 && allThumbnailsShown(videos); }))
+    if (!runUntil([&] { return videos->count() == files / 2 && allThumbnailsShown(videos); }, 600000))
         throw std::runtime_error("the video page did not get its thumbnails");
     double const tabMs = bench::msSince(clock);
 
@@ -243,7 +234,7 @@ int runImport(qint64 megabytes)
     sinceTurn.start();
     turns.start();
     emit add->clicked(Qt::NoModifier);
-    if (!runUntil([&] { return picked; }))
+    if (!runUntil([&] { return picked; }, 600000))
         throw std::runtime_error("the import was not applied");
     double const tabMs = bench::msSince(clock);
     turns.stop();
