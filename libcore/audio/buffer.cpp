@@ -11,19 +11,6 @@
 
 namespace core::audio {
 
-namespace {
-
-// A written block: its first frame was produced at start; frames is how many of its frames are still unread once
-// it is the oldest record.
-struct Timestamp
-{
-    long long start;
-    long long end;
-    unsigned int frames;
-};
-
-} // namespace
-
 struct Buffer::Impl
 {
     Impl(unsigned int capacity, unsigned int channelCount, unsigned int rate)
@@ -48,6 +35,10 @@ struct Buffer::Impl
         return sampleRate != 0 ? (long long)(frames * 1000 / sampleRate) : 0;
     }
 
+    // Copies the block into the ring (with its record when timestamp is given); the caller holds the lock for
+    // writing.
+    unsigned int store(float const* frames, unsigned int count, long long const* timestamp);
+
     void clearCounts()
     {
         written = 0;
@@ -55,8 +46,7 @@ struct Buffer::Impl
         timestamps.clear();
     }
 
-    // Drops the records of frames already consumed and moves the oldest remaining record's start to the time of the
-    // oldest unread frame. Records that cover fewer frames than are unread are left as they are.
+    // See Buffer::removeIrrelevantTimestamps; the caller holds the lock for writing.
     void removeIrrelevantTimestamps()
     {
         if (timestamps.empty()) {
@@ -86,7 +76,7 @@ struct Buffer::Impl
     std::unique_ptr<float[]> storage;
     // A vector, not a deque: the records of a stream are few, and the vector keeps its room when the oldest are
     // dropped, where a deque allocates a block every few dozen writes. So a running stream allocates nothing.
-    std::vector<Timestamp> timestamps;
+    std::vector<TimeRange> timestamps;
 };
 
 Buffer::Buffer(unsigned int maximumSamples, unsigned int channels, unsigned int sampleRate)
@@ -98,25 +88,38 @@ Buffer::~Buffer() = default;
 unsigned int Buffer::write(float const* frames, unsigned int count, long long timestamp)
 {
     core::misc::WriteLocker locker(d->lock);
-    if (d->maximumSamples == 0 || d->channels == 0) {
+    return d->store(frames, count, &timestamp);
+}
+
+unsigned int Buffer::writeUntimed(float const* frames, unsigned int count)
+{
+    core::misc::WriteLocker locker(d->lock);
+    return d->store(frames, count, nullptr);
+}
+
+unsigned int Buffer::Impl::store(float const* frames, unsigned int count, long long const* timestamp)
+{
+    if (maximumSamples == 0 || channels == 0) {
         // No storage to hold anything until the owner gives the buffer a size.
         return 0;
     }
     // The record keeps the block as it was given, also when only its end fits.
-    d->timestamps.push_back({timestamp, timestamp + d->milliseconds(count), count});
-    if (count > d->maximumSamples) {
-        frames += d->offset(count - d->maximumSamples);
-        count = d->maximumSamples;
+    if (timestamp) {
+        timestamps.push_back({*timestamp, *timestamp + milliseconds(count), count});
     }
-    auto const position = unsigned(d->written % d->maximumSamples);
-    unsigned int const first = std::min(count, d->maximumSamples - position);
-    helpers::copy(d->storage.get() + d->offset(position), frames, first, d->channels);
-    helpers::copy(d->storage.get(), frames + d->offset(first), count - first, d->channels);
-    d->written += count;
-    if (d->written > d->read + d->maximumSamples) {
-        d->read = d->written - d->maximumSamples;
+    if (count > maximumSamples) {
+        frames += offset(count - maximumSamples);
+        count = maximumSamples;
     }
-    d->removeIrrelevantTimestamps();
+    auto const position = unsigned(written % maximumSamples);
+    unsigned int const first = std::min(count, maximumSamples - position);
+    helpers::copy(storage.get() + offset(position), frames, first, channels);
+    helpers::copy(storage.get(), frames + offset(first), count - first, channels);
+    written += count;
+    if (written > read + maximumSamples) {
+        read = written - maximumSamples;
+    }
+    removeIrrelevantTimestamps();
     return count;
 }
 
@@ -173,6 +176,18 @@ unsigned int Buffer::maximumSamples() const
     return d->maximumSamples;
 }
 
+std::vector<Buffer::TimeRange> Buffer::timeRanges() const
+{
+    core::misc::ReadLocker locker(d->lock);
+    return d->timestamps;
+}
+
+void Buffer::removeIrrelevantTimestamps()
+{
+    core::misc::WriteLocker locker(d->lock);
+    d->removeIrrelevantTimestamps();
+}
+
 void Buffer::reset()
 {
     core::misc::WriteLocker locker(d->lock);
@@ -190,7 +205,7 @@ void Buffer::resetWithNewSize(unsigned int maximumSamples)
 bool Buffer::isIntersectWithTimeRange(long long start, long long end) const
 {
     core::misc::ReadLocker locker(d->lock);
-    return std::any_of(d->timestamps.begin(), d->timestamps.end(), [&](Timestamp const& record) {
+    return std::any_of(d->timestamps.begin(), d->timestamps.end(), [&](TimeRange const& record) {
         return isRangesIntersect(record.start, record.end, start, end);
     });
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace core::audio {
 
@@ -12,6 +13,15 @@ namespace core::audio {
 class Buffer
 {
 public:
+    // A written block: its first frame was produced at start (milliseconds), its end is start plus the block's
+    // duration as written; frames is how many of its frames are still unread once it is the oldest record.
+    struct TimeRange
+    {
+        long long start;
+        long long end;
+        unsigned int frames;
+    };
+
     Buffer(unsigned int maximumSamples, unsigned int channels, unsigned int sampleRate);
     ~Buffer();
 
@@ -20,6 +30,9 @@ public:
 
     // Stores the last maximumSamples() of the count frames and returns how many it stored.
     unsigned int write(float const* frames, unsigned int count, long long timestamp);
+    // The same for a block whose time is not known: it adds no record, so the records then cover fewer frames than
+    // are unread and are left as they are until the reader has passed the untimed frames.
+    unsigned int writeUntimed(float const* frames, unsigned int count);
     // Fills count frames of destination, with silence after the available ones, and returns how many came from the
     // buffer. timestamp, when given, receives the time of the first frame read; it is left alone when no time is
     // known.
@@ -31,6 +44,13 @@ public:
     std::uint64_t writtenSamples() const;
     std::uint64_t readedSamples() const;
     unsigned int maximumSamples() const;
+    // The records of the blocks that still hold unread frames, oldest first (with nothing unread, the newest record
+    // alone, its frames 0 and its start just after its last frame).
+    std::vector<TimeRange> timeRanges() const;
+    // Drops the records of frames already consumed and moves the oldest remaining record's start to the time of the
+    // oldest unread frame. write, read and skipSamples do it themselves; records that cover fewer frames than are
+    // unread are left as they are.
+    void removeIrrelevantTimestamps();
 
     void reset();
     void resetWithNewSize(unsigned int maximumSamples);

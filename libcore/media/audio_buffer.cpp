@@ -21,12 +21,15 @@ AudioBuffer::AudioBuffer(unsigned int capacity, unsigned int channels, unsigned 
 
 AudioBuffer::~AudioBuffer() = default;
 
-void AudioBuffer::write(float const* samples, unsigned int frames, std::int64_t timestamp)
+unsigned int AudioBuffer::write(float const* samples, unsigned int frames, std::int64_t timestamp)
 {
     if (!samples || frames == 0) {
-        return;
+        return 0;
     }
-    d->ring.write(samples, frames, timestamp);
+    if (timestamp == untimed) {
+        return d->ring.writeUntimed(samples, frames);
+    }
+    return d->ring.write(samples, frames, timestamp);
 }
 
 unsigned int AudioBuffer::read(float* destination, unsigned int frames)
@@ -70,6 +73,21 @@ unsigned int AudioBuffer::channels() const
 unsigned int AudioBuffer::sampleRate() const
 {
     return d->sampleRate;
+}
+
+std::vector<AudioBuffer::TimeRange> AudioBuffer::timeRanges() const
+{
+    return d->ring.timeRanges();
+}
+
+void AudioBuffer::removeIrrelevantTimestamps()
+{
+    d->ring.removeIrrelevantTimestamps();
+}
+
+void AudioBuffer::restartCountsAt(std::uint64_t position)
+{
+    d->ring.restartCountsAt(position);
 }
 
 } // namespace core::media

@@ -25,5 +25,5 @@ vz_add_library(vz_ui_properties
         vz_ui_tools_clock vz_ui_settings vz_ui_window_placement vz_ui_fonts vz_ui_theme
         vz_ui_tools_titles_lower_third
         vz_ui_application vz_ui_common vz_ui_helpers
-        vz_ui_tools_text vz_ui_tools_draw_widget vz_ui_tools_vb_expandable_panel
+        vz_ui_tools_text vz_ui_tools_draw_widget vz_ui_tools_vb_expandable_panel vz_ui_tools_vb_panel
         vz_ui_types vz_feature)

@@ -40,7 +40,4 @@ QWidget* makePlayerSettingsPanel(core::facade::Facades* core, Services const& se
 QWidget* makeColorAdjustPanel(core::facade::Facades* core, Services const& services, QWidget* parent);
 QWidget* makeVirtualBackgroundExpandablePanel(core::facade::Facades* core, QWidget* parent);
 
-// The name a panel made here shows while it is a stand-in; empty for any other widget.
-QString placeholderTitle(QWidget* panel);
-
 } // namespace ui::main::properties_panels

@@ -11,6 +11,9 @@
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/network/timeouts.h"
+#include "libcore/video/box/i_box.h"
+#include "libcore/video/box/i_collection.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/support/eventually.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/test_files.h"
@@ -157,6 +160,22 @@ protected:
     }
 
     void start() { root = std::make_unique<test_support::FacadedRoot>(); }
+    // The started root's live scene, given at least the number of layers; null, a failure, without one.
+    core::video::box::IBox* liveSceneWith(int layers)
+    {
+        core::video::box::ICollection* const collection = root->video()->boxCollection();
+        core::video::box::IBox* const scene = collection ? collection->boxByID(collection->liveBoxID()) : nullptr;
+        if (!scene) {
+            ADD_FAILURE() << "the root has no live scene";
+            return nullptr;
+        }
+        while (scene->layerCount() < layers)
+            if (!scene->createLayer()) {
+                ADD_FAILURE() << "no layer could be made";
+                return nullptr;
+            }
+        return scene;
+    }
     core::facade::Facades& facades() { return root->facades; }
     core::facade::Backgrounds& backgrounds() { return root->facades.backgrounds(); }
 

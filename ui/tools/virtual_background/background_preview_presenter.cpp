@@ -1,12 +1,11 @@
 #include "ui/tools/virtual_background/background_preview_presenter.h"
 
-#include "core/facade/backgrounds.h"
 #include "core/facade/effects.h"
 #include "core/facade/facades.h"
 #include "core/facade/objects.h"
 #include "ui/tools/virtual_background/i_background_preview_view.h"
+#include "ui/tools/virtual_background/shown_background.h"
 
-#include <QCoreApplication>
 #include <QPixmap>
 
 namespace ui::tools::virtual_background {
@@ -18,6 +17,12 @@ public:
     {
         if (!core)
             return;
+        shown = std::make_unique<ShownBackground>(
+            core->backgrounds(),
+            ShownBackground::Sinks{[view](QString const& name) { view->setBackgroundName(name); },
+                                   [view](QPixmap const& picture) { view->setBackgroundThumbnail(picture); },
+                                   [view] { return view->thumbnailSize(); }},
+            ShownBackground::UnknownFile::Transparent);
         connect(
             &core->effects(), &core::facade::Effects::virtualBackgroundChanged, this,
             [this](int changed, core::facade::VirtualBackgroundState const&) {
@@ -30,39 +35,14 @@ public:
     void refresh()
     {
         core::facade::VirtualBackgroundState const state = core->effects().virtualBackground(layerId);
-        if (!state.valid)
-            return;
-        if (state.mode == core::facade::BackgroundMode::Blur) {
-            setThumbnail(nullptr);
-            view->setBackgroundName(QCoreApplication::translate("VirtualBackground", "No Background"));
-            view->setBackgroundThumbnail(QPixmap(QStringLiteral(":images/tools/virtual_background/NoBackground.png")));
-            return;
-        }
-        core::facade::Backgrounds& library = core->backgrounds();
-        QString const id = library.findIdByPath(state.backgroundPath);
-        view->setBackgroundName(id.isEmpty() ? QCoreApplication::translate("Chromakey", "Transparent")
-                                             : library.localBackground(id).name);
-        setThumbnail(library.thumbnailOfFile(state.backgroundPath, view->thumbnailSize()));
-    }
-
-    // The card shows the thumbnail's picture now and again once it is made.
-    void setThumbnail(std::shared_ptr<core::facade::BackgroundThumbnail> next)
-    {
-        if (thumbnail)
-            disconnect(thumbnail.get(), nullptr, this, nullptr);
-        thumbnail = std::move(next);
-        if (!thumbnail)
-            return;
-        connect(
-            thumbnail.get(), &core::facade::BackgroundThumbnail::pixmapChanged, this,
-            [this] { view->setBackgroundThumbnail(thumbnail->pixmap()); }, Qt::QueuedConnection);
-        view->setBackgroundThumbnail(thumbnail->pixmap());
+        if (state.valid)
+            shown->show(state);
     }
 
     core::facade::Facades* const core;
     IBackgroundPreviewView* const view;
     int layerId = 0;
-    std::shared_ptr<core::facade::BackgroundThumbnail> thumbnail;
+    std::unique_ptr<ShownBackground> shown;
 };
 
 BackgroundPreviewPresenter::BackgroundPreviewPresenter(core::facade::Facades* core, IBackgroundPreviewView* view)

@@ -112,8 +112,6 @@ TEST_F(LiteProperties, EachObjectOpensItsPanelInAFramedToolWindowBesideTheMainWi
             auto* const title = titles->findChild<ui::controls::PlainText*>(QStringLiteral("titlesTitle"));
             ASSERT_NE(title, nullptr);
             EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
-        } else {
-            EXPECT_EQ(ui::main::properties_panels::placeholderTitle(panelOf(window)), QString::fromUtf8(c.title));
         }
         EXPECT_GE(panelOf(window)->height(), c.minimumHeight);
         EXPECT_EQ(contentRect(window), expectedPlace(window));
@@ -310,7 +308,7 @@ TEST_F(LiteProperties, TheVirtualBackgroundOpensUnframedOnceAndAgainAfterTheLaye
     QPointer<FloatingWidget> const first = theToolWindow();
     ASSERT_TRUE(first);
     EXPECT_EQ(frameOf(first), nullptr);
-    EXPECT_EQ(ui::main::properties_panels::placeholderTitle(first->content()), QStringLiteral("Virtual Background"));
+    EXPECT_EQ(views_fixture::replaceBackgroundTitle(first->content()), QStringLiteral("Replace Background"));
     EXPECT_EQ(contentRect(first), expectedPlace(first));
 
     // Told again of the tool (the engine repeats itself where a selection changed nothing).
@@ -327,7 +325,7 @@ TEST_F(LiteProperties, TheVirtualBackgroundOpensUnframedOnceAndAgainAfterTheLaye
     ASSERT_NE(second, nullptr);
 
     // Its own close button ends the tool.
-    click(second->content()->findChild<QWidget*>(QStringLiteral("toolPanelCloseButton")));
+    click(views_fixture::replaceBackgroundCloseButton(second->content()));
     flushDeletes();
     EXPECT_TRUE(toolWindows().empty());
     EXPECT_EQ(engine->tools()->selectedTool(), IToolSelection::LayerSettings);

@@ -15,6 +15,7 @@
 #include "ui/tools/titles/lower_third_widget.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <QPointer>
@@ -57,13 +58,12 @@ protected:
         return nullptr;
     }
 
-    // A stand-in's name, or the title a real panel shows.
+    // The title the panel shows.
     QString panelTitle() const
     {
         QWidget* const panel = panelInPlace();
-        QString const standIn = ui::main::properties_panels::placeholderTitle(panel);
-        if (!standIn.isEmpty() || !panel)
-            return standIn;
+        if (!panel)
+            return QString();
         if (panel->objectName() == QStringLiteral("effectsMainWidget"))
             return QStringLiteral("Effects");
         char const* const titleName = qobject_cast<ui::tools::audio::DeviceSettings*>(panel) ? "microphoneTitle"
@@ -77,13 +77,12 @@ protected:
         return title ? title->text() : QString();
     }
 
-    // The panels in place, stand-ins and real ones, shown or not: one at most once the one before is gone.
+    // The panels in place, shown or not: one at most once the one before is gone.
     int panelsInPlace() const
     {
         int panels = 0;
         for (QWidget* const child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (child->objectName() == QStringLiteral("toolPanelPlaceholder") ||
-                child->objectName() == QStringLiteral("audioPlaylistSettings") ||
+            if (child->objectName() == QStringLiteral("audioPlaylistSettings") ||
                 child->objectName() == QStringLiteral("effectsMainWidget") ||
                 qobject_cast<ui::tools::audio::DeviceSettings*>(child) ||
                 qobject_cast<ui::tools::draw::TextWidget*>(child) ||
@@ -195,8 +194,11 @@ TEST_F(RegularProperties, TheVirtualBackgroundFloatsOverTheMainWindowsMiddle)
     QRect const panel = contentRect(window);
     QRect const main = host->geometry();
     EXPECT_EQ(panel.right(), main.right() - 302);
-    EXPECT_EQ(panel.top(), main.top() + main.height() / 2 - panel.height() / 2);
-    EXPECT_EQ(ui::main::properties_panels::placeholderTitle(window->content()), QStringLiteral("Virtual Background"));
+    // Centred on the main window's middle, as far as the screen's tool window area lets it: the panel is taller
+    // than the main window here.
+    QRect const area = ui::main::toolWindowArea(window->screen()->availableGeometry());
+    EXPECT_EQ(panel.top(), std::max(main.top() + main.height() / 2 - panel.height() / 2, area.top()));
+    EXPECT_EQ(views_fixture::replaceBackgroundTitle(window->content()), QStringLiteral("Replace Background"));
     EXPECT_EQ(panelTitle(), QStringLiteral("Text")) << "the panel in place stays";
 
     // Placing a text ends the background tool: its window goes, and with the tool back at the layer's settings
@@ -231,7 +233,7 @@ TEST_F(RegularProperties, TheBackgroundPanelsCloseButtonGoesBackToTheLayerSettin
     engine->tools()->selectTool(IToolSelection::BackgroundTool);
     FloatingWidget* const window = theToolWindow();
     ASSERT_NE(window, nullptr);
-    QWidget* const close = window->content()->findChild<QWidget*>(QStringLiteral("toolPanelCloseButton"));
+    QWidget* const close = views_fixture::replaceBackgroundCloseButton(window->content());
     ASSERT_NE(close, nullptr);
     test_support::pointerClick(close);
     flushDeletes();

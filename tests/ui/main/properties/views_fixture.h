@@ -8,7 +8,9 @@
 #include "tests/ui/main/properties/properties_fixture.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme_manager.h"
+#include "ui/controls/flat_button.h"
 #include "ui/controls/floating_widget.h"
+#include "ui/controls/plain_text.h"
 #include "ui/main/properties_geometry.h"
 #include "ui/main/properties_panels.h"
 #include "ui/tools/color_adjust_widget.h"
@@ -16,6 +18,8 @@
 #include "ui/tools/player_settings/player_settings.h"
 #include "ui/tools/tool_expander.h"
 #include "ui/tools/virtual_background/expandable_panel.h"
+#include "ui/tools/virtual_background/replace_background.h"
+#include "ui/tools/virtual_background/replace_background_header.h"
 #include "ui/tools/window_tool_frame.h"
 
 #include <QApplication>
@@ -31,8 +35,21 @@ namespace views_fixture {
 
 using ui::controls::FloatingWidget;
 
-// The panels of the tools list, top to bottom with their places, each by the title it shows: a stand-in's name,
-// or the title of a finished panel.
+// The title the background-replacement panel shows in its header; empty for any other widget.
+inline QString replaceBackgroundTitle(QWidget* panel)
+{
+    auto* const background = qobject_cast<ui::tools::virtual_background::ReplaceBackground*>(panel);
+    return background && background->header() ? background->header()->title()->text() : QString();
+}
+
+// The background-replacement panel's close button; null for any other widget.
+inline QWidget* replaceBackgroundCloseButton(QWidget* panel)
+{
+    auto* const background = qobject_cast<ui::tools::virtual_background::ReplaceBackground*>(panel);
+    return background && background->header() ? background->header()->closeButton() : nullptr;
+}
+
+// The panels of the tools list, top to bottom with their places, each by the title it shows.
 inline std::vector<std::pair<int, QString>> toolPanels(QWidget* tools)
 {
     std::vector<std::pair<int, QString>> shown;
@@ -40,7 +57,7 @@ inline std::vector<std::pair<int, QString>> toolPanels(QWidget* tools)
     if (!list)
         return shown;
     for (QWidget* const panel : list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        QString title = ui::main::properties_panels::placeholderTitle(panel);
+        QString title;
         if (auto* const settings = qobject_cast<ui::tools::layer_settings::LayerSettings*>(panel))
             title = settings->title();
         // The video playlist is its section, named by its title.

@@ -323,13 +323,9 @@ protected:
         writePicture(builtInFolder() + "/Sea__b1.png");
         writeClip(userFolder() + "/Clip__c1.mp4");
         start();
-        core::video::box::ICollection* const collection = root->video()->boxCollection();
-        ASSERT_NE(collection, nullptr);
-        scene = collection->boxByID(collection->liveBoxID());
+        scene = liveSceneWith(2);
         ASSERT_NE(scene, nullptr);
-        while (scene->layerCount() < 2)
-            ASSERT_TRUE(scene->createLayer());
-        selection = collection->objectController();
+        selection = root->video()->boxCollection()->objectController();
         ASSERT_NE(selection, nullptr);
         QList<int> const ids = facades().layers().order(scene->id());
         ASSERT_EQ(ids.size(), 2);

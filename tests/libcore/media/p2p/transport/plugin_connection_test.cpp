@@ -82,69 +82,25 @@ void connectAndCarryMedia(Dialogue const& dialogue, std::string& localText)
     EXPECT_NE(context.id, -1);
     bool const offers = dialogue.mode != PocketStageChannelModeCallIncoming;
 
-    // Signalling until both ends are connected: the local description once the plug-in says it is ready, the
-    // candidates of both ends as they come.
-    std::size_t forwarded = 0;
     QString peerVideoCodec;
-    bool described = false;
-    bool answered = false;
-    bool peerConnected = false;
-    auto const deadline = std::chrono::steady_clock::now() + Patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::vector<std::pair<int, std::string>> fresh;
-        bool connected;
-        bool ready;
-        {
-            std::lock_guard<std::mutex> lock(handler.mutex);
-            fresh.assign(handler.candidates.begin() + std::ptrdiff_t(forwarded), handler.candidates.end());
-            forwarded = handler.candidates.size();
-            connected = std::count(handler.states.begin(), handler.states.end(), 2u) > 0;
-            ready = !handler.states.empty();
-            if (ready && !described)
-                EXPECT_EQ(handler.states.front(), uint32_t(PocketStageICEStateLocalDescriptionReady));
-        }
-        if (ready && !described) {
-            PocketStageSessionDescription const local = transport::getLocalSDP(&context);
-            ASSERT_STREQ(local.type, offers ? "offer" : "answer");
-            std::string const text = local.sdp;
-            localText = text;
-            if (offers) {
-                // H.264 offered before VP8, and Opus.
-                std::size_t const line = text.find("m=video ");
-                ASSERT_NE(line, std::string::npos) << text;
-                EXPECT_NE(text.find(" 102 96", line), std::string::npos) << text.substr(line, 60);
-                EXPECT_NE(text.find("a=rtpmap:102 H264/90000"), std::string::npos) << text;
-                EXPECT_NE(text.find("a=rtpmap:96 VP8/90000"), std::string::npos) << text;
-                EXPECT_NE(text.find("OPUS/48000/2"), std::string::npos) << text;
-            }
-            peer.send({{"sdp", QJsonObject{{"type", local.type}, {"sdp", QString::fromStdString(text)}}}});
-            described = true;
-        }
-        for (auto const& [index, line] : fresh)
-            peer.send({{"candidate", QJsonObject{{"index", index}, {"candidate", QString::fromStdString(line)}}}});
-        if (peerConnected && connected)
-            break;
-        QJsonObject const message = peer.next(std::chrono::milliseconds(50));
-        if (message.contains("sdp")) {
-            QByteArray const type = message["sdp"].toObject()["type"].toString().toUtf8();
-            QByteArray const text = message["sdp"].toObject()["sdp"].toString().toUtf8();
-            EXPECT_EQ(type, offers ? "answer" : "offer");
-            EXPECT_EQ(transport::setRemoteSDP(&context, {type.constData(), text.constData()}), 0);
-            answered = true;
-        } else if (message.contains("candidate")) {
-            QByteArray const line = message["candidate"].toObject()["candidate"].toString().toUtf8();
-            PocketStageICECandidate candidate{"", message["candidate"].toObject()["index"].toInt(), line.constData()};
-            EXPECT_TRUE(transport::setRemoteICECandidate(&context, &candidate));
-        } else if (message.contains("ice")) {
-            QString const state = message["ice"].toString();
-            peerConnected = peerConnected || state == "connected" || state == "completed";
-        } else if (message.contains("incoming") && message["incoming"].toObject()["media"] == "video") {
+    Signalling const signalling = signalUntilConnected(peer, handler, context, offers, [&](QJsonObject const& message) {
+        if (message.contains("incoming") && message["incoming"].toObject()["media"] == "video")
             peerVideoCodec = message["incoming"].toObject()["codec"].toString();
-        }
+    });
+    ASSERT_TRUE(signalling.described);
+    std::string const& text = signalling.localText;
+    localText = text;
+    if (offers) {
+        // H.264 offered before VP8, and Opus.
+        std::size_t const line = text.find("m=video ");
+        ASSERT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.find(" 102 96", line), std::string::npos) << text.substr(line, 60);
+        EXPECT_NE(text.find("a=rtpmap:102 H264/90000"), std::string::npos) << text;
+        EXPECT_NE(text.find("a=rtpmap:96 VP8/90000"), std::string::npos) << text;
+        EXPECT_NE(text.find("OPUS/48000/2"), std::string::npos) << text;
     }
-    ASSERT_TRUE(described);
-    ASSERT_TRUE(answered);
-    ASSERT_TRUE(peerConnected) << "the peer's ICE did not connect";
+    ASSERT_TRUE(signalling.answered);
+    ASSERT_TRUE(signalling.peerConnected) << "the peer's ICE did not connect";
     {
         std::lock_guard<std::mutex> lock(handler.mutex);
         ASSERT_EQ(std::count(handler.states.begin(), handler.states.end(), 2u), 1);
@@ -154,34 +110,20 @@ void connectAndCarryMedia(Dialogue const& dialogue, std::string& localText)
     // Pictures and sound out, at 30 pictures and 50 sound blocks a second; the sound that came in read back.
     MediaPump pump(context);
 
-    std::vector<unsigned> peerCounters;
-    double peerFrequency = 0;
-    int peerWidth = 0;
-    int peerHeight = 0;
-    auto const mediaDeadline = std::chrono::steady_clock::now() + Patience;
-    while (std::chrono::steady_clock::now() < mediaDeadline && (!countsUp(peerCounters, 10) || peerFrequency == 0)) {
-        QJsonObject const message = peer.next(std::chrono::milliseconds(100));
-        if (message.contains("video")) {
-            QJsonObject const video = message["video"].toObject();
-            peerWidth = video["width"].toInt();
-            peerHeight = video["height"].toInt();
-            peerCounters.push_back(unsigned(video["counter"].toInt()));
-        } else if (message.contains("audio")) {
-            peerFrequency = message["audio"].toObject()["frequency"].toDouble();
-        } else if (message.contains("incoming") && message["incoming"].toObject()["media"] == "video") {
+    PeerReception const reception = receptionAtPeer(peer, [&](QJsonObject const& message) {
+        if (message.contains("incoming") && message["incoming"].toObject()["media"] == "video")
             peerVideoCodec = message["incoming"].toObject()["codec"].toString();
-        }
-    }
+    });
     // Our side: ten counted pictures in a row and two seconds of sound, of which the second is steady.
     bool const received = handler.waitFor(
         [&] { return countsUp(handler.counters, 10) && handler.sound.size() >= std::size_t(Rate) * 3; });
     pump.stop();
 
     EXPECT_EQ(peerVideoCodec.toStdString(), dialogue.codec);
-    EXPECT_EQ(peerWidth, Width);
-    EXPECT_EQ(peerHeight, Height);
-    EXPECT_TRUE(countsUp(peerCounters, 10)) << "the peer read " << peerCounters.size() << " counters";
-    EXPECT_NEAR(peerFrequency, 1000.0, 10.0);
+    EXPECT_EQ(reception.width, Width);
+    EXPECT_EQ(reception.height, Height);
+    EXPECT_TRUE(countsUp(reception.counters, 10)) << "the peer read " << reception.counters.size() << " counters";
+    EXPECT_NEAR(reception.frequency, 1000.0, 10.0);
     ASSERT_TRUE(received);
     std::vector<int16_t> steady;
     {

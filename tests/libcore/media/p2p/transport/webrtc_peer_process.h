@@ -278,6 +278,110 @@ inline bool countsUp(std::vector<unsigned> const& counters, std::size_t run)
     return false;
 }
 
+// What the signalling between a channel and a peer came to.
+struct Signalling
+{
+    // The local description went to the peer: its type and text.
+    bool described = false;
+    std::string localType;
+    std::string localText;
+    // The peer's description was set on the channel.
+    bool answered = false;
+    // The peer's ICE reported connected (or completed).
+    bool peerConnected = false;
+};
+
+// Passes the descriptions and candidates between the plug-in's channel and the peer until both ends are connected,
+// for Patience at most: the local description once the plug-in says it is ready, the candidates of both ends as
+// they come. Every other message of the peer goes to other.
+template <typename Other>
+Signalling signalUntilConnected(Peer& peer, Handler& handler, PocketStageChannelContext& context, bool offers,
+                                Other&& other)
+{
+    namespace transport = core::media::p2p::channel::transport;
+    Signalling result;
+    std::size_t forwarded = 0;
+    auto const deadline = std::chrono::steady_clock::now() + Patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<std::pair<int, std::string>> fresh;
+        bool connected;
+        bool ready;
+        {
+            std::lock_guard<std::mutex> lock(handler.mutex);
+            fresh.assign(handler.candidates.begin() + std::ptrdiff_t(forwarded), handler.candidates.end());
+            forwarded = handler.candidates.size();
+            connected = std::count(handler.states.begin(), handler.states.end(), 2u) > 0;
+            ready = !handler.states.empty();
+            if (ready && !result.described)
+                EXPECT_EQ(handler.states.front(), uint32_t(PocketStageICEStateLocalDescriptionReady));
+        }
+        if (ready && !result.described) {
+            PocketStageSessionDescription const local = transport::getLocalSDP(&context);
+            result.localType = local.type ? local.type : "";
+            result.localText = local.sdp ? local.sdp : "";
+            EXPECT_EQ(result.localType, offers ? "offer" : "answer");
+            peer.send({{"sdp", QJsonObject{{"type", QString::fromStdString(result.localType)},
+                                           {"sdp", QString::fromStdString(result.localText)}}}});
+            result.described = true;
+        }
+        for (auto const& [index, line] : fresh)
+            peer.send({{"candidate", QJsonObject{{"index", index}, {"candidate", QString::fromStdString(line)}}}});
+        if (result.peerConnected && connected)
+            break;
+        QJsonObject const message = peer.next(std::chrono::milliseconds(50));
+        if (message.contains("sdp")) {
+            QByteArray const type = message["sdp"].toObject()["type"].toString().toUtf8();
+            QByteArray const text = message["sdp"].toObject()["sdp"].toString().toUtf8();
+            EXPECT_EQ(type, offers ? "answer" : "offer");
+            EXPECT_EQ(transport::setRemoteSDP(&context, {type.constData(), text.constData()}), 0);
+            result.answered = true;
+        } else if (message.contains("candidate")) {
+            QByteArray const line = message["candidate"].toObject()["candidate"].toString().toUtf8();
+            PocketStageICECandidate candidate{"", message["candidate"].toObject()["index"].toInt(), line.constData()};
+            EXPECT_TRUE(transport::setRemoteICECandidate(&context, &candidate));
+        } else if (message.contains("ice")) {
+            QString const state = message["ice"].toString();
+            result.peerConnected = result.peerConnected || state == "connected" || state == "completed";
+        } else if (!message.isEmpty()) {
+            other(message);
+        }
+    }
+    return result;
+}
+
+// What the peer reports of the media it receives: the counters of the pictures, their last size, the frequency of
+// the sound.
+struct PeerReception
+{
+    std::vector<unsigned> counters;
+    int width = 0;
+    int height = 0;
+    double frequency = 0;
+};
+
+// The peer's reports until it has read ten rising counters and a steady tone, for Patience at most. Every other
+// message of the peer goes to other.
+template <typename Other> PeerReception receptionAtPeer(Peer& peer, Other&& other)
+{
+    PeerReception reception;
+    auto const deadline = std::chrono::steady_clock::now() + Patience;
+    while (std::chrono::steady_clock::now() < deadline &&
+           (!countsUp(reception.counters, 10) || reception.frequency == 0)) {
+        QJsonObject const message = peer.next(std::chrono::milliseconds(100));
+        if (message.contains("video")) {
+            QJsonObject const video = message["video"].toObject();
+            reception.width = video["width"].toInt();
+            reception.height = video["height"].toInt();
+            reception.counters.push_back(unsigned(video["counter"].toInt()));
+        } else if (message.contains("audio")) {
+            reception.frequency = message["audio"].toObject()["frequency"].toDouble();
+        } else if (!message.isEmpty()) {
+            other(message);
+        }
+    }
+    return reception;
+}
+
 // Pictures and sound out on a thread of its own, at 30 pictures and 50 sound blocks a second, and the sound that
 // came in read back, until stop() or the end of the object.
 class MediaPump
