@@ -258,6 +258,27 @@ TEST_F(SelectionTabImport, AFileIsStoredUnderItsNameAndTheMd5OfItsContentAndAppl
     EXPECT_EQ(libraryCount(), 1);
 }
 
+// Two uses of the add button at once, with the same content under two names: each job applies its file, and the
+// library holds one stored copy.
+TEST_F(SelectionTabImport, TwoImportsOfTheSameContentAtOnceStoreOneCopy)
+{
+    writePicture(source("one.png"), QColor(90, 20, 160));
+    ASSERT_TRUE(QFile::copy(source("one.png"), source("two.png")));
+    nextFiles = QStringList{source("one.png")};
+    emit button("backgroundSelectionAdd")->clicked(Qt::NoModifier);
+    nextFiles = QStringList{source("two.png")};
+    settleTab();
+    emit button("backgroundSelectionAdd")->clicked(Qt::NoModifier);
+    ASSERT_TRUE(importedUntil([&] { return picks == 2; }));
+    QString const md5 = md5Of(source("one.png"));
+    QStringList const stored = storedFiles();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.front().endsWith("__" + md5 + ".png"));
+    EXPECT_EQ(libraryCount(), 1);
+    EXPECT_EQ(state(layerIds.at(0)).backgroundPath, stored.front());
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(SelectionTabImport, OfThreeFilesTheFirstUnreadableTheOtherTwoAreStoredAndTheSecondApplied)
 {
     writePicture(source("second.png"), QColor(10, 200, 10));
