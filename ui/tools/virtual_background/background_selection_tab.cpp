@@ -38,6 +38,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -470,8 +471,10 @@ public:
 
     void onAddBackgroundClicked()
     {
+        // The dialog runs an event loop of its own, in which the panel may go and the tab with it.
+        QPointer<BackgroundSelectionTab> const alive(owner);
         QStringList const paths = chooseFiles();
-        if (paths.isEmpty() || !core)
+        if (!alive || paths.isEmpty() || !core)
             return;
         // The layer selected now receives the import, even when the selection moves on while the files are copied.
         int const layer = core->layers().selectedLayer();
