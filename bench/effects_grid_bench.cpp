@@ -12,6 +12,7 @@
 // top: the thumbnails read on the way back must be none (the dispenser's cache answers for what was seen).
 
 #include "bench/elapsed.h"
+#include "bench/run_until.h"
 #include "libcore/settings/types/effect_hash.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -45,6 +46,8 @@
 #include <vector>
 
 namespace {
+
+using bench::runUntil;
 
 using core::video::effects::EffectHash;
 using namespace ui::tools::effects;
@@ -88,18 +91,6 @@ struct Catalogue
         };
     }
 };
-
-bool runUntil(std::function<bool()> const& condition, int ms = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 struct GridRun
 {

@@ -89,6 +89,8 @@ QString folderKeyOf(FileKind kind)
         return QStringLiteral("ui/open_project_folder");
     case FileKind::Audio:
         return QStringLiteral("ui/open_audio_folder");
+    case FileKind::VirtualBackgrounds:
+        return QStringLiteral("virtual_background");
     }
     return QStringLiteral("ui/open_other_folder");
 }

@@ -19,6 +19,8 @@ enum class FileKind
     Projects,
     // Audio files and folders for the background music, and its list files.
     Audio,
+    // Pictures and movies the user adds to the virtual backgrounds' library.
+    VirtualBackgrounds,
 };
 
 // The settings key (in the program's QSettings, beside the window's geometry) under which the kind's folder is kept.

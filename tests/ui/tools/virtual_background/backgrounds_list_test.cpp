@@ -12,6 +12,7 @@
 #include "libcore/video/object_controller.h"
 #include "tests/core/facade/backgrounds_fixture.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/tools/virtual_background/counting_router.h"
 #include "ui/tools/virtual_background/backgrounds/background_info_collector.h"
 #include "ui/tools/virtual_background/backgrounds/download_info_collector.h"
 #include "ui/tools/virtual_background/backgrounds/i_background_info.h"
@@ -21,7 +22,6 @@
 #include "ui/tools/virtual_background/backgrounds/list_item_collector.h"
 #include "ui/tools/virtual_background/backgrounds/selected_list_item_watcher.h"
 #include "ui/tools/virtual_background/backgrounds/splitted_list_items.h"
-#include "ui/tools/virtual_background/i_error_router.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -57,15 +57,7 @@ std::shared_ptr<IListItem> itemNamed(ListItems const& items, QString const& name
     return nullptr;
 }
 
-// Counts the routes taken.
-class CountingRouter : public ui::tools::virtual_background::IErrorRouter
-{
-public:
-    int onBlurDependenciesMissing() override { return ++blur; }
-    int onReplaceDependenciesMissing() override { return ++replace; }
-    int blur = 0;
-    int replace = 0;
-};
+using vb_test_support::CountingRouter;
 
 class BackgroundList : public BackgroundLibraryTest
 {
