@@ -1,5 +1,6 @@
 #include "libcore/misc/files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace core::misc {
 
@@ -239,6 +246,113 @@ bool isReadonly(QString const&)
 bool setReadonlyStatus(QString const&, bool)
 {
     return true;
+}
+
+namespace {
+
+// A descriptor closed when it goes.
+struct Descriptor
+{
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(Descriptor const&) = delete;
+    Descriptor& operator=(Descriptor const&) = delete;
+    int fd;
+};
+
+constexpr std::size_t copyBlock = std::size_t(1) << 20;
+
+bool writeAll(int fd, char const* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t const written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= std::size_t(written);
+    }
+    return true;
+}
+
+// The rest of the source from its position on, through a buffer.
+bool copyByBlocks(int from, int to)
+{
+    std::unique_ptr<char[]> const buffer(new char[copyBlock]);
+    for (;;) {
+        ssize_t const read = ::read(from, buffer.get(), copyBlock);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return false;
+        if (read == 0)
+            return true;
+        if (!writeAll(to, buffer.get(), std::size_t(read)))
+            return false;
+    }
+}
+
+bool copyDescriptors(int from, int to)
+{
+    for (;;) {
+        ssize_t const copied = ::copy_file_range(from, nullptr, to, nullptr, copyBlock * 64, 0);
+        if (copied > 0)
+            continue;
+        if (copied == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        // Not offered between these two files (another file system, an old kernel): both offsets are where the
+        // kernel left them, so the buffered copy goes on from there.
+        if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)
+            return copyByBlocks(from, to);
+        return false;
+    }
+}
+
+} // namespace
+
+bool copyFile(QString const& from, QString const& to)
+{
+    QByteArray const source = QFile::encodeName(from);
+    QByteArray const target = QFile::encodeName(to);
+    Descriptor const in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
+        return false;
+    struct stat status = {};
+    if (::fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    Descriptor const out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (out.fd < 0)
+        return false;
+    if (!copyDescriptors(in.fd, out.fd)) {
+        ::unlink(target.constData());
+        return false;
+    }
+    return true;
+}
+
+QString md5OfFile(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    std::unique_ptr<char[]> const buffer(new char[copyBlock]);
+    for (;;) {
+        qint64 const read = file.read(buffer.get(), qint64(copyBlock));
+        if (read < 0)
+            return QString();
+        if (read == 0)
+            break;
+        hash.addData(buffer.get(), int(read));
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace core::misc

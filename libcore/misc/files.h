@@ -41,6 +41,12 @@ QByteArray readFile(QString const& path);
 // At most `limit` bytes of the device from its position on. Unlike QIODevice::read(limit), which reserves the whole
 // limit before it reads (hundreds of MB for the bound of a package), this takes only as much memory as it reads.
 QByteArray readAtMost(QIODevice& device, qint64 limit);
+// Copies a file's content to a new file, which must not exist yet (a file already there is left alone); the copy
+// is made by the kernel where it can (copy_file_range), in 1 MiB blocks otherwise. False when the source cannot be
+// read or the target cannot be made or written; what was written of a failed copy is deleted again.
+bool copyFile(QString const& from, QString const& to);
+// The lower-case hexadecimal MD5 of the file's whole content, read in 1 MiB blocks; empty when it cannot be read.
+QString md5OfFile(QString const& path);
 // This system keeps no read-only marks on its files: always false.
 bool isReadonly(QString const& path);
 // Does nothing and reports success.

@@ -176,13 +176,7 @@ ParsedFileName parseFilePath(QString const& path)
 
 QString calculateCustomBackgroundID(QString const& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    return core::misc::md5OfFile(path);
 }
 
 QString calculateCustomBackgroundID(QByteArray const& bytes)
@@ -263,7 +257,7 @@ BackgroundInfo copyFileToCustomBackgrounds(QString const& sourcePath, QString co
     if (!core::misc::liesDirectlyIn(staged.tempPath(), tempSubfolder(BackgroundType::User)) ||
         !core::misc::liesDirectlyIn(staged.finalPath(), folderPath(BackgroundType::User)))
         return BackgroundInfo();
-    if (!QFile::copy(sourcePath, staged.tempPath()))
+    if (!core::misc::copyFile(sourcePath, staged.tempPath()))
         return BackgroundInfo();
     // A file of that name is there already: its name carries the same digest, so it is this content, stored by an
     // earlier import or by one running beside this one.

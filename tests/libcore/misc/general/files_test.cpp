@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -409,6 +410,61 @@ TEST_F(FilesTest, ReadFileGivesTheWholeFileOrNothing)
     EXPECT_TRUE(core::misc::readFile(root.path()).isEmpty());
     EXPECT_EQ(core::misc::readFile(":/images/common/cursor/pen.png"),
               readFile(qEnvironmentVariable("VZ_SOURCE_DIR") + "/resources/images/common/cursor/pen.png"));
+}
+
+// Copying and hashing whole files, as the import of the user's backgrounds does with files of gigabytes.
+
+// More than one kernel round and one buffer block: 3 MiB and a bit, of bytes that differ from block to block.
+QByteArray largeContent()
+{
+    QByteArray bytes((3 << 20) + 12345, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + i / 4096) & 0xff);
+    return bytes;
+}
+
+TEST_F(FilesTest, CopyFileMakesAnEqualNewFileOrNothing)
+{
+    ASSERT_TRUE(writeFile(path("large"), largeContent()));
+    ASSERT_TRUE(writeFile(path("empty"), QByteArray()));
+    ASSERT_TRUE(QDir().mkpath(path("folder")));
+    ASSERT_TRUE(writeFile(path("taken"), "mine"));
+
+    EXPECT_TRUE(copyFile(path("large"), path("large copy")));
+    EXPECT_EQ(readFile(path("large copy")), largeContent());
+    EXPECT_TRUE(copyFile(path("empty"), path("empty copy")));
+    EXPECT_TRUE(QFileInfo(path("empty copy")).isFile());
+    EXPECT_EQ(QFileInfo(path("empty copy")).size(), 0);
+
+    struct Refused
+    {
+        char const* from;
+        char const* to;
+        char const* why;
+    } const refused[] = {
+        {"missing", "missing copy", "a source that does not exist"},
+        {"folder", "folder copy", "a folder as the source"},
+        {"large", "taken", "a target that exists (left as it was)"},
+        {"large", "no such folder/copy", "a target in a folder that does not exist"},
+    };
+    for (Refused const& row : refused) {
+        EXPECT_FALSE(copyFile(path(row.from), path(row.to))) << row.why;
+        if (QString::fromLatin1(row.to) != QLatin1String("taken"))
+            EXPECT_FALSE(exists(row.to)) << row.why;
+    }
+    EXPECT_EQ(readFile(path("taken")), QByteArray("mine"));
+}
+
+TEST_F(FilesTest, Md5OfFileIsTheDigestOfTheWholeContent)
+{
+    ASSERT_TRUE(writeFile(path("abc"), "abc"));
+    ASSERT_TRUE(writeFile(path("empty"), QByteArray()));
+    ASSERT_TRUE(writeFile(path("large"), largeContent()));
+    EXPECT_EQ(md5OfFile(path("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_EQ(md5OfFile(path("empty")), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    EXPECT_EQ(md5OfFile(path("large")),
+              QString::fromLatin1(QCryptographicHash::hash(largeContent(), QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(md5OfFile(path("missing")), QString());
 }
 
 } // namespace
