@@ -207,6 +207,9 @@ bool FloatingWidget::event(QEvent* event)
             // meanwhile must not raise it once more.
             d->hadActiveWindow = true;
             bringMainWindowToFront(d->mainWindow);
+            // Above the main window it came up with: a window manager keeps a tool window there by itself, a
+            // display without one stacks by the last raise.
+            raise();
         }
         d->hadActiveWindow = QApplication::activeWindow() != nullptr;
         break;

@@ -12,7 +12,7 @@ vz_add_library(vz_ui_tools_vb_panel
         ${vz_vb_panel_here}/replace_background_header.h ${vz_vb_panel_here}/replace_background_header.cpp
         ${vz_vb_panel_here}/replace_background.h ${vz_vb_panel_here}/replace_background.cpp
     PUBLIC vz_ui_tools_vb_panel_presenter Qt5::Core Qt5::Gui Qt5::Widgets
-    PRIVATE vz_ui_tools_vb_activation vz_ui_tools_vb_enabled_view vz_ui_tools_vb_preview
+    PRIVATE vz_ui_tools_vb_selection_tab vz_ui_tools_vb_activation vz_ui_tools_vb_enabled_view vz_ui_tools_vb_preview
         vz_ui_tools_vb_chromakey_settings vz_ui_tools_vb_portrait_matting_settings vz_ui_tools_common
         vz_ui_check_box vz_ui_buttons vz_ui_controls vz_ui_scrolling vz_ui_widget_effects vz_ui_scene_watchers
         vz_ui_application vz_ui_theme vz_ui_common vz_ui_helpers vz_ui_types vz_feature)

@@ -10,6 +10,7 @@
 #include "ui/controls/separator.h"
 #include "ui/controls/simple_colored_widget.h"
 #include "ui/helpers/video_layer_watcher.h"
+#include "ui/tools/virtual_background/background_selection_tab.h"
 #include "ui/tools/virtual_background/error_router.h"
 #include "ui/tools/virtual_background/i_replace_background_view.h"
 #include "ui/tools/virtual_background/replace_background_header.h"
@@ -49,6 +50,9 @@ public:
             frameColumn->addWidget(separator);
         }
         auto* const scrollArea = ui::containers::scrolling::ScrollArea::createDefault(nullptr);
+        // The scroll area asks for the whole height of what it holds, the whole library of backgrounds among it; the
+        // frame's own minimum height decides instead, and the area scrolls through the rest.
+        scrollArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         frameColumn->addWidget(scrollArea, 1);
 
         auto* const content = new QWidget;
@@ -57,11 +61,12 @@ public:
         contentColumn->setSpacing(0);
         body = new ReplaceBackgroundWidget(ReplaceBackgroundWidget::Config{false}, owner);
         contentColumn->addWidget(body);
-        // The background selection tab (the library to pick a background from) goes here, under the body.
-        backgroundSelectionTabSlot = new QVBoxLayout;
-        backgroundSelectionTabSlot->setContentsMargins(0, 0, 0, 0);
-        backgroundSelectionTabSlot->setSpacing(0);
-        contentColumn->addLayout(backgroundSelectionTabSlot);
+        // Under the body, the library to pick the background from.
+        selectionTab =
+            new BackgroundSelectionTab(&router, facades, BackgroundSelectionTab::Config{true, false, false}, nullptr);
+        contentColumn->addWidget(selectionTab);
+        // What the two leave of the area stays empty below them.
+        contentColumn->addStretch(1);
         scrollArea->setStretchingWidget(true);
         scrollArea->setWidget(content);
 
@@ -187,7 +192,7 @@ public:
     ReplaceBackgroundHeader* header = nullptr;
     ui::controls::Separator* separator = nullptr;
     ReplaceBackgroundWidget* body = nullptr;
-    QVBoxLayout* backgroundSelectionTabSlot = nullptr;
+    BackgroundSelectionTab* selectionTab = nullptr;
     std::unique_ptr<ReplaceBackgroundPresenter> presenter;
 };
 
