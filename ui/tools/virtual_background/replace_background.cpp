@@ -17,12 +17,30 @@
 #include "ui/tools/virtual_background/replace_background_presenter.h"
 #include "ui/tools/virtual_background/replace_background_widget.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace ui::tools::virtual_background {
 
 using ui::common::types::DPIX;
 using ui::common::types::DPIY;
+
+namespace {
+
+// The height a floating panel has on the screen, its window's shadow and frame taken off.
+int screenRoom()
+{
+    QScreen const* const screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::numeric_limits<int>::max();
+    return std::max<int>(DPIY(200), screen->availableGeometry().height() - DPIY(48));
+}
+
+} // namespace
 
 class ReplaceBackground::Impl : public QObject, public IReplaceBackgroundView
 {
@@ -32,7 +50,9 @@ public:
           router(facades ? &facades->keying() : nullptr), frame(new ui::controls::SimpleColoredWidget(owner))
     {
         frame->setFixedWidth(DPIX(300));
-        frame->setMinimumHeight(DPIY(833));
+        // As high as the settings and a first row of backgrounds need, but never higher than the screen: the area
+        // below the header scrolls.
+        frame->setMinimumHeight(std::min<int>(DPIY(833), screenRoom()));
         if (config.roundedCorners) {
             auto* const corners = new ui::common::widget_effects::RoundedCorners();
             corners->setRadii(DPIX(8), DPIY(8));
