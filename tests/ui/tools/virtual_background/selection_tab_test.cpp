@@ -9,6 +9,7 @@
 #include "tests/ui/when_ready.h"
 #include "ui/dialogs/standard_dialog.h"
 #include "ui/main/main_window.h"
+#include "ui/tools/virtual_background/backgrounds/background_item_thumbnail.h"
 
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
@@ -191,6 +192,33 @@ TEST_F(SelectionTabList, AClickOnAThumbnailIsPickedOnceTheEngineAcceptsIt)
     settleTab();
     EXPECT_EQ(picked.count(), 1);
     EXPECT_EQ(state(layerIds.at(0)).backgroundPath, builtInFolder() + "/Image2__a2.png");
+}
+
+// A tab made for a layer that already shows a library file frames that entry from the start, and only it; the
+// next pick moves the frame.
+TEST_F(SelectionTabList, ANewTabFramesTheLayersBackground)
+{
+    auto const selectedOf = [&](QString const& name) -> bool {
+        for (int i = 0; i < imageView()->count(); ++i)
+            if (imageView()->itemView(i)->name() == name)
+                if (auto* const thumbnail =
+                        qobject_cast<ui::tools::virtual_background::backgrounds::BackgroundItemThumbnail*>(
+                            imageView()->itemView(i)->thumbnail()))
+                    return thumbnail->isSelected() && thumbnail->isFramed();
+        return false;
+    };
+    keyByColour(layerIds.at(0));
+    ASSERT_TRUE(
+        facades().effects().setVirtualBackgroundMode(layerIds.at(0), core::facade::BackgroundMode::Replace).done());
+    ASSERT_TRUE(
+        facades().effects().setVirtualBackgroundImage(layerIds.at(0), builtInFolder() + "/Image10__a10.png").done());
+    tab.reset();
+    settleTab();
+    make();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return selectedOf("Image10"); }, 5000))
+        << "the layer's background is not framed";
+    EXPECT_FALSE(selectedOf("Image2"));
+    EXPECT_FALSE(selectedOf("Transparent"));
 }
 
 // The import, with the engine accepting replacement by chroma key on the first layer.
