@@ -14,6 +14,7 @@
 #include "libcore/video/interfaces/render/back_end_objects.h"
 #include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/whole_frame_crop.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/i_player.h"
 #include "libcore/video/player/player.h"
@@ -24,8 +25,6 @@
 #include <QPainter>
 #include <QSharedPointer>
 #include <QWeakPointer>
-
-#include <cmath>
 
 namespace core::facade {
 
@@ -49,14 +48,7 @@ bool drawsForSettingsView(source_info::Type kind)
     }
 }
 
-// A crop the frame can show: finite, not empty, and inside the frame (with a little room for rounding).
-bool isCropInsideFrame(QRectF const& rect)
-{
-    constexpr double slack = 1e-6;
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-           std::isfinite(rect.height()) && rect.width() > 0 && rect.height() > 0 && rect.x() >= -slack &&
-           rect.y() >= -slack && rect.right() <= 1 + slack && rect.bottom() <= 1 + slack;
-}
+using core::video::source::info::isCropInsideFrame;
 
 QSharedPointer<Source> playingSource(QSharedPointer<core::video::layer::ILayer> const& layer)
 {
@@ -97,7 +89,8 @@ Layers::CropWatch& Layers::cropWatch() const
 std::optional<CropSourceInfo> Layers::cropSource(int layerId) const
 {
     QSharedPointer<Source> const source = playingSource(livingLayer(layerId));
-    if (!source)
+    // A layer that plays nothing shows the None kind.
+    if (!source || source->type() == source_info::Type::None)
         return std::nullopt;
     cropWatch().watch(layerId, source.data());
     CropSourceInfo info;
