@@ -110,6 +110,8 @@ protected:
     void open(int id, QSizeF const& pictureSize = QSizeF(400, 200))
     {
         dialog = std::make_unique<ui::dialogs::SourcePropertiesDialog>(&facades, id);
+        // The size the main window's host gives it.
+        dialog->resize(dialog->sizeForPresenter());
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         auto* const preview = this->preview();
