@@ -32,11 +32,9 @@ protected:
             ASSERT_GT(bareId, 0);
             QSharedPointer<ILayer> const bare = live->layers().last();
             core::video::player::Player& player = *bare->player();
-            auto const movie =
-                QSharedPointer<info::MovieInfo>::create(folder.filePath(QStringLiteral("missing.mp4")));
+            auto const movie = QSharedPointer<info::MovieInfo>::create(folder.filePath(QStringLiteral("missing.mp4")));
             ASSERT_TRUE(test_support::showSource(
-                player, movie, [&] { return player.currentSource() && player.currentSource()->info() == movie; },
-                50));
+                player, movie, [&] { return player.currentSource() && player.currentSource()->info() == movie; }, 50));
             open(bareId, QSizeF());
             keep(QStringLiteral("noise"), suffix);
             dialog.reset();
@@ -57,7 +55,6 @@ protected:
             click(button("Apply Crop"));
             keep(QStringLiteral("applied"), suffix);
             dialog.reset();
-
         }
     }
 };
