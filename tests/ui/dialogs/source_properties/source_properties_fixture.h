@@ -15,6 +15,7 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/image_info.h"
+#include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/source.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/player_source.h"
@@ -104,6 +105,15 @@ protected:
     }
 
     Source* source() const { return layer->player()->currentSource().data(); }
+
+    // The layer plays a movie that cannot be opened: its source never has a frame.
+    bool playFrameless(ILayer& target)
+    {
+        core::video::player::Player& player = *target.player();
+        auto const movie = QSharedPointer<info::MovieInfo>::create(folder.filePath(QStringLiteral("missing.mp4")));
+        return test_support::showSource(
+            player, movie, [&] { return player.currentSource() && player.currentSource()->info() == movie; }, 50);
+    }
 
     // Opens the dialog for the layer, shown, its preview painted with a picture of that size (none for an empty
     // size).

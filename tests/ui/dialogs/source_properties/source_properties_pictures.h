@@ -3,7 +3,6 @@
 // Pictures of the source properties dialog for a person to look at, in both built-in themes: a drag under way, a
 // Shift square, noise before the first frame, and a crop applied. The 100 % and 200 % sheets are two entries.
 
-#include "libcore/video/source/info/movie_info.h"
 #include "tests/support/pictures.h"
 #include "tests/ui/dialogs/source_properties/source_properties_fixture.h"
 #include "tests/ui/legibility.h"
@@ -27,15 +26,13 @@ protected:
             QApplication::processEvents();
             QString const suffix = QStringLiteral("_%1_%2").arg(QLatin1String(theme.name), scale);
 
-            // A fresh layer plays a movie that never opens: no frame.
+            // A fresh layer plays a movie that cannot be opened: no frame.
             int const bareId = facades.layers().addLayer(live->id());
             ASSERT_GT(bareId, 0);
             QSharedPointer<ILayer> const bare = live->layers().last();
-            core::video::player::Player& player = *bare->player();
-            auto const movie = QSharedPointer<info::MovieInfo>::create(folder.filePath(QStringLiteral("missing.mp4")));
-            ASSERT_TRUE(test_support::showSource(
-                player, movie, [&] { return player.currentSource() && player.currentSource()->info() == movie; }, 50));
+            ASSERT_TRUE(playFrameless(*bare));
             open(bareId, QSizeF());
+            preview()->setCroppedRect(QRectF(0.2, 0.15, 0.6, 0.7));
             keep(QStringLiteral("noise"), suffix);
             dialog.reset();
             ASSERT_TRUE(facades.layers().removeLayer(bareId));

@@ -4,7 +4,6 @@
 
 #include "core/facade/scenes.h"
 #include "libcore/video/source/info/crop_info.h"
-#include "libcore/video/source/info/movie_info.h"
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/source_properties/source_properties_fixture.h"
@@ -142,14 +141,11 @@ TEST_F(SourcePropertiesTest, AStoredCropTheFrameCannotShowOpensAsTheWholeFrame)
 
 TEST_F(SourcePropertiesTest, NoFrameYetShowsNoiseInsideTheRectangleOnBlack)
 {
-    // A movie that never opens has no frame.
-    core::video::player::Player& player = *layer->player();
-    auto const movie = QSharedPointer<info::MovieInfo>::create(folder.filePath(QStringLiteral("missing.mp4")));
-    ASSERT_TRUE(test_support::showSource(
-        player, movie, [&] { return player.currentSource() && player.currentSource()->info() == movie; }, 50));
-    source()->setCroppedRect(QRectF(0.5, 0.5, 0.5, 0.5));
+    ASSERT_TRUE(playFrameless(*layer));
     open(layerId, QSizeF());
     ASSERT_NE(preview(), nullptr);
+    // The rectangle the user is editing, over the lower right quarter.
+    preview()->setCroppedRect(QRectF(0.5, 0.5, 0.5, 0.5));
     QImage const picture = preview()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QRectF const frame = preview()->frameRect();
     // Outside the rectangle (its upper left quarter) the preview is black; inside, grey noise of more than one
