@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/facade/source_picture.h"
 #include "core/facade/sources.h"
 #include "libcore/settings/types/source_type.h"
 #include "libcore/video/pip/type.h"
@@ -395,6 +396,24 @@ public:
     // layer on, its changes are reported through nativeSizeChanged().
     std::optional<bool> isNativeSize(int layerId) const;
 
+    // The source properties dialog: the crop of the source the layer plays now, applied with the layer's geometry
+    // following it, the crop a camera shares with every layer that shows it, its picture, and the player held on
+    // its item while the dialog is open.
+    // Nothing for a layer gone or one that plays no source. From the first question about a layer on, changes of
+    // its camera's sharing are reported through cropSharedChanged().
+    std::optional<CropSourceInfo> cropSource(int layerId) const;
+    // The source the layer plays takes the crop, and the layer's rectangle follows the new crop's shape (the
+    // source's frame being sourceSize pixels; a negative size when it is not known). Refused, with nothing
+    // changed, for a layer gone, one that plays no source, or a crop that is empty, not finite or outside the frame.
+    bool applyCrop(int layerId, QRectF const& crop, QSizeF const& sourceSize);
+    // A camera's crop becomes one for every layer that shows the camera, or the layer's own again; refused for a
+    // layer gone or one that plays no camera.
+    bool setCropShared(int layerId, bool shared);
+    // The player stays on the item it plays now, repeating it, until released; false for a layer gone.
+    bool holdCurrentItem(int layerId, bool hold);
+    // Null for a layer gone or one that plays no source.
+    std::unique_ptr<SourcePicture> sourcePicture(int layerId) const;
+
     // The sound sources panel's layer rows: the level of a layer's sound, and its sound made the selected sound.
     // What the layer's player plays, 0 to 1, times its volume; 0 for a layer gone or without a player.
     float soundLevel(int layerId) const;
@@ -463,6 +482,9 @@ signals:
     // through isNativeSize()).
     void nativeSizeChanged(int layerId, bool native);
 
+    // The source properties dialog: the camera the layer plays began or stopped sharing its crop.
+    void cropSharedChanged(int layerId, bool shared);
+
     // The sound sources panel's layer rows: the layer's player began or stopped carrying sound.
     void hasAudioChanged(int layerId, bool hasAudio);
 
@@ -491,6 +513,11 @@ private:
     QSharedPointer<core::video::layer::ILayer> livingLayer(int layerId) const;
     core::Core& engineRoot() const;
     mutable Documents* m_documents = nullptr;
+
+    // The sources whose crop sharing is reported, each once (layers_crop.cpp).
+    class CropWatch;
+    CropWatch& cropWatch() const;
+    mutable CropWatch* m_cropWatch = nullptr;
 
     // The video player settings' reports of a layer new to the facade (layers_player.cpp).
     void connectPlayerSettings(int layerId);

@@ -470,7 +470,7 @@ std::chrono::milliseconds Hub::maximalSyntheticVideoDelay()
 
 void Hub::setCroppedRect(QRectF const& rect)
 {
-    if (!(rect.width() > 0 && rect.height() > 0))
+    if (!video::source::info::isCropInsideFrame(rect))
         return;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
@@ -482,7 +482,8 @@ void Hub::setCroppedRect(QRectF const& rect)
 QRectF Hub::croppedRect() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    return d->croppedRect;
+    // The settings file may hold any rectangle.
+    return video::source::info::usableCrop(d->croppedRect);
 }
 
 void Hub::setCroppedAtHubLevel(bool cropped)

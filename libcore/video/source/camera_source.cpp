@@ -67,8 +67,12 @@ Camera::Camera(ICore* core, QSharedPointer<info::CameraInfo> info, int id)
       d(std::make_unique<Impl>(info ? info->cropInfo() : nullptr, this, info ? info->name() : QString()))
 {
     Impl* const impl = d.get();
+    // The camera's hub reports the sharing to every layer of the camera, so that each source reports it on too.
     QObject::connect(d->client.get(), &media::camera::Camera::croppedAtHubLevelChanged, impl,
-                     [impl](bool cropped, QRectF const& rect) { impl->onCroppedAtHubLevelChanged(cropped, rect); });
+                     [this, impl](bool cropped, QRectF const& rect) {
+                         impl->onCroppedAtHubLevelChanged(cropped, rect);
+                         emit croppedAtHubLevelChanged();
+                     });
     QObject::connect(this, &Source::activeChanged, impl, [impl](bool active) { impl->onSourceActiveChanged(active); });
     d->client->setPreviewMode(!isActive());
     qDebug("core::video::source::Camera::Camera()");
@@ -175,8 +179,8 @@ void Camera::setCroppedAtHubLevel(bool cropped)
     // The shared crop starts as this layer's, so the picture does not jump.
     if (cropped)
         d->client->setCroppedRect(d->CroppableSourceImpl::croppedRect());
+    // The hub reports it back to every source of the camera, this one included.
     d->client->setCroppedAtHubLevel(cropped);
-    emit croppedAtHubLevelChanged();
 }
 
 } // namespace core::video::source

@@ -14,7 +14,7 @@ CroppableSourceImpl::~CroppableSourceImpl() = default;
 QRectF CroppableSourceImpl::croppedRect() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_cropInfo ? m_cropInfo->croppedRect() : info::CropInfo::defaultCroppedRect;
+    return m_cropInfo ? info::usableCrop(m_cropInfo->croppedRect()) : info::CropInfo::defaultCroppedRect;
 }
 
 void CroppableSourceImpl::setCroppedRect(QRectF const& rect)

@@ -42,3 +42,15 @@ vz_add_test(facade_layers_player_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers
 vz_add_test(facade_layers_settings_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_settings_test.cpp
     LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
          vz_video vz_settings vz_misc vz_log vz_test_support Qt5::Core Qt5::Gui Qt5::Test)
+
+# What the source properties dialog reaches through the layers' facade: a source's crop and picture, the player held.
+vz_add_test(facade_layers_crop_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_crop_test.cpp
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
+         vz_player vz_playlist vz_source vz_source_info vz_video vz_settings vz_misc vz_log vz_test_support
+         Qt5::Core Qt5::Gui Qt5::Test)
+# The same picture read back from the OpenGL back-end, on an X display of its own.
+vz_add_test(facade_layers_crop_gl_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/layers_crop_gl_test.cpp
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video_core vz_box_collection vz_box vz_layer
+         vz_player vz_playlist vz_source vz_source_info vz_video vz_settings vz_misc vz_log vz_test_support
+         Qt5::Core Qt5::Gui Qt5::Test
+    XVFB)

@@ -205,13 +205,6 @@ std::unique_ptr<Info> readHead(QDataStream& stream, Type type)
     }
 }
 
-bool isUsableCrop(QRectF const& rect)
-{
-    // NaN fails every comparison, so a rectangle with one is never applied.
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-           std::isfinite(rect.height()) && rect.width() > 0 && rect.height() > 0;
-}
-
 void checkRead(QDataStream const& stream)
 {
     switch (stream.status()) {
@@ -291,7 +284,7 @@ Info* deserialize(QDataStream& stream, Type type, VersionStream version)
             QRectF rect;
             stream >> rect;
             checkRead(stream);
-            if (isUsableCrop(rect))
+            if (isCropInsideFrame(rect))
                 crop->setCroppedRect(rect);
         }
         checkRead(stream);

@@ -77,6 +77,8 @@ TEST_F(LayerSettingsWindow, TheToolsColumnShowsThePanelOfTheEditedLayer)
     ASSERT_TRUE(crop->isVisible());
     int dialogLayer = 0;
     int stateWhileOpen = -1;
+    bool croppable = false;
+    QString title;
     QTimer watch;
     watch.setInterval(50);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -87,6 +89,8 @@ TEST_F(LayerSettingsWindow, TheToolsColumnShowsThePanelOfTheEditedLayer)
             watch.stop();
             dialogLayer = dialog->layerId();
             stateWhileOpen = crop->activatedStateId();
+            croppable = dialog->page() != nullptr;
+            title = dialog->title();
             test_support::keepWidgetPicture(*dialog->window(), QStringLiteral("window_crop_dialog"));
             dialog->reject();
             return;
@@ -98,6 +102,8 @@ TEST_F(LayerSettingsWindow, TheToolsColumnShowsThePanelOfTheEditedLayer)
     watch.stop();
     settle(100);
     EXPECT_EQ(dialogLayer, layerId);
+    EXPECT_TRUE(croppable) << "the dialog shows no crop editor";
+    EXPECT_EQ(title, QStringLiteral("Crop Area"));
     EXPECT_EQ(stateWhileOpen, 1);
     EXPECT_EQ(crop->activatedStateId(), 0);
 

@@ -98,6 +98,7 @@ TEST_F(BalloonCrop, ClosesTheBalloonAndOpensTheCropDialogForTheSelectedLayer)
     // The dialog runs its own loop: it is looked for, and closed, from a timer.
     int dialogLayer = 0;
     bool balloonOpenMeanwhile = true;
+    bool croppable = false;
     QTimer watch;
     watch.setInterval(50);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -108,6 +109,7 @@ TEST_F(BalloonCrop, ClosesTheBalloonAndOpensTheCropDialogForTheSelectedLayer)
             watch.stop();
             dialogLayer = dialog->layerId();
             balloonOpenMeanwhile = transform && transform->isVisible();
+            croppable = dialog->page() != nullptr;
             dialog->reject();
             return;
         }
@@ -117,6 +119,7 @@ TEST_F(BalloonCrop, ClosesTheBalloonAndOpensTheCropDialogForTheSelectedLayer)
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return dialogLayer != 0; })) << "no crop dialog";
     watch.stop();
     EXPECT_EQ(dialogLayer, layerId);
+    EXPECT_TRUE(croppable) << "the dialog shows no crop editor";
     EXPECT_FALSE(balloonOpenMeanwhile);
     settle();
     // The balloon let its editor go.

@@ -176,6 +176,8 @@ fixtures = {
     'full-screen-zero-width-crop': i64(10) + s('All displays') + flag(True) + rectf(0.0, 0.0, 0.0, 1.0),
     'full-screen-negative-crop': i64(10) + s('Fullscreen') + flag(True) + rectf(0.5, 0.5, 0.5, -0.5),
     'full-screen-nan-crop': i64(10) + s('Fullscreen') + flag(True) + rectf(float('nan'), 0.0, 0.5, 0.5),
+    'full-screen-crop-beyond-frame': i64(10) + s('Fullscreen') + flag(True) + rectf(0.5, 0.0, 0.8, 1.0),
+    'full-screen-crop-left-of-frame': i64(10) + s('Fullscreen') + flag(True) + rectf(-0.25, 0.0, 0.5, 1.0),
     'screen-no-crop-part': i64(0) + s('HDMI-1'),
     'custom-area': rect(10, 20, 109, 219) + i64(0) + s('Fixed screen area') + flag(False),
     'cursor-area': i64(60) + s('Area around cursor'),
@@ -284,6 +286,11 @@ TEST(DescriptorStreamTest, BodiesOfAnIndependentEncoderRead)
         {"full-screen-negative-crop", Type::FullScreen, false,
          [&](info_ptr const& info) { EXPECT_EQ(info->cropInfo()->croppedRect(), whole); }},
         {"full-screen-nan-crop", Type::FullScreen, false,
+         [&](info_ptr const& info) { EXPECT_EQ(info->cropInfo()->croppedRect(), whole); }},
+        // A crop reaching outside the frame would have the layer draw from outside its picture.
+        {"full-screen-crop-beyond-frame", Type::FullScreen, false,
+         [&](info_ptr const& info) { EXPECT_EQ(info->cropInfo()->croppedRect(), whole); }},
+        {"full-screen-crop-left-of-frame", Type::FullScreen, false,
          [&](info_ptr const& info) { EXPECT_EQ(info->cropInfo()->croppedRect(), whole); }},
         {"screen-no-crop-part", Type::Screen, false,
          [&](info_ptr const& info) {

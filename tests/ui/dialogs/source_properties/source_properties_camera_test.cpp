@@ -1,0 +1,95 @@
+// The source properties of the synthetic camera shown by two layers: the dialog's title and page, the crop shared
+// by both layers when asked, and the other open dialog's check box following the sharing.
+
+#include "libcore/video/source/info/camera_info.h"
+#include "platform/capture/synthetic_camera.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/dialogs/source_properties/source_properties_fixture.h"
+#include "ui/controls/check_box.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace source_properties_test {
+
+class SourcePropertiesCamera : public SourcePropertiesTest
+{
+protected:
+    // The layer plays the synthetic camera, and the camera's frames have arrived.
+    bool playCamera(ILayer& target)
+    {
+        core::video::player::Player& player = *target.player();
+        auto const camera = QSharedPointer<info::CameraInfo>::create(
+            QString::fromLatin1(platform::capture::synthetic::defaultDeviceName));
+        return test_support::showSource(
+            player, camera,
+            [&] {
+                return player.currentSource() && player.currentSource()->info() == camera &&
+                       player.currentSource()->currentFrame() != nullptr;
+            },
+            250, std::chrono::milliseconds(20));
+    }
+
+    static ui::controls::CheckBox* shareBox(ui::dialogs::SourcePropertiesDialog& shown)
+    {
+        return shown.findChild<ui::controls::CheckBox*>();
+    }
+
+    // A click as the check box reports one, which flips it before its users hear of it.
+    static void click(ui::controls::CheckBox* box)
+    {
+        ASSERT_NE(box, nullptr);
+        emit box->clicked(Qt::NoModifier);
+    }
+    using SourcePropertiesTest::click;
+};
+
+TEST_F(SourcePropertiesCamera, TwoLayersOfOneCameraShareTheCropWhenAsked)
+{
+    int const secondId = facades.layers().addLayer(live->id());
+    ASSERT_GT(secondId, 0);
+    QSharedPointer<ILayer> const second = live->layers().last();
+    ASSERT_TRUE(second && second != layer);
+    ASSERT_TRUE(playCamera(*layer));
+    ASSERT_TRUE(playCamera(*second));
+    Source* const secondSource = second->player()->currentSource().data();
+
+    // The camera's frame size, as the preview measures it.
+    QSize const cameraSize = source()->currentFrame()->size();
+    open(layerId, QSizeF(cameraSize));
+    EXPECT_EQ(dialog->title(), QStringLiteral("Webcam Properties"));
+    // The camera's own section is not on the page yet, so that nothing lists its formats.
+    EXPECT_TRUE(dialog->isEmpty());
+    ui::controls::CheckBox* const box = shareBox(*dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Apply Crop to all layers containing this source"));
+    EXPECT_FALSE(box->isChecked());
+
+    // A second dialog over the other layer, open meanwhile, follows the sharing.
+    ui::dialogs::SourcePropertiesDialog other(&facades, secondId);
+    ui::controls::CheckBox* const otherBox = shareBox(other);
+    ASSERT_NE(otherBox, nullptr);
+
+    click(box);
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_TRUE(facades.layers().cropSource(layerId)->cropShared);
+    EXPECT_TRUE(source()->isCroppedAtHubLevel());
+    EXPECT_TRUE(secondSource->isCroppedAtHubLevel());
+    EXPECT_TRUE(otherBox->isChecked());
+
+    drag({0.0, 0.5}, {0.25, 0.5});
+    click(button("Apply Crop"));
+    QRectF const applied = source()->croppedRect();
+    EXPECT_NEAR(applied.x(), 0.25, 0.003);
+    EXPECT_EQ(secondSource->croppedRect(), applied) << "both layers show the shared crop";
+
+    // Sharing off: each layer keeps its own crop from then on.
+    click(box);
+    EXPECT_FALSE(secondSource->isCroppedAtHubLevel());
+    EXPECT_FALSE(otherBox->isChecked());
+    drag({0.25, 0.5}, {0.5, 0.5});
+    click(button("Apply Crop"));
+    EXPECT_NEAR(source()->croppedRect().x(), 0.5, 0.003);
+    EXPECT_NEAR(secondSource->croppedRect().x(), 0.25, 0.003);
+}
+
+} // namespace source_properties_test
