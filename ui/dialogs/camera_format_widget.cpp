@@ -2,13 +2,12 @@
 
 #include "core/facade/cameras.h"
 #include "libcore/media/pixel_format.h"
-#include "ui/common/color_table.h"
-#include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/combo_box/combo_box.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/radio_button.h"
+#include "ui/dialogs/camera_field_look.h"
 #include "ui/dialogs/item_selector_button_bar.h"
 #include "ui/fonts.h"
 #include "ui/helpers/widget_impl_base.h"
@@ -190,12 +189,10 @@ public:
         auto const theme = currentTheme();
         if (!theme)
             return;
-        QFont font = theme->titleFont();
-        font.setPixelSize(12_dpy);
-        font.setWeight(57);
+        CameraFieldLook const look = cameraFieldLook(*theme);
         for (ui::controls::PlainText* const label : {title, formatLabel, resolutionLabel, fpsLabel}) {
-            label->setTextColor(theme->text().hover(0));
-            label->setFont(font);
+            label->setTextColor(look.colour);
+            label->setFont(look.font);
         }
     }
 

@@ -2,11 +2,11 @@
 
 #include "core/facade/cameras.h"
 #include "ui/common/color_table.h"
-#include "ui/common/theme/theme.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/plain_text.h"
 #include "ui/controls/slider.h"
+#include "ui/dialogs/camera_field_look.h"
 #include "ui/helpers/widget_impl_base.h"
 
 #include <QCoreApplication>
@@ -97,14 +97,11 @@ public:
         auto const theme = currentTheme();
         if (!theme)
             return;
-        QColor const colour = theme->text().hover(0);
-        QFont font = theme->titleFont();
-        font.setPixelSize(12_dpy);
-        font.setWeight(57);
-        title->setTextColor(colour);
-        title->setFont(font);
-        valueField->setTextColors(ui::common::ColorTable(colour));
-        valueField->setFont(font);
+        ui::dialogs::CameraFieldLook const look = ui::dialogs::cameraFieldLook(*theme);
+        title->setTextColor(look.colour);
+        title->setFont(look.font);
+        valueField->setTextColors(ui::common::ColorTable(look.colour));
+        valueField->setFont(look.font);
     }
 
     void showDelay()
@@ -134,10 +131,14 @@ public:
         throttle->start(SyncOffsetController::throttleMs);
     }
 
+    // A stored value starts a new period, so that a drag that goes on after it waits again: without it the next
+    // move would be stored at once, two stores within one period.
     void timeout()
     {
-        if (pending)
-            store();
+        if (!pending)
+            return;
+        store();
+        throttle->start(SyncOffsetController::throttleMs);
     }
 
     void cameraDelayChanged(QString const& name)
