@@ -133,9 +133,23 @@ TEST_F(CameraSettingsTest, AStoredSizeOrPixelFormatTheCameraLacksIsADisabledChoi
     storeBeforeOpening(name, kMjpeg, QSize(1920, 1080), 30.0);
     ASSERT_TRUE(openCamera(name));
     CameraFormatWidget section(&cameras(), name);
-    // The camera's running format is shown once it reports one; the unlisted size stays the last, disabled row.
-    click(pixelFormats(section)->buttonOf(int(PixelFormat::MJPG)));
+    // Nothing of the camera's list matches: no button, no row, only the stored rate, disabled and selected.
+    EXPECT_EQ(pixelFormats(section)->selectedElement(), -1);
+    EXPECT_TRUE(rows(section).isEmpty());
+    EXPECT_EQ(frameRates(section)->elements(), QList<int>{30});
+    EXPECT_EQ(frameRates(section)->selectedElement(), 30);
+    EXPECT_FALSE(frameRates(section)->buttonOf(30)->isEnabled());
+
+    // The camera, reopened, runs in a format of its own choice: stored and shown, with the stored size as the
+    // last, disabled row of its pixel format.
+    cameras().reopen(name);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return pixelFormats(section)->selectedElement() != -1; }));
+    CameraFormat const actual = cameras().actualFormat(name);
+    EXPECT_EQ(cameras().storedFormat(name), actual);
+    EXPECT_EQ(pixelFormats(section)->selectedElement(), int(PixelFormat::MJPG));
     EXPECT_EQ(rows(section), (QStringList{"1280x720", "640x480", "1920x1080"}));
+    EXPECT_EQ(resolutions(section)->currentText(),
+              QStringLiteral("%1x%2").arg(actual.resolution.width()).arg(actual.resolution.height()));
 }
 
 // A click on the selected button of a bar emits nothing; a click on another emits its element once.

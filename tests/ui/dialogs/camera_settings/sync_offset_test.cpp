@@ -155,6 +155,17 @@ TEST_F(SyncOffsetTest, ADelayChangedElsewhereIsShownOnlyWhileIdle)
     EXPECT_EQ(cameras().delayMs(kName), 950);
 }
 
+// The program's own timer: the pending value of a drag is stored when the period ends, not before.
+TEST_F(SyncOffsetTest, TheProgramsTimerStoresThePendingValueAfterThePeriod)
+{
+    SyncOffsetController control(&cameras(), kName);
+    slider(control)->setValue(5);
+    EXPECT_EQ(cameras().delayMs(kName), 50);
+    slider(control)->setValue(9);
+    EXPECT_EQ(cameras().delayMs(kName), 50) << "held back within the period";
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return cameras().delayMs(kName) == 90; }, 5000));
+}
+
 // Without the camera, or without the facade, the control shows 0 ms; a language change sets its texts again.
 TEST_F(SyncOffsetTest, ACameraThatIsNotOpenShowsNoDelay)
 {
