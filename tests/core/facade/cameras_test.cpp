@@ -1,12 +1,15 @@
 // The cameras' facade on a real engine root with the synthetic cameras: what an open camera offers, storing a
 // format into the camera's settings and reopening the camera in it, damaged stored formats read as the automatic
-// one, the video delay clamped and reported, and a camera that is not open answering with defaults.
+// one, the video delay clamped, reported and holding the camera's frames back, and a camera that is not open
+// answering with defaults.
 
 #include "core/facade/cameras.h"
 
 #include "core/facade/facades.h"
 #include "libcore/media/camera/camera.h"
 #include "libcore/media/camera/explorer.h"
+#include "libcore/media/camera/hub.h"
+#include "libcore/media/image_sample.h"
 #include "platform/capture/synthetic_camera.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
@@ -20,10 +23,12 @@
 
 #include <linux/videodev2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 
 VZ_USE_TEST_MAIN(gui_application);
@@ -227,6 +232,75 @@ TEST_F(CamerasFacade, TheDelayIsClampedReportedAndStored)
         EXPECT_EQ(delays.last().at(0).toString(), kCamera);
         EXPECT_EQ(QSettings().value(settingsKey(QStringLiteral("synthetic_video_delay_in_ms"))).toLongLong(), c.kept);
     }
+}
+
+// How many frames the camera's latest frame lags behind the device's own count: the pattern's counter read from
+// the hub's frame, against the frames drawn; nullopt when the frame cannot be read.
+std::optional<std::int64_t> framesBehind(QString const& camera, std::string const& id)
+{
+    core::media::camera::Hub* const hub = core::media::camera::Explorer::instance()->hub(camera);
+    std::shared_ptr<core::media::IVideoSample> const sample = hub ? hub->currentSample() : nullptr;
+    auto* const image = dynamic_cast<core::media::ImageSample*>(sample.get());
+    if (!image || !image->data())
+        return std::nullopt;
+    std::optional<std::uint32_t> counter;
+    switch (image->format()) {
+    case PixelFormat::ARGB32:
+    case PixelFormat::ARGB32_Premultiplied:
+    case PixelFormat::RGB32:
+        counter = synthetic::readFrameCounter(image->data(), image->size().width(), image->size().height(),
+                                              std::size_t(image->stride(0)));
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!counter)
+        return std::nullopt;
+    return std::int64_t(synthetic::framesProduced(id)) - std::int64_t(*counter);
+}
+
+// The median lag of several reads a frame apart.
+std::optional<std::int64_t> medianFramesBehind(QString const& camera, std::string const& id)
+{
+    std::vector<std::int64_t> lags;
+    for (int i = 0; i < 9; ++i) {
+        std::uint64_t const drawn = synthetic::framesProduced(id);
+        if (!test_support::eventuallyRunningEvents([&] { return synthetic::framesProduced(id) > drawn; }))
+            return std::nullopt;
+        std::optional<std::int64_t> const lag = framesBehind(camera, id);
+        if (!lag)
+            return std::nullopt;
+        lags.push_back(*lag);
+    }
+    std::sort(lags.begin(), lags.end());
+    return lags[lags.size() / 2];
+}
+
+// 500 ms of delay at 30 frames a second hold the camera's frames 15 frames further back.
+TEST_F(CamerasFacade, TheDelayHoldsTheCamerasFramesBack)
+{
+    ASSERT_TRUE(openCamera(kFormatCamera));
+    CameraFormat thirty;
+    thirty.resolution = QSize(1280, 720);
+    thirty.fps = 30;
+    thirty.pixelFormat = PixelFormat::MJPG;
+    ASSERT_TRUE(cameras.storeFormat(kFormatCamera, thirty));
+    cameras.reopen(kFormatCamera);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents(
+        [&] { return std::lround(cameras.actualFormat(kFormatCamera).fps) == 30; }));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents(
+        [&] { return framesBehind(kFormatCamera, kFormatCameraID).has_value(); }));
+    std::optional<std::int64_t> const undelayed = medianFramesBehind(kFormatCamera, kFormatCameraID);
+    ASSERT_TRUE(undelayed);
+
+    cameras.setDelayMs(kFormatCamera, 500);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
+        std::optional<std::int64_t> const lag = framesBehind(kFormatCamera, kFormatCameraID);
+        return lag && *lag >= *undelayed + 12;
+    }));
+    std::optional<std::int64_t> const delayed = medianFramesBehind(kFormatCamera, kFormatCameraID);
+    ASSERT_TRUE(delayed);
+    EXPECT_NEAR(double(*delayed - *undelayed), 15.0, 3.0);
 }
 
 } // namespace cameras_facade_test
