@@ -265,7 +265,7 @@ TEST_F(CameraSettingsTest, ADamagedStoredFormatShowsAuto)
     EXPECT_FALSE(pixelFormats(section)->isEnabled());
 }
 
-// Unplugged while shown: nothing breaks, clicks do nothing harmful; a section made afterwards is empty, and so is
+// Stalled, then unplugged while shown: nothing breaks, clicks do nothing harmful; a section made afterwards is empty, and so is
 // one made without the facade.
 TEST_F(CameraSettingsTest, AnUnpluggedCameraGivesAnEmptySection)
 {
@@ -275,6 +275,11 @@ TEST_F(CameraSettingsTest, AnUnpluggedCameraGivesAnEmptySection)
     ui::dialogs::CameraSettingsWidget shown(&cameras(), name);
     shown.show();
     EXPECT_FALSE(shown.isEmpty());
+    // A stall first: the frames stop, the section stays as it is.
+    ASSERT_TRUE(synthetic::stall(name.toStdString()));
+    click(pixelFormats(shown)->buttonOf(int(PixelFormat::YUY2)));
+    EXPECT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(synthetic::resume(name.toStdString()));
     ASSERT_TRUE(synthetic::unplug(name.toStdString()));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
         return core::media::camera::Explorer::instance()->hub(name)->state() == core::media::camera::Hub::Failed;
