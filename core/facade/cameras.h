@@ -56,7 +56,7 @@ struct CameraOffer
 // no delay, and ignores every setter.
 //
 // Interface thread only. The engine reports a camera's new running format and new delay through the signals, on
-// the interface thread; a delay set here is reported before setDelay returns.
+// the interface thread; a new delay set here is reported before setDelayMs returns.
 class Cameras : public QObject
 {
     Q_OBJECT
