@@ -4,6 +4,7 @@
 #include "core/facade/audio.h"
 #include "core/facade/audio_player.h"
 #include "core/facade/backgrounds.h"
+#include "core/facade/cameras.h"
 #include "core/facade/effect_catalog.h"
 #include "core/facade/effects.h"
 #include "core/facade/keying.h"
@@ -28,7 +29,7 @@ public:
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
           audioPlayer(engineRoot), effectCatalog(engineRoot, objects), keying(engineRoot, layers),
-          backgrounds(engineRoot)
+          backgrounds(engineRoot), cameras(engineRoot)
     {}
 
     core::Core& root;
@@ -49,6 +50,7 @@ public:
     EffectCatalog effectCatalog;
     Keying keying;
     Backgrounds backgrounds;
+    Cameras cameras;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -133,6 +135,11 @@ Keying& Facades::keying() const
 Backgrounds& Facades::backgrounds() const
 {
     return d->backgrounds;
+}
+
+Cameras& Facades::cameras() const
+{
+    return d->cameras;
 }
 
 core::Core* Facades::engine() const

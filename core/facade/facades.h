@@ -24,6 +24,7 @@ class AudioPlayer;
 class EffectCatalog;
 class Keying;
 class Backgrounds;
+class Cameras;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -67,6 +68,9 @@ public:
     // The background library of the virtual backgrounds: local and downloadable backgrounds, downloads, favourites
     // and thumbnails.
     Backgrounds& backgrounds() const;
+
+    // Each camera's formats, the format it opens in and its video delay.
+    Cameras& cameras() const;
 
     core::Core* engine() const;
     void onMainWindowShown();
