@@ -1,5 +1,6 @@
 #include "ui/dialogs/source_settings_widget.h"
 
+#include "core/facade/cameras.h"
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "ui/common/color_table.h"
@@ -9,6 +10,7 @@
 #include "ui/controls/flat_button.h"
 #include "ui/controls/separator.h"
 #include "ui/dialogs/camera_preview_widget.h"
+#include "ui/dialogs/camera_settings_widget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -94,9 +96,8 @@ public:
     ui::controls::FlatButton* applyButton = nullptr;
     ui::controls::CheckBox* applyToAll = nullptr;
     ui::controls::Separator* separator = nullptr;
-    // Where the camera's own settings (its capture format and sync offset) go, below the separator; empty until that
-    // section is written, so that a camera's page counts as empty.
-    QVBoxLayout* cameraSettingsPlace = nullptr;
+    // A camera's own settings, its sync offset and capture format, below the separator.
+    CameraSettingsWidget* cameraSettings = nullptr;
 };
 
 SourceSettingsWidget::SourceSettingsWidget(core::facade::Facades* core, int layerId, QWidget* parent) : QWidget(parent)
@@ -155,9 +156,8 @@ SourceSettingsWidget::SourceSettingsWidget(core::facade::Facades* core, int laye
         lower->addSpacing(15_dpy);
         lower->addWidget(d->separator);
         lower->addSpacing(16_dpy);
-        d->cameraSettingsPlace = new QVBoxLayout;
-        d->cameraSettingsPlace->setContentsMargins(0, 0, 0, 0);
-        lower->addLayout(d->cameraSettingsPlace);
+        d->cameraSettings = new CameraSettingsWidget(&core->cameras(), source->cameraName, this);
+        lower->addWidget(d->cameraSettings);
     }
     layout->addLayout(lower);
     d->retranslateUI();
@@ -177,8 +177,8 @@ SourceSettingsWidget::~SourceSettingsWidget() = default;
 
 bool SourceSettingsWidget::isEmpty() const
 {
-    // No camera section yet: nothing lists the camera's formats on this page.
-    return !d->cameraSettingsPlace || d->cameraSettingsPlace->isEmpty();
+    // Only a camera has more than the crop to set, and only while it reports its formats.
+    return !d->cameraSettings || d->cameraSettings->isEmpty();
 }
 
 core::video::source::info::Type SourceSettingsWidget::type() const

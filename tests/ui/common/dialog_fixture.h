@@ -7,6 +7,7 @@
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "ui/application.h"
 #include "ui/common/dialog_widget.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -86,6 +87,8 @@ protected:
     void SetUp() override
     {
         SteppedAnimations::SetUp();
+        // The dialogs' buttons draw the program's own icons, as in the program.
+        ui::common::initSvgIconRendererChacher();
         application = std::make_unique<ui::Application>();
         mainWindowHost = ui::main::MainWindow::createDialogHost();
         window = mainWindowHost->windowWidget();
@@ -98,6 +101,7 @@ protected:
         window = nullptr;
         mainWindowHost.reset();
         application.reset();
+        ui::common::deinitSvgIconRendererChacher();
         SteppedAnimations::TearDown();
     }
 

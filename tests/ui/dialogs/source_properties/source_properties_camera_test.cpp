@@ -57,8 +57,10 @@ TEST_F(SourcePropertiesCamera, TwoLayersOfOneCameraShareTheCropWhenAsked)
     QSize const cameraSize = source()->currentFrame()->size();
     open(layerId, QSizeF(cameraSize));
     EXPECT_EQ(dialog->title(), QStringLiteral("Webcam Properties"));
-    // The camera's own section is not on the page yet, so that nothing lists its formats.
-    EXPECT_TRUE(dialog->isEmpty());
+    // The camera's own section lists its formats and its sync offset on the page.
+    EXPECT_FALSE(dialog->isEmpty());
+    EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("autoFormat")), nullptr);
+    EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("syncOffsetSlider")), nullptr);
     ui::controls::CheckBox* const box = shareBox(*dialog);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Apply Crop to all layers containing this source"));
