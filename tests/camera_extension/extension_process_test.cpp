@@ -11,15 +11,13 @@
 #include "tests/platform/cmio/frame_pool.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/pw_dump.h"
 #include "tests/support/raw_video_reader.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -1162,18 +1160,7 @@ PropertyAddress const kCameraName{makeFourCC('n', 'a', 'm', 'e')};
 // The description of the node of that node.name as pw-dump lists it to any client; empty while it is not listed.
 std::string listedDescription(std::string const& nodeName)
 {
-    QProcess dump;
-    dump.start("pw-dump", QStringList());
-    if (!dump.waitForFinished(10000))
-        return {};
-    QJsonArray const objects = QJsonDocument::fromJson(dump.readAllStandardOutput()).array();
-    for (QJsonValue const& value : objects) {
-        QJsonObject const props = value.toObject().value("info").toObject().value("props").toObject();
-        if (value.toObject().value("type").toString() == "PipeWire:Interface:Node" &&
-            props.value("node.name").toString().toStdString() == nodeName)
-            return props.value("node.description").toString().toStdString();
-    }
-    return {};
+    return test_support::listedNodeProperties(nodeName).value("node.description").toString().toStdString();
 }
 
 int writeCameraName(ClientConnection& connection, std::string const& name)

@@ -8,6 +8,7 @@
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
 #include "tests/support/pictures.h"
+#include "tests/support/typing.h"
 #include "tests/ui/facaded_root.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
@@ -60,17 +61,7 @@ protected:
 
     core::settings::General* general() const { return root->root->settings()->general(); }
 
-    static void typeInto(LineEdit* field, QString const& text)
-    {
-        field->setFocus();
-        QApplication::processEvents();
-        for (QChar const ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(field, &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(field, &release);
-        }
-    }
+    static void typeInto(LineEdit* field, QString const& text) { test_support::typeCharacters(field, text); }
 
     static void erase(LineEdit* field)
     {
