@@ -75,6 +75,8 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
 
     mutable std::mutex nodeMutex;
     std::shared_ptr<platform::pipewire::VideoSourceNode> node;
+    // Under nodeMutex: the name the node is described by, the kept one until the main program tells another.
+    std::string cameraName = Settings().loadCameraName();
     // Queue thread only: the node's consumers as last reported, and those refused; which node is the current one
     // (a lost daemon's report from an older one is no news); the property values the main program was last told
     // of.
@@ -110,7 +112,10 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     {
         platform::pipewire::NodeOptions nodeOptions;
         nodeOptions.nodeName = options.nodeName;
-        nodeOptions.description = kDeviceName;
+        {
+            std::lock_guard<std::mutex> lock(nodeMutex);
+            nodeOptions.description = cameraName;
+        }
         nodeOptions.sizes = nodeSizes(device->streamSource().formats());
         nodeOptions.framesPerSecond = device->frameRate();
 
@@ -145,6 +150,8 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
                 std::lock_guard<std::mutex> lock(nodeMutex);
                 node = std::move(created);
             }
+            // A name told while the node was being made.
+            applyCameraName();
             logInfo("Camera node %s published", options.nodeName.c_str());
         } catch (std::exception const& error) {
             logError("Unable to publish the camera node: %s", error.what());
@@ -184,6 +191,38 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     {
         if (auto current = currentNode())
             applySize(current->negotiatedSize());
+    }
+
+    // On the queue: the main program told another name.
+    void applyCameraName()
+    {
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(nodeMutex);
+            name = cameraName;
+        }
+        if (auto current = currentNode())
+            current->setDescription(name);
+    }
+
+    // Server thread: the name is kept before it is answered, so that the next start describes the node by it.
+    int setCameraName(std::vector<std::uint8_t> const& value)
+    {
+        std::string const name(value.begin(), value.end());
+        if (!isValidCameraName(name)) {
+            logError("Camera name of %zu bytes refused", value.size());
+            return platform::cmio::status::invalidArgument;
+        }
+        {
+            std::lock_guard<std::mutex> lock(nodeMutex);
+            if (name == cameraName)
+                return platform::cmio::status::ok;
+            cameraName = name;
+        }
+        Settings().saveCameraName(name);
+        logInfo("Camera name changed");
+        queue.post([this] { applyCameraName(); });
+        return platform::cmio::status::ok;
     }
 
     // On the queue: the main program told its output rate. The node offers it, and its readers are negotiated
@@ -344,6 +383,7 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     {
         std::vector<std::string> names = device->availableProperties();
         names.push_back(platform::cmio::otherProducerProperty);
+        names.push_back(kPropertyCameraName);
         return names;
     }
 
@@ -351,6 +391,11 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     {
         if (name == platform::cmio::otherProducerProperty) {
             value = otherProducer.encode();
+            return true;
+        }
+        if (name == kPropertyCameraName) {
+            std::lock_guard<std::mutex> lock(nodeMutex);
+            value.assign(cameraName.begin(), cameraName.end());
             return true;
         }
         DeviceProperties const answer = device->devicePropertiesForProperties({name});
@@ -365,11 +410,14 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     // resolution and the frame rate are acted on.
     bool isPropertySettable(std::string const& name) override
     {
-        return name == kPropertyClients || name == kPropertyForceResolution || name == kPropertyFrameRate;
+        return name == kPropertyClients || name == kPropertyForceResolution || name == kPropertyFrameRate ||
+               name == kPropertyCameraName;
     }
 
     int setPropertyData(std::string const& name, std::vector<std::uint8_t> const& value) override
     {
+        if (name == kPropertyCameraName)
+            return setCameraName(value);
         bool const applied = device->setDeviceProperties({{name, value}});
         if (name == kPropertyForceResolution) {
             // A force sets the device's output to the forced size, which may not be what the reader negotiated.

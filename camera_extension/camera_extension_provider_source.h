@@ -40,6 +40,10 @@ public:
 
     static constexpr char kDeviceName[] = "Vezmora Virtual Webcam Extension";
     static constexpr char kManufacturer[] = "Vezmora Software";
+    // The name camera applications list the camera by (the node's description), as the main program tells it:
+    // the name's bytes, without a terminator. Kept for the next start; a name isValidCameraName refuses is
+    // refused whole.
+    static constexpr char kPropertyCameraName[] = "4cc_name_glob_0000";
 
     // Creates the device and starts serving it. Throws platform::cmio::AnotherServerRuns when another extension of
     // this user serves the link, std::runtime_error with "Failed to add device: ..." when its socket cannot be had

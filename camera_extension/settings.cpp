@@ -12,8 +12,21 @@ namespace {
 QString const kForcedWidthKey = QStringLiteral("ForcedWidth");
 QString const kForcedHeightKey = QStringLiteral("ForcedHeight");
 QString const kFrameRateKey = QStringLiteral("FrameRate");
+QString const kCameraNameKey = QStringLiteral("CameraName");
 
 } // namespace
+
+bool isValidCameraName(std::string const& name)
+{
+    if (name.empty() || name.size() > std::size_t(kMaxCameraNameLength) || name.front() == ' ' || name.back() == ' ')
+        return false;
+    for (char const c : name) {
+        bool const allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
 
 QString bundleIdentifier()
 {
@@ -82,6 +95,29 @@ void Settings::saveFrameRate(int rate) const
     settings.setValue(kFrameRateKey, qint32(rate));
     settings.sync();
     logDebug("frame rate saved %d, %d", rate, int(settings.status() == QSettings::NoError));
+}
+
+std::string Settings::loadCameraName() const
+{
+    QSettings settings(filePath(), QSettings::IniFormat);
+    QVariant const stored = settings.value(kCameraNameKey);
+    if (!stored.isValid())
+        return kDefaultCameraName;
+    // Only text can be a name; a list or other value a hand edit made is not turned into one.
+    std::string const name = stored.type() == QVariant::String ? stored.toString().toStdString() : std::string();
+    if (!isValidCameraName(name)) {
+        logError("The kept camera name is not valid: the default is used");
+        return kDefaultCameraName;
+    }
+    return name;
+}
+
+void Settings::saveCameraName(std::string const& name) const
+{
+    QSettings settings(filePath(), QSettings::IniFormat);
+    settings.setValue(kCameraNameKey, QString::fromStdString(name));
+    settings.sync();
+    logDebug("camera name saved, %d", int(settings.status() == QSettings::NoError));
 }
 
 } // namespace camera_extension

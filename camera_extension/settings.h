@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace camera_extension {
 
 struct Resolution
@@ -24,6 +26,14 @@ constexpr int kDefaultFrameRate = 30;
 constexpr int kMinFrameRate = 1;
 constexpr int kMaxFrameRate = 240;
 
+// The name camera applications list the camera by (its node's description) until the main program tells another.
+constexpr char kDefaultCameraName[] = "Vezmora Virtual Webcam";
+// The longest name taken, in characters: what the main program's name field takes.
+constexpr int kMaxCameraNameLength = 30;
+// A name is taken whole or not at all: 1 to kMaxCameraNameLength ASCII letters, digits and spaces, with no space
+// at either end (the main program's own check of the names it stores).
+bool isValidCameraName(std::string const& name);
+
 // The preferences of the extension: the forced resolution and the frame rate, kept between starts in
 // $XDG_CONFIG_HOME/<bundle identifier>/<bundle identifier>.ini (~/.config when XDG_CONFIG_HOME is not set).
 class Settings
@@ -38,6 +48,9 @@ public:
     // The default when none is kept or the kept one is out of range (a hand-edited file, say).
     int loadFrameRate(int defaultRate) const;
     void saveFrameRate(int rate) const;
+    // The default when none is kept or the kept one is not a valid name (a damaged or hand-edited file).
+    std::string loadCameraName() const;
+    void saveCameraName(std::string const& name) const;
 };
 
 } // namespace camera_extension

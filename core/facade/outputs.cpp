@@ -12,6 +12,7 @@
 #include "libcore/media/pixel_format.h"
 #include "libcore/misc/process.h"
 #include "libcore/network/web/service/error.h"
+#include "libcore/settings/general.h"
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/snapshots.h"
@@ -157,6 +158,23 @@ bool Outputs::isCameraExtensionEnabled() const
 void Outputs::installCameraExtension()
 {
     m_root.virtualDevice()->installExtension();
+}
+
+QString Outputs::cameraName() const
+{
+    return core::settings::globalSettings()->general()->virtualWebcamName();
+}
+
+bool Outputs::setCameraName(QString const& name)
+{
+    if (!isValidCameraName(name))
+        return false;
+    return core::settings::globalSettings()->general()->setVirtualWebcamName(name);
+}
+
+bool Outputs::isValidCameraName(QString const& name)
+{
+    return core::settings::General::isValidVirtualWebcamName(name);
 }
 
 QVector<CameraClient> Outputs::cameraClients() const

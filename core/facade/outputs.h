@@ -105,6 +105,13 @@ public:
     // Asks the system to install the camera extension; cameraExtensionInstalling follows while it does.
     void installCameraExtension();
     QVector<CameraClient> cameraClients() const;
+    // The name camera applications list the virtual camera by. A new name is taken whole or not at all: false,
+    // with the name unchanged, for one isValidCameraName refuses or one that cannot be stored; the camera follows
+    // a stored one within two seconds.
+    QString cameraName() const;
+    bool setCameraName(QString const& name);
+    // 1 to 30 ASCII letters, digits and inner blanks.
+    static bool isValidCameraName(QString const& name);
     // While off, no frame and no sound leave the engine for any output.
     bool isStreamingEnabled() const;
     void enableStreaming(bool enabled);

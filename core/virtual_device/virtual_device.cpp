@@ -77,6 +77,8 @@ public:
     Environment environment;
     std::vector<std::unique_ptr<IDriver>> drivers;
     IDriver* extensionDriver = nullptr;
+    // Under mutex: what setCameraName gave, handed to each extension driver made.
+    std::string cameraName;
     QTimer pollTimer;
     std::vector<ClientInfo> clients;
     std::atomic<bool> noClients{true};
@@ -237,6 +239,7 @@ bool VirtualDevice::Impl::startExtensionVideoDriverInstantly(bool fromPoll)
     {
         std::lock_guard<std::mutex> lock(mutex);
         driver->setVideoCore(videoCore);
+        driver->setCameraName(cameraName);
         extensionDriver = driver.get();
         drivers.push_back(std::move(driver));
     }
@@ -431,6 +434,15 @@ std::vector<video::driver::ClientInfo> VirtualDevice::videoClientsInfo() const
 void VirtualDevice::installExtension()
 {
     d->installExtension();
+}
+
+void VirtualDevice::setCameraName(QString const& name)
+{
+    std::string const text = name.toStdString();
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->cameraName = text;
+    if (d->extensionDriver)
+        d->extensionDriver->setCameraName(text);
 }
 
 bool VirtualDevice::isExtensionEnabled() const

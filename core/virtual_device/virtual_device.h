@@ -64,6 +64,9 @@ public:
     std::vector<int> videoClients() const;
     std::vector<video::driver::ClientInfo> videoClientsInfo() const;
     void installExtension();
+    // The name camera applications list the virtual camera by, passed on to the extension's driver now and to
+    // every one made later.
+    void setCameraName(QString const& name);
     bool isExtensionEnabled() const;
 
     // ISampleStealer

@@ -5,6 +5,8 @@
 #endif
 #include "core/video/driver/extension_driver.h"
 #include "core/video/driver/system_extension_installer.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/settings.h"
 
 namespace core {
 
@@ -46,6 +48,13 @@ VirtualDevice::Environment VirtualDevice::Environment::standard()
     return environment;
 }
 
-VirtualDevice::VirtualDevice() : VirtualDevice(Environment::standard()) {}
+VirtualDevice::VirtualDevice() : VirtualDevice(Environment::standard())
+{
+    // The program's own camera carries the name the user gave it, and follows each change.
+    settings::General* const general = settings::globalSettings()->general();
+    setCameraName(general->virtualWebcamName());
+    connect(general, &settings::General::virtualWebcamNameChanged, this,
+            [this, general] { setCameraName(general->virtualWebcamName()); });
+}
 
 } // namespace core

@@ -48,7 +48,8 @@ bool write(QString const& key, QVariant const& value)
     return detail::writeNativeValue(kGeneralPrefix, key, value);
 }
 
-// Empty when the preference is missing, is no data value or does not decipher: the caller keeps its default then.
+// Empty when the preference is missing, is no data value, does not decipher or is no name the camera takes (a
+// damaged or hand-made file): the caller keeps its default then.
 QString readVirtualWebcamName()
 {
     QVariant const stored = detail::PreferencesDomain(detail::virtualVideoDeviceDomain()).value(kCameraNameKey);
@@ -66,7 +67,13 @@ QString readVirtualWebcamName()
     int const end = plain.indexOf('\0');
     if (end >= 0)
         plain.truncate(end);
-    return QString::fromUtf8(plain);
+    QString const name = QString::fromUtf8(plain);
+    if (!name.isEmpty() && !General::isValidVirtualWebcamName(name)) {
+        P7::LogWrapper(P7::Warning, vz::log::Channel::Settings, __LINE__, __FILE__, __func__).textStream()
+            << "The virtual camera's stored name is not a valid name (" << plain.size() << " bytes)";
+        return {};
+    }
+    return name;
 }
 
 } // namespace
@@ -383,7 +390,7 @@ bool General::setVirtualWebcamName(QString const& name)
 bool General::isValidVirtualWebcamName(QString const& name)
 {
     static QRegularExpression const allowed(QStringLiteral("^[A-Za-z0-9 ]+$"));
-    return name == name.trimmed() && allowed.match(name).hasMatch();
+    return name.size() <= maxVirtualWebcamNameLength && name == name.trimmed() && allowed.match(name).hasMatch();
 }
 
 Api* General::api()

@@ -106,7 +106,10 @@ public:
     // device's preferences could not be written.
     bool setVirtualWebcamName(QString const& name);
 
-    // ASCII letters, digits and inner blanks only.
+    // The longest name the camera takes, in characters.
+    static constexpr int maxVirtualWebcamNameLength = 30;
+    // 1 to maxVirtualWebcamNameLength ASCII letters, digits and inner blanks only. A stored name it refuses reads
+    // as the default name.
     static bool isValidVirtualWebcamName(QString const& name);
 
     // The remote-control API settings; valid as long as this group.

@@ -640,6 +640,16 @@ void VideoSourceNode::setFramesPerSecond(int framesPerSecond)
     pw_thread_loop_unlock(d->loop);
 }
 
+void VideoSourceNode::setDescription(std::string const& description)
+{
+    spa_dict_item const items[] = {SPA_DICT_ITEM_INIT(PW_KEY_NODE_DESCRIPTION, description.c_str())};
+    spa_dict const dict = SPA_DICT_INIT_ARRAY(items);
+    pw_thread_loop_lock(d->loop);
+    if (d->stream)
+        pw_stream_update_properties(d->stream, &dict);
+    pw_thread_loop_unlock(d->loop);
+}
+
 int VideoSourceNode::framesPerSecond() const
 {
     pw_thread_loop_lock(d->loop);

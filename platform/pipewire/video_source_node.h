@@ -73,6 +73,9 @@ public:
     // negotiated again at the new rate and the size they read, and they go on reading.
     void setFramesPerSecond(int framesPerSecond);
     int framesPerSecond() const;
+    // Gives the node another node.description, the name camera applications list it by; node.name stays. The
+    // daemon tells the change to every client that watches the node. Any thread.
+    void setDescription(std::string const& description);
     // Copies one BGRA frame (its size must be the negotiated one; otherwise false) into the next PipeWire buffer
     // and sends it; false when no consumer reads or the consumers still hold the buffers (the frame is dropped;
     // a few buffers always stay out of their hands, so that one consumer dying with the buffers it holds leaves

@@ -11,6 +11,7 @@
 #include "tests/platform/cmio/frame_pool.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/pw_dump.h"
 #include "tests/support/raw_video_reader.h"
 #include "tests/support/temp_folder.h"
 
@@ -1150,4 +1151,114 @@ TEST(CameraExtensionDesktop, TheNodeComesBackAfterThePipeWireDaemonRestarts)
     std::string const written = extension.output();
     EXPECT_NE(written.find(published, written.find("Lost the PipeWire daemon")), std::string::npos) << written;
     EXPECT_EQ(extension.stop(), 0) << written;
+}
+
+namespace {
+
+PropertyAddress const kCameraName{makeFourCC('n', 'a', 'm', 'e')};
+
+// The description of the node of that node.name as pw-dump lists it to any client; empty while it is not listed.
+std::string listedDescription(std::string const& nodeName)
+{
+    return test_support::listedNodeProperties(nodeName).value("node.description").toString().toStdString();
+}
+
+int writeCameraName(ClientConnection& connection, std::string const& name)
+{
+    int result = status::timedOut;
+    for (int attempt = 0; attempt < 8 && result == status::timedOut; ++attempt)
+        result = connection.setPropertyData(Server::deviceId, kCameraName, std::uint32_t(name.size()), name.data());
+    return result;
+}
+
+// The extension's own preferences file, as the program finds it from the test's environment.
+std::string extensionSettingsPath(std::string const& bundleId)
+{
+    std::string const folder =
+        memoryConfigFolder().empty() ? qEnvironmentVariable("HOME").toStdString() + "/.config" : memoryConfigFolder();
+    return folder + "/" + bundleId + "/" + bundleId + ".ini";
+}
+
+} // namespace
+
+TEST(CameraExtensionDesktop, TheNodeIsDescribedByTheNameTheMainProgramTold)
+{
+    test_support::PipeWireStack stack;
+    std::string const node = "vz-test-camera-name-" + std::to_string(::getpid());
+    std::string const bundleId = testBundleId("name");
+    {
+        ExtensionProcess extension(bundleId, node);
+        auto connection = extension.connect();
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(waitUntil([&] { return listedDescription(node) == "Vezmora Virtual Webcam"; }))
+            << listedDescription(node) << extension.output();
+
+        ASSERT_EQ(writeCameraName(*connection, "Studio 2"), status::ok);
+        EXPECT_TRUE(waitUntil([&] { return listedDescription(node) == "Studio 2"; }, 2000))
+            << listedDescription(node) << extension.output();
+
+        // Each refused whole: the node keeps the name it has.
+        struct Case
+        {
+            char const* what;
+            std::string name;
+        } const refused[] = {
+            {"empty", ""},
+            {"a leading blank", " Studio"},
+            {"a trailing blank", "Studio "},
+            {"non-ASCII", "Caf\xc3\xa9"},
+            {"a CJK character", "\xe6\x9d\xb1"},
+            {"a control code", "Studio\n3"},
+            {"31 characters", std::string(31, 'a')},
+            {"1 MB", std::string(1 << 20, 'a')},
+        };
+        for (Case const& c : refused) {
+            SCOPED_TRACE(c.what);
+            EXPECT_NE(writeCameraName(*connection, c.name), status::ok);
+        }
+        auto again = extension.connect();
+        ASSERT_TRUE(again) << "the link still serves";
+        std::vector<std::uint8_t> told(64);
+        std::uint32_t used = 0;
+        ASSERT_EQ(again->getPropertyData(Server::deviceId, kCameraName, 64, &used, told.data()), status::ok);
+        EXPECT_EQ(std::string(told.begin(), told.begin() + used), "Studio 2");
+        EXPECT_EQ(listedDescription(node), "Studio 2");
+        EXPECT_EQ(extension.stop(), 0) << extension.output();
+    }
+    // The next start describes the node by the last name told, before the main program says anything.
+    ExtensionProcess restarted(bundleId, node);
+    ASSERT_TRUE(restarted.connect());
+    EXPECT_TRUE(waitUntil([&] { return listedDescription(node) == "Studio 2"; })) << restarted.output();
+}
+
+TEST(CameraExtensionDesktop, AKeptNameThatIsNoValidNameGivesTheDefault)
+{
+    test_support::PipeWireStack stack;
+    std::string const node = "vz-test-camera-kept-name-" + std::to_string(::getpid());
+    struct Case
+    {
+        char const* what;
+        QByteArray line;
+    } const cases[] = {
+        {"non-ASCII", "CameraName=Caf\xc3\xa9\n"},
+        {"a leading blank", "CameraName=\" Studio\"\n"},
+        {"1 MB", "CameraName=" + QByteArray(1 << 20, 'a') + "\n"},
+        {"a list", "CameraName=Studio, Two\n"},
+    };
+    int index = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string const bundleId = testBundleId(("kept-name-" + std::to_string(index++)).c_str());
+        std::string const path = extensionSettingsPath(bundleId);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\n" + c.line);
+        file.close();
+        ExtensionProcess extension(bundleId, node);
+        ASSERT_TRUE(extension.connect());
+        EXPECT_TRUE(waitUntil([&] { return listedDescription(node) == "Vezmora Virtual Webcam"; }))
+            << listedDescription(node) << extension.output();
+        EXPECT_EQ(extension.stop(), 0) << extension.output();
+    }
 }

@@ -77,6 +77,8 @@ struct ExtensionDriver::Impl
     bool refusalLogged = false;
     std::optional<unsigned> writtenRate;
     std::optional<unsigned> refusedRate;
+    std::optional<std::string> writtenName;
+    std::optional<std::string> refusedName;
     bool clientsStale = false;
     std::chrono::steady_clock::time_point clientsRetryAt;
 
@@ -87,6 +89,8 @@ struct ExtensionDriver::Impl
     bool mailboxForce = false;
     // The engine's output rate, as last read with a frame or from a new engine; 0 while none is known.
     unsigned frameRate = 0;
+    // The camera's name as the owner last gave it; empty while none was given.
+    std::string cameraName;
     std::vector<ClientInfo> clients;
 
     std::mutex listenerMutex;
@@ -257,6 +261,26 @@ struct ExtensionDriver::Impl
         return true;
     }
 
+    // Writes 'name' when it differs from what was written; false when the link went meanwhile.
+    bool writeCameraName(std::string const& name)
+    {
+        if (name.empty() || writtenName == name || refusedName == name)
+            return true;
+        int const result = connection->setCameraName(name);
+        if (result == status::ok) {
+            writtenName = name;
+            refusedName.reset();
+            return true;
+        }
+        if (!connection->isRunning())
+            return false;
+        if (result == status::timedOut)
+            return true;
+        refusedName = name;
+        VZ_LOG(P7::Warning, kModule) << deviceName << ": the camera name was refused (" << result << ")";
+        return true;
+    }
+
     // Takes in the extension's messages and sends what is due. False when the sink was lost. Every call that may
     // read the socket comes before the checks of what it read, so that nothing taken in is left for a wait that
     // the socket would not end.
@@ -279,11 +303,13 @@ struct ExtensionDriver::Impl
             }
             // Before the frames: the camera offers the rate they come at.
             unsigned rate = 0;
+            std::string name;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 rate = frameRate;
+                name = cameraName;
             }
-            if (!writeFrameRate(rate))
+            if (!writeFrameRate(rate) || !writeCameraName(name))
                 return false;
             if (sinkFree) {
                 std::shared_ptr<media::ImageSample> frame;
@@ -339,6 +365,8 @@ struct ExtensionDriver::Impl
         refusalLogged = false;
         writtenRate.reset();
         refusedRate.reset();
+        writtenName.reset();
+        refusedName.reset();
         if (lost) {
             VZ_LOG(P7::Info, kModule) << deviceName << " connection has been started again";
             lost = false;
@@ -437,6 +465,15 @@ void ExtensionDriver::setListener(IDriverListener* listener)
     // What came before the listener is told from the link thread.
     if (listener && d->anyUntold)
         d->wakeUp();
+}
+
+void ExtensionDriver::setCameraName(std::string const& name)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->cameraName = name;
+    }
+    d->wakeUp();
 }
 
 std::vector<int> ExtensionDriver::clients()

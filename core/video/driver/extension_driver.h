@@ -56,6 +56,9 @@ public:
 
     void setVideoCore(ICore* core) override;
     void setListener(IDriverListener* listener) override;
+    // Written ('name') on every connection and whenever it changes, before the next frame; empty writes nothing.
+    // A name the extension refuses is not asked again until it changes.
+    void setCameraName(std::string const& name) override;
     // Always empty: the extension's clients are known only through clientsInfo().
     std::vector<int> clients() override;
     // The client list as last read from the extension, without I/O; empty while the extension is away. Also asks

@@ -85,6 +85,8 @@ public:
 
     // Where the driver's events go (not owned; null for nowhere). A driver without events of its own ignores it.
     virtual void setListener(IDriverListener* listener) { (void)listener; }
+    // The name camera applications list the camera by. Only a driver whose camera takes a name passes it on.
+    virtual void setCameraName(std::string const& name) { (void)name; }
 
     bool processSample(std::shared_ptr<media::ImageSample> const& sample) override
     {

@@ -38,6 +38,7 @@ constexpr vz::log::Channel kModule = vz::log::Channel::VirtualCamera;
 constexpr cmio::Selector kClientsSelector = cmio::makeFourCC('c', 'l', 'i', 'e');
 constexpr cmio::Selector kForceResolutionSelector = cmio::makeFourCC('f', 'o', 'r', 'e');
 constexpr cmio::Selector kFrameRateSelector = cmio::makeFourCC('r', 'a', 't', 'e');
+constexpr cmio::Selector kCameraNameSelector = cmio::makeFourCC('n', 'a', 'm', 'e');
 
 // 'clie': 32 packed little-endian records of pid, width, height (uint32 each), fps (float64), reserved (uint32).
 constexpr std::size_t kClientRecordSize = 24;
@@ -473,6 +474,13 @@ int SystemExtensionConnection::setOutputFrameRate(unsigned framesPerSecond)
     std::uint8_t record[4] = {};
     store32(record, framesPerSecond);
     return d->writeProperty(d->deviceId, kFrameRateSelector, record, sizeof record);
+}
+
+int SystemExtensionConnection::setCameraName(std::string const& name)
+{
+    if (d->deviceId == 0)
+        return cmio::status::peerGone;
+    return d->writeProperty(d->deviceId, kCameraNameSelector, name.data(), std::uint32_t(name.size()));
 }
 
 } // namespace core::video::driver

@@ -43,6 +43,9 @@ public:
     // Writes 'rate', the output frame rate in frames per second, which the camera offers and times its waiting
     // picture by. The status of the write, as forceOutputResolution's (an older extension lacks the property).
     int setOutputFrameRate(unsigned framesPerSecond);
+    // Writes 'name', the name camera applications list the camera by (its bytes, no terminator). The status of
+    // the write, as forceOutputResolution's; status::invalidArgument for a name the extension does not take.
+    int setCameraName(std::string const& name);
 
     // Whether the link to the extension is open and its sink started.
     bool isRunning() const;

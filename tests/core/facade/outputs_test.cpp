@@ -11,6 +11,7 @@
 #include "core/video/recorder/recorder.h"
 #include "libcore/media/ndi/broadcaster.h"
 #include "libcore/media/pixel_format.h"
+#include "libcore/settings/general.h"
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
@@ -221,6 +222,25 @@ TEST_F(OutputsFacade, TheVirtualCamerasReadersAndItsStreamingSwitchReachTheInter
 
 // The stream menu's readers are the camera's clients that run, named by their executables; a process that is not
 // a client is neither listed nor brought forward.
+TEST_F(OutputsFacade, TheCameraNameIsStoredOnlyWhenItIsAValidName)
+{
+    core::settings::General* const general = engine()->settings()->general();
+    ASSERT_TRUE(outputs->setCameraName(QStringLiteral("Studio 2")));
+    EXPECT_EQ(outputs->cameraName(), QStringLiteral("Studio 2"));
+    EXPECT_EQ(general->virtualWebcamName(), QStringLiteral("Studio 2"));
+
+    QString const refused[] = {QString(),
+                               QStringLiteral(" Studio"),
+                               QStringLiteral("Studio "),
+                               QStringLiteral("Caf\u00e9"),
+                               QStringLiteral("\u6771"),
+                               QString(31, QLatin1Char('a'))};
+    for (QString const& name : refused) {
+        EXPECT_FALSE(outputs->setCameraName(name)) << name.toStdString();
+        EXPECT_EQ(general->virtualWebcamName(), QStringLiteral("Studio 2")) << name.toStdString();
+    }
+}
+
 TEST_F(OutputsFacade, TheCamerasReadingApplicationsAreTheRunningClients)
 {
     QProcess reader;

@@ -134,6 +134,16 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_core;
     }
+    void setCameraName(std::string const& name) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_names.push_back(name);
+    }
+    std::vector<std::string> cameraNames()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_names;
+    }
     std::vector<Push> pushes()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -162,6 +172,7 @@ private:
     std::condition_variable m_changed;
     std::vector<ClientInfo> m_clients;
     std::vector<Push> m_pushes;
+    std::vector<std::string> m_names;
     core::video::ICore* m_core = nullptr;
     int m_polls = 0;
     int m_entered = 0;
@@ -437,6 +448,18 @@ TEST(VirtualDeviceExtension, ActivationSuccessAsksForThePropertiesAndApprovalIsS
     EXPECT_EQ(rig.requests, (std::vector<std::string>{"install", "properties"}));
     EXPECT_EQ(approvals, 1);
     EXPECT_FALSE(device.isExtensionEnabled());
+}
+
+TEST(VirtualDeviceExtension, TheCameraNameReachesTheExtensionDriverMadeLaterAndEachChange)
+{
+    Rig rig;
+    VirtualDevice device(rig.environment());
+    device.setCameraName(QStringLiteral("Studio 2"));
+    rig.callback->onExtensionRequestEnabledResult({{true, false, false}});
+    ASSERT_EQ(rig.extensionDrivers.size(), 1u);
+    device.setCameraName(QStringLiteral("Studio 3"));
+    EXPECT_EQ(rig.extensionDrivers[0]->cameraNames(), (std::vector<std::string>{"Studio 2", "Studio 3"}));
+    EXPECT_TRUE(rig.older->cameraNames().empty()) << "the older daemon's camera takes no name";
 }
 
 TEST(VirtualDeviceExtension, AFailedDriverIsRetriedOnceAfterTheDelay)

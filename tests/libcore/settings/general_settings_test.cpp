@@ -432,7 +432,7 @@ TEST_F(GeneralTest, VirtualWebcamNameIsStoredEncipheredInTheDevicePreferences)
 TEST_F(GeneralTest, SameVirtualWebcamNameIsWrittenAgain)
 {
     General general;
-    QString const name = QStringLiteral("Kamera \u00dc"); // the setter leaves checking to the settings page
+    QString const name = QStringLiteral("Studio Cam 3");
     ASSERT_TRUE(general.setVirtualWebcamName(name));
     ASSERT_TRUE(QFile::remove(preferencesPath()));
     Signals spies(&general);
@@ -462,6 +462,12 @@ TEST_F(GeneralTest, UnreadableCameraNamePreferenceLeavesTheDefault)
         {"an empty name", dataLine(encipher(QByteArray())), kDefaultName},
         {"a name before a zero byte", dataLine(encipher(QByteArray("Cam 7\0junk", 10))), QStringLiteral("Cam 7")},
         {"another section", "[Other]\nCameraName=data:" + encipher("Studio").toBase64() + "\n", kDefaultName},
+        {"non-ASCII", dataLine(encipher(QStringLiteral("Kamera \u00dc").toUtf8())), kDefaultName},
+        {"a leading blank", dataLine(encipher(" Cam")), kDefaultName},
+        {"a control code", dataLine(encipher("Cam\x07")), kDefaultName},
+        {"31 characters", dataLine(encipher(QByteArray(31, 'a'))), kDefaultName},
+        {"30 characters", dataLine(encipher(QByteArray(30, 'a'))), QString(30, QLatin1Char('a'))},
+        {"1 MB", dataLine(encipher(QByteArray(1 << 20, 'a'))), kDefaultName},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -504,6 +510,8 @@ TEST(VirtualWebcamNameCheck, AcceptsAsciiLettersDigitsAndInnerBlanksOnly)
         {QStringLiteral("Cam\n"), false},
         {QStringLiteral("Cam\tOne"), false},
         {QStringLiteral("Kamera \u00dc"), false},
+        {QString(30, QLatin1Char('a')), true},
+        {QString(31, QLatin1Char('a')), false},
     };
     for (auto const& c : cases)
         EXPECT_EQ(General::isValidVirtualWebcamName(c.name), c.valid) << '"' << c.name.toStdString() << '"';

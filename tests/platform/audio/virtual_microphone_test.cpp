@@ -5,12 +5,11 @@
 #include "tests/support/pipewire_stack.h"
 #include "tests/support/process_cpu.h"
 #include "tests/support/pulse_stack.h"
+#include "tests/support/pw_dump.h"
 #include "tests/support/test_main.h"
 #include "tests/support/wave_file.h"
 
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
@@ -56,21 +55,9 @@ VirtualMicrophone::Options microphoneOptions()
     return options;
 }
 
-// The node's properties as pw-dump shows them to any client; empty when it is not listed.
 QJsonObject listedNode(std::string const& name)
 {
-    QProcess dump;
-    dump.start("pw-dump", QStringList());
-    if (!dump.waitForFinished(10000))
-        return {};
-    QJsonArray const objects = QJsonDocument::fromJson(dump.readAllStandardOutput()).array();
-    for (QJsonValue const& value : objects) {
-        QJsonObject const props = value.toObject().value("info").toObject().value("props").toObject();
-        if (value.toObject().value("type").toString() == "PipeWire:Interface:Node" &&
-            props.value("node.name").toString().toStdString() == name)
-            return props;
-    }
-    return {};
+    return test_support::listedNodeProperties(name);
 }
 
 // The audio output's part: 882-frame blocks of a 1 kHz sine (amplitude 0.5, 44100 Hz) at the pace of the clock.

@@ -10,6 +10,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/pw_dump.h"
 #include "tests/support/raw_video_reader.h"
 #include "tests/support/test_main.h"
 
@@ -264,6 +265,33 @@ TEST(CameraTakeover, TheMainProgramGetsTheCameraFromAnotherProgramAndKeepsIt)
         << said;
     EXPECT_TRUE(contains(said, "may not feed the camera: the main program (" + std::to_string(::getpid()) + ")"))
         << said;
+}
+
+// The name the user gives the camera reaches the desktop: the driver tells the extension, which describes its node by
+// it within two seconds, and by the same name again after it restarts.
+TEST(CameraName, TheDriversNameDescribesTheCameraNode)
+{
+    test_support::PipeWireStack stack;
+    test_support::TempFolder logs;
+    std::string const bundleId = "com.vezmora.test.camera-name." + std::to_string(::getpid());
+    std::string const node = "vz-test-camera-name-" + std::to_string(::getpid());
+    test_support::EnvironmentChange const bundle("VZ_CAMERA_EXTENSION_ID", bundleId);
+    auto const description = [&] {
+        return test_support::listedNodeProperties(node).value("node.description").toString().toStdString();
+    };
+    {
+        Extension extension(bundleId, node, logs.str());
+        EXPECT_EQ(description(), "Vezmora Virtual Webcam");
+        ExtensionDriver driver;
+        Pusher const pusher(driver);
+        driver.setCameraName("Studio 2");
+        auto const told = Clock::now();
+        EXPECT_TRUE(waitUntil([&] { return description() == "Studio 2"; }, 2000)) << description() << extension.log();
+        EXPECT_LT(Clock::now() - told, 2s);
+        EXPECT_EQ(test_support::listedNodeProperties(node).value("node.name").toString().toStdString(), node);
+    }
+    Extension again(bundleId, node, logs.str());
+    EXPECT_EQ(description(), "Studio 2") << again.log();
 }
 
 } // namespace takeover_test

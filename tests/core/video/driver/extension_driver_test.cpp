@@ -196,6 +196,24 @@ TEST_F(ExtensionDriverTest, ForcedSizeIsWrittenOnlyWhenItChanges)
                                                 forcedSize(0, 0, 0), forcedSize(128, 72, 1)}));
 }
 
+TEST_F(ExtensionDriverTest, CameraNameIsWrittenOnceAndAgainOnlyWhenItChanges)
+{
+    ExtensionDriver driver;
+    ASSERT_TRUE(deliver(driver, extension, 64, 36));
+    EXPECT_TRUE(extension.nameWritesSoFar().empty()) << "no name given yet";
+
+    driver.setCameraName("Studio 2");
+    EXPECT_TRUE(extension.waitFor([&] { return extension.nameWrites.size() == 1; }, 2s));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(deliver(driver, extension, 64, 36));
+    driver.setCameraName("Studio 2");
+    ASSERT_TRUE(deliver(driver, extension, 64, 36));
+    driver.setCameraName("Studio 3");
+    EXPECT_TRUE(extension.waitFor([&] { return extension.nameWrites.size() == 2; }, 2s));
+    ASSERT_TRUE(deliver(driver, extension, 64, 36));
+    EXPECT_EQ(extension.nameWritesSoFar(), (std::vector<std::string>{"Studio 2", "Studio 3"}));
+}
+
 TEST_F(ExtensionDriverTest, RefusedForcedSizeIsLoggedOnceAndFramesStillGo)
 {
     {

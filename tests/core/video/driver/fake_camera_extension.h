@@ -20,6 +20,7 @@ namespace cmio = platform::cmio;
 
 constexpr char kClientsProperty[] = "4cc_clie_glob_0000";
 constexpr char kForceProperty[] = "4cc_fore_glob_0000";
+constexpr char kCameraNameProperty[] = "4cc_name_glob_0000";
 
 struct ClientRecord
 {
@@ -57,6 +58,7 @@ public:
     // Recorded.
     std::vector<std::vector<std::uint8_t>> forceWrites;
     std::vector<std::vector<std::uint8_t>> clientsWrites;
+    std::vector<std::string> nameWrites;
     std::vector<std::shared_ptr<cmio::SinkSample>> samples;
     int sinkStarts = 0;
     int sinkStops = 0;
@@ -106,7 +108,10 @@ public:
         return m_laterUniqueId;
     }
 
-    std::vector<std::string> availableProperties() override { return {kClientsProperty, kForceProperty}; }
+    std::vector<std::string> availableProperties() override
+    {
+        return {kClientsProperty, kForceProperty, kCameraNameProperty};
+    }
 
     bool propertyData(std::string const& key, std::vector<std::uint8_t>& value) override
     {
@@ -139,7 +144,10 @@ public:
         std::unique_lock<std::mutex> guard(m_mutex);
         if (key == kForceProperty && holdForceWrites)
             m_changed.wait_for(guard, std::chrono::seconds(10), [this] { return !holdForceWrites; });
-        (key == kForceProperty ? forceWrites : clientsWrites).push_back(value);
+        if (key == kCameraNameProperty)
+            nameWrites.emplace_back(value.begin(), value.end());
+        else
+            (key == kForceProperty ? forceWrites : clientsWrites).push_back(value);
         m_changed.notify_all();
         return cmio::status::ok;
     }
@@ -181,6 +189,12 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         return samples.size();
+    }
+
+    std::vector<std::string> nameWritesSoFar()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return nameWrites;
     }
 
     std::vector<std::vector<std::uint8_t>> forceWritesSoFar()

@@ -3,6 +3,7 @@
 // The login form on a real application object, shown on its own as a window, typed into with QTest as a user types.
 
 #include "tests/support/pictures.h"
+#include "tests/support/typing.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/line_edit/line_edit.h"
@@ -40,18 +41,7 @@ protected:
         ThemedWidgets::TearDown();
     }
 
-    static void typeInto(LineEdit* field, QString const& text)
-    {
-        field->setFocus();
-        QApplication::processEvents();
-        // Key by key with the typed text, as a keyboard layout delivers letters that have no key code of their own.
-        for (QChar const ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(field, &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(field, &release);
-        }
-    }
+    static void typeInto(LineEdit* field, QString const& text) { test_support::typeCharacters(field, text); }
 
     static void erase(LineEdit* field)
     {
