@@ -183,6 +183,24 @@ void Outputs::enableStreaming(bool enabled)
     m_root.enableStreaming(enabled);
 }
 
+bool Outputs::isRenderWhileHidden() const
+{
+    core::video::ICore const* const video = m_root.videoCore();
+    return video && video->isRenderWhileHidden();
+}
+
+void Outputs::setRenderWhileHidden(bool enabled)
+{
+    if (core::video::ICore* const video = m_root.videoCore())
+        video->setRenderWhileHidden(enabled);
+}
+
+core::video::RenderType Outputs::renderTypeInForce() const
+{
+    core::video::ICore const* const video = m_root.videoCore();
+    return video ? video->renderType() : core::video::RenderType::Software;
+}
+
 RecordingState Outputs::recordingState() const
 {
     return static_cast<RecordingState>(static_cast<std::int32_t>(m_root.recorder()->state()));
