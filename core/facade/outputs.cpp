@@ -12,6 +12,7 @@
 #include "libcore/media/pixel_format.h"
 #include "libcore/misc/process.h"
 #include "libcore/network/web/service/error.h"
+#include "libcore/settings/general.h"
 #include "libcore/settings/recordings.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/snapshots.h"
@@ -199,6 +200,12 @@ core::video::RenderType Outputs::renderTypeInForce() const
 {
     core::video::ICore const* const video = m_root.videoCore();
     return video ? video->renderType() : core::video::RenderType::Software;
+}
+
+QString Outputs::virtualCameraName() const
+{
+    core::settings::Settings* const store = m_root.settings();
+    return store ? store->general()->virtualWebcamName() : QString();
 }
 
 RecordingState Outputs::recordingState() const

@@ -10,7 +10,8 @@ namespace ui::main {
 class SettingsWidget::Impl
 {
 public:
-    Impl(SettingsWidget* owner, core::facade::Facades* core) : page(new ui::settings::Page(core, owner))
+    Impl(SettingsWidget* owner, core::facade::Facades* core, ui::Services const& services)
+        : page(new ui::settings::Page(core, services, owner))
     {
         auto* const layout = new QVBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -23,8 +24,10 @@ public:
     ui::settings::ViewId requested = ui::settings::ViewId::none;
 };
 
-SettingsWidget::SettingsWidget(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(new Impl(this, core))
-{}
+SettingsWidget::SettingsWidget(core::facade::Facades* core, ui::Services const& services, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, services))
+{
+}
 
 SettingsWidget::~SettingsWidget()
 {

@@ -5,6 +5,9 @@
 namespace core::facade {
 class Facades;
 }
+namespace ui {
+struct Services;
+}
 namespace ui::settings {
 enum class ViewId : int;
 class Page;
@@ -19,7 +22,7 @@ class SettingsWidget : public QWidget
     Q_OBJECT
 
 public:
-    SettingsWidget(core::facade::Facades* core, QWidget* parent = nullptr);
+    SettingsWidget(core::facade::Facades* core, ui::Services const& services, QWidget* parent = nullptr);
     ~SettingsWidget() override;
 
     void showView(ui::settings::ViewId view);

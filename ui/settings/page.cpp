@@ -2,8 +2,12 @@
 
 #include "libcore/feature/hidden_features.h"
 #include "ui/application.h"
+#include "ui/services.h"
 #include "ui/settings/tab_bar.h"
+#include "ui/settings/tab_bar/tab_bar_header.h"
 #include "ui/settings/tab_bar/tab_bar_view.h"
+#include "ui/settings/view/general/bottom_panel.h"
+#include "ui/settings/view/general_view.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -29,7 +33,7 @@ struct SettingsTab
     char const* text;
     bool scrollable;
     std::function<bool(core::feature::IHiddenFeatures const*)> hidden;
-    std::function<void(tab_bar::View*, core::facade::Facades*)> build;
+    std::function<void(tab_bar::View*, core::facade::Facades*, ui::Services const&)> build;
 };
 
 bool neverHidden(core::feature::IHiddenFeatures const*)
@@ -37,11 +41,18 @@ bool neverHidden(core::feature::IHiddenFeatures const*)
     return false;
 }
 
+void buildGeneralTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const& services)
+{
+    auto* const panel = new view::general::BottomPanel;
+    view->setWidget(new view::General(view->header(), panel, core, services));
+    view->setBottomWidget(panel);
+}
+
 std::vector<SettingsTab> const& settingsTabs()
 {
     static std::vector<SettingsTab> const tabs = {
         {ViewId::general, "settings/tab_general", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "General"),
-         false, neverHidden, nullptr},
+         false, neverHidden, buildGeneralTab},
         {ViewId::account, "settings/tab_account", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Account"),
          true, neverHidden, nullptr},
         {ViewId::snapshots, "settings/tab_snapshots", "SettingsDialog",
@@ -77,7 +88,7 @@ QString settingsTabText(SettingsTab const& tab)
 class Page::Impl
 {
 public:
-    Impl(Page* owner, core::facade::Facades* core) : tabBar(new TabBar(owner))
+    Impl(Page* owner, core::facade::Facades* core, ui::Services const& services) : tabBar(new TabBar(owner))
     {
         QObject::connect(tabBar, &TabBar::closeClicked, owner, &Page::closed);
         auto* const layout = new QHBoxLayout(owner);
@@ -85,13 +96,14 @@ public:
         layout->setSpacing(0);
         layout->addWidget(tabBar);
 
-        Application const* const application = ui::app();
-        core::feature::IHiddenFeatures const* const hidden = application ? application->hiddenFeatures() : nullptr;
+        core::feature::IHiddenFeatures const* hidden = services.hiddenFeatures;
+        if (!hidden && ui::app())
+            hidden = ui::app()->hiddenFeatures();
         for (SettingsTab const& tab : settingsTabs()) {
             if (!tab.build || tab.hidden(hidden))
                 continue;
             auto* const view = new tab_bar::View(tab.scrollable);
-            tab.build(view, core);
+            tab.build(view, core, services);
             tabBar->addTab(QString::fromLatin1(tab.iconName), settingsTabText(tab), tab.id, view);
         }
     }
@@ -99,7 +111,9 @@ public:
     TabBar* const tabBar;
 };
 
-Page::Page(core::facade::Facades* core, QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this, core)) {}
+Page::Page(core::facade::Facades* core, ui::Services const& services, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, core, services))
+{}
 
 Page::~Page() = default;
 

@@ -8,6 +8,9 @@
 namespace core::facade {
 class Facades;
 }
+namespace ui {
+struct Services;
+}
 
 namespace ui::settings {
 
@@ -20,7 +23,9 @@ class Page : public QWidget
     Q_OBJECT
 
 public:
-    explicit Page(core::facade::Facades* core, QWidget* parent = nullptr);
+    // The services' hidden features leave tabs out (the application's when none are given); the views take the
+    // services they need.
+    Page(core::facade::Facades* core, ui::Services const& services, QWidget* parent = nullptr);
     ~Page() override;
 
     // Slides to the view; an id with no view shows the selector.

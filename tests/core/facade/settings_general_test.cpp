@@ -5,14 +5,13 @@
 #include "libcore/settings/settings.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "tests/support/engine_root.h"
+#include "tests/support/main_loop_end.h"
 #include "tests/support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +164,7 @@ TEST_F(SettingsGeneralFacadeTest, LanguagesAndGpuBuffersStoreWhatTheyAreGiven)
 TEST_F(SettingsGeneralFacadeTest, TheRenderTypeInForceAndTheDevicesAreTheEnginesOwn)
 {
     EXPECT_EQ(facades->outputs().renderTypeInForce(), root->video()->renderType());
+    EXPECT_EQ(facades->outputs().virtualCameraName(), general()->virtualWebcamName());
     // The entry pins the system's Vulkan driver to lavapipe: one device, the default, not removable.
     QList<core::facade::Settings::RenderDevice> const devices = settings().renderDevices();
     ASSERT_EQ(devices.size(), 1);
@@ -175,10 +175,7 @@ TEST_F(SettingsGeneralFacadeTest, TheRenderTypeInForceAndTheDevicesAreTheEngines
 
 TEST_F(SettingsGeneralFacadeTest, ARestartEndsTheEventLoopWithTheRestartCode)
 {
-    QEventLoop loop;
-    QTimer::singleShot(0, &settings(), [&] { settings().restartProgram(); });
-    QTimer::singleShot(10000, &loop, [&] { loop.exit(99); });
-    EXPECT_EQ(loop.exec(), -1);
+    EXPECT_EQ(test_support::mainLoopEnd([&] { settings().restartProgram(); }, 99), -1);
 }
 
 } // namespace settings_general_test

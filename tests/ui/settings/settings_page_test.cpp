@@ -3,6 +3,7 @@
 #include "tests/ui/language_change.h"
 #include "tests/ui/settings/settings_fixture.h"
 #include "ui/controls/stacked_widget.h"
+#include "ui/services.h"
 #include "ui/settings/page.h"
 #include "ui/settings/tab_bar/tab_bar_button.h"
 
@@ -149,10 +150,8 @@ TEST_F(SettingsTabBar, ActivatingATabLeavesTheListsSelectionAlone)
 
 TEST_F(SettingsTabBar, ALanguageChangeRetitlesTheSelectorAndThePagesEntries)
 {
-    ui::settings::Page page(nullptr);
+    ui::settings::Page page(nullptr, ui::Services{});
     auto* const bar = page.tabBar();
-    bar->addTab(QStringLiteral("settings/tab_general"), QStringLiteral("General"), ViewId::general,
-                framedTextView(QStringLiteral("General")));
     test_support::TextsTranslator german({{"Mix|Settings", "Einstellungen"}, {"SettingsDialog|General", "Allgemein"}});
     QCoreApplication::installTranslator(&german);
     test_support::changeLanguage();
@@ -165,9 +164,7 @@ TEST_F(SettingsTabBar, ALanguageChangeRetitlesTheSelectorAndThePagesEntries)
 
 TEST_F(SettingsTabBar, APageShowsNothingUntilAskedAndAnswersTheViewItShows)
 {
-    ui::settings::Page page(nullptr);
-    page.tabBar()->addTab(QStringLiteral("settings/tab_general"), QStringLiteral("General"), ViewId::general,
-                          framedTextView(QStringLiteral("General")));
+    ui::settings::Page page(nullptr, ui::Services{});
     page.resize(320, 480);
     showTopLevel(&page);
     page.showView(ViewId::general);
