@@ -201,6 +201,30 @@ void Outputs::enableStreaming(bool enabled)
     m_root.enableStreaming(enabled);
 }
 
+bool Outputs::isRenderWhileHidden() const
+{
+    core::video::ICore const* const video = m_root.videoCore();
+    return video && video->isRenderWhileHidden();
+}
+
+void Outputs::setRenderWhileHidden(bool enabled)
+{
+    if (core::video::ICore* const video = m_root.videoCore())
+        video->setRenderWhileHidden(enabled);
+}
+
+core::video::RenderType Outputs::renderTypeInForce() const
+{
+    core::video::ICore const* const video = m_root.videoCore();
+    return video ? video->renderType() : core::video::RenderType::Software;
+}
+
+QString Outputs::virtualCameraName() const
+{
+    core::settings::Settings* const store = m_root.settings();
+    return store ? store->general()->virtualWebcamName() : QString();
+}
+
 RecordingState Outputs::recordingState() const
 {
     return static_cast<RecordingState>(static_cast<std::int32_t>(m_root.recorder()->state()));

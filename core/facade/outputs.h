@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/settings/types/render_type.h"
+
 #include <QIcon>
 #include <QList>
 #include <QMetaType>
@@ -115,6 +117,14 @@ public:
     // While off, no frame and no sound leave the engine for any output.
     bool isStreamingEnabled() const;
     void enableStreaming(bool enabled);
+    // Whether the engine keeps composing (and its sources connected) while the window is hidden.
+    bool isRenderWhileHidden() const;
+    void setRenderWhileHidden(bool enabled);
+    // The render back-end the engine runs on now, which may be the software one where the stored choice could not
+    // start.
+    core::video::RenderType renderTypeInForce() const;
+    // The name camera applications see the virtual camera under.
+    QString virtualCameraName() const;
 
     // Recording.
     RecordingState recordingState() const;

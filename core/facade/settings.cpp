@@ -50,6 +50,7 @@ Settings::Settings(core::Core& root, QObject* parent) : QObject(parent), m_root(
             [this](core::misc::language::Type type) { emit languageChanged(core::misc::language::typeToInt(type)); });
         connect(store->general(), &core::settings::General::htmlNotificationsEnabledChanged, this,
                 [this] { emit htmlNotificationsEnabledChanged(htmlNotificationsEnabled()); });
+        connectGeneral();
     }
     if (core::video::ICore* const videoCore = m_root.videoCore()) {
         connect(videoCore, &core::video::ICore::resolutionTypeChanged, this,

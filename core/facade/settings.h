@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcore/settings/types/live_renderer_mode.h"
+#include "libcore/settings/types/render_type.h"
 #include "libcore/settings/types/resolution.h"
 
 #include <QList>
@@ -27,6 +28,22 @@ class Settings : public QObject
     Q_OBJECT
 
 public:
+    // A language the interface is offered in: its stored number and its name in itself ("Deutsch").
+    struct Language
+    {
+        int value = 0;
+        QString nativeName;
+    };
+
+    // A graphics device the GPU back-end may render on.
+    struct RenderDevice
+    {
+        QString name;
+        // The device an empty stored name stands for.
+        bool isDefault = false;
+        bool isRemovable = false;
+    };
+
     explicit Settings(core::Core& root, QObject* parent = nullptr);
     ~Settings() override;
 
@@ -62,6 +79,38 @@ public:
     // or 5000).
     int snapshotDelay() const;
 
+    // The General page's options (settings_general.cpp). Every setter stores at once; a value that does not change
+    // signals nothing.
+    QList<Language> languages() const;
+    // A number outside the table stores English.
+    void setLanguage(int language);
+    bool isRightToLeftTextEnabled() const;
+    void setRightToLeftTextEnabled(bool enabled);
+    // Start at login: the session's autostart entry is written or removed; a refused change keeps the old state.
+    bool isAutoStartEnabled() const;
+    void setAutoStartEnabled(bool enabled);
+    bool isNotificationAboutNewVersionEnabled() const;
+    void setNotificationAboutNewVersionEnabled(bool enabled);
+    void setHtmlNotificationsEnabled(bool enabled);
+    bool isShowOverlayWhenHiddenEnabled() const;
+    void setShowOverlayWhenHiddenEnabled(bool enabled);
+    bool isAsynchronousTransmission() const;
+    void setAsynchronousTransmission(bool enabled);
+    bool isForceDriverOutputResolution() const;
+    void setForceDriverOutputResolution(bool enabled);
+    int gpuBuffersCount() const;
+    void setGpuBuffersCount(int count);
+    // The render back-end and device chosen for the next start; the one in force is the outputs'.
+    core::video::RenderType storedRenderType() const;
+    void setStoredRenderType(core::video::RenderType type);
+    // Empty: the default device.
+    QString renderingDevice() const;
+    void setRenderingDevice(QString const& device);
+    // The system's devices with a name, in the system's order.
+    QList<RenderDevice> renderDevices() const;
+    // Ends the event loop with the restart code; the program's entry starts it again.
+    void restartProgram();
+
 signals:
     void resolutionChanged(core::video::resolution::Type type);
     void resolutionEnabledChanged(core::video::resolution::Type type, bool enabled);
@@ -77,7 +126,15 @@ signals:
     // The live view's snapshot countdown.
     void snapshotDelayChanged(int milliseconds);
 
+    void autoStartEnabledChanged(bool enabled);
+    void rightToLeftTextEnabledChanged(bool enabled);
+    void notificationAboutNewVersionEnabledChanged(bool enabled);
+    void storedRenderTypeChanged(core::video::RenderType type);
+    void renderingDeviceChanged(QString const& device);
+
 private:
+    void connectGeneral();
+
     core::Core& m_root;
 };
 

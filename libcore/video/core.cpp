@@ -998,8 +998,12 @@ void Core::setIsFullScreenBroadcast(bool)
 
 void Core::setRenderWhileHidden(bool enabled)
 {
-    d->renderWhileHidden = enabled;
+    bool const changed = d->renderWhileHidden.exchange(enabled) != enabled;
     QSettings().setValue(kRenderWhileHiddenCopy, enabled);
+    // Stored at once: the store's full save of this object does not come at every exit, and a choice kept only
+    // there would be lost.
+    if (changed)
+        setValue(kRenderWhileHiddenKey, enabled);
 }
 
 bool Core::isRenderWhileHidden() const

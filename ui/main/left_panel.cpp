@@ -44,7 +44,7 @@ public:
         pagesLayout->setSpacing(0);
         pagesLayout->addWidget(stack, 1);
         scenes = new ScenesWidget(core, services, stack);
-        settings = new SettingsWidget(core, stack);
+        settings = new SettingsWidget(core, services, stack);
         templates = new TemplatesWidget(core, stack);
         stack->addWidget(int(TabId::Scenes), scenes);
         stack->addWidget(int(TabId::Templates), templates);

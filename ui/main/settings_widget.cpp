@@ -1,26 +1,33 @@
 #include "ui/main/settings_widget.h"
 
-#include "core/facade/facades.h"
-#include "ui/helpers/widget_impl_base.h"
+#include "ui/settings/page.h"
 #include "ui/settings/view_id.h"
 
 #include <QVBoxLayout>
 
 namespace ui::main {
 
-class SettingsWidget::Impl : public ui::WidgetImplBase
+class SettingsWidget::Impl
 {
 public:
-    explicit Impl(SettingsWidget* owner)
+    Impl(SettingsWidget* owner, core::facade::Facades* core, ui::Services const& services)
+        : page(new ui::settings::Page(core, services, owner))
     {
         auto* const layout = new QVBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        // The selector is what the user sees first.
+        page->showView(ui::settings::ViewId::none);
     }
 
-    ui::settings::ViewId view = ui::settings::ViewId::none;
+    ui::settings::Page* const page;
+    ui::settings::ViewId requested = ui::settings::ViewId::none;
 };
 
-SettingsWidget::SettingsWidget(core::facade::Facades*, QWidget* parent) : QWidget(parent), d(new Impl(this)) {}
+SettingsWidget::SettingsWidget(core::facade::Facades* core, ui::Services const& services, QWidget* parent)
+    : QWidget(parent), d(new Impl(this, core, services))
+{
+}
 
 SettingsWidget::~SettingsWidget()
 {
@@ -29,12 +36,23 @@ SettingsWidget::~SettingsWidget()
 
 void SettingsWidget::showView(ui::settings::ViewId view)
 {
-    d->view = view;
+    d->requested = view;
+    d->page->showView(view);
 }
 
 ui::settings::ViewId SettingsWidget::currentView() const
 {
-    return d->view;
+    return d->page->currentView();
+}
+
+ui::settings::ViewId SettingsWidget::requestedView() const
+{
+    return d->requested;
+}
+
+ui::settings::Page* SettingsWidget::page() const
+{
+    return d->page;
 }
 
 } // namespace ui::main

@@ -7,9 +7,9 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/list.h"
-#include "ui/profile/day_night_switcher.h"
 #include "ui/profile/left_menu_item.h"
 #include "ui/profile/view_id.h"
+#include "ui/settings/view/dark_mode_switcher.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -46,7 +46,8 @@ class LeftMenu::Impl : public QObject
 public:
     explicit Impl(LeftMenu* owner)
         : widget(owner), list(new ui::controls::List(owner)),
-          darkModeCheckBox(new ui::controls::CheckBox(new DayNightSwitcher(), owner))
+          darkModeCheckBox(new ui::controls::CheckBox(
+              new ui::settings::view::DarkModeSwitcher(QStringLiteral(":images/settings_dialog/general/")), owner))
     {
         // Set before any entry is added, so that the first one is selected as it arrives.
         list->setSelectionMode(ui::controls::SelectionMode::ForcedSingleSelection);

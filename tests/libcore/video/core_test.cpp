@@ -824,7 +824,8 @@ TEST(VideoCoreChild, DISABLED_Write)
     test_support::StoredValues stored;
     stored.initFromRootTree(kVideoCorePath);
     EXPECT_EQ(stored.stored(QStringLiteral("resolution_type")), QVariant(14)) << "written at once";
-    EXPECT_FALSE(stored.stored(QStringLiteral("render_while_hidden"))) << "written only by a full save";
+    // Written at once as well: nothing saves the engine in full at the program's exit.
+    EXPECT_EQ(stored.stored(QStringLiteral("render_while_hidden")), QVariant(true)) << "written at once";
     EXPECT_GE(stored.getObjectID(QStringLiteral("box_collection")), 0) << "the first save links the scenes";
     EXPECT_TRUE(engine.core->saveToSettings(true));
     EXPECT_EQ(stored.stored(QStringLiteral("render_while_hidden")), QVariant(true));

@@ -152,7 +152,7 @@ TEST_F(MainWidgetState, OpensTheSettingsPageInTheLeftPanel)
     auto* const content = dynamic_cast<ui::main::ContentWidget*>(widget.content());
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->leftPanel()->selectedTabId(), ui::main::TabId::Settings);
-    EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::hotkeys);
+    EXPECT_EQ(content->leftPanel()->settingsWidget()->requestedView(), ui::settings::ViewId::hotkeys);
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "ui/services.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/objects_widget_settings.h"
+#include "ui/settings/page.h"
+#include "ui/settings/tab_bar.h"
 #include "ui/settings/view_id.h"
 #include "ui/tools/audio/audio_sources.h"
 #include "ui/video/live_gl_renderer.h"
@@ -189,7 +191,7 @@ TEST_F(RegularLayout, TabsStayInStepAndSettingsOpenAtTheView)
 
     content->openSettingsPage(ui::settings::ViewId::account);
     settleSwitches();
-    EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::account);
+    EXPECT_EQ(content->leftPanel()->settingsWidget()->requestedView(), ui::settings::ViewId::account);
     content->leftPanel()->selectTab(TabId::Templates);
     settleSwitches();
     EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Templates);
@@ -198,7 +200,14 @@ TEST_F(RegularLayout, TabsStayInStepAndSettingsOpenAtTheView)
     settleSwitches();
     EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Settings);
     EXPECT_EQ(content->tabSelector()->selectedTabId(), TabId::Settings);
-    EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::audio);
+    EXPECT_EQ(content->leftPanel()->settingsWidget()->requestedView(), ui::settings::ViewId::audio);
+
+    // An id that names no view (a gap of the numbering) shows the settings' selector, not an empty area.
+    content->openSettingsPage(ui::settings::ViewId(2));
+    settleSwitches();
+    EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::none);
+    auto* const selector = content->leftPanel()->settingsWidget()->page()->tabBar()->selector();
+    EXPECT_TRUE(selector->isVisible());
 }
 
 // Editing a layer while another tab is up brings the Scenes tab back with the properties panel on it; leaving
@@ -334,7 +343,7 @@ TEST_F(RegularLayout, TheScenesPageLeadsToTemplatesAndAudioSettings)
     emit audio->settingsButton()->clicked({});
     settleSwitches();
     EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Settings);
-    EXPECT_EQ(content->leftPanel()->settingsWidget()->currentView(), ui::settings::ViewId::audio);
+    EXPECT_EQ(content->leftPanel()->settingsWidget()->requestedView(), ui::settings::ViewId::audio);
 }
 
 // The audio sources keep their minimum while the layer list takes the rest of the page, also as the content grows.

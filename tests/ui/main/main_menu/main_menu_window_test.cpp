@@ -45,7 +45,7 @@ protected:
 
     bool showsSettingsAt(ViewId view) const
     {
-        return panel->selectedTabId() == TabId::Settings && panel->settingsWidget()->currentView() == view;
+        return panel->selectedTabId() == TabId::Settings && panel->settingsWidget()->requestedView() == view;
     }
 
     ui::main::MainMenuController* controller = nullptr;

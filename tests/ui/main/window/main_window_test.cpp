@@ -425,7 +425,7 @@ TEST_F(MainWindowTest, TheMenuBarIsTheTopRowAndItsEntriesOpenTheirSettingsViews)
         action->trigger();
         EXPECT_TRUE(window->isVisible());
         ASSERT_TRUE(QTest::qWaitFor([&] { return leftPanel()->selectedTabId() == ui::main::TabId::Settings; }));
-        EXPECT_EQ(leftPanel()->settingsWidget()->currentView(), c.view);
+        EXPECT_EQ(leftPanel()->settingsWidget()->requestedView(), c.view);
     }
 
     ShoutingTranslator translator;
@@ -459,7 +459,7 @@ TEST_F(MainWindowTest, TheHeaderButtonsCloseOpenPagesAndDialogsAndActivateTheExt
     EXPECT_FALSE(window->isVisible()) << "queued";
     ASSERT_TRUE(QTest::qWaitFor([&] { return leftPanel()->selectedTabId() == ui::main::TabId::Settings; }));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(leftPanel()->settingsWidget()->currentView(), ViewId::account);
+    EXPECT_EQ(leftPanel()->settingsWidget()->requestedView(), ViewId::account);
 
     emit bar->helpCenterButtonClicked();
     emit bar->tutorialHelpButtonClicked();

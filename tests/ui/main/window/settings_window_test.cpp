@@ -1,0 +1,92 @@
+// The settings area as a user reaches it in the real main window: the Settings tab shows the selector, a click on
+// the General entry through the X server slides the General view in over 300 ms, and its Back button slides the
+// selector back; an asked-for view this build does not have shows the selector.
+#include "tests/support/eventually.h"
+#include "tests/support/test_main.h"
+#include "tests/ui/main/window/window_fixture.h"
+#include "tests/ui/x_keys.h"
+#include "ui/controls/stacked_widget.h"
+#include "ui/main/content_widget.h"
+#include "ui/main/left_panel.h"
+#include "ui/main/settings_widget.h"
+#include "ui/main/tab_selector.h"
+#include "ui/settings/page.h"
+#include "ui/settings/tab_bar.h"
+#include "ui/settings/tab_bar/tab_bar_button.h"
+#include "ui/settings/tab_bar/tab_bar_header.h"
+#include "ui/settings/tab_bar/tab_bar_view.h"
+#include "ui/settings/view/general/settings_page.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace window_test {
+
+using ui::settings::ViewId;
+
+class SettingsInWindow : public WindowTest
+{
+protected:
+    // A click through the X server at the widget's centre.
+    void click(QWidget* widget)
+    {
+        QPoint const global = widget->mapToGlobal(widget->rect().center());
+        ASSERT_TRUE(test_support::runXdotoolRunningEvents(
+            {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"}));
+    }
+
+    void step(int ms)
+    {
+        stepAt(m_now + ms);
+        QApplication::processEvents();
+    }
+
+    ui::settings::TabBar* tabBar() const { return child<ui::settings::TabBar>(); }
+};
+
+TEST_F(SettingsInWindow, TheGeneralEntrySlidesItsViewInAndBackReturnsToTheSelector)
+{
+    build();
+    showAndSettle();
+    child<ui::main::ContentWidget>()->tabSelector()->selectTab(ui::main::TabId::Settings);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
+        step(100);
+        return tabBar()->selector()->isVisible();
+    }));
+    EXPECT_EQ(tabBar()->currentActiveTab(), ViewId::none);
+    ASSERT_EQ(tabBar()->tabButtons().size(), 1) << "the views of this build: General";
+
+    auto* const stack = dynamic_cast<ui::controls::StackedWidget*>(tabBar()->pageOf(ViewId::general)->parentWidget());
+    ASSERT_NE(stack, nullptr);
+    QSignalSpy slid(stack, &ui::controls::StackedWidget::currentTabChanged);
+    click(tabBar()->tabButton(ViewId::general));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return tabBar()->currentActiveTab() == ViewId::general; }));
+    step(299);
+    EXPECT_EQ(slid.count(), 0) << "still sliding";
+    step(1);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return slid.count() == 1; }));
+    auto* const view = dynamic_cast<ui::settings::tab_bar::View*>(tabBar()->pageOf(ViewId::general));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->findChild<ui::settings::view::general::SettingsPage*>()->isVisible());
+    EXPECT_EQ(view->header()->text(), QStringLiteral("General Settings"));
+
+    click(view->header()->backButton());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
+        step(100);
+        return slid.count() == 2;
+    }));
+    EXPECT_EQ(tabBar()->currentActiveTab(), ViewId::none);
+    EXPECT_TRUE(tabBar()->selector()->isVisible());
+
+    // The Account view comes with a later build: asked for, the area shows the selector, not an empty page.
+    child<ui::main::LeftPanel>()->openSettingsView(ViewId::account);
+    for (int i = 0; i < 5; ++i)
+        step(100);
+    EXPECT_EQ(child<ui::main::LeftPanel>()->settingsWidget()->currentView(), ViewId::none);
+    EXPECT_TRUE(tabBar()->selector()->isVisible());
+}
+
+} // namespace window_test

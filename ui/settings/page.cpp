@@ -1,0 +1,145 @@
+#include "ui/settings/page.h"
+
+#include "libcore/feature/hidden_features.h"
+#include "ui/application.h"
+#include "ui/services.h"
+#include "ui/settings/tab_bar.h"
+#include "ui/settings/tab_bar/tab_bar_header.h"
+#include "ui/settings/tab_bar/tab_bar_view.h"
+#include "ui/settings/view/general/bottom_panel.h"
+#include "ui/settings/view/general_view.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <functional>
+#include <vector>
+
+namespace core::facade {
+class Facades;
+}
+
+namespace ui::settings {
+
+namespace {
+
+// One entry of the selector, in the order the selector lists them. A view that this build leaves out (a hidden
+// feature), or one that is not part of the program yet, has no builder and so neither an entry nor a page.
+struct SettingsTab
+{
+    ViewId id;
+    char const* iconName;
+    char const* context;
+    char const* text;
+    bool scrollable;
+    std::function<bool(core::feature::IHiddenFeatures const*)> hidden;
+    std::function<void(tab_bar::View*, core::facade::Facades*, ui::Services const&)> build;
+};
+
+bool neverHidden(core::feature::IHiddenFeatures const*)
+{
+    return false;
+}
+
+void buildGeneralTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const& services)
+{
+    auto* const panel = new view::general::BottomPanel;
+    view->setWidget(new view::General(view->header(), panel, core, services));
+    view->setBottomWidget(panel);
+}
+
+std::vector<SettingsTab> const& settingsTabs()
+{
+    static std::vector<SettingsTab> const tabs = {
+        {ViewId::general, "settings/tab_general", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "General"),
+         false, neverHidden, buildGeneralTab},
+        {ViewId::account, "settings/tab_account", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Account"),
+         true, neverHidden, nullptr},
+        {ViewId::snapshots, "settings/tab_snapshots", "SettingsDialog",
+         QT_TRANSLATE_NOOP("SettingsDialog", "Snapshots"), true,
+         [](core::feature::IHiddenFeatures const* f) { return f && f->hideScreenshotButton(); }, nullptr},
+        {ViewId::recordings, "settings/tab_recordings", "SettingsDialog",
+         QT_TRANSLATE_NOOP("SettingsDialog", "Recordings"), true,
+         [](core::feature::IHiddenFeatures const* f) { return f && f->hideRecordButton(); }, nullptr},
+        {ViewId::video, "settings/tab_video", "Mix", QT_TRANSLATE_NOOP("Mix", "Video"), true, neverHidden, nullptr},
+        {ViewId::audio, "settings/tab_audio", "Mix", QT_TRANSLATE_NOOP("Mix", "Audio"), true, neverHidden, nullptr},
+        {ViewId::network, "settings/tab_network", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Network"),
+         false, neverHidden, nullptr},
+        {ViewId::rtmpStreaming, "settings/tab_rtmp_streaming", "SettingsDialog",
+         QT_TRANSLATE_NOOP("SettingsDialog", "RTMP Streaming"), false,
+         [](core::feature::IHiddenFeatures const* f) { return f && f->hideRtmpStreamingSettingsTab(); }, nullptr},
+        {ViewId::ipCamera, "settings/tab_ip_camera", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "IP Camera"),
+         true, neverHidden, nullptr},
+        {ViewId::hotkeys, "settings/tab_hotkeys", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Hotkeys"),
+         true, neverHidden, nullptr},
+        {ViewId::mobileDevice, "source_menu/pocket_stage", "SettingsDialog",
+         QT_TRANSLATE_NOOP("SettingsDialog", "Mobile Device"), true, neverHidden, nullptr},
+    };
+    return tabs;
+}
+
+QString settingsTabText(SettingsTab const& tab)
+{
+    return QCoreApplication::translate(tab.context, tab.text);
+}
+
+} // namespace
+
+class Page::Impl
+{
+public:
+    Impl(Page* owner, core::facade::Facades* core, ui::Services const& services) : tabBar(new TabBar(owner))
+    {
+        QObject::connect(tabBar, &TabBar::closeClicked, owner, &Page::closed);
+        auto* const layout = new QHBoxLayout(owner);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(tabBar);
+
+        core::feature::IHiddenFeatures const* hidden = services.hiddenFeatures;
+        if (!hidden && ui::app())
+            hidden = ui::app()->hiddenFeatures();
+        for (SettingsTab const& tab : settingsTabs()) {
+            if (!tab.build || tab.hidden(hidden))
+                continue;
+            auto* const view = new tab_bar::View(tab.scrollable);
+            tab.build(view, core, services);
+            tabBar->addTab(QString::fromLatin1(tab.iconName), settingsTabText(tab), tab.id, view);
+        }
+    }
+
+    TabBar* const tabBar;
+};
+
+Page::Page(core::facade::Facades* core, ui::Services const& services, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>(this, core, services))
+{}
+
+Page::~Page() = default;
+
+void Page::showView(ViewId id)
+{
+    d->tabBar->activateTab(id);
+}
+
+ViewId Page::currentView() const
+{
+    return d->tabBar->currentActiveTab();
+}
+
+TabBar* Page::tabBar() const
+{
+    return d->tabBar;
+}
+
+void Page::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        for (SettingsTab const& tab : settingsTabs())
+            d->tabBar->setTabButtonText(tab.id, settingsTabText(tab));
+    QWidget::changeEvent(event);
+}
+
+} // namespace ui::settings
+
+#include "moc_page.cpp"
