@@ -259,10 +259,9 @@ bool pushAccountCommand(web::Client* client, QObject* context, Command* command,
 
 bool Service::signIn(QString const& name, QString const& password)
 {
-    return pushAccountCommand(d->root.webClient(), this, new web::LoginCommand(name, password),
-                              [this](web::LoginCommand const& command) {
-                                  emit signInFinished(accountErrorOf(command), false);
-                              });
+    return pushAccountCommand(
+        d->root.webClient(), this, new web::LoginCommand(name, password),
+        [this](web::LoginCommand const& command) { emit signInFinished(accountErrorOf(command), false); });
 }
 
 bool Service::signInWithSocialToken(SocialNetwork network)
@@ -270,11 +269,9 @@ bool Service::signInWithSocialToken(SocialNetwork network)
     auto* const client = d->root.webClient();
     if (!client)
         return false;
-    return pushAccountCommand(client, this,
-                              new web::SocialNetworkLoginCommand(storedSocialToken(*client, network), toWeb(network)),
-                              [this](web::SocialNetworkLoginCommand const& command) {
-                                  emit signInFinished(accountErrorOf(command), true);
-                              });
+    return pushAccountCommand(
+        client, this, new web::SocialNetworkLoginCommand(storedSocialToken(*client, network), toWeb(network)),
+        [this](web::SocialNetworkLoginCommand const& command) { emit signInFinished(accountErrorOf(command), true); });
 }
 
 bool Service::requestSocialSignIn(SocialNetwork network)

@@ -35,12 +35,19 @@ QString deviceIconPath(AccountDevice::Kind kind)
     return QStringLiteral("settings/devices/mobile_hover");
 }
 
+// A row shows at most this many characters of a name; a longer one, which no real device has, ends in an
+// ellipsis, so that an answer of huge names cannot stall the page's layout.
+constexpr int kShownNameLength = 200;
+
 QString deviceText(AccountDevice const& device)
 {
+    QString name = device.name;
+    if (name.size() > kShownNameLength)
+        name = name.left(kShownNameLength) + QChar(0x2026);
     // Only this installation's own id, exactly as stored, marks the row.
     if (device.id == core::misc::userId())
-        return device.name + QStringLiteral(" (%1)").arg(QCoreApplication::translate("Mix", "This Device"));
-    return device.name;
+        return name + QStringLiteral(" (%1)").arg(QCoreApplication::translate("Mix", "This Device"));
+    return name;
 }
 
 QFont captionFont(common::theme::Theme const& theme)
@@ -63,8 +70,8 @@ public:
         panel->setBackgroundColors(common::ColorTable(Qt::transparent));
         panel->setBorderEnabled(true);
         panel->setBorderRadius(6_dpx);
-        if (auto* const manager = common::themeManager())
-            connect(manager, &common::theme::ThemeManager::themeChanged, this, &Impl::onThemeChanged);
+        // The page hands theme changes on to its rows: thousands of rows each listening to the theme manager would
+        // make their removal cost time in the square of their number.
         onThemeChanged();
     }
 
@@ -97,6 +104,11 @@ Item::Item(AccountDevice const& device) : QWidget(nullptr), d(std::make_unique<I
 Item::~Item()
 {
     d.reset();
+}
+
+void Item::updateTheme()
+{
+    d->onThemeChanged();
 }
 
 AccountDevice Item::device() const
@@ -135,11 +147,13 @@ public:
     controls::FlatButton* manageLink = nullptr;
     controls::PlainText* devicesCaption = nullptr;
     controls::FlatButton* refreshLink = nullptr;
-    QVBoxLayout* devicesColumn = nullptr;
+    // The rows live in a holder of their own, replaced whole with each answer: taking thousands of rows out of a
+    // live layout one by one costs time in the square of their number.
+    QVBoxLayout* devicesSlot = nullptr;
+    QWidget* devicesColumn = nullptr;
 };
 
-DevicesPage::Impl::Impl(DevicesPage* page, core::facade::Service* service)
-    : QObject(page), page(page), service(service)
+DevicesPage::Impl::Impl(DevicesPage* page, core::facade::Service* service) : QObject(page), page(page), service(service)
 {
     // An account of the auto-login files is managed by the program: it has no profile page of its own to manage.
     if (!service || !service->hasAutoLoginAccount()) {
@@ -159,9 +173,8 @@ DevicesPage::Impl::Impl(DevicesPage* page, core::facade::Service* service)
     accountLabel->setElidedText(true);
     devicesCaption = new controls::PlainText(page);
     devicesCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    devicesColumn = new QVBoxLayout();
-    devicesColumn->setContentsMargins(0, 0, 12_dpx, 0);
-    devicesColumn->setSpacing(8_dpy);
+    devicesSlot = new QVBoxLayout();
+    devicesSlot->setContentsMargins(0, 0, 0, 0);
 
     auto* const column = new QVBoxLayout(page);
     column->setSpacing(0);
@@ -179,7 +192,7 @@ DevicesPage::Impl::Impl(DevicesPage* page, core::facade::Service* service)
     devicesRow->addWidget(refreshLink, 0, Qt::AlignRight);
     column->addLayout(devicesRow);
     column->addSpacing(10_dpx);
-    column->addLayout(devicesColumn);
+    column->addLayout(devicesSlot);
     column->addStretch(1);
 
     retranslateUI();
@@ -223,12 +236,15 @@ void DevicesPage::Impl::onDevicesReceived(QVector<AccountDevice> const& devices)
         return;
     busy = false;
     refreshLink->setEnabled(true);
-    while (QLayoutItem* const entry = devicesColumn->takeAt(0)) {
-        delete entry->widget();
-        delete entry;
-    }
+    delete devicesColumn;
+    devicesColumn = new QWidget();
+    devicesColumn->setObjectName(QStringLiteral("devicesColumn"));
+    auto* const rows = new QVBoxLayout(devicesColumn);
+    rows->setContentsMargins(0, 0, 12_dpx, 0);
+    rows->setSpacing(8_dpy);
     for (AccountDevice const& device : devices)
-        devicesColumn->addWidget(new Item(device));
+        rows->addWidget(new Item(device));
+    devicesSlot->addWidget(devicesColumn);
 }
 
 void DevicesPage::Impl::onProfileButtonClicked()
@@ -286,6 +302,10 @@ void DevicesPage::Impl::onThemeChanged()
     for (controls::PlainText* const text : {accountLabel, devicesCaption}) {
         text->setFont(font);
         text->setTextColor(color);
+    }
+    if (devicesColumn) {
+        for (Item* const item : devicesColumn->findChildren<Item*>(QString(), Qt::FindDirectChildrenOnly))
+            item->updateTheme();
     }
 }
 

@@ -19,6 +19,8 @@ public:
     ~Item() override;
 
     core::facade::AccountDevice device() const;
+    // Takes the current theme's colours and font; the page calls it on every theme change.
+    void updateTheme();
     // The row's text and icon, for the owner and for tests.
     QString text() const;
     QString iconPath() const;

@@ -313,9 +313,9 @@ void LoginPage::Impl::onSocialSignInReady(AccountError error, QString const& log
         showError(loginTr("SettingsDialog", "Cannot reach server.\nPlease check your internet connection."), false);
         return;
     default:
-        showError(loginTr("SettingsDialog",
-                          "The login or password you entered is incorrect. Passwords are case-sensitive."),
-                  true);
+        showError(
+            loginTr("SettingsDialog", "The login or password you entered is incorrect. Passwords are case-sensitive."),
+            true);
         return;
     }
     if (!serviceMessages)
@@ -365,9 +365,9 @@ void LoginPage::Impl::onSignInFinished(AccountError error, bool socialToken)
         showError(loginTr("LoginDialog", "Login session has expired. \nPlease re-login."), true);
         break;
     case AccountError::Refused:
-        showError(loginTr("SettingsDialog",
-                          "The login or password you entered is incorrect. Passwords are case-sensitive."),
-                  true);
+        showError(
+            loginTr("SettingsDialog", "The login or password you entered is incorrect. Passwords are case-sensitive."),
+            true);
         break;
     }
     userName->setFocus(Qt::OtherFocusReason);
