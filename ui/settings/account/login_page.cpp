@@ -86,6 +86,9 @@ public:
     LoginPage* page;
     core::facade::Service* service;
     QMetaObject::Connection serviceMessages;
+    // An ended sign-in's text may arrive while the page is still off (the client turns back to signed out after
+    // its other listeners); the user-name field then takes the focus once the page is on again.
+    bool focusPending = false;
 
     controls::PlainText* header = nullptr;
     std::vector<std::pair<SocialNetwork, controls::FlatButton*>> socialButtons;
@@ -267,6 +270,10 @@ void LoginPage::Impl::onAccountStatusChanged()
     if (signedOut)
         password->clear();
     userName->setText(service ? service->lastLoginName() : QString());
+    if (signedOut && focusPending) {
+        focusPending = false;
+        userName->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void LoginPage::Impl::onPasswordOrUsernameChanged()
@@ -370,7 +377,10 @@ void LoginPage::Impl::onSignInFinished(AccountError error, bool socialToken)
             true);
         break;
     }
-    userName->setFocus(Qt::OtherFocusReason);
+    if (page->isEnabled())
+        userName->setFocus(Qt::OtherFocusReason);
+    else
+        focusPending = true;
 }
 
 void LoginPage::Impl::showError(QString const& text, bool marks)

@@ -91,9 +91,13 @@ TEST_F(AccountLoginPage, FailedSignInsShowTheirText)
         userName()->clear();
         type(userName(), QStringLiteral("anna"));
         type(password(), QStringLiteral("pw"));
+        bool wasOff = false;
+        QMetaObject::Connection const watch = QObject::connect(service, &core::facade::Service::accountStatusChanged,
+                                                               [&] { wasOff = wasOff || !loginPage().isEnabled(); });
         click(loginButton());
-        EXPECT_FALSE(loginPage().isEnabled()) << "off while the sign-in runs";
         ASSERT_TRUE(waitUntil([this] { return loginPage().isEnabled(); }, 20000));
+        QObject::disconnect(watch);
+        EXPECT_TRUE(wasOff) << "off while the sign-in runs";
         EXPECT_EQ(service->accountStatus(), AccountStatus::SignedOut);
         EXPECT_TRUE(password()->text().isEmpty());
         EXPECT_EQ(userName()->text(), QStringLiteral("anna")) << "the last login name";
