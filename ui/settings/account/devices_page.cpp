@@ -94,6 +94,8 @@ public:
 Item::Item(AccountDevice const& device) : QWidget(nullptr), d(std::make_unique<Impl>(this, device))
 {
     setFixedHeight(40_dpy);
+    // A long name is cut by the row's width instead of widening the page.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* const layout = new QVBoxLayout(this);
     layout->setSpacing(0);

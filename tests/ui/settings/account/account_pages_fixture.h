@@ -139,6 +139,8 @@ protected:
     void signIn(QString const& name = QStringLiteral("anna"), QString const& secret = QStringLiteral("pw"))
     {
         server.answerSuccess(QStringLiteral("authorize"), QJsonObject{{"access_token", "T-1"}});
+        userName()->clear();
+        password()->clear();
         type(userName(), name);
         type(password(), secret);
         click(loginButton());

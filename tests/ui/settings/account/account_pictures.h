@@ -32,8 +32,17 @@ protected:
                 QApplication::processEvents();
                 advance(400);
                 QApplication::processEvents();
+                // At the page's own height, as wide as the settings view is at this scale.
+                int const factor = scale == QLatin1String("200") ? 2 : 1;
+                widget.resize(widget.sizeHint().expandedTo(QSize(360 * factor, 0)));
+                QApplication::processEvents();
+                // The page paints no ground of its own: its host's view does, in the theme's light ground.
+                QImage shot(widget.size() * widget.devicePixelRatioF(), QImage::Format_ARGB32);
+                shot.setDevicePixelRatio(widget.devicePixelRatioF());
+                shot.fill(application->themeManager()->currentTheme()->backgroundLight());
+                widget.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
                 test_support::keepPicture(
-                    widget.grab().toImage(),
+                    shot,
                     QStringLiteral("account_%1_%2_%3").arg(QLatin1String(state), QLatin1String(theme.name), scale));
             };
             keep(loginPage(), "login_empty");
