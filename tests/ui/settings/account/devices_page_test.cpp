@@ -2,6 +2,7 @@
 // kind's icon, Refresh off while an answer is out, a refused request leaving Refresh usable, the profile page
 // opened only at an http(s) address, signing out, and answers no service should send.
 
+#include "libcore/auto_login/storage.h"
 #include "libcore/misc/identity.h"
 #include "tests/ui/settings/account/account_pages_fixture.h"
 
@@ -165,6 +166,19 @@ TEST_F(AccountDevicesPage, BadAnswersLeaveAUsablePage)
     EXPECT_EQ(texts().mid(0, 3), QStringList({markup, rtl, controls})) << "shown as plain text";
     EXPECT_EQ(texts().value(3), huge.left(200) + QChar(0x2026)) << "a huge name is cut for the row";
     devicesPage().grab();
+}
+
+} // namespace account_pages_test
+
+namespace account_pages_test {
+
+// An account of the auto-login files is the program's own: its page has no Manage link, the label row holds the
+// label alone.
+TEST_F(AccountDevicesPage, NoManageLinkForTheAutoLoginAccount)
+{
+    ASSERT_TRUE(core::auto_login::Storage().saveCredentials({QStringLiteral("kiosk"), QStringLiteral("pw")}));
+    EXPECT_EQ(part<FlatButton>(devicesPage(), "manageLink"), nullptr);
+    EXPECT_NE(refreshLink(), nullptr);
 }
 
 } // namespace account_pages_test

@@ -199,6 +199,13 @@ TEST_F(AccountLoginPage, SocialErrorsShowTheirText)
     EXPECT_TRUE(userName()->isError());
 }
 
+// "Forgot password?" opens the recovery page of the web site.
+TEST_F(AccountLoginPage, RecoveryLinkOpensTheRecoveryPage)
+{
+    click(part<FlatButton>(loginPage(), "recoveryLink"));
+    EXPECT_TRUE(waitUntil([this] { return browser.opened() == QStringList{core::misc::urls::webAccountRecovery()}; }));
+}
+
 namespace {
 
 // Every file under the folder whose bytes hold the text, and every SQLite file whose dump holds it.
