@@ -1,9 +1,16 @@
 #include "core/facade/service.h"
 
 #include "core/core/core.h"
+#include "libcore/auto_login/storage.h"
 #include "libcore/misc/check_new_version.h"
 #include "libcore/misc/update_checker.h"
 #include "libcore/network/web/api/client.h"
+#include "libcore/network/web/api/get_devices_command.h"
+#include "libcore/network/web/api/get_profile_url_command.h"
+#include "libcore/network/web/api/get_social_network_tokens_command.h"
+#include "libcore/network/web/api/login_command.h"
+#include "libcore/network/web/api/logout_command.h"
+#include "libcore/network/web/api/social_network_login_command.h"
 #include "libcore/network/web/notification/client.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
@@ -49,6 +56,65 @@ VersionCheck toFacade(core::misc::VersionCheckOutcome const& outcome)
     return check;
 }
 
+namespace web = core::network::web::api;
+
+AccountError accountErrorOf(web::BaseCommand const& command)
+{
+    switch (command.error()) {
+    case web::Success:
+        return AccountError::None;
+    case web::NetworkError:
+        return AccountError::NoAnswer;
+    case web::ErrorToken:
+        return AccountError::ExpiredToken;
+    default:
+        return AccountError::Refused;
+    }
+}
+
+AccountDevice::Kind deviceKindOf(web::DeviceType type)
+{
+    switch (type) {
+    case web::DeviceType::Android:
+        return AccountDevice::Kind::Android;
+    case web::DeviceType::Ios:
+        return AccountDevice::Kind::Ios;
+    case web::DeviceType::Windows:
+        return AccountDevice::Kind::Windows;
+    case web::DeviceType::Mac:
+        return AccountDevice::Kind::Mac;
+    case web::DeviceType::Unknown:
+        break;
+    }
+    return AccountDevice::Kind::Unknown;
+}
+
+web::SocialNetwork toWeb(SocialNetwork network)
+{
+    switch (network) {
+    case SocialNetwork::Twitter:
+        return web::SocialNetwork::Twitter;
+    case SocialNetwork::Google:
+        return web::SocialNetwork::GooglePlus;
+    case SocialNetwork::Facebook:
+        break;
+    }
+    return web::SocialNetwork::Facebook;
+}
+
+QString storedSocialToken(web::Client const& client, SocialNetwork network)
+{
+    switch (network) {
+    case SocialNetwork::Twitter:
+        return client.lastTwitterToken();
+    case SocialNetwork::Google:
+        return client.lastGooglePlusToken();
+    case SocialNetwork::Facebook:
+        break;
+    }
+    return client.lastFacebookToken();
+}
+
 } // namespace
 
 class Service::Impl
@@ -71,6 +137,9 @@ Service::Service(core::Core& root, QObject* parent) : QObject(parent), d(std::ma
 {
     qRegisterMetaType<AccountStatus>();
     qRegisterMetaType<VersionCheck>();
+    qRegisterMetaType<AccountError>();
+    qRegisterMetaType<AccountDevice>();
+    qRegisterMetaType<QVector<AccountDevice>>();
     // The clients and the daily check live on the interface thread: their reports arrive in the same turn, as the
     // engine gives them; from any other thread they would come queued.
     if (auto* const client = root.webClient())
@@ -79,6 +148,9 @@ Service::Service(core::Core& root, QObject* parent) : QObject(parent), d(std::ma
     if (auto* const notifications = root.notificationClient())
         connect(notifications, &core::network::web::notification::Client::htmlNotification, this,
                 &Service::htmlNotification);
+    if (auto* const notifications = root.notificationClient())
+        connect(notifications, &core::network::web::notification::Client::serviceNotification, this,
+                &Service::serviceMessage);
     if (auto* const checker = root.updateChecker())
         connect(checker, &core::misc::UpdateChecker::newVersionAvailable, this, &Service::newVersionAvailable);
 }
@@ -132,6 +204,123 @@ void Service::cancelVersionCheck(int ticket)
     found->second.watcher->disconnect(this);
     // The running task keeps its own share of the flag; the watcher lets go of it.
     d->checks.erase(found);
+}
+
+AccountLogin Service::accountLogin() const
+{
+    auto* const client = d->root.webClient();
+    switch (client ? client->authorizationType() : web::AuthorizationType::Token) {
+    case web::AuthorizationType::Password:
+        return AccountLogin::Password;
+    case web::AuthorizationType::Facebook:
+        return AccountLogin::Facebook;
+    case web::AuthorizationType::Twitter:
+        return AccountLogin::Twitter;
+    case web::AuthorizationType::GooglePlus:
+        return AccountLogin::Google;
+    case web::AuthorizationType::Token:
+        break;
+    }
+    return AccountLogin::Other;
+}
+
+QString Service::lastLoginName() const
+{
+    auto* const client = d->root.webClient();
+    return client ? client->lastUsernameUsedToLogin() : QString();
+}
+
+bool Service::hasSocialToken(SocialNetwork network) const
+{
+    auto* const client = d->root.webClient();
+    return client && !storedSocialToken(*client, network).isEmpty();
+}
+
+bool Service::hasAutoLoginAccount() const
+{
+    return !core::auto_login::Storage().loadCredentials().account.isEmpty();
+}
+
+namespace {
+
+// Hands a new command to the client; a refused one is deleted here, an accepted one tells its end to onFinished.
+template <typename Command, typename OnFinished>
+bool pushAccountCommand(web::Client* client, QObject* context, Command* command, OnFinished onFinished)
+{
+    std::unique_ptr<Command> owned(command);
+    if (!client || !client->pushCommand(owned.get()))
+        return false;
+    Command* const accepted = owned.release();
+    QObject::connect(accepted, &web::BaseCommand::finished, context, [accepted, onFinished] { onFinished(*accepted); });
+    return true;
+}
+
+} // namespace
+
+bool Service::signIn(QString const& name, QString const& password)
+{
+    return pushAccountCommand(
+        d->root.webClient(), this, new web::LoginCommand(name, password),
+        [this](web::LoginCommand const& command) { emit signInFinished(accountErrorOf(command), false); });
+}
+
+bool Service::signInWithSocialToken(SocialNetwork network)
+{
+    auto* const client = d->root.webClient();
+    if (!client)
+        return false;
+    return pushAccountCommand(
+        client, this, new web::SocialNetworkLoginCommand(storedSocialToken(*client, network), toWeb(network)),
+        [this](web::SocialNetworkLoginCommand const& command) { emit signInFinished(accountErrorOf(command), true); });
+}
+
+bool Service::requestSocialSignIn(SocialNetwork network)
+{
+    return pushAccountCommand(d->root.webClient(), this, new web::GetSocialNetworkTokensCommand(toWeb(network)),
+                              [this](web::GetSocialNetworkTokensCommand const& command) {
+                                  emit socialSignInReady(accountErrorOf(command), command.loginToken());
+                              });
+}
+
+bool Service::requestDevices()
+{
+    auto* const client = d->root.webClient();
+    if (!client)
+        return false;
+    return pushAccountCommand(client, this, new web::GetDevicesCommand(client->accessToken()),
+                              [this](web::GetDevicesCommand const& command) {
+                                  QVector<AccountDevice> devices;
+                                  for (web::Device const& device : command.devices())
+                                      devices.push_back({device.name, device.id, deviceKindOf(device.type)});
+                                  emit devicesReceived(devices);
+                              });
+}
+
+bool Service::requestProfileUrl()
+{
+    auto* const client = d->root.webClient();
+    if (!client)
+        return false;
+    return pushAccountCommand(client, this, new web::GetProfileUrlCommand(client->accessToken()),
+                              [this](web::GetProfileUrlCommand const& command) {
+                                  emit profileUrlReceived(command.error() == web::Success ? command.url() : QString());
+                              });
+}
+
+bool Service::signOut()
+{
+    auto* const client = d->root.webClient();
+    if (!client)
+        return false;
+    return pushAccountCommand(client, this, new web::LogoutCommand(client->accessToken()),
+                              [](web::LogoutCommand const&) {});
+}
+
+void Service::connectPushService()
+{
+    auto* const notifications = d->root.notificationClient();
+    if (notifications && notifications->state() != core::network::web::notification::Client::Connected)
+        notifications->forceConnect();
 }
 
 } // namespace core::facade

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 
@@ -34,6 +35,50 @@ struct VersionCheck
     QString version;
 };
 
+// The online account's services as the settings pages use them.
+enum class SocialNetwork
+{
+    Facebook = 1,
+    Twitter = 2,
+    Google = 3,
+};
+
+// How the session held was opened; Other also stands for none.
+enum class AccountLogin
+{
+    Other,
+    Password,
+    Facebook,
+    Twitter,
+    Google,
+};
+
+// How an account request ended: ExpiredToken is the service refusing the token a request carried, Refused every
+// other refusal or unusable answer.
+enum class AccountError
+{
+    None,
+    NoAnswer,
+    ExpiredToken,
+    Refused,
+};
+
+// One device registered to the account.
+struct AccountDevice
+{
+    enum class Kind
+    {
+        Unknown,
+        Android,
+        Ios,
+        Windows,
+        Mac,
+    };
+    QString name;
+    QString id;
+    Kind kind = Kind::Unknown;
+};
+
 // The interface's way to the account and the web service: its commands and push messages.
 //
 // Interface thread only; what the engine reports on the interface thread reaches the signals at once, what it
@@ -56,6 +101,25 @@ public:
     // Drops the check's outcome and tells the request to stop soon; an unknown ticket is ignored.
     void cancelVersionCheck(int ticket);
 
+    // The session's login kind, the name of the last password login and whether a social service's token from an
+    // earlier browser sign-in is held.
+    AccountLogin accountLogin() const;
+    QString lastLoginName() const;
+    bool hasSocialToken(SocialNetwork network) const;
+    // Whether the auto-login files hold an account (the session is then managed by the program, not the user).
+    bool hasAutoLoginAccount() const;
+
+    // Account requests. Each answers false when the web client refuses it now (nothing is sent, no signal follows);
+    // otherwise its signal below tells the outcome once. The password goes into the request only.
+    bool signIn(QString const& name, QString const& password);
+    bool signInWithSocialToken(SocialNetwork network);
+    bool requestSocialSignIn(SocialNetwork network);
+    bool requestDevices();
+    bool requestProfileUrl();
+    bool signOut();
+    // Asks the push service's socket to connect now unless it is connected.
+    void connectPushService();
+
 signals:
     void accountStatusChanged(core::facade::AccountStatus status);
     // A page the push service asks to show: its address, the script data it goes with and the size it asks for
@@ -64,6 +128,16 @@ signals:
     // The daily check found a newer version.
     void newVersionAvailable(QString const& version);
     void versionChecked(int ticket, core::facade::VersionCheck const& outcome);
+    // socialToken tells whether the sign-in carried a social service's stored token.
+    void signInFinished(core::facade::AccountError error, bool socialToken);
+    // The first step of a browser sign-in: the login token for the service's connect page.
+    void socialSignInReady(core::facade::AccountError error, QString const& loginToken);
+    // The account's devices, this one first; empty after any failure.
+    void devicesReceived(QVector<core::facade::AccountDevice> const& devices);
+    // The profile page's address; empty after a failure.
+    void profileUrlReceived(QString const& url);
+    // A service message of the push socket ("login_facebook", ...).
+    void serviceMessage(QString const& message);
 
 private:
     class Impl;
@@ -74,3 +148,5 @@ private:
 
 Q_DECLARE_METATYPE(core::facade::AccountStatus)
 Q_DECLARE_METATYPE(core::facade::VersionCheck)
+Q_DECLARE_METATYPE(core::facade::AccountError)
+Q_DECLARE_METATYPE(core::facade::AccountDevice)

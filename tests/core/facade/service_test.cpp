@@ -10,11 +10,15 @@
 #include "libcore/network/web/notification/client.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
+#include "tests/libcore/network/web_sign_in.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/http_servers.h"
 #include "tests/support/test_main.h"
+#include "tests/support/web_api_server.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -152,6 +156,82 @@ TEST_F(ServiceFacade, CancelledVersionCheckTellsNothing)
     EXPECT_LT(freed.elapsed(), 5000);
     QCoreApplication::processEvents();
     EXPECT_EQ(outcomes.count(), 0);
+}
+
+} // namespace service_facade_test
+
+namespace service_facade_test {
+
+using core::facade::AccountError;
+
+// A root that starts signed out, its web client talking to the web API stand-in.
+class ServiceFacadeAccount : public ::testing::Test
+{
+protected:
+    static bool forgetSignIn()
+    {
+        web_test::forgetSignIn();
+        return true;
+    }
+
+    test_support::WebApiServer server;
+    bool const signedOutAtStart = forgetSignIn();
+    test_support::Root root;
+    core::facade::Facades facades{*root.root};
+    core::facade::Service& account = facades.service();
+};
+
+// What the web client refuses now is refused at once, sends nothing and tells no outcome: the user's own requests
+// while signed out, a sign-in while signed in.
+TEST_F(ServiceFacadeAccount, RefusedRequestsSendNothing)
+{
+    core::facade::Service& signedOut = account;
+    ASSERT_EQ(signedOut.accountStatus(), AccountStatus::SignedOut);
+    QSignalSpy devices(&signedOut, &core::facade::Service::devicesReceived);
+    EXPECT_FALSE(signedOut.requestDevices());
+    EXPECT_FALSE(signedOut.signOut());
+
+    server.answerSuccess(QStringLiteral("authorize"), QJsonObject{{"access_token", "T-1"}});
+    QSignalSpy ends(&signedOut, &core::facade::Service::signInFinished);
+    ASSERT_TRUE(signedOut.signIn(QStringLiteral("anna"), QStringLiteral("pw")));
+    EXPECT_FALSE(signedOut.signIn(QStringLiteral("anna"), QStringLiteral("pw"))) << "one sign-in at a time";
+    ASSERT_TRUE(ends.wait(10000));
+    EXPECT_EQ(ends.count(), 1);
+    EXPECT_EQ(ends.last().at(0).value<AccountError>(), AccountError::None);
+    EXPECT_EQ(signedOut.accountLogin(), core::facade::AccountLogin::Password);
+    EXPECT_EQ(signedOut.lastLoginName(), QStringLiteral("anna"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(devices.count(), 0);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// The service's error words become the interface's four outcomes.
+TEST_F(ServiceFacadeAccount, SignInErrorsByKind)
+{
+    struct Row
+    {
+        char const* name;
+        QJsonObject rule;
+        AccountError error;
+    } const rows[] = {
+        {"refused",
+         {{"command", "authorize"}, {"result", QJsonObject{{"status", "access_denied"}}}},
+         AccountError::Refused},
+        {"expired",
+         {{"command", "authorize"}, {"result", QJsonObject{{"status", "error_token"}}}},
+         AccountError::ExpiredToken},
+        {"no answer", {{"command", "authorize"}, {"reset", true}}, AccountError::NoAnswer},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.setScript(QJsonArray{row.rule});
+        QSignalSpy ends(&account, &core::facade::Service::signInFinished);
+        ASSERT_TRUE(account.signIn(QStringLiteral("anna"), QStringLiteral("pw")));
+        ASSERT_TRUE(ends.wait(20000));
+        EXPECT_EQ(ends.last().at(0).value<AccountError>(), row.error);
+        EXPECT_FALSE(ends.last().at(1).toBool());
+        EXPECT_EQ(account.accountStatus(), AccountStatus::SignedOut);
+    }
 }
 
 } // namespace service_facade_test
