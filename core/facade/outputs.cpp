@@ -219,12 +219,6 @@ core::video::RenderType Outputs::renderTypeInForce() const
     return video ? video->renderType() : core::video::RenderType::Software;
 }
 
-QString Outputs::virtualCameraName() const
-{
-    core::settings::Settings* const store = m_root.settings();
-    return store ? store->general()->virtualWebcamName() : QString();
-}
-
 RecordingState Outputs::recordingState() const
 {
     return static_cast<RecordingState>(static_cast<std::int32_t>(m_root.recorder()->state()));

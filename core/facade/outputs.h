@@ -123,8 +123,6 @@ public:
     // The render back-end the engine runs on now, which may be the software one where the stored choice could not
     // start.
     core::video::RenderType renderTypeInForce() const;
-    // The name camera applications see the virtual camera under.
-    QString virtualCameraName() const;
 
     // Recording.
     RecordingState recordingState() const;

@@ -364,7 +364,7 @@ TEST_F(SettingsFacadeTest, LanguagesAndGpuBuffersStoreWhatTheyAreGiven)
 TEST_F(SettingsFacadeTest, TheRenderTypeInForceAndTheDevicesAreTheEnginesOwn)
 {
     EXPECT_EQ(facades->outputs().renderTypeInForce(), root->video()->renderType());
-    EXPECT_EQ(facades->outputs().virtualCameraName(), general()->virtualWebcamName());
+    EXPECT_EQ(facades->outputs().cameraName(), general()->virtualWebcamName());
     // The entry pins the system's Vulkan driver to lavapipe: one device, the default, not removable.
     QList<core::facade::Settings::RenderDevice> const devices = settings().renderDevices();
     ASSERT_EQ(devices.size(), 1);

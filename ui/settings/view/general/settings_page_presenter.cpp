@@ -244,7 +244,7 @@ void SettingsPagePresenter::reloadVirtualWebcamsList()
     if (!haveVirtualWebcamsSection())
         return;
     d->view->setVirtualWebcamList(
-        {viewmodel::VirtualWebcamDesc{d->outputs ? d->outputs->virtualCameraName() : QString(), false}});
+        {viewmodel::VirtualWebcamDesc{d->outputs ? d->outputs->cameraName() : QString(), false}});
 }
 
 } // namespace ui::settings::view::general

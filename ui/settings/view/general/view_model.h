@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcore/settings/types/render_type.h"
+#include "ui/settings/virtual_webcams/virtual_webcam_desc.h"
 
 #include <QList>
 #include <QString>
@@ -10,14 +11,8 @@ namespace core::facade {
 class Settings;
 }
 
-// The lists the General page offers, and the record of one virtual webcam.
+// The lists the General page offers (the record of one virtual webcam is the webcam list's own).
 namespace ui::settings::view::general::viewmodel {
-
-struct VirtualWebcamDesc
-{
-    QString name;
-    bool selected = false;
-};
 
 struct RenderDeviceDesc
 {
