@@ -6,7 +6,6 @@
 // is given to send.
 
 #include "libcore/audio/i_audio_input.h"
-#include "libcore/audio/i_core.h"
 #include "libcore/audio/i_custom_audio_render.h"
 #include "libcore/im/message.h"
 #include "libcore/media/i_video_sample.h"
@@ -18,6 +17,7 @@
 #include "libcore/network/webSocket/i_channel_provider.h"
 #include "libcore/video/interfaces/i_custom_video_render.h"
 #include "tests/libcore/media/video_call/session_recorder.h"
+#include "tests/support/neutral_audio_core.h"
 #include "tests/support/neutral_core.h"
 
 #include <QLibrary>
@@ -33,76 +33,69 @@ namespace hub_test {
 namespace video_call = core::media::video_call;
 namespace ws = core::network::web_socket;
 
+// A set of registered objects that the engine's thread goes through under the set's lock, so that removing one
+// waits for a call in progress. The lock is the engine's one: one engine's sets share it.
+template <typename T> class Registry
+{
+public:
+    explicit Registry(std::mutex& mutex) : m_mutex(mutex) {}
+    void add(T* item)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_items.insert(item);
+    }
+    void remove(T* item)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_items.erase(item);
+    }
+    // With the lock held by the caller.
+    std::set<T*> const& items() const { return m_items; }
+
+private:
+    std::mutex& m_mutex;
+    std::set<T*> m_items;
+};
+
 // The video engine's renderer registry; render() hands a frame to every registered renderer, as the video thread
-// does, under the registry's lock, so that deleteRenderer waits for a call in progress.
+// does.
 class VideoCore : public test_support::NeutralCore
 {
 public:
-    void registerRenderer(core::video::ICustomVideoRender* renderer) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        renderers.insert(renderer);
-    }
-    void deleteRenderer(core::video::ICustomVideoRender* renderer) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        renderers.erase(renderer);
-    }
+    void registerRenderer(core::video::ICustomVideoRender* renderer) override { renderers.add(renderer); }
+    void deleteRenderer(core::video::ICustomVideoRender* renderer) override { renderers.remove(renderer); }
     int registered() const
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return int(renderers.size());
+        return int(renderers.items().size());
     }
     int render(std::shared_ptr<core::media::ImageSample> const& frame)
     {
         std::lock_guard<std::mutex> lock(mutex);
         int taken = 0;
-        for (core::video::ICustomVideoRender* const renderer : renderers)
+        for (core::video::ICustomVideoRender* const renderer : renderers.items())
             if (renderer->isActive() && renderer->render(frame))
                 ++taken;
         return taken;
     }
 
     mutable std::mutex mutex;
-    std::set<core::video::ICustomVideoRender*> renderers;
+    Registry<core::video::ICustomVideoRender> renderers{mutex};
 };
 
 // The audio engine's registries; mix() is one block of the mixing thread: the inputs read, then the renderers
 // handed the block with program added to what was read.
-class AudioCore : public core::audio::ICore
+class AudioCore : public test_support::NeutralAudioCore
 {
 public:
-    bool isDriverAvailable() const override { return false; }
-    QSharedPointer<core::audio::microphone::IMixer> microphoneMixer() override { return {}; }
-    QSharedPointer<core::audio::player::IPlayer> player() override { return {}; }
-    float audioSignalEnergy() const override { return 0.0f; }
-    void registerRenderer(core::audio::ICustomAudioRender* renderer) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        renderers.insert(renderer);
-    }
-    void deleteRenderer(core::audio::ICustomAudioRender* renderer) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        renderers.erase(renderer);
-    }
-    void registerInput(core::audio::IAudioInput* input) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        inputs.insert(input);
-    }
-    void deleteInput(core::audio::IAudioInput* input) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        inputs.erase(input);
-    }
-    void stop() override {}
-    QSharedPointer<core::audio::IDriver> driver() const override { return {}; }
-
+    void registerRenderer(core::audio::ICustomAudioRender* renderer) override { renderers.add(renderer); }
+    void deleteRenderer(core::audio::ICustomAudioRender* renderer) override { renderers.remove(renderer); }
+    void registerInput(core::audio::IAudioInput* input) override { inputs.add(input); }
+    void deleteInput(core::audio::IAudioInput* input) override { inputs.remove(input); }
     int registered() const
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return int(inputs.size() + renderers.size());
+        return int(inputs.items().size() + renderers.items().size());
     }
     // The first value of the block the inputs filled.
     float mix(float program, unsigned frames = 882)
@@ -110,22 +103,22 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         std::vector<float> read(std::size_t(frames) * 2, 0.0f);
         std::vector<float> block(read.size(), program);
-        for (core::audio::IAudioInput* const input : inputs) {
+        for (core::audio::IAudioInput* const input : inputs.items()) {
             if (!input->hasAudio())
                 continue;
             input->readAudio(read.data(), frames);
             for (std::size_t i = 0; i < block.size(); ++i)
                 block[i] += read[i];
         }
-        for (core::audio::ICustomAudioRender* const renderer : renderers)
+        for (core::audio::ICustomAudioRender* const renderer : renderers.items())
             if (renderer->isActive())
                 renderer->render(block.data(), frames, 0);
         return read[0];
     }
 
     mutable std::mutex mutex;
-    std::set<core::audio::IAudioInput*> inputs;
-    std::set<core::audio::ICustomAudioRender*> renderers;
+    Registry<core::audio::IAudioInput> inputs{mutex};
+    Registry<core::audio::ICustomAudioRender> renderers{mutex};
 };
 
 class RecordingSink : public video_call::ISink

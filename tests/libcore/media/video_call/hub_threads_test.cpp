@@ -41,9 +41,11 @@ TEST(VideoCallHubThreads, TearsDownWhileFramesArrive)
         std::atomic<bool> running{true};
         std::atomic<int> rendered{0};
         std::thread videoThread([&] {
-            auto frame = std::make_shared<core::media::ImageSample>(QImage(64, 36, QImage::Format_RGB32));
-            frame->image().fill(Qt::darkGreen);
+            QImage picture(64, 36, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
             for (long long ms = 0; running; ms += 34) {
+                // A new frame each time, as the engine hands them out: the sender holds on to the ones it sends.
+                auto frame = std::make_shared<core::media::ImageSample>(picture);
                 frame->m_startTime = std::chrono::milliseconds(ms);
                 rendered += video.render(frame);
                 std::this_thread::yield();
