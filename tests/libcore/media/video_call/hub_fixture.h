@@ -22,6 +22,7 @@
 
 #include <QLibrary>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -97,23 +98,31 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return int(inputs.items().size() + renderers.items().size());
     }
-    // The first value of the block the inputs filled.
+    // One block of a steady program value; the first value the inputs filled.
     float mix(float program, unsigned frames = 882)
     {
+        std::vector<float> const block(std::size_t(frames) * 2, program);
+        std::vector<float> read(block.size());
+        mixBlock(block.data(), frames, read.data());
+        return read[0];
+    }
+    // One block of program (frames interleaved stereo frames); what the inputs filled goes to read.
+    void mixBlock(float const* program, unsigned frames, float* read)
+    {
         std::lock_guard<std::mutex> lock(mutex);
-        std::vector<float> read(std::size_t(frames) * 2, 0.0f);
-        std::vector<float> block(read.size(), program);
+        std::size_t const values = std::size_t(frames) * 2;
+        std::fill(read, read + values, 0.0f);
+        std::vector<float> block(program, program + values);
         for (core::audio::IAudioInput* const input : inputs.items()) {
             if (!input->hasAudio())
                 continue;
-            input->readAudio(read.data(), frames);
-            for (std::size_t i = 0; i < block.size(); ++i)
+            input->readAudio(read, frames);
+            for (std::size_t i = 0; i < values; ++i)
                 block[i] += read[i];
         }
         for (core::audio::ICustomAudioRender* const renderer : renderers.items())
             if (renderer->isActive())
                 renderer->render(block.data(), frames, 0);
-        return read[0];
     }
 
     mutable std::mutex mutex;
@@ -173,6 +182,7 @@ public:
     ws::IChannelClient* client = nullptr;
 };
 
+#ifdef VZ_CALLING_BACK_PLUGIN
 // What the calling-back plug-in was given to send.
 class Plugin
 {
@@ -200,6 +210,7 @@ public:
     int16_t (*lastAudioValue)() = nullptr;
     void (*clear)() = nullptr;
 };
+#endif
 
 // Answers the invitation the hub accepted with the peer's Ready, which makes the transport channel.
 inline void sayReady(Provider& provider)
