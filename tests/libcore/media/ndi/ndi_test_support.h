@@ -11,6 +11,7 @@
 #include "libcore/video/render/cpu_engine.h"
 #include "platform/ndi/runtime_api.h"
 #include "tests/support/background_process.h"
+#include "tests/support/neutral_audio_core.h"
 #include "tests/support/neutral_core.h"
 #include "tests/support/temp_folder.h"
 
@@ -51,19 +52,11 @@ private:
 };
 
 // The audio engine's renderer registry, with the mixing thread's lock.
-class AudioCore : public core::audio::ICore
+class AudioCore : public test_support::NeutralAudioCore
 {
 public:
-    bool isDriverAvailable() const override { return false; }
-    QSharedPointer<core::audio::microphone::IMixer> microphoneMixer() override { return {}; }
-    QSharedPointer<core::audio::player::IPlayer> player() override { return {}; }
-    float audioSignalEnergy() const override { return 0.0f; }
     void registerRenderer(core::audio::ICustomAudioRender* renderer) override;
     void deleteRenderer(core::audio::ICustomAudioRender* renderer) override;
-    void registerInput(core::audio::IAudioInput*) override {}
-    void deleteInput(core::audio::IAudioInput*) override {}
-    void stop() override {}
-    QSharedPointer<core::audio::IDriver> driver() const override { return {}; }
 
     bool isRegistered(core::audio::ICustomAudioRender* renderer) const;
     // Hands the block to every registered renderer, as the mixing thread does, under the renderer lock.

@@ -1,7 +1,9 @@
 // A plug-in with the transport's entry points whose channel calls its handler back from a thread of its own, as
 // fast as it can, from its making until deleteChannel, which joins the thread: the local description is ready, ICE
 // connects, and pictures, candidates and errors keep coming; readAudio calls back on the caller's thread.
-// vz_calling_back_counts hands the test how many callbacks ran and whether one ran after the channel was deleted.
+// vz_calling_back_counts hands the test how many callbacks ran and whether one ran after the channel was deleted;
+// the vz_sent_ functions tell what the channel was given to send: the pictures' sizes and times, the sound's
+// blocks and the first value of the last one.
 
 #include "platform/p2p/pocket_stage_interface.h"
 
@@ -64,7 +66,56 @@ struct Channel
 std::mutex channelsMutex;
 Channel* channel = nullptr;
 
+struct SentPicture
+{
+    int32_t width;
+    int32_t height;
+    int64_t timestampNs;
+};
+std::mutex sentMutex;
+std::vector<SentPicture> sentPictures;
+int sentSoundBlocks = 0;
+int16_t lastSoundValue = 0;
+
 } // namespace
+
+VZ_STUB_EXPORT int vz_sent_video_count()
+{
+    std::lock_guard<std::mutex> lock(sentMutex);
+    return int(sentPictures.size());
+}
+
+// false past the last picture.
+VZ_STUB_EXPORT bool vz_sent_video(int index, int32_t* width, int32_t* height, int64_t* timestampNs)
+{
+    std::lock_guard<std::mutex> lock(sentMutex);
+    if (index < 0 || std::size_t(index) >= sentPictures.size())
+        return false;
+    *width = sentPictures[std::size_t(index)].width;
+    *height = sentPictures[std::size_t(index)].height;
+    *timestampNs = sentPictures[std::size_t(index)].timestampNs;
+    return true;
+}
+
+VZ_STUB_EXPORT int vz_sent_audio_blocks()
+{
+    std::lock_guard<std::mutex> lock(sentMutex);
+    return sentSoundBlocks;
+}
+
+VZ_STUB_EXPORT int16_t vz_last_sent_audio_value()
+{
+    std::lock_guard<std::mutex> lock(sentMutex);
+    return lastSoundValue;
+}
+
+VZ_STUB_EXPORT void vz_sent_clear()
+{
+    std::lock_guard<std::mutex> lock(sentMutex);
+    sentPictures.clear();
+    sentSoundBlocks = 0;
+    lastSoundValue = 0;
+}
 
 VZ_STUB_EXPORT Counts* vz_calling_back_counts()
 {
@@ -135,5 +186,15 @@ VZ_STUB_EXPORT void readAudio(PocketStageChannelContext* context, unsigned sampl
     PocketStageAudioFrame const frame{sound.data(), samples, 2, 44100, 0};
     channel->callBack([&](PocketStageChannelHandler& h) { h.onAudioFrame(&frame); });
 }
-VZ_STUB_EXPORT void sendVideo(PocketStageChannelContext*, PocketStageVideoFrame const*) {}
-VZ_STUB_EXPORT void sendAudio(PocketStageChannelContext*, PocketStageAudioFrame const*) {}
+VZ_STUB_EXPORT void sendVideo(PocketStageChannelContext*, PocketStageVideoFrame const* frame)
+{
+    std::lock_guard<std::mutex> lock(sentMutex);
+    sentPictures.push_back({frame->width, frame->height, frame->timestampNs});
+}
+VZ_STUB_EXPORT void sendAudio(PocketStageChannelContext*, PocketStageAudioFrame const* frame)
+{
+    std::lock_guard<std::mutex> lock(sentMutex);
+    ++sentSoundBlocks;
+    if (frame->samples && frame->samplesPerChannel > 0)
+        lastSoundValue = frame->samples[0];
+}

@@ -1,0 +1,88 @@
+// The video-call hub torn down while the calling-back plug-in hands it pictures and sound as fast as it can and
+// the engines' threads call it: the video thread with composed frames, the audio thread mixing. Nothing reaches the
+// sinks after disconnect(), the engines stop calling in once it returns, and deleting the hub (with or without a
+// disconnect() first) leaves no callback behind. Also in the ThreadSanitizer tree.
+
+#include "tests/libcore/media/video_call/hub_fixture.h"
+#include "tests/support/eventually.h"
+#include "tests/support/test_main.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+VZ_USE_TEST_MAIN(core_application);
+
+using namespace hub_test;
+using video_call::Hub;
+
+TEST(VideoCallHubThreads, TearsDownWhileFramesArrive)
+{
+    Plugin plugin;
+    ASSERT_TRUE(plugin.loaded());
+    for (bool const disconnectFirst : {true, false}) {
+        SCOPED_TRACE(disconnectFirst ? "torn down, then deleted" : "deleted without a tear-down");
+        plugin.clear();
+        VideoCore video;
+        AudioCore audio;
+        Provider provider;
+        RecordingSink sink;
+        sink.wantsImages = true;
+        auto hub = std::make_unique<Hub>(nullptr, &video, &audio, &provider);
+        hub->addSink(&sink);
+        ASSERT_TRUE(hub->acceptIncomingCallFromUser(call_test::kPeer, call_test::kChannel));
+        ASSERT_NE(provider.client, nullptr);
+        sayReady(provider);
+
+        std::atomic<bool> running{true};
+        std::atomic<int> rendered{0};
+        std::thread videoThread([&] {
+            QImage picture(64, 36, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            for (long long ms = 0; running; ms += 34) {
+                // A new frame each time, as the engine hands them out: the sender holds on to the ones it sends.
+                auto frame = std::make_shared<core::media::ImageSample>(picture);
+                frame->m_startTime = std::chrono::milliseconds(ms);
+                rendered += video.render(frame);
+                std::this_thread::yield();
+            }
+        });
+        std::thread audioThread([&] {
+            while (running) {
+                audio.mix(0.1f, 441);
+                std::this_thread::yield();
+            }
+        });
+        bool const flowing = test_support::eventuallyRunningEvents([&] {
+            return sink.sampleCount() > 200 && rendered > 20 && plugin.videoCount() > 5 && plugin.audioBlocks() > 5;
+        });
+        EXPECT_TRUE(flowing);
+
+        int samplesAtTearDown = -1;
+        if (disconnectFirst) {
+            hub->disconnect();
+            samplesAtTearDown = sink.sampleCount();
+            int const renderedAtTearDown = rendered;
+            // The engines keep running their threads: the hub is out of both.
+            EXPECT_EQ(video.registered(), 0);
+            EXPECT_EQ(audio.registered(), 0);
+            int const videoSent = plugin.videoCount();
+            int const audioSent = plugin.audioBlocks();
+            audio.mix(0.1f, 441);
+            EXPECT_EQ(rendered, renderedAtTearDown);
+            EXPECT_EQ(plugin.videoCount(), videoSent);
+            EXPECT_EQ(plugin.audioBlocks(), audioSent);
+        }
+        running = false;
+        videoThread.join();
+        audioThread.join();
+        hub.reset();
+        QCoreApplication::processEvents();
+        if (disconnectFirst)
+            EXPECT_EQ(sink.sampleCount(), samplesAtTearDown) << "a picture came after the tear-down";
+    }
+}
