@@ -551,9 +551,9 @@ private:
         ASSERT_FALSE(disc.isNull()) << "the record button's dot was not found";
         // The recording mark shows in the bar of the record button; the sound sources' meters further down end in
         // red steps of their own.
-        QRect const bar = QRect(inside.left(), inside.top() + disc.top() - disc.height(), inside.width(),
-                                3 * disc.height())
-                              .intersected(root);
+        QRect const bar =
+            QRect(inside.left(), inside.top() + disc.top() - disc.height(), inside.width(), 3 * disc.height())
+                .intersected(root);
         ASSERT_LT(redPixels(x.screenPicture().copy(bar)), 10) << "red shows before any recording";
         auto click = [&](QPoint const& at) {
             xTool(screen.display, QStringLiteral("xdotool"),
@@ -650,11 +650,21 @@ private:
         };
         // The tool window: a window of the program's beside the main one, as wide as a panel (tool tips are
         // narrower).
-        auto toolWindow = [&] {
+        auto wideWindows = [&] {
+            std::vector<xcb_window_t> wide;
             for (xcb_window_t const candidate : shownWindowsOf(screen.display, pid))
                 if (candidate != window && x_windows::windowInfo(candidate).geometry.width() >= px(300))
-                    return candidate;
-            return xcb_window_t(0);
+                    wide.push_back(candidate);
+            return wide;
+        };
+        // Of two, the taller: the background panel opens beside the (shorter) message that tells it cannot blur.
+        auto toolWindow = [&] {
+            xcb_window_t tallest = 0;
+            for (xcb_window_t const candidate : wideWindows())
+                if (!tallest || x_windows::windowInfo(candidate).geometry.height() >
+                                    x_windows::windowInfo(tallest).geometry.height())
+                    tallest = candidate;
+            return tallest;
         };
         ASSERT_EQ(toolWindow(), xcb_window_t(0)) << "a tool window is open before any tool is chosen";
 
@@ -666,6 +676,23 @@ private:
             xcb_window_t floating = 0;
             ASSERT_TRUE(waitFor([&] { return (floating = toolWindow()) != 0; }, 10000))
                 << "the " << tool.name << " tool opened no floating window";
+            if (QByteArray(tool.name) == "virtual_background") {
+                // The panel switches replacement on as it opens. Without the matting weights the first way, the
+                // blur, is refused and said so in a message of its own; the user answers it and the next way, the
+                // green screen, is taken.
+                if (waitFor([&] { return wideWindows().size() >= 2; }, 5000)) {
+                    xcb_window_t message = 0;
+                    for (xcb_window_t const candidate : wideWindows())
+                        if (candidate != toolWindow())
+                            message = candidate;
+                    xTool(screen.display, QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(message),
+                           QStringLiteral("key"), QStringLiteral("Return")});
+                    ASSERT_TRUE(waitFor([&] { return wideWindows().size() == 1; }, 10000))
+                        << "the message about the matting weights stayed open";
+                }
+                floating = toolWindow();
+            }
             // The pointer off the bar, so that no tool tip covers the picture.
             xTool(screen.display, QStringLiteral("xdotool"),
                   {QStringLiteral("mousemove"), QString::number(root.right() - 2), QString::number(root.bottom() - 2)});
