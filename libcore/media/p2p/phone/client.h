@@ -7,7 +7,8 @@
 // Threads: state, error, preview mode, play and pause on the UI thread; setCurrentVideoFrame and pushAudioFrame on
 // the thread that delivers decoded media; lockVideoFrame/currentVideoFrame/unlockVideoFrame on the video thread;
 // readAudioFrame on the audio thread. stateChanged() and previewModeChanged() are emitted on the calling thread,
-// didFail() is always delivered queued. Lock order: the channel's, the hub's, then the client's.
+// didFail() is always delivered queued. Lock order: the reader lock (held across a pull, which reaches the
+// channel and the hub), the channel's, the hub's, then the frame lock.
 
 #include "libcore/media/p2p/channel/i_client.h"
 

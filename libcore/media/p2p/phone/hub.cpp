@@ -191,6 +191,7 @@ bool Hub::saveToSettings(bool write)
 
 void Hub::addClient(Client* client)
 {
+    Client* newReader = nullptr;
     {
         QMutexLocker lock(&d->mutex);
         if (std::find(d->clients.begin(), d->clients.end(), client) != d->clients.end())
@@ -204,32 +205,43 @@ void Hub::addClient(Client* client)
         d->clients.push_back(client);
         if (!d->audioReaderClient) {
             d->audioReaderClient = client;
-            client->setAudioReader(d.get());
+            newReader = client;
         }
         QObject::connect(
             client, &Client::previewModeChanged, d.get(), [this] { d->updatePreviewMode(); }, Qt::DirectConnection);
     }
+    // Outside the hub lock: a client's pull holds its reader lock while the transport hands the sound to the hub.
+    if (newReader)
+        newReader->setAudioReader(d.get());
     d->updatePreviewMode();
 }
 
 void Hub::removeClient(Client* client)
 {
+    bool wasReader = false;
+    Client* newReader = nullptr;
     {
         QMutexLocker lock(&d->mutex);
         auto const found = std::find(d->clients.begin(), d->clients.end(), client);
         if (found == d->clients.end())
             return;
         if (d->audioReaderClient == client) {
-            client->setAudioReader(nullptr);
+            wasReader = true;
             d->audioReaderClient = nullptr;
         }
         d->clients.erase(found);
         if (!d->audioReaderClient && !d->clients.empty()) {
             d->audioReaderClient = d->clients.front();
-            d->audioReaderClient->setAudioReader(d.get());
+            newReader = d->audioReaderClient;
         }
         QObject::disconnect(client, &Client::previewModeChanged, d.get(), nullptr);
     }
+    // Outside the hub lock (see addClient); once setAudioReader(nullptr) returns, no pull of the client is under
+    // way and none reaches this hub any more.
+    if (wasReader)
+        client->setAudioReader(nullptr);
+    if (newReader)
+        newReader->setAudioReader(d.get());
     d->updatePreviewMode();
 }
 
@@ -251,13 +263,13 @@ void Hub::connect()
 
 void Hub::disconnect()
 {
+    Client* reader = nullptr;
     {
         QMutexLocker lock(&d->mutex);
-        if (d->audioReaderClient) {
-            d->audioReaderClient->setAudioReader(nullptr);
-            d->audioReaderClient = nullptr;
-        }
+        std::swap(reader, d->audioReaderClient);
     }
+    if (reader)
+        reader->setAudioReader(nullptr);
     d->channel.disconnect();
 }
 

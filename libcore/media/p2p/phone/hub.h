@@ -8,7 +8,9 @@
 //
 // Threads: made, connected and disconnected on the UI thread; onVideoFrame and onAudioFrame on the transport's
 // threads inside the channel's lock; converted textures arrive on the render task thread; sound is pulled on the
-// audio thread. Lock order: the channel's, the hub's, a client's.
+// audio thread. Lock order: a client's reader lock (its pull), the channel's, the hub's, a client's frame lock; the
+// hub never takes a client's reader lock while it holds its own, since the transport hands pulled sound over inside
+// the pull.
 
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/media/p2p/channel/i_client.h"

@@ -240,6 +240,10 @@ TEST(PhoneHub, HandsTheAudioReaderOnAndRoutesSoundToEveryUnpausedClient)
     second.play();
 
     // Muting goes through the reader, which only the first client is.
+    first.mutePlayout(true);
+    hub->onAudioFrame(sound.data(), 50, 2, 44100);
+    EXPECT_EQ(first.bufferedAudioFrames(), 50u) << "the first client is the reader and muted the sound";
+    first.mutePlayout(false);
     second.mutePlayout(true);
     hub->onAudioFrame(sound.data(), 50, 2, 44100);
     EXPECT_EQ(second.bufferedAudioFrames(), 50u) << "the second client is no reader";

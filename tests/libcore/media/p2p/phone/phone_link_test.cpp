@@ -133,6 +133,25 @@ TEST(PhoneLink, TwoScenesShareOneChannelToThePhone)
             EXPECT_GT(scene2->bufferedAudioFrames(), 0u) << "the second scene's buffer is filled as well";
         }
 
+        // The pull handed from client to client while both pull: the transport hands the sound over inside the
+        // pull, so a hub that took a client's reader lock under its own lock would wait for ever here.
+        {
+            std::shared_ptr<core::media::p2p::Hub> const hub = factory::hubOf(kPhone);
+            ASSERT_TRUE(hub);
+            SoundReader reader1(*scene1);
+            SoundReader reader2(*scene2);
+            for (int i = 0; i < 100; ++i) {
+                Client* const moved = i % 2 ? scene2.data() : scene1.data();
+                hub->removeClient(moved);
+                hub->addClient(moved);
+                QCoreApplication::processEvents();
+            }
+            reader1.stop();
+            reader2.stop();
+            EXPECT_FALSE(hub->isEmpty());
+            EXPECT_EQ(scene1->errorCode(), IClient::NoError);
+        }
+
         // Both sources inactive: the phone is asked for 5 pictures a second.
         scene2->setPreviewMode(true);
         ASSERT_TRUE(phoneShows(view, *phone, [&] {
