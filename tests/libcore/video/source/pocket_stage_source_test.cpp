@@ -2,6 +2,7 @@
 // failure's text over the layer, three automatic reconnections each 10 s after a failure on a wait the test runs
 // out itself, then the text alone; the preview mode following the layer's active flag.
 
+#include "libcore/media/image_sample.h"
 #include "libcore/media/p2p/phone/client.h"
 #include "libcore/media/p2p/phone/factory.h"
 #include "libcore/video/source/info/pocket_stage_info.h"
@@ -149,6 +150,30 @@ TEST_F(PocketStageTest, AnInactiveLayerPreviews)
     EXPECT_FALSE(source.client()->isPreviewMode());
     EXPECT_TRUE(source.isCroppedAtHubLevel());
     EXPECT_TRUE(source.hasAudio());
+}
+
+TEST_F(PocketStageTest, DrawsThroughTheDevicesCrop)
+{
+    QSharedPointer<PocketStageInfo> const info(new PocketStageInfo("Phone", "phone-crop", 15));
+    ManualTimer* timer = nullptr;
+    PocketStage source(nullptr, info, 11, std::make_unique<ManualTimer>(&timer));
+    // The channel's failure is still queued: the client is attached to its device's hub.
+    source.setCroppedRect(QRectF(0.5, 0, 0.5, 0.5));
+    EXPECT_EQ(source.croppedRect(), QRectF(0.5, 0, 0.5, 0.5));
+    source.client()->reset();
+    source.client()->setState(IClient::Connected);
+    EXPECT_FALSE(source.currentFrame()) << "no picture yet";
+    EXPECT_EQ(source.state(), Source::Loading);
+    QImage picture(800, 600, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+    source.client()->setCurrentVideoFrame(std::make_shared<core::media::ImageSample>(picture));
+    EXPECT_EQ(source.state(), Source::Ready);
+    QSizeF size;
+    source.draw(nullptr, QRectF(0, 0, 100, 100), &size, nullptr);
+    EXPECT_EQ(size, QSizeF(400, 300));
+    source.client()->setErrorCode(IClient::NetworkError);
+    EXPECT_FALSE(source.currentFrame()) << "no picture with a failure";
+    QCoreApplication::processEvents();
 }
 
 TEST(PocketStageWithoutFactory, ShowsASystemError)
