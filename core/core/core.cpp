@@ -8,6 +8,7 @@
 #include "core/video/recorder/recorder.h"
 #include "core/virtual_device/virtual_device_environment.h"
 #include "libcore/api/manager.h"
+#include "libcore/api/remote_control_channel.h"
 #include "libcore/audio/core.h"
 #include "libcore/data/export/export_manager.h"
 #include "libcore/data/import/import_manager.h"
@@ -20,6 +21,7 @@
 #include "libcore/media/ip_camera/onvif_scanner.h"
 #include "libcore/media/ndi/broadcaster.h"
 #include "libcore/media/ndi/find/explorer.h"
+#include "libcore/media/p2p/phone/factory.h"
 #include "libcore/misc/thumbnail/provider.h"
 #include "libcore/misc/update_checker.h"
 #include "libcore/network/download_manager.h"
@@ -247,12 +249,20 @@ void Core::Impl::initialize()
 
     // Last: the API reads the video core and the web client, and its server may take requests from here on.
     apiManager = std::make_unique<api::Manager>(owner);
+    // The phone link: each phone's hub reaches the web API through the root, pools its pictures on the video
+    // engine and offers the phone the remote-control API.
+    media::p2p::factory::initialize({owner, videoCore.get(), [this] {
+                                         return std::unique_ptr<media::remote_control::IServerCallback>(
+                                             std::make_unique<media::remote_control::ApiChannel>(apiManager.get()));
+                                     }});
 }
 
 Core::Impl::~Impl()
 {
     qDebug("core::Core::~Core()");
-    // First: no request runs, and no client hears of, what the teardown changes.
+    // Before the API and the video engine, which the phones' hubs use: every phone's channel is torn down.
+    media::p2p::factory::deinitialize();
+    // Then: no request runs, and no client hears of, what the teardown changes.
     apiManager.reset();
     misc::thumbnail::Provider::destroyProvider();
     // The services are going: a signal one of them sends on its way out must not reach the policy, which would ask

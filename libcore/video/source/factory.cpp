@@ -5,7 +5,6 @@
 #include "libcore/video/source/camera_source.h"
 #include "libcore/video/source/desktop_sources.h"
 #include "libcore/video/source/image_source.h"
-#include "libcore/video/source/ip_camera_source.h"
 #include "libcore/video/source/info/application_info.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/camera_info.h"
@@ -18,13 +17,16 @@
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/ndi_source_info.h"
 #include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/info/pocket_stage_info.h"
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/screen_info.h"
 #include "libcore/video/source/info/youtube_info.h"
+#include "libcore/video/source/ip_camera_source.h"
 #include "libcore/video/source/movie_source.h"
 #include "libcore/video/source/ndi_source.h"
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/pdf_source.h"
+#include "libcore/video/source/pocket_stage_source.h"
 #include "libcore/video/source/presentation_source.h"
 #include "libcore/video/source/youtube_source.h"
 
@@ -95,6 +97,7 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
     case Type::NDI:
         return makeKind<NDISource, info::NDISourceInfo>(core, info, id);
     case Type::PocketStage:
+        return makeKind<PocketStage, info::PocketStageInfo>(core, info, id);
     case Type::VideoCall:
         return noKindYet(core, *info, id);
     case Type::None:

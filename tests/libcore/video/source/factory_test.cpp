@@ -29,6 +29,7 @@
 #include "libcore/video/source/ndi_source.h"
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/pdf_source.h"
+#include "libcore/video/source/pocket_stage_source.h"
 #include "libcore/video/source/presentation_source.h"
 #include "libcore/video/source/source.h"
 #include "libcore/video/source/youtube_source.h"
@@ -86,6 +87,8 @@ enum class Made
     IpCamera,
     // Without the NDI explorer there is no receiver: failed.
     Ndi,
+    // Without the phone link's factory there is no client: failed, saying so over the layer.
+    Phone,
 };
 
 TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
@@ -113,9 +116,8 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {10, [] { return new AnyTypeInfo(Type::Game); }, Made::None},
         {11, [] { return new info::IPCameraInfo("Door"); }, Made::IpCamera},
         {12, [] { return new AnyTypeInfo(Type(12)); }, Made::None},
-        {13, [] { return new info::YoutubeInfo("https://v/1", "Talk", info::YoutubeInfo::Quality(2)); },
-         Made::Youtube},
-        {14, [] { return new info::PocketStageInfo("Phone", "guid-1", 3); }, Made::NoneForNow},
+        {13, [] { return new info::YoutubeInfo("https://v/1", "Talk", info::YoutubeInfo::Quality(2)); }, Made::Youtube},
+        {14, [] { return new info::PocketStageInfo("Phone", "guid-1", 3); }, Made::Phone},
         {15, [] { return new AnyTypeInfo(Type::WebSource); }, Made::None},
         {16, [] { return new AnyTypeInfo(Type::RtmpSource); }, Made::None},
         {17, [&] { return new info::VideoCallInfo(contact); }, Made::NoneForNow},
@@ -149,8 +151,8 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             // an engine; every other kind is ready at once, or loading in the background.
             int const state = c.made == Made::Image ? Source::Loading
                               : c.type == int(Type::Application) || c.made == Made::Pdf ||
-                                        c.made == Made::Presentation || c.made == Made::IpCamera ||
-                                        c.made == Made::Ndi
+                                      c.made == Made::Presentation || c.made == Made::IpCamera || c.made == Made::Ndi ||
+                                      c.made == Made::Phone
                                   ? Source::Failed
                                   : Source::Ready;
             if (c.made == Made::Movie || c.made == Made::Youtube) {
@@ -191,6 +193,12 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             case Made::Ndi:
                 EXPECT_TRUE(qobject_cast<core::video::source::NDISource*>(source.data()));
                 EXPECT_EQ(source->info(), descriptor);
+                break;
+            case Made::Phone:
+                EXPECT_TRUE(qobject_cast<core::video::source::PocketStage*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                EXPECT_EQ(qobject_cast<core::video::source::PocketStage*>(source.data())->userMessage(),
+                          "Connection failed. System error.");
                 break;
             case Made::Camera:
                 EXPECT_TRUE(qobject_cast<core::video::source::Camera*>(source.data()));
