@@ -51,6 +51,7 @@ Settings::Settings(core::Core& root, QObject* parent) : QObject(parent), m_root(
         connect(store->general(), &core::settings::General::htmlNotificationsEnabledChanged, this,
                 [this] { emit htmlNotificationsEnabledChanged(htmlNotificationsEnabled()); });
         connectGeneral();
+        connectNetwork();
     }
     if (core::video::ICore* const videoCore = m_root.videoCore()) {
         connect(videoCore, &core::video::ICore::resolutionTypeChanged, this,

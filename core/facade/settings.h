@@ -111,6 +111,19 @@ public:
     // Ends the event loop with the restart code; the program's entry starts it again.
     void restartProgram();
 
+    // The outgoing HTTP proxy of the program's own requests (settings_network.cpp). Every setter stores at once.
+    bool isProxyEnabled() const;
+    void setProxyEnabled(bool enabled);
+    QString proxyAddress() const;
+    void setProxyAddress(QString const& address);
+    unsigned int proxyPort() const;
+    // A port above 65535 is refused: false, and the stored port stays.
+    bool setProxyPort(unsigned int port);
+    QString proxyUsername() const;
+    void setProxyUsername(QString const& username);
+    QString proxyPassword() const;
+    void setProxyPassword(QString const& password);
+
 signals:
     void resolutionChanged(core::video::resolution::Type type);
     void resolutionEnabledChanged(core::video::resolution::Type type, bool enabled);
@@ -131,9 +144,11 @@ signals:
     void notificationAboutNewVersionEnabledChanged(bool enabled);
     void storedRenderTypeChanged(core::video::RenderType type);
     void renderingDeviceChanged(QString const& device);
+    void proxyEnabledChanged(bool enabled);
 
 private:
     void connectGeneral();
+    void connectNetwork();
 
     core::Core& m_root;
 };

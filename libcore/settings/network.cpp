@@ -5,6 +5,7 @@
 #include "libcore/misc/simple_ciphers.h"
 #include "libcore/settings/build_values.h"
 #include "libcore/settings/detail/value_change.h"
+#include "libcore/settings/secrets.h"
 
 #include <QNetworkProxy>
 #include <QTextStream>
@@ -20,7 +21,8 @@ namespace core::settings {
 
 namespace {
 
-// The build's key of the stored proxy password; passwords stored by earlier builds need the same one.
+// The build's key under which earlier versions stored the proxy password; it is only read now, new values are
+// stored in the protected form of secrets.h.
 constexpr char kPasswordKey[] = VZ_PROXY_PASSWORD_KEY;
 static_assert(sizeof(kPasswordKey) > 1, "the proxy-password key must not be empty");
 
@@ -47,11 +49,18 @@ std::optional<quint16> checkedPort(unsigned int port)
 
 QByteArray encipherPassword(QString const& password)
 {
-    return core::misc::encryptSimple(password.toUtf8(), kPasswordKey);
+    return core::settings::protectSecret(password);
 }
 
 QString decipherPassword(QByteArray const& stored)
 {
+    if (core::settings::isProtectedSecret(stored)) {
+        if (std::optional<QString> secret = core::settings::unprotectSecret(stored))
+            return *secret;
+        log(VZ_HERE, P7::Warning, QStringLiteral("The stored proxy password cannot be read; no password is used"));
+        return QString();
+    }
+    // A value of an earlier version, under the build's key.
     QByteArray bytes = core::misc::decryptSimple(stored, kPasswordKey);
     int const zero = bytes.indexOf('\0');
     if (zero >= 0)

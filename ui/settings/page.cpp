@@ -1,13 +1,16 @@
 #include "ui/settings/page.h"
 
+#include "core/facade/facades.h"
 #include "libcore/feature/hidden_features.h"
 #include "ui/application.h"
 #include "ui/services.h"
 #include "ui/settings/tab_bar.h"
 #include "ui/settings/tab_bar/tab_bar_header.h"
 #include "ui/settings/tab_bar/tab_bar_view.h"
+#include "ui/settings/view/account_view.h"
 #include "ui/settings/view/general/bottom_panel.h"
 #include "ui/settings/view/general_view.h"
+#include "ui/settings/view/network_view.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,7 +36,8 @@ struct SettingsTab
     char const* text;
     bool scrollable;
     std::function<bool(core::feature::IHiddenFeatures const*)> hidden;
-    std::function<void(tab_bar::View*, core::facade::Facades*, ui::Services const&)> build;
+    // Fills the page; false when the view cannot be made here (no engine to reach), and the tab is left out.
+    std::function<bool(tab_bar::View*, core::facade::Facades*, ui::Services const&)> build;
 };
 
 bool neverHidden(core::feature::IHiddenFeatures const*)
@@ -41,11 +45,28 @@ bool neverHidden(core::feature::IHiddenFeatures const*)
     return false;
 }
 
-void buildGeneralTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const& services)
+bool buildGeneralTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const& services)
 {
     auto* const panel = new view::general::BottomPanel;
     view->setWidget(new view::General(view->header(), panel, core, services));
     view->setBottomWidget(panel);
+    return true;
+}
+
+bool buildAccountTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    view->setWidget(new view::Account(view->header(), &core->service()));
+    return true;
+}
+
+bool buildNetworkTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    view->setWidget(new view::Network(view->header(), &core->settings()));
+    return true;
 }
 
 std::vector<SettingsTab> const& settingsTabs()
@@ -54,7 +75,7 @@ std::vector<SettingsTab> const& settingsTabs()
         {ViewId::general, "settings/tab_general", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "General"),
          false, neverHidden, buildGeneralTab},
         {ViewId::account, "settings/tab_account", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Account"),
-         true, neverHidden, nullptr},
+         true, neverHidden, buildAccountTab},
         {ViewId::snapshots, "settings/tab_snapshots", "SettingsDialog",
          QT_TRANSLATE_NOOP("SettingsDialog", "Snapshots"), true,
          [](core::feature::IHiddenFeatures const* f) { return f && f->hideScreenshotButton(); }, nullptr},
@@ -64,7 +85,7 @@ std::vector<SettingsTab> const& settingsTabs()
         {ViewId::video, "settings/tab_video", "Mix", QT_TRANSLATE_NOOP("Mix", "Video"), true, neverHidden, nullptr},
         {ViewId::audio, "settings/tab_audio", "Mix", QT_TRANSLATE_NOOP("Mix", "Audio"), true, neverHidden, nullptr},
         {ViewId::network, "settings/tab_network", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Network"),
-         false, neverHidden, nullptr},
+         false, neverHidden, buildNetworkTab},
         {ViewId::rtmpStreaming, "settings/tab_rtmp_streaming", "SettingsDialog",
          QT_TRANSLATE_NOOP("SettingsDialog", "RTMP Streaming"), false,
          [](core::feature::IHiddenFeatures const* f) { return f && f->hideRtmpStreamingSettingsTab(); }, nullptr},
@@ -103,7 +124,10 @@ public:
             if (!tab.build || tab.hidden(hidden))
                 continue;
             auto* const view = new tab_bar::View(tab.scrollable);
-            tab.build(view, core, services);
+            if (!tab.build(view, core, services)) {
+                delete view;
+                continue;
+            }
             tabBar->addTab(QString::fromLatin1(tab.iconName), settingsTabText(tab), tab.id, view);
         }
     }

@@ -4,6 +4,7 @@
 #include "libcore/misc/simple_ciphers.h"
 #include "libcore/settings/build_values.h"
 #include "libcore/settings/network.h"
+#include "libcore/settings/secrets.h"
 
 #include "tests/support/child_process.h"
 #include "tests/support/log_reader.h"
@@ -127,7 +128,7 @@ TEST_F(NetworkSettings, TextSettersStoreAndSignalOnlyRealChanges)
             if (!value)
                 return QStringLiteral("<none>");
             if (key == kPassword)
-                return QString::fromUtf8(core::misc::decryptSimple(value->toByteArray(), VZ_PROXY_PASSWORD_KEY));
+                return core::settings::unprotectSecret(value->toByteArray()).value_or(QStringLiteral("<damaged>"));
             return value->toString();
         };
 
@@ -214,7 +215,8 @@ TEST_F(NetworkSettings, StoredPortOutOfRangeLoadsAsNoPort)
     EXPECT_EQ(storedProxyValue(kPort), QVariant(70000u)) << "loading never writes";
 }
 
-TEST_F(NetworkSettings, PasswordIsStoredEncipheredUnderTheBuildKey)
+// New passwords are stored in the protected form under the user's own key, never under the build's key.
+TEST_F(NetworkSettings, PasswordIsStoredProtected)
 {
     QString const password = QStringLiteral("pässwörd 1");
     QByteArray const utf8 = password.toUtf8();
@@ -223,10 +225,15 @@ TEST_F(NetworkSettings, PasswordIsStoredEncipheredUnderTheBuildKey)
         network.setPassword(password);
     }
     QByteArray const bytes = storedProxyValue(kPassword).value_or(QVariant()).toByteArray();
-    EXPECT_EQ(bytes.size(), utf8.size());
-    EXPECT_NE(bytes, utf8);
-    EXPECT_EQ(bytes, core::misc::encryptSimple(utf8, VZ_PROXY_PASSWORD_KEY));
+    EXPECT_TRUE(core::settings::isProtectedSecret(bytes));
+    EXPECT_FALSE(bytes.contains(utf8));
+    EXPECT_NE(bytes, core::misc::encryptSimple(utf8, VZ_PROXY_PASSWORD_KEY));
     EXPECT_EQ(Network().password(), password);
+    // A protected value that no longer opens (damaged) reads as no password.
+    QByteArray damaged = bytes;
+    damaged[damaged.size() - 2] = damaged.at(damaged.size() - 2) == 'A' ? 'B' : 'A';
+    ASSERT_TRUE(proxyStore().setValue(proxyObject(), kPassword, damaged));
+    EXPECT_TRUE(Network().password().isEmpty());
 }
 
 // Passwords that earlier builds stored under the shipped key: read up to the first zero byte.

@@ -5,6 +5,7 @@
 // panel. Both density programs keep them.
 
 #include "libcore/settings/general.h"
+#include "libcore/settings/network.h"
 #include "libcore/settings/settings.h"
 #include "tests/support/pictures.h"
 #include "tests/ui/interface_engine.h"
@@ -52,6 +53,26 @@ protected:
                 }
                 page.showView(ui::settings::ViewId::general);
                 keep(QStringLiteral("general_") + backEnd);
+                if (stored == core::video::RenderType::Automatic) {
+                    // Signed out, the Account view shows the login page; the Network view with a proxy stored.
+                    page.showView(ui::settings::ViewId::account);
+                    keep(QStringLiteral("account_signed_out"));
+                    core::settings::Network* const network = root->root->settings()->network();
+                    network->setProxyEnabled(true);
+                    network->setAddress(QStringLiteral("proxy.example"));
+                    network->setPort(3128);
+                    network->setUsername(QStringLiteral("bob"));
+                    network->setPassword(QStringLiteral("hunter2"));
+                    ui::settings::Page proxied(core(), services());
+                    proxied.resize(size);
+                    proxied.show();
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(&proxied));
+                    proxied.showView(ui::settings::ViewId::network);
+                    settle(50);
+                    test_support::keepWidgetPicture(proxied,
+                                                    QStringLiteral("settings_%1_network_%2").arg(themeName, density));
+                    network->setProxyEnabled(false);
+                }
             }
             ui::settings::tab_bar::Header header;
             header.resize(size.width(), header.sizeHint().height());

@@ -24,8 +24,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,27 @@
 #include <memory>
 
 namespace account_pages_test {
+
+// Every file under the folder whose bytes hold the text, and every SQLite file whose dump holds it.
+inline QStringList filesHolding(QString const& folder, QByteArray const& text)
+{
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QString const path = files.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            found << path;
+        QFile head(path);
+        if (head.open(QIODevice::ReadOnly) && head.read(16).startsWith("SQLite format 3")) {
+            QProcess dump;
+            dump.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
+            if (dump.waitForFinished(20000) && dump.readAllStandardOutput().contains(text))
+                found << path + QStringLiteral(" (dump)");
+        }
+    }
+    return found;
+}
 
 using core::facade::AccountStatus;
 using ui::controls::FlatButton;

@@ -206,31 +206,6 @@ TEST_F(AccountLoginPage, RecoveryLinkOpensTheRecoveryPage)
     EXPECT_TRUE(waitUntil([this] { return browser.opened() == QStringList{core::misc::urls::webAccountRecovery()}; }));
 }
 
-namespace {
-
-// Every file under the folder whose bytes hold the text, and every SQLite file whose dump holds it.
-QStringList filesHolding(QString const& folder, QByteArray const& text)
-{
-    QStringList found;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QString const path = files.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-            found << path;
-        QFile head(path);
-        if (head.open(QIODevice::ReadOnly) && head.read(16).startsWith("SQLite format 3")) {
-            QProcess dump;
-            dump.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
-            if (dump.waitForFinished(20000) && dump.readAllStandardOutput().contains(text))
-                found << path + QStringLiteral(" (dump)");
-        }
-    }
-    return found;
-}
-
-} // namespace
-
 // After a failed and a successful sign-in, the password is in no file of the home folder (logs, settings store,
 // pictures) and was not written on the standard streams.
 TEST_F(AccountLoginPage, ThePasswordReachesOnlyTheRequest)
