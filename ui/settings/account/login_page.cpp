@@ -16,6 +16,7 @@
 #include "ui/settings/account/web_page.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -121,8 +122,10 @@ LoginPage::Impl::Impl(LoginPage* page, core::facade::Service* service) : QObject
     bool const withSocial = !socialLoginHidden();
     if (withSocial) {
         for (SocialLook const& look : kSocialLooks) {
-            auto* const button = new controls::FlatButton(QString::fromLatin1(look.icon), 8_dpx, QString(), nullptr,
-                                                          controls::FlatButton::Custom);
+            // The networks' marks are not among the program's pictures yet: a button without one shows its text.
+            QString const icon = QString::fromLatin1(look.icon);
+            auto* const button = new controls::FlatButton(QFile::exists(icon) ? icon : QString(), 8_dpx, QString(),
+                                                          nullptr, controls::FlatButton::Custom);
             button->setObjectName(QString::fromLatin1(look.objectName));
             button->setFixedHeight(30_dpy);
             button->setEnabledBorder(false);
