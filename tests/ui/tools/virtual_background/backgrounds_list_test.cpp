@@ -155,7 +155,12 @@ TEST_F(BackgroundList, TheCollectorAsksForTheOfferedListWhenItIsNotLoaded)
     QSignalSpy changed(&collector, &DownloadInfoCollector::listChanged);
     ASSERT_TRUE(changed.wait(10000));
     ASSERT_GT(served.api().requests().size(), before);
-    EXPECT_EQ(served.api().requests().back().command(), "get_vb_backgrounds");
+    // The root's other clients (the messaging socket's authorization) may ask the service meanwhile.
+    bool asked = false;
+    auto const requests = served.api().requests();
+    for (size_t i = before; i < requests.size(); ++i)
+        asked = asked || requests[i].command() == "get_vb_backgrounds";
+    EXPECT_TRUE(asked);
     ASSERT_EQ(collector.infoList().size(), 1u);
     EXPECT_EQ(collector.infoList().front()->name(), "Alps");
 }
