@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 #include <QThreadPool>
 
@@ -202,7 +203,12 @@ TEST_F(ServiceFacadeAccount, RefusedRequestsSendNothing)
     EXPECT_EQ(signedOut.lastLoginName(), QStringLiteral("anna"));
     QCoreApplication::processEvents();
     EXPECT_EQ(devices.count(), 0);
-    EXPECT_EQ(server.requests().size(), 1u);
+    // The sign-in alone reached the service; the messaging socket may ask for its own authorization after it.
+    QStringList sent;
+    for (auto const& request : server.requests())
+        if (request.command() != QLatin1String("ws_authorize"))
+            sent.append(request.command());
+    EXPECT_EQ(sent, QStringList{QStringLiteral("authorize")});
 }
 
 // The service's error words become the interface's four outcomes.
