@@ -637,7 +637,15 @@ int LowerThirdModel::getNextUserLowerThirdPositionInList(int shownId) const
 
 void LowerThirdModel::showHideNextLowerThird()
 {
-    int const position = getNextUserLowerThirdPositionInList(getActivatedPainterLowerThirdId());
+    // A title switched on while the one before it still plays its exit is the one shown as far as the user is
+    // concerned: counting from the painter's title would switch the waiting one on a second time instead of moving on.
+    int shown = getActivatedPainterLowerThirdId();
+    if (d->activationManager) {
+        int const waiting = d->activationManager->getLastActivatedLowerThirdId();
+        if (waiting != -1 && d->activationManager->isActivatingLowerThirdInQueue(waiting))
+            shown = waiting;
+    }
+    int const position = getNextUserLowerThirdPositionInList(shown);
     if (position >= 0)
         activateUserLowerThird(getUserLowerThirdIdByPositionInList(position));
     else

@@ -142,6 +142,25 @@ TEST_F(TitleModelOnAir, theHotkeyCyclesNothingFirstSecondThirdNothingFirst)
     EXPECT_EQ(seen, (std::vector<int>{-1, 0, 1, 2, -1, 0}));
 }
 
+// Pressed again before the first title's exit has played out, the hotkey goes on from the title that waits for it.
+TEST_F(TitleModelOnAir, theHotkeyPressedDuringAnExitMovesOnFromTheWaitingTitle)
+{
+    for (int i = 0; i < 3; ++i)
+        model->createNewLowerThird();
+    QSignalSpy activated(model.get(), &ILowerThirdModel::userLowerThirdActivated);
+    model->showHideNextLowerThird();
+    playOut();
+    ASSERT_EQ(onAir(), 0);
+    model->showHideNextLowerThird();
+    model->showHideNextLowerThird();
+    ASSERT_EQ(activated.size(), 3);
+    EXPECT_EQ(activated.at(1).front().toInt(), 1);
+    EXPECT_EQ(activated.at(2).front().toInt(), 2) << "the waiting title is not switched on twice";
+    playOut();
+    EXPECT_EQ(onAir(), 2);
+    EXPECT_FALSE(model->getUserLowerThird(1).enabled);
+}
+
 TEST_F(TitleModelOnAir, theSecondTitleWaitsForTheFirstOnesExit)
 {
     int const a = model->createNewLowerThird().id;
