@@ -34,7 +34,7 @@ public:
     Impl(ServerInfoDialog* owner, core::facade::RtmpServer const& server, core::facade::RtmpServers* servers)
         : owner(owner), given(server), servers(servers),
           isNew(server.name.isEmpty() && server.url.isEmpty() && server.streamKey.isEmpty()),
-          close(new ui::controls::IconedButton(QStringLiteral(":images/dialogs/close"), owner)),
+          close(new ui::controls::IconedButton(QStringLiteral("common_close_accent"), owner)),
           title(new ui::controls::PlainText(owner)), nameLabel(new ui::controls::PlainText(owner)),
           urlLabel(new ui::controls::PlainText(owner)), keyLabel(new ui::controls::PlainText(owner)),
           name(new ui::controls::LineEdit(owner)), url(new ui::controls::LineEdit(owner)),
@@ -141,6 +141,8 @@ public:
     {
         QEasingCurve const curve(QEasingCurve::InCubic);
         int const grown = int(loginBlockHeight() * curve.valueForProgress(opening.currentValue()));
+        // Closed, the block shows nothing at all rather than the top of its fields.
+        login->setVisible(grown > 0);
         owner->setFixedSize(404_dpx, int(386_dpy) + grown);
     }
 

@@ -103,6 +103,7 @@ public:
         addField(urlLabel, url);
         addField(keyLabel, key);
         form->addWidget(access, 0, Qt::AlignLeft | Qt::AlignTop);
+        form->addSpacing(8_dpy);
         form->addWidget(roll);
         inFrame->addLayout(form);
 
