@@ -190,6 +190,15 @@ TEST_F(RtmpView, RowsFollowTheStoredList)
     ASSERT_EQ(listPage()->rowCount(), 2);
     EXPECT_EQ(part<ui::controls::PlainText>(row(0), "serverRowName")->text(), QStringLiteral("Bravo"));
     EXPECT_EQ(part<ui::controls::PlainText>(row(1), "serverRowName")->text(), QStringLiteral("Alpha"));
+
+    // Shrunk and renamed: each row shows the entry of its place, and edits that one.
+    rtmp().setServers({stored("a", "Alpha 2")});
+    settle();
+    ASSERT_EQ(listPage()->rowCount(), 1);
+    EXPECT_EQ(part<ui::controls::PlainText>(row(0), "serverRowName")->text(), QStringLiteral("Alpha 2"));
+    EXPECT_EQ(row(0)->serverInfo().uid, QStringLiteral("a"));
+    clickRowButton(0, "serverRowEdit");
+    EXPECT_EQ(formField("serverName")->text(), QStringLiteral("Alpha 2"));
 }
 
 // "Reset to default" puts back the broadcast encoder only: the servers and the recording encoder stay.
