@@ -126,15 +126,9 @@ public:
 
     core::facade::RtmpServer built() const
     {
-        core::facade::RtmpServer server;
-        server.uid = isNew ? core::facade::RtmpServers::newUid() : given.uid;
-        server.name = name->text();
-        server.url = url->text();
-        server.streamKey = key->text();
-        server.accessRequired = access->isChecked();
-        server.login = login->login();
-        server.password = login->password();
-        return server;
+        return composeServer(given, isNew,
+                             {QString(), name->text(), url->text(), key->text(), access->isChecked(), login->login(),
+                              login->password()});
     }
 
     void resize()
@@ -176,17 +170,7 @@ public:
             return false;
         if (access->isChecked() && (login->login().isEmpty() || login->password().isEmpty()))
             return false;
-        if (!servers)
-            return true;
-        QList<core::facade::RtmpServer> others = servers->servers();
-        for (int i = 0; i < others.size(); ++i)
-            if (others[i].sameUid(given)) {
-                others.removeAt(i);
-                break;
-            }
-        core::facade::RtmpServer const server = built();
-        return std::none_of(others.cbegin(), others.cend(),
-                            [&server](core::facade::RtmpServer const& other) { return other.sameUid(server); });
+        return !clashesWithStored(servers, given, built());
     }
 
     void updateButtons() { buttons->setOkButtonEnabled(isValid()); }
