@@ -24,6 +24,7 @@
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/gl/context_registry.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/layer/i_layer.h"
@@ -43,7 +44,6 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QTimer>
 
@@ -371,11 +371,7 @@ int main(int argc, char** argv)
         return failed ? 1 : 0;
     }
     bool const openGL = std::strcmp(context, "opengl") == 0;
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    core::gl::setApplicationDefaults();
     return bench::runWithTemporaryHome<QApplication>(
         argc, argv, "vz_crop_preview_bench", [openGL, seconds](int, char**) { return runContext(openGL, seconds); });
 }

@@ -22,6 +22,7 @@
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/gl/context_registry.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
@@ -31,12 +32,12 @@
 #include "tests/support/engine_root.h"
 #include "tests/support/player_source.h"
 #include "tests/support/process_cpu.h"
+#include "tests/support/ui_services.h"
 #include "tests/ui/facaded_root.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
-#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,7 +45,6 @@
 #include <QOpenGLFunctions>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSurfaceFormat>
 #include <QTest>
 
 #include <unistd.h>
@@ -137,7 +137,8 @@ class TimedGLPreview : public ui::video::LiveGLRenderer
 {
 public:
     TimedGLPreview(core::facade::Facades* core, ComposedTimes const& times, PaintLog& log)
-        : LiveGLRenderer(core, test_support::uiServices()), m_video(core->engine()->videoCore()), m_times(times), m_log(log)
+        : LiveGLRenderer(core, test_support::uiServices()), m_video(core->engine()->videoCore()), m_times(times),
+          m_log(log)
     {}
 
 protected:
@@ -364,11 +365,7 @@ int run(double seconds)
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    core::gl::setApplicationDefaults();
     double const seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
     return bench::runWithTemporaryHome<QApplication>(argc, argv, "vz_live_preview_bench",
                                                      [seconds](int, char**) { return run(seconds); });
