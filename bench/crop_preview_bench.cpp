@@ -12,6 +12,7 @@
 //   GPU context;
 // - the video thread's period meanwhile: the intervals between composed frames and how many exceed two periods.
 
+#include "bench/interface_session.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "core/core/core.h"
@@ -36,8 +37,6 @@
 #include "tests/support/player_source.h"
 #include "tests/support/process_cpu.h"
 #include "tests/ui/facaded_root.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/dialogs/camera_preview_widget.h"
 
 #include <QApplication>
@@ -238,10 +237,8 @@ int runContext(bool openGL, double seconds)
         first.root->settings()->general()->setVideoRenderType(openGL ? core::video::RenderType::OpenGL
                                                                      : core::video::RenderType::Software);
     }
-    ui::common::initSvgIconRendererChacher();
-    auto application = std::make_unique<ui::Application>();
-    auto root = std::make_unique<test_support::FacadedRoot>();
-    application->setCore(&root->facades);
+    bench::InterfaceSession const session;
+    test_support::FacadedRoot* const root = session.root();
     root->root->onMainWindowShown();
     core::video::ICore* const video = root->video();
     core::video::render::IContext* const context = video->uiContext();
@@ -328,11 +325,6 @@ int runContext(bool openGL, double seconds)
                 crop.framesComposed);
     std::fflush(stdout);
 
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    application->setCore(nullptr);
-    root.reset();
-    application.reset();
-    ui::common::deinitSvgIconRendererChacher();
     return 0;
 }
 

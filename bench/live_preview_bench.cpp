@@ -12,6 +12,7 @@
 // Against GStreamer's `videotestsrc ! videoscale ! ximagesink` at the same rate, 1080p scaled into 1280 x 720 in the
 // same run: its process CPU per frame, and its source-to-sink latency from GStreamer's latency tracer.
 
+#include "bench/interface_session.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "core/core/core.h"
@@ -34,8 +35,6 @@
 #include "tests/support/process_cpu.h"
 #include "tests/support/ui_services.h"
 #include "tests/ui/facaded_root.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
 
@@ -188,7 +187,8 @@ Figures measure(QWidget* preview, PaintLog* log, double seconds)
         preview->setWindowFlag(Qt::FramelessWindowHint);
         preview->setGeometry(0, 0, 1280, 720);
         preview->show();
-        QTest::qWaitForWindowExposed(preview);
+        if (!QTest::qWaitForWindowExposed(preview))
+            std::fprintf(stderr, "the preview window was not shown; its figures are of an unseen widget\n");
     }
     QTest::qWait(1000);
     if (log)
@@ -286,10 +286,8 @@ void print(char const* name, int rate, Figures const& f)
 
 int run(double seconds)
 {
-    ui::common::initSvgIconRendererChacher();
-    auto application = std::make_unique<ui::Application>();
-    auto root = std::make_unique<test_support::FacadedRoot>();
-    application->setCore(&root->facades);
+    bench::InterfaceSession const session;
+    test_support::FacadedRoot* const root = session.root();
     root->root->onMainWindowShown();
     core::video::ICore* const video = root->video();
     if (!video->setResolutionType(core::video::resolution::Type::P1080))
@@ -353,11 +351,6 @@ int run(double seconds)
         std::fflush(stdout);
     }
 
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    application->setCore(nullptr);
-    root.reset();
-    application.reset();
-    ui::common::deinitSvgIconRendererChacher();
     return 0;
 }
 
