@@ -105,12 +105,12 @@ TEST_F(StampLibrary, SvgFileIsItsOnlyIconAndItsPreview)
     EXPECT_TRUE(stamp.version().isEmpty());
     EXPECT_TRUE(stamp.isValid());
 
-    // The bytes are not judged: a ".svg" of anything loads as it is, for the drawing to make nothing of it.
+    // Bytes that are no XML are no picture the guard lets through: the file does not load.
     QByteArray const garbage("\x00\xff not a picture", 17);
     writeBytes(path, garbage);
     StampSettings other;
-    EXPECT_TRUE(StampManager::loadStamp(path, other));
-    EXPECT_EQ(other.icon(0), garbage);
+    EXPECT_FALSE(StampManager::loadStamp(path, other));
+    EXPECT_FALSE(other.isValid());
 }
 
 TEST_F(StampLibrary, OtherSuffixesAndUnreadableFilesAreNoStamps)
