@@ -20,6 +20,8 @@ constexpr int plainTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 // Points per run of the pen drawer's index: small enough that a run of a repainted segment draws little beside
 // it, large enough that a repaint of a long stroke checks few runs.
 constexpr int penRunLength = 32;
+// Runs per group: a repaint checks the groups, then the runs of the groups that meet its clip.
+constexpr int penGroupLength = 32;
 
 double finiteOr(double value, double fallback)
 {
@@ -56,25 +58,31 @@ void PenDrawer::indexRuns(QVector<QPointF> const& points)
     int const count = points.size();
     if (count < m_indexedPoints) {
         m_runs.clear();
+        m_groups.clear();
         m_indexedPoints = 0;
     }
-    auto extend = [](Run& run, QPointF const& p) {
+    auto extend = [](std::vector<Run>& runs, std::size_t index, QPointF const& p) {
+        if (index == runs.size()) {
+            runs.push_back(Run{p.x(), p.y(), p.x(), p.y()});
+            return;
+        }
+        Run& run = runs[index];
         run.left = std::min(run.left, p.x());
         run.top = std::min(run.top, p.y());
         run.right = std::max(run.right, p.x());
         run.bottom = std::max(run.bottom, p.y());
     };
     // Run k holds the segments that start at points k * length to (k + 1) * length - 1, and so the points up to
-    // the first one of the next run.
+    // the first one of the next run; a group holds the points of its runs.
     for (int i = m_indexedPoints; i < count; ++i) {
         QPointF const& p = points.at(i);
         std::size_t const run = std::size_t(i / penRunLength);
-        if (run == m_runs.size())
-            m_runs.push_back(Run{p.x(), p.y(), p.x(), p.y()});
-        else
-            extend(m_runs[run], p);
-        if (i % penRunLength == 0 && run > 0)
-            extend(m_runs[run - 1], p);
+        extend(m_runs, run, p);
+        extend(m_groups, run / penGroupLength, p);
+        if (i % penRunLength == 0 && run > 0) {
+            extend(m_runs, run - 1, p);
+            extend(m_groups, (run - 1) / penGroupLength, p);
+        }
     }
     m_indexedPoints = count;
 }
@@ -111,10 +119,10 @@ void PenDrawer::draw(QVector<QPointF> const& points, QPainter& painter)
 
     // Only the segments that can reach the clip, as one path, so that where the stroke crosses itself it is still
     // one outline filled once (a translucent marker is not darker there). A segment left out lies farther from the
-    // clip than a join or an end reaches (a mitre of the default limit reaches the width), so what is drawn inside
-    // the clip is what the whole path draws there.
+    // clip than a join or an end reaches (half the width round, a mitre of the default limit or a square end the
+    // width), so what is drawn inside the clip is what the whole path draws there.
     indexRuns(points);
-    double const margin = m_width + 2;
+    double const margin = (m_mode == Mode::Pen ? m_width / 2 : m_width) + 2;
     QRectF const area = painter.clipBoundingRect().adjusted(-margin, -margin, margin, margin);
     auto meets = [&](double left, double top, double right, double bottom) {
         return right >= area.left() && left <= area.right() && bottom >= area.top() && top <= area.bottom();
@@ -122,6 +130,13 @@ void PenDrawer::draw(QVector<QPointF> const& points, QPainter& painter)
     int const count = points.size();
     int lastDrawn = -2;
     for (std::size_t run = 0; run < m_runs.size(); ++run) {
+        if (run % penGroupLength == 0) {
+            Run const& group = m_groups[run / penGroupLength];
+            if (!meets(group.left, group.top, group.right, group.bottom)) {
+                run += penGroupLength - 1;
+                continue;
+            }
+        }
         Run const& bounds = m_runs[run];
         if (!meets(bounds.left, bounds.top, bounds.right, bounds.bottom))
             continue;

@@ -86,7 +86,9 @@ private:
     Mode m_mode;
     QPen m_pen;
     double m_width;
+    // The bounds of runs of points and, a level up, of groups of runs.
     std::vector<Run> m_runs;
+    std::vector<Run> m_groups;
     int m_indexedPoints = 0;
 };
 
