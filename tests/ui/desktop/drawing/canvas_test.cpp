@@ -303,3 +303,49 @@ TEST_F(CanvasTest, LongStrokesManyStrokesAndAHugePasteDoNotStall)
 }
 
 } // namespace drawing_test
+
+namespace drawing_test {
+
+// The tool settings and the model belong to the manager; when either goes first, the canvas and an open editor
+// stop using it and nothing crashes.
+TEST(CanvasAlone, OutlivesItsToolSettingsAndModelMidStrokeAndMidText)
+{
+    auto tools = std::make_unique<ui::desktop::drawing::ToolSettings>();
+    auto model = std::make_unique<ui::desktop::drawing::Painter>();
+    ui::desktop::drawing::Canvas canvas;
+    canvas.setToolSettings(tools.get());
+    canvas.setPainter(model.get());
+    canvas.resize(100, 100);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    auto send = [&](QEvent::Type type, QPoint const& at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, canvas.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          held, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &event);
+    };
+
+    tools->setTool(Tool::Text);
+    QApplication::processEvents();
+    send(QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+    ASSERT_NE(canvas.findChild<TextEditor*>(), nullptr);
+    tools.reset();
+    QApplication::processEvents();
+    canvas.flush();
+    QApplication::processEvents();
+    EXPECT_EQ(canvas.toolSettings(), nullptr);
+
+    auto fresh = std::make_unique<ui::desktop::drawing::ToolSettings>();
+    fresh->setTool(Tool::Pen);
+    canvas.setToolSettings(fresh.get());
+    send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(50, 50), Qt::LeftButton);
+    model.reset();
+    send(QEvent::MouseMove, QPoint(60, 60), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(60, 60), Qt::NoButton);
+    canvas.repaint();
+    canvas.undo();
+    canvas.flush();
+    EXPECT_EQ(canvas.painter(), nullptr);
+}
+
+} // namespace drawing_test

@@ -218,6 +218,34 @@ TEST_F(StampLibrary, SettingsDocumentsAreReadTolerantlyAndBounded)
     EXPECT_EQ(settings.scatterRange(), -maxScatter);
 }
 
+// A package's pictures are kept in their guarded form: one the guard refuses is left out, and a reference to a file
+// is taken out of the preview as of any picture.
+TEST_F(StampLibrary, PackagePicturesAreKeptOnlyInTheirGuardedForm)
+{
+    QString const path = sourcePath("Mixed.mbr");
+    std::string const entities = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaa'>]><svg>&a;</svg>";
+    std::string const namesAFile = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+                                   "<image width='9' height='9' xlink:href='/etc/hostname'/></svg>";
+    writePackage(path, {{"Mixed/preview.svg", namesAFile},
+                        {"Mixed/1.svg", entities},
+                        {"Mixed/2.svg", "<svg id='kept'/>"},
+                        {"Mixed/3.svg", namesAFile}});
+    StampSettings stamp;
+    ASSERT_TRUE(StampManager::loadStamp(path, stamp));
+    ASSERT_EQ(stamp.iconsCount(), 2);
+    EXPECT_EQ(stamp.icon(0), "<svg id='kept'/>");
+    EXPECT_FALSE(stamp.icon(1).contains("/etc/hostname"));
+    EXPECT_TRUE(stamp.icon(1).contains("<image"));
+    EXPECT_FALSE(stamp.previewIcon().contains("/etc/hostname"));
+
+    // A plain stamp whose picture is refused does not load.
+    QString const plain = sourcePath("Entities.svg");
+    writeBytes(plain, QByteArray::fromStdString(entities));
+    StampSettings refused;
+    EXPECT_FALSE(StampManager::loadStamp(plain, refused));
+    EXPECT_FALSE(refused.isValid());
+}
+
 TEST_F(StampLibrary, PackageWithOnlySettingsLoadsButIsNotValid)
 {
     QString const path = sourcePath("Bare.mbr");
