@@ -218,10 +218,14 @@ void StampDrawer::draw(QVector<QPointF> const& points, QPainter& painter)
         int const side = m_drawsSize ? std::min(maxStampSide, int(std::ceil(sizeDraw(random)))) : fixedSide;
         double const dx = scatterDraw(random);
         double const dy = scatterDraw(random);
-        QRectF const place(point.x() + dx - side / 2.0, point.y() + dy - side / 2.0, side, side);
-        if (clipped && !place.intersects(clip))
+        // At whole pixels of the drawing's own coordinates: the device would round a fractional place after its
+        // translation, and a part repainted through another translation (the canvas's viewport, the flattened
+        // picture's corner) could then put a stamp a pixel off.
+        QPointF const corner(std::floor(point.x() + dx - side / 2.0 + 0.5),
+                             std::floor(point.y() + dy - side / 2.0 + 0.5));
+        if (clipped && !QRectF(corner, QSizeF(side, side)).intersects(clip))
             continue;
-        painter.drawPixmap(place.topLeft(), picture(icon, side));
+        painter.drawPixmap(corner, picture(icon, side));
     }
 }
 
@@ -264,8 +268,10 @@ void Curve::draw(QPainter& painter)
 PlainText::PlainText(QString const& text, QPointF topLeft, QFont const& font, QColor color)
     : m_text(text), m_topLeft(topLeft), m_font(font), m_color(color)
 {
+    // Laid out at its advance rounded up, and a pixel more for the rounding of the layout's own advances: cut
+    // down to whole pixels the width would break a line the user typed as one before its last word.
     QFontMetricsF const metrics(m_font);
-    double const width = std::trunc(metrics.horizontalAdvance(m_text, -1));
+    double const width = std::ceil(metrics.horizontalAdvance(m_text, -1)) + 1;
     QRectF const laidOut = metrics.boundingRect(QRectF(0, 0, width, -1.0), plainTextFlags, m_text);
     m_bound = QRectF(m_topLeft, laidOut.size());
 }

@@ -3,7 +3,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/desktop/drawing/tool_settings.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -137,11 +137,14 @@ public:
 
     QSize textSize() const
     {
-        QFontMetrics const metrics = field->fontMetrics();
+        // Measured as the drawing lays the text out when it is added, so that what is typed on one line is
+        // measured as one line.
+        QFontMetricsF const metrics(field->font());
         QString const text = field->toPlainText();
-        int const advance = metrics.horizontalAdvance(text);
-        QRect const box = metrics.boundingRect(QRect(0, 0, advance, -1), Qt::TextWordWrap, text);
-        return QSize(box.width() + field->cursorWidth() + int(DPIX(10)), box.height() + int(DPIY(10)));
+        double const advance = std::ceil(metrics.horizontalAdvance(text)) + 1;
+        QRectF const box = metrics.boundingRect(QRectF(0, 0, advance, -1), Qt::TextWordWrap, text);
+        return QSize(int(std::ceil(box.width())) + field->cursorWidth() + int(DPIX(10)),
+                     int(std::ceil(box.height())) + int(DPIY(10)));
     }
 
     void updateGeometry()

@@ -349,3 +349,38 @@ TEST(CanvasAlone, OutlivesItsToolSettingsAndModelMidStrokeAndMidText)
 }
 
 } // namespace drawing_test
+
+namespace drawing_test {
+
+// The text stays where and as it was typed when it goes into the drawing: on one line, at the same pixels.
+TEST_F(CanvasTest, CommittedTextLiesWhereTheEditorShowedIt)
+{
+    tools.setColor(QColor(0, 0, 0));
+    useTool(Tool::Text);
+    canvas->resize(300, 150);
+    settle();
+    press(QPoint(40, 50));
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor()->textField(), QStringLiteral("Text here"));
+    press(QPoint(250, 130));
+    ASSERT_EQ(editor()->stage(), TextEditor::Stage::Placing);
+    auto inkOf = [](QImage const& image) {
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                QColor const c = image.pixelColor(x, y);
+                if (c.alpha() > 200 && c.red() < 80 && c.green() < 80 && c.blue() < 80)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        return ink;
+    };
+    QRect const typed = inkOf(shown());
+    press(QPoint(250, 130));
+    settle();
+    ASSERT_EQ(editor(), nullptr);
+    QRect const drawn = inkOf(shown());
+    EXPECT_FALSE(typed.isEmpty());
+    EXPECT_EQ(drawn, typed);
+}
+
+} // namespace drawing_test

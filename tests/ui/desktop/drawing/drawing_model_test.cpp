@@ -268,16 +268,22 @@ TEST(DrawingShapes, BoundsOfCurvesAndTexts)
     curve.addPoint(QPointF(100, 0));
     EXPECT_EQ(curve.boundRect(), QRectF(QPointF(-5, -5), QPointF(105, 5)));
 
-    // A text is laid out at the width of its advance cut to whole pixels: what does not fit wraps.
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(15);
-    QString const text = QStringLiteral("Hello drawing world");
-    shape::PlainText plain(text, QPointF(7, 9), font, Qt::black);
-    QFontMetricsF const metrics(font);
-    EXPECT_EQ(plain.boundRect().topLeft(), QPointF(7, 9));
-    EXPECT_LE(plain.boundRect().width(), std::trunc(metrics.horizontalAdvance(text)) + 1);
-    EXPECT_GE(plain.boundRect().height(), metrics.height());
-    EXPECT_EQ(plain.type(), 1);
+    // A text is laid out at the width of its own advance: a line stays one line, whatever fraction of a pixel the
+    // advance ends in; lines typed apart stay apart.
+    for (int pixels : {11, 13, 15, 17, 19, 23}) {
+        SCOPED_TRACE(pixels);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(pixels);
+        QFontMetricsF const sized(font);
+        QString const text = QStringLiteral("Hello drawing world");
+        shape::PlainText plain(text, QPointF(7, 9), font, Qt::black);
+        EXPECT_EQ(plain.boundRect().topLeft(), QPointF(7, 9));
+        EXPECT_NEAR(plain.boundRect().width(), sized.horizontalAdvance(text), 1.0);
+        EXPECT_NEAR(plain.boundRect().height(), sized.height(), 1.0) << "one line";
+        shape::PlainText twoLines(QStringLiteral("Hello\ndrawing world"), QPointF(0, 0), font, Qt::black);
+        EXPECT_NEAR(twoLines.boundRect().height(), 2 * sized.height(), 2.0);
+    }
+    EXPECT_EQ(shape::PlainText(QStringLiteral("a"), QPointF(), QFont(), Qt::black).type(), 1);
     EXPECT_EQ(curve.type(), 0);
 }
 
@@ -349,15 +355,19 @@ TEST(DrawingShapes, StampStrokesRepaintTheSameAndDifferFromEachOther)
             model.addPoint(QPoint(x, 100));
         model.finishCurve();
     };
-    Painter first;
-    stroke(first);
-    QImage const once = rendered(first, QRect(0, 0, 200, 200));
-    EXPECT_EQ(rendered(first, QRect(0, 0, 200, 200)), once);
-    // A repaint of a part draws that part of the same stamps.
-    EXPECT_EQ(rendered(first, QRect(60, 40, 70, 120)), once.copy(60, 40, 70, 120));
-    Painter second;
-    stroke(second);
-    EXPECT_NE(rendered(second, QRect(0, 0, 200, 200)), once);
+    // Each stroke scatters at random: several of them, so that stamps at many places meet the parts' edges.
+    for (int run = 0; run < 20; ++run) {
+        Painter first;
+        stroke(first);
+        QImage const once = rendered(first, QRect(0, 0, 200, 200));
+        EXPECT_EQ(rendered(first, QRect(0, 0, 200, 200)), once);
+        // A repaint of a part draws that part of the same stamps.
+        for (QRect const part : {QRect(60, 40, 70, 120), QRect(13, 77, 41, 45), QRect(101, 0, 99, 200)})
+            EXPECT_EQ(rendered(first, part), once.copy(part));
+        Painter second;
+        stroke(second);
+        EXPECT_NE(rendered(second, QRect(0, 0, 200, 200)), once);
+    }
 }
 
 // Stamp files from anywhere: what the stamp library hands on for drawing never reads another file, and pictures
