@@ -42,15 +42,27 @@ PenDrawer::PenDrawer(Mode mode, QColor color, double width) : m_mode(mode), m_wi
     if (mode == Mode::Marker) {
         m_pen.setCapStyle(Qt::SquareCap);
         m_pen.setJoinStyle(Qt::MiterJoin);
+        // A mitre reaches no farther from its point than a square end's corner does, so both stay inside the
+        // point's bound; at the default limit a sharp turn's mitre reached twice the width out, past the rectangle
+        // that is repainted and past the stroke's bound, and came and went as parts were repainted.
+        m_pen.setMiterLimit(M_SQRT1_2);
     } else {
         m_pen.setCapStyle(Qt::RoundCap);
         m_pen.setJoinStyle(Qt::RoundJoin);
     }
 }
 
+// How far from a point the stroke reaches: half the width for round ends and joins, to a square end's corner
+// (half the diagonal of the width's square) for the marker.
+double PenDrawer::reach() const
+{
+    return m_mode == Mode::Pen ? m_width / 2 : m_width * M_SQRT1_2;
+}
+
 QSizeF PenDrawer::pointBoundSize() const
 {
-    return QSizeF(m_width + 2, m_width + 2);
+    double const side = 2 * reach() + 2;
+    return QSizeF(side, side);
 }
 
 void PenDrawer::indexRuns(QVector<QPointF> const& points)
@@ -119,10 +131,9 @@ void PenDrawer::draw(QVector<QPointF> const& points, QPainter& painter)
 
     // Only the segments that can reach the clip, as one path, so that where the stroke crosses itself it is still
     // one outline filled once (a translucent marker is not darker there). A segment left out lies farther from the
-    // clip than a join or an end reaches (half the width round, a mitre of the default limit or a square end the
-    // width), so what is drawn inside the clip is what the whole path draws there.
+    // clip than a join or an end reaches, so what is drawn inside the clip is what the whole path draws there.
     indexRuns(points);
-    double const margin = (m_mode == Mode::Pen ? m_width / 2 : m_width) + 2;
+    double const margin = reach() + 2;
     QRectF const area = painter.clipBoundingRect().adjusted(-margin, -margin, margin, margin);
     auto meets = [&](double left, double top, double right, double bottom) {
         return right >= area.left() && left <= area.right() && bottom >= area.top() && top <= area.bottom();

@@ -81,6 +81,7 @@ private:
     {
         double left, top, right, bottom;
     };
+    double reach() const;
     void indexRuns(QVector<QPointF> const& points);
 
     Mode m_mode;

@@ -261,6 +261,77 @@ TEST(DrawingShapes, PenMarkerAndEraserDrawAsTheyShould)
     EXPECT_EQ(image.pixelColor(40, 50), blue);
 }
 
+// The largest difference of a channel, premultiplied, between two pictures of one size.
+int largestDifference(QImage const& a, QImage const& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            QRgb const p = qPremultiply(a.pixel(x, y));
+            QRgb const q = qPremultiply(b.pixel(x, y));
+            largest = std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// A repaint draws only the segments of a stroke that reach its rectangle: what it shows there is what the whole
+// stroke shows, for the pen, the translucent marker where the stroke crosses itself, and the eraser. The outline of
+// a part of a path meets the pixels at its edges a rounding apart from the whole one's, so the edges of a
+// translucent stroke may differ by a few steps of alpha (six of the marker's 114 seen).
+TEST(DrawingShapes, PartsOfLongStrokesRepaintAsTheWhole)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-9, 9);
+    struct Case
+    {
+        char const* name;
+        std::function<void(Painter&, QPoint)> start;
+    };
+    Case const cases[] = {
+        {"pen", [](Painter& p, QPoint at) { p.startPenCurve(at, blue, 7); }},
+        {"marker", [](Painter& p, QPoint at) { p.startMarkerCurve(at); }},
+        {"eraser over a picture",
+         [](Painter& p, QPoint at) {
+             p.replaceContent(filled(QSize(300, 300), Qt::green), QPoint(0, 0));
+             p.startPenCurve(at, QColor(0, 0, 0, 0), 12);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Painter model;
+        QPoint point(150, 150);
+        c.start(model, point);
+        for (int i = 0; i < 3000; ++i) {
+            point =
+                QPoint(std::clamp(point.x() + step(random), 10, 290), std::clamp(point.y() + step(random), 10, 290));
+            model.addPoint(point);
+        }
+        QRect const all(0, 0, 300, 300);
+        QImage const whole = rendered(model, all);
+        for (QRect const part : {QRect(0, 0, 17, 300), QRect(100, 100, 13, 11), QRect(140, 3, 90, 37),
+                                 QRect(201, 177, 99, 123), QRect(57, 230, 1, 1)}) {
+            SCOPED_TRACE(part.x());
+            EXPECT_LE(largestDifference(rendered(model, part), whole.copy(part)), 8);
+        }
+        model.finishCurve();
+        EXPECT_EQ(rendered(model, all), whole) << "committed, it draws the same";
+        // A sharp turn's join and a slanted end stay inside the stroke's bound, so a part that meets them draws them.
+        Painter turns;
+        c.start(turns, QPoint(20, 200));
+        for (QPoint const at : {QPoint(150, 20), QPoint(280, 200), QPoint(200, 120), QPoint(100, 280)})
+            turns.addPoint(at);
+        turns.finishCurve();
+        QImage const turnsWhole = rendered(turns, all);
+        int worstTurn = 0;
+        for (int y = 0; y < 300; y += 6)
+            for (int x = 0; x < 300; x += 6)
+                worstTurn = std::max(
+                    worstTurn, largestDifference(rendered(turns, QRect(x, y, 6, 6)), turnsWhole.copy(x, y, 6, 6)));
+        EXPECT_LE(worstTurn, 8) << "a join or end left out would differ by the marker's whole alpha";
+    }
+}
+
 TEST(DrawingShapes, BoundsOfCurvesAndTexts)
 {
     shape::Curve curve(std::make_shared<shape::curve::PenDrawer>(shape::curve::PenDrawer::Mode::Pen, blue, 8));
