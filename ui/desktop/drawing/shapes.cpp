@@ -291,6 +291,10 @@ PlainText::~PlainText() = default;
 
 void PlainText::draw(QPainter& painter)
 {
+    // Over what lies under it, whatever mode the shape before it left: in the replacing mode of a pen stroke a
+    // translucent text would replace the stroke's pixels and let the desktop show through its letters, and a
+    // repaint that skips that stroke would draw the same text differently.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(QPen(m_color));
     painter.setFont(m_font);
     painter.drawText(m_bound, plainTextFlags, m_text);

@@ -153,7 +153,7 @@ private:
 };
 
 // A text at a top-left point, laid out at the width of its own advance with word wrap, so its bound is fixed at
-// construction. It reports nothing by itself; it does not set the composition mode.
+// construction. It reports nothing by itself; it is drawn over what lies under it.
 class PlainText : public IShape
 {
 public:

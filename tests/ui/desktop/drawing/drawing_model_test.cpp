@@ -332,6 +332,24 @@ TEST(DrawingShapes, PartsOfLongStrokesRepaintAsTheWhole)
     }
 }
 
+// A text written over a pen stroke lies on it, whatever shape was drawn before it: a translucent text tints the
+// stroke rather than replacing its pixels, here and once flattened.
+TEST(DrawingShapes, TextOverAStrokeLeavesTheStrokeWhole)
+{
+    Painter model;
+    penStroke(model, 50, 0, 200, blue, 40);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    model.addPlainText(QStringLiteral("Over the line"), QPointF(20, 38), font, QColor(255, 255, 255, 128));
+    auto holes = [](QImage const& image) {
+        return countPixels(image.copy(10, 35, 180, 30), [](QColor const& c) { return c.alpha() < 255; });
+    };
+    EXPECT_EQ(holes(rendered(model, QRect(0, 0, 220, 100))), 0);
+    for (int i = 0; i < Painter::maxShapes; ++i)
+        penStroke(model, 95, 0, 1, blue, 1);
+    EXPECT_EQ(holes(rendered(model, QRect(0, 0, 220, 100))), 0) << "flattened";
+}
+
 TEST(DrawingShapes, BoundsOfCurvesAndTexts)
 {
     shape::Curve curve(std::make_shared<shape::curve::PenDrawer>(shape::curve::PenDrawer::Mode::Pen, blue, 8));
