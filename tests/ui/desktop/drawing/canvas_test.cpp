@@ -346,6 +346,24 @@ TEST(CanvasAlone, OutlivesItsToolSettingsAndModelMidStrokeAndMidText)
     canvas.undo();
     canvas.flush();
     EXPECT_EQ(canvas.painter(), nullptr);
+
+    // A canvas taken away while its finished text waits to be added, as when drawing stops mid-text.
+    ui::desktop::drawing::Painter kept;
+    auto leaving = std::make_unique<ui::desktop::drawing::Canvas>();
+    leaving->setToolSettings(fresh.get());
+    leaving->setPainter(&kept);
+    fresh->setTool(Tool::Text);
+    QApplication::processEvents();
+    QMouseEvent click(QEvent::MouseButtonPress, QPoint(5, 5), QPoint(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(leaving.get(), &click);
+    ASSERT_NE(leaving->findChild<TextEditor*>(), nullptr);
+    QTest::keyClicks(leaving->findChild<TextEditor*>()->textField(), QStringLiteral("gone"));
+    leaving->flush();
+    leaving.reset();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(kept.isEmpty()) << "the text of a canvas that went is not added";
 }
 
 } // namespace drawing_test
