@@ -4,15 +4,15 @@
 #include "libcore/feature/hidden_features.h"
 #include "ui/application.h"
 #include "ui/services.h"
+#include "ui/settings/hotkeys/bottom_hotkey_page_panel.h"
 #include "ui/settings/tab_bar.h"
 #include "ui/settings/tab_bar/tab_bar_header.h"
 #include "ui/settings/tab_bar/tab_bar_view.h"
 #include "ui/settings/view/account_view.h"
 #include "ui/settings/view/general/bottom_panel.h"
 #include "ui/settings/view/general_view.h"
-#include "ui/settings/view/network_view.h"
-#include "ui/settings/hotkeys/bottom_hotkey_page_panel.h"
 #include "ui/settings/view/hotkeys_view.h"
+#include "ui/settings/view/network_view.h"
 #include "ui/settings/view/video_view.h"
 
 #include <QCoreApplication>

@@ -24,10 +24,9 @@ public:
           reset(new ui::controls::IconedButton(QStringLiteral("common_reset"), owner)),
           global(new ui::controls::CheckBox(nullptr, false, ui::controls::CheckBox::SwitcherStyle)),
           globalCarrier(new QWidget(owner)),
-          field(new ShortcutField(manager, shortcut,
-                                  shortcuts::tiedKeysTo(shortcut).empty() ? EditMode::Combination
-                                                                          : EditMode::ModifiersOnly,
-                                  owner)),
+          field(new ShortcutField(
+              manager, shortcut,
+              shortcuts::tiedKeysTo(shortcut).empty() ? EditMode::Combination : EditMode::ModifiersOnly, owner)),
           additionalLayout(new QHBoxLayout)
     {
         owner->setObjectName(shortcuts::programNameOfShortcut(shortcut));
@@ -69,11 +68,10 @@ public:
             if (this->manager.setGlobal(this->shortcut, global->isChecked()) != shortcuts::NoError)
                 global->setChecked(false);
         });
-        connect(&manager, &shortcuts::AppShortcutManager::globalChanged, this,
-                [this](shortcuts::AppShortcut changed) {
-                    if (changed == this->shortcut)
-                        global->setChecked(this->manager.isGlobal(changed));
-                });
+        connect(&manager, &shortcuts::AppShortcutManager::globalChanged, this, [this](shortcuts::AppShortcut changed) {
+            if (changed == this->shortcut)
+                global->setChecked(this->manager.isGlobal(changed));
+        });
         retranslateUI();
         updateTheme();
     }

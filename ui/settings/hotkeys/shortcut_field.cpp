@@ -62,11 +62,10 @@ public:
                     showSequence(now);
                     refreshError();
                 });
-        connect(&manager, &shortcuts::AppShortcutManager::globalChanged, this,
-                [this](shortcuts::AppShortcut changed) {
-                    if (changed == this->shortcut)
-                        refreshError();
-                });
+        connect(&manager, &shortcuts::AppShortcutManager::globalChanged, this, [this](shortcuts::AppShortcut changed) {
+            if (changed == this->shortcut)
+                refreshError();
+        });
         warning->hide();
         auto* const layout = new QHBoxLayout(owner);
         layout->setContentsMargins(0, 0, 8_dpx, 0);
@@ -142,8 +141,8 @@ public:
     void refreshColours()
     {
         ui::common::State const state(shown != shortcuts::NoError ? 1 : 0, owner->hasFocus()
-                                                                              ? ui::common::VisualState::pressed
-                                                                              : ui::common::VisualState::normal);
+                                                                               ? ui::common::VisualState::pressed
+                                                                               : ui::common::VisualState::normal);
         border.transToColor(borderTable.color(state), kFieldAnimationMs);
         background.transToColor(backgroundTable.color(state), kFieldAnimationMs);
     }

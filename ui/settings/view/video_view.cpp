@@ -28,14 +28,14 @@ using core::video::resolution::Type;
 using SourceKind = core::video::source::info::Type;
 
 // The output frame rates offered, as the list shows them; the settings take exactly these.
-constexpr std::array<std::pair<char const*, int>, 7> kVideoPageRates{{
-    {" 5", 5}, {"10", 10}, {"15", 15}, {"20", 20}, {"25", 25}, {"30", 30}, {"60", 60}}};
+constexpr std::array<std::pair<char const*, int>, 7> kVideoPageRates{
+    {{" 5", 5}, {"10", 10}, {"15", 15}, {"20", 20}, {"25", 25}, {"30", 30}, {"60", 60}}};
 
 // The kinds of source that get a size warning box of their own, in the order shown.
 constexpr std::array<SourceKind, 13> kVideoPageWarningKinds{
-    SourceKind::Camera,     SourceKind::Image,      SourceKind::Movie,       SourceKind::FullScreen,
-    SourceKind::Screen,     SourceKind::CustomArea, SourceKind::CursorArea,  SourceKind::Application,
-    SourceKind::IpCamera,   SourceKind::Youtube,    SourceKind::PocketStage, SourceKind::NDI,
+    SourceKind::Camera,      SourceKind::Image,      SourceKind::Movie,       SourceKind::FullScreen,
+    SourceKind::Screen,      SourceKind::CustomArea, SourceKind::CursorArea,  SourceKind::Application,
+    SourceKind::IpCamera,    SourceKind::Youtube,    SourceKind::PocketStage, SourceKind::NDI,
     SourceKind::Presentation};
 
 // A kind of source as the menus name it; empty for a kind the menus do not offer.
@@ -106,7 +106,8 @@ class Video::Resolution::Impl : public QObject
 {
 public:
     Impl(Resolution* owner, Type type, core::facade::Settings* settings)
-        : type(type), settings(settings), box(new ui::controls::CheckBox(owner, false, ui::controls::CheckBox::SwitcherStyle))
+        : type(type), settings(settings),
+          box(new ui::controls::CheckBox(owner, false, ui::controls::CheckBox::SwitcherStyle))
     {
         box->setObjectName(QStringLiteral("resolution_%1").arg(core::video::resolution::typeToInt(type)));
         box->setWordWrap(false);
@@ -206,8 +207,8 @@ public:
         connect(fps, &ui::controls::ComboBox::activated, this,
                 [this](int index) { this->settings->setFrameRate(fps->itemData(index).toInt()); });
 
-        for (ui::controls::CheckBox* const box : {sizeWarning, antialiasing, autoPlay, fromStart, autoPause, titles,
-                                                  rotation})
+        for (ui::controls::CheckBox* const box :
+             {sizeWarning, antialiasing, autoPlay, fromStart, autoPause, titles, rotation})
             box->setWordWrap(true);
         sizeWarning->setChecked(settings->isNativeSizeWarningEnabled());
         connect(sizeWarning, &ui::controls::CheckBox::clicked, this, [this] {
@@ -238,7 +239,8 @@ public:
         connect(settings, &core::facade::Settings::liveRendererModeChanged, this, [this] { selectRenderer(); });
 
         titles->setChecked(settings->isAutoTurnOnTitlesEnabled());
-        connect(settings, &core::facade::Settings::autoTurnOnTitlesChanged, titles, &ui::controls::CheckBox::setChecked);
+        connect(settings, &core::facade::Settings::autoTurnOnTitlesChanged, titles,
+                &ui::controls::CheckBox::setChecked);
         connect(titles, &ui::controls::CheckBox::clicked, this,
                 [this] { this->settings->setAutoTurnOnTitlesEnabled(titles->isChecked()); });
         rotation->setChecked(settings->isRotateVerticalVideoEnabled());

@@ -8,6 +8,7 @@
 #include "libcore/feature/hidden_features.h"
 #include "libcore/misc/storage_location.h"
 #include "tests/support/sqlite_cli.h"
+#include "tests/ui/settings/hotkeys/hotkeys_fixture.h"
 #include "tests/ui/themed_widgets.h"
 #include "tests/ui/x_keys.h"
 #include "ui/controls/check_box.h"
@@ -56,11 +57,7 @@ protected:
     void SetUp() override
     {
         ThemedWidgets::SetUp();
-        manager = std::make_unique<AppShortcutManager>();
-        // The store outlives each test: every shortcut back to its defaults, none global.
-        manager->resetAllShortcuts();
-        for (AppShortcut shortcut : allAppShortcuts())
-            manager->setGlobal(shortcut, defaultGlobalStateFor(shortcut));
+        manager = hotkeys_test::managerAtDefaults();
     }
 
     void TearDown() override

@@ -89,7 +89,8 @@ TEST_F(HotkeysPage, ListsEveryShortcutWithTheKeysItsModifiersWorkWith)
     for (ShortcutEditWidget* const shown : page().rows()) {
         AppShortcut const shortcut = shown->shortcut();
         auto const frames = shown->findChildren<ui::controls::Frame*>(QStringLiteral("keys"));
-        bool const digits = shortcut == trans_to_video_box || shortcut == cut_to_video_box || shortcut == edit_video_box;
+        bool const digits =
+            shortcut == trans_to_video_box || shortcut == cut_to_video_box || shortcut == edit_video_box;
         bool const arrows = shortcut == trans_to_prev_next_video_box || shortcut == cut_to_prev_next_video_box ||
                             shortcut == prev_next_video_source || shortcut == prev_next_presentation_slide;
         EXPECT_EQ(frames.size(), digits || arrows ? 1 : 0) << programNameOfShortcut(shortcut).toStdString();

@@ -18,8 +18,7 @@ QVector<T> allRowsOrder()
     QVector<T> order;
     for (int n = 1; n <= 15; ++n)
         order.append(T(n));
-    order << T::P1440_2K << T::P2160_4K << T::P480Vertical << T::P720Vertical << T::P1350Vertical
-          << T::P1080Vertical;
+    order << T::P1440_2K << T::P2160_4K << T::P480Vertical << T::P720Vertical << T::P1350Vertical << T::P1080Vertical;
     return order;
 }
 
@@ -178,9 +177,8 @@ TEST_F(VideoView, TheRateListStoresItsRateAndTheEngineFollows)
     ASSERT_TRUE(choose(fps, 15));
     EXPECT_EQ(group().fps(), 15);
     EXPECT_EQ(storedVideoValues(QStringLiteral("fps")), QStringLiteral("fps=0F"));
-    EXPECT_TRUE(test_support::eventuallyRunningEvents(
-        [&] { return root->facades.settings().outputFrameRate() == 15; }, 5000));
-
+    EXPECT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return root->facades.settings().outputFrameRate() == 15; }, 5000));
 }
 
 TEST_F(VideoView, TheRendererListStoresItsModeAndALanguageChangeReselectsIt)
@@ -194,8 +192,8 @@ TEST_F(VideoView, TheRendererListStoresItsModeAndALanguageChangeReselectsIt)
     EXPECT_EQ(storedVideoValues(QStringLiteral("live_renderer_mode")), QStringLiteral("live_renderer_mode=02"));
     EXPECT_EQ(changed.count(), 1);
 
-    test_support::TextsTranslator german({{"SettingsDialog|Software", "Software-Zeichnung"},
-                                          {"SettingsDialog|Video Settings", "Video-Einstellungen"}});
+    test_support::TextsTranslator german(
+        {{"SettingsDialog|Software", "Software-Zeichnung"}, {"SettingsDialog|Video Settings", "Video-Einstellungen"}});
     QCoreApplication::installTranslator(&german);
     test_support::changeLanguage();
     EXPECT_EQ(renderer->itemText(1), QStringLiteral("Software-Zeichnung"));
