@@ -298,4 +298,31 @@ TEST_F(HotkeysPage, ALanguageChangeRetitlesTheRowsAndTheHeader)
     test_support::changeLanguage();
 }
 
+// Keys off the main block: a keypad digit is taken as the digit, a dead key alone gives nothing to catch, and a
+// letter of a Cyrillic layout is stored as its own key and shown by its name; nothing hangs or is lost.
+TEST_F(HotkeysPage, KeypadDeadKeysAndACyrillicLayout)
+{
+    page();
+    ASSERT_EQ(manager->setSequenceForShortcut(take_snapshot, QKeySequence(Qt::CTRL | Qt::Key_F7)), NoError);
+    focus(field(take_snapshot));
+    press({QStringLiteral("ctrl+alt+KP_7")});
+    EXPECT_EQ(manager->sequenceOfShortcut(take_snapshot), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_7));
+    EXPECT_EQ(field(take_snapshot)->sequenceText(), QStringLiteral("Ctrl+Alt+7"));
+
+    press({QStringLiteral("ctrl+alt+dead_acute")});
+    EXPECT_EQ(manager->sequenceOfShortcut(take_snapshot), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_7))
+        << manager->sequenceOfShortcut(take_snapshot).toString().toStdString();
+
+    ASSERT_TRUE(test_support::runXdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+Cyrillic_ka")}));
+    settle();
+    QKeySequence const cyrillic = manager->sequenceOfShortcut(take_snapshot);
+    EXPECT_EQ(cyrillic.count(), 1);
+    QString const shown = field(take_snapshot)->sequenceText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Ctrl+Alt+"))) << shown.toStdString();
+    EXPECT_EQ(shown, keySequenceToString(cyrillic));
+    // Another start reads the same key back.
+    AppShortcutManager reread;
+    EXPECT_EQ(reread.sequenceOfShortcut(take_snapshot), cyrillic);
+}
+
 } // namespace hotkeys_page_test
