@@ -122,24 +122,40 @@ protected:
 
     // Opens the list with the space bar and clicks the row with that data in its popup, as a user chooses; false
     // when the popup did not open or the choice did not take.
-    static bool choose(ComboBox* list, int data)
+    bool choose(ComboBox* list, int data)
     {
+        page->showWidgetToUser(list);
+        QApplication::processEvents();
+        stepAt(m_now + 1000);
+        QApplication::processEvents();
         list->setFocus(Qt::TabFocusReason);
         QTest::keyClick(list, Qt::Key_Space);
-        if (!test_support::eventuallyRunningEvents([&] { return list->isPopupVisible(); }, 5000))
+        if (!test_support::eventuallyRunningEvents([&] { return list->isPopupVisible(); }, 5000)) {
+            ADD_FAILURE() << "the list did not open";
             return false;
+        }
+        // The popup fades in on the animation clock.
+        stepAt(m_now + 1000);
+        QApplication::processEvents();
         QListView* view = nullptr;
         for (QWidget* const window : QApplication::topLevelWidgets())
             if (window->isVisible())
-                if (auto* const found = window->findChild<QListView*>())
-                    view = found;
+                for (QListView* const found : window->findChildren<QListView*>())
+                    if (found->model() && found->model()->rowCount() == list->count() && found->isVisible())
+                        view = found;
         int const wanted = list->findData(data);
-        if (!view || wanted < 0)
+        if (!view || wanted < 0) {
+            ADD_FAILURE() << "no popup rows or no such item";
             return false;
+        }
         QRect const row = view->visualRect(view->model()->index(wanted, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-        test_support::eventuallyRunningEvents([&] { return !list->isPopupVisible(); }, 5000);
-        return list->currentIndex() == wanted;
+        bool const chosen = test_support::eventuallyRunningEvents(
+            [&] { return !list->isPopupVisible() && list->currentIndex() == wanted; }, 5000);
+        if (!chosen)
+            ADD_FAILURE() << "popup visible " << list->isPopupVisible() << ", index " << list->currentIndex()
+                          << ", row " << row.x() << "," << row.y() << " " << row.width() << "x" << row.height();
+        return chosen;
     }
 
     static QVariant currentData(ComboBox* list) { return list->itemData(list->currentIndex()); }
