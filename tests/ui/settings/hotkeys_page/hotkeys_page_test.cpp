@@ -1,7 +1,11 @@
+#include "core/facade/outputs.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/snapshots.h"
 #include "tests/support/background_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/facaded_root.h"
 #include "tests/ui/language_change.h"
 #include "tests/ui/settings/hotkeys_page/hotkeys_page_fixture.h"
 #include "ui/controls/frame.h"
@@ -10,6 +14,8 @@
 #include "ui/controls/svg_icon_widget.h"
 #include "ui/settings/hotkeys/hotkey_warning.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <cstdlib>
@@ -224,10 +230,18 @@ TEST_F(HotkeysPage, TheResetButtonShowsWhileThePointerIsOverItsRowAndGivesTheDef
     EXPECT_FALSE(reset->isVisible());
 }
 
-// Ticked global, the chord fires while another program's window has the focus.
+// Ticked global, the chord fires while another program's window has the focus: the snapshot it stands for is
+// taken, a JPEG picture as ImageMagick's identify reads it.
 TEST_F(HotkeysPage, AGlobalChordFiresWithAnotherProgramFocused)
 {
+    test_support::TempFolder pictures;
+    test_support::FacadedRoot root;
+    root.root->settings()->snapshots()->setFolder(QString::fromStdString(pictures.str()));
+    root.root->settings()->snapshots()->setDelay(0);
+    QSignalSpy taken(&root.facades.outputs(), &core::facade::Outputs::snapshotTaken);
     Fired snapshot(manager.get(), take_snapshot);
+    // As the video panel does with the shortcut.
+    QObject::connect(&snapshot.shortcut, &Shortcut::triggered, [&] { root.facades.outputs().takeSnapshot(); });
     page();
     focus(field(take_snapshot));
     press({QStringLiteral("ctrl+alt+j")});
@@ -254,6 +268,12 @@ TEST_F(HotkeysPage, AGlobalChordFiresWithAnotherProgramFocused)
     press({QStringLiteral("ctrl+alt+j")});
     EXPECT_TRUE(waitFor([&] { return snapshot.count == 1; }, 5000)) << snapshot.count;
     clock.stop();
+    ASSERT_TRUE(waitFor([&] { return taken.count() == 1; }, 10000));
+    QString const file = taken.at(0).at(0).toString();
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(QString::fromStdString(pictures.str())).absolutePath());
+    auto const identified = test_support::runCommand({"identify", "-format", "%m", file.toStdString()});
+    EXPECT_EQ(identified.status, 0) << identified.output;
+    EXPECT_EQ(identified.output, "JPEG");
 }
 
 // A chord another X client grabbed first cannot be global: the box is unticked again and the field shows why.
