@@ -8,6 +8,7 @@
 #include "tests/ui/facaded_root.h"
 #include "tests/ui/language_change.h"
 #include "tests/ui/settings/hotkeys_page/hotkeys_page_fixture.h"
+#include "ui/controls/flat_button.h"
 #include "ui/controls/frame.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/plain_text.h"
@@ -191,11 +192,15 @@ TEST_F(HotkeysPage, AChordAnotherShortcutHoldsIsMarkedAndNotStored)
     focusElsewhere();
     EXPECT_EQ(field(take_snapshot)->shownError(), NoError);
 
-    // A modifiers-only field: Alt is what "Transition between presets" holds with the same digits.
+    // A modifiers-only field: Alt is what "Transition between presets" holds with the same digits, and Ctrl+Shift
+    // with F2 is what the snapshot holds now.
+    ASSERT_EQ(manager->setSequenceForShortcut(take_snapshot, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2)), NoError);
     focus(field(cut_to_video_box));
-    press({QStringLiteral("alt+1")});
-    EXPECT_EQ(manager->sequenceOfShortcut(cut_to_video_box), QKeySequence(Qt::CTRL));
-    EXPECT_EQ(field(cut_to_video_box)->shownError(), SequenceOccupied);
+    for (char const* chord : {"alt+1", "ctrl+shift+5"}) {
+        press({QString::fromLatin1(chord)});
+        EXPECT_EQ(manager->sequenceOfShortcut(cut_to_video_box), QKeySequence(Qt::CTRL)) << chord;
+        EXPECT_EQ(field(cut_to_video_box)->shownError(), SequenceOccupied) << chord;
+    }
 }
 
 // While a field has the focus no shortcut fires, not even the one whose chord is pressed; once the focus is
@@ -343,6 +348,29 @@ TEST_F(HotkeysPage, KeypadDeadKeysAndACyrillicLayout)
     // Another start reads the same key back.
     AppShortcutManager reread;
     EXPECT_EQ(reread.sequenceOfShortcut(take_snapshot), cyrillic);
+}
+
+// The bottom strip's buttons reach every row through the manager: all global, then every combination back to its
+// default.
+TEST_F(HotkeysPage, TheBottomStripReachesEveryRow)
+{
+    page();
+    ASSERT_EQ(manager->setSequenceForShortcut(add_new_layer, QKeySequence(Qt::CTRL | Qt::Key_F9)), NoError);
+    auto* const all = frame->findChild<ui::controls::CheckBox*>(QStringLiteral("setAllToGlobal"));
+    auto* const reset = frame->findChild<ui::controls::FlatButton*>(QStringLiteral("resetToDefault"));
+    ASSERT_NE(all, nullptr);
+    ASSERT_NE(reset, nullptr);
+    xClick(all);
+    for (ShortcutEditWidget* const shown : page().rows())
+        EXPECT_TRUE(globalBox(shown->shortcut())->isChecked())
+            << programNameOfShortcut(shown->shortcut()).toStdString();
+    xClick(reset);
+    EXPECT_EQ(field(add_new_layer)->sequenceText(), QStringLiteral("Ctrl+N"));
+    for (ShortcutEditWidget* const shown : page().rows())
+        EXPECT_EQ(shown->field()->sequenceText(), keySequenceToString(defaultSequenceFor(shown->shortcut())))
+            << programNameOfShortcut(shown->shortcut()).toStdString();
+    xClick(all);
+    EXPECT_FALSE(globalBox(take_snapshot)->isChecked());
 }
 
 } // namespace hotkeys_page_test
