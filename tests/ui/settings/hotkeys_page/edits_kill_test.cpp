@@ -22,9 +22,7 @@
 #include "ui/shortcuts/shortcut.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QProcess>
 #include <QTest>
@@ -97,20 +95,6 @@ TEST(Child, DISABLED_SettingsEditsUntilKilled)
     }
 }
 
-QStringList sqliteFilesUnder(QString const& folder)
-{
-    QStringList files;
-    QDir const dir(folder);
-    for (QFileInfo const& entry : dir.entryInfoList(QDir::Files)) {
-        QFile file(entry.filePath());
-        if (file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16))
-            files << entry.filePath();
-    }
-    for (QString const& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        files << sqliteFilesUnder(dir.filePath(sub));
-    return files;
-}
-
 TEST(SettingsEditsKill, EachStoredEditIsOneTheUserGaveLast)
 {
     QProcess child;
@@ -159,7 +143,7 @@ TEST(SettingsEditsKill, EachStoredEditIsOneTheUserGaveLast)
             sizes.append(line.mid(5).toInt());
     }
 
-    for (QString const& file : sqliteFilesUnder(core::misc::dataLocation())) {
+    for (QString const& file : test_support::sqliteFilesUnder(core::misc::dataLocation())) {
         auto const result = test_support::sqlite3CliResult(file.toStdString(), "PRAGMA integrity_check;");
         EXPECT_EQ(QString::fromStdString(result.output).trimmed(), QStringLiteral("ok")) << file.toStdString();
     }
