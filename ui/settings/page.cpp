@@ -10,6 +10,7 @@
 #include "ui/settings/view/account_view.h"
 #include "ui/settings/view/general/bottom_panel.h"
 #include "ui/settings/view/general_view.h"
+#include "ui/settings/view/ip_camera/ip_camera_view.h"
 #include "ui/settings/view/network_view.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,14 @@ bool buildNetworkTab(tab_bar::View* view, core::facade::Facades* core, ui::Servi
     return true;
 }
 
+bool buildIpCameraTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    view->setWidget(new view::IpCamera(view->header(), &core->sources()));
+    return true;
+}
+
 std::vector<SettingsTab> const& settingsTabs()
 {
     static std::vector<SettingsTab> const tabs = {
@@ -90,7 +99,7 @@ std::vector<SettingsTab> const& settingsTabs()
          QT_TRANSLATE_NOOP("SettingsDialog", "RTMP Streaming"), false,
          [](core::feature::IHiddenFeatures const* f) { return f && f->hideRtmpStreamingSettingsTab(); }, nullptr},
         {ViewId::ipCamera, "settings/tab_ip_camera", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "IP Camera"),
-         true, neverHidden, nullptr},
+         true, neverHidden, buildIpCameraTab},
         {ViewId::hotkeys, "settings/tab_hotkeys", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Hotkeys"),
          true, neverHidden, nullptr},
         {ViewId::mobileDevice, "source_menu/pocket_stage", "SettingsDialog",

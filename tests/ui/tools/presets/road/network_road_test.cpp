@@ -156,7 +156,7 @@ TEST_F(RoadIpCameras, AnRtspAndAMotionJpegCameraFromTheSettingsShow)
             {},
             redAndGreen,
             10});
-    EXPECT_EQ(menuRows, (QStringList{"Add new (disabled)", "---", "Porch", "Garage"}));
+    EXPECT_EQ(menuRows, (QStringList{"Add new", "---", "Porch", "Garage"}));
     EXPECT_EQ(playlistNames(), QStringList{"Garage"});
     // The stream first asks without an account to learn the camera's scheme; the picture it then shows came
     // with the saved one.
