@@ -34,7 +34,8 @@ protected:
             group().setCameras({});
             auto& view = openView();
             int const scale = density == QStringLiteral("200") ? 2 : 1;
-            frame->resize(420 * scale, 600 * scale);
+            // Within the test display's screen, so that the pointer reaches every button.
+            frame->resize(420 * scale, 480 * scale);
             keep(*frame, QStringLiteral("empty"));
             IPCameraDescriptor secured = camera(QStringLiteral("Front door"));
             secured.authorization = true;
@@ -56,6 +57,7 @@ protected:
                 settle(400);
             };
             openInView(part<FlatButton>("addCamera"));
+            ASSERT_TRUE(view.isEditorOpen());
             keep(*frame, QStringLiteral("editor_new"));
             // A taken name and an address the connector cannot open, found by the click; a wrong buffering time,
             // marked as it is typed.

@@ -1,3 +1,4 @@
+#include "tests/support/files_holding.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/settings/ip_camera/ip_camera_fixture.h"
 #include "ui/settings/common/empty_list_state_widget.h"
@@ -149,6 +150,29 @@ TEST_F(IpCameraView, DeleteAndOutsideRemovalLeaveTheList)
     emit stale->deletedClicked();
     settle();
     EXPECT_EQ(group().cameraNames(), QStringList{"Other"});
+}
+
+// A password typed into the editor, or pasted within the address, is stored protected: no file of the test's
+// home, nor the dump of a settings database, holds it in clear, and the stored address holds no login.
+TEST_F(IpCameraView, PasswordsAreNeverStoredInClear)
+{
+    auto& view = openView();
+    QString const secret = QStringLiteral("Zq7-camera-secret");
+    click(part<FlatButton>("addCamera"));
+    ASSERT_TRUE(waitEditor(view, true));
+    type(name(), QStringLiteral("Porch"));
+    url()->setText(QStringLiteral("rtsp://anna:") + secret + QStringLiteral("@10.0.0.5/live"));
+    emit url()->textChanged();
+    click(done());
+    ASSERT_TRUE(waitEditor(view, false));
+    ASSERT_EQ(group().cameraNames(), QStringList{"Porch"});
+    IPCameraDescriptor const stored = group().cameras().first();
+    EXPECT_EQ(stored.url, QStringLiteral("rtsp://10.0.0.5/live"));
+    EXPECT_EQ(stored.login, QStringLiteral("anna"));
+    EXPECT_EQ(stored.password, secret);
+    EXPECT_TRUE(stored.authorization);
+    settle();
+    EXPECT_EQ(test_support::filesHolding(qEnvironmentVariable("VZ_TEST_HOME"), secret.toUtf8()), QStringList());
 }
 
 // A name of 300 characters is cut by the row; the tab keeps its width.
