@@ -63,6 +63,12 @@ TEST_F(IpCameraView, AddingTheFirstCameraReplacesTheNotice)
     click(addButton());
     ASSERT_TRUE(waitEditor(view, true));
     EXPECT_EQ(frame->header()->text(), QStringLiteral("Add IP Camera"));
+    // A language change sets the editor's title again (a stale text shows it ran).
+    frame->header()->setText(QStringLiteral("stale"));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(qApp, &change);
+    settle();
+    EXPECT_EQ(frame->header()->text(), QStringLiteral("Add IP Camera"));
     type(name(), QStringLiteral("Porch"));
     type(url(), QStringLiteral("rtsp://10.0.0.5/live"));
     click(done());
