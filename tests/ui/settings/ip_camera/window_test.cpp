@@ -7,6 +7,7 @@
 #include "tests/support/ui_services.h"
 #include "tests/ui/application_assembly/assembly_fixture.h"
 #include "tests/ui/main/main_menu/menu_fixture.h"
+#include "tests/ui/x_keys.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/line_edit/line_edit.h"
@@ -33,13 +34,27 @@ namespace ip_camera_window_test {
 class IpCameraInTheWindow : public assembly_test::AssemblyTest
 {
 protected:
-    static void clickOn(QWidget* widget)
+    // A click through the X server, which also gives a window without a window manager the keyboard.
+    static bool clickOn(QWidget* widget)
     {
-        ASSERT_NE(widget, nullptr);
-        QPoint const centre = widget->rect().center();
-        QCursor::setPos(widget->mapToGlobal(centre));
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
-        QApplication::processEvents();
+        if (!widget)
+            return false;
+        QPoint const centre = widget->mapToGlobal(widget->rect().center());
+        return test_support::runXdotool({QStringLiteral("mousemove"), QString::number(centre.x()),
+                                         QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Clicks into the field and types the text key by key through the X server.
+    static bool typeInto(ui::controls::LineEdit* field, QString const& text)
+    {
+        if (!clickOn(field))
+            return false;
+        field->window()->activateWindow();
+        if (!test_support::eventuallyRunningEvents([&] { return field->hasFocus(); }, 5000))
+            return false;
+        return test_support::runXdotool(
+                   {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text}) &&
+               test_support::eventuallyRunningEvents([&] { return field->text() == text; }, 5000);
     }
 };
 
@@ -70,16 +85,14 @@ TEST_F(IpCameraInTheWindow, AddNewOpensTheViewWhoseEditorAddsTheCamera)
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return view->isVisible(); }, 5000));
     QTest::qWait(400);
 
-    clickOn(view->findChild<ui::controls::FlatButton*>(QStringLiteral("addCamera")));
+    ASSERT_TRUE(clickOn(view->findChild<ui::controls::FlatButton*>(QStringLiteral("addCamera"))));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return view->isEditorOpen(); }, 3000));
     auto field = [&](char const* name) { return view->findChild<ui::controls::LineEdit*>(QString::fromLatin1(name)); };
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return field("cameraName")->isVisible(); }, 3000));
     QTest::qWait(100);
-    field("cameraName")->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(field("cameraName"), QStringLiteral("Porch"));
-    field("cameraUrl")->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(field("cameraUrl"), QStringLiteral("rtsp://10.0.0.5/live"));
-    clickOn(view->findChild<ui::controls::FlatButton*>(QStringLiteral("doneButton")));
+    ASSERT_TRUE(typeInto(field("cameraName"), QStringLiteral("Porch")));
+    ASSERT_TRUE(typeInto(field("cameraUrl"), QStringLiteral("rtsp://10.0.0.5/live")));
+    ASSERT_TRUE(clickOn(view->findChild<ui::controls::FlatButton*>(QStringLiteral("doneButton"))));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !view->isEditorOpen(); }, 3000));
 
     QStringList offered;
