@@ -128,4 +128,21 @@ TEST_F(IpCameraSearch, FindsTheCameraAndAClickFillsTheAddress)
     EXPECT_FALSE(rowShown(list, "noCamerasRow"));
 }
 
+// With no camera answering the engine's Probe, the popup ends its window with "No cameras found".
+TEST_F(IpCameraSearch, NoCameraAnsweringEndsWithTheNotice)
+{
+    if (test_support::runInPrivateNetwork())
+        return;
+    openEditor();
+    click(part<ui::controls::IconedButton>("onvifSearch"));
+    IPCameraList* const list = results();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(rowShown(list, "searchingRow"));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !list->isSearching(); }, 8000));
+    settle();
+    EXPECT_TRUE(list->addresses().isEmpty());
+    EXPECT_TRUE(rowShown(list, "noCamerasRow"));
+    EXPECT_TRUE(list->isVisible()) << "the popup stays open with the notice";
+}
+
 } // namespace ip_camera_test

@@ -39,6 +39,14 @@ protected:
         QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, spot);
         QApplication::processEvents();
     }
+    // The cameras the source menu lists, as the sources facade offers them.
+    QStringList offered()
+    {
+        QStringList names;
+        for (core::facade::IpCameraSource const& camera : sources().ipCameras())
+            names << camera.id;
+        return names;
+    }
     QWidget* emptyNotice() const { return part<QWidget>("noCameras"); }
     FlatButton* addButton() const { return part<FlatButton>("addCamera"); }
 
@@ -106,6 +114,7 @@ TEST_F(IpCameraView, EditingKeepsTheCropAndReplacesByTheOldName)
     EXPECT_EQ(stored.croppedRect, crop);
     EXPECT_TRUE(stored.streamUsingTCP);
     EXPECT_EQ(rowNames(), (QStringList{"Front door", "Garage"}));
+    EXPECT_EQ(offered(), (QStringList{"Front door", "Garage"})) << "the source menu follows the rename";
 }
 
 // Back with the editor open closes it unsaved and keeps the tab; a second Back leaves the tab. Cancel too stores
@@ -146,6 +155,7 @@ TEST_F(IpCameraView, DeleteAndOutsideRemovalLeaveTheList)
     settle();
     EXPECT_EQ(group().cameraNames(), (QStringList{"Porch", "Shed"}));
     EXPECT_EQ(rowNames(), (QStringList{"Porch", "Shed"}));
+    EXPECT_EQ(offered(), (QStringList{"Porch", "Shed"})) << "the source menu follows the removal";
 
     group().removeCamera(QStringLiteral("Porch"));
     settle();
