@@ -194,4 +194,44 @@ TEST_F(IpCameraEditor, CredentialsInTheAddressMoveIntoTheLoginForm)
     }
 }
 
+// The in-place add row, which nothing in the program places: its link asks for the edit form; there the editor's
+// Add stores the camera and returns to the link, Cancel returns storing nothing.
+TEST_F(IpCameraEditor, AddRowAddsInPlace)
+{
+    auto row = std::make_unique<ui::settings::view::ip_camera::AddCameraButton>(&sources());
+    row->resize(420, 600);
+    row->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.get()));
+    QSignalSpy asked(row.get(), &ui::settings::view::common::IListItem::transToEditRequired);
+    auto* const link = row->findChild<FlatButton*>(QStringLiteral("addCameraLink"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("Add IP Camera"));
+    click(link);
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_FALSE(row->isEditForm()) << "the list decides";
+
+    row->transToEditForm();
+    ASSERT_TRUE(row->isEditForm());
+    settle();
+    EXPECT_FALSE(link->isVisible());
+    auto in = [&](char const* name) { return row->findChild<LineEdit*>(QString::fromLatin1(name)); };
+    type(in("cameraName"), QStringLiteral("Porch"));
+    type(in("cameraUrl"), QStringLiteral("rtsp://h/s"));
+    click(row->findChild<FlatButton*>(QStringLiteral("doneButton")));
+    settle();
+    EXPECT_FALSE(row->isEditForm());
+    EXPECT_TRUE(link->isVisible());
+    EXPECT_EQ(group().cameraNames(), QStringList{"Porch"});
+
+    row->transToEditForm();
+    settle();
+    type(row->findChild<LineEdit*>(QStringLiteral("cameraName")), QStringLiteral("Other"));
+    click(row->findChild<FlatButton*>(QStringLiteral("cancelButton")));
+    settle();
+    EXPECT_FALSE(row->isEditForm());
+    EXPECT_EQ(group().cameraNames(), QStringList{"Porch"});
+    row.reset();
+    settle();
+}
+
 } // namespace ip_camera_test

@@ -81,6 +81,22 @@ protected:
             frame.reset();
             settle();
 
+            // The in-place add row, on the light ground its list would give it: the link, then its editor.
+            {
+                auto* const row = new ui::settings::view::ip_camera::AddCameraButton(&sources());
+                std::unique_ptr<QWidget> holder(row);
+                row->resize(420 * scale, 60 * scale);
+                row->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(row));
+                keepOnGround(*row, QStringLiteral("ip_camera_%1_add_row_%2").arg(themeName, density));
+                row->transToEditForm();
+                row->resize(420 * scale, 480 * scale);
+                keepOnGround(*row, QStringLiteral("ip_camera_%1_add_row_editor_%2").arg(themeName, density));
+                row->transtoNormalForm();
+                holder.reset();
+                settle();
+            }
+
             // The popup of an editor without the engine's search (no Probe leaves the test): the test hands it the
             // addresses.
             editor = std::make_unique<Editor>(nullptr, IPCameraDescriptor());
@@ -117,6 +133,17 @@ protected:
             keep(*none->window(), QStringLiteral("search_nothing_found"));
             editor.reset();
         }
+    }
+
+    // What the widget paints over the theme's light ground, which its host would paint.
+    void keepOnGround(QWidget& widget, QString const& name)
+    {
+        settle(50);
+        QImage shot(widget.size() * widget.devicePixelRatioF(), QImage::Format_ARGB32);
+        shot.setDevicePixelRatio(widget.devicePixelRatioF());
+        shot.fill(application->themeManager()->currentTheme()->backgroundLight());
+        widget.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        test_support::keepPicture(shot, name);
     }
 
     static IPCameraList* popupList()

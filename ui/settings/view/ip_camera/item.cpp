@@ -1,5 +1,9 @@
 #include "ui/settings/view/ip_camera/item.h"
 
+#include "core/facade/sources.h"
+#include "ui/controls/flat_button.h"
+#include "ui/settings/view/ip_camera/editor.h"
+
 #include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -327,6 +331,84 @@ QSize IPCameraList::sizeHint() const
     QSize size = d->scroll->minimumSizeHint();
     size.setHeight(size.height() + 16_dpy);
     return size;
+}
+
+struct AddCameraButton::Impl
+{
+    Impl(AddCameraButton* owner, core::facade::Sources* sources)
+        : owner(owner), sources(sources),
+          link(ui::controls::createLinkButton(QStringLiteral("common_add_plus_accent"), 8_dpx, QString())),
+          layout(new QVBoxLayout(owner))
+    {
+        link->setObjectName(QStringLiteral("addCameraLink"));
+        layout->setContentsMargins(16_dpx, 0, 16_dpx, 0);
+        layout->setSpacing(0);
+        layout->setAlignment(Qt::AlignTop);
+        layout->addWidget(link, 0, Qt::AlignLeft);
+        QObject::connect(link, &ui::controls::BaseButton::clicked, owner, &AddCameraButton::transToEditRequired);
+        retranslate();
+    }
+
+    void retranslate() { link->setText(QCoreApplication::translate("SourceMenu", "Add IP Camera")); }
+
+    AddCameraButton* const owner;
+    core::facade::Sources* const sources;
+    ui::controls::FlatButton* const link;
+    QVBoxLayout* const layout;
+    QPointer<Editor> editor;
+};
+
+AddCameraButton::AddCameraButton(core::facade::Sources* sources, QWidget* parent)
+    : IListItem(parent), d(std::make_unique<Impl>(this, sources))
+{}
+
+AddCameraButton::~AddCameraButton() = default;
+
+void AddCameraButton::transToEditForm()
+{
+    if (d->editor)
+        return;
+    d->link->hide();
+    d->editor = new Editor(d->sources, core::settings::IPCameraDescriptor());
+    connect(d->editor, &Editor::editingDone, this, [this] {
+        if (d->sources && d->editor)
+            d->sources->addIpCamera(d->editor->desc());
+        transtoNormalForm();
+    });
+    connect(d->editor, &Editor::canceled, this, &AddCameraButton::transtoNormalForm);
+    d->layout->addWidget(d->editor);
+    emit transormedToEditForm();
+}
+
+void AddCameraButton::transtoNormalForm()
+{
+    if (!d->editor)
+        return;
+    Editor* const editor = d->editor;
+    d->editor = nullptr;
+    d->layout->removeWidget(editor);
+    editor->hide();
+    // Never deleted from inside its own signal.
+    editor->deleteLater();
+    d->link->show();
+    emit transormedToNormalForm();
+}
+
+bool AddCameraButton::isEditForm() const
+{
+    return d->editor != nullptr;
+}
+
+Editor* AddCameraButton::editor() const
+{
+    return d->editor;
+}
+
+void AddCameraButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        d->retranslate();
+    IListItem::changeEvent(event);
 }
 
 } // namespace ui::settings::view::ip_camera

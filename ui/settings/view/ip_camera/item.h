@@ -9,7 +9,13 @@
 
 #include <memory>
 
+namespace core::facade {
+class Sources;
+}
+
 namespace ui::settings::view::ip_camera {
+
+class Editor;
 
 // One stored camera on the IP camera page: its name with the edit and delete buttons. A click anywhere on the row
 // asks for editing (transToEditRequired()); the row never changes its form.
@@ -89,6 +95,31 @@ public:
 signals:
     void sizeChanged();
     void urlClicked(QString const& address);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// A list's last row that adds a camera in place: an "Add IP Camera" link, which asks for the edit form
+// (transToEditRequired()); in it the row holds a new camera's editor, whose Add stores the camera and whose Cancel
+// returns to the link. The settings tab opens its editor as a page of its own instead.
+class AddCameraButton : public ui::settings::view::common::IListItem
+{
+    Q_OBJECT
+
+public:
+    explicit AddCameraButton(core::facade::Sources* sources, QWidget* parent = nullptr);
+    ~AddCameraButton() override;
+
+    void transtoNormalForm() override;
+    void transToEditForm() override;
+    bool isEditForm() const override;
+    // The open editor; null in the normal form.
+    Editor* editor() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Impl;
