@@ -12,6 +12,8 @@
 #include "ui/settings/view/general_view.h"
 #include "ui/settings/view/ip_camera/ip_camera_view.h"
 #include "ui/settings/view/network_view.h"
+#include "ui/settings/view/rtmp/rtmp_bottom_panel.h"
+#include "ui/settings/view/rtmp_view.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -70,6 +72,16 @@ bool buildNetworkTab(tab_bar::View* view, core::facade::Facades* core, ui::Servi
     return true;
 }
 
+bool buildRtmpTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    auto* const panel = new view::rtmp::BottomPanel;
+    view->setWidget(new view::Rtmp(view->header(), panel, &core->settings()));
+    view->setBottomWidget(panel);
+    return true;
+}
+
 bool buildIpCameraTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
 {
     if (!core)
@@ -97,7 +109,7 @@ std::vector<SettingsTab> const& settingsTabs()
          false, neverHidden, buildNetworkTab},
         {ViewId::rtmpStreaming, "settings/tab_rtmp_streaming", "SettingsDialog",
          QT_TRANSLATE_NOOP("SettingsDialog", "RTMP Streaming"), false,
-         [](core::feature::IHiddenFeatures const* f) { return f && f->hideRtmpStreamingSettingsTab(); }, nullptr},
+         [](core::feature::IHiddenFeatures const* f) { return f && f->hideRtmpStreamingSettingsTab(); }, buildRtmpTab},
         {ViewId::ipCamera, "settings/tab_ip_camera", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "IP Camera"),
          true, neverHidden, buildIpCameraTab},
         {ViewId::hotkeys, "settings/tab_hotkeys", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Hotkeys"),
