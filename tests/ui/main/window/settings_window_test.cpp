@@ -57,7 +57,8 @@ TEST_F(SettingsInWindow, TheGeneralEntrySlidesItsViewInAndBackReturnsToTheSelect
         return tabBar()->selector()->isVisible();
     }));
     EXPECT_EQ(tabBar()->currentActiveTab(), ViewId::none);
-    ASSERT_EQ(tabBar()->tabButtons().size(), 4) << "the views of this build: General, Account, Network, IP Camera";
+    ASSERT_EQ(tabBar()->tabButtons().size(), 5)
+        << "the views of this build: General, Account, Network, RTMP Streaming, IP Camera";
 
     auto* const stack = dynamic_cast<ui::controls::StackedWidget*>(tabBar()->pageOf(ViewId::general)->parentWidget());
     ASSERT_NE(stack, nullptr);
