@@ -128,6 +128,29 @@ TEST_F(IpCameraSearch, FindsTheCameraAndAClickFillsTheAddress)
     EXPECT_FALSE(rowShown(list, "noCamerasRow"));
 }
 
+// A popup the user closed while the search runs stays closed when later addresses come; a new search opens it.
+TEST_F(IpCameraSearch, AClosedPopupStaysClosedUntilTheNextSearch)
+{
+    // No engine search: the test hands the list its addresses, and no Probe leaves the test.
+    editor = std::make_unique<Editor>(nullptr, IPCameraDescriptor());
+    editor->resize(420, 560);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    auto* const button = part<ui::controls::IconedButton>("onvifSearch");
+    click(button);
+    IPCameraList* const list = results();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return list->isVisible(); }, 3000));
+    list->window()->hide();
+    list->addCameraUrl(QStringLiteral("rtsp://late/"));
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(list->addresses(), QStringList{"rtsp://late/"});
+    click(button);
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return list->isVisible(); }, 3000));
+    EXPECT_TRUE(list->addresses().isEmpty());
+}
+
 // With no camera answering the engine's Probe, the popup ends its window with "No cameras found".
 TEST_F(IpCameraSearch, NoCameraAnsweringEndsWithTheNotice)
 {
