@@ -12,6 +12,7 @@
 #include "ui/settings/view/general/bottom_panel.h"
 #include "ui/settings/view/general_view.h"
 #include "ui/settings/view/hotkeys_view.h"
+#include "ui/settings/view/ip_camera/ip_camera_view.h"
 #include "ui/settings/view/network_view.h"
 #include "ui/settings/view/rtmp/rtmp_bottom_panel.h"
 #include "ui/settings/view/rtmp_view.h"
@@ -105,6 +106,14 @@ bool buildHotkeysTab(tab_bar::View* view, core::facade::Facades*, ui::Services c
     return true;
 }
 
+bool buildIpCameraTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    view->setWidget(new view::IpCamera(view->header(), &core->sources()));
+    return true;
+}
+
 std::vector<SettingsTab> const& settingsTabs()
 {
     static std::vector<SettingsTab> const tabs = {
@@ -127,7 +136,7 @@ std::vector<SettingsTab> const& settingsTabs()
          QT_TRANSLATE_NOOP("SettingsDialog", "RTMP Streaming"), false,
          [](core::feature::IHiddenFeatures const* f) { return f && f->hideRtmpStreamingSettingsTab(); }, buildRtmpTab},
         {ViewId::ipCamera, "settings/tab_ip_camera", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "IP Camera"),
-         true, neverHidden, nullptr},
+         true, neverHidden, buildIpCameraTab},
         {ViewId::hotkeys, "settings/tab_hotkeys", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Hotkeys"),
          true, neverHidden, buildHotkeysTab},
         {ViewId::mobileDevice, "source_menu/pocket_stage", "SettingsDialog",

@@ -11,9 +11,9 @@
 #include "libcore/settings/ip_camera_descriptor.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/camera_info.h"
+#include "tests/support/ui_services.h"
 #include "ui/shortcuts/app_shortcut.h"
 #include "ui/shortcuts/shortcut.h"
-#include "tests/support/ui_services.h"
 
 #include <QProcess>
 
@@ -73,7 +73,8 @@ TEST_F(Structure, TheFullMenuOfALayerInTheFreeLayoutListsEveryKindInOrder)
     QList<LayerPtr> const layers = layersOf(box, 2);
     layers.first()->setLock(false);
     putOnClipboard(box->exportLayer(layers.last()));
-    SourceMenu menu(core(), true, true, true, ids(box, layers.last()), QVariant::fromValue(layers.last()), services(), nullptr);
+    SourceMenu menu(core(), true, true, true, ids(box, layers.last()), QVariant::fromValue(layers.last()), services(),
+                    nullptr);
     QStringList const expected = {
         "Desk Cam",
         "---",
@@ -90,7 +91,7 @@ TEST_F(Structure, TheFullMenuOfALayerInTheFreeLayoutListsEveryKindInOrder)
         "  No NDI® Inputs found (?)",
         "Mobile Device (disabled)",
         "IP Cameras >",
-        "  Add new (disabled)",
+        "  Add new",
         "Desktop >",
         "  Fullscreen",
         "  Area under cursor",
@@ -246,13 +247,14 @@ TEST_F(Structure, IpCamerasListTheConfiguredNamesByIndexAfterTheAddEntry)
 {
     {
         SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
-        EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new (disabled)"}));
+        EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new"}));
     }
     addIpCamera(QStringLiteral("Porch"));
     addIpCamera(QStringLiteral("Garage"));
     SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
-    EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new (disabled)", "---", "Porch", "Garage"}));
-    EXPECT_EQ(main_menu_fixture::entryAt(menu, {"IP Cameras", "Add new"})->data().toInt(), -1);
+    EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new", "---", "Porch", "Garage"}));
+    // The add entry names no camera: choosing it brings up the settings, never a source.
+    EXPECT_FALSE(main_menu_fixture::entryAt(menu, {"IP Cameras", "Add new"})->data().isValid());
     EXPECT_EQ(main_menu_fixture::entryAt(menu, {"IP Cameras", "Porch"})->data().toInt(), 0);
     EXPECT_EQ(main_menu_fixture::entryAt(menu, {"IP Cameras", "Garage"})->data().toInt(), 1);
 }

@@ -57,8 +57,8 @@ TEST_F(SettingsInWindow, TheGeneralEntrySlidesItsViewInAndBackReturnsToTheSelect
         return tabBar()->selector()->isVisible();
     }));
     EXPECT_EQ(tabBar()->currentActiveTab(), ViewId::none);
-    ASSERT_EQ(tabBar()->tabButtons().size(), 6)
-        << "the views of this build: General, Account, Video, Network, RTMP Streaming, Hotkeys";
+    ASSERT_EQ(tabBar()->tabButtons().size(), 7)
+        << "the views of this build: General, Account, Video, Network, RTMP Streaming, IP Camera, Hotkeys";
     EXPECT_NE(tabBar()->tabButton(ViewId::video), nullptr);
     EXPECT_NE(tabBar()->tabButton(ViewId::hotkeys), nullptr);
 
