@@ -25,9 +25,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -147,20 +149,26 @@ void readLines(Peer& phone, Peer& receiver, Peer* camera, Lines& lines)
     }
 }
 
-// Runs the Qt events and reads the peers' lines until the condition holds; false after the time.
+// Runs the Qt event loop, reading the peers' lines every 10 ms, until the condition holds; false after the time. The
+// loop sleeps between turns: what this program spends on the peers' lines is counted as ours, so it polls no faster.
 template <typename Condition>
 bool runUntil(Peer& phone, Peer& receiver, Peer* camera, Lines& lines, std::chrono::milliseconds timeout,
               Condition condition)
 {
     auto const deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    bool held = false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         readLines(phone, receiver, camera, lines);
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(2ms);
-    }
-    return false;
+        held = condition();
+        if (held || std::chrono::steady_clock::now() >= deadline)
+            loop.quit();
+    });
+    timer.start();
+    loop.exec();
+    return held;
 }
 
 struct Figures
