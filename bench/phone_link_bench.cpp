@@ -18,6 +18,7 @@
 //
 //     vz_phone_link_bench [seconds, default 20]
 
+#include "bench/p2p_pair.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "tests/libcore/media/p2p/phone/phone_on_camera.h"
@@ -51,50 +52,11 @@ using p2p_media_test::Peer;
 using namespace std::chrono_literals;
 
 constexpr char const* kPeerScript = "../../bench/p2p_peer.py";
-// Pictures after the window's last one that may still be on their way.
-constexpr auto Drain = 2s;
 
-int64_t monotonicNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// User and system time of a process from /proc/<pid>/stat, in milliseconds; -1 when it cannot be read.
-double processCpuMs(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::size_t const end = text.rfind(')');
-    if (end == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    for (int i = 3; i <= 13 && fields >> field; ++i) {
-    }
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    if (!(fields >> user >> system))
-        return -1;
-    return double(user + system) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
-}
-
-double ownCpuMs()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto const ms = [](timeval const& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-std::string loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
+using bench::p2p::loadAverage;
+using bench::p2p::monotonicNs;
+using bench::p2p::ownCpuMs;
+using bench::p2p::processCpuMs;
 
 // The camera-extension process: the one whose executable is the program (it is started detached, so no child of
 // ours); 0 when none is found.
@@ -243,7 +205,7 @@ int run(double seconds)
     double const own = ownCpuMs() - ownBefore;
     double const receiverCpu = processCpuMs(receiver.pid()) - receiverBefore;
     double const extensionCpu = extensionProcess ? processCpuMs(extensionProcess) - extensionBefore : -1;
-    runUntil(*phone, receiver, &camera, lines, Drain, [] { return false; });
+    runUntil(*phone, receiver, &camera, lines, bench::p2p::Drain, [] { return false; });
 
     std::size_t const sent = std::size_t(std::count_if(lines.sent.begin(), lines.sent.end(), [&](auto const& entry) {
         return entry.second >= from && entry.second <= to;
