@@ -1,6 +1,7 @@
 // The phone end to end through a real engine root: the webrtcbin peer in Python plays the phone over a veth pair of
 // a private network, streams its counted pictures and its 1 kHz tone into the live scene's layer, and an application
-// reading the virtual camera with pipewiresrc sees the phone's counter rise in the composed frames.
+// reading the virtual camera with pipewiresrc sees the phone's counter rise in the composed frames, and pw-record of
+// the virtual microphone hears the phone's tone in the program mix.
 
 #include "libcore/media/p2p/phone/client.h"
 #include "libcore/video/source/pocket_stage_source.h"
@@ -8,8 +9,17 @@
 #include "tests/support/netns.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/support/wave_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -28,6 +38,26 @@ std::vector<unsigned> countersOf(std::vector<QImage> const& frames)
             counters.push_back(p2p_media_test::readCounter(bgra.constBits(), bgra.width()));
     }
     return counters;
+}
+
+// Two seconds of the program mix as an application recording the virtual microphone hears it (48 kHz, 16-bit
+// stereo); the left channel, as 16-bit samples at the file's rate, empty when the recording failed.
+test_support::Wave recordMix(QString const& file)
+{
+    QProcess recorder;
+    recorder.start("timeout", {"20", "pw-record", "--target", "vezmora-virtual-microphone", "--rate", "48000",
+                               "--channels", "2", "--format", "s16", file});
+    if (!recorder.waitForStarted(5000))
+        return {};
+    // A 44-byte header, then 48000 frames of 4 bytes a second; the first second of the stream left to settle.
+    qint64 const enough = 44 + 3 * 48000 * 4;
+    bool const recorded =
+        test_support::eventuallyRunningEvents([&] { return QFileInfo(file).size() >= enough; }, 15000);
+    ::kill(pid_t(recorder.processId()), SIGINT);
+    recorder.waitForFinished(5000);
+    if (!recorded)
+        return {};
+    return test_support::readWave(file.toStdString());
 }
 
 TEST(PhoneCamera, TheVirtualCameraShowsThePhonesCounterRising)
@@ -65,6 +95,16 @@ TEST(PhoneCamera, TheVirtualCameraShowsThePhonesCounterRising)
     ASSERT_TRUE(source->client());
     EXPECT_EQ(source->client()->errorCode(), core::media::p2p::channel::IClient::NoError);
     EXPECT_TRUE(source->userMessage().isEmpty());
+
+    // The phone's 1 kHz tone is the program's sound.
+    test_support::Wave const mix = recordMix(QDir::homePath() + QStringLiteral("/mix.wav"));
+    std::vector<double> const left = mix.channel(0);
+    ASSERT_GE(left.size(), std::size_t(2 * 48000)) << "pw-record of the virtual microphone got no sound";
+    std::vector<int16_t> steady;
+    for (auto it = left.end() - 48000; it != left.end(); ++it)
+        steady.push_back(int16_t(std::lround(*it * 32767.0)));
+    EXPECT_GT(*std::max_element(steady.begin(), steady.end()), 1000) << "the mix is silent";
+    EXPECT_NEAR(p2p_media_test::frequencyOf(steady) * 48000.0 / p2p_media_test::Rate, 1000.0, 10.0);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// A phone streaming into a layer of a real engine root and out of its virtual camera: a PipeWire session of its
-// own, the camera-extension program under a node name of its own, the web API and rendezvous stand-ins, the root's
+// A phone streaming into a layer of a real engine root and out of its virtual camera and virtual microphone: a
+// PipeWire session of its own with its pulse server and speakers (the sound engine's clock), the camera-extension
+// program under a node name of its own, the web API and rendezvous stand-ins, the root's
 // own web API client signed in, and the live scene's layer showing the phone's PocketStageInfo at 1280 x 720 and
 // 30 frames a second. The phone itself is the webrtcbin peer of tests/support (webrtc_rendezvous_peer.py), which
 // the user of this header starts with startPhone() once the stage stands, inside a private network with a veth pair
@@ -30,6 +31,7 @@
 #include "tests/libcore/network/web_sign_in.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pipewire_stack.h"
+#include "tests/support/pulse_stack.h"
 #include "tests/support/web_api_server.h"
 
 #include <QByteArray>
@@ -62,7 +64,7 @@ public:
         std::string const tag = std::to_string(::getpid()) + "-" + std::to_string(++run);
         bundleId = "test.vezmora.phone-" + tag;
         nodeName = "vezmora-test-phone-" + tag;
-        stack = std::make_unique<test_support::PipeWireStack>();
+        stack = std::make_unique<test_support::PulseStack>();
         qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
         qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
         qputenv("VZ_CAMERA_EXTENSION_PROGRAM", extensionProgram.toLocal8Bit());
@@ -143,7 +145,7 @@ public:
 
     std::string bundleId;
     std::string nodeName;
-    std::unique_ptr<test_support::PipeWireStack> stack;
+    std::unique_ptr<test_support::PulseStack> stack;
     test_support::WebApiServer api;
     test_support::RendezvousServer rendezvous;
     std::unique_ptr<core::Core> root;
