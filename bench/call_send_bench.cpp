@@ -24,11 +24,9 @@
 #include "tests/support/netns.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -152,20 +150,10 @@ public:
         };
         // Runs the event loop, reading B's lines every 10 ms, for the time or until the condition holds.
         auto const runFor = [&](std::chrono::milliseconds time, std::function<bool()> const& done) {
-            auto const deadline = std::chrono::steady_clock::now() + time;
-            bool held = false;
-            QEventLoop loop;
-            QTimer timer;
-            timer.setInterval(10);
-            QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            return bench::p2p::runEventLoop(time, [&] {
                 readPeer();
-                held = done && done();
-                if (held || std::chrono::steady_clock::now() >= deadline)
-                    loop.quit();
+                return done && done();
             });
-            timer.start();
-            loop.exec();
-            return held;
         };
         bool const connected = runFor(std::chrono::milliseconds(bench::p2p::Patience), [&] {
             std::lock_guard<std::mutex> lock(sink.mutex);
@@ -230,12 +218,7 @@ int run(double seconds)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("VZ_SOURCE_DIR"))
-        ::setenv("VZ_SOURCE_DIR", VZ_BENCH_SOURCE_DIR, 0);
-    // The stand-ins start "python3": the system's, with the GStreamer bindings and websockets, whatever a version
-    // manager puts first on PATH (as the tests' wrapper does).
-    ::setenv("PATH", (std::string("/usr/bin:/bin:/usr/sbin:/sbin:") + std::getenv("PATH")).c_str(), 1);
-    if (!test_support::enterPrivateNetwork(argc, argv))
+    if (!bench::p2p::enterPeerNetwork(argc, argv))
         return 1;
     double const seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 20.0;
     QTemporaryDir home;

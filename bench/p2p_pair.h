@@ -2,13 +2,18 @@
 
 // What the peer-to-peer timing programs share: bench/p2p_peer.py as a child process, the processor time of a
 // process, the figures of one sending side, and the Python pair (a webrtcbin sender and receiver, the bench
-// passing the signalling between them) that the program's own sending is measured against. Needs VZ_SOURCE_DIR.
+// passing the signalling between them) that the program's own sending is measured against, and the start of such a
+// program. Needs VZ_BENCH_SOURCE_DIR defined.
 
 #include "bench/percentile.h"
+#include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
+#include "tests/support/netns.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -87,113 +92,52 @@ inline std::string loadAverage()
     file >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;
 }
-// bench/p2p_peer.py as a child process, one JSON object a line each way.
-class Peer
+// bench/p2p_peer.py as a child process, one JSON object a line each way: the tests' peer process, waited for until
+// it tells that it runs.
+class Peer : public p2p_media_test::Peer
 {
 public:
     explicit Peer(std::vector<std::string> const& arguments)
+        : p2p_media_test::Peer("../../bench/p2p_peer.py", arguments)
     {
-        int input[2];
-        int output[2];
-        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
-            throw std::runtime_error("no pipe for the peer");
-        std::string const script = std::string(std::getenv("VZ_SOURCE_DIR")) + "/bench/p2p_peer.py";
-        std::vector<char*> command{const_cast<char*>("python3"), const_cast<char*>(script.c_str())};
-        for (std::string const& argument : arguments)
-            command.push_back(const_cast<char*>(argument.c_str()));
-        command.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // The peer goes with the bench, however the bench ends.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::dup2(input[0], 0);
-            ::dup2(output[1], 1);
-            ::execv("/usr/bin/python3", command.data());
-            ::_exit(127);
-        }
-        ::close(input[0]);
-        ::close(output[1]);
-        toPeer_ = input[1];
-        fromPeer_ = output[0];
-        if (pid_ < 0)
-            throw std::runtime_error("the peer could not be started");
-        reader_ = std::thread([this] { readLines(); });
-        if (next(20s).isEmpty()) {
-            stop();
+        if (next(20s).isEmpty())
             throw std::runtime_error("the peer " + arguments.front() + " did not start");
-        }
     }
-    ~Peer() { stop(); }
-    Peer(Peer const&) = delete;
-    Peer& operator=(Peer const&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-    void send(QJsonObject const& message)
-    {
-        QByteArray const line = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-        if (::write(toPeer_, line.constData(), std::size_t(line.size())) != line.size())
-            throw std::runtime_error("the peer does not read");
-    }
-
-    // The next message, or an empty one after the time.
-    QJsonObject next(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!arrived_.wait_for(lock, timeout, [&] { return !lines_.empty() || ended_; }) || lines_.empty())
-            return {};
-        QJsonObject const message = QJsonDocument::fromJson(lines_.front()).object();
-        lines_.pop_front();
-        return message;
-    }
-
-private:
-    void stop()
-    {
-        if (toPeer_ >= 0)
-            ::close(toPeer_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (reader_.joinable())
-            reader_.join();
-        if (fromPeer_ >= 0)
-            ::close(fromPeer_);
-        toPeer_ = fromPeer_ = pid_ = -1;
-    }
-
-    void readLines()
-    {
-        std::string pending;
-        char buffer[65536];
-        for (;;) {
-            ssize_t const got = ::read(fromPeer_, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            pending.append(buffer, std::size_t(got));
-            std::size_t end;
-            while ((end = pending.find('\n')) != std::string::npos) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                lines_.push_back(QByteArray::fromStdString(pending.substr(0, end)));
-                pending.erase(0, end + 1);
-                arrived_.notify_all();
-            }
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        ended_ = true;
-        arrived_.notify_all();
-    }
-
-    pid_t pid_ = -1;
-    int toPeer_ = -1;
-    int fromPeer_ = -1;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<QByteArray> lines_;
-    bool ended_ = false;
 };
+
+// Runs the Qt event loop, calling tick every 10 ms, until tick returns true or the time is up; tick's last answer.
+// The loop sleeps between ticks: what a program spends on reading its peers is counted as its own, so it polls no
+// faster.
+template <typename Tick> bool runEventLoop(std::chrono::milliseconds timeout, Tick tick)
+{
+    auto const deadline = std::chrono::steady_clock::now() + timeout;
+    bool held = false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        held = tick();
+        if (held || std::chrono::steady_clock::now() >= deadline)
+            loop.quit();
+    });
+    timer.start();
+    loop.exec();
+    return held;
+}
+
+// The start of a timing program with peers: VZ_SOURCE_DIR for their scripts, the system's python3 (with the
+// GStreamer bindings and websockets) before a version manager's on PATH, as the tests' wrapper does, then the
+// program again in a private network of its own. False in the first process once the run inside has ended (its
+// exit code was reported) or when the network could not be made.
+inline bool enterPeerNetwork(int argc, char** argv)
+{
+    if (!std::getenv("VZ_SOURCE_DIR"))
+        ::setenv("VZ_SOURCE_DIR", VZ_BENCH_SOURCE_DIR, 0);
+    char const* const path = std::getenv("PATH");
+    ::setenv("PATH", (std::string("/usr/bin:/bin:/usr/sbin:/sbin:") + (path ? path : "")).c_str(), 1);
+    return test_support::enterPrivateNetwork(argc, argv);
+}
+
 // The figures of one side.
 struct Side
 {

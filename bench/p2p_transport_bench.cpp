@@ -91,14 +91,6 @@ public:
     std::vector<uint32_t> errors;
     std::vector<std::pair<int, std::string>> candidates;
 };
-// Two addresses on the two ends of a veth pair.
-void makeVethPair()
-{
-    if (std::system("ip link add vzp2p0 type veth peer name vzp2p1 && ip addr add 10.203.0.1/24 dev vzp2p0 && "
-                    "ip addr add 10.203.0.2/24 dev vzp2p1 && ip link set vzp2p0 up && ip link set vzp2p1 up") != 0)
-        throw std::runtime_error("no veth pair in the private network");
-}
-
 // Ours: the plug-in's channel offers, the Python receiver answers.
 Side runOurs(double seconds)
 {
@@ -252,7 +244,8 @@ int run(int argc, char** argv)
         else
             seconds = std::max(1.0, std::atof(argv[i]));
     }
-    makeVethPair();
+    if (!p2p_media_test::makeVethPair())
+        throw std::runtime_error("no veth pair in the private network");
     std::printf("load average at the start: %s\n", loadAverage().c_str());
     std::fflush(stdout);
     Side const ours = runOurs(seconds);
@@ -268,9 +261,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("VZ_SOURCE_DIR"))
-        ::setenv("VZ_SOURCE_DIR", VZ_BENCH_SOURCE_DIR, 0);
-    if (!test_support::enterPrivateNetwork(argc, argv))
+    if (!enterPeerNetwork(argc, argv))
         return 1;
     QTemporaryDir home;
     if (!bench::useTemporaryHome(home))

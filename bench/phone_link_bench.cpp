@@ -21,6 +21,7 @@
 #include "bench/p2p_pair.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
+#include "libcore/video/source/pocket_stage_source.h"
 #include "tests/libcore/media/p2p/phone/phone_on_camera.h"
 #include "tests/support/netns.h"
 
@@ -111,26 +112,15 @@ void readLines(Peer& phone, Peer& receiver, Peer* camera, Lines& lines)
     }
 }
 
-// Runs the Qt event loop, reading the peers' lines every 10 ms, until the condition holds; false after the time. The
-// loop sleeps between turns: what this program spends on the peers' lines is counted as ours, so it polls no faster.
+// Runs the Qt event loop, reading the peers' lines every 10 ms, until the condition holds; false after the time.
 template <typename Condition>
 bool runUntil(Peer& phone, Peer& receiver, Peer* camera, Lines& lines, std::chrono::milliseconds timeout,
               Condition condition)
 {
-    auto const deadline = std::chrono::steady_clock::now() + timeout;
-    bool held = false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    return bench::p2p::runEventLoop(timeout, [&] {
         readLines(phone, receiver, camera, lines);
-        held = condition();
-        if (held || std::chrono::steady_clock::now() >= deadline)
-            loop.quit();
+        return condition();
     });
-    timer.start();
-    loop.exec();
-    return held;
 }
 
 struct Figures
@@ -188,8 +178,12 @@ int run(double seconds)
     // Both ends steady: a second of pictures at each.
     if (!runUntil(*phone, receiver, &camera, lines, 60s,
                   [&] { return lines.camera.size() >= 30 && lines.receiver.size() >= 30; })) {
-        std::fprintf(stderr, "no steady stream: %zu pictures at the camera, %zu at the receiver\n", lines.camera.size(),
-                     lines.receiver.size());
+        auto const* const source =
+            qobject_cast<core::video::source::PocketStage*>(stage.layer->player()->currentSource().data());
+        std::fprintf(stderr,
+                     "no steady stream: %zu pictures at the camera, %zu at the receiver; the layer tells \"%s\"\n",
+                     lines.camera.size(), lines.receiver.size(),
+                     source ? qPrintable(source->userMessage()) : "(no phone source)");
         return 1;
     }
     runUntil(*phone, receiver, &camera, lines, 1s, [] { return false; });
@@ -236,12 +230,7 @@ int run(double seconds)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("VZ_SOURCE_DIR"))
-        ::setenv("VZ_SOURCE_DIR", VZ_BENCH_SOURCE_DIR, 0);
-    // The stand-ins start "python3": the system's, with the GStreamer bindings and websockets, whatever a version
-    // manager puts first on PATH (as the tests' wrapper does).
-    ::setenv("PATH", (std::string("/usr/bin:/bin:/usr/sbin:/sbin:") + std::getenv("PATH")).c_str(), 1);
-    if (!test_support::enterPrivateNetwork(argc, argv))
+    if (!bench::p2p::enterPeerNetwork(argc, argv))
         return 1;
     double const seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 20.0;
     QTemporaryDir home;

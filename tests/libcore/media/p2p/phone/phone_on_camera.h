@@ -32,12 +32,12 @@
 #include "tests/support/eventually.h"
 #include "tests/support/pipewire_stack.h"
 #include "tests/support/pulse_stack.h"
+#include "tests/support/pw_dump.h"
 #include "tests/support/web_api_server.h"
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSharedPointer>
 #include <QString>
 
@@ -134,14 +134,7 @@ public:
     }
 
     // Whether the camera's node is on the session for readers to find.
-    bool nodePublished() const
-    {
-        QProcess list;
-        list.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
-        if (!list.waitForFinished(10000))
-            return false;
-        return list.readAllStandardOutput().contains(QByteArray::fromStdString("\"" + nodeName + "\""));
-    }
+    bool nodePublished() const { return !test_support::listedNodeProperties(nodeName).isEmpty(); }
 
     std::string bundleId;
     std::string nodeName;
