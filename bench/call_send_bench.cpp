@@ -218,21 +218,5 @@ int run(double seconds)
 
 int main(int argc, char** argv)
 {
-    if (!bench::p2p::enterPeerNetwork(argc, argv))
-        return 1;
-    double const seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 20.0;
-    QTemporaryDir home;
-    if (!bench::useTemporaryHome(home))
-        return 1;
-    int result = 1;
-    {
-        QCoreApplication application(argc, argv);
-        try {
-            result = run(seconds);
-        } catch (std::exception const& error) {
-            std::fprintf(stderr, "vz_call_send_bench: %s\n", error.what());
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return result;
+    return bench::p2p::runPeerProgram<QCoreApplication>(argc, argv, "vz_call_send_bench", run);
 }

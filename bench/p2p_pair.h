@@ -6,6 +6,7 @@
 // program. Needs VZ_BENCH_SOURCE_DIR defined.
 
 #include "bench/percentile.h"
+#include "bench/temporary_home.h"
 #include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
 #include "tests/support/netns.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -136,6 +139,32 @@ inline bool enterPeerNetwork(int argc, char** argv)
     char const* const path = std::getenv("PATH");
     ::setenv("PATH", (std::string("/usr/bin:/bin:/usr/sbin:/sbin:") + (path ? path : "")).c_str(), 1);
     return test_support::enterPrivateNetwork(argc, argv);
+}
+
+// The whole start of a timing program with peers whose only argument is its measuring time in seconds (default 20,
+// at least 2): enterPeerNetwork, a temporary home (which is also HOME, for the PipeWire session's runtime folder and
+// the programs' own files), the application object (Application), then `run(seconds)`; an exception becomes one line
+// on standard error ("<name>: <what>") and exit code 1. What the run left for deletion goes before the application.
+template <typename Application, typename Run> int runPeerProgram(int argc, char** argv, char const* name, Run run)
+{
+    if (!enterPeerNetwork(argc, argv))
+        return 1;
+    double const seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 20.0;
+    QTemporaryDir home;
+    if (!bench::useTemporaryHome(home))
+        return 1;
+    qputenv("HOME", home.path().toLocal8Bit());
+    int result = 1;
+    {
+        Application application(argc, argv);
+        try {
+            result = run(seconds);
+        } catch (std::exception const& error) {
+            std::fprintf(stderr, "%s: %s\n", name, error.what());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return result;
 }
 
 // The figures of one side.

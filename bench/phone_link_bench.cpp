@@ -230,23 +230,5 @@ int run(double seconds)
 
 int main(int argc, char** argv)
 {
-    if (!bench::p2p::enterPeerNetwork(argc, argv))
-        return 1;
-    double const seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 20.0;
-    QTemporaryDir home;
-    if (!bench::useTemporaryHome(home))
-        return 1;
-    // The PipeWire session's runtime folder and the extension's autostart entry go to the run's own home.
-    qputenv("HOME", home.path().toLocal8Bit());
-    int result = 1;
-    {
-        QGuiApplication application(argc, argv);
-        try {
-            result = run(seconds);
-        } catch (std::exception const& error) {
-            std::fprintf(stderr, "vz_phone_link_bench: %s\n", error.what());
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return result;
+    return bench::p2p::runPeerProgram<QGuiApplication>(argc, argv, "vz_phone_link_bench", run);
 }
