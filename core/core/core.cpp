@@ -232,6 +232,14 @@ void Core::Impl::initialize()
     virtualBackgroundCore->initFromRootTree(kVirtualBackgroundSettingsPath);
     virtualBackgroundCore->save(false);
 
+    // The program's own camera carries the name the user gave it and follows each change: camera applications
+    // list it by that name.
+    settings::General* const general = settings::globalSettings()->general();
+    virtualDevice.setCameraName(general->virtualWebcamName());
+    connect(general, &settings::General::virtualWebcamNameChanged, this, [this, general] {
+        guarded([this, general] { virtualDevice.setCameraName(general->virtualWebcamName()); });
+    });
+
     // What decides whether the engine renders.
     connect(&virtualDevice, &VirtualDevice::videoClientsChanged, this,
             [this] { guarded([this] { onClientsChanged(); }); });

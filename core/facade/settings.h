@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace core {
 class Core;
 }
@@ -110,7 +112,9 @@ public:
     // Empty: the default device.
     QString renderingDevice() const;
     void setRenderingDevice(QString const& device);
-    // The system's devices with a name, in the system's order.
+    // The system's devices with a name, in the system's order. Listed once per facade: each listing starts the
+    // Vulkan loader and every driver anew, tens of milliseconds each time the General page is made or translated;
+    // a device attached later is listed after a restart, which using it takes anyway.
     QList<RenderDevice> renderDevices() const;
     // Ends the event loop with the restart code; the program's entry starts it again.
     void restartProgram();
@@ -195,6 +199,7 @@ private:
     Encoder* const m_recordingEncoder;
     Encoder* const m_broadcastEncoder;
     RtmpServers* const m_rtmpServers;
+    mutable std::optional<QList<RenderDevice>> m_renderDevices;
 };
 
 } // namespace core::facade

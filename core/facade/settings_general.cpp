@@ -163,10 +163,13 @@ void Settings::setRenderingDevice(QString const& device)
 
 QList<Settings::RenderDevice> Settings::renderDevices() const
 {
+    if (m_renderDevices)
+        return *m_renderDevices;
     QList<RenderDevice> list;
     for (core::video::metal::RenderDevice const& device : core::video::metal::renderDeviceList())
         if (!device.name.isEmpty())
             list.append({device.name, device.isDefault, device.isRemovable});
+    m_renderDevices = list;
     return list;
 }
 

@@ -3,6 +3,7 @@
 #include "libcore/network/i_proxy_settings.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/desktop.h"
+#include "libcore/settings/detail/value_writes.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/ip_camera.h"
 #include "libcore/settings/mobile_connect.h"
@@ -100,6 +101,7 @@ void initializeGlobalSettings()
 {
     if (g_settings)
         return;
+    detail::removeAbandonedNativeLocks();
     // Published only once every group is built.
     auto root = std::make_unique<Settings>();
     g_settings = root.release();

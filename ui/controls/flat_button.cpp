@@ -111,22 +111,25 @@ StyleColors themedColors(FlatButton::Style style, ui::common::theme::Theme const
         colors.border = pressedOnly(accent.normal(0));
         colors.text = secondText;
         break;
-    case FlatButton::Toggle:
+    case FlatButton::Toggle: {
         // Pressed, the text stays the theme's pressed text on an accent fill: the first accent step it reads on.
         colors.background =
             ColorTable(controls.normal(0), controls.hover(0),
                        button_look::readableAccent(accent, toggleText.pressed(0)), controls.disabled(0));
         // A toggled button's text must read on its accent fill, as on the accent button.
         checkedFill = button_look::readableAccentFill(accent, textAccent.hover(0));
-        // A disabled toggle that is on fades to the theme's disabled accent, as an off one fades to its controls.
-        colors.background.setStateColors(1, checkedFill.normal, checkedFill.hover, checkedFill.hover,
-                                         accent.disabled(0));
+        // A disabled toggle that is on keeps its accent, half faded into the disabled controls colour, with the
+        // accent text faded on it: the theme's own disabled accent is the night theme's off grey, so that a choice
+        // that is selected but not available looked unselected.
+        QColor const dimmedFill = button_look::over(checkedFill.normal, 0.5, controls.disabled(0));
+        colors.background.setStateColors(1, checkedFill.normal, checkedFill.hover, checkedFill.hover, dimmedFill);
         colors.background.setStateColorsFromTable(2, colors.background, 1);
         colors.border = ColorTable(Qt::transparent, Qt::transparent, Qt::transparent, Qt::transparent);
         colors.text = toggleText;
         colors.text.setStateColors(1, textAccent.hover(0), textAccent.hover(0), textAccent.hover(0),
-                                   textAccent.disabled(0));
+                                   button_look::over(textAccent.hover(0), 0.75, dimmedFill));
         break;
+    }
     case FlatButton::TransparentToggle:
         // At rest it is clear, and so it stays when disabled: a disabled box would stand out more than the
         // enabled button. Toggled, it carries the accent text on the accent fill, as the toggle does; the theme's

@@ -5,6 +5,9 @@
 #include "libcore/log/log_wrapper.h"
 #include "libcore/misc/helpers/string_conversions.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QTextStream>
 
@@ -21,6 +24,21 @@ std::unique_ptr<QSettings> nativeSettings()
                                        core::misc::helpers::wtoq(features->appNameSystem()));
 }
 
+void removeAbandonedLock(QString const& settingsFile)
+{
+    QString const path = settingsFile + QStringLiteral(".lock");
+    if (!QFileInfo::exists(path))
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (QLockFile(path).getLockInfo(&pid, &host, &application))
+        return;
+    if (QFile::remove(path))
+        VZ_LOG(P7::Warning, vz::log::Channel::Settings)
+            << "Removed the empty lock a killed run left beside " << settingsFile;
+}
+
 void logRefused(P7::SourceLocation const& where, QString const& key)
 {
     VZ_LOG_AT(P7::Error, vz::log::Channel::Settings, where)
@@ -28,6 +46,13 @@ void logRefused(P7::SourceLocation const& where, QString const& key)
 }
 
 } // namespace
+
+void removeAbandonedNativeLocks()
+{
+    removeAbandonedLock(QSettings().fileName());
+    if (core::feature::manager())
+        removeAbandonedLock(nativeSettings()->fileName());
+}
 
 bool writeStoredValue(core::AppSettingsObject& object, QString const& key, QVariant const& value)
 {

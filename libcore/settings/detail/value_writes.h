@@ -20,4 +20,11 @@ bool writeStoredValue(core::AppSettingsObject& object, QString const& key, QVari
 bool writeNativeValue(QString const& prefix, QString const& key, QVariant const& value);
 QVariant readNativeValue(QString const& prefix, QString const& key, QVariant const& defaultValue);
 
+// QSettings guards its file with "<file>.lock" while it writes. A process killed after making that lock and before
+// writing its id into it leaves it empty, and every later write waits 30 s for it to grow stale. At the start, an
+// empty lock of the program's native settings files (the application's default one and the build's company file)
+// is removed: no other copy of the program runs beside this one (the single-instance guard), and a lock whose
+// holder wrote its id is left to QSettings, which takes it over at once when that process is gone.
+void removeAbandonedNativeLocks();
+
 } // namespace core::settings::detail

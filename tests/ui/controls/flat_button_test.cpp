@@ -5,6 +5,7 @@
 #include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
 #include "ui/common/state.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -19,6 +20,9 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <array>
 #include <memory>
@@ -173,12 +177,24 @@ TEST_F(FlatButtonTest, EachStyleTakesItsColoursFromTheTheme)
             << "the top row is the shrunk border's margin";
     }
 
-    // The toggles light up in their checked ids 1 and 2.
+    // The toggles light up in their checked ids 1 and 2. Disabled and on, the accent fades half into the disabled
+    // controls colour: the night theme's own disabled accent is its off grey, on which a selected choice that is
+    // not available looked unselected.
     FlatButton toggle(QStringLiteral("On"), nullptr, FlatButton::Toggle);
+    QColor const dimmedAccent = ui::common::over(accent.pressed(0), 0.5, controls.disabled(0));
     for (int id : {1, 2}) {
         EXPECT_EQ(flatNames(flatFour(toggle.backgroundColors(), id)),
-                  flatNames({accent.pressed(0), deeperAccent, deeperAccent, accent.disabled(0)}));
+                  flatNames({accent.pressed(0), deeperAccent, deeperAccent, dimmedAccent}));
         EXPECT_EQ(toggle.textColors().normal(id), textAccent.hover(0));
+        EXPECT_GT(ui::common::contrastRatio(toggle.textColors().disabled(id), toggle.backgroundColors().disabled(id)),
+                  3.0)
+            << "the faded text reads on the faded accent";
+        // Blue against grey: apart in colour more than in lightness, so by the largest channel difference (the
+        // theme's disabled accent was 9 apart from the off grey).
+        QColor const on = toggle.backgroundColors().disabled(id), off = toggle.backgroundColors().disabled(0);
+        int const apart = std::max(
+            {std::abs(on.red() - off.red()), std::abs(on.green() - off.green()), std::abs(on.blue() - off.blue())});
+        EXPECT_GE(apart, 48) << "on and off differ while disabled";
     }
     toggle.activate(FlatButton::StandardState(2));
     toggle.finishAnimation();

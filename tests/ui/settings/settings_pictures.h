@@ -11,9 +11,11 @@
 #include "tests/ui/interface_engine.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
+#include "ui/controls/panel.h"
 #include "ui/settings/page.h"
 #include "ui/settings/tab_bar.h"
 #include "ui/settings/tab_bar/tab_bar_header.h"
+#include "ui/settings/virtual_webcams/item_form.h"
 
 #include <QApplication>
 #include <QTest>
@@ -53,6 +55,18 @@ protected:
                 }
                 page.showView(ui::settings::ViewId::general);
                 keep(QStringLiteral("general_") + backEnd);
+                if (stored == core::video::RenderType::Automatic) {
+                    // The webcam's row's edit button slides the name form in, with the bottom panel under it.
+                    auto* const row = page.findChild<ui::controls::Panel*>(QStringLiteral("webcamPanel"));
+                    ASSERT_NE(row, nullptr);
+                    emit row->editClicked();
+                    settle(400);
+                    keep(QStringLiteral("general_webcam_form"));
+                    auto* const form = page.findChild<ui::settings::virtual_webcams::ItemForm*>();
+                    ASSERT_NE(form, nullptr);
+                    form->cancel();
+                    settle(400);
+                }
                 if (stored == core::video::RenderType::Automatic) {
                     // Signed out, the Account view shows the login page; the Network view with a proxy stored.
                     page.showView(ui::settings::ViewId::account);

@@ -5,7 +5,10 @@
 #include "platform/capture/synthetic_camera.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/source_properties/source_properties_fixture.h"
+#include "tests/ui/language_change.h"
 #include "ui/controls/check_box.h"
+#include "ui/controls/flat_button.h"
+#include "ui/controls/plain_text.h"
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -92,6 +95,42 @@ TEST_F(SourcePropertiesCamera, TwoLayersOfOneCameraShareTheCropWhenAsked)
     click(button("Apply Crop"));
     EXPECT_NEAR(source()->croppedRect().x(), 0.5, 0.003);
     EXPECT_NEAR(secondSource->croppedRect().x(), 0.25, 0.003);
+}
+
+// A language change while the dialog is open translates its title, the crop buttons, the sharing box and the
+// camera's sections; switched back, the English texts return.
+TEST_F(SourcePropertiesCamera, ALanguageChangeWhileOpenRetranslatesTheDialog)
+{
+    ASSERT_TRUE(playCamera(*layer));
+    open(layerId, QSizeF(source()->currentFrame()->size()));
+    auto const texts = [this] {
+        QStringList shown{dialog->title()};
+        for (auto* const text : dialog->findChildren<ui::controls::PlainText*>())
+            shown << text->text();
+        for (auto* const button : dialog->findChildren<ui::controls::FlatButton*>())
+            shown << button->text();
+        shown << shareBox(*dialog)->text();
+        return shown;
+    };
+    QStringList const english = texts();
+    test_support::TextsTranslator german({
+        {"VideoWindow|Webcam Properties", "Webcam-Eigenschaften"},
+        {"VideoWindow|Reset Crop", "Zuschnitt zurücksetzen"},
+        {"VideoWindow|Apply Crop", "Zuschnitt anwenden"},
+        {"VideoWindow|Apply Crop to all layers containing this source", "Auf alle Ebenen dieser Quelle anwenden"},
+        {"AudioDevices|Sync Offset", "Versatz"},
+        {"VideoWindow|Video Format", "Videoformat"},
+        {"ImageTab|Resolution", "Auflösung"},
+    });
+    QCoreApplication::installTranslator(&german);
+    test_support::changeLanguage();
+    QStringList const translated = texts();
+    for (char const* const expected : {"Webcam-Eigenschaften", "Zuschnitt zurücksetzen", "Zuschnitt anwenden",
+                                       "Auf alle Ebenen dieser Quelle anwenden", "Versatz", "Videoformat", "Auflösung"})
+        EXPECT_TRUE(translated.contains(QString::fromUtf8(expected))) << expected;
+    QCoreApplication::removeTranslator(&german);
+    test_support::changeLanguage();
+    EXPECT_EQ(texts(), english);
 }
 
 } // namespace source_properties_test

@@ -1,7 +1,14 @@
+#include "libcore/misc/urls.h"
+#include "libcore/network/web/delay_filter.h"
+#include "tests/libcore/network/web/notification/push_server.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/web_api_server.h"
 #include "tests/ui/settings/views/views_fixture.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <fstream>
 
 namespace settings_views_test {
 
@@ -19,7 +26,13 @@ QJsonObject twoDevices()
 // asked for, with Logout in the header; Logout turns it back.
 TEST_F(SettingsViews, AccountFollowsTheSignIn)
 {
-    server.answerSuccess(QStringLiteral("get_device_list"), twoDevices());
+    // Both answers at once: each shortcut of the stand-in replaces its whole script.
+    server.setScript(QJsonArray{
+        QJsonObject{{"command", "authorize"},
+                    {"result", QJsonObject{{"status", "success"}, {"data", QJsonObject{{"access_token", "T-1"}}}}}},
+        QJsonObject{{"command", "get_device_list"},
+                    {"result", QJsonObject{{"status", "success"}, {"data", twoDevices()}}}},
+    });
     auto& view = accountView();
     QWidget* const login = view.findChild<QWidget*>(QStringLiteral("loginPage"));
     QWidget* const devicesFace = view.findChild<QWidget*>(QStringLiteral("devicesFace"));
@@ -28,7 +41,6 @@ TEST_F(SettingsViews, AccountFollowsTheSignIn)
     EXPECT_FALSE(devicesFace->isVisibleTo(&view));
     EXPECT_FALSE(view.logoutButton()->isVisibleTo(frame.get()));
 
-    server.answerSuccess(QStringLiteral("authorize"), QJsonObject{{"access_token", "T-1"}});
     type(view.findChild<LineEdit*>(QStringLiteral("userNameField")), QStringLiteral("anna"));
     type(view.findChild<LineEdit*>(QStringLiteral("passwordField")), QStringLiteral("pw"));
     click(view.findChild<FlatButton*>(QStringLiteral("loginButton")));
@@ -37,6 +49,16 @@ TEST_F(SettingsViews, AccountFollowsTheSignIn)
     EXPECT_TRUE(view.logoutButton()->isVisibleTo(frame.get()));
     EXPECT_TRUE(waitUntil([&] { return requestsOf(QStringLiteral("get_device_list")) == 1; }))
         << "signed in, the view asks for the device list";
+    // The answer's devices become the page's rows, this computer's first.
+    ASSERT_TRUE(waitUntil([&] { return devicesFace->findChildren<account_pages_test::Item*>().size() == 2; }))
+        << devicesFace->findChildren<account_pages_test::Item*>().size() << " rows";
+    QStringList names;
+    for (PlainText* const text : devicesFace->findChildren<PlainText*>())
+        if (text->isVisibleTo(&view) &&
+            (text->text().startsWith(QStringLiteral("Studio")) || text->text().startsWith(QStringLiteral("Pixel"))))
+            names << text->text();
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Pixel"), QStringLiteral("Studio")}));
 
     click(view.logoutButton());
     ASSERT_TRUE(waitUntil([&] { return login->isVisibleTo(&view); }));
@@ -74,6 +96,80 @@ TEST_F(SettingsViews, AccountBackLeavesInEitherFace)
     ASSERT_NO_FATAL_FAILURE(signIn());
     click(frame->header()->backButton());
     EXPECT_EQ(back.count(), 2);
+}
+
+// The Account view signed in through a social network as a person does it: the button opens the connect page in
+// the browser, the push service (the push stand-in, reached at the address the web API's token record gives) then
+// sends "login_facebook", and the view turns to the devices page.
+class SettingsViewsWithPush : public SettingsViews
+{
+protected:
+    void SetUp() override
+    {
+        // The push client connects at once instead of after its start-up wait; its other waits are cut short.
+        core::network::web::setDelayFilter(
+            [](char const* what, int ms) { return std::string(what) == "push handshake" ? ms : std::min(ms, 20); });
+        QJsonArray const rules{
+            QJsonObject{{"command", "get_hmac_token"},
+                        {"result", QJsonObject{{"status", "success"},
+                                               {"data", QJsonObject{{"url", push.url()},
+                                                                    {"token", "PUSH-RECORD-1"},
+                                                                    {"exp_time", "2031-01-01T00:00:00Z"},
+                                                                    {"uid", "u-1"}}}}}},
+            QJsonObject{{"command", "get_social_authorize_tokens"},
+                        {"result", QJsonObject{{"status", "success"},
+                                               {"data", QJsonObject{{"login_token", "L-1"}, {"token", "S-1"}}}}}},
+            QJsonObject{{"command", "social_authorize"},
+                        {"result",
+                         QJsonObject{{"status", "success"},
+                                     {"data", QJsonObject{{"access_token", "T-9"}, {"social_service", "facebook"}}}}}},
+            QJsonObject{{"command", "get_device_list"},
+                        {"result", QJsonObject{{"status", "success"}, {"data", twoDevices()}}}},
+        };
+        server.setScript(rules);
+        // Once the client has sent its record, the message waits for the test to say that the page was opened.
+        QJsonArray const steps{
+            QJsonObject{{"wait_text", 1}},
+            QJsonObject{{"wait_file", QString::fromStdString(openedMark())}},
+            QJsonObject{{"send", QJsonObject{{"type", "service"}, {"command", "login_facebook"}}}},
+        };
+        push.setScript(QJsonObject{{"default", QJsonObject{{"steps", steps}}}});
+        SettingsViews::SetUp();
+    }
+
+    void TearDown() override
+    {
+        SettingsViews::TearDown();
+        core::network::web::setDelayFilter({});
+    }
+
+    std::string openedMark() const { return marks.str() + "/opened"; }
+
+    test_support::TempFolder marks;
+    test_support::PushServer push;
+};
+
+TEST_F(SettingsViewsWithPush, APushedFacebookLoginSignsInAndShowsTheDevices)
+{
+    auto& view = accountView();
+    QWidget* const devicesFace = view.findChild<QWidget*>(QStringLiteral("devicesFace"));
+    ASSERT_NE(devicesFace, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return push.count(QStringLiteral("text")) >= 1; }, 20000))
+        << "the push client never reached the push stand-in";
+
+    auto* const facebook = view.findChild<FlatButton*>(QStringLiteral("facebookButton"));
+    ASSERT_NE(facebook, nullptr);
+    click(facebook);
+    QString const connectPage = core::misc::urls::socialConnectPage(QStringLiteral("L-1"));
+    ASSERT_TRUE(waitUntil([&] { return browser.opened().contains(connectPage); })) << "no connect page opened";
+    EXPECT_EQ(requestsOf(QStringLiteral("social_authorize")), 0) << "nothing before the push message";
+    std::ofstream(openedMark()) << "1";
+
+    ASSERT_TRUE(waitUntil([this] { return service->accountStatus() == AccountStatus::SignedIn; }, 20000))
+        << "the pushed message did not sign in";
+    EXPECT_EQ(requestsOf(QStringLiteral("social_authorize")), 1);
+    ASSERT_TRUE(waitUntil([&] { return devicesFace->isVisibleTo(&view); }));
+    EXPECT_TRUE(waitUntil([&] { return devicesFace->findChildren<account_pages_test::Item*>().size() == 2; }));
 }
 
 } // namespace settings_views_test

@@ -17,11 +17,13 @@
 #include "ui/settings/view/dark_mode_switcher.h"
 #include "ui/settings/view/general/i_settings_page.h"
 #include "ui/settings/view/general/settings_page_presenter.h"
+#include "ui/settings/virtual_webcams/items_list.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QList>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -190,6 +192,8 @@ public:
                                   [p](QVariant const& data) { p->setVideoRenderType(RenderType(data.toInt())); });
         gpuBuffers =
             makeComboBox("generalGpuBuffers", [p](QVariant const& data) { p->setGpuBuffersCount(data.toInt()); });
+        if (p->haveVirtualWebcamsSection())
+            makeWebcamsList();
         if (p->haveVideoRenderingDeviceOption()) {
             deviceLabel = makeTitle();
             device = makeComboBox("generalDevice",
@@ -199,6 +203,26 @@ public:
             separators[i] = new ui::controls::SimpleColoredWidget(owner);
             separators[i]->setFixedHeight(ui::common::types::DPIY(1));
         }
+    }
+
+    // The list asks for the form; the page first shows the stored name again, so the form opens on what is in
+    // force, then hands the request to its host.
+    void makeWebcamsList()
+    {
+        webcams = new ui::settings::virtual_webcams::ItemsList(owner);
+        webcams->setObjectName(QStringLiteral("generalVirtualWebcams"));
+        connect(webcams, &ui::settings::virtual_webcams::ItemsList::addClicked, this, [this] {
+            presenter.reloadVirtualWebcamsList();
+            emit owner->virtualWebcamCreationRequested();
+        });
+        connect(webcams, &ui::settings::virtual_webcams::ItemsList::editClicked, this, [this](QString const& name) {
+            presenter.reloadVirtualWebcamsList();
+            emit owner->virtualWebcamEditRequested(name);
+        });
+        // There is one camera, which cannot be removed: the request changes nothing.
+        connect(webcams, &ui::settings::virtual_webcams::ItemsList::deleteClicked, this, [](QString const&) {});
+        connect(webcams, &ui::settings::virtual_webcams::ItemsList::needShowWidgetToUser, owner,
+                &SettingsPage::needShowWidgetToUser);
     }
 
     void layOut()
@@ -272,6 +296,8 @@ public:
         outer->setSpacing(0);
         outer->setAlignment(Qt::AlignTop);
         outer->addLayout(content);
+        if (webcams)
+            outer->addWidget(webcams);
         outer->addStretch();
 
         auto* const holder = new QWidget;
@@ -430,8 +456,11 @@ public:
     void setEnableNotificationAboutNewVersion(bool enabled) override { setChecked(newVersions, enabled); }
     void setHtmlNotificationsEnabled(bool enabled) override { setChecked(htmlNotifications, enabled); }
     void setForceDriverOutputResolution(bool enabled) override { setChecked(forceResolution, enabled); }
-    // The list of virtual webcams comes with its own section; until then the page has none to fill.
-    void setVirtualWebcamList(std::list<viewmodel::VirtualWebcamDesc> const&) override {}
+    void setVirtualWebcamList(std::list<viewmodel::VirtualWebcamDesc> const& list) override
+    {
+        if (webcams)
+            webcams->setWebcamList(QList<viewmodel::VirtualWebcamDesc>(list.begin(), list.end()));
+    }
     bool confirmRestart() override
     {
         return ui::dialogs::showWarningDialog(QString(), generalText("Vezmora will be restarted to apply changes."),
@@ -463,6 +492,7 @@ public:
     ComboBox* gpuBuffers = nullptr;
     PlainText* deviceLabel = nullptr;
     ComboBox* device = nullptr;
+    ui::settings::virtual_webcams::ItemsList* webcams = nullptr;
     ui::controls::SimpleColoredWidget* separators[3] = {};
     ui::containers::scrolling::ScrollArea* scroll = nullptr;
 };
