@@ -50,7 +50,7 @@ public:
                            << " _isInviteGuidRequested:" << text(isInviteGuidRequested)
                            << " _isWaitingExpiration:" << text(isWaitingExpiration);
         if (!valid) {
-            if (!isInviteGuidRequested)
+            if (!isInviteGuidRequested && !isWaitingExpiration)
                 requestInviteGuid();
             return;
         }
@@ -80,17 +80,31 @@ public:
         mobileConnect->setExpirationDate(command->expirationDate());
         mobileConnect->setInviteGuid(command->inviteGuid());
         qDebug() << "[TOKEN] onRequestInviteGuidCommandFinished token:";
+        if (!mobileConnect->isValid()) {
+            // An answer without a usable token (none, or one expired already) is asked for again only after a
+            // while: at once, the listener would ask as fast as the service answers, for as long as it does so.
+            qDebug() << "[TOKEN] the answer holds no usable token; asking again in" << kRetryMs << "ms";
+            armTimer("invite token retry", kRetryMs);
+            return;
+        }
         updateInviteGuid();
     }
 
     void setWaitingExpirationTimer()
     {
-        isWaitingExpiration = true;
         qint64 const untilExpiry = std::max<qint64>(0, mobileConnect->expirationTimeSeconds()) * 1000;
         int const interval = int(std::min<qint64>(untilExpiry, kLongestWaitMs));
         qDebug() << "[TOKEN] setWaitingExpirationTimer time:" << interval;
+        armTimer("invite token expiry", interval);
+    }
+
+    // One wait at a time: the stored token's expiry, or the pause before asking again for one.
+    void armTimer(char const* what, int interval)
+    {
+        isWaitingExpiration = true;
         timer.stop();
-        timer.setInterval(web::effectiveDelay("invite token expiry", interval));
+        disconnect(timerConnection);
+        timer.setInterval(web::effectiveDelay(what, interval));
         timerConnection = connect(&timer, &QTimer::timeout, this, [this] { onWaitingTimerExpirationTimeout(); });
         timer.start();
     }

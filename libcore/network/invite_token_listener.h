@@ -32,6 +32,8 @@ public:
 
     // The longest wait for a token's expiry; a token valid for longer is checked again after it.
     static constexpr int kLongestWaitMs = 86400000;
+    // The pause before asking again after an answer that held no usable token.
+    static constexpr int kRetryMs = 60000;
 
     class Impl;
 

@@ -60,6 +60,10 @@ protected:
         mobile()->setExpirationDate(QString());
         mobile()->setInviteGuid(QString());
         core::network::web::setDelayFilter([this](char const* what, int ms) {
+            if (QByteArray(what) == "invite token retry") {
+                retryWaits_.push_back(ms);
+                return runWaits_ ? 50 : 1 << 30;
+            }
             if (QByteArray(what) != "invite token expiry")
                 return 1 << 30; // the push socket stays out of these tests
             expiryWaits_.push_back(ms);
@@ -108,6 +112,18 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return client_->queue()->isEmpty(); }));
     }
 
+    // A new client and listener, nothing asked yet.
+    void restart()
+    {
+        listener_.reset();
+        push_.reset();
+        client_.reset();
+        web_test::forgetSignIn();
+        server_.clearRequests();
+        retryWaits_.clear();
+        runWaits_ = false;
+    }
+
     bool storedGuidIs(QString const& guid)
     {
         return spinUntil([&] { return mobile()->inviteGuid() == guid && client_->queue()->isEmpty(); });
@@ -117,6 +133,7 @@ protected:
     core::settings::Network network_;
     core::network::Manager manager_;
     std::vector<int> expiryWaits_;
+    std::vector<int> retryWaits_;
     // Whether the expiry waits end (sped up) or stay armed for the test's whole run.
     bool runWaits_ = false;
     std::unique_ptr<api::Client> client_;
@@ -159,6 +176,39 @@ TEST_F(InviteToken, ALongLivedTokenIsCheckedAtLeastDailyThenReplacedWhenItExpire
     mobile()->setExpirationDate(isoIn(-1));
     ASSERT_TRUE(storedGuidIs("GUID-NEXT"));
     EXPECT_EQ(inviteRequests(), 2u);
+}
+
+// A service that answers with no usable token is asked again after a pause, not as fast as it answers.
+TEST_F(InviteToken, AnAnswerWithoutAUsableTokenIsAskedForAgainOnlyAfterAPause)
+{
+    struct Row
+    {
+        char const* what;
+        char const* guid;
+        qint64 validSeconds;
+    };
+    for (Row const& row : {Row{"no token", "", 90}, Row{"an expired token", "GUID-OLD", -10}}) {
+        SCOPED_TRACE(row.what);
+        restart();
+        answerInvite(QString::fromLatin1(row.guid), row.validSeconds);
+        start();
+        signIn();
+        ASSERT_TRUE(spinUntil([&] { return !retryWaits_.empty() && client_->queue()->isEmpty(); }));
+        EXPECT_EQ(inviteRequests(), 1u) << "asked once, then waiting";
+        EXPECT_EQ(retryWaits_, std::vector<int>{InviteTokenListener::kRetryMs});
+        EXPECT_FALSE(mobile()->isValid());
+    }
+
+    // The pause let run: the service's next answer is stored.
+    restart();
+    answerInvite(QString(), 90);
+    runWaits_ = true;
+    start();
+    signIn();
+    ASSERT_TRUE(spinUntil([&] { return !retryWaits_.empty(); }));
+    answerInvite("GUID-LATER", 90);
+    ASSERT_TRUE(storedGuidIs("GUID-LATER"));
+    EXPECT_TRUE(mobile()->isValid());
 }
 
 TEST_F(InviteToken, SigningOutEmptiesTheTokenAndSigningInAsksAgain)
