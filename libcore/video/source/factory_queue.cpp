@@ -139,6 +139,11 @@ void FactoryQueue::setFactory(Factory factory)
     d->factory = factory ? std::move(factory) : Factory(&create);
 }
 
+bool FactoryQueue::waitsForAPeer(info::Type type)
+{
+    return type == info::Type::PocketStage || type == info::Type::VideoCall;
+}
+
 void FactoryQueue::onTimerTick()
 {
     if (d->waiting) {
@@ -159,7 +164,7 @@ void FactoryQueue::onTimerTick()
     QSharedPointer<Source> source;
     if (d->creating->state() != Source::Loading) {
         source = std::move(d->creating);
-    } else if (d->clock() - d->createdAt >= kCreationTimeoutMs) {
+    } else if (!waitsForAPeer(d->creating->type()) && d->clock() - d->createdAt >= kCreationTimeoutMs) {
         QSharedPointer<Source> const stuck = std::move(d->creating);
         VZ_LOG(P7::Warning, vz::log::Channel::Playlist)
             << "The source " << describe(stuck->info(), stuck->id()) << " was still loading after "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/settings/types/source_type.h"
+
 #include <QObject>
 #include <QSharedPointer>
 
@@ -34,8 +36,10 @@ public:
     // How often a new source is created and polled.
     static constexpr int kPollIntervalMs = 50;
     // A source still loading after this long is given up, so that one that never reports cannot keep its layer
-    // loading for good; the receiver gets a failed source for it instead.
+    // loading for good; the receiver gets a failed source for it instead. A phone and a video call load for as long
+    // as the other side takes to answer, and tell the user how they stand meanwhile: they are not given up.
     static constexpr std::int64_t kCreationTimeoutMs = 10000;
+    static bool waitsForAPeer(info::Type type);
 
     explicit FactoryQueue(ICore* core);
     ~FactoryQueue() override;

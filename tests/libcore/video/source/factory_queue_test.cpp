@@ -1,3 +1,4 @@
+#include "libcore/im/contact.h"
 #include "libcore/video/helpers/painter.h"
 #include "libcore/video/source/blank_source.h"
 #include "libcore/video/source/factory.h"
@@ -8,6 +9,8 @@
 #include "libcore/video/source/info/info.h"
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/none_info.h"
+#include "libcore/video/source/info/pocket_stage_info.h"
+#include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/none_source.h"
 #include "libcore/video/source/unavailable_source.h"
 
@@ -47,7 +50,8 @@ protected:
         queue.setClock([this] { return now; });
         queue.setFactory([this](core::video::ICore* core, QSharedPointer<info::Info> info, int id) {
             made.push_back(id);
-            if (info && info->type() == info::Type::Camera) {
+            if (info && (info->type() == info::Type::Camera || info->type() == info::Type::PocketStage ||
+                         info->type() == info::Type::VideoCall)) {
                 auto source = QSharedPointer<StateSource>::create(info, id, Source::Loading);
                 staged.push_back(source);
                 return source.staticCast<Source>();
@@ -184,6 +188,42 @@ TEST_F(QueueTest, APushWhilePollingReleasesThePolledSourceUnreported)
     now += 5000;
     queue.pushToCreate(blank(), 3);
     EXPECT_EQ(queue.elapsedTimeAfterSourceCreationBegining(), 0);
+}
+
+// A phone or a video call loads until the other side answers, which may take longer than the time-out: it is
+// polled on, and handed over when it leaves loading.
+TEST_F(QueueTest, APhoneOrACallIsNotGivenUpWhileItWaitsForTheOtherSide)
+{
+    auto const contact = std::make_shared<core::im::Contact>(4, QStringLiteral("Anna"));
+    struct Row
+    {
+        char const* what;
+        QSharedPointer<info::Info> descriptor;
+    };
+    Row const rows[] = {
+        {"a phone", QSharedPointer<info::PocketStageInfo>::create("Phone", "GUID-P", 15)},
+        {"a video call", QSharedPointer<info::VideoCallInfo>::create(contact)},
+    };
+    int id = 20;
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        reported.clear();
+        staged.clear();
+        queue.pushToCreate(row.descriptor, ++id);
+        tick();
+        std::int64_t const createdAt = now;
+        now = createdAt + 3 * FactoryQueue::kCreationTimeoutMs;
+        queue.onTimerTick();
+        EXPECT_TRUE(reported.empty()) << "given up while the other side has not answered";
+        ASSERT_TRUE(queue.isCreatingSomething());
+
+        QSharedPointer<StateSource> const source = staged.back().toStrongRef();
+        ASSERT_TRUE(source);
+        source->setState(Source::Ready);
+        tick();
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0], source.staticCast<Source>());
+    }
 }
 
 // A source that never reports keeps its layer loading no longer than the time-out: it is released, a failed

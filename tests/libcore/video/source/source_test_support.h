@@ -33,6 +33,7 @@ public:
     {}
 
     int state() const override { return m_state; }
+    void setState(int state) { m_state = state; }
     void play() override {}
     void pause() override {}
     bool isPaused() const override { return true; }
