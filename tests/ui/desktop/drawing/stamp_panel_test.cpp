@@ -149,20 +149,6 @@ TEST_F(StampPanelTest, HostileAndForeignFilesAreRefusedWithoutATile)
     QByteArray const namesAFile = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
                                   "width='10' height='10'><image width='10' height='10' xlink:href='" +
                                   green.toUtf8() + "'/></svg>";
-    QByteArray const entities = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b "
-                                "'&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>]><svg xmlns='http://www.w3.org/2000/svg' "
-                                "width='10' height='10'><text>&b;</text></svg>";
-    QByteArray deep = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
-    for (int i = 0; i < 300; ++i)
-        deep += "<g>";
-    deep += "<rect width='10' height='10'/>";
-    for (int i = 0; i < 300; ++i)
-        deep += "</g>";
-    deep += "</svg>";
-    QByteArray many = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
-    for (int i = 0; i < 250000; ++i)
-        many += "<rect width='1' height='1'/>";
-    many += "</svg>";
 
     struct Case
     {
@@ -171,9 +157,9 @@ TEST_F(StampPanelTest, HostileAndForeignFilesAreRefusedWithoutATile)
     };
     Case const cases[] = {
         {"names a local picture", file(QStringLiteral("names.svg"), namesAFile)},
-        {"entities", file(QStringLiteral("entities.svg"), entities)},
-        {"300 deep", file(QStringLiteral("deep.svg"), deep)},
-        {"250000 elements", file(QStringLiteral("many.svg"), many)},
+        {"entities", file(QStringLiteral("entities.svg"), entitiesSvg())},
+        {"300 deep", file(QStringLiteral("deep.svg"), deepSvg())},
+        {"250000 elements", file(QStringLiteral("many.svg"), manyElementsSvg())},
         {"a suffix in capitals", file(QStringLiteral("x.MBR"), squareSvg("red"))},
         {"another suffix", file(QStringLiteral("square.txt"), squareSvg("red"))},
         {"a damaged package", file(QStringLiteral("broken.mbr"), "PK\x03\x04 not a zip")},
