@@ -52,6 +52,7 @@ Settings::Settings(core::Core& root, QObject* parent) : QObject(parent), m_root(
                 [this] { emit htmlNotificationsEnabledChanged(htmlNotificationsEnabled()); });
         connectGeneral();
         connectNetwork();
+        connectFiles();
     }
     if (core::video::ICore* const videoCore = m_root.videoCore()) {
         connect(videoCore, &core::video::ICore::resolutionTypeChanged, this,
