@@ -16,6 +16,9 @@ class Core;
 
 namespace core::facade {
 
+class Encoder;
+class RtmpServers;
+
 // The settings the interface shows and changes, as plain values: the output's resolution and frame rate, how the
 // live views draw, the snapshot options, and the general options the application follows. Each value has a change
 // signal carrying the new value; it comes whatever changed the value (the settings pages, the remote API, the
@@ -163,6 +166,12 @@ public:
     static QList<int> allowedSnapshotDelays();
     bool setSnapshotDelay(int milliseconds);
 
+    // The bit rates of recordings and of broadcasts, and the custom RTMP servers with their broadcast lock; each
+    // lives as long as this object.
+    Encoder& recordingEncoder() const;
+    Encoder& broadcastEncoder() const;
+    RtmpServers& rtmpServers() const;
+
 signals:
     void resolutionChanged(core::video::resolution::Type type);
     void resolutionEnabledChanged(core::video::resolution::Type type, bool enabled);
@@ -195,6 +204,9 @@ private:
     void connectFiles();
 
     core::Core& m_root;
+    Encoder* const m_recordingEncoder;
+    Encoder* const m_broadcastEncoder;
+    RtmpServers* const m_rtmpServers;
 };
 
 } // namespace core::facade

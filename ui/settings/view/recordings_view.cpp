@@ -9,6 +9,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/separator.h"
 #include "ui/settings/tab_bar/tab_bar_header.h"
+#include "ui/settings/view/codec/settings_widget.h"
 #include "ui/settings/view/common/output_files_section.h"
 
 #include <QCoreApplication>
@@ -27,8 +28,10 @@ public:
           files(new common::OutputFilesSection(owner, settings, core::facade::Settings::OutputFiles::Recordings,
                                                {true, 17, 5, 4})),
           formatLabel(new ui::controls::PlainText()), formats(new ui::controls::ComboBox(false, owner)),
-          separator(new ui::controls::Separator(owner))
+          separator(new ui::controls::Separator(owner)),
+          encoder(new codec::SettingsWidget(&settings->recordingEncoder(), true, false, 16_dpy))
     {
+        encoder->setObjectName(QStringLiteral("recordingEncoder"));
         formats->setObjectName(QStringLiteral("recordingFormat"));
         formats->setFixedHeight(30_dpy);
         separator->setFixedHeight(1_dpy);
@@ -47,6 +50,8 @@ public:
         formatBlock->addWidget(formatLabel, 0, Qt::AlignLeft);
         formatBlock->addSpacing(5_dpy);
         formatBlock->addWidget(formats);
+        formatBlock->addSpacing(16_dpy);
+        formatBlock->addWidget(encoder);
         layout->addLayout(formatBlock);
         layout->addStretch(1);
 
@@ -64,11 +69,7 @@ public:
     }
 
     // A GIF has no bitrates: the encoder block is off while it is chosen.
-    void enableEncoder(Format format)
-    {
-        if (encoder)
-            encoder->setEnabled(format != Format::Gif);
-    }
+    void enableEncoder(Format format) { encoder->setEnabled(format != Format::Gif); }
 
     void retranslate()
     {
@@ -104,9 +105,9 @@ public:
     ui::controls::PlainText* const formatLabel;
     ui::controls::ComboBox* const formats;
     ui::controls::Separator* const separator;
+    // The encoder's bitrates, under the format list; stored at once, without the sound quality of VBR.
+    codec::SettingsWidget* const encoder;
     QVBoxLayout* formatBlock = nullptr;
-    // The encoder's bitrates, under the format list.
-    QWidget* encoder = nullptr;
 };
 
 Recordings::Recordings(ui::settings::tab_bar::Header* header, core::facade::Settings* settings, QWidget* parent)
@@ -123,6 +124,11 @@ common::OutputFilesSection* Recordings::filesSection() const
 ui::controls::ComboBox* Recordings::formatList() const
 {
     return d->formats;
+}
+
+QWidget* Recordings::encoderBlock() const
+{
+    return d->encoder;
 }
 
 void Recordings::changeEvent(QEvent* event)

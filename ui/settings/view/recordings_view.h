@@ -20,7 +20,7 @@ class ComboBox;
 namespace ui::settings::view {
 
 // The Recordings tab: the folder recordings are saved to, the folders that get a copy, the file name pattern and
-// the format, MP4 or GIF. Every control stores at once.
+// the format, MP4 or GIF, with the encoder's bitrates (off while GIF is chosen). Every control stores at once.
 class Recordings : public ui::settings::ViewWidget
 {
     Q_OBJECT
@@ -32,6 +32,7 @@ public:
     // For tests and the pictures.
     common::OutputFilesSection* filesSection() const;
     ui::controls::ComboBox* formatList() const;
+    QWidget* encoderBlock() const;
 
 protected:
     void changeEvent(QEvent* event) override;

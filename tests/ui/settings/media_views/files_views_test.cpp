@@ -186,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(BothPages, FilesViewsBoth, ::testing::Values(Files::Rec
                              return std::string(info.param == Files::Recordings ? "Recordings" : "Snapshots");
                          });
 
-// MP4 and GIF store 3 and 4; a page opened anew shows the stored format.
+// MP4 and GIF store 3 and 4, and the encoder's bitrates are off while GIF is chosen; a page opened anew shows the
+// stored format.
 TEST_F(FilesViews, TheFormatListStoresTheRecordingFormat)
 {
     settings().setRecordingFormat(core::facade::Settings::RecordingFormat::Mp4);
@@ -196,15 +197,19 @@ TEST_F(FilesViews, TheFormatListStoresTheRecordingFormat)
     EXPECT_EQ(formats->itemText(0), QStringLiteral("MP4"));
     EXPECT_EQ(formats->itemText(1), QStringLiteral("GIF"));
     EXPECT_EQ(formats->currentIndex(), 0);
+    EXPECT_TRUE(recordings->encoderBlock()->isEnabled());
     emit formats->activated(1, 0);
     settle();
     EXPECT_EQ(settings().recordingFormat(), core::facade::Settings::RecordingFormat::Gif);
     EXPECT_TRUE(storedHex("recordings", "type").endsWith(QStringLiteral("00000004")));
+    EXPECT_FALSE(recordings->encoderBlock()->isEnabled());
     openFiles(Files::Recordings);
     EXPECT_EQ(recordings->formatList()->currentIndex(), 1);
+    EXPECT_FALSE(recordings->encoderBlock()->isEnabled());
     emit recordings->formatList()->activated(0, 1);
     settle();
     EXPECT_TRUE(storedHex("recordings", "type").endsWith(QStringLiteral("00000003")));
+    EXPECT_TRUE(recordings->encoderBlock()->isEnabled());
 }
 
 // The delay list offers the three countdowns and stores the one chosen; a page opened anew selects it.
