@@ -30,13 +30,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <ostream>
-
-// Texts in failure messages as text, not as a list of UTF-16 units.
-inline void PrintTo(QString const& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace files_views_test {
 
