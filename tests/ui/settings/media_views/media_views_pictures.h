@@ -11,6 +11,8 @@
 #include "tests/ui/tools/audio/devices/devices_fixture.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/combo_box/combo_box.h"
+#include "ui/controls/combo_box/combo_box_view.h"
+#include "ui/controls/line_edit/line_edit.h"
 #include "ui/helpers/dpi.h"
 #include "ui/settings/tab_bar/tab_bar_view.h"
 #include "ui/settings/view/audio_view.h"
@@ -59,14 +61,33 @@ protected:
                 settings.setFileNamePattern(files, QString::fromUtf8("Запись 東京"));
             }
             settings.setRecordingFormat(core::facade::Settings::RecordingFormat::Mp4);
-            draw(QStringLiteral("recordings_page") + suffix, 760, recordings);
+            draw(QStringLiteral("recordings_page") + suffix, 760, recordings, [&](ui::settings::ViewWidget* view) {
+                auto* const page = static_cast<ui::settings::view::Recordings*>(view);
+                keepOpenList(page->formatList(), QStringLiteral("recordings_format_list") + suffix);
+                // A video bitrate below the encoder's least shows the field's error mark.
+                auto* const field = page->encoderBlock()->findChild<ui::controls::LineEdit*>("videoBitrate");
+                ASSERT_NE(field, nullptr);
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("99"));
+                settleEvents(200);
+                test_support::keepPicture(test_support::widgetPicture(*page->window()),
+                                          QStringLiteral("recordings_page_bitrate_marked") + suffix);
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("3000"));
+                settleEvents();
+            });
             settings.setRecordingFormat(core::facade::Settings::RecordingFormat::Gif);
             draw(QStringLiteral("recordings_page_gif") + suffix, 760, recordings);
             settings.setRecordingFormat(core::facade::Settings::RecordingFormat::Mp4);
 
             settings.setCopyFolders(Files::Snapshots, copies);
             ASSERT_TRUE(settings.setSnapshotDelay(3000));
-            draw(QStringLiteral("snapshots_page_four_copies") + suffix, 560, snapshots);
+            draw(QStringLiteral("snapshots_page_four_copies") + suffix, 560, snapshots,
+                 [&](ui::settings::ViewWidget* view) {
+                     keepOpenList(static_cast<ui::settings::view::Snapshots*>(view)->delayList(),
+                                  QStringLiteral("snapshots_delay_list") + suffix);
+                 });
             settings.setCopyEnabled(Files::Snapshots, false);
             ASSERT_TRUE(settings.setSnapshotDelay(0));
             draw(QStringLiteral("snapshots_page_no_copies") + suffix, 560, snapshots);
@@ -74,16 +95,33 @@ protected:
     }
 
     // The view in a page frame of the settings page's width, the frame's header given to the view.
-    void draw(QString const& name, int height, std::function<ui::settings::ViewWidget*(Header*)> const& make)
+    void draw(QString const& name, int height, std::function<ui::settings::ViewWidget*(Header*)> const& make,
+              std::function<void(ui::settings::ViewWidget*)> const& more = {})
     {
         ui::settings::tab_bar::View frame(false);
-        frame.setWidget(make(frame.header()));
+        ui::settings::ViewWidget* const view = make(frame.header());
+        frame.setWidget(view);
         frame.resize(int(440_dpx), ui::helpers::considerDpiY(height));
         frame.move(100, 20);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
         settleEvents(300);
         test_support::keepPicture(test_support::widgetPicture(frame), name);
+        if (more)
+            more(view);
+    }
+
+    // The drop-down list open, as its own window.
+    void keepOpenList(ui::controls::ComboBox* box, QString const& name)
+    {
+        box->showPopup();
+        ASSERT_TRUE(waitUntil([&] { return box->isPopupVisible(); }));
+        settleEvents(200);
+        auto* const list = box->findChild<ui::controls::ComboBoxView*>();
+        ASSERT_NE(list, nullptr);
+        test_support::keepPicture(test_support::widgetPicture(*list->window()), name);
+        box->hidePopup();
+        settleEvents();
     }
 };
 
