@@ -1,5 +1,8 @@
 #include "core/facade/audio_player.h"
 #include "core/facade/facades.h"
+#include "core/facade/layers.h"
+#include "core/facade/scenes.h"
+#include "libcore/video/interfaces/i_core.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/audio/devices/devices_fixture.h"
@@ -117,7 +120,7 @@ TEST_F(AudioPage, TheNoiseSliderStoresDecibelsAndSwitchesTheSuppressor)
 }
 
 // The device chosen on the page gets the monitored sound; each monitoring box makes the speakers play its sound or
-// not: the microphone's tone, and the playlist's.
+// not: the microphone's tone, the playlist's and a movie's in the live scene.
 TEST_F(AudioPage, TheChosenDeviceAndTheBoxesDecideWhatIsPlayedBack)
 {
     char const secondSink[] = "vz-page-speakers";
@@ -180,6 +183,51 @@ TEST_F(AudioPage, TheChosenDeviceAndTheBoxesDecideWhatIsPlayedBack)
     settleEvents();
     EXPECT_TRUE(waitUntil([&] { return heardOnSpeakers() == 0.0; }));
     player.pause();
+
+    // A movie with its own tone on a layer of the live scene, heard only while the video sources' box is ticked.
+    std::string const movie = capture_test::scratchFolder() + "/movie.mp4";
+    std::string output;
+    ASSERT_EQ(capture_test::run({"ffmpeg",
+                                 "-nostdin",
+                                 "-loglevel",
+                                 "error",
+                                 "-y",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "testsrc=size=320x240:rate=25:duration=60",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "sine=f=400:d=60",
+                                 "-af",
+                                 "volume=0.5",
+                                 "-c:v",
+                                 "libx264",
+                                 "-preset",
+                                 "ultrafast",
+                                 "-c:a",
+                                 "aac",
+                                 "-shortest",
+                                 movie},
+                                &output, 60000),
+              0)
+        << output;
+    audio().setMonitoringVideoSources(false);
+    settleEvents();
+    video()->setRenderWhileHidden(true);
+    int const layer = core()->layers().addLayer(core()->scenes().liveID());
+    ASSERT_GT(layer, 0);
+    ASSERT_TRUE(core()->layers().placeFiles(layer, {QString::fromStdString(movie)}));
+    EXPECT_EQ(heardOnSpeakers(), 0.0) << "the movie plays, unheard while its box is off";
+    test_support::pointerClick(videoSources());
+    settleEvents();
+    EXPECT_TRUE(audio().isMonitoringVideoSources());
+    EXPECT_TRUE(waitUntil([&] { return near(heardOnSpeakers(), 400.0); }, 20000)) << "the movie is heard";
+    test_support::pointerClick(videoSources());
+    settleEvents();
+    EXPECT_FALSE(audio().isMonitoringVideoSources());
+    EXPECT_TRUE(waitUntil([&] { return heardOnSpeakers() == 0.0; })) << "the movie is no longer heard";
 }
 
 } // namespace audio_devices
