@@ -14,10 +14,10 @@
 #include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
 #include "tests/support/typing.h"
+#include "tests/ui/combo_box_choice.h"
 #include "tests/ui/facaded_root.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/combo_box/combo_box.h"
-#include "ui/controls/combo_box/combo_box_view.h"
 #include "ui/controls/line_edit/line_edit.h"
 
 #include <QApplication>
@@ -98,19 +98,10 @@ protected:
         QApplication::processEvents();
     }
 
-    // Chooses the entry as a person does: the popup opened from the keyboard and the entry's row clicked.
+    // Chooses the entry as a person does, then lets the queued handlers run.
     static void choose(ComboBox* box, int index)
     {
-        box->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(box, Qt::Key_Space);
-        ASSERT_TRUE(QTest::qWaitFor([box] { return box->isPopupVisible(); }, 5000));
-        auto* const view = box->findChild<ui::controls::ComboBoxView*>();
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        QModelIndex const row = view->model()->index(index, 0);
-        view->scrollTo(row);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
-        ASSERT_TRUE(QTest::qWaitFor([box] { return !box->isPopupVisible(); }, 5000));
+        test_support::chooseInComboBox(box, index);
         QApplication::processEvents();
         QApplication::processEvents();
     }

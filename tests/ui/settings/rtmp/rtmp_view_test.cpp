@@ -190,6 +190,15 @@ TEST_F(RtmpView, RowsFollowTheStoredList)
     ASSERT_EQ(listPage()->rowCount(), 2);
     EXPECT_EQ(part<ui::controls::PlainText>(row(0), "serverRowName")->text(), QStringLiteral("Bravo"));
     EXPECT_EQ(part<ui::controls::PlainText>(row(1), "serverRowName")->text(), QStringLiteral("Alpha"));
+
+    // Shrunk and renamed: each row shows the entry of its place, and edits that one.
+    rtmp().setServers({stored("a", "Alpha 2")});
+    settle();
+    ASSERT_EQ(listPage()->rowCount(), 1);
+    EXPECT_EQ(part<ui::controls::PlainText>(row(0), "serverRowName")->text(), QStringLiteral("Alpha 2"));
+    EXPECT_EQ(row(0)->serverInfo().uid, QStringLiteral("a"));
+    clickRowButton(0, "serverRowEdit");
+    EXPECT_EQ(formField("serverName")->text(), QStringLiteral("Alpha 2"));
 }
 
 // "Reset to default" puts back the broadcast encoder only: the servers and the recording encoder stay.
@@ -356,6 +365,32 @@ TEST_F(RtmpView, LanguageChangeKeepsTheFormsTitles)
     QCoreApplication::removeTranslator(&german);
     test_support::changeLanguage();
     EXPECT_EQ(action()->text(), QStringLiteral("Save"));
+}
+
+// Huge and unicode names and keys are stored whole and shown as they were typed.
+TEST_F(RtmpView, HugeAndUnicodeTextsAreStoredWhole)
+{
+    struct Row
+    {
+        QString name;
+        QString key;
+    } const rows[] = {
+        {QStringLiteral("Запись 東京"), QStringLiteral("ключ-東京-🔑")},
+        {QString(300, QChar(0x0416)), QString(2000, QLatin1Char('k'))},
+    };
+    for (Row const& typed : rows) {
+        openAddForm();
+        formField("serverName")->setText(typed.name);
+        formField("streamKey")->setText(typed.key);
+        retype(formField("serverUrl"), QStringLiteral("rtmp://h.example/app"));
+        click(action());
+        settle();
+        ASSERT_EQ(view().currentPage(), Rtmp::ListPage) << typed.name.left(20).toStdString();
+        ServerInfo const server = rtmp().servers().last();
+        EXPECT_EQ(server.name, typed.name);
+        EXPECT_EQ(server.streamKey, typed.key);
+        EXPECT_EQ(part<ui::controls::PlainText>(row(listPage()->rowCount() - 1), "serverRowName")->text(), typed.name);
+    }
 }
 
 } // namespace rtmp_settings_test

@@ -9,6 +9,7 @@
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/plain_text.h"
 #include "ui/helpers/widget_impl_base.h"
+#include "ui/settings/view/common/field_labels.h"
 
 #include <QCoreApplication>
 #include <QRegExpValidator>
@@ -158,19 +159,8 @@ public:
 
     void updateTheme() override
     {
-        auto const theme = currentTheme();
-        if (!theme)
-            return;
-        QFont font = theme->titleFont();
-        font.setPixelSize(12_dpy);
-        font.setWeight(57);
-        QColor const color = theme->text().pressed(0);
-        for (ui::controls::PlainText* const label : {videoLabel, typeLabel, audioLabel, qualityLabel}) {
-            if (!label)
-                continue;
-            label->setFont(font);
-            label->setTextColor(color);
-        }
+        if (auto const theme = currentTheme())
+            ui::settings::view::common::styleFieldLabels(*theme, {videoLabel, typeLabel, audioLabel, qualityLabel});
     }
 
     // Text that is no number, and an empty field, read as 0.

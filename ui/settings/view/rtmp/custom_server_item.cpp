@@ -185,6 +185,14 @@ core::facade::RtmpServer CustomServerItem::serverInfo() const
     return d->server;
 }
 
+void CustomServerItem::setServerInfo(core::facade::RtmpServer const& server)
+{
+    d->transToNormalForm();
+    d->server = server;
+    if (d->name->text() != server.name)
+        d->name->setText(server.name);
+}
+
 void CustomServerItem::transtoNormalForm()
 {
     d->transToNormalForm();

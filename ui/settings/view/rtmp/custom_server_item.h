@@ -8,8 +8,8 @@
 namespace ui::settings::view::rtmp {
 
 // One row of the custom RTMP server list: the RTMP icon and the server's name, with an edit and a delete button
-// while the pointer is over the row. The row asks its page to edit or delete its server. While a broadcast locks
-// the list the row is disabled and dimmed.
+// while the pointer is over the row. The row asks its page to edit or delete its server; the page hands it another
+// server when the stored list changes. While a broadcast locks the list the row is disabled and dimmed.
 //
 // Its in-place edit form (the server's fields inside the row) stores the edited server over the stored entry of
 // the same uid.
@@ -23,6 +23,8 @@ public:
     ~CustomServerItem() override;
 
     core::facade::RtmpServer serverInfo() const;
+    // The row shows another server (its own form, if open, closes).
+    void setServerInfo(core::facade::RtmpServer const& server);
 
     void transtoNormalForm() override;
     void transToEditForm() override;

@@ -80,22 +80,18 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(scroll);
 
-        fill();
+        onListServerInfoChanged();
         retranslateUI();
         updateTheme();
     }
 
-    void fill()
+    void addRow(core::facade::RtmpServer const& server)
     {
-        if (!servers)
-            return;
-        for (core::facade::RtmpServer const& server : servers->servers()) {
-            auto* const row = new CustomServerItem(server, servers, owner);
-            connect(row, &CustomServerItem::editRequested, owner, &SettingsPage::serverEditRequested);
-            connect(row, &CustomServerItem::deleteRequested, this, [this, row] { onDeletedServerInfoClicked(row); });
-            rows.append(row);
-            list->addItem(row);
-        }
+        auto* const row = new CustomServerItem(server, servers, owner);
+        connect(row, &CustomServerItem::editRequested, owner, &SettingsPage::serverEditRequested);
+        connect(row, &CustomServerItem::deleteRequested, this, [this, row] { onDeletedServerInfoClicked(row); });
+        rows.append(row);
+        list->addItem(row);
     }
 
     void dropRow(CustomServerItem* row)
@@ -106,12 +102,19 @@ public:
         row->deleteLater();
     }
 
+    // Every row shows the stored entry of its place: the rows there are take their new servers, as many as the list
+    // grew by are made, as many as it shrank by go. A row's own form closes with its new server.
     void onListServerInfoChanged()
     {
-        for (CustomServerItem* const row : rows)
-            dropRow(row);
-        rows.clear();
-        fill();
+        QList<core::facade::RtmpServer> const stored = servers ? servers->servers() : QList<core::facade::RtmpServer>();
+        while (rows.size() > stored.size())
+            dropRow(rows.takeLast());
+        for (int i = 0; i < stored.size(); ++i) {
+            if (i < rows.size())
+                rows[i]->setServerInfo(stored[i]);
+            else
+                addRow(stored[i]);
+        }
     }
 
     void onDeletedServerInfoClicked(CustomServerItem* row)

@@ -13,9 +13,9 @@ class Settings;
 namespace ui::settings::view::rtmp {
 
 // The list page of the RTMP view: the help link, the broadcast encoder block (every change stored at once) and one
-// row per stored custom server, rebuilt whenever the stored list changes. A row's delete button removes its server
-// (and any entry of the same uid in another letter case) without asking; its edit button asks the view to open the
-// form.
+// row per stored custom server, each showing the stored entry of its place again whenever the stored list changes. A
+// row's delete button removes its server (and any entry of the same uid in another letter case) without asking; its
+// edit button asks the view to open the form.
 class SettingsPage : public QWidget
 {
     Q_OBJECT

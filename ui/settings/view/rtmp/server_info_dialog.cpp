@@ -34,7 +34,7 @@ public:
     Impl(ServerInfoDialog* owner, core::facade::RtmpServer const& server, core::facade::RtmpServers* servers)
         : owner(owner), given(server), servers(servers),
           isNew(server.name.isEmpty() && server.url.isEmpty() && server.streamKey.isEmpty()),
-          close(new ui::controls::IconedButton(QStringLiteral(":images/dialogs/close"), owner)),
+          close(new ui::controls::IconedButton(QStringLiteral("common_close_accent"), owner)),
           title(new ui::controls::PlainText(owner)), nameLabel(new ui::controls::PlainText(owner)),
           urlLabel(new ui::controls::PlainText(owner)), keyLabel(new ui::controls::PlainText(owner)),
           name(new ui::controls::LineEdit(owner)), url(new ui::controls::LineEdit(owner)),
@@ -126,21 +126,17 @@ public:
 
     core::facade::RtmpServer built() const
     {
-        core::facade::RtmpServer server;
-        server.uid = isNew ? core::facade::RtmpServers::newUid() : given.uid;
-        server.name = name->text();
-        server.url = url->text();
-        server.streamKey = key->text();
-        server.accessRequired = access->isChecked();
-        server.login = login->login();
-        server.password = login->password();
-        return server;
+        return composeServer(given, isNew,
+                             {QString(), name->text(), url->text(), key->text(), access->isChecked(), login->login(),
+                              login->password()});
     }
 
     void resize()
     {
         QEasingCurve const curve(QEasingCurve::InCubic);
         int const grown = int(loginBlockHeight() * curve.valueForProgress(opening.currentValue()));
+        // Closed, the block shows nothing at all rather than the top of its fields.
+        login->setVisible(grown > 0);
         owner->setFixedSize(404_dpx, int(386_dpy) + grown);
     }
 
@@ -174,17 +170,7 @@ public:
             return false;
         if (access->isChecked() && (login->login().isEmpty() || login->password().isEmpty()))
             return false;
-        if (!servers)
-            return true;
-        QList<core::facade::RtmpServer> others = servers->servers();
-        for (int i = 0; i < others.size(); ++i)
-            if (others[i].sameUid(given)) {
-                others.removeAt(i);
-                break;
-            }
-        core::facade::RtmpServer const server = built();
-        return std::none_of(others.cbegin(), others.cend(),
-                            [&server](core::facade::RtmpServer const& other) { return other.sameUid(server); });
+        return !clashesWithStored(servers, given, built());
     }
 
     void updateButtons() { buttons->setOkButtonEnabled(isValid()); }

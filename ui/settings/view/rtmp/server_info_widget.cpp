@@ -10,11 +10,14 @@
 #include "ui/controls/plain_text.h"
 #include "ui/dialogs/ip_camera/authorization.h"
 #include "ui/helpers/widget_impl_base.h"
+#include "ui/settings/view/common/field_labels.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui::settings::view::rtmp {
 
@@ -49,6 +52,27 @@ bool isValidRtmpUrl(QString const& url)
             return false;
     QUrl const parsed(url, QUrl::StrictMode);
     return parsed.isValid() && !parsed.host().isEmpty();
+}
+
+core::facade::RtmpServer composeServer(core::facade::RtmpServer const& loaded, bool isNew,
+                                       core::facade::RtmpServer typed)
+{
+    typed.uid = isNew ? core::facade::RtmpServers::newUid() : loaded.uid;
+    return typed;
+}
+
+bool clashesWithStored(core::facade::RtmpServers const* servers, core::facade::RtmpServer const& loaded,
+                       core::facade::RtmpServer const& made)
+{
+    if (!servers)
+        return false;
+    QList<core::facade::RtmpServer> others = servers->servers();
+    auto const own = std::find_if(others.begin(), others.end(),
+                                  [&loaded](core::facade::RtmpServer const& e) { return e.sameUid(loaded); });
+    if (own != others.end())
+        others.erase(own);
+    return std::any_of(others.cbegin(), others.cend(),
+                       [&made](core::facade::RtmpServer const& e) { return e.sameUid(made); });
 }
 
 class ServerInfoWidget::Impl : public WidgetImplBase
@@ -103,6 +127,7 @@ public:
         addField(urlLabel, url);
         addField(keyLabel, key);
         form->addWidget(access, 0, Qt::AlignLeft | Qt::AlignTop);
+        form->addSpacing(8_dpy);
         form->addWidget(roll);
         inFrame->addLayout(form);
 
@@ -128,13 +153,7 @@ public:
         frame->setBorderColors(ui::common::ColorTable(border, border, border, border));
         frame->setBackgroundColors(
             ui::common::ColorTable(Qt::transparent, Qt::transparent, Qt::transparent, Qt::transparent));
-        QFont font = theme->titleFont();
-        font.setPixelSize(12_dpy);
-        font.setWeight(57);
-        for (ui::controls::PlainText* const label : {nameLabel, urlLabel, keyLabel}) {
-            label->setFont(font);
-            label->setTextColor(theme->text().pressed(0));
-        }
+        ui::settings::view::common::styleFieldLabels(*theme, {nameLabel, urlLabel, keyLabel});
     }
 
     // A mark is recomputed only where one is: typing never marks a field.
@@ -178,15 +197,9 @@ public:
 
     core::facade::RtmpServer built() const
     {
-        core::facade::RtmpServer server;
-        server.uid = isNew ? core::facade::RtmpServers::newUid() : loaded.uid;
-        server.name = name->text();
-        server.url = url->text();
-        server.streamKey = key->text();
-        server.accessRequired = access->isChecked();
-        server.login = login->login();
-        server.password = login->password();
-        return server;
+        return composeServer(loaded, isNew,
+                             {QString(), name->text(), url->text(), key->text(), access->isChecked(), login->login(),
+                              login->password()});
     }
 
     bool validate()
@@ -199,18 +212,8 @@ public:
         check(name, !name->text().isEmpty());
         check(url, isValidRtmpUrl(url->text()));
         check(key, !key->text().isEmpty());
-        core::facade::RtmpServer const server = built();
-        if (servers) {
-            QList<core::facade::RtmpServer> others = servers->servers();
-            for (int i = 0; i < others.size(); ++i)
-                if (others[i].sameUid(loaded)) {
-                    others.removeAt(i);
-                    break;
-                }
-            for (core::facade::RtmpServer const& other : others)
-                if (other.sameUid(server))
-                    valid = false;
-        }
+        if (clashesWithStored(servers, loaded, built()))
+            valid = false;
         if (access->isChecked() && !login->checkoutFields())
             valid = false;
         return valid;

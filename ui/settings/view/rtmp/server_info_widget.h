@@ -24,6 +24,14 @@ RtmpAddress takeCredentialsOut(QString const& text);
 // and a host, with no blank anywhere.
 bool isValidRtmpUrl(QString const& url);
 
+// The server a form makes of what its fields hold (typed, whose uid is not looked at): a new one (no name, address or
+// key when the form was loaded) gets a fresh uid, an edited one keeps the loaded server's.
+core::facade::RtmpServer composeServer(core::facade::RtmpServer const& loaded, bool isNew,
+                                       core::facade::RtmpServer typed);
+// Whether a stored entry other than the loaded one (the first of its uid) has the uid of the server made.
+bool clashesWithStored(core::facade::RtmpServers const* servers, core::facade::RtmpServer const& loaded,
+                       core::facade::RtmpServer const& made);
+
 // The fields of one custom RTMP server: name, server address, stream key, and "Access required" with the login
 // fields under it. It validates what was typed and builds the server from it; it stores nothing. Errors are the
 // fields' error marks; a mark goes once its field is valid again, typing never sets one.
