@@ -57,7 +57,12 @@ TEST_F(SettingsInWindow, TheGeneralEntrySlidesItsViewInAndBackReturnsToTheSelect
         return tabBar()->selector()->isVisible();
     }));
     EXPECT_EQ(tabBar()->currentActiveTab(), ViewId::none);
-    ASSERT_EQ(tabBar()->tabButtons().size(), 3) << "the views of this build: General, Account, Network";
+    // The views of this build, in the selector's order.
+    QList<ViewId> shown;
+    for (auto* const button : tabBar()->tabButtons())
+        shown << button->viewId();
+    ASSERT_EQ(shown, (QList<ViewId>{ViewId::general, ViewId::account, ViewId::snapshots, ViewId::recordings,
+                                    ViewId::audio, ViewId::network, ViewId::rtmpStreaming}));
 
     auto* const stack = dynamic_cast<ui::controls::StackedWidget*>(tabBar()->pageOf(ViewId::general)->parentWidget());
     ASSERT_NE(stack, nullptr);
