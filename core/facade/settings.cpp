@@ -58,6 +58,7 @@ Settings::Settings(core::Core& root, QObject* parent)
         connectGeneral();
         connectNetwork();
         connectVideo();
+        connectFiles();
     }
     if (core::video::ICore* const videoCore = m_root.videoCore()) {
         connect(videoCore, &core::video::ICore::resolutionTypeChanged, this,

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -39,6 +40,20 @@ public:
     {
         int value = 0;
         QString nativeName;
+    };
+
+    // The two kinds of files the outputs write, each with its own folder, copy folders and file name pattern.
+    enum class OutputFiles
+    {
+        Recordings,
+        Snapshots,
+    };
+
+    // What a recording is written as; the values are the stored ones.
+    enum class RecordingFormat
+    {
+        Mp4 = 3,
+        Gif = 4,
     };
 
     // A graphics device the GPU back-end may render on.
@@ -132,6 +147,30 @@ public:
     QString proxyPassword() const;
     void setProxyPassword(QString const& password);
 
+    // Where recordings and snapshots are written (settings_files.cpp). Every setter stores at once.
+    //
+    // The folder the files go into; a path that is not an existing folder is ignored, one that is is stored as an
+    // absolute path.
+    QString outputFolder(OutputFiles files) const;
+    void setOutputFolder(OutputFiles files, QString const& folder);
+    // Whether each file is also copied into the copy folders; the list is kept while copying is off, but reads
+    // empty. Folders that do not exist are dropped when the list is set; copyFoldersChanged comes on every set.
+    bool isCopyEnabled(OutputFiles files) const;
+    void setCopyEnabled(OutputFiles files, bool enabled);
+    QStringList copyFolders(OutputFiles files) const;
+    void setCopyFolders(OutputFiles files, QStringList const& folders);
+    // The most copy folders the store keeps.
+    static int maxCopyFolders();
+    // The name the files are given, before the number that keeps them apart and the extension. The writers make
+    // one plain file name of it whatever it holds.
+    QString fileNamePattern(OutputFiles files) const;
+    void setFileNamePattern(OutputFiles files, QString const& pattern);
+    RecordingFormat recordingFormat() const;
+    void setRecordingFormat(RecordingFormat format);
+    // The countdown choices in milliseconds, in order; another value is refused with false and nothing stored.
+    static QList<int> allowedSnapshotDelays();
+    bool setSnapshotDelay(int milliseconds);
+
     // The bit rates of recordings and of broadcasts, and the custom RTMP servers with their broadcast lock; each
     // lives as long as this object.
     Encoder& recordingEncoder() const;
@@ -190,10 +229,15 @@ signals:
     void autoTurnOnTitlesChanged(bool enabled);
     void rotateVerticalVideoChanged(bool enabled);
 
+    // Where recordings and snapshots are written.
+    void copyEnabledChanged(core::facade::Settings::OutputFiles files, bool enabled);
+    void copyFoldersChanged(core::facade::Settings::OutputFiles files);
+
 private:
     void connectGeneral();
     void connectNetwork();
     void connectVideo();
+    void connectFiles();
 
     core::Core& m_root;
     Encoder* const m_recordingEncoder;

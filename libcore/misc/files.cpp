@@ -172,6 +172,28 @@ QString removeReservedFileCharacters(QString const& name)
     return result.mid(firstKept);
 }
 
+QString plainFileBaseName(QString const& pattern, QString const& fallback)
+{
+    // 255 bytes for a name, less what the "_123.mp4" that follows it may take.
+    constexpr int kMaxBaseNameBytes = 255 - 16;
+    QString kept;
+    kept.reserve(pattern.size());
+    for (QChar const c : pattern) {
+        if (c.category() != QChar::Other_Control && !isReservedFileCharacter(c))
+            kept.append(c);
+    }
+    // Dots and blanks around the name: a leading dot hides the file, and "." or ".." name folders.
+    int first = 0;
+    while (first < kept.size() && (kept.at(first) == QLatin1Char('.') || kept.at(first).isSpace()))
+        ++first;
+    kept = kept.mid(first).trimmed();
+    while (kept.toUtf8().size() > kMaxBaseNameBytes) {
+        kept.chop(kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);
+        kept = kept.trimmed();
+    }
+    return kept.isEmpty() ? fallback : kept;
+}
+
 bool isQtResource(QString const& path)
 {
     return path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"));

@@ -29,6 +29,11 @@ QString generateUniquePath(QString const& folder, QString const& baseName, QStri
 bool isReservedFileCharacter(QChar c);
 // Turns a name the user typed into a file base name that stays inside its folder.
 QString removeReservedFileCharacters(QString const& name);
+// The file base name a pattern the user typed gives, for files numbered and given an extension in one folder: the
+// reserved characters and control codes go, blanks and dots around it too, and it is cut short (by whole
+// characters) so that the name with a number and an extension of up to 16 bytes stays within the file system's
+// 255 bytes. A pattern of which nothing is left gives the fallback.
+QString plainFileBaseName(QString const& pattern, QString const& fallback);
 // True for paths that start with ":" or "qrc:".
 bool isQtResource(QString const& path);
 // Whether the path names an entry inside the folder (at any depth), or directly inside it, judged on the paths the

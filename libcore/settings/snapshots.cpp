@@ -64,8 +64,7 @@ struct Snapshots::Impl : public QObject, private core::AppSettingsObject
         duplicateFolders = existingSnapshotsFolders(stored);
         emit q->duplicateListChanged();
 
-        fileNamePattern =
-            getValue(kSnapshotsFileNamePattern, QCoreApplication::translate("Mix", "My Snapshot")).toString();
+        fileNamePattern = getValue(kSnapshotsFileNamePattern, Snapshots::defaultFileNamePattern()).toString();
         delay = getValue(kDelay, 0u).toUInt();
         if (!allowedDelayList().contains(delay))
             delay = 0;
@@ -97,6 +96,11 @@ QString Snapshots::defaultFolder()
     return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
                                     QDir::separator() +
                                     core::misc::helpers::wtoq(core::feature::manager()->appNameSystem()));
+}
+
+QString Snapshots::defaultFileNamePattern()
+{
+    return QCoreApplication::translate("Mix", "My Snapshot");
 }
 
 QList<unsigned int> Snapshots::allowedDelayList()

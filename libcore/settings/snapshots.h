@@ -20,6 +20,7 @@ public:
 
     // The user's pictures folder followed by the application name, with native separators.
     static QString defaultFolder();
+    static QString defaultFileNamePattern();
     // Milliseconds of countdown before a snapshot: 0, 3000, 5000.
     static QList<unsigned int> allowedDelayList();
 

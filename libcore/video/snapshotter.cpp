@@ -152,8 +152,10 @@ struct Snapshotter::Impl : public QObject
         watcher.setFuture(result.future());
         // The job gets its own reference to the picture, so it never reads a member of an object that may be gone
         // by the time it runs.
-        std::function<void()> job = [result, picture = picture, baseName = settings->fileNamePattern(),
-                                     folders]() mutable {
+        // The pattern is what the user typed; the snapshot is one file directly in each folder whatever it holds.
+        QString const baseName = core::misc::plainFileBaseName(settings->fileNamePattern(),
+                                                               core::settings::Snapshots::defaultFileNamePattern());
+        std::function<void()> job = [result, picture = picture, baseName, folders]() mutable {
             core::misc::tsan::acquire(&kJobHandOver);
             result.reportResult(saveSnapshot(picture, baseName, folders));
             core::misc::tsan::release(&kJobHandOver);

@@ -9,14 +9,17 @@
 #include "ui/settings/tab_bar/tab_bar_header.h"
 #include "ui/settings/tab_bar/tab_bar_view.h"
 #include "ui/settings/view/account_view.h"
+#include "ui/settings/view/audio_view.h"
 #include "ui/settings/view/general/bottom_panel.h"
 #include "ui/settings/view/general_view.h"
 #include "ui/settings/view/hotkeys_view.h"
 #include "ui/settings/view/ip_camera/ip_camera_view.h"
 #include "ui/settings/view/network_view.h"
+#include "ui/settings/view/recordings_view.h"
 #include "ui/settings/view/rtmp/rtmp_bottom_panel.h"
 #include "ui/settings/view/rtmp_view.h"
 #include "ui/settings/view/video_view.h"
+#include "ui/settings/view/snapshots_view.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -75,6 +78,30 @@ bool buildNetworkTab(tab_bar::View* view, core::facade::Facades* core, ui::Servi
     return true;
 }
 
+bool buildSnapshotsTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    view->setWidget(new view::Snapshots(view->header(), &core->settings()));
+    return true;
+}
+
+bool buildRecordingsTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    view->setWidget(new view::Recordings(view->header(), &core->settings()));
+    return true;
+}
+
+bool buildAudioTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    view->setWidget(new view::Audio(view->header(), &core->audio()));
+    return true;
+}
+
 bool buildRtmpTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
 {
     if (!core)
@@ -123,13 +150,14 @@ std::vector<SettingsTab> const& settingsTabs()
          true, neverHidden, buildAccountTab},
         {ViewId::snapshots, "settings/tab_snapshots", "SettingsDialog",
          QT_TRANSLATE_NOOP("SettingsDialog", "Snapshots"), true,
-         [](core::feature::IHiddenFeatures const* f) { return f && f->hideScreenshotButton(); }, nullptr},
+         [](core::feature::IHiddenFeatures const* f) { return f && f->hideScreenshotButton(); }, buildSnapshotsTab},
         {ViewId::recordings, "settings/tab_recordings", "SettingsDialog",
          QT_TRANSLATE_NOOP("SettingsDialog", "Recordings"), true,
-         [](core::feature::IHiddenFeatures const* f) { return f && f->hideRecordButton(); }, nullptr},
+         [](core::feature::IHiddenFeatures const* f) { return f && f->hideRecordButton(); }, buildRecordingsTab},
         {ViewId::video, "settings/tab_video", "Mix", QT_TRANSLATE_NOOP("Mix", "Video"), true, neverHidden,
          buildVideoTab},
-        {ViewId::audio, "settings/tab_audio", "Mix", QT_TRANSLATE_NOOP("Mix", "Audio"), true, neverHidden, nullptr},
+        {ViewId::audio, "settings/tab_audio", "Mix", QT_TRANSLATE_NOOP("Mix", "Audio"), true, neverHidden,
+         buildAudioTab},
         {ViewId::network, "settings/tab_network", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Network"),
          false, neverHidden, buildNetworkTab},
         {ViewId::rtmpStreaming, "settings/tab_rtmp_streaming", "SettingsDialog",

@@ -40,16 +40,11 @@ QString extensionFor(RecordingType type)
     return type == RecordingType::Gif ? QStringLiteral(".gif") : QStringLiteral(".mp4");
 }
 
-// The pattern is a plain name; one that would name another folder (a separator, a leading dot) is cleaned up to stay
-// a file of the recordings folder, and an empty one falls back to the default.
+// Whatever the pattern holds, the recording is one file directly in its folder.
 QString fileBaseName(core::settings::Recordings const& settings)
 {
-    QString name = settings.fileNamePattern();
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.')))
-        name = core::misc::removeReservedFileCharacters(name);
-    if (name.trimmed().isEmpty())
-        name = core::settings::Recordings::defaultFileNamePattern();
-    return name;
+    return core::misc::plainFileBaseName(settings.fileNamePattern(),
+                                         core::settings::Recordings::defaultFileNamePattern());
 }
 
 core::media::recorder::AudioBitRate audioBitRateFor(unsigned int kilobits)

@@ -301,7 +301,6 @@ TEST_F(SnapshotterTest, UnwritableFolderGivesNoSnapshotAndTheNextOneWorks)
 // Each failure names the file the snapshot was to be and the system's own word for what stopped it.
 TEST_F(SnapshotterTest, AFailedSnapshotTellsItsFileAndTheSystemsCause)
 {
-    QString const longName(300, QLatin1Char('x'));
     struct Case
     {
         char const* name;
@@ -318,8 +317,6 @@ TEST_F(SnapshotterTest, AFailedSnapshotTellsItsFileAndTheSystemsCause)
              blockFolder(folder);
          },
          [&] { return folder + QStringLiteral("/deeper/shots/Shot.jpg"); }, "Not a directory"},
-        {"the name is longer than the disk takes", [&] { settings.setFileNamePattern(longName); },
-         [&] { return folder + QLatin1Char('/') + longName + QStringLiteral(".jpg"); }, "File name too long"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +331,42 @@ TEST_F(SnapshotterTest, AFailedSnapshotTellsItsFileAndTheSystemsCause)
         folder = makeFolder(QStringLiteral("shots"));
         settings.setFolder(folder);
         settings.setFileNamePattern(QStringLiteral("Shot"));
+    }
+}
+
+// The pattern is what the user typed: whatever it holds, the snapshot is one file directly in its folder and
+// nothing is written anywhere else.
+TEST_F(SnapshotterTest, AnyPatternGivesOneFileInItsFolder)
+{
+    struct Case
+    {
+        char const* what;
+        QString pattern;
+        QString file;
+    } const cases[] = {
+        {"climbing out", "../../x", "x.jpg"},
+        {"absolute", "/x", "x.jpg"},
+        {"a folder inside", "a/b", "ab.jpg"},
+        {"hidden", ".x", "x.jpg"},
+        {"control codes",
+         QString::fromUtf8("a\x01"
+                           "b\nc"),
+         "abc.jpg"},
+        {"Cyrillic and Japanese", QString::fromUtf8("Запись 東京"), QString::fromUtf8("Запись 東京.jpg")},
+        {"longer than a name may be", QString(300, 'x'), QString(239, 'x') + ".jpg"},
+        {"nothing usable", "..", "My Snapshot.jpg"},
+    };
+    QString const root = QString::fromStdString(temp.str());
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.setFileNamePattern(c.pattern);
+        ASSERT_NO_FATAL_FAILURE(takeOne(snapshotter));
+        EXPECT_EQ(announced.toStdString(), (folder + QLatin1Char('/') + c.file).toStdString());
+        EXPECT_TRUE(QFileInfo(announced).isFile());
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{c.file});
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("shots")});
+        ASSERT_TRUE(QFile::remove(announced));
     }
 }
 

@@ -237,11 +237,29 @@ TEST_F(RecordingControl, NamesAreUniqueInTheFolderAndTheKindGivesTheExtension)
     EXPECT_EQ(recorder.lastOutputFile(), QDir(folder).filePath("My Recording.gif"));
     recorder.stop();
 
-    // A pattern that would name another folder stays a name in the recordings folder.
-    settings.setFileNamePattern(QStringLiteral("../elsewhere/Clip"));
+    // Whatever the pattern holds, the recording is one file directly in the recordings folder.
     settings.setType(static_cast<RecordingType>(2));
-    recorder.start();
-    EXPECT_EQ(recorder.lastOutputFile(), QDir(folder).filePath("elsewhereClip.mp4"));
+    struct Pattern
+    {
+        QString typed;
+        QString name;
+    } const patterns[] = {
+        {"../elsewhere/Clip", "elsewhereClip.mp4"},
+        {"/x", "x.mp4"},
+        {".x", "x.mp4"},
+        {QString::fromUtf8("a\x01"
+                           "b\tc"),
+         "abc.mp4"},
+        {QString::fromUtf8("Запись 東京"), QString::fromUtf8("Запись 東京.mp4")},
+        {QString(300, 'x'), QString(239, 'x') + ".mp4"},
+        // Nothing usable: the default name, numbered past the two movies made above.
+        {" .. ", "My Recording_2.mp4"},
+    };
+    for (Pattern const& p : patterns) {
+        settings.setFileNamePattern(p.typed);
+        recorder.start();
+        EXPECT_EQ(recorder.lastOutputFile().toStdString(), QDir(folder).filePath(p.name).toStdString());
+    }
 }
 
 TEST_F(RecordingControl, AnotherTypeCreatesTheFolderButStartsNothing)

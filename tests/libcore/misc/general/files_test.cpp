@@ -376,6 +376,46 @@ TEST(RemoveReservedFileCharactersTest, TheResultNeverLeavesItsFolder)
     }
 }
 
+// A typed pattern becomes one plain name that, numbered and with its extension, fits in one folder entry.
+TEST(PlainFileBaseNameTest, AnyPatternGivesOneNameThatFitsTheFileSystem)
+{
+    QString const fallback = QStringLiteral("Fallback");
+    // Four UTF-8 bytes and two UTF-16 units each.
+    QString const emoji = QString::fromUtf8("\xF0\x9F\x8E\xA5");
+    struct Case
+    {
+        char const* what;
+        QString pattern;
+        QString expected;
+    } const cases[] = {
+        {"climbing out", "../../x", "x"},
+        {"absolute", "/x", "x"},
+        {"a folder inside", "a/b", "ab"},
+        {"hidden", ".x", "x"},
+        {"back slashes", "..\\..\\x", "x"},
+        {"control codes",
+         QString::fromUtf8("a\x01"
+                           "b\tc\nd\x7f"),
+         "abcd"},
+        {"blanks around", "  Clip  ", "Clip"},
+        {"dots and blanks only", " . .. ", fallback},
+        {"empty", "", fallback},
+        {"reserved only", "<>:|?*", fallback},
+        {"Cyrillic and Japanese", QString::fromUtf8("Запись 東京"), QString::fromUtf8("Запись 東京")},
+        {"300 letters", QString(300, 'x'), QString(239, 'x')},
+        {"two-byte letters", QString(200, QChar(0x0416)), QString(119, QChar(0x0416))},
+        {"pairs of units", emoji.repeated(100), emoji.repeated(59)},
+        {"cut before a blank", QString(238, 'x') + " y", QString(238, 'x')},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString const name = plainFileBaseName(c.pattern, fallback);
+        EXPECT_EQ(name.toStdString(), c.expected.toStdString());
+        EXPECT_LE(name.toUtf8().size() + QByteArrayLiteral("_9999.jpeg").size(), 255);
+        EXPECT_FALSE(!name.isEmpty() && name.back().isHighSurrogate()) << "no unit of a pair is left alone";
+    }
+}
+
 TEST(IsQtResourceTest, TellsResourcePathsByTheirCaseSensitivePrefix)
 {
     struct Case

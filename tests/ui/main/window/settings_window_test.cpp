@@ -57,10 +57,13 @@ TEST_F(SettingsInWindow, TheGeneralEntrySlidesItsViewInAndBackReturnsToTheSelect
         return tabBar()->selector()->isVisible();
     }));
     EXPECT_EQ(tabBar()->currentActiveTab(), ViewId::none);
-    ASSERT_EQ(tabBar()->tabButtons().size(), 7)
-        << "the views of this build: General, Account, Video, Network, RTMP Streaming, IP Camera, Hotkeys";
-    EXPECT_NE(tabBar()->tabButton(ViewId::video), nullptr);
-    EXPECT_NE(tabBar()->tabButton(ViewId::hotkeys), nullptr);
+    // The views of this build, in the selector's order.
+    QList<ViewId> shown;
+    for (auto* const button : tabBar()->tabButtons())
+        shown << button->viewId();
+    ASSERT_EQ(shown, (QList<ViewId>{ViewId::general, ViewId::account, ViewId::snapshots, ViewId::recordings,
+                                    ViewId::video, ViewId::audio, ViewId::network, ViewId::rtmpStreaming,
+                                    ViewId::ipCamera, ViewId::hotkeys}));
 
     auto* const stack = dynamic_cast<ui::controls::StackedWidget*>(tabBar()->pageOf(ViewId::general)->parentWidget());
     ASSERT_NE(stack, nullptr);
