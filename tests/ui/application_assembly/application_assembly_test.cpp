@@ -163,7 +163,8 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     EXPECT_EQ(application->videoOverlay(), nullptr);
     EXPECT_EQ(application->overlay(), nullptr);
     EXPECT_EQ(application->imWindow(), nullptr);
-    EXPECT_EQ(application->desktopDrawingManager(), nullptr);
+    ASSERT_NE(application->desktopDrawingManager(), nullptr) << "desktop drawing comes with the program";
+    EXPECT_EQ(application->desktopDrawingManager()->state(), 0) << "and starts only when asked";
 
     application->setMode(ui::Application::ShowMainWindow);
     EXPECT_TRUE(window->isVisible());
