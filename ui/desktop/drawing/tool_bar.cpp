@@ -11,6 +11,7 @@
 #include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/window_drag_handle.h"
 #include "ui/desktop/drawing/painter.h"
+#include "ui/desktop/drawing/panels/pen_panel.h"
 #include "ui/desktop/drawing/tool_settings.h"
 #include "ui/dialogs/message_dialogs.h"
 #include "ui/helpers/file_dialog.h"
@@ -236,8 +237,11 @@ public:
         });
         onClick(close, [this] { emit this->owner->closeClicked(); });
 
-        // The settings panels and the "more" menu are not part of this build: their buttons stay off rather than
-        // open an empty balloon. The pen and text buttons still choose their tools.
+        connect(pen, &controls::DropDownButton::dropClicked, this, &Impl::openPenPanel, Qt::QueuedConnection);
+        connect(&balloon, &controls::Balloon::hided, this, &Impl::undrop, Qt::QueuedConnection);
+
+        // The stamp and text panels and the "more" menu are not part of this build: the stamp and "more" buttons
+        // stay off rather than open an empty balloon, and the text button chooses its tool without a drop-down.
         stamp->setEnabled(false);
         more->setEnabled(false);
 
@@ -249,6 +253,45 @@ public:
         updateUndoRedo();
         retranslate();
     }
+
+    void openPenPanel()
+    {
+        if (!penPanel) {
+            penPanel = std::make_unique<PenPanel>();
+            connect(penPanel.get(), &PenPanel::colorSelected, this, [this](QColor const& color) {
+                if (toolSettings)
+                    toolSettings->setColor(color);
+            });
+            connect(penPanel.get(), &PenPanel::penWidthChanged, this, [this](float fraction) {
+                if (toolSettings && painter)
+                    toolSettings->setWeight(painter->maxPenWeight() * fraction);
+            });
+        }
+        if (toolSettings) {
+            penPanel->setColor(toolSettings->color());
+            if (painter)
+                penPanel->setPenWidth(float(toolSettings->weight() / painter->maxPenWeight()));
+        }
+        openPanel(penPanel.get(), pen);
+    }
+
+    // The panel in the balloon under its button, the button's arrow shown dropped while it is open.
+    void openPanel(QWidget* panel, controls::BaseButton* button)
+    {
+        if (auto* const dropDown = dynamic_cast<controls::DropDownButton*>(button))
+            dropDown->setDropped(true);
+        balloon.setContentWidget(panel);
+        balloon.show(button, Qt::BottomEdge, QRect(), false);
+    }
+
+    void undrop()
+    {
+        for (controls::DropDownButton* const button : {pen, text, stamp})
+            button->setDropped(false);
+    }
+
+    // The panel that shows now, for looking at it.
+    QWidget* shownPanel() const { return balloon.isVisible() ? balloon.contentWidget() : nullptr; }
 
     void choose(Tool tool)
     {
@@ -379,6 +422,8 @@ public:
     controls::FlatButton* redo = nullptr;
     controls::FlatButton* more = nullptr;
     controls::FlatButton* close = nullptr;
+    // Before the balloon, which hands its content back as it goes, so that the panels outlive it.
+    std::unique_ptr<PenPanel> penPanel;
     controls::Balloon balloon;
     int level = -1;
 
@@ -464,6 +509,11 @@ void ToolBar::saveFile()
 QWidget* ToolBar::window() const
 {
     return d.get();
+}
+
+QWidget* ToolBar::shownPanel() const
+{
+    return d->shownPanel();
 }
 
 } // namespace ui::desktop::drawing

@@ -55,6 +55,8 @@ public:
 
     // The bar's window, for placing and looking at it.
     QWidget* window() const;
+    // The panel its balloon shows now; null while it shows none.
+    QWidget* shownPanel() const;
 
 signals:
     void whiteboardClicked();

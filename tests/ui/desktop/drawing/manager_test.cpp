@@ -12,9 +12,12 @@
 #include "tests/ui/file_dialog_answer.h"
 #include "tests/ui/themed_widgets.h"
 #include "tests/ui/x_keys.h"
+#include "ui/controls/drop_down_button.h"
+#include "ui/controls/flat_button.h"
 #include "ui/desktop/drawing/drawer.h"
 #include "ui/desktop/drawing/manager.h"
 #include "ui/desktop/drawing/painter.h"
+#include "ui/desktop/drawing/panels/pen_panel.h"
 #include "ui/desktop/drawing/tool_bar.h"
 #include "ui/desktop/drawing/tool_settings.h"
 
@@ -311,6 +314,102 @@ TEST_F(DrawingManagerTest, DeactivatingKeepsTheDrawingAndGoesBackToTheArrow)
     EXPECT_EQ(drawnAt(QPoint(70, 50)), QColor(Qt::red)) << "the drawing is back";
     EXPECT_EQ(manager().toolSettings()->tool(), Tool::Arrow);
     EXPECT_EQ(manager().whiteboardCanvasSize(), QSize(-1, -1));
+}
+
+// The tool bar's own buttons and its balloon, clicked as the pointer does.
+class DrawingToolBarTest : public DrawingManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DrawingManagerTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(activate());
+    }
+
+    QWidget* bar() const { return manager().toolBar()->window(); }
+
+    // The tool buttons in the bar's order: arrow, pen, text, stamp, marker, eraser.
+    QList<ui::controls::BaseButton*> toolButtons() const
+    {
+        QList<ui::controls::BaseButton*> buttons;
+        for (QObject* const child : bar()->findChildren<QObject*>())
+            if (auto* const button = dynamic_cast<ui::controls::BaseButton*>(child);
+                button &&
+                (dynamic_cast<ui::controls::FlatButton*>(child) || dynamic_cast<ui::controls::DropDownButton*>(child)))
+                buttons.append(button);
+        std::sort(buttons.begin(), buttons.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        return buttons.mid(0, 6);
+    }
+
+    void clickAt(QWidget* widget, QPoint const& at)
+    {
+        QPoint const global = widget->mapToGlobal(at);
+        ASSERT_TRUE(test_support::runXdotool(
+            {"mousemove", "--screen", "0", QString::number(global.x()), QString::number(global.y()), "click", "1"}));
+        settle();
+    }
+};
+
+TEST_F(DrawingToolBarTest, TheChosenToolsButtonIsMarkedOnceTheChangeIsDelivered)
+{
+    QList<ui::controls::BaseButton*> const buttons = toolButtons();
+    ASSERT_EQ(buttons.size(), 6);
+    EXPECT_EQ(buttons.at(0)->activatedStateId(), 1) << "the arrow is chosen at first";
+    manager().toolSettings()->setTool(Tool::Pen);
+    manager().toolSettings()->setTool(Tool::Marker);
+    EXPECT_EQ(buttons.at(0)->activatedStateId(), 1) << "nothing moves before the notification is delivered";
+    settle();
+    int const wanted[] = {0, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(buttons.at(i)->activatedStateId(), wanted[i]) << "button " << i;
+
+    // A click on the eraser chooses it.
+    clickAt(buttons.at(5), buttons.at(5)->rect().center());
+    EXPECT_EQ(manager().toolSettings()->tool(), Tool::Eraser);
+    EXPECT_FALSE(buttons.at(3)->isEnabled()) << "the stamp button has no panel to open in this build";
+}
+
+TEST_F(DrawingToolBarTest, ThePensArrowOpensItsPanelWithTheCurrentColourAndWidth)
+{
+    auto* const pen = dynamic_cast<ui::controls::DropDownButton*>(toolButtons().at(1));
+    ASSERT_NE(pen, nullptr);
+    manager().toolSettings()->setColor(QColor(0, 128, 255));
+    double const max = manager().desktopPainter()->maxPenWeight();
+    manager().toolSettings()->setWeight(max / 4);
+
+    QRect icon;
+    QRect arrow;
+    pen->getIconsGeometries(pen->contentsRect(), false, icon, arrow);
+    clickAt(pen, arrow.center());
+    EXPECT_EQ(manager().toolSettings()->tool(), Tool::Pen) << "the click on the arrow is a click on the pen too";
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return manager().toolBar()->shownPanel() != nullptr; }));
+    auto* const panel = qobject_cast<ui::desktop::drawing::PenPanel*>(manager().toolBar()->shownPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->color(), QColor(0, 128, 255));
+
+    emit panel->penWidthChanged(0.5f);
+    EXPECT_DOUBLE_EQ(manager().toolSettings()->weight(), max / 2) << "the width is a fraction of the heaviest pen";
+    emit panel->colorSelected(QColor(10, 20, 30, 200));
+    EXPECT_EQ(manager().toolSettings()->color(), QColor(10, 20, 30, 200));
+}
+
+TEST_F(DrawingToolBarTest, ABarTheUserMovedKeepsItsPlaceAndAnotherScreenCentresIt)
+{
+    ui::desktop::drawing::ToolBar& toolBar = *manager().toolBar();
+    bar()->move(40, 300);
+    toolBar.hide();
+    toolBar.show(QGuiApplication::primaryScreen());
+    settle();
+    EXPECT_EQ(bar()->pos(), QPoint(40, 300));
+
+    QScreen* const second = QGuiApplication::screens().at(1);
+    toolBar.hide();
+    toolBar.show(second);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar()));
+    EXPECT_EQ(bar()->windowHandle()->screen(), second);
+    QRect const available = second->availableGeometry();
+    EXPECT_EQ(bar()->pos(),
+              QPoint(available.left() + (available.width() - bar()->sizeHint().width()) / 2, available.top() + 58));
 }
 
 // Open File and Save File of the tool bar, with the file dialog answered through the X server.
