@@ -20,6 +20,7 @@
 #include "ui/desktop/drawing/panels/pen_panel.h"
 #include "ui/desktop/drawing/tool_bar.h"
 #include "ui/desktop/drawing/tool_settings.h"
+#include "ui/desktop/drawing/whiteboard.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -314,6 +315,36 @@ TEST_F(DrawingManagerTest, DeactivatingKeepsTheDrawingAndGoesBackToTheArrow)
     EXPECT_EQ(drawnAt(QPoint(70, 50)), QColor(Qt::red)) << "the drawing is back";
     EXPECT_EQ(manager().toolSettings()->tool(), Tool::Arrow);
     EXPECT_EQ(manager().whiteboardCanvasSize(), QSize(-1, -1));
+}
+
+TEST_F(DrawingManagerTest, TheWhiteboardTakesOverFromTheDesktopAndClosingItGoesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(activate());
+    manager().desktopPainter()->startPenCurve(QPoint(50, 50), Qt::red, 6);
+    manager().desktopPainter()->finishCurve();
+    QSignalSpy targets(&manager(), &Manager::targetTypeChanged);
+
+    emit manager().toolBar()->whiteboardClicked();
+    settle();
+    EXPECT_EQ(manager().targetType(), ui::desktop::drawing::TargetType::Whiteboard);
+    EXPECT_EQ(targets.count(), 1);
+    EXPECT_EQ(manager().drawer(), nullptr) << "the desktop's windows go";
+    ASSERT_NE(manager().whiteboard(), nullptr);
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] {
+        return manager().whiteboard()->visualState() == 0 && manager().toolBar() && manager().toolBar()->isVisible();
+    })) << "the bar comes back once the whiteboard shows";
+    EXPECT_EQ(manager().whiteboardCanvasSize(), QSize(800, 600));
+
+    // Closed by the user while drawing: back to the desktop, whose drawing is still there.
+    manager().whiteboard()->window()->close();
+    EXPECT_TRUE(test_support::eventuallyRunningEvents(
+        [&] { return manager().targetType() == ui::desktop::drawing::TargetType::Desktop; }));
+    settle();
+    EXPECT_EQ(targets.count(), 2);
+    ASSERT_NE(manager().drawer(), nullptr);
+    EXPECT_EQ(manager().drawer()->windows().size(), 2);
+    EXPECT_EQ(drawnAt(QPoint(50, 50)), QColor(Qt::red));
+    EXPECT_EQ(manager().state(), 2);
 }
 
 // The tool bar's own buttons and its balloon, clicked as the pointer does.
