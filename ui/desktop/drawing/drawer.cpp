@@ -35,8 +35,10 @@ public:
     {
         undoShortcut = new QShortcut(QKeySequence::Undo, this);
         redoShortcut = new QShortcut(QKeySequence::Redo, this);
-        undoShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        redoShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        // The whole window's: nothing in it takes the keyboard focus, and a shortcut of a widget and its children
+        // needs the focus inside them, so the keys would do nothing.
+        undoShortcut->setContext(Qt::WindowShortcut);
+        redoShortcut->setContext(Qt::WindowShortcut);
 
         setAttribute(Qt::WA_TranslucentBackground);
         setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);

@@ -317,6 +317,26 @@ TEST_F(DrawingManagerTest, DeactivatingKeepsTheDrawingAndGoesBackToTheArrow)
     EXPECT_EQ(manager().whiteboardCanvasSize(), QSize(-1, -1));
 }
 
+TEST_F(DrawingManagerTest, TheUndoAndRedoKeysWorkInADrawingWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(activate());
+    useTool(Tool::Pen);
+    ASSERT_TRUE(test_support::runXdotoolRunningEvents(
+        {"mousemove", "--screen", "0", "300", "700", "mousedown", "1", "mousemove", "400", "700", "mouseup", "1"}));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return manager().desktopPainter()->hasUndo(); }));
+    // What a window manager does for the window the user draws in; there is none here.
+    QWidget* const window = manager().drawer()->windows().at(0);
+    window->activateWindow();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return window->isActiveWindow(); }));
+
+    ASSERT_TRUE(test_support::pressKeys({"ctrl+z"}));
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return manager().desktopPainter()->hasRedo(); }));
+    EXPECT_EQ(drawnAt(QPoint(350, 700)).alpha(), 0);
+    ASSERT_TRUE(test_support::pressKeys({"ctrl+shift+z"}));
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return !manager().desktopPainter()->hasRedo(); }));
+    EXPECT_EQ(drawnAt(QPoint(350, 700)), QColor(Qt::red));
+}
+
 TEST_F(DrawingManagerTest, TheWhiteboardTakesOverFromTheDesktopAndClosingItGoesBack)
 {
     ASSERT_NO_FATAL_FAILURE(activate());
