@@ -260,7 +260,7 @@ void AssemblyImpl::build()
     connect(&engine->service(), &::core::facade::Service::htmlNotification, this, &AssemblyImpl::onHtmlNotification);
 
     // Desktop drawing lasts for the whole run: its drawings are kept while it is off.
-    desktopDrawingObject = std::make_unique<desktop::drawing::Manager>();
+    desktopDrawingObject = std::make_unique<desktop::drawing::Manager>(&engine->objects());
     desktopDrawing = desktopDrawingObject.get();
     // Calls and the full-screen output window are not part of this build.
 

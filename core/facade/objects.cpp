@@ -21,6 +21,7 @@
 #include "libcore/video/objects/object_items.h"
 #include "libcore/video/paint/paint_tool_settings.h"
 #include "libcore/video/paint/shape.h"
+#include "libcore/video/paint/stamp_manager.h"
 #include "libcore/video/time/i_clock.h"
 #include "libcore/video/time/i_stopwatch.h"
 #include "libcore/video/time/i_timer.h"
@@ -278,6 +279,9 @@ Objects::Objects(core::Core& root, Layers& layers, QObject* parent)
             if (isPlacingText())
                 emit placingTextStarted();
         });
+    // The stamp library lives on the interface thread too; its news passes on at once, so that a panel that copies
+    // a file shows its tile when the copy returns.
+    connect(&core::video::StampManager::instance(), &core::video::StampManager::stampAdd, this, &Objects::stampAdded);
 }
 
 Objects::~Objects() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/facade/objects_time.h"
+#include "libcore/video/paint/stamp_settings.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -357,6 +359,10 @@ public:
     bool setCurrentStamp(int index);
     // Copies a ".svg" or ".mbr" file into the stamp folder; false for any other file or when the copy fails.
     bool addStampFile(QString const& path);
+    // The stamps of the stamp folder whole, in the order of stampPreviews, read from the folder on each call.
+    QVector<core::video::paint::StampSettings> stamps() const;
+    // The stamp a file holds, in its guarded form; an invalid stamp for a file that does not load.
+    core::video::paint::StampSettings stampOfFile(QString const& path) const;
     struct PenStyle
     {
         QColor color;
@@ -448,6 +454,9 @@ signals:
     void blurEditingChanged(int sceneId, bool editing);
     void blurVisibleChanged(int sceneId, bool visible);
     void blurAdded(int sceneId);
+    // A stamp file came into the stamp folder (from any of its users), by its path there; reported before the
+    // copying call returns.
+    void stampAdded(QString path);
 
 private:
     // The other facades find the engine object of an ID through it.

@@ -307,8 +307,23 @@ bool Objects::addStampFile(QString const& path)
         QSvgRenderer const picture(read.icon(0));
         if (!picture.isValid() || picture.defaultSize().isEmpty())
             return false;
+        // A picture the guard had to change named another file (a picture, a style sheet): it would never draw as
+        // its author meant, and it is refused rather than kept in its cut form.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != read.icon(0))
+            return false;
     }
     return core::video::StampManager::instance().copyStamp(path);
+}
+
+QVector<core::video::paint::StampSettings> Objects::stamps() const
+{
+    return core::video::StampManager::instance().allStampSettings();
+}
+
+core::video::paint::StampSettings Objects::stampOfFile(QString const& path) const
+{
+    return core::video::StampManager::instance().stamp(path);
 }
 
 QMap<int, Objects::PenStyle> Objects::penStyles() const

@@ -183,16 +183,34 @@ TEST_F(ObjectsPaintFacade, StampFilesAreCheckedBeforeTheyJoin)
         char const* name;
         QByteArray content;
     };
-    for (Case const& c : {Case{"stamp.png", svg}, Case{"broken.svg", "<svg><rect"}, Case{"empty.svg", ""},
-                          Case{"broken.mbr", "PK\x03\x04 not a zip"}}) {
+    // A picture that names a file of the disk would lose it to the guard: it is refused, not kept cut.
+    QByteArray const namesAFile = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                  "width='10' height='10'><rect width='10' height='10' fill='red'/>"
+                                  "<image width='10' height='10' xlink:href='" +
+                                  writeFile(QStringLiteral("green.png"), "not looked at").toUtf8() + "'/></svg>";
+    for (Case const& c :
+         {Case{"stamp.png", svg}, Case{"broken.svg", "<svg><rect"}, Case{"empty.svg", ""},
+          Case{"broken.mbr", "PK\x03\x04 not a zip"}, Case{"names.svg", namesAFile}, Case{"upper.SVG", svg}}) {
         EXPECT_FALSE(objects.addStampFile(writeFile(QString::fromLatin1(c.name), c.content))) << c.name;
     }
     EXPECT_FALSE(objects.addStampFile(files.path())) << "a folder";
     EXPECT_EQ(objects.stampPreviews().size(), before);
 
-    ASSERT_TRUE(objects.addStampFile(writeFile(QStringLiteral("square.svg"), svg)));
+    QSignalSpy added(&objects, &Objects::stampAdded);
+    QString const square = writeFile(QStringLiteral("square.svg"), svg);
+    ASSERT_TRUE(objects.addStampFile(square));
+    ASSERT_EQ(added.count(), 1) << "reported before the call returns";
+    QString const copy = added.at(0).at(0).toString();
+    EXPECT_NE(copy, square);
+    EXPECT_EQ(objects.stampOfFile(copy).icon(0), svg);
+    EXPECT_EQ(objects.stampOfFile(square).icon(0), svg);
+    EXPECT_FALSE(objects.stampOfFile(files.filePath(QStringLiteral("missing.svg"))).isValid());
+    QVector<core::video::paint::StampSettings> const stamps = objects.stamps();
     QList<QByteArray> const previews = objects.stampPreviews();
     ASSERT_EQ(previews.size(), before + 1);
+    ASSERT_EQ(stamps.size(), previews.size());
+    for (int i = 0; i < stamps.size(); ++i)
+        EXPECT_EQ(stamps[i].previewIcon(), previews[i]) << "in the same order";
     EXPECT_FALSE(objects.setCurrentStamp(previews.size()));
     EXPECT_FALSE(objects.setCurrentStamp(-1));
     objects.disablePainting();

@@ -14,7 +14,7 @@ namespace ui::desktop::drawing {
 class Manager::Impl : public QObject
 {
 public:
-    explicit Impl(Manager* owner) : owner(owner) {}
+    Impl(Manager* owner, core::facade::Objects* objects) : owner(owner), objects(objects) {}
 
     ~Impl() override
     {
@@ -51,7 +51,7 @@ public:
     void showToolBar()
     {
         if (!toolBar) {
-            toolBar = new ToolBar(&toolSettings);
+            toolBar = new ToolBar(&toolSettings, objects);
             connect(toolBar, &ToolBar::whiteboardClicked, this, &Impl::toggleTargetType, Qt::QueuedConnection);
             connect(toolBar, &ToolBar::closeClicked, this, &Impl::onToolBarCloseClicked, Qt::QueuedConnection);
             toolBar->setNSWindowLevel(nsDesktopDrawWindowLevel() + 1);
@@ -194,6 +194,7 @@ public:
     }
 
     Manager* const owner;
+    core::facade::Objects* const objects;
     TargetType target = TargetType::Desktop;
     int state = 0;
     ToolSettings toolSettings;
@@ -206,7 +207,7 @@ public:
     QScreen* spawnScreen = nullptr;
 };
 
-Manager::Manager() : d(std::make_unique<Impl>(this)) {}
+Manager::Manager(core::facade::Objects* objects) : d(std::make_unique<Impl>(this, objects)) {}
 
 Manager::~Manager() = default;
 

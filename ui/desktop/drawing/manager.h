@@ -7,6 +7,10 @@
 
 class QScreen;
 
+namespace core::facade {
+class Objects;
+}
+
 namespace ui::desktop::drawing {
 
 class Drawer;
@@ -33,7 +37,8 @@ class Manager : public QObject
     Q_OBJECT
 
 public:
-    Manager();
+    // The engine's objects facade holds the stamp library; null leaves the stamp panel with nothing to show.
+    explicit Manager(core::facade::Objects* objects = nullptr);
     ~Manager() override;
 
     // Starts drawing on the current target, or shows the target again when drawing already.

@@ -11,7 +11,10 @@
 #include "ui/controls/svg_icon_widget.h"
 #include "ui/controls/window_drag_handle.h"
 #include "ui/desktop/drawing/painter.h"
+#include "ui/desktop/drawing/panels/menu_panel.h"
 #include "ui/desktop/drawing/panels/pen_panel.h"
+#include "ui/desktop/drawing/panels/stamp_panel.h"
+#include "ui/desktop/drawing/panels/text_panel.h"
 #include "ui/desktop/drawing/tool_settings.h"
 #include "ui/dialogs/message_dialogs.h"
 #include "ui/helpers/file_dialog.h"
@@ -158,7 +161,8 @@ bool saveDrawingImage(QImage const& image, QString const& path)
 class ToolBar::Impl : public QWidget
 {
 public:
-    Impl(ToolBar* owner, ToolSettings* toolSettings) : owner(owner), toolSettings(toolSettings), balloon(false)
+    Impl(ToolBar* owner, ToolSettings* toolSettings, core::facade::Objects* objects)
+        : owner(owner), toolSettings(toolSettings), objects(objects), balloon(false)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -222,7 +226,10 @@ public:
         onClick(stamp, [this] {
             if (this->toolSettings && this->toolSettings->stamp().isValid())
                 choose(Tool::Stamp);
+            else
+                openStampPanel();
         });
+        onClick(more, [this] { openMenuPanel(); });
         onClick(clear, [this] {
             if (painter)
                 painter->reset();
@@ -238,12 +245,9 @@ public:
         onClick(close, [this] { emit this->owner->closeClicked(); });
 
         connect(pen, &controls::DropDownButton::dropClicked, this, &Impl::openPenPanel, Qt::QueuedConnection);
+        connect(text, &controls::DropDownButton::dropClicked, this, &Impl::openTextPanel, Qt::QueuedConnection);
+        connect(stamp, &controls::DropDownButton::dropClicked, this, &Impl::openStampPanel, Qt::QueuedConnection);
         connect(&balloon, &controls::Balloon::hided, this, &Impl::undrop, Qt::QueuedConnection);
-
-        // The stamp and text panels and the "more" menu are not part of this build: the stamp and "more" buttons
-        // stay off rather than open an empty balloon, and the text button chooses its tool without a drop-down.
-        stamp->setEnabled(false);
-        more->setEnabled(false);
 
         if (toolSettings) {
             connect(toolSettings, &ToolSettings::toolChanged, this, &Impl::markTool, Qt::QueuedConnection);
@@ -273,6 +277,73 @@ public:
                 penPanel->setPenWidth(float(toolSettings->weight() / painter->maxPenWeight()));
         }
         openPanel(penPanel.get(), pen);
+    }
+
+    void openTextPanel()
+    {
+        if (!textPanel) {
+            textPanel = std::make_unique<TextPanel>();
+            connect(
+                textPanel.get(), &TextPanel::colorSelected, this,
+                [this](QColor const& color) {
+                    if (toolSettings)
+                        toolSettings->setColor(color);
+                },
+                Qt::QueuedConnection);
+            connect(
+                textPanel.get(), &TextPanel::fontSelected, this,
+                [this](QFont const& font) {
+                    if (toolSettings)
+                        toolSettings->setFont(font);
+                },
+                Qt::QueuedConnection);
+        }
+        if (toolSettings)
+            textPanel->setFont(toolSettings->font());
+        openPanel(textPanel.get(), text);
+    }
+
+    void openStampPanel()
+    {
+        if (!stampPanel) {
+            stampPanel = std::make_unique<StampPanel>(objects);
+            connect(stampPanel.get(), &StampPanel::stampSelected, this,
+                    [this](core::video::paint::StampSettings const& chosen) {
+                        if (toolSettings) {
+                            toolSettings->setStamp(chosen);
+                            toolSettings->setTool(Tool::Stamp);
+                        }
+                        if (balloon.isVisible() && balloon.contentWidget() == stampPanel.get())
+                            balloon.hide();
+                    });
+        }
+        openPanel(stampPanel.get(), stamp);
+    }
+
+    void openMenuPanel()
+    {
+        if (!painter)
+            return;
+        if (!menuPanel) {
+            menuPanel = std::make_unique<MenuPanel>();
+            connect(
+                menuPanel.get(), &MenuPanel::openFileClicked, this,
+                [this] {
+                    balloon.hide();
+                    openFile();
+                },
+                Qt::QueuedConnection);
+            connect(
+                menuPanel.get(), &MenuPanel::saveFileClicked, this,
+                [this] {
+                    balloon.hide();
+                    saveFile();
+                },
+                Qt::QueuedConnection);
+        }
+        menuPanel->setSaveFileVisible(!painter->isEmpty());
+        menuPanel->setOpacityControlVisible(false);
+        openPanel(menuPanel.get(), more);
     }
 
     // The panel in the balloon under its button, the button's arrow shown dropped while it is open.
@@ -405,6 +476,8 @@ public:
 
     ToolBar* const owner;
     QPointer<ToolSettings> toolSettings;
+    // The stamp library, for the stamp panel; may be null.
+    core::facade::Objects* const objects;
     QPointer<Painter> painter;
     whiteboard::Settings* whiteboardSettings = nullptr;
     std::function<QSize()> whiteboardSize;
@@ -424,6 +497,9 @@ public:
     controls::FlatButton* close = nullptr;
     // Before the balloon, which hands its content back as it goes, so that the panels outlive it.
     std::unique_ptr<PenPanel> penPanel;
+    std::unique_ptr<TextPanel> textPanel;
+    std::unique_ptr<StampPanel> stampPanel;
+    std::unique_ptr<MenuPanel> menuPanel;
     controls::Balloon balloon;
     int level = -1;
 
@@ -447,7 +523,9 @@ protected:
     }
 };
 
-ToolBar::ToolBar(ToolSettings* toolSettings) : d(std::make_unique<Impl>(this, toolSettings)) {}
+ToolBar::ToolBar(ToolSettings* toolSettings, core::facade::Objects* objects)
+    : d(std::make_unique<Impl>(this, toolSettings, objects))
+{}
 
 ToolBar::~ToolBar() = default;
 

@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 
+namespace core::facade {
+class Objects;
+}
+
 class QImage;
 class QScreen;
 class QString;
@@ -31,7 +35,8 @@ class ToolBar : public QObject
     Q_OBJECT
 
 public:
-    explicit ToolBar(ToolSettings* toolSettings);
+    // The engine's objects facade holds the stamp library the stamp panel shows; it may be null.
+    explicit ToolBar(ToolSettings* toolSettings, core::facade::Objects* objects = nullptr);
     ~ToolBar() override;
 
     // On the given screen, else the one the bar is on, else the primary one. Centred 58 points below the top of the

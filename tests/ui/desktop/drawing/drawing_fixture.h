@@ -61,4 +61,31 @@ inline QByteArray squareSvg(char const* color)
            color + "'/></svg>";
 }
 
+// Stamp pictures the guard refuses: entities that expand, groups nested 300 deep, 250,000 elements.
+inline QByteArray entitiesSvg()
+{
+    return "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b "
+           "'&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>]><svg xmlns='http://www.w3.org/2000/svg' "
+           "width='10' height='10'><text>&b;</text><rect width='10' height='10'/></svg>";
+}
+
+inline QByteArray deepSvg()
+{
+    QByteArray deep = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<g>";
+    deep += "<rect width='10' height='10' fill='green'/>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</g>";
+    return deep + "</svg>";
+}
+
+inline QByteArray manyElementsSvg()
+{
+    QByteArray many = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
+    for (int i = 0; i < 250000; ++i)
+        many += "<rect width='10' height='10' fill='green'/>";
+    return many + "</svg>";
+}
+
 } // namespace drawing_test

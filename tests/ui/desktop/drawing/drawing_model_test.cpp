@@ -473,21 +473,6 @@ TEST(DrawingShapes, HostileStampPicturesDrawNothingOfWhatTheyName)
                                   "width='32' height='32'><rect width='4' height='4' fill='red'/><image width='32' "
                                   "height='32' xlink:href='" +
                                   (base + "/green.png").toUtf8() + "'/></svg>";
-    QByteArray const entities = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b "
-                                "'&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>]><svg xmlns='http://www.w3.org/2000/svg' "
-                                "width='10' height='10'><text>&b;</text><rect width='10' height='10'/></svg>";
-    QByteArray deep = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
-    for (int i = 0; i < 300; ++i)
-        deep += "<g>";
-    deep += "<rect width='10' height='10' fill='green'/>";
-    for (int i = 0; i < 300; ++i)
-        deep += "</g>";
-    deep += "</svg>";
-    QByteArray many = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
-    for (int i = 0; i < 250000; ++i)
-        many += "<rect width='10' height='10' fill='green'/>";
-    many += "</svg>";
-
     // The picture naming a file loads in its guarded form: its own square draws, the file's green does not.
     QString const picturePath = base + "/names.svg";
     writeFile(picturePath, namesAFile);
@@ -506,7 +491,8 @@ TEST(DrawingShapes, HostileStampPicturesDrawNothingOfWhatTheyName)
         char const* name;
         QByteArray svg;
     };
-    Case const refused[] = {{"entities", entities}, {"300 deep", deep}, {"250000 elements", many}};
+    Case const refused[] = {
+        {"entities", entitiesSvg()}, {"300 deep", deepSvg()}, {"250000 elements", manyElementsSvg()}};
     for (Case const& c : refused) {
         SCOPED_TRACE(c.name);
         QString const path = base + "/refused.svg";

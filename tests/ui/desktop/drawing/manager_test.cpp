@@ -18,6 +18,7 @@
 #include "ui/desktop/drawing/manager.h"
 #include "ui/desktop/drawing/painter.h"
 #include "ui/desktop/drawing/panels/pen_panel.h"
+#include "ui/desktop/drawing/panels/stamp_panel.h"
 #include "ui/desktop/drawing/tool_bar.h"
 #include "ui/desktop/drawing/tool_settings.h"
 #include "ui/desktop/drawing/whiteboard.h"
@@ -417,7 +418,12 @@ TEST_F(DrawingToolBarTest, TheChosenToolsButtonIsMarkedOnceTheChangeIsDelivered)
     // A click on the eraser chooses it.
     clickAt(buttons.at(5), buttons.at(5)->rect().center());
     EXPECT_EQ(manager().toolSettings()->tool(), Tool::Eraser);
-    EXPECT_FALSE(buttons.at(3)->isEnabled()) << "the stamp button has no panel to open in this build";
+
+    // Without a stamp chosen yet, the stamp button opens the stamp panel instead of choosing the tool.
+    clickAt(buttons.at(3), buttons.at(3)->rect().center());
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return manager().toolBar()->shownPanel() != nullptr; }));
+    EXPECT_NE(qobject_cast<ui::desktop::drawing::StampPanel*>(manager().toolBar()->shownPanel()), nullptr);
+    EXPECT_EQ(manager().toolSettings()->tool(), Tool::Eraser);
 }
 
 TEST_F(DrawingToolBarTest, ThePensArrowOpensItsPanelWithTheCurrentColourAndWidth)
