@@ -17,6 +17,7 @@
 #include "ui/desktop/drawing/drawer.h"
 #include "ui/desktop/drawing/manager.h"
 #include "ui/desktop/drawing/painter.h"
+#include "ui/desktop/drawing/panels/menu_panel.h"
 #include "ui/desktop/drawing/panels/pen_panel.h"
 #include "ui/desktop/drawing/panels/stamp_panel.h"
 #include "ui/desktop/drawing/tool_bar.h"
@@ -448,6 +449,50 @@ TEST_F(DrawingToolBarTest, ThePensArrowOpensItsPanelWithTheCurrentColourAndWidth
     EXPECT_DOUBLE_EQ(manager().toolSettings()->weight(), max / 2) << "the width is a fraction of the heaviest pen";
     emit panel->colorSelected(QColor(10, 20, 30, 200));
     EXPECT_EQ(manager().toolSettings()->color(), QColor(10, 20, 30, 200));
+}
+
+TEST_F(DrawingToolBarTest, AStampChosenInItsPanelSelectsTheStampToolAndClosesTheBalloon)
+{
+    QList<ui::controls::BaseButton*> const buttons = toolButtons();
+    clickAt(buttons.at(3), buttons.at(3)->rect().center());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return manager().toolBar()->shownPanel() != nullptr; }));
+    auto* const panel = qobject_cast<ui::desktop::drawing::StampPanel*>(manager().toolBar()->shownPanel());
+    ASSERT_NE(panel, nullptr);
+    emit panel->stampSelected(core::video::paint::StampSettings());
+    EXPECT_EQ(manager().toolSettings()->tool(), Tool::Stamp);
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return manager().toolBar()->shownPanel() == nullptr; }));
+}
+
+TEST_F(DrawingToolBarTest, TheMoreMenuOffersSaveOnlyWhenThereIsSomethingToSave)
+{
+    QList<ui::controls::BaseButton*> buttons;
+    for (QObject* const child : bar()->findChildren<QObject*>())
+        if (auto* const button = dynamic_cast<ui::controls::FlatButton*>(child))
+            buttons.append(button);
+    std::sort(buttons.begin(), buttons.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    ui::controls::BaseButton* const more = buttons.at(buttons.size() - 2);
+    auto const saveShown = [&] {
+        auto* const menu = qobject_cast<ui::desktop::drawing::MenuPanel*>(manager().toolBar()->shownPanel());
+        if (!menu)
+            return -1;
+        int shown = 0;
+        for (auto* const entry : menu->findChildren<QWidget*>())
+            if (dynamic_cast<ui::desktop::drawing::MenuPanel::MenuButton*>(entry) && entry->isVisible())
+                ++shown;
+        return shown;
+    };
+    clickAt(more, more->rect().center());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return saveShown() >= 0; }));
+    EXPECT_EQ(saveShown(), 1) << "Open File alone for an empty drawing";
+
+    // A click outside closes the balloon; with a drawing, the next opening offers to save it.
+    ASSERT_TRUE(test_support::runXdotool({"mousemove", "--screen", "0", "600", "900", "click", "1"}));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return manager().toolBar()->shownPanel() == nullptr; }));
+    manager().desktopPainter()->startPenCurve(QPoint(10, 10), Qt::red, 4);
+    manager().desktopPainter()->finishCurve();
+    clickAt(more, more->rect().center());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return saveShown() >= 0; }));
+    EXPECT_EQ(saveShown(), 2) << "Open File and Save File";
 }
 
 TEST_F(DrawingToolBarTest, ABarTheUserMovedKeepsItsPlaceAndAnotherScreenCentresIt)
