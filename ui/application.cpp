@@ -244,7 +244,7 @@ im::ImPopupNotificationPresenter* Application::imPopupNotificationPresenter() co
 
 desktop::drawing::Manager* Application::desktopDrawingManager() const
 {
-    return nullptr;
+    return d->desktopDrawing;
 }
 
 project::ExportManager* Application::exportManager() const

@@ -29,6 +29,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/common/types/dpi.h"
 #include "ui/common/user_app_data_initializer.h"
+#include "ui/desktop/drawing/manager.h"
 #include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/dialogs/message_dialogs.h"
@@ -148,6 +149,7 @@ public:
     std::optional<shortcuts::Shortcut> muteUnmuteHotkey;
     std::unique_ptr<platform::NotificationManager> notificationManagerObject;
     std::unique_ptr<presentation::PresentationManager> presentationControl;
+    std::unique_ptr<desktop::drawing::Manager> desktopDrawingObject;
     std::unique_ptr<shortcuts::controllers::Core> hotkeyController;
     std::unique_ptr<common::theme::ThemeManager> themeManagerObject;
     // One for every snapshot of the run: a shutter that sounds while the next snapshot comes is started again, and
@@ -257,7 +259,10 @@ void AssemblyImpl::build()
     connectUpdateChecker();
     connect(&engine->service(), &::core::facade::Service::htmlNotification, this, &AssemblyImpl::onHtmlNotification);
 
-    // Desktop drawing, calls and the full-screen output window are not part of this build.
+    // Desktop drawing lasts for the whole run: its drawings are kept while it is off.
+    desktopDrawingObject = std::make_unique<desktop::drawing::Manager>(&engine->objects());
+    desktopDrawing = desktopDrawingObject.get();
+    // Calls and the full-screen output window are not part of this build.
 
     connect(coreRoot->broadcaster(), &::core::media::rtmp::BroadcastManager::error, this,
             &AssemblyImpl::onBroadcastFailed);
@@ -287,6 +292,9 @@ void AssemblyImpl::teardown()
 {
     // The hotkey controller goes first.
     hotkeyController.reset();
+    // The drawing windows, which stand apart from the main window, before it.
+    desktopDrawing = nullptr;
+    desktopDrawingObject.reset();
 
     // The top-level windows, before the engine they show, the package managers with them in reverse order, and the
     // hints after the widgets they point at.

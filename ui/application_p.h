@@ -55,6 +55,8 @@ public:
     project::ImportManager* importManager = nullptr;
     // The effect store, made by the whole program once its engine's facades exist.
     dialogs::effects::EffectStoreDialog* effectStore = nullptr;
+    // Desktop drawing, made by the whole program; widget tests have none.
+    desktop::drawing::Manager* desktopDrawing = nullptr;
 };
 
 // Sets the process-wide pointer ui::app() answers.

@@ -37,7 +37,9 @@ if [ "$xvfb" = 1 ]; then
     # Xvfb picks a free display number itself and writes it to the given descriptor, so tests running side by
     # side never race for one. A key repeats only after 30 s held: on a busy machine xdotool's key up can come
     # later than the default 660 ms, and the repeat would be a second press the test never made.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ardelay 30000 -arinterval 1000 \
+    # VZ_TEST_XVFB_SCREENS gives a test more screens than the one ("-screen 0 1280x1024x24 -screen 1 ...").
+    # shellcheck disable=SC2086
+    Xvfb -displayfd 3 ${VZ_TEST_XVFB_SCREENS:--screen 0 1280x1024x24} -nolisten tcp -noreset -ardelay 30000 -arinterval 1000 \
         3>"$home/display" >"$home/xvfb.log" 2>&1 &
     xvfb_pid=$!
     i=0

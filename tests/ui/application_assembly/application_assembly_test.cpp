@@ -27,8 +27,11 @@
 #include "tests/ui/language_change.h"
 #include "tests/ui/legibility.h"
 #include "ui/application_p.h"
+#include "ui/common/source_menu/source_menu.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
+#include "ui/desktop/drawing/manager.h"
+#include "ui/desktop/drawing/tool_bar.h"
 #include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
@@ -38,13 +41,16 @@
 #include "ui/settings/settings.h"
 #include "ui/shortcuts/shortcut.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QMenu>
 #include <QResource>
 #include <QSet>
+#include <QSignalSpy>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -163,7 +169,8 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     EXPECT_EQ(application->videoOverlay(), nullptr);
     EXPECT_EQ(application->overlay(), nullptr);
     EXPECT_EQ(application->imWindow(), nullptr);
-    EXPECT_EQ(application->desktopDrawingManager(), nullptr);
+    ASSERT_NE(application->desktopDrawingManager(), nullptr) << "desktop drawing comes with the program";
+    EXPECT_EQ(application->desktopDrawingManager()->state(), 0) << "and starts only when asked";
 
     application->setMode(ui::Application::ShowMainWindow);
     EXPECT_TRUE(window->isVisible());
@@ -218,6 +225,34 @@ TEST_F(ApplicationAssemblyOrder, WarnsOfAMissingVirtualMicrophoneBeforeTheWindow
 // What the interface's settings hold unsaved reaches the store when the program goes. The store is left as a first
 // start with every default font pinned already, so that the window's start saves nothing itself: only the save at
 // teardown stores that the first start is over.
+// The way into drawing from the source menu: its "Draw on desktop" entry starts the program's drawing manager.
+TEST_F(ApplicationAssemblyOrder, TheSourceMenusDrawOnDesktopEntryStartsDrawing)
+{
+    build(false);
+    ui::desktop::drawing::Manager* const drawing = application->desktopDrawingManager();
+    ASSERT_NE(drawing, nullptr);
+    ui::Services services;
+    services.application = application.get();
+    ui::common::SourceMenu menu(nullptr, false, false, false, {}, QVariant(), services, nullptr);
+    QAction* draw = nullptr;
+    for (QAction* const group : static_cast<QMenu*>(menu.qMenu())->actions())
+        if (group->text() == QStringLiteral("Desktop") && group->menu())
+            for (QAction* const entry : group->menu()->actions())
+                if (entry->text() == QStringLiteral("Draw on desktop"))
+                    draw = entry;
+    ASSERT_NE(draw, nullptr);
+    ASSERT_TRUE(draw->isEnabled());
+
+    QSignalSpy states(drawing, &ui::desktop::drawing::Manager::stateChanged);
+    draw->trigger();
+    EXPECT_EQ(drawing->state(), 2);
+    EXPECT_EQ(states.count(), 1);
+    ASSERT_NE(drawing->toolBar(), nullptr);
+    EXPECT_TRUE(drawing->toolBar()->isVisible());
+    drawing->deactivateDrawing();
+    EXPECT_EQ(drawing->state(), 0);
+}
+
 TEST_F(ApplicationAssemblyOrder, SavesTheInterfaceSettingsWhenItGoes)
 {
     int rootId = -1;

@@ -24,6 +24,7 @@
 #include "ui/shortcuts/shortcut.h"
 
 #include "ui/desktop/custom_area_selection.h"
+#include "ui/desktop/drawing/manager.h"
 #include "ui/dialogs/youtube/dialog.h"
 
 #include <QAction>
@@ -296,9 +297,8 @@ public:
         QAction* const customArea = desktop->addAction(translated("SourceMenu", "Custom area"));
         connect(customArea, &QAction::triggered, this, &Impl::onDesktopMenuCustomAreaTriggered);
         desktop->addSeparator();
-        // Drawing on the desktop is not part of this build yet.
         QAction* const draw = desktop->addAction(translated("SourceMenu", "Draw on desktop"));
-        draw->setEnabled(false);
+        draw->setEnabled(drawingManager() != nullptr);
         connect(draw, &QAction::triggered, this, &Impl::onDesktopMenuDrawDesktopActionTriggered);
         QAction* const cursor = desktop->addAction(translated("SettingsDialog", "Capture cursor"));
         cursor->setCheckable(true);
@@ -593,9 +593,16 @@ public slots:
         });
     }
 
+    // The program's one drawing manager; none where the application object makes none (widget tests).
+    desktop::drawing::Manager* drawingManager() const
+    {
+        return services.application ? services.application->desktopDrawingManager() : nullptr;
+    }
+
     void onDesktopMenuDrawDesktopActionTriggered()
     {
-        // The entry stays disabled until desktop drawing is part of the build.
+        if (desktop::drawing::Manager* const manager = drawingManager())
+            manager->activateDrawing();
     }
 
     void onShowCursorTriggered()

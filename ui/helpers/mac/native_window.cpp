@@ -1,8 +1,12 @@
 #include "ui/helpers/mac/native_window.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace ui::helpers::mac {
 
@@ -19,6 +23,33 @@ QWidget* nativeWindowOf(QWidget* widget)
     return window;
 }
 
+bool restackPending = false;
+
+// A window of a higher level goes above every shown window of a lower one. The stays-on-top hint alone puts them
+// all in one band, where the window mapped last covers the others: the drawing windows, shown after the tool bar,
+// would hide it. Run once the windows are mapped, so that their order is the levels'.
+void restackByLevel()
+{
+    restackPending = false;
+    QList<QWidget*> levelled;
+    for (QWidget* const window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->property(levelProperty).toInt() > 0)
+            levelled.append(window);
+    std::stable_sort(levelled.begin(), levelled.end(), [](QWidget* a, QWidget* b) {
+        return a->property(levelProperty).toInt() < b->property(levelProperty).toInt();
+    });
+    for (QWidget* const window : levelled)
+        window->raise();
+}
+
+void scheduleRestack()
+{
+    if (restackPending || !qApp)
+        return;
+    restackPending = true;
+    QTimer::singleShot(0, qApp, &restackByLevel);
+}
+
 } // namespace
 
 void setWindowLevel(QWidget* widget, int level)
@@ -27,6 +58,8 @@ void setWindowLevel(QWidget* widget, int level)
         return;
     QWidget* window = nativeWindowOf(widget);
     window->setProperty(levelProperty, level);
+    if (level > 0)
+        scheduleRestack();
 
     Qt::WindowFlags const current = window->windowFlags();
     Qt::WindowFlags const wanted = level > 0 ? current | Qt::WindowStaysOnTopHint : current & ~Qt::WindowStaysOnTopHint;

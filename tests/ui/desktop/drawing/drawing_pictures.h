@@ -12,6 +12,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/desktop/drawing/canvas.h"
 #include "ui/desktop/drawing/text_editor.h"
+#include "ui/desktop/drawing/tool_bar.h"
 #include "ui/desktop/drawing/tool_settings.h"
 #include "ui/desktop/drawing/whiteboard.h"
 #include "ui/desktop/drawing/whiteboard_settings.h"
@@ -92,6 +93,7 @@ protected:
             QString const suffix = QStringLiteral("%1_%2").arg(QLatin1String(theme.name), scale);
             keepDesktop(suffix);
             keepWhiteboard(suffix);
+            keepToolBar(suffix);
         }
     }
 
@@ -197,6 +199,33 @@ protected:
         settle();
         test_support::keepWidgetPicture(*board.window(), QStringLiteral("drawing_whiteboard_%1").arg(suffix));
         board.hide();
+    }
+
+    // The tool bar with the pen chosen and something to undo, over the striped desktop, as a compositor shows it.
+    void keepToolBar(QString const& suffix)
+    {
+        ui::desktop::drawing::ToolSettings tools;
+        ui::desktop::drawing::Painter model;
+        model.startPenCurve(QPoint(1, 1), Qt::red, 2);
+        model.finishCurve();
+        ui::desktop::drawing::ToolBar bar(&tools);
+        bar.setPainter(&model);
+        tools.setTool(Tool::Pen);
+        bar.show(nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.window()));
+        settle();
+        QWidget* const window = bar.window();
+        QImage picture(window->size() + QSize(2, 2) * int(12 * ratio()), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&picture);
+            StripedDesktop desktop;
+            desktop.resize(picture.size());
+            desktop.render(&painter);
+            window->render(&painter, QPoint(int(12 * ratio()), int(12 * ratio())), QRegion(), QWidget::DrawChildren);
+        }
+        test_support::keepPicture(picture.convertToFormat(QImage::Format_ARGB32),
+                                  QStringLiteral("drawing_tool_bar_%1").arg(suffix));
+        bar.hide();
     }
 };
 
