@@ -344,6 +344,10 @@ TEST_F(RegularLayout, TheScenesPageLeadsToTemplatesAndAudioSettings)
     settleSwitches();
     EXPECT_EQ(content->leftPanel()->selectedTabId(), TabId::Settings);
     EXPECT_EQ(content->leftPanel()->settingsWidget()->requestedView(), ui::settings::ViewId::audio);
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] {
+        settleSwitches();
+        return content->leftPanel()->settingsWidget()->currentView() == ui::settings::ViewId::audio;
+    })) << "the Audio view slid in";
 }
 
 // The audio sources keep their minimum while the layer list takes the rest of the page, also as the content grows.
