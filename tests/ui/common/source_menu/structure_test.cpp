@@ -11,9 +11,9 @@
 #include "libcore/settings/ip_camera_descriptor.h"
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/info/camera_info.h"
+#include "tests/support/ui_services.h"
 #include "ui/shortcuts/app_shortcut.h"
 #include "ui/shortcuts/shortcut.h"
-#include "tests/support/ui_services.h"
 
 #include <QProcess>
 
@@ -73,7 +73,8 @@ TEST_F(Structure, TheFullMenuOfALayerInTheFreeLayoutListsEveryKindInOrder)
     QList<LayerPtr> const layers = layersOf(box, 2);
     layers.first()->setLock(false);
     putOnClipboard(box->exportLayer(layers.last()));
-    SourceMenu menu(core(), true, true, true, ids(box, layers.last()), QVariant::fromValue(layers.last()), services(), nullptr);
+    SourceMenu menu(core(), true, true, true, ids(box, layers.last()), QVariant::fromValue(layers.last()), services(),
+                    nullptr);
     QStringList const expected = {
         "Desk Cam",
         "---",
@@ -122,6 +123,7 @@ TEST_F(Structure, TheFullMenuOfALayerInTheFreeLayoutListsEveryKindInOrder)
         "  Fuchsia",
         "  Aqua",
         "  White",
+        "Video Calls >",
         "Playlist >",
         "  Add new",
         "  Open Playlist",
