@@ -9,8 +9,6 @@
 #include "libcore/media/video_call/sink.h"
 
 #include <QMetaObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 
 #include <algorithm>
@@ -83,7 +81,7 @@ public:
     void setState(State newState) override
     {
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::recursive_mutex> lock(mutex);
             if (newState == state)
                 return;
             state = newState;
@@ -107,7 +105,7 @@ public:
     {
         bool changed = false;
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::recursive_mutex> lock(mutex);
             changed = code != statusCode;
             if (changed) {
                 statusCode = code;
@@ -126,7 +124,7 @@ public:
     void setVideoSample(std::shared_ptr<IVideoSample> const& sample) override
     {
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::recursive_mutex> lock(mutex);
             videoSample = sample;
             for (IHandleClient* const client : clients)
                 client->setVideoSample(sample);
@@ -136,14 +134,14 @@ public:
 
     bool needImageSample() override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
         return std::any_of(clients.begin(), clients.end(),
                            [](IHandleClient* client) { return client->needImageSample(); });
     }
 
     void setImageSample(std::shared_ptr<ImageSample> const& sample) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
         for (IHandleClient* const client : clients)
             if (client->needImageSample())
                 client->setImageSample(sample);
@@ -167,7 +165,7 @@ public:
         stop();
         resetTimer->stop();
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::recursive_mutex> lock(mutex);
             isIncoming = incoming;
             startTime = endTime = clock();
             running = false;
@@ -199,9 +197,10 @@ public:
             old.reset();
         }
         std::shared_ptr<IVideoSample> released;
-        QMutexLocker lock(&mutex);
-        released = std::move(videoSample);
-        lock.unlock();
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex);
+            released = std::move(videoSample);
+        }
         released.reset();
     }
 
@@ -212,7 +211,7 @@ public:
             return;
         stop();
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::recursive_mutex> lock(mutex);
             isIncoming = false;
             startTime = endTime = clock();
             running = false;
@@ -223,7 +222,7 @@ public:
 
     State currentState() const
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::recursive_mutex> lock(mutex);
         return state;
     }
 
@@ -236,9 +235,9 @@ public:
     // for anything but the crop.
     mutable std::mutex hubMutex;
     std::unique_ptr<Hub> hub;
-    // Guards what follows; held while the clients are called. Recursive, so that a client's direct receiver may
-    // read the handler.
-    mutable QMutex mutex{QMutex::Recursive};
+    // Guards what follows; held while the clients are called. A standard lock, which ThreadSanitizer sees;
+    // recursive, so that a client's direct receiver may read the handler.
+    mutable std::recursive_mutex mutex;
     State state = Idle;
     int statusCode = 0;
     std::shared_ptr<IVideoSample> videoSample;
@@ -269,7 +268,7 @@ int Handler::contactId() const
 
 bool Handler::isIncoming() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->isIncoming;
 }
 
@@ -285,7 +284,7 @@ State Handler::state() const
 
 Status Handler::error() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return statusOfCode(d->statusCode);
 }
 
@@ -297,7 +296,7 @@ bool Handler::isRunning() const
 
 unsigned Handler::duration() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     auto const end = d->running ? d->clock() : d->endTime;
     auto const seconds = std::chrono::duration_cast<std::chrono::seconds>(end - d->startTime).count();
     return seconds > 0 ? unsigned(seconds) : 0u;
@@ -305,7 +304,7 @@ unsigned Handler::duration() const
 
 std::shared_ptr<IVideoSample> Handler::currentVideoSample() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     if (d->state == Connected && statusOfCode(d->statusCode) == NoError)
         return d->videoSample;
     return nullptr;
@@ -352,14 +351,14 @@ void Handler::setCroppedRect(QRectF const& rect)
 
 void Handler::addClient(IHandleClient* client)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     if (client && std::find(d->clients.begin(), d->clients.end(), client) == d->clients.end())
         d->clients.push_back(client);
 }
 
 void Handler::removeClient(IHandleClient* client)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     auto const found = std::find(d->clients.begin(), d->clients.end(), client);
     if (found != d->clients.end())
         d->clients.erase(found);

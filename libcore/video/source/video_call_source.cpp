@@ -5,7 +5,6 @@
 #include "libcore/media/video_call/factory.h"
 #include "libcore/media/video_call/handler_client.h"
 #include "libcore/video/helpers/loading_animation.h"
-#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/info/video_call_info.h"
 
 #include <QCoreApplication>
@@ -113,13 +112,7 @@ QSize VideoCall::frameSize() const
 
 void VideoCall::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize, QRect* paintedRect)
 {
-    std::shared_ptr<media::IVideoSample> const frame = currentFrame();
-    if (!frame) {
-        if (painter)
-            painter->drawNoise(target, paintedRect);
-        return;
-    }
-    drawCroppedFrame(painter, target, frame, croppedRect(), sourceSize, paintedRect);
+    drawFrameOrNoise(painter, target, currentFrame(), sourceSize, paintedRect);
 }
 
 QString VideoCall::durationText(unsigned seconds)

@@ -8,6 +8,7 @@
 #include "libcore/im/message_storage.h"
 #include "libcore/media/video_call/factory.h"
 #include "libcore/media/video_call/handler_client.h"
+#include "tests/libcore/media/video_call/call_stand_ins.h"
 #include "tests/libcore/media/video_call/session_fixture.h"
 #include "tests/libcore/media/video_call/stepped_time.h"
 
@@ -18,17 +19,6 @@
 #include <vector>
 
 namespace call_test {
-
-// Contact 7 is B (user "u7", linked, chat channel "chat-7"); 8 to 11 are of the other statuses.
-inline QJsonObject contactOf(int id, QString const& userId, QString const& status)
-{
-    return {{"contact_id", id},
-            {"user_id", userId},
-            {"username", "user" + QString::number(id)},
-            {"name", "Contact " + QString::number(id)},
-            {"status", status},
-            {"im", QJsonObject{{"channel", "chat-" + QString::number(id)}, {"last_message_id", "0"}}}};
-}
 
 inline QJsonObject invitation(QString const& channel, QString const& from = kPeer)
 {
@@ -68,6 +58,7 @@ protected:
     }
     ~FactoryFixture() override { video_call::Factory::deinitialize(); }
 
+    // Contact 7 is B (user "u7", linked, chat channel "chat-7"); 8 to 11 are of the other statuses.
     void scriptContacts(QJsonArray const& extra = {})
     {
         QJsonObject const me{{"contact_id", 1}, {"user_id", "me-1"}, {"username", "ann"}, {"status", "linked"}};
@@ -101,15 +92,7 @@ protected:
         return channels;
     }
 
-    // The bodies of the end_video_call commands the web API got.
-    std::vector<QJsonObject> callRecords() const
-    {
-        std::vector<QJsonObject> records;
-        for (auto const& request : api_.requests())
-            if (request.command() == "end_video_call")
-                records.push_back(request.json()["command"].toObject()["data"].toObject());
-        return records;
-    }
+    std::vector<QJsonObject> callRecords() const { return callRecordsOf(api_); }
 
     static int idOf(std::shared_ptr<core::im::Contact> const& contact) { return contact ? contact->id() : -1; }
 

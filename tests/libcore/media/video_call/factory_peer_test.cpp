@@ -24,6 +24,7 @@
 #include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/video_call_source.h"
 #include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
+#include "tests/libcore/media/video_call/call_stand_ins.h"
 #include "tests/libcore/media/video_call/session_recorder.h"
 #include "tests/libcore/media/video_call/stepped_time.h"
 #include "tests/libcore/network/webSocket/messaging_server.h"
@@ -104,9 +105,7 @@ protected:
         web_test::forgetSignIn();
         web_test::quickMessagingSocket();
         QJsonObject const me{{"contact_id", 1}, {"user_id", "me-1"}, {"username", "ann"}, {"status", "linked"}};
-        QJsonObject const b{{"contact_id", 7},    {"user_id", kPeer},
-                            {"username", "b"},    {"name", "B"},
-                            {"status", "linked"}, {"im", QJsonObject{{"channel", "chat-7"}, {"last_message_id", "0"}}}};
+        QJsonObject const b = contactOf(7, kPeer, "linked");
         api_.setScript(QJsonArray{
             rule("authorize", success(QJsonObject{{"access_token", "TOKEN-ROOT-CALL"}})),
             rule("ws_authorize", success(QJsonObject{{"url", messaging_.url()}, {"cookie", "COOKIE-ROOT-CALL"}})),
@@ -128,14 +127,7 @@ protected:
                test_support::eventuallyRunningEvents([&] { return im->getStatus() == 1 && im->getContact(7); }, 10000);
     }
 
-    std::vector<QJsonObject> callRecords() const
-    {
-        std::vector<QJsonObject> records;
-        for (auto const& request : api_.requests())
-            if (request.command() == "end_video_call")
-                records.push_back(request.json()["command"].toObject()["data"].toObject());
-        return records;
-    }
+    std::vector<QJsonObject> callRecords() const { return callRecordsOf(api_); }
 
     // Runs the event loop, reading away what B says, until the condition holds; false after the time.
     static bool spinUntil(Peer& peer, std::function<bool()> const& done)

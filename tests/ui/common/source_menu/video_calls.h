@@ -7,6 +7,8 @@
 #include "libcore/im/core.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/login_command.h"
+#include "tests/libcore/media/video_call/call_stand_ins.h"
+#include "tests/libcore/media/video_call/session_recorder.h"
 #include "tests/libcore/network/webSocket/messaging_server.h"
 #include "tests/libcore/network/web_sign_in.h"
 #include "tests/support/eventually.h"
@@ -29,34 +31,23 @@ protected:
     }
     ~ContactsStandIns() { core::network::web::setDelayFilter({}); }
 
-    static QJsonObject contactOf(int id, QString const& userId, QString const& status)
-    {
-        return {{"contact_id", id},
-                {"user_id", userId},
-                {"username", "user" + QString::number(id)},
-                {"name", "Contact " + QString::number(id)},
-                {"status", status},
-                {"im", QJsonObject{{"channel", "chat-" + QString::number(id)}, {"last_message_id", "0"}}}};
-    }
-
-    static QJsonObject rule(QString const& command, QJsonObject const& data)
-    {
-        return {{"command", command}, {"result", QJsonObject{{"status", "success"}, {"data", data}}}};
-    }
-
     void scriptContacts(bool withB)
     {
         QJsonObject const me{{"contact_id", 1}, {"user_id", "me-1"}, {"username", "ann"}, {"status", "linked"}};
+        using call_test::contactOf;
+        using call_test::rule;
+        using call_test::success;
         QJsonArray contacts{contactOf(8, "u8", "pending_in"), contactOf(9, "u9", "banned"),
                             contactOf(12, "u12", "linked"), contactOf(14, "u14", "linked")};
         if (withB)
             contacts.prepend(contactOf(7, "u7", "linked"));
         api_.setScript(QJsonArray{
-            rule("authorize", {{"access_token", "TOKEN-MENU"}}),
-            rule("ws_authorize", {{"url", messaging_.url()}, {"cookie", "COOKIE-MENU"}}),
-            rule("get_contact_list", {{"revision", withB ? 1 : 2}, {"my_contact", me}, {"contact_list", contacts}}),
-            rule("get_stun_hosts", {{"hosts", QJsonArray{}}}),
-            rule("create_video_call", {{"channel", "call-menu-1"}}),
+            rule("authorize", success(QJsonObject{{"access_token", "TOKEN-MENU"}})),
+            rule("ws_authorize", success(QJsonObject{{"url", messaging_.url()}, {"cookie", "COOKIE-MENU"}})),
+            rule("get_contact_list",
+                 success(QJsonObject{{"revision", withB ? 1 : 2}, {"my_contact", me}, {"contact_list", contacts}})),
+            rule("get_stun_hosts", success(QJsonObject{{"hosts", QJsonArray{}}})),
+            rule("create_video_call", success(QJsonObject{{"channel", "call-menu-1"}})),
         });
     }
 
