@@ -59,15 +59,18 @@ protected:
     ~FactoryFixture() override { video_call::Factory::deinitialize(); }
 
     // Contact 7 is B (user "u7", linked, chat channel "chat-7"); 8 to 11 are of the other statuses.
-    void scriptContacts(QJsonArray const& extra = {})
+    // Without B, the list of a later revision, as after B left it.
+    void scriptContacts(bool withB = true)
     {
         QJsonObject const me{{"contact_id", 1}, {"user_id", "me-1"}, {"username", "ann"}, {"status", "linked"}};
-        QJsonArray const contacts{contactOf(7, kPeer, "linked"), contactOf(8, "u8", "pending_in"),
-                                  contactOf(9, "u9", "declined"), contactOf(10, "u10", "banned"),
-                                  contactOf(11, "u11", "pending_out")};
-        QJsonArray rules = extra;
-        rules.append(rule("get_contact_list",
-                          success(QJsonObject{{"revision", 1}, {"my_contact", me}, {"contact_list", contacts}})));
+        QJsonArray contacts{contactOf(8, "u8", "pending_in"), contactOf(9, "u9", "declined"),
+                            contactOf(10, "u10", "banned"), contactOf(11, "u11", "pending_out")};
+        if (withB)
+            contacts.prepend(contactOf(7, kPeer, "linked"));
+        QJsonArray rules;
+        rules.append(
+            rule("get_contact_list",
+                 success(QJsonObject{{"revision", withB ? 1 : 2}, {"my_contact", me}, {"contact_list", contacts}})));
         rules.append(rule("end_video_call", success(QJsonObject{{"id", "9002"}, {"time", "2026-06-01T11:00:01Z"}})));
         script(rules);
     }

@@ -3,7 +3,8 @@
 // messaging stand-ins, the calls' waits and clock the test's own. A call layer for B added to the live scene places
 // the call; B's pictures, their counter rising, are in the composed live frames; paused, the layer holds its
 // picture; after 75 s B hangs up and the layer says "Call Ended (00:01:15)" (kept as a picture), the record goes to
-// end_video_call, and the line is idle 30 s later. The root makes the factory and ends its calls first at teardown.
+// end_video_call, and the line is idle 30 s later. B calls, and the answered call connects. The root makes the
+// factory and ends its calls first at teardown.
 
 #include "core/core/core.h"
 #include "libcore/im/contact.h"
@@ -261,6 +262,55 @@ TEST_F(CallsOfTheRoot, CallsTheContactShowsItInALayerAndRecordsTheCallAfterItsHa
     EXPECT_EQ(viewer->connectionState(), video_call::Idle);
     EXPECT_EQ(layer->userMessage(), "Please start a new call.");
     engine.videoCore()->deleteRenderer(&live);
+}
+
+// B calls: the invitation rings, is answered through the factory and the call connects with B's pictures at the
+// line's viewer; when B hangs up, the callee writes no record.
+TEST_F(CallsOfTheRoot, AnswersTheContactsCallAndLeavesTheRecordToTheCaller)
+{
+    if (test_support::runInPrivateNetwork({false, 55000}))
+        return;
+    ASSERT_TRUE(makeVethPair());
+    test_support::Root root;
+    core::Core& engine = *root.root;
+    video_call::Factory::initialize(engine.videoCore(), engine.audioCore(), engine.webClient(), engine.imCore(),
+                                    engine.imCore(), time_.timing());
+    video_call::Factory* const factory = video_call::Factory::getInstance();
+    ASSERT_TRUE(signIn(engine));
+    Peer peer("webrtc_call_peer.py",
+              {QFileInfo(messaging_.outbox()).path().toStdString(), kPeer.toStdString(), "--calls"});
+    ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
+
+    std::vector<int> rung;
+    QObject::connect(factory, &video_call::Factory::incomingCallRequested, factory,
+                     [&](std::shared_ptr<core::im::Contact> const& contact) { rung.push_back(contact->id()); });
+    messaging_.act(QJsonArray{QJsonObject{
+        {"send",
+         QJsonObject{{"command", "video_call_invitation"},
+                     {"data", QJsonObject{{"channel", kChannel}, {"from", QJsonObject{{"user_id", kPeer}}}}}}}}});
+    ASSERT_TRUE(spinUntil(peer, [&] { return !rung.empty(); })) << "the invitation did not ring";
+    EXPECT_EQ(rung, std::vector<int>{7});
+    QSharedPointer<video_call::Handler> const handler = factory->getCallForContact(engine.imCore()->getContact(7));
+    auto const viewer = std::make_shared<video_call::HandlerClient>(handler);
+    factory->acceptIncomingCall(7);
+    EXPECT_TRUE(handler->isIncoming());
+    ASSERT_TRUE(spinUntil(peer, [&] { return handler->state() == video_call::Connected; })) << "no connection";
+    std::vector<unsigned> counters;
+    EXPECT_TRUE(spinUntil(peer,
+                          [&] {
+                              if (std::optional<unsigned> const counter = counterOf(viewer->currentVideoSample()))
+                                  if (counters.empty() || counters.back() != *counter)
+                                      counters.push_back(*counter);
+                              return countsUp(counters, 10);
+                          }))
+        << "the viewer got " << counters.size() << " counters";
+
+    time_.advance(std::chrono::seconds(20));
+    peer.send({{"leave", "hangup"}});
+    ASSERT_TRUE(spinUntil(peer, [&] { return handler->state() == video_call::Disconnected; }));
+    EXPECT_EQ(handler->duration(), 20u);
+    test_support::eventuallyRunningEvents([] { return false; }, 300);
+    EXPECT_TRUE(callRecords().empty()) << "the callee wrote a record";
 }
 
 // The root makes the factory after the phone link and ends it first: a call line held past the root's end is idle

@@ -128,6 +128,24 @@ TEST_F(VideoCallFactory, AcceptsAndRejectsInvitations)
     EXPECT_EQ(accepted_, std::vector<int>{7});
 }
 
+// An invitation whose contact left the list before it was answered starts nothing: no join, its channel left.
+TEST_F(VideoCallFactory, AnAnswerToAContactThatLeftStartsNothing)
+{
+    ASSERT_TRUE(signInWithContacts());
+    ASSERT_TRUE(push({invitation("invite-gone")}));
+    QSharedPointer<video_call::Handler> const handler = callOf(7);
+    scriptContacts(false);
+    ASSERT_TRUE(push({QJsonObject{{"command", "contact_list_changed"}}}));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return core_->getContact(7) == nullptr; }));
+    factory_->acceptIncomingCall(7);
+    EXPECT_TRUE(accepted_.empty());
+    EXPECT_FALSE(factory_->hasIncomingCall(7));
+    EXPECT_EQ(handler->state(), video_call::Idle);
+    EXPECT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return leftChannels() == std::vector<QString>{"invite-gone"}; }));
+    EXPECT_TRUE(sentFrames("channel_join").empty());
+}
+
 // While a call with the contact is being set up, its new invitation is refused by leaving that channel and never
 // offered; the running call goes on.
 TEST_F(VideoCallFactory, ARunningCallRefusesANewInvitation)
