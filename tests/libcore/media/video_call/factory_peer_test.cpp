@@ -58,10 +58,13 @@ using core::video::source::info::VideoCallInfo;
 
 namespace {
 
-// The composed live frames, as the video thread hands them to a custom renderer.
+// The composed live frames, as the video thread hands them to a custom renderer; registered with the video core
+// for the object's life.
 class LiveFrames : public core::video::ICustomVideoRender
 {
 public:
+    explicit LiveFrames(core::video::ICore* video) : m_video(video) { m_video->registerRenderer(this); }
+    ~LiveFrames() override { m_video->deleteRenderer(this); }
     bool render(std::shared_ptr<core::media::ImageSample> const& frame) override
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -96,6 +99,9 @@ public:
 
     std::mutex mutex;
     std::shared_ptr<core::media::ImageSample> last;
+
+private:
+    core::video::ICore* const m_video;
 };
 
 class CallsOfTheRoot : public ::testing::Test
@@ -120,6 +126,18 @@ protected:
         });
     }
     ~CallsOfTheRoot() override { core::network::web::setDelayFilter({}); }
+
+    // Inside the private network: the veth pair, a root whose factory runs again on the test's waits and clock,
+    // signed in. Call it with ASSERT_NO_FATAL_FAILURE.
+    void startRoot()
+    {
+        ASSERT_TRUE(makeVethPair());
+        root_ = std::make_unique<test_support::Root>();
+        core::Core& engine = *root_->root;
+        video_call::Factory::initialize(engine.videoCore(), engine.audioCore(), engine.webClient(), engine.imCore(),
+                                        engine.imCore(), time_.timing());
+        ASSERT_TRUE(signIn(engine));
+    }
 
     bool signIn(core::Core& root)
     {
@@ -157,6 +175,7 @@ protected:
     test_support::WebApiServer api_;
     test_support::MessagingServer messaging_;
     SteppedTime time_;
+    std::unique_ptr<test_support::Root> root_;
 };
 
 } // namespace
@@ -165,13 +184,8 @@ TEST_F(CallsOfTheRoot, CallsTheContactShowsItInALayerAndRecordsTheCallAfterItsHa
 {
     if (test_support::runInPrivateNetwork({false, 55000}))
         return;
-    ASSERT_TRUE(makeVethPair());
-    test_support::Root root;
-    core::Core& engine = *root.root;
-    // The root's own factory, again on the test's waits and clock.
-    video_call::Factory::initialize(engine.videoCore(), engine.audioCore(), engine.webClient(), engine.imCore(),
-                                    engine.imCore(), time_.timing());
-    ASSERT_TRUE(signIn(engine));
+    ASSERT_NO_FATAL_FAILURE(startRoot());
+    core::Core& engine = *root_->root;
     Peer peer("webrtc_call_peer.py", {QFileInfo(messaging_.outbox()).path().toStdString(), kPeer.toStdString()});
     ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
 
@@ -180,8 +194,7 @@ TEST_F(CallsOfTheRoot, CallsTheContactShowsItInALayerAndRecordsTheCallAfterItsHa
         QJsonObject{{"send", QJsonObject{{"command", "contact_status"},
                                          {"data", QJsonObject{{"user_id", kPeer}, {"status", "online"}}}}}}});
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return contact->isOnline(); }, 10000));
-    LiveFrames live;
-    engine.videoCore()->registerRenderer(&live);
+    LiveFrames live(engine.videoCore());
 
     // The call layer added to the live scene places the call.
     core::video::box::ICollection* const scenes = engine.videoCore()->boxCollection();
@@ -261,7 +274,6 @@ TEST_F(CallsOfTheRoot, CallsTheContactShowsItInALayerAndRecordsTheCallAfterItsHa
     EXPECT_EQ(handler->state(), video_call::Idle);
     EXPECT_EQ(viewer->connectionState(), video_call::Idle);
     EXPECT_EQ(layer->userMessage(), "Please start a new call.");
-    engine.videoCore()->deleteRenderer(&live);
 }
 
 // B calls: the invitation rings, is answered through the factory and the call connects with B's pictures at the
@@ -270,13 +282,9 @@ TEST_F(CallsOfTheRoot, AnswersTheContactsCallAndLeavesTheRecordToTheCaller)
 {
     if (test_support::runInPrivateNetwork({false, 55000}))
         return;
-    ASSERT_TRUE(makeVethPair());
-    test_support::Root root;
-    core::Core& engine = *root.root;
-    video_call::Factory::initialize(engine.videoCore(), engine.audioCore(), engine.webClient(), engine.imCore(),
-                                    engine.imCore(), time_.timing());
+    ASSERT_NO_FATAL_FAILURE(startRoot());
+    core::Core& engine = *root_->root;
     video_call::Factory* const factory = video_call::Factory::getInstance();
-    ASSERT_TRUE(signIn(engine));
     Peer peer("webrtc_call_peer.py",
               {QFileInfo(messaging_.outbox()).path().toStdString(), kPeer.toStdString(), "--calls"});
     ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";

@@ -75,23 +75,8 @@ TEST_F(VideoCallFactoryThreads, EndsMidCallWithNothingAfterwards)
     ASSERT_TRUE(waitSent("channel_join"));
     ASSERT_TRUE(push({channelMessage(readyText(15))}));
 
+    hub_test::EngineThreads engines(video, audio);
     std::atomic<bool> running{true};
-    std::thread videoThread([&] {
-        QImage picture(64, 36, QImage::Format_RGB32);
-        picture.fill(Qt::darkGreen);
-        for (long long ms = 0; running; ms += 34) {
-            auto frame = std::make_shared<core::media::ImageSample>(picture);
-            frame->m_startTime = std::chrono::milliseconds(ms);
-            video.render(frame);
-            std::this_thread::yield();
-        }
-    });
-    std::thread audioThread([&] {
-        while (running) {
-            audio.mix(0.1f, 441);
-            std::this_thread::yield();
-        }
-    });
     // A call window's thread: what a viewer reads while it draws.
     std::atomic<int> seen{0};
     std::thread readerThread([&] {
@@ -121,8 +106,7 @@ TEST_F(VideoCallFactoryThreads, EndsMidCallWithNothingAfterwards)
     EXPECT_EQ(audio.registered(), 0);
 
     running = false;
-    videoThread.join();
-    audioThread.join();
+    engines.stop();
     readerThread.join();
     test_support::eventuallyRunningEvents([] { return false; }, 100);
     EXPECT_EQ(counting.samples, samplesAtEnd) << "a picture came after the factory's end";
