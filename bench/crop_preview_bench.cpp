@@ -12,6 +12,7 @@
 //   GPU context;
 // - the video thread's period meanwhile: the intervals between composed frames and how many exceed two periods.
 
+#include "bench/interface_session.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "core/core/core.h"
@@ -24,6 +25,7 @@
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/gl/context_registry.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/interfaces/render/i_context.h"
 #include "libcore/video/layer/i_layer.h"
@@ -35,15 +37,12 @@
 #include "tests/support/player_source.h"
 #include "tests/support/process_cpu.h"
 #include "tests/ui/facaded_root.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/dialogs/camera_preview_widget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QTimer>
 
@@ -238,10 +237,8 @@ int runContext(bool openGL, double seconds)
         first.root->settings()->general()->setVideoRenderType(openGL ? core::video::RenderType::OpenGL
                                                                      : core::video::RenderType::Software);
     }
-    ui::common::initSvgIconRendererChacher();
-    auto application = std::make_unique<ui::Application>();
-    auto root = std::make_unique<test_support::FacadedRoot>();
-    application->setCore(&root->facades);
+    bench::InterfaceSession const session;
+    test_support::FacadedRoot* const root = session.root();
     root->root->onMainWindowShown();
     core::video::ICore* const video = root->video();
     core::video::render::IContext* const context = video->uiContext();
@@ -328,11 +325,6 @@ int runContext(bool openGL, double seconds)
                 crop.framesComposed);
     std::fflush(stdout);
 
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    application->setCore(nullptr);
-    root.reset();
-    application.reset();
-    ui::common::deinitSvgIconRendererChacher();
     return 0;
 }
 
@@ -371,11 +363,7 @@ int main(int argc, char** argv)
         return failed ? 1 : 0;
     }
     bool const openGL = std::strcmp(context, "opengl") == 0;
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    core::gl::setApplicationDefaults();
     return bench::runWithTemporaryHome<QApplication>(
         argc, argv, "vz_crop_preview_bench", [openGL, seconds](int, char**) { return runContext(openGL, seconds); });
 }

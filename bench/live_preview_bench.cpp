@@ -12,6 +12,7 @@
 // Against GStreamer's `videotestsrc ! videoscale ! ximagesink` at the same rate, 1080p scaled into 1280 x 720 in the
 // same run: its process CPU per frame, and its source-to-sink latency from GStreamer's latency tracer.
 
+#include "bench/interface_session.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "core/core/core.h"
@@ -22,6 +23,7 @@
 #include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
+#include "libcore/video/gl/context_registry.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/layer/i_layer.h"
 #include "libcore/video/player/player.h"
@@ -31,12 +33,10 @@
 #include "tests/support/engine_root.h"
 #include "tests/support/player_source.h"
 #include "tests/support/process_cpu.h"
+#include "tests/support/ui_services.h"
 #include "tests/ui/facaded_root.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
-#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,7 +44,6 @@
 #include <QOpenGLFunctions>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSurfaceFormat>
 #include <QTest>
 
 #include <unistd.h>
@@ -137,7 +136,8 @@ class TimedGLPreview : public ui::video::LiveGLRenderer
 {
 public:
     TimedGLPreview(core::facade::Facades* core, ComposedTimes const& times, PaintLog& log)
-        : LiveGLRenderer(core, test_support::uiServices()), m_video(core->engine()->videoCore()), m_times(times), m_log(log)
+        : LiveGLRenderer(core, test_support::uiServices()), m_video(core->engine()->videoCore()), m_times(times),
+          m_log(log)
     {}
 
 protected:
@@ -187,7 +187,8 @@ Figures measure(QWidget* preview, PaintLog* log, double seconds)
         preview->setWindowFlag(Qt::FramelessWindowHint);
         preview->setGeometry(0, 0, 1280, 720);
         preview->show();
-        QTest::qWaitForWindowExposed(preview);
+        if (!QTest::qWaitForWindowExposed(preview))
+            std::fprintf(stderr, "the preview window was not shown; its figures are of an unseen widget\n");
     }
     QTest::qWait(1000);
     if (log)
@@ -285,10 +286,8 @@ void print(char const* name, int rate, Figures const& f)
 
 int run(double seconds)
 {
-    ui::common::initSvgIconRendererChacher();
-    auto application = std::make_unique<ui::Application>();
-    auto root = std::make_unique<test_support::FacadedRoot>();
-    application->setCore(&root->facades);
+    bench::InterfaceSession const session;
+    test_support::FacadedRoot* const root = session.root();
     root->root->onMainWindowShown();
     core::video::ICore* const video = root->video();
     if (!video->setResolutionType(core::video::resolution::Type::P1080))
@@ -352,11 +351,6 @@ int run(double seconds)
         std::fflush(stdout);
     }
 
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    application->setCore(nullptr);
-    root.reset();
-    application.reset();
-    ui::common::deinitSvgIconRendererChacher();
     return 0;
 }
 
@@ -364,11 +358,7 @@ int run(double seconds)
 
 int main(int argc, char** argv)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    core::gl::setApplicationDefaults();
     double const seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
     return bench::runWithTemporaryHome<QApplication>(argc, argv, "vz_live_preview_bench",
                                                      [seconds](int, char**) { return run(seconds); });

@@ -29,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -127,11 +126,7 @@ int main(int argc, char** argv)
     if (!bench::useTemporaryHome(home)) {
         return 1;
     }
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    core::gl::setApplicationDefaults();
     QGuiApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VezmoraBench"));
     core::gl::initialize();

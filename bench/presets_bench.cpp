@@ -17,6 +17,7 @@
 // on the display in a network namespace of its own. Defaults: 200 rounds of the presenter, 50 of the menu.
 
 #include "bench/elapsed.h"
+#include "bench/interface_session.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "core/facade/facades.h"
@@ -48,9 +49,9 @@
 #include "platform/ndi/runtime_api.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/netns.h"
+#include "tests/support/ui_services.h"
 #include "tests/support/x_test_display.h"
 #include "tests/ui/facaded_root.h"
-#include "ui/application.h"
 #include "ui/common/source_menu/source_menu.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/containers/drag_and_drop/container.h"
@@ -61,7 +62,6 @@
 #include "ui/tools/presets/video_object_item.h"
 #include "ui/tools/presets/video_preset.h"
 #include "ui/tools/presets/video_preset_header.h"
-#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -347,10 +347,8 @@ double mean(std::vector<double> const& values)
 
 int runPresenter(int rounds)
 {
-    ui::common::initSvgIconRendererChacher();
-    auto application = std::make_unique<ui::Application>();
-    auto root = std::make_unique<test_support::FacadedRoot>();
-    application->setCore(&root->facades);
+    bench::InterfaceSession const session;
+    test_support::FacadedRoot* const root = session.root();
     runPendingEvents();
     ICollection* const collection = root->video()->boxCollection();
 
@@ -360,7 +358,8 @@ int runPresenter(int rounds)
         IBox* const rebuiltScene = makeScene(collection, 2);
         IBox* const bareScene = makeScene(collection, 3);
 
-        auto preset = std::make_unique<VideoPreset>(&root->facades, presetScene->id(), VideoPresetType::Live, test_support::uiServices());
+        auto preset = std::make_unique<VideoPreset>(&root->facades, presetScene->id(), VideoPresetType::Live,
+                                                    test_support::uiServices());
         auto rebuilt = std::make_unique<RebuildingPreset>(root->facades, rebuiltScene);
         for (QWidget* const view : {static_cast<QWidget*>(preset.get()), static_cast<QWidget*>(rebuilt.get())}) {
             view->resize(kPresetSize);
@@ -416,11 +415,6 @@ int runPresenter(int rounds)
         runPendingEvents();
     }
 
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    application->setCore(nullptr);
-    root.reset();
-    application.reset();
-    ui::common::deinitSvgIconRendererChacher();
     return code;
 }
 
@@ -666,10 +660,8 @@ int runMenu(int rounds)
     namespace synthetic = platform::capture::synthetic;
     synthetic::setEnabled(true);
     synthetic::reset();
-    ui::common::initSvgIconRendererChacher();
-    auto application = std::make_unique<ui::Application>();
-    auto root = std::make_unique<test_support::FacadedRoot>();
-    application->setCore(&root->facades);
+    bench::InterfaceSession const session;
+    test_support::FacadedRoot* const root = session.root();
     runPendingEvents();
     ICollection* const collection = root->video()->boxCollection();
     int code = 0;
@@ -882,11 +874,6 @@ int runMenu(int rounds)
         synthetic::reset();
         runPendingEvents();
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    application->setCore(nullptr);
-    root.reset();
-    application.reset();
-    ui::common::deinitSvgIconRendererChacher();
     return code;
 }
 

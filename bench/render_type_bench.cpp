@@ -50,7 +50,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QOpenGLContext>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -331,12 +330,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!bench::useTemporaryHome(home))
         return 1;
-    // As the program starts: OpenGL 3.3 core by default, contexts sharing objects.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    core::gl::setApplicationDefaults();
     QGuiApplication application(argc, argv);
     core::gl::initialize();
     platform::capture::synthetic::setEnabled(true);

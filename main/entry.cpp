@@ -15,6 +15,7 @@
 #include "libcore/misc/shutdown.h"
 #include "libcore/misc/storage_location.h"
 #include "libcore/settings/settings.h"
+#include "libcore/video/gl/context_registry.h"
 #include "main/console.h"
 #include "platform/audio/virtual_microphone.h"
 #include "platform/cmio/runtime_folder.h"
@@ -37,7 +38,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSocketNotifier>
-#include <QSurfaceFormat>
 #include <QTextStream>
 #include <QWindow>
 
@@ -380,11 +380,7 @@ int executeApplication(int& argc, char** argv, QString& applicationFilePath)
         QCoreApplication::addLibraryPath(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() +
                                          QStringLiteral("/../PlugIns/"));
 
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    core::gl::setApplicationDefaults();
 
     // The settings groups exist before the application object.
     core::settings::initializeGlobalSettings();

@@ -301,12 +301,10 @@ bool Objects::addStampFile(QString const& path)
     core::video::paint::StampSettings read;
     if (!core::video::StampManager::loadStamp(path, read) || !read.isValid())
         return false;
-    // A plain stamp's file is its picture, read as it is: it has to draw as one.
+    // A plain stamp's file is its picture: it has to draw as one. The library hands over its guarded form, so the
+    // check reads no file the picture names.
     if (info.suffix() == QLatin1String("svg")) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QSvgRenderer const picture(file.readAll());
+        QSvgRenderer const picture(read.icon(0));
         if (!picture.isValid() || picture.defaultSize().isEmpty())
             return false;
     }

@@ -1,6 +1,8 @@
 #include "core/facade/settings.h"
 
 #include "core/core/core.h"
+#include "core/facade/encoder.h"
+#include "core/facade/rtmp_servers.h"
 #include "libcore/misc/language/language.h"
 #include "libcore/settings/audio.h"
 #include "libcore/settings/general.h"
@@ -22,7 +24,10 @@ bool isKnownResolution(Type type)
 
 } // namespace
 
-Settings::Settings(core::Core& root, QObject* parent) : QObject(parent), m_root(root)
+Settings::Settings(core::Core& root, QObject* parent)
+    : QObject(parent), m_root(root), m_recordingEncoder(new Encoder(root, Encoder::Output::Recording, this)),
+      m_broadcastEncoder(new Encoder(root, Encoder::Output::Broadcast, this)),
+      m_rtmpServers(new RtmpServers(root, this))
 {
     // By name, so that a receiver may queue the signals that carry the stored enums.
     static int const registered = [] {
@@ -62,6 +67,21 @@ Settings::Settings(core::Core& root, QObject* parent) : QObject(parent), m_root(
 }
 
 Settings::~Settings() = default;
+
+Encoder& Settings::recordingEncoder() const
+{
+    return *m_recordingEncoder;
+}
+
+Encoder& Settings::broadcastEncoder() const
+{
+    return *m_broadcastEncoder;
+}
+
+RtmpServers& Settings::rtmpServers() const
+{
+    return *m_rtmpServers;
+}
 
 Type Settings::resolution() const
 {

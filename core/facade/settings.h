@@ -15,6 +15,9 @@ class Core;
 
 namespace core::facade {
 
+class Encoder;
+class RtmpServers;
+
 // The settings the interface shows and changes, as plain values: the output's resolution and frame rate, how the
 // live views draw, the snapshot options, and the general options the application follows. Each value has a change
 // signal carrying the new value; it comes whatever changed the value (the settings pages, the remote API, the
@@ -124,6 +127,12 @@ public:
     QString proxyPassword() const;
     void setProxyPassword(QString const& password);
 
+    // The bit rates of recordings and of broadcasts, and the custom RTMP servers with their broadcast lock; each
+    // lives as long as this object.
+    Encoder& recordingEncoder() const;
+    Encoder& broadcastEncoder() const;
+    RtmpServers& rtmpServers() const;
+
 signals:
     void resolutionChanged(core::video::resolution::Type type);
     void resolutionEnabledChanged(core::video::resolution::Type type, bool enabled);
@@ -151,6 +160,9 @@ private:
     void connectNetwork();
 
     core::Core& m_root;
+    Encoder* const m_recordingEncoder;
+    Encoder* const m_broadcastEncoder;
+    RtmpServers* const m_rtmpServers;
 };
 
 } // namespace core::facade

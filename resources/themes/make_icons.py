@@ -226,7 +226,9 @@ def colour_of(stem):
 # A file missing here takes the icon of its name without the last state word ("_active", "-pressed", "/hover",
 # ...), in the colour its own name gives. The special drawings (logos, wordmark, gradient, dot) are in DRAWINGS.
 # "star" is drawn only on the accent fill (the empty scene's "Quickstart Template" button), so in the colour of icons
-# on the accent: in the plain icon colour it would be dark grey on blue in the day theme.
+# on the accent: in the plain icon colour it would be dark grey on blue in the day theme. The accent glyphs of links
+# and help buttons stand on the window's ground beside the link's accent text, so they are in the accent: in the
+# colour of icons on the accent, white, they would vanish on the day theme's white ground.
 GLYPHS = """
 RTMP/
     Facebook groups
@@ -252,9 +254,9 @@ avatar account_circle
 common_add_plus add
 common_back arrow_back
 common_front arrow_forward
-common_check_accent done_all
+common_check_accent done_all &accent&
 common_check_mark check
-common_close_accent close
+common_close_accent close &accent&
 common_delete delete
 common_delete_hover delete &error&
 common_delete_minus remove_circle_outline
@@ -270,6 +272,8 @@ common_folder folder
 common_global_icon public
 common_help help_outline
 common_help_active help
+common_help_accent help_outline &accent&
+common_help_accent_normal help_outline &accent&
 common_link link
 common_lock lock
 common_lock_warning lock
@@ -284,11 +288,12 @@ common_play_pause play_arrow
 common_play_pause_active pause
 common_play_prev skip_previous
 common_play_prev_hover_active skip_previous &accent::pressed&
-common_refresh_accent refresh
+common_refresh_accent refresh &accent&
 common_repeat repeat
 common_repeat-icon-accent repeat
 common_repeat_once repeat_one
 common_reset restart_alt
+common_reset_accent restart_alt &accent&
 common_search search
 common_settings settings
 common_shuffle shuffle
@@ -349,6 +354,7 @@ header_minimize remove
 header_restore filter_none
 header_save save
 info info
+info_accent info &accent&
 info_error error
 info_warning warning
 logo_watermark branding_watermark
@@ -390,8 +396,8 @@ rtmp_connect_tab_icon settings_input_antenna
 save_preset library_add
 scene_panel view_sidebar
 settings/
-    account_accent account_circle
-    logout_accent logout
+    account_accent account_circle &accent&
+    logout_accent logout &accent&
     tab_account account_circle
     tab_audio graphic_eq
     tab_desktop desktop_windows

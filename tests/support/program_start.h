@@ -8,8 +8,9 @@
 //         return test_support::runAsTheProgramStarts(argc, argv);
 //     }
 
+#include "libcore/video/gl/context_registry.h"
+
 #include <QApplication>
-#include <QSurfaceFormat>
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ namespace test_support {
 
 inline int runAsTheProgramStarts(int argc, char** argv)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    core::gl::setApplicationDefaults();
     QApplication application(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);

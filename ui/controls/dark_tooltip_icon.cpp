@@ -76,17 +76,10 @@ private:
     int paragraphSpacing = ui::common::types::DPIY(4);
 };
 
-// The help glyph is drawn in the colour of icons on the accent, white in both themes: it reads on the night
-// theme's dark grounds but vanishes on the day theme's white ones, where the glyph in the theme's icon colour
-// takes its place.
+// The help glyph in the accent, which reads on the grounds of both themes.
 QString helpGlyph()
 {
-    QString const accentGlyph = QStringLiteral("common_help_accent");
-    std::shared_ptr<common::theme::Theme> const theme = common::currentTheme();
-    if (!theme ||
-        common::contrastRatio(theme->iconAccent().normal(0), theme->backgroundMiddle()) >= common::iconContrast)
-        return accentGlyph;
-    return QStringLiteral("common_help");
+    return QStringLiteral("common_help_accent");
 }
 
 } // namespace
@@ -109,10 +102,6 @@ DarkTooltipIcon::DarkTooltipIcon(Qt::Edge edge) : QWidget(nullptr), d(std::make_
     auto* const layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->icon);
-
-    if (common::theme::ThemeManager* const manager = common::themeManager())
-        QObject::connect(manager, &common::theme::ThemeManager::themeChanged, this,
-                         [this] { d->icon->setPath(helpGlyph()); });
 
     d->popup = new Popup(true, this);
     QColor background("#262626");

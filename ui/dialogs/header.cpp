@@ -17,16 +17,10 @@ namespace ui::dialogs {
 
 namespace {
 
-// The help glyph in the colour of icons on the accent is white in both themes: it reads on the night header but
-// vanishes on the day theme's white one, where the glyph in the theme's icon colour takes its place.
+// The help glyph in the accent, as the links of the dialogs are.
 QString helpGlyph()
 {
-    QString const accentGlyph = QStringLiteral("common_help_accent_normal");
-    auto const theme = ui::common::currentTheme();
-    if (!theme ||
-        ui::common::contrastRatio(theme->iconAccent().normal(0), theme->backgroundLight()) >= ui::common::iconContrast)
-        return accentGlyph;
-    return QStringLiteral("common_help");
+    return QStringLiteral("common_help_accent_normal");
 }
 
 } // namespace
@@ -49,8 +43,6 @@ public:
         font.setWeight(QFont::Medium);
         text->setFont(font);
         text->setTextColor(theme->text().pressed(0));
-        if (helpButton)
-            helpButton->setIconPath(helpGlyph());
     }
 
     QWidget* owner;

@@ -11,6 +11,8 @@
 #include "ui/settings/view/general/bottom_panel.h"
 #include "ui/settings/view/general_view.h"
 #include "ui/settings/view/network_view.h"
+#include "ui/settings/view/rtmp/rtmp_bottom_panel.h"
+#include "ui/settings/view/rtmp_view.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -69,6 +71,16 @@ bool buildNetworkTab(tab_bar::View* view, core::facade::Facades* core, ui::Servi
     return true;
 }
 
+bool buildRtmpTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    auto* const panel = new view::rtmp::BottomPanel;
+    view->setWidget(new view::Rtmp(view->header(), panel, &core->settings()));
+    view->setBottomWidget(panel);
+    return true;
+}
+
 std::vector<SettingsTab> const& settingsTabs()
 {
     static std::vector<SettingsTab> const tabs = {
@@ -88,7 +100,7 @@ std::vector<SettingsTab> const& settingsTabs()
          false, neverHidden, buildNetworkTab},
         {ViewId::rtmpStreaming, "settings/tab_rtmp_streaming", "SettingsDialog",
          QT_TRANSLATE_NOOP("SettingsDialog", "RTMP Streaming"), false,
-         [](core::feature::IHiddenFeatures const* f) { return f && f->hideRtmpStreamingSettingsTab(); }, nullptr},
+         [](core::feature::IHiddenFeatures const* f) { return f && f->hideRtmpStreamingSettingsTab(); }, buildRtmpTab},
         {ViewId::ipCamera, "settings/tab_ip_camera", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "IP Camera"),
          true, neverHidden, nullptr},
         {ViewId::hotkeys, "settings/tab_hotkeys", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Hotkeys"),

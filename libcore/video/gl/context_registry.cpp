@@ -92,6 +92,15 @@ void initialize()
         registry = new ContextRegistry;
 }
 
+void setApplicationDefaults()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(OpenGLInfo().major, OpenGLInfo().minor);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 bool isInitialized()
 {
     return registry != nullptr;

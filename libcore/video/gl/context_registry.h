@@ -23,6 +23,9 @@ struct OpenGLInfo
 };
 
 void initialize();
+// Before the application object exists: OpenGL 3.3 core as the default format of every surface and context, and
+// contexts sharing their objects, as the program starts and every program that draws as it does.
+void setApplicationDefaults();
 // Whether the registry exists, between initialize() and deinitialize().
 bool isInitialized();
 // Deletes every function table, then the registry.

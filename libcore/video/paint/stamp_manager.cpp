@@ -2,6 +2,7 @@
 
 #include "libcore/misc/files.h"
 #include "libcore/misc/storage_location.h"
+#include "libcore/misc/svg_guard.h"
 #include "libcore/misc/zip_reader.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include <exception>
+#include <optional>
 
 namespace core::video {
 
@@ -20,14 +22,14 @@ QString const packageSuffix = QStringLiteral("mbr");
 
 // A number the settings document gives; text that is no number is 0. An element the document breaks off in
 // gives nothing: the load fails, and half an element is no value.
-void readRange(QXmlStreamReader& reader, paint::StampSettings& settings, void (paint::StampSettings::*set)(double))
+void readRange(QXmlStreamReader& reader, paint::StampSettings& settings, void (*set)(paint::StampSettings&, double))
 {
     QString const text = reader.readElementText();
     if (reader.hasError())
         return;
     bool ok = false;
     double const value = text.trimmed().toDouble(&ok);
-    (settings.*set)(ok ? value : 0.0);
+    set(settings, ok ? value : 0.0);
 }
 
 // The whole settings document, element by element at any depth. False on an XML error.
@@ -41,11 +43,19 @@ bool readSettingsDocument(QByteArray const& document, paint::StampSettings& sett
         if (name == QLatin1String("Stamp"))
             settings.setVersion(reader.attributes().value(QLatin1String("version")).toString());
         else if (name == QLatin1String("SizeRange"))
-            readRange(reader, settings, &paint::StampSettings::setSizeRange);
+            readRange(reader, settings, [](paint::StampSettings& s, double v) { s.setSizeRange(v); });
         else if (name == QLatin1String("ScatterRange"))
-            readRange(reader, settings, &paint::StampSettings::setScatterRange);
+            readRange(reader, settings, [](paint::StampSettings& s, double v) { s.setScatterRange(v); });
     }
     return !reader.hasError();
+}
+
+// Stamps are the user's files from anywhere, and the renderer would read every file a picture names: only the
+// guarded form of a picture is kept, and a picture the guard refuses (entities, too deep, too many elements, no
+// XML) is left out.
+std::optional<QByteArray> guardedPicture(QByteArray const& svg)
+{
+    return misc::safeSvgData(svg);
 }
 
 bool loadPackage(QString const& baseName, QByteArray const& bytes, paint::StampSettings& settings)
@@ -66,9 +76,10 @@ bool loadPackage(QString const& baseName, QByteArray const& bytes, paint::StampS
                 if (!readSettingsDocument(content, settings))
                     return false;
             } else if (name == previewName) {
-                settings.setPreviewIcon(content);
-            } else {
-                settings.addIcon(content);
+                if (std::optional<QByteArray> const preview = guardedPicture(content))
+                    settings.setPreviewIcon(*preview);
+            } else if (std::optional<QByteArray> const icon = guardedPicture(content)) {
+                settings.addIcon(*icon);
             }
         }
         return true;
@@ -107,7 +118,10 @@ bool StampManager::loadStamp(QString const& path, paint::StampSettings& settings
 
     if (suffix == packageSuffix)
         return loadPackage(info.baseName(), bytes, settings);
-    settings.addIcon(bytes);
+    std::optional<QByteArray> const icon = guardedPicture(bytes);
+    if (!icon)
+        return false;
+    settings.addIcon(*icon);
     return true;
 }
 

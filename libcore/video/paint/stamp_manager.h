@@ -29,7 +29,9 @@ public:
     static StampManager& instance();
 
     // Reads one stamp file into settings. A package that fails part-way (a broken settings document) leaves what
-    // was read before in settings; a file of another suffix leaves settings untouched.
+    // was read before in settings; a file of another suffix leaves settings untouched. Every picture and preview is
+    // kept in its guarded form (misc::safeSvgData), which names no other file; a picture the guard refuses is left
+    // out, and a ".svg" file whose picture is refused does not load.
     static bool loadStamp(QString const& path, paint::StampSettings& settings);
 
     paint::StampSettings stamp(QString const& path) const;

@@ -25,7 +25,12 @@ public:
     // Values that are not finite give 0; finite ones are held to the bounds above.
     void setSizeRange(double range) { m_sizeRange = bounded(range, maxStampSizeRange); }
     double sizeRange() const { return m_sizeRange; }
-    void setScatterRange(double range) { m_scatterRange = bounded(range, maxStampScatterRange); }
+    // The limit is that of a share of the frame unless the holder keeps the spread in other units: a drawing canvas
+    // keeps it in its own pixels and holds it to its width.
+    void setScatterRange(double range, double limit = maxStampScatterRange)
+    {
+        m_scatterRange = bounded(range, std::isfinite(limit) ? std::abs(limit) : maxStampScatterRange);
+    }
     double scatterRange() const { return m_scatterRange; }
 
     void setVersion(QString const& version)

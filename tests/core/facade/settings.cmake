@@ -9,3 +9,9 @@ vz_add_test(facade_settings_test
          Qt5::Gui Qt5::Test
     ENV VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
         VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json)
+# The custom RTMP servers and the encoders' bit rates through the settings facade: stored entries keep their objects,
+# a locked list takes nothing, and the encoder corrects and refuses as its settings do.
+vz_add_test(facade_rtmp_settings_test
+    SOURCES rtmp_servers_test.cpp
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_video vz_settings vz_misc vz_test_support
+         Qt5::Gui Qt5::Test)

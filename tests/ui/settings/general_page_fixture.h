@@ -7,13 +7,13 @@
 #include "libcore/settings/settings.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
+#include "tests/ui/combo_box_choice.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
 #include "tests/ui/interface_engine.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/combo_box/combo_box.h"
-#include "ui/controls/combo_box/combo_box_view.h"
 #include "ui/controls/plain_text.h"
 #include "ui/dialogs/standard_dialog.h"
 #include "ui/main/main_window.h"
@@ -104,19 +104,7 @@ protected:
     ComboBox* combo(char const* name) const { return control<ComboBox>(name); }
 
     // Chooses the entry as a person does: the popup opened from the keyboard and the entry's row clicked.
-    static void choose(ComboBox* box, int index)
-    {
-        box->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(box, Qt::Key_Space);
-        ASSERT_TRUE(QTest::qWaitFor([box] { return box->isPopupVisible(); }, 5000));
-        auto* const view = box->findChild<ui::controls::ComboBoxView*>();
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        QModelIndex const row = view->model()->index(index, 0);
-        view->scrollTo(row);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
-        ASSERT_TRUE(QTest::qWaitFor([box] { return !box->isPopupVisible(); }, 5000));
-    }
+    static void choose(ComboBox* box, int index) { test_support::chooseInComboBox(box, index); }
 
     std::unique_ptr<ui::main::MainWindow> dialogHost;
     std::unique_ptr<ui::settings::view::general::SettingsPage> page;

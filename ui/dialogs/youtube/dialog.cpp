@@ -124,11 +124,6 @@ public:
         font.setWeight(QFont::Medium);
         title->setFont(font);
         title->setTextColor(theme->text().color(ui::common::State(0, ui::common::VisualState::pressed)));
-        // The accent help glyph is white in both themes: it reads on the night ground and vanishes on the day
-        // theme's white one, where the glyph in the theme's icon colour takes its place.
-        bool const accentReads = ui::common::contrastRatio(theme->iconAccent().normal(0), theme->backgroundLight()) >=
-                                 ui::common::iconContrast;
-        helpLink->setIconPath(accentReads ? QStringLiteral("common_help_accent") : QStringLiteral("common_help"));
     }
 
     Dialog* const owner;

@@ -34,9 +34,10 @@ inline std::int64_t steadyMs()
 class PatternFeed
 {
 public:
-    // Noisy pictures keep the encoder at its bit rate, for tests that need the stream to weigh what it should.
-    explicit PatternFeed(core::SampleSender& sender, bool noisy = false, QSize size = kSize)
-        : m_sender(sender), m_start(steadyMs()), m_noisy(noisy), m_size(size)
+    // Noisy pictures keep the encoder at its bit rate, for tests that need the stream to weigh what it should; noisy
+    // sound does the same for the sound's encoder, which spends next to nothing on silence.
+    explicit PatternFeed(core::SampleSender& sender, bool noisy = false, QSize size = kSize, bool noisySound = false)
+        : m_sender(sender), m_start(steadyMs()), m_noisy(noisy), m_size(size), m_noisySound(noisySound)
     {}
 
     // Sends what falls due within the next `duration`.
@@ -101,6 +102,13 @@ private:
         std::vector<float> block(kBlockFrames * 2, 0.0f);
         for (int i = 0; i < kBlockFrames; ++i) {
             std::int64_t const sample = m_blocks * kBlockFrames + i;
+            if (m_noisySound) {
+                m_soundSeed = m_soundSeed * 1664525u + 1013904223u;
+                block[2 * i] = 0.25f * (static_cast<float>(m_soundSeed >> 8) / float(1u << 24) - 0.5f);
+                m_soundSeed = m_soundSeed * 1664525u + 1013904223u;
+                block[2 * i + 1] = 0.25f * (static_cast<float>(m_soundSeed >> 8) / float(1u << 24) - 0.5f);
+                continue;
+            }
             if (!lit(sample * 1000 / 44100))
                 continue;
             float const value = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * sample / 44100.0));
@@ -116,7 +124,9 @@ private:
     std::int64_t m_blocks = 0;
     bool const m_noisy;
     QSize const m_size;
+    bool const m_noisySound;
     std::uint32_t m_seed = 1;
+    std::uint32_t m_soundSeed = 7;
 };
 
 } // namespace broadcast_tests

@@ -9,15 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QSurfaceFormat>
 
 VZ_TEST_MAIN(gl_application)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    core::gl::setApplicationDefaults();
     QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     core::gl::initialize();

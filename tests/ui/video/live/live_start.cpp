@@ -1,7 +1,7 @@
+#include "libcore/video/gl/context_registry.h"
 #include "tests/support/test_main.h"
 
 #include <QApplication>
-#include <QSurfaceFormat>
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,7 @@
 // format and contexts that share their objects; then a widget application on the test's own display.
 VZ_TEST_MAIN(live_preview_application)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    core::gl::setApplicationDefaults();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

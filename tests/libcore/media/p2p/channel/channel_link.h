@@ -282,15 +282,19 @@ inline std::size_t phoneFrames(test_support::RendezvousServer const& server)
 }
 
 // The phone relays the texts; once the service has them all, it ends the desktop's connection with "user_closed",
-// so that the owner's ClosedByRemote tells that the desktop has handled everything that came before it.
+// so that the owner's ClosedByRemote tells that the desktop has handled everything that came before it. What the
+// desktop answers may still be on its way to the phone then, and is cut off by the mark: answered, when given,
+// waits for the answers the caller expects before the mark goes out (false when they do not come).
 inline bool relayAndMark(p2p_media_test::Peer& phone, test_support::RendezvousServer& server, Owner& owner,
-                         QStringList const& texts)
+                         QStringList const& texts, std::function<bool()> const& answered = {})
 {
     std::size_t const before = phoneFrames(server);
     if (!texts.isEmpty())
         phone.send({{"relay", QJsonArray::fromStringList(texts)}});
     if (!server.waitFor([&](auto const&) { return phoneFrames(server) >= before + std::size_t(texts.size()); },
                         kPatienceMs))
+        return false;
+    if (answered && !answered())
         return false;
     server.act(kDesktop, QJsonArray{QJsonObject{{"disconnect", "user_closed"}}});
     return test_support::eventuallyRunningEvents([&] { return owner.hasError(IClient::ClosedByRemote); }, kPatienceMs);

@@ -298,7 +298,10 @@ void runPhoneCase(PhoneCase const& c)
         // The offer goes out once the transport has its description: before the mark closes the connection.
         if (c.offersToPhone == 1)
             ASSERT_TRUE(phoneShows(view, *phone, [&] { return !view.all("Sdp").empty(); }));
-        ASSERT_TRUE(relayAndMark(*phone, services.rendezvous, owner, texts));
+        ASSERT_TRUE(relayAndMark(*phone, services.rendezvous, owner, texts, [&] {
+            return c.readiesToPhone <= 0 ||
+                   phoneShows(view, *phone, [&] { return int(view.all("Ready").size()) >= c.readiesToPhone; });
+        }));
         expected.push_back(IClient::ClosedByRemote);
         break;
     case PhoneCase::KillAtJoin:

@@ -105,12 +105,12 @@ TEST_F(StampLibrary, SvgFileIsItsOnlyIconAndItsPreview)
     EXPECT_TRUE(stamp.version().isEmpty());
     EXPECT_TRUE(stamp.isValid());
 
-    // The bytes are not judged: a ".svg" of anything loads as it is, for the drawing to make nothing of it.
+    // Bytes that are no XML are no picture the guard lets through: the file does not load.
     QByteArray const garbage("\x00\xff not a picture", 17);
     writeBytes(path, garbage);
     StampSettings other;
-    EXPECT_TRUE(StampManager::loadStamp(path, other));
-    EXPECT_EQ(other.icon(0), garbage);
+    EXPECT_FALSE(StampManager::loadStamp(path, other));
+    EXPECT_FALSE(other.isValid());
 }
 
 TEST_F(StampLibrary, OtherSuffixesAndUnreadableFilesAreNoStamps)
@@ -216,6 +216,34 @@ TEST_F(StampLibrary, SettingsDocumentsAreReadTolerantlyAndBounded)
     settings.setScatterRange(-1e300);
     EXPECT_EQ(settings.sizeRange(), 0.0);
     EXPECT_EQ(settings.scatterRange(), -maxScatter);
+}
+
+// A package's pictures are kept in their guarded form: one the guard refuses is left out, and a reference to a file
+// is taken out of the preview as of any picture.
+TEST_F(StampLibrary, PackagePicturesAreKeptOnlyInTheirGuardedForm)
+{
+    QString const path = sourcePath("Mixed.mbr");
+    std::string const entities = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaa'>]><svg>&a;</svg>";
+    std::string const namesAFile = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+                                   "<image width='9' height='9' xlink:href='/etc/hostname'/></svg>";
+    writePackage(path, {{"Mixed/preview.svg", namesAFile},
+                        {"Mixed/1.svg", entities},
+                        {"Mixed/2.svg", "<svg id='kept'/>"},
+                        {"Mixed/3.svg", namesAFile}});
+    StampSettings stamp;
+    ASSERT_TRUE(StampManager::loadStamp(path, stamp));
+    ASSERT_EQ(stamp.iconsCount(), 2);
+    EXPECT_EQ(stamp.icon(0), "<svg id='kept'/>");
+    EXPECT_FALSE(stamp.icon(1).contains("/etc/hostname"));
+    EXPECT_TRUE(stamp.icon(1).contains("<image"));
+    EXPECT_FALSE(stamp.previewIcon().contains("/etc/hostname"));
+
+    // A plain stamp whose picture is refused does not load.
+    QString const plain = sourcePath("Entities.svg");
+    writeBytes(plain, QByteArray::fromStdString(entities));
+    StampSettings refused;
+    EXPECT_FALSE(StampManager::loadStamp(plain, refused));
+    EXPECT_FALSE(refused.isValid());
 }
 
 TEST_F(StampLibrary, PackageWithOnlySettingsLoadsButIsNotValid)
