@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""A webrtcbin peer for vz_p2p_transport_bench: either end of the Python pair, or the far end of our plug-in.
+"""A webrtcbin peer for vz_p2p_transport_bench: either end of the Python pair, or the far end of our plug-in; and
+for vz_phone_link_bench the receiver beside the program and the reader of its virtual camera.
 
 It talks to the bench over its standard input and output, one JSON object a line:
   in:  {"sdp": {"type": "offer"|"answer", "sdp": text}}      the other end's description
@@ -16,7 +17,9 @@ same elements and settings as our plug-in's sending side: 1280x720 BGRA pictures
 blocks spells a frame counter, and 16-bit stereo 44.1 kHz sound in blocks of 882 samples every 20 ms. With
 --receive it answers an offer, decodes what comes and reads each picture's counter. --variable-rate (with --send)
 announces the pictures at a variable frame rate (framerate=0/1), as the plug-in's appsrc does, instead of 30/1. The picture pattern and its
-reader are the tests' WebRTC peer's (tests/support/webrtc_peer.py).
+reader are the tests' WebRTC peer's (tests/support/webrtc_peer.py). With --camera NODE it is no WebRTC peer but an
+application reading the PipeWire camera node NODE through pipewiresrc (BGRA), and tells each new counter's arrival as
+--receive does.
 """
 
 import importlib.util
@@ -73,6 +76,23 @@ def emit(message):
 
 def now_ns():
     return time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+
+
+class CameraReader:
+    """pipewiresrc on a camera node, each picture's counter read as the receiver reads it."""
+
+    def __init__(self, node):
+        self.pipeline = Gst.parse_launch(
+            "pipewiresrc target-object=%s ! videoconvert ! video/x-raw,format=BGRA ! "
+            "appsink name=sink emit-signals=true sync=false" % node)
+        self.pipeline.get_by_name("sink").connect("new-sample", lambda sink: Peer.on_picture(self, sink))
+        self.pipeline.get_bus().add_signal_watch()
+        self.pipeline.get_bus().connect("message::error", lambda bus, message: Peer.on_error(self, bus, message))
+        self.seen = set()
+        self.pipeline.set_state(Gst.State.PLAYING)
+
+    def on_line(self, line):
+        pass
 
 
 class Peer:
@@ -221,7 +241,10 @@ class Peer:
 
 def main():
     Gst.init(None)
-    peer = Peer("--send" in sys.argv[1:], "--variable-rate" in sys.argv[1:])
+    if "--camera" in sys.argv[1:-1]:
+        peer = CameraReader(sys.argv[sys.argv.index("--camera") + 1])
+    else:
+        peer = Peer("--send" in sys.argv[1:], "--variable-rate" in sys.argv[1:])
     loop = GLib.MainLoop()
 
     def on_input(channel, condition):

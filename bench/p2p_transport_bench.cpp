@@ -21,37 +21,20 @@
 // the plug-in's appsrc does, instead of 30/1.
 
 #include "bench/application_main.h"
-#include "bench/percentile.h"
+#include "bench/p2p_pair.h"
 #include "bench/temporary_home.h"
 #include "libcore/media/p2p/channel/transport.h"
 #include "tests/support/netns.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <fstream>
-#include <map>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -61,25 +44,10 @@ namespace transport = core::media::p2p::channel::transport;
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace bench::p2p;
 
-constexpr int Width = 1280;
-constexpr int Height = 720;
-constexpr int Fps = 30;
 constexpr int Bits = 16;
 constexpr int Block = 40;
-constexpr int Rate = 44100;
-constexpr unsigned AudioBlock = 882;
-constexpr auto Patience = 30s;
-// Pictures after the last one sent that may still be on their way.
-constexpr auto Drain = 2s;
-
-int64_t monotonicNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // The peer's picture: grey, its counter in the top row of blocks (black 0, white 1, lowest bit leftmost).
 void paintCounter(std::vector<uint8_t>& bgra, unsigned counter)
@@ -95,150 +63,6 @@ void paintCounter(std::vector<uint8_t>& bgra, unsigned counter)
     for (std::size_t i = 3; i < bgra.size(); i += 4)
         bgra[i] = 255;
 }
-
-// User and system time of a process from /proc/<pid>/stat, in milliseconds; -1 when it cannot be read.
-double processCpuMs(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::size_t const end = text.rfind(')');
-    if (end == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    // Fields 3 to 13 (state to cmajflt), then utime and stime.
-    for (int i = 3; i <= 13 && fields >> field; ++i) {
-    }
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    if (!(fields >> user >> system))
-        return -1;
-    return double(user + system) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
-}
-
-double ownCpuMs()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto const ms = [](timeval const& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-std::string loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
-// bench/p2p_peer.py as a child process, one JSON object a line each way.
-class Peer
-{
-public:
-    explicit Peer(std::vector<std::string> const& arguments)
-    {
-        int input[2];
-        int output[2];
-        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
-            throw std::runtime_error("no pipe for the peer");
-        std::string const script = std::string(std::getenv("VZ_SOURCE_DIR")) + "/bench/p2p_peer.py";
-        std::vector<char*> command{const_cast<char*>("python3"), const_cast<char*>(script.c_str())};
-        for (std::string const& argument : arguments)
-            command.push_back(const_cast<char*>(argument.c_str()));
-        command.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // The peer goes with the bench, however the bench ends.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::dup2(input[0], 0);
-            ::dup2(output[1], 1);
-            ::execv("/usr/bin/python3", command.data());
-            ::_exit(127);
-        }
-        ::close(input[0]);
-        ::close(output[1]);
-        toPeer_ = input[1];
-        fromPeer_ = output[0];
-        if (pid_ < 0)
-            throw std::runtime_error("the peer could not be started");
-        reader_ = std::thread([this] { readLines(); });
-        if (next(20s).isEmpty()) {
-            stop();
-            throw std::runtime_error("the peer " + arguments.front() + " did not start");
-        }
-    }
-    ~Peer() { stop(); }
-    Peer(Peer const&) = delete;
-    Peer& operator=(Peer const&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-    void send(QJsonObject const& message)
-    {
-        QByteArray const line = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-        if (::write(toPeer_, line.constData(), std::size_t(line.size())) != line.size())
-            throw std::runtime_error("the peer does not read");
-    }
-
-    // The next message, or an empty one after the time.
-    QJsonObject next(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!arrived_.wait_for(lock, timeout, [&] { return !lines_.empty() || ended_; }) || lines_.empty())
-            return {};
-        QJsonObject const message = QJsonDocument::fromJson(lines_.front()).object();
-        lines_.pop_front();
-        return message;
-    }
-
-private:
-    void stop()
-    {
-        if (toPeer_ >= 0)
-            ::close(toPeer_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (reader_.joinable())
-            reader_.join();
-        if (fromPeer_ >= 0)
-            ::close(fromPeer_);
-        toPeer_ = fromPeer_ = pid_ = -1;
-    }
-
-    void readLines()
-    {
-        std::string pending;
-        char buffer[65536];
-        for (;;) {
-            ssize_t const got = ::read(fromPeer_, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            pending.append(buffer, std::size_t(got));
-            std::size_t end;
-            while ((end = pending.find('\n')) != std::string::npos) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                lines_.push_back(QByteArray::fromStdString(pending.substr(0, end)));
-                pending.erase(0, end + 1);
-                arrived_.notify_all();
-            }
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        ended_ = true;
-        arrived_.notify_all();
-    }
-
-    pid_t pid_ = -1;
-    int toPeer_ = -1;
-    int fromPeer_ = -1;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<QByteArray> lines_;
-    bool ended_ = false;
-};
 
 // What the plug-in reports about our channel, from its threads.
 class Handler : public PocketStageChannelHandler
@@ -267,55 +91,6 @@ public:
     std::vector<uint32_t> errors;
     std::vector<std::pair<int, std::string>> candidates;
 };
-
-// The figures of one side.
-struct Side
-{
-    std::string codec;
-    long sent = 0;
-    double cpuMs = 0;
-    // Send and arrival times by counter.
-    std::map<unsigned, int64_t> sentAt;
-    std::map<unsigned, int64_t> arrivedAt;
-
-    std::vector<double> latenciesMs() const
-    {
-        std::vector<double> latencies;
-        for (auto const& [counter, at] : arrivedAt) {
-            auto const sending = sentAt.find(counter);
-            if (counter >= unsigned(Fps) && sending != sentAt.end() && at >= sending->second)
-                latencies.push_back(double(at - sending->second) / 1e6);
-        }
-        return latencies;
-    }
-    double cpuPerPictureMs() const { return sent > 0 ? cpuMs / double(sent) : 0; }
-};
-
-// Notes a receiver's message about what arrived: the video codec, a picture's arrival.
-void noteArrival(QJsonObject const& message, Side& side)
-{
-    if (message.contains("video")) {
-        QJsonObject const video = message["video"].toObject();
-        side.arrivedAt.emplace(unsigned(video["counter"].toInt()), int64_t(video["at"].toDouble()));
-    } else if (message.contains("incoming") && message["incoming"].toObject()["media"] == "video") {
-        side.codec = message["incoming"].toObject()["codec"].toString().toStdString();
-    }
-}
-
-bool iceConnected(QJsonObject const& message)
-{
-    QString const state = message["ice"].toString();
-    return state == "connected" || state == "completed";
-}
-
-// Two addresses on the two ends of a veth pair.
-void makeVethPair()
-{
-    if (std::system("ip link add vzp2p0 type veth peer name vzp2p1 && ip addr add 10.203.0.1/24 dev vzp2p0 && "
-                    "ip addr add 10.203.0.2/24 dev vzp2p1 && ip link set vzp2p0 up && ip link set vzp2p1 up") != 0)
-        throw std::runtime_error("no veth pair in the private network");
-}
-
 // Ours: the plug-in's channel offers, the Python receiver answers.
 Side runOurs(double seconds)
 {
@@ -435,57 +210,6 @@ Side runOurs(double seconds)
     }
     return side;
 }
-
-// The pair: the Python sender offers, the Python receiver answers; the bench passes the signalling between them.
-Side runPair(double seconds, bool variableRate)
-{
-    Side side;
-    Peer sender(variableRate ? std::vector<std::string>{"--send", "--variable-rate"}
-                             : std::vector<std::string>{"--send"});
-    Peer receiver({"--receive"});
-    bool senderConnected = false;
-    bool receiverConnected = false;
-    auto const relay = [&](QJsonObject const& message, Peer& to, bool& connected) {
-        if (message.contains("sdp") || message.contains("candidate"))
-            to.send(message);
-        else if (message.contains("ice"))
-            connected = connected || iceConnected(message);
-    };
-    auto const deadline = std::chrono::steady_clock::now() + Patience;
-    while (!(senderConnected && receiverConnected)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the Python pair did not connect");
-        relay(sender.next(20ms), receiver, senderConnected);
-        QJsonObject const message = receiver.next(20ms);
-        relay(message, sender, receiverConnected);
-        noteArrival(message, side);
-    }
-
-    double const cpuBefore = processCpuMs(sender.pid());
-    sender.send({{"start", seconds}});
-    QJsonObject done;
-    auto const sendingDeadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds) + Patience;
-    while (done.isEmpty()) {
-        if (std::chrono::steady_clock::now() > sendingDeadline)
-            throw std::runtime_error("the Python sender did not finish");
-        QJsonObject const message = sender.next(20ms);
-        if (message.contains("done")) {
-            side.cpuMs = processCpuMs(sender.pid()) - cpuBefore;
-            done = message["done"].toObject();
-        }
-        QJsonObject arrival;
-        while (!(arrival = receiver.next(0ms)).isEmpty())
-            noteArrival(arrival, side);
-    }
-    for (QJsonValue const& entry : done["sent"].toArray())
-        side.sentAt[unsigned(entry.toArray()[0].toInt())] = int64_t(entry.toArray()[1].toDouble());
-    side.sent = long(side.sentAt.size());
-    auto const drained = std::chrono::steady_clock::now() + Drain;
-    while (std::chrono::steady_clock::now() < drained)
-        noteArrival(receiver.next(100ms), side);
-    return side;
-}
-
 void report(Side const& ours, Side const& pair, double seconds)
 {
     std::vector<double> const oursMs = ours.latenciesMs();
@@ -520,7 +244,8 @@ int run(int argc, char** argv)
         else
             seconds = std::max(1.0, std::atof(argv[i]));
     }
-    makeVethPair();
+    if (!p2p_media_test::makeVethPair())
+        throw std::runtime_error("no veth pair in the private network");
     std::printf("load average at the start: %s\n", loadAverage().c_str());
     std::fflush(stdout);
     Side const ours = runOurs(seconds);
@@ -536,9 +261,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("VZ_SOURCE_DIR"))
-        ::setenv("VZ_SOURCE_DIR", VZ_BENCH_SOURCE_DIR, 0);
-    if (!test_support::enterPrivateNetwork(argc, argv))
+    if (!enterPeerNetwork(argc, argv))
         return 1;
     QTemporaryDir home;
     if (!bench::useTemporaryHome(home))

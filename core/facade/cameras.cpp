@@ -12,7 +12,8 @@ namespace {
 
 using core::media::camera::CameraCompatibilityInfo;
 using core::media::camera::CameraFormatInfo;
-using core::media::camera::Explorer;
+// Named apart from the effects' explorer, which a unity batch may bring into the same scope.
+using CameraExplorer = core::media::camera::Explorer;
 
 // No capture device runs faster; a stored rate above it is damage, not a choice.
 constexpr double kHighestStoredRate = 10000.0;
@@ -46,9 +47,9 @@ CameraCompatibilityInfo toEngineOffer(CameraOffer const& offer)
     return info;
 }
 
-Explorer* camerasExplorer()
+CameraExplorer* camerasExplorer()
 {
-    return Explorer::isInitialized() ? Explorer::instance() : nullptr;
+    return CameraExplorer::isInitialized() ? CameraExplorer::instance() : nullptr;
 }
 
 } // namespace
@@ -91,10 +92,10 @@ public:
 Cameras::Cameras(core::Core& root, QObject* parent) : QObject(parent), d(std::make_unique<Impl>(root))
 {
     qRegisterMetaType<CameraFormat>("core::facade::CameraFormat");
-    if (Explorer* const explorer = camerasExplorer()) {
+    if (CameraExplorer* const explorer = camerasExplorer()) {
         // The explorer lives on this thread and reports its hubs' news on it.
-        connect(explorer, &Explorer::currentCameraFormatChanged, this, &Cameras::actualFormatChanged);
-        connect(explorer, &Explorer::syntheticVideoDelayChanged, this, &Cameras::delayChanged);
+        connect(explorer, &CameraExplorer::currentCameraFormatChanged, this, &Cameras::actualFormatChanged);
+        connect(explorer, &CameraExplorer::syntheticVideoDelayChanged, this, &Cameras::delayChanged);
     }
 }
 
@@ -103,7 +104,7 @@ Cameras::~Cameras() = default;
 std::vector<CameraOffer> Cameras::offers(QString const& camera) const
 {
     std::vector<CameraOffer> offers;
-    Explorer const* const explorer = camerasExplorer();
+    CameraExplorer const* const explorer = camerasExplorer();
     if (!explorer)
         return offers;
     for (CameraCompatibilityInfo const& info : explorer->cameraCompatibilities(camera)) {
@@ -118,7 +119,7 @@ std::vector<CameraOffer> Cameras::offers(QString const& camera) const
 
 CameraFormat Cameras::storedFormat(QString const& camera) const
 {
-    Explorer const* const explorer = camerasExplorer();
+    CameraExplorer const* const explorer = camerasExplorer();
     if (!explorer)
         return CameraFormat();
     CameraFormat const stored = fromEngineFormat(explorer->cameraFormat(camera));
@@ -130,31 +131,31 @@ CameraFormat Cameras::storedFormat(QString const& camera) const
 
 CameraFormat Cameras::actualFormat(QString const& camera) const
 {
-    Explorer const* const explorer = camerasExplorer();
+    CameraExplorer const* const explorer = camerasExplorer();
     return explorer ? fromEngineFormat(explorer->actualCameraFormat(camera)) : CameraFormat();
 }
 
 bool Cameras::storeFormat(QString const& camera, CameraFormat const& format)
 {
-    Explorer* const explorer = camerasExplorer();
+    CameraExplorer* const explorer = camerasExplorer();
     return explorer && explorer->setCameraFormat(camera, toEngineFormat(format));
 }
 
 void Cameras::reopen(QString const& camera)
 {
-    if (Explorer* const explorer = camerasExplorer())
+    if (CameraExplorer* const explorer = camerasExplorer())
         explorer->reconnectCamera(camera);
 }
 
 std::int64_t Cameras::delayMs(QString const& camera) const
 {
-    Explorer const* const explorer = camerasExplorer();
+    CameraExplorer const* const explorer = camerasExplorer();
     return explorer ? explorer->syntheticVideoDelay(camera).count() : 0;
 }
 
 void Cameras::setDelayMs(QString const& camera, std::int64_t delayMs)
 {
-    Explorer* const explorer = camerasExplorer();
+    CameraExplorer* const explorer = camerasExplorer();
     if (!explorer)
         return;
     std::int64_t const clamped = std::clamp<std::int64_t>(delayMs, 0, maximalDelayMs());
@@ -163,7 +164,7 @@ void Cameras::setDelayMs(QString const& camera, std::int64_t delayMs)
 
 std::int64_t Cameras::maximalDelayMs()
 {
-    return Explorer::maximalSyntheticVideoDelay().count();
+    return CameraExplorer::maximalSyntheticVideoDelay().count();
 }
 
 } // namespace core::facade

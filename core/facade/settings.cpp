@@ -57,6 +57,7 @@ Settings::Settings(core::Core& root, QObject* parent)
                 [this] { emit htmlNotificationsEnabledChanged(htmlNotificationsEnabled()); });
         connectGeneral();
         connectNetwork();
+        connectVideo();
     }
     if (core::video::ICore* const videoCore = m_root.videoCore()) {
         connect(videoCore, &core::video::ICore::resolutionTypeChanged, this,

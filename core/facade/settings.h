@@ -3,6 +3,7 @@
 #include "libcore/settings/types/live_renderer_mode.h"
 #include "libcore/settings/types/render_type.h"
 #include "libcore/settings/types/resolution.h"
+#include "libcore/settings/types/source_type.h"
 
 #include <QList>
 #include <QObject>
@@ -133,6 +134,31 @@ public:
     Encoder& broadcastEncoder() const;
     RtmpServers& rtmpServers() const;
 
+    // The Video page's options (settings_video.cpp). Every setter stores at once; a value that does not change
+    // signals nothing. Switching a resolution off that is always on, or one outside the table, changes nothing.
+    void setResolutionEnabled(core::video::resolution::Type type, bool enabled);
+    // The warning when a layer and its source differ in size: as a whole, and per kind of source.
+    bool isNativeSizeWarningEnabled() const;
+    void setNativeSizeWarningEnabled(bool enabled);
+    bool isNativeSizeWarningEnabledForKind(core::video::source::info::Type kind) const;
+    void setNativeSizeWarningEnabledForKind(core::video::source::info::Type kind, bool enabled);
+    void setLivePreviewAntialiasingEnabled(bool enabled);
+    // A mode outside core::video::enumLiveRendererModes() is refused: false, and the stored mode stays.
+    bool setLiveRendererMode(core::video::LiveRendererMode mode);
+    // What a preset's movie files do when the preset is switched on and off.
+    bool isAutoPlayMovieOnSwitchEnabled() const;
+    void setAutoPlayMovieOnSwitchEnabled(bool enabled);
+    bool isAutoPlayMovieFromStartEnabled() const;
+    void setAutoPlayMovieFromStartEnabled(bool enabled);
+    bool isAutoPauseMovieOnSwitchOffEnabled() const;
+    void setAutoPauseMovieOnSwitchOffEnabled(bool enabled);
+    // Titles of a preset switched on with it.
+    bool isAutoTurnOnTitlesEnabled() const;
+    void setAutoTurnOnTitlesEnabled(bool enabled);
+    // Vertical pictures turned when the receiving application asks for a landscape one.
+    bool isRotateVerticalVideoEnabled() const;
+    void setRotateVerticalVideoEnabled(bool enabled);
+
 signals:
     void resolutionChanged(core::video::resolution::Type type);
     void resolutionEnabledChanged(core::video::resolution::Type type, bool enabled);
@@ -154,10 +180,16 @@ signals:
     void storedRenderTypeChanged(core::video::RenderType type);
     void renderingDeviceChanged(QString const& device);
     void proxyEnabledChanged(bool enabled);
+    void autoPlayMovieOnSwitchChanged(bool enabled);
+    void autoPlayMovieFromStartChanged(bool enabled);
+    void autoPauseMovieOnSwitchOffChanged(bool enabled);
+    void autoTurnOnTitlesChanged(bool enabled);
+    void rotateVerticalVideoChanged(bool enabled);
 
 private:
     void connectGeneral();
     void connectNetwork();
+    void connectVideo();
 
     core::Core& m_root;
     Encoder* const m_recordingEncoder;

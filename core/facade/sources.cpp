@@ -279,6 +279,12 @@ Sources::Sources(core::Core& root, QObject* parent) : QObject(parent), d(std::ma
 {
     qRegisterMetaType<core::facade::SourceChoice>();
     d->connectEngine();
+    connectOnvifSearch();
+}
+
+core::Core& Sources::engineRoot() const
+{
+    return d->root;
 }
 
 Sources::~Sources()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libcore/settings/ip_camera_descriptor.h"
 #include "libcore/settings/types/source_type.h"
 
 #include <QColor>
@@ -130,9 +131,30 @@ public:
     // soon after `cancelled` is set (a null flag is never set). Never throws.
     static WebVideoDetails lookUpWebVideo(QString const& url, std::atomic<bool> const* cancelled = nullptr);
 
+    // The configured IP cameras' whole records, in the user's order, for their settings page
+    // (sources_ip_cameras.cpp). A change signals ipCamerasChanged().
+    QList<core::settings::IPCameraDescriptor> ipCameraRecords() const;
+    // False, with nothing stored, for a record without a name or an address, with an address the camera
+    // connector cannot open, with a login required but incomplete, or named as a camera already stored.
+    bool addIpCamera(core::settings::IPCameraDescriptor const& camera);
+    // Replaces the camera stored under oldName by the record, which keeps the stored camera's crop and store id
+    // (the record does not carry them); false, with nothing changed, for a record addIpCamera would refuse or
+    // when no camera is stored under oldName.
+    bool changeIpCamera(QString const& oldName, core::settings::IPCameraDescriptor const& camera);
+    // Removes every camera of that exact name.
+    void removeIpCamera(QString const& name);
+    // Whether the camera connector opens an address of this form (rtsp:// or http://, as typed).
+    static bool isIpCameraAddress(QString const& url);
+    // Starts a new search for ONVIF cameras on the local networks, forgetting the last one's. Each answering
+    // camera is reported by onvifStreamsFound().
+    void searchOnvifCameras();
+
 signals:
     void ndiSourcesChanged(QStringList sources);
     void ipCamerasChanged();
+    // One camera the ONVIF search found: its stream addresses, profile by profile in the order of the profiles'
+    // tokens.
+    void onvifStreamsFound(QStringList addresses);
     void cursorCaptureChanged(bool enabled);
     // A presentation could not be shown: 1 LibreOffice did not start, 2 the presentation did not open, 3 another
     // failure.
@@ -145,6 +167,9 @@ protected:
     void disconnectNotify(QMetaMethod const& signal) override;
 
 private:
+    core::Core& engineRoot() const;
+    void connectOnvifSearch();
+
     class Impl;
     std::unique_ptr<Impl> d;
 };

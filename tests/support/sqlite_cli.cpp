@@ -1,6 +1,10 @@
 #include "tests/support/sqlite_cli.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -80,8 +84,8 @@ bool readToolOutput(SpawnedTool const& started, std::string& out, std::string& e
         }
     };
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         int const ready = left.count() > 0 ? poll(fds, 2, int(left.count())) : 0;
         if (ready == 0 || (ready < 0 && errno != EINTR)) {
             closeAll();
@@ -163,6 +167,20 @@ QString sqliteQuery(QString const& path, QString const& sql)
     if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return QStringLiteral("<sqlite3 failed: %1>").arg(QString::fromStdString(errors));
     return QString::fromStdString(out).trimmed();
+}
+
+QStringList sqliteFilesUnder(QString const& folder)
+{
+    QStringList files;
+    QDir const dir(folder);
+    for (QFileInfo const& entry : dir.entryInfoList(QDir::Files)) {
+        QFile file(entry.filePath());
+        if (file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16))
+            files << entry.filePath();
+    }
+    for (QString const& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        files << sqliteFilesUnder(dir.filePath(sub));
+    return files;
 }
 
 } // namespace test_support

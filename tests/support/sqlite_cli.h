@@ -8,6 +8,7 @@
 #include <vector>
 
 class QString;
+class QStringList;
 
 namespace test_support {
 
@@ -33,5 +34,8 @@ void writeFile(std::filesystem::path const& path, std::string const& bytes);
 // What the statement printed (rows on lines, columns separated by "|"), trimmed; "<sqlite3 failed: ...>" when the
 // program could not run or reported an error. Read-only, so it can look at a file that a store holds open.
 QString sqliteQuery(QString const& path, QString const& sql);
+
+// The SQLite files in the folder and below it, known by their header, for a check of each after a kill.
+QStringList sqliteFilesUnder(QString const& folder);
 
 } // namespace test_support

@@ -10,7 +10,9 @@ It talks to the test over its standard input and output, one JSON object a line:
        {"audio": {"frequency": f, "seconds": s}}              the received sound's frequency, once a second
        {"incoming": {"media": "video"|"audio", "codec": name}}   each stream that arrives
 With --h264 it answers the test's offer and sends H.264; with --vp8-offer it makes the offer itself, with VP8
-alone. It sends 1280x720 pictures at 30 a second whose top row of blocks spells
+alone. Peer(..., mirror=True) also hands the same encoded pictures and sound to a second webrtcbin named "mirror"
+(whose signalling its user runs), so that two receivers get one stream; on_pushed, when set, is told each picture's
+counter as it goes into the pipeline. It sends 1280x720 pictures at 30 a second whose top row of blocks spells
 a frame counter (16 bits, black 0, white 1, the lowest bit leftmost) and a 1 kHz sine; it reads the same counter
 and the frequency of what it receives.
 """
@@ -73,19 +75,33 @@ def frequency_of(samples):
     return peak * RATE / len(samples)
 
 
+AUDIO_CAPS = "application/x-rtp,media=audio,encoding-name=OPUS,payload=111"
+
+
+def to_webrtc(caps, index, mirror):
+    """The end of an encoded branch: into webrtc's sink pad, and with a mirror also through a tee into the mirror's,
+    whose queue drops rather than holds the first webrtcbin back while the mirror is not negotiated yet."""
+    if not mirror:
+        return " ! webrtc.sink_%d " % index
+    return (" ! tee name=tee_%d ! queue ! webrtc.sink_%d tee_%d. ! queue leaky=downstream ! %s ! mirror.sink_%d "
+            % (index, index, index, caps, index))
+
+
 class Peer:
-    def __init__(self, offers, codec):
+    def __init__(self, offers, codec, mirror=False):
         self.offers = offers
         self.counter = 0
         self.sound = []
         self.sound_seconds = 0
+        self.on_pushed = None
+        encoder = ENCODERS[codec]
         video = ("appsrc name=video is-live=true format=time do-timestamp=true "
                  "caps=video/x-raw,format=BGRA,width=%d,height=%d,framerate=%d/1 ! videoconvert ! queue ! "
-                 % (WIDTH, HEIGHT, FPS)) + ENCODERS[codec] + " ! webrtc.sink_0 "
+                 % (WIDTH, HEIGHT, FPS)) + encoder + to_webrtc(encoder.rsplit(" ! ", 1)[1], 0, mirror)
         audio = ("audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 ! audioconvert ! audioresample ! queue ! "
-                 "opusenc ! rtpopuspay pt=111 ! application/x-rtp,media=audio,encoding-name=OPUS,payload=111 ! "
-                 "webrtc.sink_1")
-        self.pipeline = Gst.parse_launch("webrtcbin name=webrtc bundle-policy=max-bundle " + video + audio)
+                 "opusenc ! rtpopuspay pt=111 ! " + AUDIO_CAPS + to_webrtc(AUDIO_CAPS, 1, mirror))
+        mirrored = "webrtcbin name=mirror bundle-policy=max-bundle " if mirror else ""
+        self.pipeline = Gst.parse_launch("webrtcbin name=webrtc bundle-policy=max-bundle " + mirrored + video + audio)
         self.webrtc = self.pipeline.get_by_name("webrtc")
         self.video = self.pipeline.get_by_name("video")
         self.webrtc.connect("on-negotiation-needed", self.on_negotiation_needed)
@@ -103,6 +119,8 @@ class Peer:
 
     def push_picture(self):
         data = counter_picture(self.counter).tobytes()
+        if self.on_pushed is not None:
+            self.on_pushed(self.counter)
         self.counter += 1
         self.video.emit("push-buffer", Gst.Buffer.new_wrapped(data))
         return True

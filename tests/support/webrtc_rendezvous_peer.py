@@ -2,7 +2,7 @@
 """The webrtcbin peer of webrtc_peer.py as a phone would run it: its signalling goes over the rendezvous service
 (rendezvous_server.py) as in-channel commands, {"type": name, "data": {...}} texts in the service's "message".
 
-Usage: webrtc_rendezvous_peer.py URL CHANNEL DEVICE [READY]
+Usage: webrtc_rendezvous_peer.py [--mirror] URL CHANNEL DEVICE [READY]
 
 It joins CHANNEL as DEVICE; once the service reports the second device it sends Ready (version 15, the role
 "client"; READY, a JSON object, is the Ready's "data" instead, and "none" sends no Ready: the test relays its own), answers the Sdp offer that comes with an Sdp answer (version 15, H.264) and trades ICECandidate commands.
@@ -17,6 +17,11 @@ It tells the test what happens over its standard output, one JSON object a line:
 The test's lines on standard input:
   {"relay": [text, ...]}                   each text sent as it is as the "message" of a message command
   {"close": true}                          "close_connection", then the socket is closed
+With --mirror the same encoded pictures and sound also go to a second webrtcbin that offers them to a receiver of
+the test's own (a timing program's), whose signalling the test passes on, and each picture's start is told:
+  out: {"mirror": {"sdp": {...}}}, {"mirror": {"candidate": {...}}}   the mirror's offer and candidates
+       {"sent": {"counter": n, "at": ns}}  a picture went into the pipeline at that CLOCK_MONOTONIC time
+  in:  {"mirror": {"sdp": {...}}}, {"mirror": {"candidate": {...}}}   the receiver's answer and candidates
 """
 
 import asyncio
@@ -24,11 +29,12 @@ import json
 import os
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import webrtc_peer  # noqa: E402
-from webrtc_peer import GLib, Gst  # noqa: E402
+from webrtc_peer import GLib, Gst, GstSdp, GstWebRTC  # noqa: E402
 
 import websockets  # noqa: E402
 
@@ -137,11 +143,50 @@ def said(message, send_command, version):
     return True
 
 
+class Mirror:
+    """The second webrtcbin of a mirrored peer: it offers what the first one sends, its signalling through the
+    test's lines."""
+
+    def __init__(self, peer):
+        self.webrtc = peer.pipeline.get_by_name("mirror")
+        self.webrtc.connect("on-ice-candidate",
+                            lambda element, index, text: report({"mirror": {"candidate": {"index": index,
+                                                                                          "candidate": text}}}))
+        peer.on_pushed = lambda counter: report({"sent": {"counter": counter,
+                                                          "at": time.clock_gettime_ns(time.CLOCK_MONOTONIC)}})
+
+    def offer(self):
+        # Made here, as the pipeline already runs when this object comes: its negotiation-needed may be past.
+        self.webrtc.emit("create-offer", None, Gst.Promise.new_with_change_func(self.on_offer, None))
+        return False
+
+    def on_offer(self, promise, _):
+        promise.wait()
+        reply = promise.get_reply()
+        offer = reply.get_value("offer") if reply and reply.has_field("offer") else None
+        if offer is None:
+            sys.stderr.write("peer: the mirror made no offer\n")
+            return
+        report({"mirror": {"sdp": {"type": "offer", "sdp": offer.sdp.as_text()}}})
+        self.webrtc.emit("set-local-description", offer, None)
+
+    def on_line(self, message):
+        if "sdp" in message:
+            ok, sdp = GstSdp.SDPMessage.new_from_text(message["sdp"]["sdp"])
+            answer = GstWebRTC.WebRTCSessionDescription.new(GstWebRTC.WebRTCSDPType.ANSWER, sdp)
+            self.webrtc.emit("set-remote-description", answer, None)
+        elif "candidate" in message:
+            self.webrtc.emit("add-ice-candidate", message["candidate"]["index"], message["candidate"]["candidate"])
+        return False
+
+
 def main():
-    url, channel, device = sys.argv[1:4]
+    arguments = [argument for argument in sys.argv[1:] if argument != "--mirror"]
+    mirrored = len(arguments) < len(sys.argv) - 1
+    url, channel, device = arguments[0:3]
     ready = None
-    if len(sys.argv) > 4:
-        ready = "none" if sys.argv[4] == "none" else json.loads(sys.argv[4])
+    if len(arguments) > 3:
+        ready = "none" if arguments[3] == "none" else json.loads(arguments[3])
     Gst.init(None)
     road = None
 
@@ -151,7 +196,10 @@ def main():
             report(message)
 
     webrtc_peer.emit = emit
-    peer = webrtc_peer.Peer(False, "h264")
+    peer = webrtc_peer.Peer(False, "h264", mirrored)
+    mirror = Mirror(peer) if mirrored else None
+    if mirror is not None:
+        GLib.idle_add(mirror.offer)
     road = Road(url, channel, device, peer, ready)
 
     def on_order(order):
@@ -159,6 +207,8 @@ def main():
             road.send({"command_type": "message", "message": text})
         if order.get("close"):
             road.close()
+        if mirror is not None and "mirror" in order:
+            GLib.idle_add(mirror.on_line, order["mirror"])
 
     serve(peer, on_order)
 

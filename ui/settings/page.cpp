@@ -4,15 +4,19 @@
 #include "libcore/feature/hidden_features.h"
 #include "ui/application.h"
 #include "ui/services.h"
+#include "ui/settings/hotkeys/bottom_hotkey_page_panel.h"
 #include "ui/settings/tab_bar.h"
 #include "ui/settings/tab_bar/tab_bar_header.h"
 #include "ui/settings/tab_bar/tab_bar_view.h"
 #include "ui/settings/view/account_view.h"
 #include "ui/settings/view/general/bottom_panel.h"
 #include "ui/settings/view/general_view.h"
+#include "ui/settings/view/hotkeys_view.h"
+#include "ui/settings/view/ip_camera/ip_camera_view.h"
 #include "ui/settings/view/network_view.h"
 #include "ui/settings/view/rtmp/rtmp_bottom_panel.h"
 #include "ui/settings/view/rtmp_view.h"
+#include "ui/settings/view/video_view.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -81,6 +85,35 @@ bool buildRtmpTab(tab_bar::View* view, core::facade::Facades* core, ui::Services
     return true;
 }
 
+bool buildVideoTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    view->setWidget(new view::Video(view->header(), &core->settings()));
+    return true;
+}
+
+// The rows edit the program's shortcuts in place: without the manager there is nothing to edit.
+bool buildHotkeysTab(tab_bar::View* view, core::facade::Facades*, ui::Services const& services)
+{
+    if (!services.shortcuts)
+        return false;
+    core::feature::IHiddenFeatures const* hidden = services.hiddenFeatures;
+    if (!hidden && ui::app())
+        hidden = ui::app()->hiddenFeatures();
+    view->setWidget(new view::Hotkeys(view->header(), *services.shortcuts, hidden));
+    view->setBottomWidget(new view::hotkeys::BottomHotkeyPagePanel(*services.shortcuts));
+    return true;
+}
+
+bool buildIpCameraTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    view->setWidget(new view::IpCamera(view->header(), &core->sources()));
+    return true;
+}
+
 std::vector<SettingsTab> const& settingsTabs()
 {
     static std::vector<SettingsTab> const tabs = {
@@ -94,7 +127,8 @@ std::vector<SettingsTab> const& settingsTabs()
         {ViewId::recordings, "settings/tab_recordings", "SettingsDialog",
          QT_TRANSLATE_NOOP("SettingsDialog", "Recordings"), true,
          [](core::feature::IHiddenFeatures const* f) { return f && f->hideRecordButton(); }, nullptr},
-        {ViewId::video, "settings/tab_video", "Mix", QT_TRANSLATE_NOOP("Mix", "Video"), true, neverHidden, nullptr},
+        {ViewId::video, "settings/tab_video", "Mix", QT_TRANSLATE_NOOP("Mix", "Video"), true, neverHidden,
+         buildVideoTab},
         {ViewId::audio, "settings/tab_audio", "Mix", QT_TRANSLATE_NOOP("Mix", "Audio"), true, neverHidden, nullptr},
         {ViewId::network, "settings/tab_network", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Network"),
          false, neverHidden, buildNetworkTab},
@@ -102,9 +136,9 @@ std::vector<SettingsTab> const& settingsTabs()
          QT_TRANSLATE_NOOP("SettingsDialog", "RTMP Streaming"), false,
          [](core::feature::IHiddenFeatures const* f) { return f && f->hideRtmpStreamingSettingsTab(); }, buildRtmpTab},
         {ViewId::ipCamera, "settings/tab_ip_camera", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "IP Camera"),
-         true, neverHidden, nullptr},
+         true, neverHidden, buildIpCameraTab},
         {ViewId::hotkeys, "settings/tab_hotkeys", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Hotkeys"),
-         true, neverHidden, nullptr},
+         true, neverHidden, buildHotkeysTab},
         {ViewId::mobileDevice, "source_menu/pocket_stage", "SettingsDialog",
          QT_TRANSLATE_NOOP("SettingsDialog", "Mobile Device"), true, neverHidden, nullptr},
     };

@@ -20,6 +20,7 @@
 #include "ui/helpers/mime_types.h"
 #include "ui/helpers/presentation_manager.h"
 #include "ui/main/main_window.h"
+#include "ui/settings/view_id.h"
 #include "ui/shortcuts/app_shortcut.h"
 #include "ui/shortcuts/shortcut.h"
 
@@ -245,10 +246,9 @@ public:
             return;
         Menu* const menu = q->addMenu(QStringLiteral("source_menu/ipcam"), translated("SourceMenu", "IP Cameras"));
         if (!hidden) {
-            // Adding a camera belongs to a settings page this build does not have yet.
-            QAction* const addNew = menu->addAction(QStringLiteral("menu_plus"), translated("Mix", "Add new"));
-            addNew->setData(-1);
-            addNew->setEnabled(false);
+            // Cameras are added on the IP camera tab of the settings, which this entry brings up.
+            connect(menu->addAction(QStringLiteral("menu_plus"), translated("Mix", "Add new")), &QAction::triggered,
+                    this, &Impl::onAddIpCameraTriggered);
             if (!names.isEmpty())
                 menu->addSeparator();
         }
@@ -546,7 +546,7 @@ public slots:
             return;
         bool ok = false;
         int const index = entry->data().toInt(&ok);
-        if (!ok || index == -1)
+        if (!ok)
             return;
         guarded("IP camera", [&] {
             // The list may have changed since the menu was built, moving the others' indexes: the camera is the one
@@ -555,6 +555,12 @@ public slots:
             if (index >= 0 && onOffer(sourcesFacade(), choice))
                 emitSource(choice);
         });
+    }
+
+    void onAddIpCameraTriggered()
+    {
+        if (auto* const window = services.application ? services.application->window() : nullptr)
+            window->showSettingsDialog(ui::settings::ViewId::ipCamera);
     }
 
     void onDesktopMenuonFullscreenTriggered()

@@ -134,9 +134,11 @@ void Hub::onVideoFrame(PocketStageVideoFrame const* frame)
     auto const image = std::dynamic_pointer_cast<ImageSample>(d->imagePool->getAnySample(size));
     if (!image)
         return;
+    // A decoded video picture has no transparency (the transport's BGRA carries an alpha of 255): as 32-bit RGB it
+    // takes the composition's opaque path, a copy into the frame rather than a blend of every pixel.
     QImage& picture = image->image();
-    if (picture.size() != size || picture.format() != QImage::Format_ARGB32_Premultiplied)
-        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (picture.size() != size || picture.format() != QImage::Format_RGB32)
+        picture = QImage(size, QImage::Format_RGB32);
     if (picture.isNull())
         return;
     std::size_t const rowBytes = std::size_t(frame->width) * 4;

@@ -91,7 +91,7 @@ TEST_F(Structure, TheFullMenuOfALayerInTheFreeLayoutListsEveryKindInOrder)
         "  No NDI® Inputs found (?)",
         "Mobile Device (disabled)",
         "IP Cameras >",
-        "  Add new (disabled)",
+        "  Add new",
         "Desktop >",
         "  Fullscreen",
         "  Area under cursor",
@@ -248,13 +248,14 @@ TEST_F(Structure, IpCamerasListTheConfiguredNamesByIndexAfterTheAddEntry)
 {
     {
         SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
-        EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new (disabled)"}));
+        EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new"}));
     }
     addIpCamera(QStringLiteral("Porch"));
     addIpCamera(QStringLiteral("Garage"));
     SourceMenu menu(core(), false, false, false, ids(liveBox(), {}), QVariant(), services(), nullptr);
-    EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new (disabled)", "---", "Porch", "Garage"}));
-    EXPECT_EQ(main_menu_fixture::entryAt(menu, {"IP Cameras", "Add new"})->data().toInt(), -1);
+    EXPECT_EQ(text(rowsOf(menu, {"IP Cameras"})), text({"Add new", "---", "Porch", "Garage"}));
+    // The add entry names no camera: choosing it brings up the settings, never a source.
+    EXPECT_FALSE(main_menu_fixture::entryAt(menu, {"IP Cameras", "Add new"})->data().isValid());
     EXPECT_EQ(main_menu_fixture::entryAt(menu, {"IP Cameras", "Porch"})->data().toInt(), 0);
     EXPECT_EQ(main_menu_fixture::entryAt(menu, {"IP Cameras", "Garage"})->data().toInt(), 1);
 }

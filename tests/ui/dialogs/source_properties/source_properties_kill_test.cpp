@@ -24,9 +24,7 @@
 #include "tests/ui/facaded_root.h"
 #include "ui/dialogs/camera_preview_widget.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QTest>
@@ -119,21 +117,6 @@ TEST(Child, DISABLED_CropEditorUntilKilled)
     }
 }
 
-// SQLite files in the data folder, by their header.
-QStringList sqliteFiles(QString const& folder)
-{
-    QStringList files;
-    QDir const dir(folder);
-    for (QFileInfo const& entry : dir.entryInfoList(QDir::Files)) {
-        QFile file(entry.filePath());
-        if (file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16))
-            files << entry.filePath();
-    }
-    for (QString const& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        files << sqliteFiles(dir.filePath(sub));
-    return files;
-}
-
 TEST(SourcePropertiesKill, AppliedChoicesSurviveAKillAndTheUnappliedRectangleDoesNot)
 {
     QProcess child;
@@ -170,7 +153,7 @@ TEST(SourcePropertiesKill, AppliedChoicesSurviveAKillAndTheUnappliedRectangleDoe
     ASSERT_TRUE(ready) << child.readAllStandardError().toStdString();
     ASSERT_FALSE(heard.isEmpty());
 
-    for (QString const& file : sqliteFiles(core::misc::dataLocation())) {
+    for (QString const& file : test_support::sqliteFilesUnder(core::misc::dataLocation())) {
         auto const result = test_support::sqlite3CliResult(file.toStdString(), "PRAGMA integrity_check;");
         EXPECT_EQ(QString::fromStdString(result.output).trimmed(), QStringLiteral("ok")) << file.toStdString();
     }

@@ -57,7 +57,10 @@ TEST_F(SettingsInWindow, TheGeneralEntrySlidesItsViewInAndBackReturnsToTheSelect
         return tabBar()->selector()->isVisible();
     }));
     EXPECT_EQ(tabBar()->currentActiveTab(), ViewId::none);
-    ASSERT_EQ(tabBar()->tabButtons().size(), 3) << "the views of this build: General, Account, Network";
+    ASSERT_EQ(tabBar()->tabButtons().size(), 7)
+        << "the views of this build: General, Account, Video, Network, RTMP Streaming, IP Camera, Hotkeys";
+    EXPECT_NE(tabBar()->tabButton(ViewId::video), nullptr);
+    EXPECT_NE(tabBar()->tabButton(ViewId::hotkeys), nullptr);
 
     auto* const stack = dynamic_cast<ui::controls::StackedWidget*>(tabBar()->pageOf(ViewId::general)->parentWidget());
     ASSERT_NE(stack, nullptr);
@@ -81,8 +84,8 @@ TEST_F(SettingsInWindow, TheGeneralEntrySlidesItsViewInAndBackReturnsToTheSelect
     EXPECT_EQ(tabBar()->currentActiveTab(), ViewId::none);
     EXPECT_TRUE(tabBar()->selector()->isVisible());
 
-    // The Video view comes with a later build: asked for, the area shows the selector, not an empty page.
-    child<ui::main::LeftPanel>()->openSettingsView(ViewId::video);
+    // The Mobile Device view comes with a later build: asked for, the area shows the selector, not an empty page.
+    child<ui::main::LeftPanel>()->openSettingsView(ViewId::mobileDevice);
     for (int i = 0; i < 5; ++i)
         step(100);
     EXPECT_EQ(child<ui::main::LeftPanel>()->settingsWidget()->currentView(), ViewId::none);

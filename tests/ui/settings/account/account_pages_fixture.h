@@ -11,6 +11,7 @@
 #include "tests/libcore/network/web_sign_in.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_browser.h"
+#include "tests/support/files_holding.h"
 #include "tests/support/web_api_server.h"
 #include "tests/ui/facaded_root.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
@@ -37,26 +38,7 @@
 
 namespace account_pages_test {
 
-// Every file under the folder whose bytes hold the text, and every SQLite file whose dump holds it.
-inline QStringList filesHolding(QString const& folder, QByteArray const& text)
-{
-    QStringList found;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QString const path = files.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-            found << path;
-        QFile head(path);
-        if (head.open(QIODevice::ReadOnly) && head.read(16).startsWith("SQLite format 3")) {
-            QProcess dump;
-            dump.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
-            if (dump.waitForFinished(20000) && dump.readAllStandardOutput().contains(text))
-                found << path + QStringLiteral(" (dump)");
-        }
-    }
-    return found;
-}
+using test_support::filesHolding;
 
 using core::facade::AccountStatus;
 using ui::controls::FlatButton;

@@ -26,17 +26,24 @@ using ui::settings::view::hotkeys::BottomHotkeyPagePanel;
 using ui::settings::view::hotkeys::HotkeyWarning;
 using namespace ui::shortcuts;
 
+// A manager on the test's store with every shortcut back to its default sequence and global flag: the store
+// outlives each test.
+inline std::unique_ptr<AppShortcutManager> managerAtDefaults()
+{
+    auto manager = std::make_unique<AppShortcutManager>();
+    manager->resetAllShortcuts();
+    for (AppShortcut shortcut : allAppShortcuts())
+        manager->setGlobal(shortcut, defaultGlobalStateFor(shortcut));
+    return manager;
+}
+
 class HotkeysTest : public test_support::ThemedWidgets
 {
 protected:
     void SetUp() override
     {
         ThemedWidgets::SetUp();
-        // The store outlives each test: every shortcut back to its defaults first.
-        manager = std::make_unique<AppShortcutManager>();
-        manager->resetAllShortcuts();
-        for (AppShortcut shortcut : allAppShortcuts())
-            manager->setGlobal(shortcut, defaultGlobalStateFor(shortcut));
+        manager = managerAtDefaults();
         panel = std::make_unique<BottomHotkeyPagePanel>(*manager);
         panel->resize(480, 46);
         showTopLevel(panel.get());

@@ -164,8 +164,9 @@ TEST(PhoneHub, TakesOnlyWholeBgraPictures)
         EXPECT_EQ(!image.isNull(), c.taken);
         if (c.taken) {
             EXPECT_EQ(image.size(), QSize(c.width, c.height));
-            EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
-            EXPECT_EQ(image.pixel(3, 1), qRgba(0x40, 0x40, 0x40, 0x40));
+            // Decoded video is opaque: taken as 32-bit RGB, the composition's opaque path, its alpha byte unused.
+            EXPECT_EQ(image.format(), QImage::Format_RGB32);
+            EXPECT_EQ(image.pixel(3, 1), qRgb(0x40, 0x40, 0x40));
         }
         hub->removeClient(&client);
     }
@@ -200,7 +201,7 @@ TEST(PhoneHub, SharesEachPictureAndDropsWhenAllFourFramesAreHeld)
     Picture larger(16, 8, 0x22);
     hub->onVideoFrame(&larger.frame);
     EXPECT_EQ(imageOf(first.currentVideoFrame()).size(), QSize(16, 8));
-    EXPECT_EQ(imageOf(second.currentVideoFrame()).pixel(15, 7), qRgba(0x22, 0x22, 0x22, 0x22));
+    EXPECT_EQ(imageOf(second.currentVideoFrame()).pixel(15, 7), qRgb(0x22, 0x22, 0x22));
     hub->removeClient(&first);
     hub->removeClient(&second);
 }

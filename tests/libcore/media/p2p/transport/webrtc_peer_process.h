@@ -146,6 +146,8 @@ public:
 
     // The peer goes silent: stopped, it neither speaks nor answers on the network, its sockets still open.
     void silence() { ::kill(pid_, SIGSTOP); }
+    // The Python process, for a timing program that reads its processor time.
+    pid_t pid() const { return pid_; }
 
     // The next message, or an empty one after the time.
     QJsonObject next(std::chrono::milliseconds timeout)

@@ -13,6 +13,14 @@
 #include "tests/support/rtsp_camera.h"
 #include "tests/ui/menu_entries.h"
 #include "tests/ui/tools/presets/road/road_fixture.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/flat_button.h"
+#include "ui/controls/line_edit/line_edit.h"
+#include "ui/settings/tab_bar/tab_bar_header.h"
+#include "ui/settings/tab_bar/tab_bar_view.h"
+#include "ui/settings/view/ip_camera/ip_camera_view.h"
+
+#include <QElapsedTimer>
 
 #include <unistd.h>
 
@@ -111,6 +119,73 @@ protected:
 class RoadIpCameras : public NetworkRoad
 {
 };
+
+// Cameras added on the Settings tab's IP camera view, typed into its editor as a user does.
+class RoadIpCameraEditor : public NetworkRoad
+{
+protected:
+    void TearDown() override
+    {
+        tab.reset();
+        NetworkRoad::TearDown();
+    }
+
+    // Opens the tab when needed, clicks "Add IP Camera", fills the form and clicks Add; true once the editor has
+    // closed again. The address is pasted whole, its account included.
+    bool addInTheEditor(QString const& name, QString const& address, bool tcp)
+    {
+        if (!tab) {
+            tab = std::make_unique<ui::settings::tab_bar::View>(true);
+            tab->setWidget(new ui::settings::view::IpCamera(tab->header(), &facades->sources()));
+            tab->resize(420, 600);
+        }
+        // Shown while it is used, then out of the pointer's way to the scene's button.
+        tab->show();
+        if (!QTest::qWaitForWindowExposed(tab.get()))
+            return false;
+        auto* const view = tab->findChild<ui::settings::view::IpCamera*>();
+        clickOn(tab->findChild<ui::controls::FlatButton*>(QStringLiteral("addCamera")));
+        if (!test_support::eventuallyRunningEvents([&] { return view->isEditorOpen(); }, 3000))
+            return false;
+        test_support::InterfaceEngine::settle(400);
+        auto field = [&](char const* objectName) {
+            return tab->findChild<ui::controls::LineEdit*>(QString::fromLatin1(objectName));
+        };
+        field("cameraName")->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(field("cameraName"), name);
+        field("cameraUrl")->setFocus(Qt::MouseFocusReason);
+        field("cameraUrl")->setText(address);
+        emit field("cameraUrl")->textChanged();
+        if (tcp)
+            clickOn(tab->findChild<ui::controls::CheckBox*>(QStringLiteral("useTcp")));
+        clickOn(tab->findChild<ui::controls::FlatButton*>(QStringLiteral("doneButton")));
+        bool const closed = test_support::eventuallyRunningEvents([&] { return !view->isEditorOpen(); }, 3000);
+        tab->hide();
+        test_support::InterfaceEngine::settle(100);
+        return closed;
+    }
+
+    static void clickOn(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QPoint const centre = widget->rect().center();
+        QCursor::setPos(widget->mapToGlobal(centre));
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
+        QApplication::processEvents();
+    }
+
+    // Chooses the camera under "IP Cameras" with the real pointer.
+    void choose(QString const& name)
+    {
+        layer->player()->playlist()->clear();
+        test_support::InterfaceEngine::settle(50);
+        ASSERT_TRUE(inMenu([&](QMenu* menu) { choosePath(menu, {"IP Cameras", name}); }));
+        test_support::InterfaceEngine::settle(50);
+        ASSERT_TRUE(Menus::playsFirstItem(layer));
+    }
+
+    std::unique_ptr<ui::settings::tab_bar::View> tab;
+};
 class RoadNdi : public NetworkRoad
 {
 };
@@ -156,7 +231,7 @@ TEST_F(RoadIpCameras, AnRtspAndAMotionJpegCameraFromTheSettingsShow)
             {},
             redAndGreen,
             10});
-    EXPECT_EQ(menuRows, (QStringList{"Add new (disabled)", "---", "Porch", "Garage"}));
+    EXPECT_EQ(menuRows, (QStringList{"Add new", "---", "Porch", "Garage"}));
     EXPECT_EQ(playlistNames(), QStringList{"Garage"});
     // The stream first asks without an account to learn the camera's scheme; the picture it then shows came
     // with the saved one.
@@ -192,6 +267,66 @@ TEST_F(RoadIpCameras, AnRtspAndAMotionJpegCameraFromTheSettingsShow)
     EXPECT_EQ(playlistNames(), QStringList{"Porch"}) << "the playing camera stays";
     EXPECT_TRUE(Menus::playsFirstItem(layer));
     expectLiveCounter();
+}
+
+// A camera added in the editor, with its account in the pasted address and "Use TCP Streams" ticked: the menu
+// offers it after "Add new", and it plays from a camera that takes TCP alone. A camera reached with a wrong digest
+// password shows nothing, the program answering all the while.
+TEST_F(RoadIpCameraEditor, AddedCameraPlaysOverTcpAndNotWithAWrongLogin)
+{
+    test_support::RtspCameraOptions tcpOnly;
+    tcpOnly.user = "operator";
+    tcpOnly.password = "d1gest-pw";
+    tcpOnly.protocols = "tcp";
+    test_support::RtspCamera tcpCamera(tcpOnly);
+    test_support::RtspCameraOptions guarded;
+    guarded.user = "operator";
+    guarded.password = "right-pw";
+    test_support::RtspCamera guardedCamera(guarded);
+    if (HasFatalFailure())
+        return;
+    auto* const cameras = core::settings::globalSettings()->ipcamera();
+    cameras->setCameras({});
+
+    ASSERT_TRUE(
+        addInTheEditor(QStringLiteral("Dock"), QString::fromStdString(tcpCamera.url("operator", "d1gest-pw")), true));
+    ASSERT_EQ(cameras->cameraNames(), QStringList{"Dock"});
+    core::settings::IPCameraDescriptor const dock = cameras->camera(QStringLiteral("Dock"));
+    EXPECT_EQ(dock.url, QString::fromStdString(tcpCamera.url())) << "the account left the address";
+    EXPECT_TRUE(dock.authorization);
+    EXPECT_TRUE(dock.streamUsingTCP);
+
+    QStringList menuRows;
+    runOne({"ip camera from the editor over tcp",
+            info::Type::IpCamera,
+            {},
+            [&](QMenu* menu) {
+                QMenu* const list = Menus::openSubmenu(menu, QStringLiteral("IP Cameras"));
+                ASSERT_NE(list, nullptr);
+                menuRows = rowsShown(list);
+                EXPECT_TRUE(Menus::pointAtEntry(list, QStringLiteral("Dock"), true));
+            },
+            {},
+            counterPicture(),
+            4});
+    EXPECT_EQ(menuRows, (QStringList{"Add new", "---", "Dock"}));
+    expectLiveCounter();
+    if (HasFatalFailure())
+        return;
+
+    // A wrong password: the camera refuses the account, nothing plays, and the interface keeps answering.
+    ASSERT_TRUE(addInTheEditor(QStringLiteral("Gate"),
+                               QString::fromStdString(guardedCamera.url("operator", "wrong-pw")), false));
+    choose(QStringLiteral("Gate"));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !guardedCamera.requests().empty(); }, 10000))
+        << guardedCamera.output();
+
+    QElapsedTimer answering;
+    answering.start();
+    test_support::InterfaceEngine::settle(1500);
+    EXPECT_LT(answering.elapsed(), 5000) << "the event loop was held";
+    EXPECT_EQ(guardedCamera.requestCount("PLAY"), 0);
+    EXPECT_FALSE(counterShown(liveFrame())) << "no picture with a wrong password";
 }
 
 // A sender of the NDI stand-in's peer program, started while the "NDI® Input" list shows its placeholder: its name
