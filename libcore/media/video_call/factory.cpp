@@ -54,7 +54,7 @@ public:
     ~Impl() override
     {
         // Every call ends while the services it uses are still there; a handler that a viewer still holds stays,
-        // idle, without its factory.
+        // without a call and without its factory, so it starts none.
         for (QSharedPointer<Handler> const& handler : handlers) {
             disconnect(handler.data(), nullptr, this, nullptr);
             handler->stopCall();
