@@ -22,6 +22,7 @@
 #include "libcore/media/ndi/broadcaster.h"
 #include "libcore/media/ndi/find/explorer.h"
 #include "libcore/media/p2p/phone/factory.h"
+#include "libcore/media/video_call/factory.h"
 #include "libcore/misc/thumbnail/provider.h"
 #include "libcore/misc/update_checker.h"
 #include "libcore/network/download_manager.h"
@@ -263,11 +264,16 @@ void Core::Impl::initialize()
                                          return std::unique_ptr<media::remote_control::IServerCallback>(
                                              std::make_unique<media::remote_control::ApiChannel>(apiManager.get()));
                                      }});
+    // The video calls: their signalling goes over the messaging core's channels, their record into its history.
+    media::video_call::Factory::initialize(videoCore.get(), audioCore.get(), webClient.get(), imCore.get(),
+                                           imCore.get());
 }
 
 Core::Impl::~Impl()
 {
     qDebug("core::Core::~Core()");
+    // First: every call ends while the engines, the web API and the messaging core it uses are still there.
+    media::video_call::Factory::deinitialize();
     // Before the API and the video engine, which the phones' hubs use: every phone's channel is torn down.
     media::p2p::factory::deinitialize();
     // Then: no request runs, and no client hears of, what the teardown changes.

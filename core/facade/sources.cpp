@@ -2,6 +2,8 @@
 
 #include "core/core/core.h"
 #include "core/facade/sources_p.h"
+#include "libcore/im/contact.h"
+#include "libcore/im/core.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/desktop/screen_capture.h"
 #include "libcore/media/ndi/find/explorer.h"
@@ -29,6 +31,7 @@
 #include "libcore/video/source/info/pdf_info.h"
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/screen_info.h"
+#include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 
 #include <QBuffer>
@@ -172,6 +175,14 @@ QSharedPointer<sourceinfo::Info> makeSource(core::Core& root, SourceChoice const
     }
     case SourceKind::Blank:
         return QSharedPointer<sourceinfo::BlankInfo>::create(choice.color);
+    case SourceKind::VideoCall: {
+        // The contact may have left the list since the menu listed it.
+        core::im::Core* const im = root.imCore();
+        std::shared_ptr<core::im::Contact> const contact = im ? im->getContact(int(choice.number)) : nullptr;
+        if (!contact)
+            return nullptr;
+        return QSharedPointer<sourceinfo::VideoCallInfo>::create(contact);
+    }
     case SourceKind::FullScreen:
         return QSharedPointer<sourceinfo::FullScreenInfo>::create();
     case SourceKind::CursorArea:
@@ -322,6 +333,20 @@ QList<IpCameraSource> Sources::ipCameras() const
         for (QString const& name : settings->cameraNames())
             cameras << IpCameraSource{name};
     return cameras;
+}
+
+QList<ContactSource> Sources::callableContacts() const
+{
+    QList<ContactSource> contacts;
+    core::im::Core* const im = d->root.imCore();
+    if (!im)
+        return contacts;
+    for (int const id : im->getContactIds()) {
+        std::shared_ptr<core::im::Contact> const contact = im->getContact(id);
+        if (contact && contact->isOnline() && contact->status() == core::im::ContactLinked)
+            contacts << ContactSource{id, contact->name()};
+    }
+    return contacts;
 }
 
 bool Sources::cursorCapture() const

@@ -51,12 +51,19 @@ struct IpCameraSource
     QString id;
 };
 
+// A messaging contact a layer can call, by the contact list's ID.
+struct ContactSource
+{
+    int contactId = 0;
+    QString name;
+};
+
 // What a layer is to show, in plain values. Which fields count depends on the kind:
 // Camera, NDI, IpCamera: id is the camera's device ID, the NDI name or the IP camera's ID. Image, Movie,
 // Presentation, Pdf: id is the file's path. Youtube: id is the web address, title its title, quality 0 low to 2
 // high. Screen: number is the display's number. Application: number is the window's ID, byArea captures the
 // window's area of the desktop in place of the window itself, title the caption shown. CustomArea: area in desktop
-// pixels. Blank: color. FullScreen and CursorArea need nothing else.
+// pixels. Blank: color. VideoCall: number is the contact's ID. FullScreen and CursorArea need nothing else.
 struct SourceChoice
 {
     core::video::source::info::Type kind = core::video::source::info::Type::None;
@@ -102,6 +109,8 @@ public:
     // The NDI senders the search has found so far (the search runs while ndiSourcesChanged() has a receiver).
     QStringList ndiSources() const;
     QList<IpCameraSource> ipCameras() const;
+    // The contacts a layer can call now: linked and online, in the contact list's order of IDs.
+    QList<ContactSource> callableContacts() const;
     // Whether screen sources draw the mouse pointer.
     bool cursorCapture() const;
     void setCursorCapture(bool enabled);

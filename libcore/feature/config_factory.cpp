@@ -43,9 +43,6 @@ Config DefinesConfigFactory::createConfig()
     DisabledFeaturesConfig const disabled = file.createDisabledFeaturesConfig();
     for (std::size_t i = 0; i < disabled.size(); ++i)
         config.disabled[i] = config.disabled[i] || disabled[i];
-
-    // The chat windows are not there yet: the messaging window stays hidden while the messaging socket runs.
-    config.uiHidden[DisableInstantMessaging] = true;
     return config;
 }
 

@@ -55,7 +55,7 @@ main_tools/text (2), main_tools/thirds (2), main_tools/timer (2), main_tools/tra
 main_tools/virtual_background (2), main_tools/zoom (2), menu_arrow (2), menu_plus (2), notifications (2),
 source_menu/blank (2), source_menu/desktop (2), source_menu/game (2), source_menu/ipcam (2),
 source_menu/pocket_stage (2), source_menu/ndi (2), source_menu/pdf (2), source_menu/picture (2),
-source_menu/presentation (2), source_menu/rtmp (2), source_menu/webcam (2), source_menu/websource (2),
+source_menu/presentation (2), source_menu/rtmp (2), source_menu/video_calls (2), source_menu/webcam (2), source_menu/websource (2),
 source_menu/youtube (2), source_menu/playlist (2), source_menu/add_layer (2), source_menu/clear (2),
 source_menu/manage_layers (2), source_menu/remove_layer (2), tools/common/download_state_icon (2),
 tools/common/arrow_down_time, tools/common/arrow_up_time, tools/common/reset_time, tools/effects/add,
@@ -448,6 +448,7 @@ source_menu/
     presentation slideshow
     remove_layer layers_clear
     rtmp settings_input_antenna
+    video_calls video_call
     webcam videocam
     websource web
     youtube smart_display
@@ -744,8 +745,8 @@ def write(target, here):
         table[key] = listed
         for entry in listed:
             files.update(files_of(entry))
-    if len(table) != 284:
-        sys.exit("the table has %d keys, not 284" % len(table))
+    if len(table) != 285:
+        sys.exit("the table has %d keys, not 285" % len(table))
 
     font = material_font.Font()
     wordmark = Wordmark()

@@ -211,7 +211,7 @@ char const* sideName(Side side)
 TEST(ThemeIconDrawings, EveryStateOfEveryKeyDrawsInBothThemes)
 {
     QStringList const keys = builtInKeys();
-    ASSERT_EQ(keys.size(), 284);
+    ASSERT_EQ(keys.size(), 285);
     for (BuiltInTheme const& theme : builtInThemes()) {
         SCOPED_TRACE(theme.name.toStdString());
         for (QString const& key : keys) {

@@ -52,12 +52,12 @@ class Hub::Impl : public QObject,
 {
 public:
     Impl(network::web::api::Client* api, video::ICore* videoCore, audio::ICore* audioCore,
-         network::web_socket::IChannelProvider* provider)
+         network::web_socket::IChannelProvider* provider, ReplyTimerFactory replyTimers)
         : videoCore(videoCore), audioCore(audioCore), audioBuffer(kAudioFrames, 2, kSampleRate)
     {
         video::render::IContext* const context = videoCore ? videoCore->uiContext() : nullptr;
         gpuAccelerated = context && context->isGpuAccelerated();
-        call = std::make_unique<Session>(api, provider, this, gpuAccelerated);
+        call = std::make_unique<Session>(api, provider, this, gpuAccelerated, std::move(replyTimers));
         sender = std::make_unique<p2p::Sender>(call.get());
 
         std::shared_ptr<video::render::IFactory> const factory = context ? context->factory() : nullptr;
@@ -237,8 +237,8 @@ public:
 };
 
 Hub::Hub(network::web::api::Client* api, video::ICore* videoCore, audio::ICore* audioCore,
-         network::web_socket::IChannelProvider* provider)
-    : d(std::make_unique<Impl>(api, videoCore, audioCore, provider))
+         network::web_socket::IChannelProvider* provider, ReplyTimerFactory replyTimers)
+    : d(std::make_unique<Impl>(api, videoCore, audioCore, provider, std::move(replyTimers)))
 {}
 
 Hub::~Hub() = default;

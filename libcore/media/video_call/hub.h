@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libcore/media/video_call/reply_timer.h"
+
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -41,9 +43,10 @@ class ISink;
 class Hub
 {
 public:
-    // All four must outlive the hub; api and the cores may be null in tests of parts that do not need them.
+    // All four must outlive the hub; api and the cores may be null in tests of parts that do not need them. The
+    // session's wait for the peer's Ready runs on replyTimers (empty: a QTimer).
     Hub(core::network::web::api::Client* api, core::video::ICore* videoCore, core::audio::ICore* audioCore,
-        core::network::web_socket::IChannelProvider* provider);
+        core::network::web_socket::IChannelProvider* provider, ReplyTimerFactory replyTimers = {});
     virtual ~Hub();
 
     Hub(Hub const&) = delete;

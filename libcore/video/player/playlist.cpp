@@ -1,10 +1,13 @@
 #include "libcore/video/player/playlist.h"
 
+#include "libcore/im/contact.h"
 #include "libcore/log/log_wrapper.h"
+#include "libcore/media/video_call/factory.h"
 #include "libcore/misc/shuffler.h"
 #include "libcore/video/player/playlist_serializer.h"
 #include "libcore/video/player/source_info_saver.h"
 #include "libcore/video/source/info/info.h"
+#include "libcore/video/source/info/video_call_info.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -172,7 +175,20 @@ PlayList::~PlayList()
 
 bool PlayList::insertSource(QSharedPointer<source::info::Info> const& info, int position)
 {
-    return d->insertSourceWithId(info, d->nextIdentifier(), position);
+    if (!d->insertSourceWithId(info, d->nextIdentifier(), position))
+        return false;
+    // A call added to a layer is placed at once, unless the contact is offline or the line is already busy.
+    if (info->type() == source::info::Type::VideoCall) {
+        auto const call = info.dynamicCast<source::info::VideoCallInfo>();
+        std::shared_ptr<im::Contact> const contact = call ? call->contact() : nullptr;
+        media::video_call::Factory* const calls = media::video_call::Factory::getInstance();
+        if (contact && contact->isOnline() && calls) {
+            QSharedPointer<media::video_call::Handler> const handler = calls->getCallForContact(contact);
+            if (handler && !handler->isRunning())
+                handler->startNewCall();
+        }
+    }
+    return true;
 }
 
 bool PlayList::pushSource(QSharedPointer<source::info::Info> const& info)

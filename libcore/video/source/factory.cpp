@@ -20,6 +20,7 @@
 #include "libcore/video/source/info/pocket_stage_info.h"
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/screen_info.h"
+#include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/info/youtube_info.h"
 #include "libcore/video/source/ip_camera_source.h"
 #include "libcore/video/source/movie_source.h"
@@ -28,21 +29,13 @@
 #include "libcore/video/source/pdf_source.h"
 #include "libcore/video/source/pocket_stage_source.h"
 #include "libcore/video/source/presentation_source.h"
+#include "libcore/video/source/video_call_source.h"
 #include "libcore/video/source/youtube_source.h"
 
 #include <QTextStream>
 
 namespace core::video::source {
 namespace {
-
-// A kind the program has but that cannot be shown yet: the layer shows noise, and the log says why.
-QSharedPointer<Source> noKindYet(ICore* core, info::Info const& info, int id)
-{
-    VZ_LOG(P7::Warning, vz::log::Channel::Playlist)
-        << "No source of the kind \"" << info.typeName() << "\" can be made yet; \"" << info.name() << "\" (id " << id
-        << ") is shown as none";
-    return QSharedPointer<Source>(new None(core, id));
-}
 
 // The descriptor's type decides its class, so the conversion cannot fail for a descriptor of this tree; a
 // descriptor whose class does not match its type is refused rather than read as the wrong class.
@@ -99,7 +92,7 @@ QSharedPointer<Source> create(ICore* core, QSharedPointer<info::Info> info, int 
     case Type::PocketStage:
         return makeKind<PocketStage, info::PocketStageInfo>(core, info, id);
     case Type::VideoCall:
-        return noKindYet(core, *info, id);
+        return makeKind<VideoCall, info::VideoCallInfo>(core, info, id);
     case Type::None:
     case Type::Game:
     case Type::WebSource:

@@ -5,7 +5,6 @@
 #include "libcore/media/p2p/phone/client.h"
 #include "libcore/media/p2p/phone/factory.h"
 #include "libcore/video/helpers/loading_animation.h"
-#include "libcore/video/interfaces/i_painter.h"
 #include "libcore/video/source/info/pocket_stage_info.h"
 
 #include <QCoreApplication>
@@ -147,13 +146,7 @@ std::shared_ptr<media::IVideoSample> PocketStage::currentFrame() const
 
 void PocketStage::draw(IPainter* painter, QRectF const& target, QSizeF* sourceSize, QRect* paintedRect)
 {
-    std::shared_ptr<media::IVideoSample> const frame = currentFrame();
-    if (!frame) {
-        if (painter)
-            painter->drawNoise(target, paintedRect);
-        return;
-    }
-    drawCroppedFrame(painter, target, frame, croppedRect(), sourceSize, paintedRect);
+    drawFrameOrNoise(painter, target, currentFrame(), sourceSize, paintedRect);
 }
 
 QString PocketStage::errorText(int errorCode)

@@ -127,6 +127,18 @@ void Source::setActive(bool active)
     emit activeChanged(active);
 }
 
+void Source::drawFrameOrNoise(IPainter* painter, QRectF const& target,
+                              std::shared_ptr<media::IVideoSample> const& frame, QSizeF* sourceSize,
+                              QRect* paintedRect) const
+{
+    if (!frame) {
+        if (painter)
+            painter->drawNoise(target, paintedRect);
+        return;
+    }
+    drawCroppedFrame(painter, target, frame, croppedRect(), sourceSize, paintedRect);
+}
+
 void Source::drawCroppedFrame(IPainter* painter, QRectF const& target,
                               std::shared_ptr<media::IVideoSample> const& frame, QRectF const& crop, QSizeF* sourceSize,
                               QRect* paintedRect)

@@ -94,6 +94,9 @@ public:
     static void drawCroppedFrame(IPainter* painter, QRectF const& target,
                                  std::shared_ptr<media::IVideoSample> const& frame, QRectF const& crop,
                                  QSizeF* sourceSize, QRect* paintedRect);
+    // The same through the source's own crop, or noise over the target while there is no frame.
+    void drawFrameOrNoise(IPainter* painter, QRectF const& target, std::shared_ptr<media::IVideoSample> const& frame,
+                          QSizeF* sourceSize, QRect* paintedRect) const;
     // The usage action that measures the source's life; null for the None kind.
     QSharedPointer<metrics::Action> metricsAction() const;
 

@@ -161,8 +161,7 @@ TEST_F(HiddenFeaturesFileTest, DefaultFactoryAnswersThroughTheFile)
 TEST_F(HiddenFeaturesFileTest, WithoutFileOnlyTheBuildFlagsAreSet)
 {
     Config const config = DefinesConfigFactory().createConfig();
-    EXPECT_EQ(setFlags(config.uiHidden), (std::set<std::size_t>{HideCursorTool, DisableInstantMessaging}));
-    // The messaging window stays hidden; the messaging socket itself runs.
+    EXPECT_EQ(setFlags(config.uiHidden), (std::set<std::size_t>{HideCursorTool}));
     EXPECT_TRUE(setFlags(config.disabled).empty());
 }
 
@@ -171,7 +170,7 @@ TEST_F(HiddenFeaturesFileTest, FileAddsToTheBuildFlags)
     writeFixture("Hide-Record-Button\\r\\ndisable-effects\\n");
     Config const config = DefinesConfigFactory().createConfig();
     EXPECT_EQ(setFlags(config.uiHidden),
-              (std::set<std::size_t>{HideCursorTool, HideRecordButton, DisableInstantMessaging}));
+              (std::set<std::size_t>{HideCursorTool, HideRecordButton}));
     EXPECT_EQ(setFlags(config.disabled), (std::set<std::size_t>{DisabledEffects}));
 }
 

@@ -62,7 +62,8 @@ TEST(FeatureManager, ReadsTheFileOnceAndAnswersTheBuildValues)
     EXPECT_TRUE(hidden->hideScreenshotButton());
     EXPECT_FALSE(hidden->hideRecordButton());
     EXPECT_TRUE(hidden->hideCursorTool());
-    EXPECT_TRUE(hidden->disableInstantMessaging());
+    // Instant messaging is on unless the machine's file switches it off.
+    EXPECT_FALSE(hidden->disableInstantMessaging());
     EXPECT_FALSE(hidden->hideUpdateNotificationOption());
 
     EXPECT_EQ(m->appNameSystem(), L"Vezmora");

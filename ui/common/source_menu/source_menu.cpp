@@ -16,6 +16,7 @@
 #include "ui/controls/menu/text_action.h"
 #include "ui/helpers/file_dialog.h"
 #include "ui/helpers/file_filters.h"
+#include "ui/helpers/im_feature.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/helpers/presentation_manager.h"
 #include "ui/main/main_window.h"
@@ -162,7 +163,8 @@ public:
             q->addAction(QStringLiteral("source_menu/youtube"), translated("YoutubeDialog", "YouTube URL"));
         connect(youtube, &QAction::triggered, this, &Impl::onYoutubeMenuTriggered);
         addColors();
-        // Video calls need the messaging core, which this build does not have: instant messaging counts as off.
+        if (ui::misc::isIMFeatureEnabled())
+            addVideoCalls();
         if (!hiddenVideoPlaylist(services.hiddenFeatures))
             createPlaylistMenu();
         addLayerSection(forceLayerActions);
@@ -304,6 +306,17 @@ public:
         cursor->setCheckable(true);
         cursor->setChecked(sources && sources->cursorCapture());
         connect(cursor, &QAction::triggered, this, &Impl::onShowCursorTriggered);
+    }
+
+    // The contacts a layer can call: linked ones that are online now.
+    void addVideoCalls()
+    {
+        Menu* const calls =
+            q->addMenu(QStringLiteral("source_menu/video_calls"), translated("ImWindow", "Video Calls"));
+        if (core::facade::Sources* const sources = sourcesFacade())
+            for (core::facade::ContactSource const& contact : sources->callableContacts())
+                calls->addAction(contact.name)->setData(contact.contactId);
+        connect(calls, &Menu::triggered, this, &Impl::onVideoCallsMenuTriggered);
     }
 
     void addColors()
@@ -644,8 +657,20 @@ public slots:
 
     void onVideoCallsMenuTriggered(QAction* entry)
     {
-        // There are no contacts without the messaging core, so no entry can reach here.
-        Q_UNUSED(entry);
+        if (!entry)
+            return;
+        bool valid = false;
+        int const contactId = entry->data().toInt(&valid);
+        guarded("video call", [&] {
+            SourceChoice choice = choiceOf(info::Type::VideoCall);
+            choice.number = std::uint64_t(contactId);
+            // The contact may have left the list while the menu was open.
+            if (!valid || !onOffer(sourcesFacade(), choice)) {
+                VZ_LOG(P7::Error, vz::log::Channel::Ui) << "Contact not found";
+                return;
+            }
+            emitSource(choice);
+        });
     }
 
     void onCreateLayer()

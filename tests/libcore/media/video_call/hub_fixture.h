@@ -20,13 +20,17 @@
 #include "tests/support/neutral_audio_core.h"
 #include "tests/support/neutral_core.h"
 
+#include <QImage>
 #include <QLibrary>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace hub_test {
@@ -128,6 +132,49 @@ public:
     mutable std::mutex mutex;
     Registry<core::audio::IAudioInput> inputs{mutex};
     Registry<core::audio::ICustomAudioRender> renderers{mutex};
+};
+
+// The engines' threads at work until the object goes: the video thread hands the renderers a new composed frame
+// (64 x 36) every turn, as the engine hands them out (the sender holds on to the ones it sends), and the audio
+// thread mixes a block of 441 frames every turn.
+class EngineThreads
+{
+public:
+    EngineThreads(VideoCore& video, AudioCore& audio)
+        : m_video([this, &video] {
+              QImage picture(64, 36, QImage::Format_RGB32);
+              picture.fill(Qt::darkGreen);
+              for (long long ms = 0; m_running; ms += 34) {
+                  auto frame = std::make_shared<core::media::ImageSample>(picture);
+                  frame->m_startTime = std::chrono::milliseconds(ms);
+                  rendered += video.render(frame);
+                  std::this_thread::yield();
+              }
+          }),
+          m_audio([this, &audio] {
+              while (m_running) {
+                  audio.mix(0.1f, 441);
+                  std::this_thread::yield();
+              }
+          })
+    {}
+    ~EngineThreads() { stop(); }
+    void stop()
+    {
+        m_running = false;
+        if (m_video.joinable())
+            m_video.join();
+        if (m_audio.joinable())
+            m_audio.join();
+    }
+
+    // How many renderers took a frame, over all frames.
+    std::atomic<int> rendered{0};
+
+private:
+    std::atomic<bool> m_running{true};
+    std::thread m_video;
+    std::thread m_audio;
 };
 
 class RecordingSink : public video_call::ISink

@@ -38,25 +38,8 @@ TEST(VideoCallHubThreads, TearsDownWhileFramesArrive)
         ASSERT_NE(provider.client, nullptr);
         sayReady(provider);
 
-        std::atomic<bool> running{true};
-        std::atomic<int> rendered{0};
-        std::thread videoThread([&] {
-            QImage picture(64, 36, QImage::Format_RGB32);
-            picture.fill(Qt::darkGreen);
-            for (long long ms = 0; running; ms += 34) {
-                // A new frame each time, as the engine hands them out: the sender holds on to the ones it sends.
-                auto frame = std::make_shared<core::media::ImageSample>(picture);
-                frame->m_startTime = std::chrono::milliseconds(ms);
-                rendered += video.render(frame);
-                std::this_thread::yield();
-            }
-        });
-        std::thread audioThread([&] {
-            while (running) {
-                audio.mix(0.1f, 441);
-                std::this_thread::yield();
-            }
-        });
+        EngineThreads engines(video, audio);
+        std::atomic<int>& rendered = engines.rendered;
         bool const flowing = test_support::eventuallyRunningEvents([&] {
             return sink.sampleCount() > 200 && rendered > 20 && plugin.videoCount() > 5 && plugin.audioBlocks() > 5;
         });
@@ -77,9 +60,7 @@ TEST(VideoCallHubThreads, TearsDownWhileFramesArrive)
             EXPECT_EQ(plugin.videoCount(), videoSent);
             EXPECT_EQ(plugin.audioBlocks(), audioSent);
         }
-        running = false;
-        videoThread.join();
-        audioThread.join();
+        engines.stop();
         hub.reset();
         QCoreApplication::processEvents();
         if (disconnectFirst)

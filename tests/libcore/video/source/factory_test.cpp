@@ -32,6 +32,7 @@
 #include "libcore/video/source/pocket_stage_source.h"
 #include "libcore/video/source/presentation_source.h"
 #include "libcore/video/source/source.h"
+#include "libcore/video/source/video_call_source.h"
 #include "libcore/video/source/youtube_source.h"
 
 #include "tests/support/log_capture.h"
@@ -73,8 +74,10 @@ enum class Made
     Presentation,
     // The None kind that the table names for the type: nothing is logged.
     None,
-    // A kind the tree has no source for yet: None, with one line in the log.
+    // A descriptor of another class than its kind's: None, with one line in the log.
     NoneForNow,
+    // The video-call kind; without the call factory there is no call, which it shows as failed.
+    Call,
     // Without an engine there is no PDF factory: the PDF kind, failed, with one line in the log.
     Pdf,
     // A desktop kind; without an engine it has no capture client.
@@ -120,7 +123,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
         {14, [] { return new info::PocketStageInfo("Phone", "guid-1", 3); }, Made::Phone},
         {15, [] { return new AnyTypeInfo(Type::WebSource); }, Made::None},
         {16, [] { return new AnyTypeInfo(Type::RtmpSource); }, Made::None},
-        {17, [&] { return new info::VideoCallInfo(contact); }, Made::NoneForNow},
+        {17, [&] { return new info::VideoCallInfo(contact); }, Made::Call},
         {18, [] { return new info::NDISourceInfo("HOST (Cam 1)"); }, Made::Ndi},
         {19, [] { return new info::PresentationInfo("/decks/a.odp"); }, Made::Presentation},
         {20, [] { return new info::PdfInfo("/docs/a.pdf"); }, Made::Pdf},
@@ -152,7 +155,7 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
             int const state = c.made == Made::Image ? Source::Loading
                               : c.type == int(Type::Application) || c.made == Made::Pdf ||
                                       c.made == Made::Presentation || c.made == Made::IpCamera || c.made == Made::Ndi ||
-                                      c.made == Made::Phone
+                                      c.made == Made::Phone || c.made == Made::Call
                                   ? Source::Failed
                                   : Source::Ready;
             if (c.made == Made::Movie || c.made == Made::Youtube) {
@@ -199,6 +202,12 @@ TEST(SourceFactoryTest, EveryTypeGetsASourceOfItsKindCarryingTheId)
                 EXPECT_EQ(source->info(), descriptor);
                 EXPECT_EQ(qobject_cast<core::video::source::PocketStage*>(source.data())->userMessage(),
                           "Connection failed. System error.");
+                break;
+            case Made::Call:
+                ASSERT_TRUE(qobject_cast<core::video::source::VideoCall*>(source.data()));
+                EXPECT_EQ(source->info(), descriptor);
+                EXPECT_EQ(qobject_cast<core::video::source::VideoCall*>(source.data())->userMessage(),
+                          "Please start a new call.");
                 break;
             case Made::Camera:
                 EXPECT_TRUE(qobject_cast<core::video::source::Camera*>(source.data()));

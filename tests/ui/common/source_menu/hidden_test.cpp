@@ -1,4 +1,5 @@
-// A build that hides the IP camera settings and the video playlist: the menu offers neither what it cannot reach.
+// A build that hides the IP camera settings and the video playlist and switches instant messaging off: the menu
+// offers nothing of what it cannot reach.
 
 #include "tests/support/test_main.h"
 #include "tests/ui/common/source_menu/source_menu_fixture.h"
@@ -23,6 +24,7 @@ TEST_F(HiddenFeatures, NoIpCameraSettingsMeansNoAddEntryAndNoEmptySubMenuAndNoPl
         QStringList const all = rows(menu);
         EXPECT_FALSE(all.contains(QStringLiteral("IP Cameras >"))) << text(all);
         EXPECT_FALSE(all.contains(QStringLiteral("Playlist >"))) << text(all);
+        EXPECT_FALSE(all.contains(QStringLiteral("Video Calls >"))) << text(all);
         // The neighbours close up: no separator is left doubled where the entries would be.
         EXPECT_EQ(all.indexOf(QStringLiteral("Desktop >")),
                   all.indexOf(QStringLiteral("Mobile Device (disabled)")) + 1);

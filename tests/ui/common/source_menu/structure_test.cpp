@@ -123,6 +123,7 @@ TEST_F(Structure, TheFullMenuOfALayerInTheFreeLayoutListsEveryKindInOrder)
         "  Fuchsia",
         "  Aqua",
         "  White",
+        "Video Calls >",
         "Playlist >",
         "  Add new",
         "  Open Playlist",

@@ -85,7 +85,7 @@ QStringList filesOf(ThemeIcons const& icons, QStringList const& keys)
 TEST(ThemeIconFiles, EveryKeyOfTheTableHasItsStatesAndFilesInTheResources)
 {
     QStringList const keys = builtInKeys();
-    ASSERT_EQ(keys.size(), 284);
+    ASSERT_EQ(keys.size(), 285);
     ThemeIcons const icons;
     for (QString const& key : keys) {
         SCOPED_TRACE(key.toStdString());
