@@ -43,11 +43,13 @@ TEST_F(TelemetryFacade, SamplesCarryTheEnginesFiguresUntilStopped)
     EXPECT_TRUE(capturer()->isCapturingActive());
     EXPECT_TRUE(telemetry.isSampling());
     ASSERT_GE(samples.count(), 1) << "one sample at once";
+    // The engine reports the rate it reaches on its own as well; the sample taken at once has the one set here.
+    EXPECT_EQ(samples.first().at(0).value<TelemetrySample>().outputFps, 24u);
     ASSERT_TRUE(samples.count() >= 3 || samples.wait(2000));
     ASSERT_EQ(samples.count(), engine.count());
     TelemetrySample const last = samples.last().at(0).value<TelemetrySample>();
     auto const told = engine.last().at(0).value<core::telemetry::TelemetryInfo>();
-    EXPECT_EQ(last.outputFps, 24u);
+    EXPECT_EQ(last.outputFps, told.outputFps);
     EXPECT_EQ(last.cpuLoad, told.cpuLoad);
     EXPECT_EQ(last.memoryUsage, told.memoryUsage);
     EXPECT_GT(last.memoryUsage, 0u);
@@ -59,7 +61,7 @@ TEST_F(TelemetryFacade, SamplesCarryTheEnginesFiguresUntilStopped)
     EXPECT_FALSE(samples.wait(300));
     EXPECT_EQ(samples.count(), stopped);
     TelemetrySample const kept = telemetry.current();
-    EXPECT_EQ(kept.outputFps, 24u);
+    EXPECT_EQ(kept.outputFps, capturer()->getOutputFps());
     EXPECT_EQ(kept.memoryUsage, capturer()->getMemoryUsage());
     EXPECT_EQ(kept.cpuLoad, capturer()->getCpuLoad());
 }
