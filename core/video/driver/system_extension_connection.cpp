@@ -202,12 +202,20 @@ struct SystemExtensionConnection::Impl
             VZ_LOG(P7::Error, kModule) << "No property " << selector;
             return result;
         }
+        // An extension too busy to answer in time is asked again by the driver: that is worth a warning, not an
+        // error.
+        if (result == cmio::status::timedOut) {
+            VZ_LOG(P7::Warning, kModule) << "Property " << selector << ": the extension did not answer in time";
+            return result;
+        }
         if (result != cmio::status::ok || !settable) {
             VZ_LOG(P7::Error, kModule) << "Property not settable " << selector;
             return result != cmio::status::ok ? result : cmio::status::notSettable;
         }
         result = client->setPropertyData(device, address, size, data);
-        if (result != cmio::status::ok)
+        if (result == cmio::status::timedOut)
+            VZ_LOG(P7::Warning, kModule) << "Property " << selector << ": the extension did not answer in time";
+        else if (result != cmio::status::ok)
             VZ_LOG(P7::Error, kModule) << "Property " << selector << " set failed " << result;
         return result;
     }
