@@ -1,7 +1,6 @@
 #include "ui/controls/dark_tooltip_icon.h"
 
 #include "ui/common/color_table.h"
-#include "ui/common/contrast.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/plain_text.h"
@@ -76,12 +75,6 @@ private:
     int paragraphSpacing = ui::common::types::DPIY(4);
 };
 
-// The help glyph in the accent, which reads on the grounds of both themes.
-QString helpGlyph()
-{
-    return QStringLiteral("common_help_accent");
-}
-
 } // namespace
 
 struct DarkTooltipIcon::Impl
@@ -98,7 +91,7 @@ DarkTooltipIcon::DarkTooltipIcon(Qt::Edge edge) : QWidget(nullptr), d(std::make_
 {
     d->owner = this;
     d->edge = edge;
-    d->icon = new SvgIconWidget(helpGlyph(), this);
+    d->icon = new SvgIconWidget(QStringLiteral("common_help_accent"), this);
     auto* const layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->icon);

@@ -1,7 +1,6 @@
 #include "ui/dialogs/header.h"
 
 #include "ui/common/color_table.h"
-#include "ui/common/contrast.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
@@ -14,16 +13,6 @@
 #include <QVBoxLayout>
 
 namespace ui::dialogs {
-
-namespace {
-
-// The help glyph in the accent, as the links of the dialogs are.
-QString helpGlyph()
-{
-    return QStringLiteral("common_help_accent_normal");
-}
-
-} // namespace
 
 class Header::Impl : public QObject
 {
@@ -140,7 +129,7 @@ void Header::removeIcon()
 void Header::addHelpButton(QString const& text)
 {
     if (!d->helpButton) {
-        d->helpButton = ui::controls::createLinkButton(helpGlyph(), 4_dpx, QString());
+        d->helpButton = ui::controls::createLinkButton(QStringLiteral("common_help_accent_normal"), 4_dpx, QString());
         connect(d->helpButton, &ui::controls::FlatButton::clicked, this, &Header::helpButtonClicked);
         d->helpLayout->addWidget(d->helpButton, 0, Qt::AlignRight | Qt::AlignVCenter);
     }

@@ -3,7 +3,6 @@
 #include "libcore/misc/file_kinds.h"
 #include "libcore/misc/urls.h"
 #include "ui/common/color_table.h"
-#include "ui/common/contrast.h"
 #include "ui/common/dialog_buttons.h"
 #include "ui/common/state.h"
 #include "ui/common/theme_access.h"
