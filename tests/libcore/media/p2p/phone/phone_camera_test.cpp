@@ -6,6 +6,7 @@
 #include "libcore/media/p2p/phone/client.h"
 #include "libcore/video/source/pocket_stage_source.h"
 #include "tests/libcore/media/p2p/phone/phone_on_camera.h"
+#include "tests/platform/av/audio_fixtures.h"
 #include "tests/support/netns.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
@@ -24,31 +25,6 @@
 VZ_USE_TEST_MAIN(gui_application);
 
 namespace {
-
-// The strongest frequency between from and to Hz of a mono stretch, Hann-windowed, on a 1 Hz grid. A spectrum and
-// not counted zero crossings: a gap the network path leaves under load shortens the count, not the tone.
-double peakFrequency(std::vector<double> const& x, double rate, double from, double to)
-{
-    double best = from;
-    double bestPower = -1.0;
-    std::size_t const n = x.size();
-    for (double f = from; f <= to; f += 1.0) {
-        double re = 0.0;
-        double im = 0.0;
-        double const step = 2.0 * M_PI * f / rate;
-        for (std::size_t i = 0; i < n; ++i) {
-            double const w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n));
-            re += w * x[i] * std::cos(step * double(i));
-            im -= w * x[i] * std::sin(step * double(i));
-        }
-        double const power = re * re + im * im;
-        if (power > bestPower) {
-            bestPower = power;
-            best = f;
-        }
-    }
-    return best;
-}
 
 using p2p_media_test::Bits;
 using p2p_media_test::Block;
@@ -125,9 +101,9 @@ TEST(PhoneCamera, TheVirtualCameraShowsThePhonesCounterRising)
     test_support::Wave const mix = recordMix(QDir::homePath() + QStringLiteral("/mix.wav"));
     std::vector<double> const left = mix.channel(0);
     ASSERT_GE(left.size(), std::size_t(2 * 48000)) << "pw-record of the virtual microphone got no sound";
-    std::vector<double> const steady(left.end() - 48000, left.end());
-    EXPECT_GT(*std::max_element(steady.begin(), steady.end()), 1000.0 / 32767.0) << "the mix is silent";
-    EXPECT_NEAR(peakFrequency(steady, 48000.0, 500.0, 2000.0), 1000.0, 10.0);
+    std::vector<float> const steady(left.end() - 48000, left.end());
+    EXPECT_GT(*std::max_element(steady.begin(), steady.end()), 1000.0f / 32767.0f) << "the mix is silent";
+    EXPECT_NEAR(test_support::audio_files::dominantFrequency(steady, 1, 0, 48000), 1000.0, 10.0);
 }
 
 } // namespace
