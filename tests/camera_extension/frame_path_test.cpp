@@ -3,7 +3,6 @@
 #include "camera_extension/sink_stream.h"
 #include "camera_extension/stream_source.h"
 #include "tests/camera_extension/extension_test_support.h"
-#include "tests/support/raw_video_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -105,18 +104,6 @@ protected:
 
 } // namespace
 
-// The rate of the frames sent from frame `from` on, over `count` more (waited for).
-double sentRate(RecordingOutput const& output, std::size_t from, std::size_t count)
-{
-    if (!output.waitForFrames(from + count + 1))
-        return 0;
-    auto const frames = output.frames();
-    std::vector<double> seconds;
-    for (std::size_t i = 0; i <= count; ++i)
-        seconds.push_back(double(frames[from + i].presentationTime - frames[from].presentationTime) / 1e9);
-    return test_support::fittedFramesPerSecond(seconds);
-}
-
 // The rate of the median gap between the frames sent from frame `from` on, over `count` more (waited for): the
 // period the timer runs at, which a tick drawn late now and then on a loaded machine does not move.
 double medianRate(RecordingOutput const& output, std::size_t from, std::size_t count)
@@ -136,8 +123,10 @@ TEST_F(DeviceFramePath, WaitingPictureAtTheFrameRateWithAMovingStripe)
 {
     device->streamSource().startStream();
     ASSERT_TRUE(output.waitForFrames(30));
-    // Before the main program tells its rate: its default output rate.
-    EXPECT_NEAR(sentRate(output, 0, 30), 30, 1.5);
+    // Before the main program tells its rate: its default output rate. The median gap, as a 720p picture drawn
+    // late now and then under ThreadSanitizer on a loaded machine pulls a fitted rate down without the timer's
+    // period changing.
+    EXPECT_NEAR(medianRate(output, 0, 30), 30, 1.5);
     device->streamSource().stopStream();
 
     auto const frames = output.frames();
