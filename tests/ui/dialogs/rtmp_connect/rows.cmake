@@ -11,3 +11,8 @@ vz_add_test(ui_rtmp_connect_rows_test
     SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp rows_fixture.h rows_test.cpp
     LIBS ${vz_rtmp_rows_test_libs}
     ENV QT_FONT_DPI=72)
+# Custom rows streaming to nginx with its RTMP module on loopback, read back with ffprobe; destinations that refuse,
+# are not there or die mid-stream.
+vz_add_test(ui_rtmp_connect_rows_broadcast_test LOCK media-pace TIMEOUT 120
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp rows_fixture.h rows_broadcast_test.cpp
+    LIBS ${vz_rtmp_rows_test_libs} vz_sample_sender vz_rtmp)
