@@ -8,6 +8,7 @@
 #include "ui/dialogs/rtmp_connect/facebook_destinations_wrapper.h"
 #include "ui/dialogs/rtmp_connect/facebook_edit_widget.h"
 #include "ui/dialogs/rtmp_connect/twitch_edit_widget.h"
+#include "ui/dialogs/rtmp_connect/youtube_edit_widget.h"
 #include "ui/helpers/dpi.h"
 
 #include <QCoreApplication>
@@ -186,8 +187,8 @@ public:
             editor = new TwitchEditWidget(false, streaming, account->twitchServers());
             break;
         case core::facade::StreamingService::YouTube:
-            // The YouTube editor is wired here when it lands; until then the row has no edit form.
-            return nullptr;
+            editor = new YoutubeEditWidget(false, account, &streaming->youtube());
+            break;
         }
         if (editor)
             connect(editor, &IDescriptionWidget::needShowWidgetToUser, row,

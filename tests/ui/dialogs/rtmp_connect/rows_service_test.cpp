@@ -241,21 +241,29 @@ TEST_F(ServiceRows, StreamsToTheAnsweredIngestWithSignOutDisabled)
     EXPECT_TRUE(nginx.waitForPublisherGone("yt-row-key")) << nginx.errorLog();
 }
 
-// Signed in, the Facebook and Twitch rows build their editor in the row (each edit stored at once); the stream
+// Signed in, each row builds its editor in the row (each edit stored at once); the stream
 // becoming wanted closes it, and so does signing out. Signed out there is none.
 TEST_F(ServiceRows, InRowEditorClosesWhenTheStreamStartsAndOnSignOut)
 {
     script({});
-    for (StreamingService const service : {StreamingService::Facebook, StreamingService::Twitch}) {
+    for (StreamingService const service :
+         {StreamingService::Facebook, StreamingService::YouTube, StreamingService::Twitch}) {
         SCOPED_TRACE(int(service));
         StreamingAccount& account = streaming().account(service);
         ServiceItem* const row = serviceRow(service);
         row->transToEditForm();
         EXPECT_FALSE(row->isEditForm());
-        if (service == StreamingService::Facebook)
+        switch (service) {
+        case StreamingService::Facebook:
             rtmp().setFacebookToken(QStringLiteral("SVC-TOKEN-91c4"));
-        else
+            break;
+        case StreamingService::YouTube:
+            rtmp().setYoutubeToken(QStringLiteral("SVC-TOKEN-91c4"));
+            break;
+        case StreamingService::Twitch:
             rtmp().setTwitchToken(QStringLiteral("SVC-TOKEN-91c4"));
+            break;
+        }
         ASSERT_TRUE(waitFor([&] { return account.hasToken(); }));
         row->transToEditForm();
         ASSERT_TRUE(row->isEditForm());
