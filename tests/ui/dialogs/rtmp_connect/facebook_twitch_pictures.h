@@ -46,9 +46,11 @@ protected:
             SCOPED_TRACE(theme.name);
             application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
             QApplication::processEvents();
-            auto const keep = [&](QWidget& widget, char const* state) {
+            // A popup keeps its own size; an editor is as wide as the streaming dialog's page.
+            auto const keep = [&](QWidget& widget, char const* state, bool popup = false) {
                 settle();
-                widget.resize(widget.sizeHint().expandedTo(QSize(520 * factor, 0)));
+                if (!popup)
+                    widget.resize(widget.sizeHint().expandedTo(QSize(520 * factor, 0)));
                 QApplication::processEvents();
                 // The editors paint no ground of their own: the streaming dialog's page does, in the light ground.
                 QImage shot(widget.size() * widget.devicePixelRatioF(), QImage::Format_ARGB32);
@@ -59,17 +61,18 @@ protected:
                     shot, QStringLiteral("rtmp_%1_%2_%3").arg(QLatin1String(state), QLatin1String(theme.name), scale));
             };
 
-            FacebookDestinationsWrapper wrapper(streaming, nullptr);
+            auto wrapper = std::make_unique<FacebookDestinationsWrapper>(streaming, nullptr);
             int answers = 0;
-            QObject::connect(&wrapper, &FacebookDestinationsWrapper::finished, &wrapper, [&] { ++answers; });
+            QObject::connect(wrapper.get(), &FacebookDestinationsWrapper::finished, wrapper.get(), [&] { ++answers; });
+            streaming->facebook().setStreamTitle(QString());
             streaming->facebook().setCurrentDestinationType(FacebookDestinationType::Timeline);
             {
-                FacebookEditWidget* const form = shown(std::make_unique<FacebookEditWidget>(false, &wrapper));
+                FacebookEditWidget* const form = shown(std::make_unique<FacebookEditWidget>(false, wrapper.get()));
                 ASSERT_TRUE(waitUntil([&] { return answers >= 1; }));
                 keep(*form, "facebook_timeline_empty");
                 auto* const title = part<ui::controls::LineEdit>(form, "facebookTitle");
                 title->setFocus(Qt::MouseFocusReason);
-                test_support::typeCharacters(title, QStringLiteral("Bouldering night \U0001F9D7"));
+                test_support::typeCharacters(title, QStringLiteral("Bouldering night \u00b7 Salle 2"));
                 keep(*form, "facebook_timeline_typed");
                 test_support::chooseInComboBox(part<ComboBox>(form, "facebookStreamTo"), 2);
                 keep(*form, "facebook_page");
@@ -78,14 +81,19 @@ protected:
             {
                 streaming->facebook().setCurrentDestinationType(FacebookDestinationType::Group);
                 streaming->facebook().setCurrentDestination({"g9", "A club that is gone"});
-                FacebookEditWidget* const form = shown(std::make_unique<FacebookEditWidget>(true, &wrapper));
+                // A wrapper of its own: the stored group is shown, disabled, once the answer lacks it.
+                wrapper = std::make_unique<FacebookDestinationsWrapper>(streaming, nullptr);
+                QObject::connect(wrapper.get(), &FacebookDestinationsWrapper::finished, wrapper.get(),
+                                 [&] { ++answers; });
+                FacebookEditWidget* const form = shown(std::make_unique<FacebookEditWidget>(true, wrapper.get()));
+                ASSERT_TRUE(waitUntil([&] { return answers >= 2; }));
                 keep(*form, "facebook_group_missing");
                 auto* const list = part<ComboBox>(form, "facebookDestination");
                 list->showPopup();
                 ASSERT_TRUE(waitUntil([&] { return list->isPopupVisible(); }));
                 for (QWidget* const top : QApplication::topLevelWidgets())
                     if (top->isVisible() && top != form && top->findChild<QAbstractItemView*>())
-                        keep(*top, "facebook_group_missing_list");
+                        keep(*top, "facebook_group_missing_list", true);
                 list->hidePopup();
                 widgets.clear();
             }
@@ -105,7 +113,7 @@ protected:
                 keep(*form, "twitch_game_typed");
                 for (auto* const item : entries())
                     if (item->window()->isVisible()) {
-                        keep(*item->window(), "twitch_game_suggestions");
+                        keep(*item->window(), "twitch_game_suggestions", true);
                         break;
                     }
                 streaming->twitch().setServer(QStringLiteral("US West: Seattle"), QStringLiteral("rtmp://sea/app"));
