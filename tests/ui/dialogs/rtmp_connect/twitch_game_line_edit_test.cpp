@@ -139,9 +139,8 @@ TEST_F(TwitchGameField, AnAnswerForTheTextInAnotherCaseCountsAndALateOneOnlyFill
         TwitchGameLineEdit* const game = field();
         QTest::keyClicks(game, QStringLiteral("f"));
         QTest::keyClicks(game, QStringLiteral("o"));
-        ASSERT_TRUE(waitUntil([&] { return answers >= 1; }));
         // Worked out from the cache for "fo": only the name that starts with it, not the answer for "f" whole.
-        EXPECT_EQ(offered(game), QStringList{"Fortnite"});
+        ASSERT_TRUE(waitUntil([&] { return offered(game) == QStringList{"Fortnite"}; }));
         EXPECT_EQ(shownNames(game), QStringList{"Fortnite"});
         ASSERT_TRUE(quiet(game, 2));
         ASSERT_TRUE(waitUntil([&] { return answers >= 2; }));
@@ -163,9 +162,8 @@ TEST_F(TwitchGameField, AnAnswerForTheTextInAnotherCaseCountsAndALateOneOnlyFill
         QTest::keyClicks(game, QStringLiteral("i"));
         game->selectAll();
         QTest::keyClicks(game, QStringLiteral("MI"));
-        ASSERT_TRUE(waitUntil([&] { return answers >= 3; }));
         // The answer for "mi" is the answer for "MI": every name it gave, also one that does not start with it.
-        EXPECT_EQ(offered(game), QStringList({"Minecraft", "Roblox"}));
+        ASSERT_TRUE(waitUntil([&] { return offered(game) == QStringList({"Minecraft", "Roblox"}); }));
         EXPECT_EQ(shownNames(game), QStringList({"Minecraft", "Roblox"}));
     }
 }

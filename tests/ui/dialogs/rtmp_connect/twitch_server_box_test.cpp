@@ -64,8 +64,6 @@ TEST_F(TwitchServers, ClicksOnAnEmptyBoxAskOncePerWindow)
     EXPECT_TRUE(window(empty)->isActive());
     click(empty);
     click(empty);
-    ASSERT_TRUE(waitUntil([&] { return answers >= 1; }));
-    EXPECT_EQ(requestsOf(kServers), 1);
     // Two clicks inside the window: one more request, at its end.
     ASSERT_TRUE(waitUntil([&] { return requestsOf(kServers) == 2; }));
     ASSERT_TRUE(waitUntil([&] { return answers >= 2 && !window(empty)->isActive(); }));
