@@ -95,6 +95,8 @@ WebkitBrowser::Impl::Impl(WebkitBrowser* browser)
 {
     view->setPage(page);
     view->setContextMenuPolicy(Qt::NoContextMenu);
+    // The interface scales by its own DPI, not Qt's: the page follows it, as the program's other web views do.
+    view->setZoomFactor(int(ui::common::types::DPIX(1000)) / 1000.0);
     // Plug-ins are native code that a page could name; new windows would show pages outside the navigation rule.
     QWebSettings* const settings = page->settings();
     settings->setAttribute(QWebSettings::PluginsEnabled, false);

@@ -4,13 +4,17 @@
 // "/streaming_services/5/" whose script keeps a counter through "vezmoraapp" and offers links of every kind, and
 // the web site setting (its VZ_WEB_SITE override) pointed at it for the object's life.
 
+#include "tests/support/eventually.h"
 #include "tests/support/http_servers.h"
+#include "tests/ui/themed_widgets.h"
+#include "ui/connect_tab/webkit_browser.h"
+#include "ui/controls/waiting_animation.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QWebElement>
@@ -121,18 +125,34 @@ private:
     std::string savedSite;
 };
 
-// Events handled, deferred deletions included, until the condition holds or the time passes.
+// Events handled until the condition holds or the time passes.
 inline bool waitUntil(std::function<bool()> const& condition, int timeoutMs = 15000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
+    return test_support::eventuallyRunningEvents(condition, timeoutMs);
+}
+
+// What a browser shows: the page, the waiting animation or the error picture.
+enum class Shown
+{
+    Page,
+    Waiting,
+    Error,
+    Other,
+};
+
+inline Shown shownBy(ui::connect_tab::WebkitBrowser& browser)
+{
+    bool const page = browser.findChild<QWebView*>()->isVisible();
+    // The animation declares no meta-object of its own: findChild would take any widget for it.
+    bool const waiting = test_support::descendantOfType<ui::controls::WaitingAnimation>(&browser)->isVisible();
+    bool const error = test_support::descendantOfType<QLabel>(&browser)->isVisible();
+    if (page && !waiting && !error)
+        return Shown::Page;
+    if (!page && waiting && !error)
+        return Shown::Waiting;
+    if (!page && !waiting && error)
+        return Shown::Error;
+    return Shown::Other;
 }
 
 inline QWebFrame* mainFrameOf(QWidget& browser)

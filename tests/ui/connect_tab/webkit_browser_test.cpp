@@ -3,12 +3,9 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/connect_tab/connect_site.h"
-#include "tests/ui/themed_widgets.h"
 #include "ui/connect_tab/my_web_page.h"
 #include "ui/connect_tab/webkit_browser.h"
-#include "ui/controls/waiting_animation.h"
 
-#include <QLabel>
 #include <QSettings>
 #include <QTest>
 #include <QWebElement>
@@ -28,28 +25,11 @@ using connect_site::ConnectSite;
 using connect_site::waitUntil;
 using ui::connect_tab::WebkitBrowser;
 
-// What the browser shows: the page, the waiting animation or the error picture.
-enum class Shown
-{
-    Page,
-    Waiting,
-    Error,
-    Other,
-};
+using connect_site::Shown;
 
 Shown shown(WebkitBrowser& browser)
 {
-    bool const page = browser.findChild<QWebView*>()->isVisible();
-    // The animation declares no meta-object of its own: findChild would take any widget for it.
-    bool const waiting = test_support::descendantOfType<ui::controls::WaitingAnimation>(&browser)->isVisible();
-    bool const error = test_support::descendantOfType<QLabel>(&browser)->isVisible();
-    if (page && !waiting && !error)
-        return Shown::Page;
-    if (!page && waiting && !error)
-        return Shown::Waiting;
-    if (!page && !waiting && error)
-        return Shown::Error;
-    return Shown::Other;
+    return connect_site::shownBy(browser);
 }
 
 class ConnectPageBrowser : public ::testing::Test
