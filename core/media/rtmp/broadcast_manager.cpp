@@ -328,7 +328,12 @@ bool BroadcastManager::isStreamingEnabled() const
 
 void BroadcastManager::enableStreaming(bool on)
 {
+    bool const before = isStreamingEnabled();
     d->broadcaster->setPauseStreaming(!on);
+    // As the engine root's own switch: a call that changed nothing (the same state, or no stream connected to
+    // pause) is not announced.
+    if (isStreamingEnabled() == before)
+        return;
     if (on)
         emit streamingEnabled();
     else

@@ -42,8 +42,9 @@ enum class BroadcastingStatus : std::int32_t
 // options handed on from the settings and the video engine, the queue status with its pause, and one wrapper per
 // streaming service.
 //
-// UI thread only; the broadcaster's reports arrive queued. While any stream is not closed the stored server list
-// is locked.
+// UI thread only; the broadcaster's reports arrive queued. Opening a stream never waits on its server: the stream is
+// Opening at once and becomes Opened or Closed when its connection's handshake ends. While any stream is not closed
+// the stored server list is locked.
 class BroadcastManager : public QObject
 {
     Q_OBJECT
@@ -66,6 +67,8 @@ public:
     void removeServer(ServerInfo const& info);
     // True while the broadcast is not paused.
     bool isStreamingEnabled() const;
+    // Pauses or resumes the broadcast; streamingEnabled() or streamingDisabled() follows only when that changed
+    // it. Nothing changes while no stream is connected (the broadcaster ignores a pause then).
     void enableStreaming(bool on);
     BroadcastingStatus broadcastQueueState() const;
     // The wrapper of that streaming service, owned by the manager; null for a type without one.

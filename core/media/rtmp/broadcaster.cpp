@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace core::media::rtmp {
@@ -92,11 +93,17 @@ public:
     std::vector<ContextPointer> const contexts;
 };
 
+// A connection made; the stream tells it from a later connection to the same server (the entry was removed and
+// added again meanwhile), for which the report is not meant. The event holds it, so that no later stream can take
+// its address before the event is handled.
 class StreamReadyEvent : public RtmpEvent
 {
 public:
-    explicit StreamReadyEvent(ServerInfo server) : RtmpEvent(3), server(std::move(server)) {}
+    StreamReadyEvent(ServerInfo server, std::shared_ptr<Stream const> stream)
+        : RtmpEvent(3), server(std::move(server)), stream(std::move(stream))
+    {}
     ServerInfo const server;
+    std::shared_ptr<Stream const> const stream;
 };
 
 class ErrorEvent : public RtmpEvent
@@ -219,8 +226,14 @@ private:
     };
 
     ContextPointer makeContext(ServerInfo const& server, std::shared_ptr<Stream> stream);
-    void onStreamReady(ServerInfo const& server);
-    void streamError(ServerInfo const& server);
+    // One connecting thread's work: the connection and handshake, then the report.
+    void connectStream(ServerInfo const& server, std::shared_ptr<Stream> const& stream);
+    // Joins the connecting threads that have ended (all of them with `all`, which waits for them).
+    void joinConnectors(bool all);
+    void onStreamReady(ServerInfo const& server, Stream const* stream);
+    // For that server's current stream only: a report of a stream given up before is not an error of the broadcast.
+    // The stream is the one that reports (alive meanwhile), so its address names it.
+    void streamError(ServerInfo const& server, Stream const* stream);
     // Encoders taken out under the encoder lock, to be destroyed once it is released: the H.264 encoder's end joins
     // its thread, which may be in the middle of a picture, and the video and audio threads would wait for that.
     // Holders declare one before the lock they take, so that it goes after the lock is released.
@@ -253,8 +266,12 @@ private:
 
     void handleChangeEncoder(Stream::StreamOptions const& options);
     void handleError();
-    // The connected servers go, the encoders stop and the timeline starts again.
+    // The connected servers and those still connecting go (their connections are ended), the encoders stop and the
+    // timeline starts again.
     void dropAllServers();
+    // Streams lock held: every context, active and pending, moved into `ending`; the pending ones' streams, whose
+    // connections are to be ended once the lock is released, into `aborting`.
+    void takeAllContexts(ContextMap& ending, std::vector<std::shared_ptr<Stream>>& aborting);
     void handleSample(SampleEvent const& event);
     void send(ContextPointer const& context, QSharedPointer<network::rtmp::Packet> const& packet,
               std::int64_t timestamp);
@@ -275,6 +292,13 @@ private:
     ContextMap active;
     // Every stream still alive, for the end.
     std::vector<std::weak_ptr<Stream>> streams;
+    // The threads that connect to a server, each until its handshake ends; made and joined on the UI thread.
+    struct Connector
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Connector> connectors;
 
     Options options;
     // The H.264 encoder's thread delivers into onSample; its end waits for that thread.
@@ -294,14 +318,16 @@ Broadcaster::Impl::Impl(Broadcaster* owner) : owner(owner), pool(QSharedPointer<
 
 Broadcaster::Impl::~Impl()
 {
-    // A write blocked on a server that reads nothing would keep the thread from ending; the streams of servers
-    // already removed may still be written to from the queue.
+    // A write blocked on a server that reads nothing would keep the thread from ending, and a server that does not
+    // answer a connecting thread for seconds; the streams of servers already removed may still be written to from
+    // the queue.
     {
         std::unique_lock<std::mutex> lock(streamsMutex);
         for (std::weak_ptr<Stream> const& made : streams)
             if (auto const stream = made.lock())
                 stream->abort();
     }
+    joinConnectors(true);
     quit();
     wait();
     {
@@ -355,9 +381,10 @@ void Broadcaster::Impl::handleAddServer(ServerInfo const& server)
 {
     {
         std::unique_lock<std::mutex> lock(streamsMutex);
-        if (active.count(server) != 0)
+        if (active.count(server) != 0 || pending.count(server) != 0)
             return;
     }
+    joinConnectors(false);
     VZ_LOG(P7::Trace, kModule) << "Starting broadcast to server: " << server.name;
     try {
         Options current;
@@ -367,7 +394,6 @@ void Broadcaster::Impl::handleAddServer(ServerInfo const& server)
         }
         auto stream = std::make_shared<Stream>(server, current.streamOptions(), pool);
         ContextPointer context = makeContext(server, stream);
-        context->videoOffset = context->audioOffset = lastEncodedVideoTime.load();
         {
             std::unique_lock<std::mutex> lock(streamsMutex);
             pending[server] = context;
@@ -376,20 +402,19 @@ void Broadcaster::Impl::handleAddServer(ServerInfo const& server)
                           streams.end());
             streams.push_back(stream);
         }
-        // The stream reports on this thread, before connectToHost() returns; the thread takes over the connected
-        // stream only after that, through an event of its own, so that nothing here runs beside its writes.
-        bool ready = false;
-        QMetaObject::Connection const readyConnection = QObject::connect(
-            stream.get(), &Stream::ready, stream.get(), [&ready](ServerInfo const&) { ready = true; },
-            Qt::DirectConnection);
+        Stream const* const made = stream.get();
         QObject::connect(
-            stream.get(), &Stream::error, stream.get(), [this](ServerInfo const& failed) { streamError(failed); },
-            Qt::DirectConnection);
+            stream.get(), &Stream::error, stream.get(),
+            [this, made](ServerInfo const& failed) { streamError(failed, made); }, Qt::DirectConnection);
         context.reset();
-        stream->connectToHost();
-        QObject::disconnect(readyConnection);
-        if (ready)
-            postToThread(new StreamReadyEvent(server));
+        // The connection and its handshake wait on the server (seconds for one that does not answer): they run on
+        // a thread of their own, so that neither the caller nor the broadcast to the other servers waits.
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([this, server, stream, done] {
+            connectStream(server, stream);
+            *done = true;
+        });
+        connectors.push_back(Connector{std::move(thread), std::move(done)});
     } catch (std::exception const& e) {
         VZ_LOG(P7::Error, kModule) << "Starting broadcast to server " << server.name << " failed: " << e.what();
         {
@@ -400,16 +425,65 @@ void Broadcaster::Impl::handleAddServer(ServerInfo const& server)
     }
 }
 
-void Broadcaster::Impl::onStreamReady(ServerInfo const& server)
+void Broadcaster::Impl::connectStream(ServerInfo const& server, std::shared_ptr<Stream> const& stream)
 {
+    P7::Logger::registerThread(QStringLiteral("RTMP Connect"));
+    // librtmp's lines while connecting may name the key; they are masked until the handshake is over, also when
+    // the broadcast was given up meanwhile.
+    addRtmpLogSecret(server.streamKey);
+    addRtmpLogSecret(server.password);
+    // The stream reports on this thread, before connectToHost() returns; the broadcaster thread takes over the
+    // connected stream only after that, through an event of its own, so that nothing here runs beside its writes.
+    bool ready = false;
+    QMetaObject::Connection const readyConnection = QObject::connect(
+        stream.get(), &Stream::ready, stream.get(), [&ready](ServerInfo const&) { ready = true; },
+        Qt::DirectConnection);
+    try {
+        stream->connectToHost();
+    } catch (std::exception const& e) {
+        VZ_LOG(P7::Error, kModule) << "Connecting to server " << server.name << " failed: " << e.what();
+        ready = false;
+        streamError(server, stream.get());
+    }
+    QObject::disconnect(readyConnection);
+    if (ready)
+        postToThread(new StreamReadyEvent(server, stream));
+    removeRtmpLogSecret(server.streamKey);
+    removeRtmpLogSecret(server.password);
+    P7::Logger::unregisterThread();
+}
+
+void Broadcaster::Impl::joinConnectors(bool all)
+{
+    auto const end = std::partition(connectors.begin(), connectors.end(),
+                                    [all](Connector const& connector) { return !all && !*connector.done; });
+    for (auto it = end; it != connectors.end(); ++it)
+        it->thread.join();
+    connectors.erase(end, connectors.end());
+}
+
+void Broadcaster::Impl::onStreamReady(ServerInfo const& server, Stream const* stream)
+{
+    ContextPointer context;
     {
         std::unique_lock<std::mutex> lock(streamsMutex);
         auto const found = pending.find(server);
-        if (found == pending.end())
+        if (found == pending.end() || found->second->stream.get() != stream)
             return;
-        active[server] = found->second;
+        context = found->second;
+        // It joins the broadcast now, not when it was added: its first packets are stamped from about 0.
+        context->videoOffset = context->audioOffset = lastEncodedVideoTime.load();
+        active[server] = context;
         pending.erase(found);
     }
+    // Options changed while it connected reach it as fresh metadata before any packet (the same do nothing).
+    Options current;
+    {
+        std::unique_lock<std::mutex> lock(encoderMutex);
+        current = options;
+    }
+    context->stream->setStreamOptions(current.streamOptions());
+    context.reset();
     VZ_LOG(P7::Trace, kModule) << "Started broadcast to server: " << server.name;
     emit owner->broadcastingBegins(server);
     RetiredEncoders replaced;
@@ -425,39 +499,55 @@ void Broadcaster::Impl::onStreamReady(ServerInfo const& server)
         }
         emit owner->error();
         ContextMap ending;
+        std::vector<std::shared_ptr<Stream>> aborting;
         {
             std::unique_lock<std::mutex> lock(streamsMutex);
-            ending.swap(active);
+            takeAllContexts(ending, aborting);
         }
+        for (auto const& stream : aborting)
+            stream->abort();
     }
 }
 
-void Broadcaster::Impl::streamError(ServerInfo const& server)
+void Broadcaster::Impl::takeAllContexts(ContextMap& ending, std::vector<std::shared_ptr<Stream>>& aborting)
 {
-    emit owner->errorBeginningBroadcasting(server);
+    ending.swap(active);
+    for (auto& entry : pending) {
+        aborting.push_back(entry.second->stream);
+        ending.emplace(entry.first, std::move(entry.second));
+    }
+    pending.clear();
+}
+
+void Broadcaster::Impl::streamError(ServerInfo const& server, Stream const* stream)
+{
     ContextPointer ending;
     std::unique_lock<std::mutex> lock(streamsMutex);
     auto const waiting = pending.find(server);
-    if (waiting != pending.end()) {
+    if (waiting != pending.end() && waiting->second->stream.get() == stream) {
         ending = waiting->second;
         pending.erase(waiting);
     }
     auto const found = active.find(server);
-    if (found != active.end()) {
+    if (found != active.end() && found->second->stream.get() == stream) {
         found->second->failed = true;
         ending = found->second;
         active.erase(found);
         VZ_LOG(P7::Error, kModule) << "Stream error when connecting to server: " << server.name;
     }
     lock.unlock();
+    if (!ending)
+        return;
+    emit owner->errorBeginningBroadcasting(server);
     // The context may end here, which closes its connection: the stream that reported the error is still held by
-    // its caller (the connecting code or the event being written), so it does not go inside its own call.
+    // its caller (the connecting thread or the event being written), so it does not go inside its own call.
     ending.reset();
 }
 
 void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
 {
     ContextPointer ending;
+    ContextPointer connecting;
     bool none = false;
     {
         std::unique_lock<std::mutex> lock(streamsMutex);
@@ -466,9 +556,20 @@ void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
             ending = found->second;
             active.erase(found);
         }
+        auto const waiting = pending.find(server);
+        if (waiting != pending.end()) {
+            connecting = waiting->second;
+            pending.erase(waiting);
+        }
         none = active.empty();
     }
     VZ_LOG(P7::Trace, kModule) << "Remove broadcast to server: " << server.name;
+    // A server still connecting is given up: its connection ends at once, and its context here, which reports the
+    // end of that broadcast.
+    if (connecting) {
+        connecting->stream->abort();
+        connecting.reset();
+    }
     if (none) {
         RetiredEncoders stopped;
         std::unique_lock<std::mutex> lock(encoderMutex);
@@ -771,9 +872,11 @@ bool Broadcaster::Impl::event(QEvent* event)
         case 2:
             handleError();
             break;
-        case 3:
-            onStreamReady(static_cast<StreamReadyEvent const*>(rtmpEvent)->server);
+        case 3: {
+            auto const* ready = static_cast<StreamReadyEvent const*>(rtmpEvent);
+            onStreamReady(ready->server, ready->stream.get());
             break;
+        }
         default:
             break;
         }
@@ -809,10 +912,14 @@ void Broadcaster::Impl::dropAllServers()
 {
     // Each context ends when the last queued sample that names it has been handled, reporting the end then.
     ContextMap ending;
+    std::vector<std::shared_ptr<Stream>> aborting;
     {
         std::unique_lock<std::mutex> lock(streamsMutex);
-        ending.swap(active);
+        takeAllContexts(ending, aborting);
     }
+    for (auto const& stream : aborting)
+        stream->abort();
+    aborting.clear();
     ending.clear();
     RetiredEncoders stopped;
     std::unique_lock<std::mutex> lock(encoderMutex);

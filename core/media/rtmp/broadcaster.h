@@ -17,34 +17,39 @@ class ServerInfo;
 // encoders), the packet factory and one network stream per connected server, and a thread of its own on which
 // packets are built and written.
 //
-// Threads: the public operations run on the UI thread, connecting to a server too (it blocks until the server
-// answered or the connection timed out). Raw frames and sound arrive from the video and audio threads through the
-// sample stealer and are encoded there; encoded samples are posted to the broadcaster thread, which turns them
-// into packets and writes them to every connected server, each with its own timestamp offsets. No packet is
-// built or written on the video or audio thread.
+// Threads: the public operations run on the UI thread and return at once. Each connection to a server, with its
+// RTMP handshake, runs on a connecting thread of its own (made by addServer, joined by a later addServer or the end),
+// which waits on the server for up to 5 s a read and reports the outcome; the connected stream is then handed to the
+// broadcaster thread. Raw frames and sound arrive from the video and audio threads through the sample stealer and
+// are encoded there; encoded samples are posted to the broadcaster thread, which turns them into packets and writes
+// them to every connected server, each with its own timestamp offsets. No packet is built or written on the video
+// or audio thread, and no socket is touched on the UI thread.
 //
 // Lock order: the encoder lock may be held while the streams lock is taken, never the other way round (encoded
 // sound is delivered from inside the AAC encoder's call, under the encoder lock; encoded pictures come from the
-// H.264 encoder's thread). Neither is held across a network write: the thread writes from a snapshot of the
-// connected servers taken when the sample was posted. Nor is the encoder lock held while an encoder ends: a stop
-// or a restart takes the encoders out under it and destroys them (joining the H.264 encoder's thread) after.
+// H.264 encoder's thread). Neither is held across a network write or a connection: the thread writes from a
+// snapshot of the connected servers taken when the sample was posted, and a connecting thread holds no lock while it
+// waits. Nor is the encoder lock held while an encoder ends: a stop or a restart takes the encoders out under it and
+// destroys them (joining the H.264 encoder's thread) after.
 class Broadcaster : public QObject
 {
     Q_OBJECT
 
 public:
     Broadcaster();
-    // Stops the thread; servers still connected are closed.
+    // Stops the thread; servers still connected are closed, and connections still being made are ended.
     ~Broadcaster() override;
 
     Broadcaster(Broadcaster const&) = delete;
     Broadcaster& operator=(Broadcaster const&) = delete;
 
-    // Connects to the server on the calling thread; broadcastingBegins follows once it is connected, or
-    // errorBeginningBroadcasting when it cannot be. Nothing when the server is connected already.
+    // Starts connecting to the server on a thread of its own and returns; broadcastingBegins follows (from the
+    // broadcaster thread) once it is connected, or errorBeginningBroadcasting and broadcastingEnds (from the
+    // connecting thread) when it cannot be. Nothing when the server is connected or connecting already.
     void addServer(ServerInfo const& server);
-    // Drops the server; broadcastingEnds follows once the packets queued for it are handled. Removing the last
-    // server stops the encoders and starts the timeline again at 0 for the next one.
+    // Drops the server; broadcastingEnds follows once the packets queued for it are handled. A server still
+    // connecting is given up at once: its connection ends and broadcastingEnds comes before this returns. Removing
+    // the last server stops the encoders and starts the timeline again at 0 for the next one.
     void removeServer(ServerInfo const& server);
     // Video bit rate in kbit/s, frame size, frame rate and the AAC options (bit rate in kbit/s). Any change
     // restarts both encoders and sends new metadata to the connected servers; the same values again do nothing.

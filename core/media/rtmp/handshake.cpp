@@ -58,7 +58,7 @@ bool hasRtmpScheme(QByteArray const& url)
 
 // A TCP connection to the parsed host within the time-out, made the way librtmp makes its own (IPv4, the read time-out
 // on the socket, no Nagle delay). librtmp's own connect() has no limit: a host that drops the connection request
-// would hold the UI thread for the system's two minutes of retries.
+// would hold the connecting thread for the system's two minutes of retries.
 // librtmp sends in chunks of 128 bytes, one send call each, unless told otherwise: a picture of a broadcast is
 // then a hundred calls. The server is told of larger chunks first, as RTMP requires.
 bool announceChunkSize(RTMP* r)
@@ -83,7 +83,7 @@ bool announceChunkSize(RTMP* r)
 
 constexpr long kSendTimeoutSeconds = 30;
 
-bool connectSocketWithin(RTMP* r, int seconds)
+bool connectSocketWithin(RTMP* r, int seconds, ConnectionAbort* abort)
 {
     QByteArray const host(r->Link.hostname.av_val, r->Link.hostname.av_len);
     if (host.isEmpty())
@@ -103,6 +103,11 @@ bool connectSocketWithin(RTMP* r, int seconds)
         int const fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0)
             continue;
+        // Registered before the connect, so that an abort also ends the wait for it.
+        if (abort && !abort->attach(fd)) {
+            ::close(fd);
+            break;
+        }
         int const flags = fcntl(fd, F_GETFL);
         fcntl(fd, F_SETFL, flags | O_NONBLOCK);
         bool ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
@@ -115,10 +120,14 @@ bool connectSocketWithin(RTMP* r, int seconds)
             ok = left.count() > 0 && poll(&p, 1, static_cast<int>(left.count())) == 1 &&
                  getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
         }
+        if (ok && abort && abort->aborted())
+            ok = false;
         if (ok) {
             fcntl(fd, F_SETFL, flags);
             connected = fd;
         } else {
+            if (abort)
+                abort->detach();
             ::close(fd);
         }
     }
@@ -380,16 +389,59 @@ private:
 
 } // namespace
 
+ConnectionAbort::~ConnectionAbort()
+{
+    detach();
+}
+
+bool ConnectionAbort::attach(int socket)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_aborted)
+        return false;
+    int const duplicate = fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0)
+        return false;
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = duplicate;
+    return true;
+}
+
+void ConnectionAbort::detach()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+}
+
+void ConnectionAbort::abort()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_aborted = true;
+    // shutdown() returns at once; it acts on the socket that the duplicate shares with librtmp's descriptor.
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+bool ConnectionAbort::aborted() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_aborted;
+}
+
 struct Handshake::Impl
 {
     core::media::rtmp::ServerInfo server;
     RTMP* handle = nullptr;
+    ConnectionAbort* abort = nullptr;
     QString host;
     std::shared_ptr<LinkStrings> strings;
 };
 
-Handshake::Handshake(core::media::rtmp::ServerInfo const& server, RTMP* handle)
-    : d(new Impl{server, handle, QString(), std::make_shared<LinkStrings>()})
+Handshake::Handshake(core::media::rtmp::ServerInfo const& server, RTMP* handle, ConnectionAbort* abort)
+    : d(new Impl{server, handle, abort, QString(), std::make_shared<LinkStrings>()})
 {}
 
 Handshake::~Handshake() = default;
@@ -436,7 +488,7 @@ Handshake::ConnectionResult Handshake::connect()
     // The socket is ours (bounded in time); librtmp does the protocol on it, but the server's answer to the connect
     // is read here (readUntilPublishing). A login takes three connects; after the third, Login has no answer left.
     for (;;) {
-        if (!connectSocketWithin(r, kTimeoutSeconds) || !RTMP_Connect1(r, nullptr))
+        if (!connectSocketWithin(r, kTimeoutSeconds, d->abort) || !RTMP_Connect1(r, nullptr))
             return ConnectionResult::Failed;
         Refusal refusal;
         Answer const answer = readUntilPublishing(r, refusal);
@@ -444,7 +496,10 @@ Handshake::ConnectionResult Handshake::connect()
             break;
         if (answer == Answer::Failed)
             return ConnectionResult::Failed;
-        // A refused connection is closed, as librtmp closes one the server ended: nothing is sent on it.
+        // A refused connection is closed, as librtmp closes one the server ended: nothing is sent on it. Its
+        // registered duplicate goes first, or the socket would stay open.
+        if (d->abort)
+            d->abort->detach();
         RTMP_Close(r);
         std::optional<QByteArray> const token = login.answer(refusal);
         if (!token)

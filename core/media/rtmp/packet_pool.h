@@ -14,8 +14,8 @@ namespace core::media::rtmp {
 // Recycles RTMP packets with their buffers, so that in a steady broadcast no body memory is allocated. There is
 // no limit: the pool keeps every packet given back until it is destroyed.
 //
-// Threads: the broadcaster thread and the UI thread (metadata at connection) both take and give back; the list is
-// guarded by the pool's own mutex, held for no longer than a list operation.
+// Threads: the broadcaster thread and the broadcaster's connecting threads (metadata at connection) take and give
+// back; the list is guarded by the pool's own mutex, held for no longer than a list operation.
 class PacketPool
 {
 public:

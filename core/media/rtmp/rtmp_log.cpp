@@ -4,23 +4,24 @@
 
 #include <librtmp/log.h>
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace core::media::rtmp {
 
 namespace {
 
-QMutex& secretsMutex()
+// A standard mutex, which ThreadSanitizer sees (Qt's are inside a library it does not): the connecting threads
+// register and remove secrets beside the broadcaster thread's log lines.
+std::mutex& secretsMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -65,7 +66,7 @@ void addRtmpLogSecret(QString const& secret)
 {
     if (secret.isEmpty())
         return;
-    QMutexLocker lock(&secretsMutex());
+    std::lock_guard<std::mutex> lock(secretsMutex());
     ++secrets()[secret];
 }
 
@@ -73,7 +74,7 @@ void removeRtmpLogSecret(QString const& secret)
 {
     if (secret.isEmpty())
         return;
-    QMutexLocker lock(&secretsMutex());
+    std::lock_guard<std::mutex> lock(secretsMutex());
     auto const found = secrets().find(secret);
     if (found != secrets().end() && --found->second <= 0)
         secrets().erase(found);
@@ -81,7 +82,7 @@ void removeRtmpLogSecret(QString const& secret)
 
 QString maskRtmpLogSecrets(QString text)
 {
-    QMutexLocker lock(&secretsMutex());
+    std::lock_guard<std::mutex> lock(secretsMutex());
     // Longest first, so a secret that contains another is masked whole.
     std::vector<QString> ordered;
     for (auto const& entry : secrets())

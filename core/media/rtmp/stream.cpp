@@ -8,8 +8,6 @@
 
 #include <librtmp/rtmp.h>
 
-#include <sys/socket.h>
-
 #include <QTextStream>
 
 #include <stdexcept>
@@ -38,6 +36,7 @@ struct Stream::Impl
     core::media::rtmp::ServerInfo server;
     QSharedPointer<core::media::rtmp::PacketPool> pool;
     RTMP* handle = nullptr;
+    ConnectionAbort abort;
     int messageStreamId = 0;
     std::int64_t lastTimestamp = 0;
     std::shared_ptr<LinkStrings const> linkStrings;
@@ -113,7 +112,7 @@ struct Stream::Impl
 
 Stream::Stream(core::media::rtmp::ServerInfo const& server, StreamOptions const& options,
                QSharedPointer<core::media::rtmp::PacketPool> const& pool)
-    : d(new Impl{this, options, server, pool, nullptr, 0, 0, nullptr})
+    : d(new Impl{this, options, server, pool})
 {}
 
 Stream::~Stream()
@@ -128,11 +127,9 @@ Stream::~Stream()
 
 void Stream::abort()
 {
-    if (!d->handle)
-        return;
-    int const socket = RTMP_Socket(d->handle);
-    if (socket >= 0)
-        ::shutdown(socket, SHUT_RDWR);
+    // The socket as the connection registered it: the handle's own fields belong to the connecting or writing
+    // thread.
+    d->abort.abort();
 }
 
 void Stream::connectToHost()
@@ -147,7 +144,7 @@ void Stream::connectToHost()
     }
     Handshake::ConnectionResult result;
     {
-        Handshake handshake(d->server, d->handle);
+        Handshake handshake(d->server, d->handle, &d->abort);
         result = handshake.connect();
         d->linkStrings = handshake.linkStrings();
         core::metrics::Action(handshake.host(), core::metrics::ActionTrackingType::Invoke,

@@ -20,8 +20,9 @@ class Packet;
 // the handshake reads the server's answer to the connect and does the publisher login itself; this class configures
 // it, sends the "@setDataFrame"/"onMetaData" message and hands packets over.
 //
-// Threads: connectToHost() runs on the UI thread and blocks it (at most 5 s per read); after `ready` only the
-// broadcaster thread uses the stream. It holds no lock; the pool serialises itself. Writing to a server that went
+// Threads: connectToHost() runs on a connecting thread of the broadcaster's (never the UI thread: it waits on the
+// server, at most 5 s per read); after `ready` only the broadcaster thread uses the stream. abort() may come from any
+// thread at any time. It holds no lock across socket I/O; the pool serialises itself. Writing to a server that went
 // away raises SIGPIPE, which the program ignores (main).
 //
 // librtmp's log must stay at information level or below: at debug level it writes the publisher password and the
@@ -49,7 +50,8 @@ public:
     // Closes the connection when it is still up.
     ~Stream() override;
 
-    // Connects, sends the metadata and emits `ready`, or emits `error`; either before it returns.
+    // Connects, sends the metadata and emits `ready`, or emits `error`; either before it returns. Blocks while the
+    // server is reached and answers (see Handshake::connect), unless abort() ends it.
     void connectToHost();
     // Sends one packet; emits `error` (every time) when the connection is down or the send fails. Throws
     // std::runtime_error when librtmp cannot allocate the packet.
@@ -57,8 +59,9 @@ public:
     // New options go to the server as new metadata, stamped with the last packet's time; the same options do nothing.
     void setStreamOptions(StreamOptions const& options);
 
-    // Ends the connection at once from any thread: a write blocked on a server that reads nothing returns (and
-    // fails). For the end of the program; a stream that is closed normally sends what is queued first.
+    // Ends the connection at once from any thread: a connection being made fails, and a write blocked on a server
+    // that reads nothing returns (and fails). For a broadcast given up while it connects and for the end of the
+    // program; a stream that is closed normally sends what is queued first.
     void abort();
 
     core::media::rtmp::ServerInfo getHost() const;

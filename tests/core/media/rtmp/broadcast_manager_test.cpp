@@ -1,6 +1,7 @@
 // The broadcast manager of a real engine root: its list of destinations, a broadcast opened and closed through it
-// against nginx, and a reader that stops, which moves the queue status up to Critical (the broadcast pauses) and
-// back to Normal, with no gap in what the server recorded.
+// against nginx, its pause switch, a server that never answers (the interface thread goes on meanwhile), and a
+// reader that stops, which moves the queue status up to Critical (the broadcast pauses) and back to Normal, with no
+// gap in what the server recorded.
 
 #include "core/core/core.h"
 #include "core/core/sample_sender.h"
@@ -13,6 +14,7 @@
 #include "libcore/settings/types/resolution.h"
 #include "libcore/settings/video.h"
 #include "libcore/video/interfaces/i_core.h"
+#include "tests/core/media/rtmp/mute_server.h"
 #include "tests/core/media/rtmp/pattern_feed.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
@@ -22,10 +24,15 @@
 #include "tests/support/peak_memory.h"
 #include "tests/support/test_main.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +184,97 @@ TEST_F(BroadcastManagerTest, AFailedConnectionClosesTheStreamAndReportsIt)
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return errors.count() == 1; }));
     EXPECT_EQ(errors.front().front().value<ServerInfo>().uid, "nowhere");
     EXPECT_EQ(stream->state(), IBroadcastStreamState::Closed);
+    EXPECT_EQ(manager.state(), IBroadcastStreamState::Closed);
+    EXPECT_FALSE(rtmp()->isLock());
+}
+
+// The pause switch announces a change only: nothing while no stream is connected (there is nothing to pause), and
+// the same state twice gives one signal.
+TEST_F(BroadcastManagerTest, ThePauseSwitchAnnouncesOnlyAChange)
+{
+    QSignalSpy enabled(&manager, &BroadcastManager::streamingEnabled);
+    QSignalSpy disabled(&manager, &BroadcastManager::streamingDisabled);
+    manager.enableStreaming(false);
+    manager.enableStreaming(true);
+    EXPECT_TRUE(manager.isStreamingEnabled());
+    EXPECT_EQ(disabled.count(), 0) << "a pause with nothing connected was announced";
+    EXPECT_EQ(enabled.count(), 0);
+
+    test_support::NginxRtmpServer nginx;
+    manager.addServer(entry("paused", QString::fromStdString(nginx.url("live")), "pause-key"));
+    IBroadcastStream* stream = streamOf(manager, "paused");
+    ASSERT_NE(stream, nullptr);
+    stream->open();
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return manager.state() == IBroadcastStreamState::Opened; }));
+    struct Step
+    {
+        bool on;
+        bool enabledAfter;
+        int enabledSignals;
+        int disabledSignals;
+    };
+    for (Step const& step :
+         {Step{false, false, 0, 1}, Step{false, false, 0, 1}, Step{true, true, 1, 1}, Step{true, true, 1, 1}}) {
+        SCOPED_TRACE(step.on ? "on" : "off");
+        manager.enableStreaming(step.on);
+        EXPECT_EQ(manager.isStreamingEnabled(), step.enabledAfter);
+        EXPECT_EQ(enabled.count(), step.enabledSignals);
+        EXPECT_EQ(disabled.count(), step.disabledSignals);
+    }
+    stream->close();
+    ASSERT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return manager.state() == IBroadcastStreamState::Closed; }));
+}
+
+// A server that takes the connection and never answers: the stream is Opening ("Connecting...") at once and stays so
+// until the 5 s time-out, then Closed with the error reported; the interface thread's event loop keeps turning all
+// along (its longest gap between turns of a 1 ms timer, the open() call itself included, stays within 50 ms).
+TEST_F(BroadcastManagerTest, OpeningAStreamToAServerThatNeverAnswersLeavesTheEventLoopTurning)
+{
+    broadcast_tests::MuteServer mute;
+    manager.addServer(entry("mute", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(mute.port()), "mute-key"));
+    IBroadcastStream* stream = streamOf(manager, "mute");
+    ASSERT_NE(stream, nullptr);
+    QSignalSpy errors(&manager, &BroadcastManager::streamError);
+    std::vector<IBroadcastStreamState> states;
+    QObject listener;
+    QObject::connect(stream, &IBroadcastStream::stateChanged, &listener,
+                     [&](IBroadcastStreamState state) { states.push_back(state); });
+
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTurn;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTurn.restart()); });
+    sinceTurn.start();
+    ticker.start();
+
+    auto const opened = std::chrono::steady_clock::now();
+    stream->open();
+    EXPECT_EQ(stream->state(), IBroadcastStreamState::Opening);
+    EXPECT_EQ(manager.state(), IBroadcastStreamState::Opening);
+    EXPECT_TRUE(rtmp()->isLock());
+    // The interface's own loop runs until the stream has closed (or for 10 s).
+    QEventLoop loop;
+    QObject::connect(stream, &IBroadcastStream::stateChanged, &loop, [&](IBroadcastStreamState state) {
+        if (state == IBroadcastStreamState::Closed)
+            loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    auto const closedAfter = std::chrono::steady_clock::now() - opened;
+    ticker.stop();
+    ASSERT_EQ(stream->state(), IBroadcastStreamState::Closed);
+    EXPECT_EQ(mute.accepted(), 1);
+
+    EXPECT_LE(longestGapMs, 50) << "the event loop stalled while the stream connected";
+    EXPECT_GE(closedAfter, 4500ms) << "closed before the time-out";
+    EXPECT_LT(closedAfter, 8000ms);
+    EXPECT_EQ(states,
+              (std::vector<IBroadcastStreamState>{IBroadcastStreamState::Opening, IBroadcastStreamState::Closed}));
+    EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(manager.state(), IBroadcastStreamState::Closed);
     EXPECT_FALSE(rtmp()->isLock());
 }

@@ -1,5 +1,7 @@
 // The broadcaster against nginx's RTMP module: one encode published to two applications, read back from nginx's
 // recordings by ffprobe and ffmpeg; a server that joins late; a pause; servers that fail; and what the log shows.
+// Connections are made on threads of the broadcaster's own: a server that never answers holds neither the caller
+// nor the other servers, and a connection given up or left at the end is ended at once.
 
 #include "core/core/sample_sender.h"
 #include "core/media/rtmp/broadcaster.h"
@@ -7,6 +9,7 @@
 #include "libcore/media/image_sample.h"
 #include "libcore/settings/encoder.h"
 #include "libcore/settings/rtmp_server_info.h"
+#include "tests/core/media/rtmp/mute_server.h"
 #include "tests/core/media/rtmp/pattern_feed.h"
 #include "tests/support/eventually.h"
 #include "tests/support/http_servers.h"
@@ -44,6 +47,7 @@ using core::media::rtmp::ServerInfo;
 using namespace std::chrono_literals;
 using broadcast_tests::kFps;
 using broadcast_tests::kSize;
+using broadcast_tests::MuteServer;
 using broadcast_tests::PatternFeed;
 
 struct Reports
@@ -358,6 +362,99 @@ TEST_F(BroadcasterTest, TheEncoderLockIsFreeWhileTheVideoEncoderEnds)
     EXPECT_LT(longest, 100ms) << "the stop took "
                               << std::chrono::duration_cast<std::chrono::milliseconds>(stopTook).count() << " ms";
     ASSERT_TRUE(test_support::eventually([&] { return reports.ends == 1; }, 10000));
+}
+
+// Connections made on the broadcaster's connecting threads.
+class BroadcasterConnectingTest : public BroadcasterTest
+{
+protected:
+    ServerInfo muteEntry(char const* uid, MuteServer const& server)
+    {
+        return ServerInfo(uid, uid, QStringLiteral("rtmp://127.0.0.1:%1/live").arg(server.port()), "mute-key", false,
+                          QString(), QString());
+    }
+};
+
+// addServer hands the connection to a thread and returns: the server has taken it and said nothing, so nothing is
+// reported yet; the broadcast to another server goes live meanwhile, and the mute one fails once at its time-out.
+TEST_F(BroadcasterConnectingTest, AServerThatNeverAnswersHoldsNeitherTheCallerNorTheOtherServers)
+{
+    MuteServer mute;
+    ServerInfo const waiting = muteEntry("mute", mute);
+    ServerInfo const live = entry("live", "live", "live-key");
+    broadcaster.addServer(waiting);
+    EXPECT_EQ(reports.failures, 0) << "addServer waited for the server";
+    broadcaster.addServer(live);
+    ASSERT_TRUE(test_support::eventually([&] { return reports.begins == 1 && broadcaster.isGrabbing(); }));
+    EXPECT_EQ(mute.accepted(), 1);
+    EXPECT_EQ(reports.failures, 0);
+    PatternFeed feed(sender);
+    feed.run(1000ms);
+    ASSERT_TRUE(test_support::eventually([&] { return reports.failures == 1 && reports.ends == 1; }, 8000));
+    EXPECT_TRUE(test_support::eventually([&] { return mute.closed() == 1; }));
+    EXPECT_TRUE(broadcaster.isGrabbing()) << "the failure ended the other broadcast";
+    finish({live}, 2);
+    EXPECT_EQ(reports.begins, 1);
+    EXPECT_FALSE(test_support::movie::frames(recording(live, "live")).empty());
+}
+
+// A server given up while it connects: its end is reported before removeServer returns, its connection is closed
+// at once rather than at the time-out, and nothing more comes of it, whether it is left so or added again.
+TEST_F(BroadcasterConnectingTest, AServerRemovedWhileItConnectsIsGivenUpAtOnce)
+{
+    MuteServer mute;
+    ServerInfo const server = muteEntry("given-up", mute);
+    broadcaster.addServer(server);
+    ASSERT_TRUE(test_support::eventually([&] { return mute.accepted() == 1; }));
+    broadcaster.removeServer(server);
+    EXPECT_EQ(reports.ends, 1);
+    ASSERT_TRUE(test_support::eventually([&] { return mute.closed() == 1; }, 1000));
+    // Added once more, the same entry connects anew; the first connection's failure is not this one's.
+    broadcaster.addServer(server);
+    ASSERT_TRUE(test_support::eventually([&] { return mute.accepted() == 2; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(reports.failures, 0);
+    EXPECT_EQ(reports.begins, 0);
+    EXPECT_EQ(reports.ends, 1);
+    broadcaster.removeServer(server);
+    EXPECT_EQ(reports.ends, 2);
+    EXPECT_EQ(reports.failures, 0) << "a connection given up is not a failed broadcast";
+}
+
+// The same with nginx, which answers within milliseconds: an entry removed and added again at once connects once,
+// and the report of the connection given up (its failure, or its readiness when it was quicker than the removal)
+// does not touch the new one.
+TEST_F(BroadcasterConnectingTest, AnEntryAddedAgainWhileItsFirstConnectionEndsGoesLiveOnce)
+{
+    ServerInfo const server = entry("again", "live", "again-key");
+    broadcaster.addServer(server);
+    broadcaster.removeServer(server);
+    broadcaster.addServer(server);
+    ASSERT_TRUE(test_support::eventually([&] { return reports.begins == 1 && broadcaster.isGrabbing(); }));
+    PatternFeed feed(sender);
+    feed.run(1500ms);
+    EXPECT_EQ(reports.failures, 0);
+    EXPECT_EQ(reports.ends, 1);
+    finish({server}, 2);
+    EXPECT_EQ(reports.begins, 1);
+    EXPECT_FALSE(test_support::movie::frames(recording(server, "live")).empty());
+}
+
+// The end of the program while connections wait on mute servers does not wait for their time-outs.
+TEST_F(BroadcasterConnectingTest, EndingWhileServersConnectDoesNotWaitForThem)
+{
+    MuteServer mute;
+    auto ending = std::make_unique<Broadcaster>();
+    std::atomic<int> begins{0};
+    QObject::connect(ending.get(), &Broadcaster::broadcastingBegins, [&](ServerInfo const&) { ++begins; });
+    ending->addServer(muteEntry("first", mute));
+    ending->addServer(muteEntry("second", mute));
+    ASSERT_TRUE(test_support::eventually([&] { return mute.accepted() == 2; }));
+    auto const started = std::chrono::steady_clock::now();
+    ending.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_TRUE(test_support::eventually([&] { return mute.closed() == 2; }, 1000));
+    EXPECT_EQ(begins, 0);
 }
 
 } // namespace broadcaster_tests

@@ -13,6 +13,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/video/extras/extras_fixture.h"
+#include "tests/ui/video/paused_broadcast.h"
+#include "ui/application.h"
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
 #include "ui/video/fullscreen_button.h"
@@ -20,7 +22,6 @@
 #include "ui/video/record_button.h"
 #include "ui/video/snapshot_animation.h"
 #include "ui/video/stream_posters.h"
-#include "ui/application.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -113,16 +114,16 @@ protected:
         QSize const size(static_cast<int>(ui::common::types::DPIX(640)),
                          static_cast<int>(ui::common::types::DPIY(360)));
         {
-            // Made first: without a connected server the manager only reports the pause by its signal.
+            // Made first: it follows the pause by the manager's signal.
             ui::video::PauseStreamPoster pause(core());
-            core()->engine()->broadcaster()->enableStreaming(false);
+            test_support::PausedBroadcast const held(*core()->engine()->broadcaster());
+            ASSERT_TRUE(held.paused());
             QImage picture = extras_fixture::scenePicture(size);
             QPainter painter(&picture);
             pause.draw(&painter, picture.rect());
             painter.end();
             test_support::keepPicture(picture, QStringLiteral("poster_paused_") + scale);
         }
-        core()->engine()->broadcaster()->enableStreaming(true);
 
         ui::video::SnapshotAnimation animation(3000, &core()->settings(), nullptr);
         int kept = 0;

@@ -9,6 +9,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/extras/extras_fixture.h"
+#include "tests/ui/video/paused_broadcast.h"
 #include "ui/video/stream_posters.h"
 
 #include <QTcpServer>
@@ -51,9 +52,8 @@ protected:
 
     core::media::rtmp::BroadcastManager* manager() const { return core()->engine()->broadcaster(); }
 
-    // A stream to a port where nothing listens, drawn into `picture` at the moment it reports its opening. The
-    // broadcaster connects on the UI thread and holds it until the connection is refused, so the opening is seen
-    // from the stream's own report.
+    // A stream to a port where nothing listens, drawn into `picture` at the moment it reports its opening (the
+    // refusal follows within milliseconds).
     IBroadcastStream* openRefusedStream(QSize const& size, QRect const& area, QImage* picture)
     {
         quint16 port = 0;
@@ -107,7 +107,8 @@ TEST_F(StreamPosters, NothingShowsWhileStreamingRunsWithoutStreams)
 TEST_F(StreamPosters, PausedShowsInTheMiddleAndGoesWithTheResume)
 {
     QSize const size(640, 360);
-    manager()->enableStreaming(false);
+    test_support::PausedBroadcast const held(*manager());
+    ASSERT_TRUE(held.paused());
     QImage const paused = drawn(size, QRect(QPoint(), size));
     QRect const area = changedArea(scenePicture(size), paused);
     ASSERT_FALSE(area.isNull()) << "no poster while paused";
@@ -122,7 +123,8 @@ TEST_F(StreamPosters, PausedShowsInTheMiddleAndGoesWithTheResume)
 
 TEST_F(StreamPosters, StartingSits79PixelsAboveThePicturesBottomWhilePausedShowsToo)
 {
-    manager()->enableStreaming(false);
+    test_support::PausedBroadcast const held(*manager());
+    ASSERT_TRUE(held.paused());
     // A letterboxed picture: 640 by 360 inside a widget 640 by 480, starting 60 pixels down.
     QSize const widget(640, 480);
     QRect const picture(0, 60, 640, 360);
@@ -163,7 +165,8 @@ public:
 TEST_F(StreamPosters, ARetranslatedPosterTakesTheWidthOfTheNewText)
 {
     QSize const size(640, 360);
-    manager()->enableStreaming(false);
+    test_support::PausedBroadcast const held(*manager());
+    ASSERT_TRUE(held.paused());
     int const before = changedArea(scenePicture(size), drawn(size, QRect(QPoint(), size))).width();
     LongerPaused translation;
     QCoreApplication::installTranslator(&translation);

@@ -14,16 +14,17 @@
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
+#include "tests/support/ui_services.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/main/layouts/layouts_fixture.h"
 #include "tests/ui/menu_entries.h"
 #include "tests/ui/video/overlays/drag_source.h"
+#include "tests/ui/video/paused_broadcast.h"
 #include "tests/ui/video/sound_layer.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/video/live_geometry.h"
 #include "ui/video/live_renderer.h"
 #include "ui/video/mouse_area.h"
-#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -209,12 +210,14 @@ TEST_F(LiveControlsTest, PausePosterOverThePicture)
     core()->engine()->broadcaster()->enableStreaming(true);
     settle(100);
     EXPECT_LT(whitePixels(shot()), 20);
-    core()->engine()->broadcaster()->enableStreaming(false);
-    settle(100);
-    QImage const paused = shot();
-    test_support::keepPicture(paused, QStringLiteral("live_pause_poster"));
-    EXPECT_GT(whitePixels(paused), 50) << "the poster's text shows";
-    core()->engine()->broadcaster()->enableStreaming(true);
+    {
+        test_support::PausedBroadcast const held(*core()->engine()->broadcaster());
+        ASSERT_TRUE(held.paused());
+        settle(100);
+        QImage const paused = shot();
+        test_support::keepPicture(paused, QStringLiteral("live_pause_poster"));
+        EXPECT_GT(whitePixels(paused), 50) << "the poster's text shows";
+    }
 }
 
 // The first scene's empty layer shows the grey mark at the picture's centre; a full layer above it with a source

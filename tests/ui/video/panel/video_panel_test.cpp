@@ -5,6 +5,7 @@
 #include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/snapshots.h"
+#include "tests/support/http_servers.h"
 #include "tests/support/nginx_rtmp.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/video/panel/video_panel_fixture.h"
@@ -249,19 +250,20 @@ TEST_F(VideoPanelBroadcast, TheMenuHoldsAndStopsALiveBroadcast)
     EXPECT_FALSE(textsOf(after).contains(QStringLiteral("Stop all streams")));
 }
 
-// A stream that never opens (nobody listens at its address) is stopped from the menu while it tries.
+// A stream that never opens (its server takes the connection and never answers, so it tries until the 5 s
+// time-out) is stopped from the menu while it tries.
 TEST_F(VideoPanelBroadcast, AStreamThatNeverOpensIsStoppedWhileItTries)
 {
     showPanel();
+    test_support::SilentServer silent;
     core::media::rtmp::ServerInfo const server(QStringLiteral("void"), QStringLiteral("void"),
-                                               QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("void"), false,
-                                               QString(), QString());
+                                               QStringLiteral("rtmp://127.0.0.1:%1/live").arg(silent.port()),
+                                               QStringLiteral("void"), false, QString(), QString());
     broadcast->addServer(server);
     broadcast->streams().back()->open();
-    if (broadcast->streams().back()->state() == IBroadcastStreamState::Opening) {
-        auto const trying = openStreamMenu(choosing(QStringLiteral("Stop all streams")));
-        EXPECT_TRUE(textsOf(trying).contains(QStringLiteral("Stop all streams")));
-    }
+    ASSERT_EQ(broadcast->streams().back()->state(), IBroadcastStreamState::Opening);
+    auto const trying = openStreamMenu(choosing(QStringLiteral("Stop all streams")));
+    EXPECT_TRUE(textsOf(trying).contains(QStringLiteral("Stop all streams")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return broadcast->state() == IBroadcastStreamState::Closed; }, generousMs));
     auto const after = openStreamMenu(dismiss);
     EXPECT_EQ(after.size(), 3) << "nothing left to stop";
