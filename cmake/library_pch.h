@@ -17,3 +17,21 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#if defined(__clang__)
+// Clang loads a precompiled header lazily, at little cost for its size: it also holds the widget headers most of the
+// interface's files include.
+#include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMap>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#endif
