@@ -1,0 +1,14 @@
+# The streaming dialog on a real engine root, shown as a window of its own or modally over a main window, clicked and
+# typed into as a person does; what it stores is read back from the settings file with sqlite3.
+set(vz_rtmp_connect_dialog_test_libs vz_ui_rtmp_connect_dialog vz_ui_settings_page vz_ui_settings_codec
+    vz_ui_common_dialogs vz_ui_dialogs vz_ui_main vz_ui_tabs vz_ui_buttons vz_ui_iconed_button vz_ui_line_edit
+    vz_ui_controls vz_ui_application vz_ui_theme vz_ui_common vz_ui_helpers vz_ui_types vz_feature vz_misc
+    vz_resources_themes vz_resources_fonts vz_resources_images vz_resources_legacy_icons vz_facades vz_core_root
+    vz_virtual_device vz_core_video_driver vz_video_core vz_broadcast_manager vz_settings vz_test_support
+    Qt5::Widgets Qt5::Test)
+set(vz_rtmp_connect_dialog_test_sources ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
+    connect_dialog_fixture.h)
+vz_add_test(ui_rtmp_connect_dialog_test
+    SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_test.cpp
+    LIBS ${vz_rtmp_connect_dialog_test_libs}
+    ENV QT_FONT_DPI=72)
