@@ -14,10 +14,14 @@
 #include "libcore/network/web/service/error.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/recordings.h"
+#include "libcore/settings/rtmp.h"
+#include "libcore/settings/rtmp_server_info.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/snapshots.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/snapshotter.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -74,6 +78,36 @@ IBroadcastStream* streamOf(core::media::rtmp::BroadcastManager* manager, QString
     return nullptr;
 }
 
+// Relays each listed stream's state changes as the facade's plain signal. The manager replaces its streams when the
+// stored server list changes, so every new list is walked again; a stream is watched once.
+class StreamStateRelay : public QObject
+{
+public:
+    StreamStateRelay(core::media::rtmp::BroadcastManager* manager, Outputs* outputs)
+        : QObject(outputs), manager(manager), outputs(outputs)
+    {
+        watch();
+    }
+
+    void watch()
+    {
+        for (IBroadcastStream* const stream : manager->streams()) {
+            if (!stream || watched.contains(stream))
+                continue;
+            watched.insert(stream);
+            connect(stream, &QObject::destroyed, this, [this, stream] { watched.remove(stream); });
+            connect(stream, &IBroadcastStream::stateChanged, this, [this, stream](IBroadcastStreamState state) {
+                emit outputs->broadcastStreamStateChanged(stream->info().uid, broadcastStateOf(state));
+            });
+        }
+    }
+
+private:
+    core::media::rtmp::BroadcastManager* const manager;
+    Outputs* const outputs;
+    QSet<QObject*> watched;
+};
+
 } // namespace
 
 Outputs::Outputs(core::Core& root, QObject* parent) : QObject(parent), m_root(root)
@@ -103,6 +137,10 @@ Outputs::Outputs(core::Core& root, QObject* parent) : QObject(parent), m_root(ro
     core::media::rtmp::BroadcastManager* const manager = m_root.broadcaster();
     using core::media::rtmp::BroadcastManager;
     connect(manager, &BroadcastManager::changeState, this, [this] { emit broadcastStateChanged(broadcastState()); });
+    // The relay takes a new list's streams before the list's signal leaves, so a listener that looks a stream up
+    // on it also hears that stream's next state.
+    auto* const relay = new StreamStateRelay(manager, this);
+    connect(manager, &BroadcastManager::streamListChanged, relay, &StreamStateRelay::watch);
     connect(manager, &BroadcastManager::streamListChanged, this, &Outputs::broadcastStreamsChanged);
     connect(manager, &BroadcastManager::streamingEnabled, this, [this] { emit broadcastEnabledChanged(true); });
     connect(manager, &BroadcastManager::streamingDisabled, this, [this] { emit broadcastEnabledChanged(false); });
@@ -327,6 +365,22 @@ bool Outputs::closeBroadcast(QString const& uid)
         return false;
     stream->close();
     return true;
+}
+
+bool Outputs::registerBroadcastServer(QString const& uid)
+{
+    core::media::rtmp::BroadcastManager* const manager = m_root.broadcaster();
+    if (streamOf(manager, uid))
+        return true;
+    core::settings::Rtmp* const rtmp = m_root.settings()->rtmp();
+    if (uid.isEmpty() || !rtmp)
+        return false;
+    for (core::media::rtmp::ServerInfo const& server : rtmp->servers())
+        if (server.uid.compare(uid, Qt::CaseInsensitive) == 0) {
+            manager->addServer(server);
+            break;
+        }
+    return streamOf(manager, uid) != nullptr;
 }
 
 BroadcastQueueState Outputs::broadcastQueueState() const

@@ -148,6 +148,9 @@ public:
     // The stream of that server uid (any letter case): opened when Closed, closed when opening or live.
     bool openBroadcast(QString const& uid);
     bool closeBroadcast(QString const& uid);
+    // Lists a closed stream for the stored custom server of that uid (any letter case) when none is listed; true
+    // when a stream of that uid is listed afterwards. A uid the stored list lacks lists nothing.
+    bool registerBroadcastServer(QString const& uid);
     BroadcastQueueState broadcastQueueState() const;
 
     // NDI output.
@@ -186,6 +189,8 @@ signals:
 
     void broadcastStateChanged(core::facade::BroadcastState state);
     void broadcastStreamsChanged();
+    // One listed stream went to another state; `uid` is its server's uid as listed.
+    void broadcastStreamStateChanged(QString uid, core::facade::BroadcastState state);
     void broadcastEnabledChanged(bool enabled);
     // A stream failed; `serverName` is its server's name as the user gave it.
     void broadcastFailed(QString serverName);

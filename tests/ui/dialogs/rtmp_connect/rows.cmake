@@ -1,0 +1,13 @@
+# The streaming destination rows on a real engine root and a real application object for the theme; at 72 DPI a
+# design point is a pixel.
+set(vz_rtmp_rows_test_libs vz_ui_rtmp_connect_rows vz_ui_settings_page vz_ui_check_box vz_ui_buttons
+    vz_ui_iconed_button vz_ui_controls vz_ui_application vz_ui_theme vz_ui_common vz_ui_helpers vz_ui_types
+    vz_resources_themes vz_resources_fonts vz_resources_images vz_resources_legacy_icons vz_facades vz_core_root
+    vz_virtual_device vz_core_video_driver vz_video_core vz_broadcast_manager vz_settings vz_misc vz_test_support
+    Qt5::Widgets Qt5::Test)
+# The row base's visibility, running time, stream button and edit form, the stream check box, and the custom row
+# without a broadcast.
+vz_add_test(ui_rtmp_connect_rows_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp rows_fixture.h rows_test.cpp
+    LIBS ${vz_rtmp_rows_test_libs}
+    ENV QT_FONT_DPI=72)
