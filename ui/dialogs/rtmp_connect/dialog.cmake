@@ -7,11 +7,10 @@ set(vz_rtmp_connect_dialog_sources
     ${CMAKE_CURRENT_SOURCE_DIR}/bottom_panel.h ${CMAKE_CURRENT_SOURCE_DIR}/bottom_panel.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/rtmp_servers.h ${CMAKE_CURRENT_SOURCE_DIR}/rtmp_servers.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/stream_settings.h ${CMAKE_CURRENT_SOURCE_DIR}/stream_settings.cpp)
-set(vz_rtmp_connect_dialog_libs)
+set(vz_rtmp_connect_dialog_libs vz_ui_rtmp_connect_rows)
 set(vz_rtmp_connect_dialog_defines)
-if(TARGET vz_ui_rtmp_connect_rows)
-    list(APPEND vz_rtmp_connect_dialog_libs vz_ui_rtmp_connect_rows)
-    list(APPEND vz_rtmp_connect_dialog_defines VZ_RTMP_CONNECT_ROWS)
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/service_item.cpp AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/ndi_service_item.cpp)
+    list(APPEND vz_rtmp_connect_dialog_defines VZ_RTMP_CONNECT_SERVICE_ROWS)
 endif()
 if(TARGET vz_ui_rtmp_connect_youtube AND TARGET vz_ui_rtmp_connect_facebook_twitch)
     list(APPEND vz_rtmp_connect_dialog_sources ${CMAKE_CURRENT_SOURCE_DIR}/service_description.h

@@ -1,6 +1,7 @@
 #include "ui/dialogs/rtmp_connect/rtmp_servers.h"
 
 #include "core/facade/facades.h"
+#include "core/facade/outputs.h"
 #include "core/facade/rtmp_servers.h"
 #include "core/facade/settings.h"
 #include "libcore/misc/urls.h"
@@ -13,14 +14,13 @@
 #include "ui/controls/stacked_widget.h"
 #include "ui/dialogs/header.h"
 #include "ui/dialogs/rtmp_connect/bottom_panel.h"
+#include "ui/dialogs/rtmp_connect/custom_server_item.h"
 #include "ui/dialogs/rtmp_connect/stream_settings.h"
 #include "ui/settings/view/common/i_list_item.h"
 #include "ui/settings/view/common/item_list.h"
 #include "ui/settings/view/rtmp/custom_server_form.h"
-#ifdef VZ_RTMP_CONNECT_ROWS
-#include "core/facade/outputs.h"
+#ifdef VZ_RTMP_CONNECT_SERVICE_ROWS
 #include "core/facade/streaming.h"
-#include "ui/dialogs/rtmp_connect/custom_server_item.h"
 #include "ui/dialogs/rtmp_connect/ndi_service_item.h"
 #include "ui/dialogs/rtmp_connect/service_item.h"
 #endif
@@ -63,7 +63,7 @@ public:
         // The services, then the NDI output.
         serviceList = new ui::settings::view::common::ItemList;
         serviceList->setObjectName(QStringLiteral("serviceList"));
-#ifdef VZ_RTMP_CONNECT_ROWS
+#ifdef VZ_RTMP_CONNECT_SERVICE_ROWS
         for (core::facade::StreamingAccount* const account : accounts) {
             auto* const row = new ServiceItem(&facades.streaming(), account);
             connect(row, &ServiceItem::editRequested, this, [this, row] { requestToEditServiceDescription(row); });
@@ -266,7 +266,7 @@ public:
         QDesktopServices::openUrl(QUrl(core::misc::urls::rtmpHelp(), QUrl::TolerantMode));
     }
 
-#ifdef VZ_RTMP_CONNECT_ROWS
+#ifdef VZ_RTMP_CONNECT_SERVICE_ROWS
     void requestToEditServiceDescription(ServiceItem* row)
     {
         if (page != ListPage)
@@ -307,7 +307,6 @@ public:
         for (auto* const row : customRows)
             customList->deleteItem(row);
         customRows.clear();
-#ifdef VZ_RTMP_CONNECT_ROWS
         for (core::facade::RtmpServer const& server : servers.servers()) {
             auto* const row = new CustomServerItem(server, &facades.outputs(), &servers);
             connect(row, &CustomServerItem::editRequested, this, &Impl::requestToBeEdited);
@@ -315,7 +314,6 @@ public:
             customRows.append(row);
             customList->addItem(row);
         }
-#endif
     }
 
     RTMPServers* const owner;
@@ -352,7 +350,7 @@ void RTMPServers::openServiceToEdit(int index)
 {
     if (index < 0 || index >= d->serviceRows.size())
         return;
-#ifdef VZ_RTMP_CONNECT_ROWS
+#ifdef VZ_RTMP_CONNECT_SERVICE_ROWS
     static_cast<ServiceItem*>(d->serviceRows[index])->openToEdit();
 #endif
 }

@@ -9,6 +9,6 @@ set(vz_rtmp_connect_dialog_test_libs vz_ui_rtmp_connect_dialog vz_ui_settings_pa
 set(vz_rtmp_connect_dialog_test_sources ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
     connect_dialog_fixture.h)
 vz_add_test(ui_rtmp_connect_dialog_test
-    SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_test.cpp
+    SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_test.cpp connect_dialog_servers_test.cpp
     LIBS ${vz_rtmp_connect_dialog_test_libs}
     ENV QT_FONT_DPI=72)
