@@ -12,6 +12,10 @@
 #include "ui/dialogs/rtmp_connect/bottom_panel.h"
 #include "ui/dialogs/rtmp_connect/rtmp_servers.h"
 #include "ui/dialogs/rtmp_connect/tab_view_widget.h"
+#ifdef VZ_RTMP_CONNECT_STREAMING
+#include "core/facade/facades.h"
+#include "core/facade/streaming.h"
+#endif
 #ifdef VZ_RTMP_CONNECT_COMPATIBLE_APPS
 #include "ui/dialogs/rtmp_connect/compatible_apps.h"
 #endif
@@ -136,6 +140,30 @@ RTMPConnectDialog::RTMPConnectDialog(core::facade::Facades& facades,
 {}
 
 RTMPConnectDialog::~RTMPConnectDialog() = default;
+
+QVector<core::facade::StreamingAccount*> RTMPConnectDialog::listedAccounts(core::facade::Facades& facades)
+{
+#ifdef VZ_RTMP_CONNECT_STREAMING
+    return facades.streaming().accounts();
+#else
+    Q_UNUSED(facades)
+    return {};
+#endif
+}
+
+int RTMPConnectDialog::indexOfService(QVector<core::facade::StreamingAccount*> const& accounts,
+                                      core::facade::StreamingService service)
+{
+#ifdef VZ_RTMP_CONNECT_STREAMING
+    for (int i = 0; i < accounts.size(); ++i)
+        if (accounts[i] && accounts[i]->service() == service)
+            return i;
+#else
+    Q_UNUSED(accounts)
+    Q_UNUSED(service)
+#endif
+    return -1;
+}
 
 void RTMPConnectDialog::openServiceToEdit(int index)
 {

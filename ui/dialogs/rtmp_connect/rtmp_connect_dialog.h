@@ -4,11 +4,14 @@
 
 #include <QVector>
 
+#include <cstdint>
+
 #include <memory>
 
 namespace core::facade {
 class Facades;
 class StreamingAccount;
+enum class StreamingService : std::int32_t;
 } // namespace core::facade
 
 namespace ui::controls {
@@ -37,6 +40,12 @@ public:
     // The accounts give the service rows in their order (the opener passes Facebook, YouTube, Twitch).
     RTMPConnectDialog(core::facade::Facades& facades, QVector<core::facade::StreamingAccount*> const& accounts);
     ~RTMPConnectDialog() override;
+
+    // The services' accounts in the order the dialog lists them: Facebook, YouTube, Twitch.
+    static QVector<core::facade::StreamingAccount*> listedAccounts(core::facade::Facades& facades);
+    // The place of the service's account among them; -1 when it has none.
+    static int indexOfService(QVector<core::facade::StreamingAccount*> const& accounts,
+                              core::facade::StreamingService service);
 
     // Shows the description page of the service at that index when the list page shows; any other index, or
     // another page showing, does nothing.

@@ -12,3 +12,11 @@ vz_add_test(ui_rtmp_connect_dialog_test
     SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_test.cpp connect_dialog_servers_test.cpp
     LIBS ${vz_rtmp_connect_dialog_test_libs}
     ENV QT_FONT_DPI=72)
+# The live view's stream button opening the dialog, one at a time; the panel stands on the picture's extras.
+if(TARGET vz_ui_video_extras)
+    vz_add_test(ui_rtmp_connect_dialog_panel_test
+        SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp connect_dialog_panel_test.cpp
+        LIBS vz_ui_video_panel vz_ui_video_extras vz_ui_shortcuts vz_ui_shortcut_controllers vz_video_recorder
+            vz_box_collection vz_audio_microphones vz_ui_app_settings vz_ui_menu ${vz_rtmp_connect_dialog_test_libs}
+        ENV QT_FONT_DPI=72)
+endif()
