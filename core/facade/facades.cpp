@@ -17,6 +17,7 @@
 #include "core/facade/service.h"
 #include "core/facade/settings.h"
 #include "core/facade/sources.h"
+#include "core/facade/streaming.h"
 #include "core/facade/telemetry.h"
 
 namespace core::facade {
@@ -29,7 +30,7 @@ public:
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
           audioPlayer(engineRoot), effectCatalog(engineRoot, objects), keying(engineRoot, layers),
-          backgrounds(engineRoot), cameras(engineRoot)
+          backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot)
     {}
 
     core::Core& root;
@@ -51,6 +52,7 @@ public:
     Keying keying;
     Backgrounds backgrounds;
     Cameras cameras;
+    Streaming streaming;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -140,6 +142,11 @@ Backgrounds& Facades::backgrounds() const
 Cameras& Facades::cameras() const
 {
     return d->cameras;
+}
+
+Streaming& Facades::streaming() const
+{
+    return d->streaming;
 }
 
 core::Core* Facades::engine() const

@@ -25,6 +25,7 @@ class EffectCatalog;
 class Keying;
 class Backgrounds;
 class Cameras;
+class Streaming;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -71,6 +72,9 @@ public:
 
     // Each camera's formats, the format it opens in and its video delay.
     Cameras& cameras() const;
+
+    // The streaming services' accounts, their stored stream descriptions and the description editors' requests.
+    Streaming& streaming() const;
 
     core::Core* engine() const;
     void onMainWindowShown();

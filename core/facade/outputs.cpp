@@ -180,6 +180,9 @@ Outputs::Outputs(core::Core& root, QObject* parent) : QObject(parent), m_root(ro
     connect(ndi, &Broadcaster::broadcastingEnds, this, [this] { emit ndiStateChanged(false); });
     connect(ndi, &Broadcaster::errorBeginningBroadcasting, this,
             [this](Broadcaster::ServerInfo const& info) { emit ndiFailed(info.name); });
+    // The receivers are counted on the video thread, which sends frames: the count reaches the interface queued.
+    connect(ndi, &Broadcaster::connectionsCountChanged, this, &Outputs::ndiConnectionsCountChanged,
+            Qt::QueuedConnection);
 
     core::video::Snapshotter* const snapshotter = m_root.snapshotter();
     connect(snapshotter, &core::video::Snapshotter::onCreated, this, &Outputs::snapshotTaken);
@@ -404,6 +407,12 @@ void Outputs::startNdi(QString const& sourceName)
 void Outputs::stopNdi()
 {
     m_root.ndiBroadcaster()->stopBroadcast();
+}
+
+int Outputs::ndiConnectionsCount() const
+{
+    core::media::ndi::Broadcaster const* const ndi = m_root.ndiBroadcaster();
+    return ndi->isStarted() ? qMax(0, ndi->connectionsCount()) : 0;
 }
 
 bool Outputs::takeSnapshot()

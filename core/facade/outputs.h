@@ -158,6 +158,8 @@ public:
     // Nothing while started; a failed start reports ndiFailed.
     void startNdi(QString const& sourceName);
     void stopNdi();
+    // The NDI receivers connected to the output now; 0 while it is stopped.
+    int ndiConnectionsCount() const;
 
     // Snapshots.
     // Starts the countdown of a snapshot; false while one is under way.
@@ -202,6 +204,7 @@ signals:
 
     void ndiStateChanged(bool started);
     void ndiFailed(QString sourceName);
+    void ndiConnectionsCountChanged(int count);
 
     void snapshotTaken(QString file);
     void snapshotFailed(QString file, QString cause);
