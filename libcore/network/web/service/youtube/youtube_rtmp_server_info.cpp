@@ -10,9 +10,15 @@
 #include "libcore/settings/settings.h"
 #include "libcore/settings/streaming_youtube.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QTextStream>
 #include <QTimer>
+
+#include <optional>
 
 namespace core::network::web::service {
 
@@ -41,6 +47,58 @@ detail::ServiceProfile youtubeProfile()
 core::settings::rtmp::Youtube* youtubeSettings()
 {
     return core::settings::globalSettings()->rtmp()->getYoutubeSettings();
+}
+
+// YouTube takes a JPEG or PNG thumbnail of at most 2 MiB. A picture wider or higher than this is no thumbnail, and
+// is refused from its header alone: a small PNG may declare a picture whose decoding would take gigabytes.
+constexpr qint64 maxThumbnailBytes = qint64(2) << 20;
+constexpr int maxThumbnailSide = 8192;
+
+// The bytes to upload as the thumbnail, read once: the file may have changed since the user chose it, so the bytes
+// checked are the bytes sent. Nothing, with the reason in *why, unless they are a whole JPEG or PNG picture.
+std::optional<QByteArray> readUploadableThumbnail(QString const& path, QString* why)
+{
+    QFileInfo const info(path);
+    // Only a plain file: opening a named pipe would wait for a writer.
+    if (!info.isFile()) {
+        *why = info.exists() ? QStringLiteral("it is not a plain file") : QStringLiteral("it does not exist");
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("it can not be opened: ") + file.errorString();
+        return std::nullopt;
+    }
+    // One byte more than the limit tells a file that is too large, whatever its size was when it was chosen.
+    QByteArray const bytes = file.read(maxThumbnailBytes + 1);
+    if (bytes.isEmpty()) {
+        *why = QStringLiteral("it is empty");
+        return std::nullopt;
+    }
+    if (bytes.size() > maxThumbnailBytes) {
+        *why = QStringLiteral("it is larger than %1 bytes").arg(maxThumbnailBytes);
+        return std::nullopt;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QByteArray const format = reader.format();
+    if (format != "jpeg" && format != "png") {
+        *why = QStringLiteral("it is no JPEG or PNG picture");
+        return std::nullopt;
+    }
+    QSize const size = reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > maxThumbnailSide || size.height() > maxThumbnailSide) {
+        *why = QStringLiteral("its picture size %1x%2 is not one of a thumbnail").arg(size.width()).arg(size.height());
+        return std::nullopt;
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        *why = QStringLiteral("it can not be decoded: ") + reader.errorString();
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -115,15 +173,17 @@ void YoutubeRtmpServerInfo::Impl::uploadVideoThumbnail(QString const& videoId, Q
         VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Stream video id is empty";
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Unable to read youtube thumbnail image: " << path;
+    QString why;
+    std::optional<QByteArray> const thumbnail = readUploadableThumbnail(path, &why);
+    if (!thumbnail) {
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi)
+            << "Unable to read youtube thumbnail image: " << path << ": " << why << "; no thumbnail is uploaded";
         return;
     }
     // The web API wants the token in the upload's address; the command never logs that address.
     auto* const command = new api::UploadYoutubeThumbnailCommand(token);
     command->setVideoId(videoId);
-    command->setThumbnail(file.readAll());
+    command->setThumbnail(*thumbnail);
     connect(command, &api::BaseCommand::finished, this, [this, command] { onUploadVideoThumbnailCompleted(command); });
     push(command);
 }

@@ -12,7 +12,9 @@ namespace core::network::web::service {
 
 // The YouTube ingest lookup. A sign-in ends with the push notification (the broadcast itself is made by the
 // lookup that starts streaming); a lookup asks for a new broadcast with the YouTube stream settings and, when a
-// thumbnail is set, uploads it afterwards. The token is the RTMP settings' YouTube token.
+// thumbnail is set, uploads it afterwards: only a plain file holding a whole JPEG or PNG picture of at most 2 MiB and
+// 8192 pixels a side, checked in the bytes read for the upload; any other file is logged and nothing is sent. The
+// token is the RTMP settings' YouTube token.
 //
 // UI thread only.
 class YoutubeRtmpServerInfo : public BaseRtmpServerInfo

@@ -9,8 +9,11 @@
 #include "libcore/video/interfaces/i_core.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_main.h"
+#include "tests/support/thumbnail_files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 
 VZ_USE_TEST_MAIN(gui_application);
 
@@ -466,32 +469,70 @@ TEST_F(ServiceTest, TheYoutubeLookupTakesTheFrameSizeFromItsHost)
     rtmp()->getYoutubeSettings()->resetToDefault();
 }
 
-// After a successful lookup the thumbnail goes up, as its bytes, to the address the web API names; what cannot be
-// sent is logged and changes nothing else.
+// After a successful lookup the thumbnail goes up, as its bytes, to the address the web API names, when the file
+// holds a whole JPEG or PNG picture of at most 2 MiB at that moment; any other file (also one that changed after it
+// was chosen) is logged, without the token, and nothing is uploaded.
 TEST_F(ServiceTest, TheYoutubeThumbnailIsUploadedAfterTheLookupAndItsFailuresOnlyLog)
 {
     test_support::TempFolder files;
-    QString const png = QString::fromStdString(files.str() + "/thumb.png");
+    QString const folder = QString::fromStdString(files.str());
+    auto readAll = [](QString const& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto writeBytes = [](QString const& path, QByteArray const& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    QString const png = folder + "/thumb.png";
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(png, "PNG"));
-    QFile file(png);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray const bytes = file.readAll();
+    QString const jpeg = folder + "/thumb.jpg";
+    ASSERT_TRUE(image.save(jpeg, "JPEG"));
+    QString const bmp = folder + "/thumb.bmp";
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    QString const limit = folder + "/limit.png";
+    ASSERT_TRUE(test_support::writePaddedPng(limit, 2097152));
+    QString const over = folder + "/over.png";
+    ASSERT_TRUE(test_support::writePaddedPng(over, 2097153));
+    QString const huge = folder + "/huge.png";
+    ASSERT_TRUE(test_support::writeDeclaredPng(huge, 30000, 30000));
+    QString const empty = folder + "/empty.png";
+    ASSERT_TRUE(writeBytes(empty, QByteArray()));
+    QString const cut = folder + "/cut.png";
+    // The end of its pixel data and its end chunk cut off.
+    ASSERT_TRUE(writeBytes(cut, readAll(png).chopped(16)));
+    QString const changed = folder + "/changed.png";
+    QString const directory = folder + "/folder.png";
+    ASSERT_TRUE(QDir().mkdir(directory));
 
     struct Case
     {
         char const* what;
         QString thumbnail;
         QString videoId;
+        // Written over the file after it was chosen, before the lookup.
+        QByteArray replacement;
         bool uploaded;
+        char const* contentType;
         char const* line;
     };
     std::vector<Case> const cases = {
-        {"a readable image", png, "vid-77", true, "Video thumbnail uploaded"},
-        {"a missing file", png + ".gone", "vid-77", false, "Unable to read youtube thumbnail image: "},
-        {"no video id", png, "", false, "Stream video id is empty"},
-        {"no thumbnail", "", "vid-77", false, nullptr},
+        {"a PNG picture", png, "vid-77", {}, true, "image/png", "Video thumbnail uploaded"},
+        {"a JPEG picture", jpeg, "vid-77", {}, true, "image/jpeg", "Video thumbnail uploaded"},
+        {"a PNG of exactly 2 MiB", limit, "vid-77", {}, true, "image/png", "Video thumbnail uploaded"},
+        {"a PNG one byte over 2 MiB", over, "vid-77", {}, false, nullptr, "it is larger than 2097152 bytes"},
+        {"a missing file", png + ".gone", "vid-77", {}, false, nullptr, "it does not exist"},
+        {"an empty file", empty, "vid-77", {}, false, nullptr, "it is empty"},
+        {"a folder", directory, "vid-77", {}, false, nullptr, "it is not a plain file"},
+        {"a BMP picture", bmp, "vid-77", {}, false, nullptr, "it is no JPEG or PNG picture"},
+        {"a cut PNG", cut, "vid-77", {}, false, nullptr, "it can not be decoded"},
+        {"a PNG declaring 30000x30000", huge, "vid-77", {}, false, nullptr, "30000x30000 is not one of a thumbnail"},
+        {"a PNG changed into text after it was chosen", changed, "vid-77", "not a picture", false, nullptr,
+         "it is no JPEG or PNG picture"},
+        {"no video id", png, "", {}, false, nullptr, "Stream video id is empty"},
+        {"no thumbnail", "", "vid-77", {}, false, nullptr, nullptr},
     };
     rtmp()->setYoutubeToken(kToken);
     for (Case const& c : cases) {
@@ -500,7 +541,14 @@ TEST_F(ServiceTest, TheYoutubeThumbnailIsUploadedAfterTheLookupAndItsFailuresOnl
         script(
             {answer("get_stream_info",
                     QJsonObject{{"stream_url", kYoutubeUrl}, {"stream_key", kKey}, {"stream_video_id", c.videoId}})});
+        if (c.thumbnail == changed) {
+            ASSERT_TRUE(writeBytes(changed, readAll(png)));
+        }
         rtmp()->getYoutubeSettings()->setThumbnailFilename(c.thumbnail);
+        if (!c.replacement.isEmpty()) {
+            ASSERT_TRUE(writeBytes(c.thumbnail, c.replacement));
+        }
+        QByteArray const bytes = readAll(c.thumbnail);
         service::YoutubeRtmpServerInfo service(root());
         QSignalSpy finished(&service, &service::BaseRtmpServerInfo::finished);
         std::string const log = test_support::textLoggedBy([&] {
@@ -527,10 +575,13 @@ TEST_F(ServiceTest, TheYoutubeThumbnailIsUploadedAfterTheLookupAndItsFailuresOnl
         if (c.uploaded) {
             EXPECT_EQ(uploads[0].path, "/upload/youtube/thumbnail/token/" + kToken + "/video_id/vid-77");
             EXPECT_EQ(uploads[0].body, bytes);
-            EXPECT_EQ(uploads[0].contentType, "image/png");
+            EXPECT_EQ(uploads[0].contentType, c.contentType);
         }
         if (c.line) {
             EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        }
+        if (!c.uploaded && c.line && !c.videoId.isEmpty()) {
+            EXPECT_NE(log.find("Unable to read youtube thumbnail image: "), std::string::npos) << log;
         }
         // The upload's address carries the token; the log never does.
         EXPECT_EQ(log.find(kToken.toStdString()), std::string::npos) << log;
