@@ -70,8 +70,9 @@ public:
             serviceRows.append(row);
             serviceList->addItem(row);
         }
-        ndi = new NdiServiceItem(&facades.outputs());
-        serviceList->addItem(ndi);
+        auto* const ndiRow = new NdiServiceItem(&facades.outputs());
+        ndi = ndiRow;
+        serviceList->addItem(ndiRow);
 #else
         Q_UNUSED(accounts)
 #endif

@@ -93,7 +93,7 @@ public:
     core::facade::Encoder& encoder() const { return facades().settings().broadcastEncoder(); }
 
     // The services' accounts in the order the live view hands them.
-    QVector<core::facade::StreamingAccount*> accounts() const { return {}; }
+    QVector<core::facade::StreamingAccount*> accounts() const { return RTMPConnectDialog::listedAccounts(facades()); }
 
     // A dialog as its own window, for the tests that look at its pages.
     RTMPConnectDialog& open()

@@ -37,6 +37,30 @@ public:
     }
 };
 
+// The list page: the services in the order the live view hands them (Facebook, YouTube, Twitch), the NDI output,
+// the line, then the custom servers in their stored order.
+TEST_F(ConnectDialogServers, TheListShowsTheServicesTheNdiOutputAndTheCustomServers)
+{
+    rtmp().setServers({stored("u1", "One"), stored("u2", "Two")});
+    open();
+    QStringList services;
+    for (QWidget* const row : servers()->serviceRows())
+        services << part<ui::controls::PlainText>(row, "serviceName")->text();
+    EXPECT_EQ(services, (QStringList{QStringLiteral("Facebook"), QStringLiteral("YouTube"), QStringLiteral("Twitch")}));
+    QWidget* const ndi = servers()->ndiRow();
+    ASSERT_NE(ndi, nullptr);
+    QWidget* const line = part<QWidget>(servers(), "serverListSeparator");
+    ASSERT_NE(line, nullptr);
+    QWidget* const firstCustom = row(0);
+    ASSERT_NE(firstCustom, nullptr);
+    auto const top = [this](QWidget* widget) { return widget->mapTo(servers(), QPoint(0, 0)).y(); };
+    EXPECT_LT(top(servers()->serviceRows().last()), top(ndi));
+    EXPECT_LT(top(ndi), top(line));
+    EXPECT_LT(top(line), top(firstCustom));
+    EXPECT_LT(top(firstCustom), top(row(1)));
+    EXPECT_TRUE(part<ui::controls::PlainText>(ndi, "serviceName")->text().startsWith(QStringLiteral("Allow NDI")));
+}
+
 // The custom rows are the stored servers in their order, rebuilt whenever the stored list changes, also from
 // elsewhere than the dialog.
 TEST_F(ConnectDialogServers, TheRowsFollowTheStoredList)
