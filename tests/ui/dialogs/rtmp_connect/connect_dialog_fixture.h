@@ -19,10 +19,12 @@
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/controls/line_edit/line_edit.h"
+#include "ui/controls/plain_text.h"
 #include "ui/controls/stacked_widget.h"
 #include "ui/controls/tabs/tab_bar.h"
 #include "ui/dialogs/header.h"
 #include "ui/dialogs/rtmp_connect/bottom_panel.h"
+#include "ui/dialogs/rtmp_connect/custom_server_item.h"
 #include "ui/dialogs/rtmp_connect/rtmp_connect_dialog.h"
 #include "ui/dialogs/rtmp_connect/rtmp_servers.h"
 #include "ui/dialogs/rtmp_connect/tab_view_widget.h"
@@ -166,6 +168,33 @@ public:
         retype(formField("serverName"), name);
         retype(formField("serverUrl"), url);
         retype(formField("streamKey"), key);
+    }
+
+    ui::dialogs::rtmp_connect::CustomServerItem* row(int index) const
+    {
+        QVector<QWidget*> const rows = servers()->customServerRows();
+        return index < rows.size() ? static_cast<ui::dialogs::rtmp_connect::CustomServerItem*>(rows[index]) : nullptr;
+    }
+
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (QWidget* const row : servers()->customServerRows())
+            names << part<ui::controls::PlainText>(row, "serviceName")->text();
+        return names;
+    }
+
+    // Hovers the row so that its buttons show, then clicks one.
+    void clickRowButton(int index, char const* name)
+    {
+        ui::dialogs::rtmp_connect::CustomServerItem* const item = row(index);
+        ASSERT_NE(item, nullptr);
+        QCursor::setPos(item->mapToGlobal(item->rect().center()));
+        item->setAttribute(Qt::WA_UnderMouse, true);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(item, &enter);
+        QApplication::processEvents();
+        clickOn(part<QWidget>(item, name));
     }
 
     static ServerInfo stored(char const* uid, char const* name, char const* url = "rtmp://127.0.0.1/live")

@@ -1,41 +1,9 @@
 #include "tests/ui/dialogs/rtmp_connect/connect_dialog_fixture.h"
 #include "ui/controls/plain_text.h"
-#include "ui/dialogs/rtmp_connect/custom_server_item.h"
 
 namespace connect_dialog_test {
 
-using ui::dialogs::rtmp_connect::CustomServerItem;
-
-class ConnectDialogServers : public ConnectDialogTest
-{
-public:
-    CustomServerItem* row(int index) const
-    {
-        QVector<QWidget*> const rows = servers()->customServerRows();
-        return index < rows.size() ? static_cast<CustomServerItem*>(rows[index]) : nullptr;
-    }
-
-    QStringList rowNames() const
-    {
-        QStringList names;
-        for (QWidget* const row : servers()->customServerRows())
-            names << part<ui::controls::PlainText>(row, "serviceName")->text();
-        return names;
-    }
-
-    // Hovers the row so that its buttons show, then clicks one.
-    void clickRowButton(int index, char const* name)
-    {
-        CustomServerItem* const item = row(index);
-        ASSERT_NE(item, nullptr);
-        QCursor::setPos(item->mapToGlobal(item->rect().center()));
-        item->setAttribute(Qt::WA_UnderMouse, true);
-        QEvent enter(QEvent::Enter);
-        QApplication::sendEvent(item, &enter);
-        QApplication::processEvents();
-        clickOn(part<QWidget>(item, name));
-    }
-};
+using ConnectDialogServers = ConnectDialogTest;
 
 // The list page: the services in the order the live view hands them (Facebook, YouTube, Twitch), the NDI output,
 // the line, then the custom servers in their stored order.

@@ -12,6 +12,15 @@ vz_add_test(ui_rtmp_connect_dialog_test
     SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_test.cpp connect_dialog_servers_test.cpp
     LIBS ${vz_rtmp_connect_dialog_test_libs}
     ENV QT_FONT_DPI=72)
+# Pictures of every page in both themes, at 100 % and at 200 %.
+vz_add_test(ui_rtmp_connect_dialog_pictures_100_test
+    SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_pictures.h connect_dialog_pictures_100_test.cpp
+    LIBS ${vz_rtmp_connect_dialog_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_rtmp_connect_dialog_pictures_200_test
+    SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_pictures_200_test.cpp
+    LIBS ${vz_rtmp_connect_dialog_test_libs}
+    ENV QT_FONT_DPI=144)
 # The live view's stream button opening the dialog, one at a time; the panel stands on the picture's extras.
 if(TARGET vz_ui_video_extras)
     vz_add_test(ui_rtmp_connect_dialog_panel_test
