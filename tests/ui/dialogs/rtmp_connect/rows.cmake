@@ -14,7 +14,8 @@ vz_add_test(ui_rtmp_connect_rows_test
 # Custom rows streaming to nginx with its RTMP module on loopback, read back with ffprobe; destinations that refuse,
 # are not there or die mid-stream.
 vz_add_test(ui_rtmp_connect_rows_broadcast_test LOCK media-pace TIMEOUT 120
-    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp rows_fixture.h rows_broadcast_test.cpp
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp rows_fixture.h rows_feed.h
+        rows_broadcast_test.cpp
     LIBS ${vz_rtmp_rows_test_libs} vz_sample_sender vz_rtmp)
 # The NDI row with receivers of the runtime's peer program, all in a network namespace of the program's own.
 vz_add_test(ui_rtmp_connect_rows_ndi_test TIMEOUT 90
@@ -22,3 +23,10 @@ vz_add_test(ui_rtmp_connect_rows_ndi_test TIMEOUT 90
     LIBS ${vz_rtmp_rows_test_libs} vz_ndi
     DEPENDS vezmora-ndi vz_ndi_peer
     ENV QT_FONT_DPI=72 VZ_NDI_PEER=$<TARGET_FILE:vz_ndi_peer>)
+# The service rows signed in through the web API stand-in, the browser and the push stand-in, and streaming to the
+# ingest they are answered, nginx on loopback.
+vz_add_test(ui_rtmp_connect_rows_service_test LOCK media-pace TIMEOUT 120 MOC
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp rows_fixture.h rows_feed.h
+        rows_browser.h rows_service_test.cpp
+    LIBS ${vz_rtmp_rows_test_libs} vz_sample_sender vz_rtmp vz_web_api
+    ENV QT_FONT_DPI=72)

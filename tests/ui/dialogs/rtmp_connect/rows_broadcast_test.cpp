@@ -1,21 +1,11 @@
-#include "core/core/sample_sender.h"
-#include "core/media/rtmp/broadcast_manager.h"
-#include "core/media/rtmp/sample_stealer.h"
-#include "libcore/settings/types/resolution.h"
-#include "libcore/settings/video.h"
-#include "libcore/video/interfaces/i_core.h"
-#include "tests/core/media/rtmp/pattern_feed.h"
 #include "tests/support/movie_probe.h"
 #include "tests/support/nginx_rtmp.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/dialogs/rtmp_connect/rows_feed.h"
 #include "tests/ui/dialogs/rtmp_connect/rows_fixture.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
-
-#include <atomic>
-#include <csignal>
-#include <thread>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -31,18 +21,7 @@ protected:
     void SetUp() override
     {
         RowsFixture::SetUp();
-        std::signal(SIGPIPE, SIG_IGN);
-        manager = root->root->broadcaster();
-        root->root->enableStreaming(false);
-        sender.registerStealer(manager->getSampleStealer());
-        root->root->settings()->video()->setResolutionEnabled(core::video::resolution::Type::P240, true);
-        root->root->videoCore()->setResolutionType(core::video::resolution::Type::P240);
-        QSize const size = root->root->videoCore()->frameSize();
-        feeder = std::thread([this, size] {
-            broadcast_tests::PatternFeed feed(sender, true, size, true);
-            while (!stopFeed)
-                feed.run(50ms);
-        });
+        feed = std::make_unique<BroadcastFeed>(*root->root);
     }
 
     void TearDown() override
@@ -50,9 +29,7 @@ protected:
         rows.clear();
         outputs().stopAllBroadcasts();
         waitFor([&] { return !rtmp().isLock(); }, 20000);
-        stopFeed = true;
-        feeder.join();
-        sender.unregisterStealer(manager->getSampleStealer());
+        feed.reset();
         RowsFixture::TearDown();
     }
 
@@ -83,10 +60,7 @@ protected:
         hover(row, false);
     }
 
-    core::media::rtmp::BroadcastManager* manager = nullptr;
-    core::SampleSender sender;
-    std::atomic<bool> stopFeed{false};
-    std::thread feeder;
+    std::unique_ptr<BroadcastFeed> feed;
 };
 
 // What the row showed at each state its stream reported, seen right after the row handled it.
