@@ -6,6 +6,7 @@
 #include "ui/dialogs/header.h"
 #include "ui/dialogs/rtmp_connect/rtmp_connect_dialog.h"
 #include "ui/dialogs/rtmp_connect/rtmp_servers.h"
+#include "ui/dialogs/rtmp_connect/service_description.h"
 #include "ui/dialogs/rtmp_connect/tab_view_widget.h"
 #include "ui/main/main_window.h"
 #include "ui/video/video_panel.h"
@@ -65,6 +66,17 @@ protected:
         return found;
     }
 
+    // The one dialog once it shows; null, with a failure, when none shows alone within the wait.
+    static RTMPConnectDialog* shownAlone()
+    {
+        if (dialog_test::waitFor([] { return dialogs().size() == 1 && dialogs().first()->isVisible(); }))
+            return dialogs().first();
+        ADD_FAILURE() << "no single streaming dialog was shown";
+        for (RTMPConnectDialog* const dialog : dialogs())
+            dialog->reject();
+        return nullptr;
+    }
+
     static void closeByItsButton(RTMPConnectDialog* dialog)
     {
         ui::dialogs::Header* const header = dialog->streamingTab()->header();
@@ -94,8 +106,9 @@ TEST_F(ConnectDialogPanel, TheStreamButtonOpensOneDialogAtATime)
     QPointer<RTMPConnectDialog> first;
     int seenWhileOpen = 0;
     dialog_test::whileWaiting([&] {
-        ASSERT_TRUE(dialog_test::waitFor([&] { return dialogs().size() == 1 && dialogs().first()->isVisible(); }));
-        first = dialogs().first();
+        first = shownAlone();
+        if (!first)
+            return;
         EXPECT_EQ(first->streamingTab()->header()->text(), QStringLiteral("Configure & Start Stream"));
         EXPECT_EQ(first->servers()->currentPage(), ui::dialogs::rtmp_connect::RTMPServers::ListPage);
         for (auto const service : {core::facade::StreamingService::YouTube, core::facade::StreamingService::Twitch})
@@ -115,11 +128,61 @@ TEST_F(ConnectDialogPanel, TheStreamButtonOpensOneDialogAtATime)
 
     QPointer<RTMPConnectDialog> second;
     dialog_test::whileWaiting([&] {
-        ASSERT_TRUE(dialog_test::waitFor([&] { return dialogs().size() == 1 && dialogs().first()->isVisible(); }));
-        second = dialogs().first();
+        second = shownAlone();
+        if (!second)
+            return;
         closeByItsButton(second);
     });
     emit streamButton()->clicked(Qt::NoModifier);
+    ASSERT_TRUE(deletedLater(second));
+}
+
+// A sign-in that asks for the dialog: with none open it opens one on that service's description page; with one
+// open on its list page that one switches to the page, on another page it stays where it is.
+TEST_F(ConnectDialogPanel, ASignInOpensItsServicesDescriptionPage)
+{
+    using core::facade::StreamingService;
+    using ui::dialogs::rtmp_connect::RTMPServers;
+    QPointer<RTMPConnectDialog> first;
+    bool shown = false;
+    // The request comes queued: the dialog's modal run starts when it is delivered, and the step runs inside it.
+    emit core()->outputs().streamingServiceConnectRequested(StreamingService::Twitch);
+    dialog_test::whileWaiting([&] {
+        first = shownAlone();
+        if (!first)
+            return;
+        shown = true;
+        EXPECT_EQ(first->servers()->currentPage(), RTMPServers::DescriptionPage);
+        EXPECT_EQ(first->streamingTab()->header()->text(), QStringLiteral("Edit Description"));
+        closeByItsButton(first);
+    });
+    ASSERT_TRUE(dialog_test::waitFor([&] { return shown; }));
+    ASSERT_TRUE(deletedLater(first));
+
+    QPointer<RTMPConnectDialog> second;
+    int pageAfterRequest = -1;
+    QString iconAfterSecondRequest;
+    dialog_test::whileWaiting([&] {
+        second = shownAlone();
+        if (!second)
+            return;
+        emit core()->outputs().streamingServiceConnectRequested(StreamingService::Facebook);
+        EXPECT_TRUE(
+            dialog_test::waitFor([&] { return second->servers()->currentPage() == RTMPServers::DescriptionPage; }));
+        pageAfterRequest = second->servers()->currentPage();
+        // Off the list page a further sign-in leaves the page to the service shown.
+        emit core()->outputs().streamingServiceConnectRequested(StreamingService::Twitch);
+        for (int turn = 0; turn < 3; ++turn) {
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+        iconAfterSecondRequest = second->findChild<ui::dialogs::rtmp_connect::ServiceDescription*>()->serviceIcon();
+        EXPECT_EQ(dialogs().size(), 1);
+        closeByItsButton(second);
+    });
+    emit streamButton()->clicked(Qt::NoModifier);
+    EXPECT_EQ(pageAfterRequest, RTMPServers::DescriptionPage);
+    EXPECT_EQ(iconAfterSecondRequest, QStringLiteral("RTMP/small/Facebook"));
     ASSERT_TRUE(deletedLater(second));
 }
 

@@ -10,6 +10,7 @@ set(vz_rtmp_connect_dialog_test_sources ${PROJECT_SOURCE_DIR}/tests/ui/common/in
     connect_dialog_fixture.h)
 vz_add_test(ui_rtmp_connect_dialog_test
     SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_test.cpp connect_dialog_servers_test.cpp
+        connect_dialog_description_test.cpp
     LIBS ${vz_rtmp_connect_dialog_test_libs}
     ENV QT_FONT_DPI=72)
 # Pictures of every page in both themes, at 100 % and at 200 %.
