@@ -14,6 +14,7 @@
 #include "ui/controls/menu/menu.h"
 #include "ui/controls/menu/text_action.h"
 #include "ui/controls/tabs/context_button.h"
+#include "ui/dialogs/rtmp_connect/error.h"
 #include "ui/dialogs/rtmp_connect/rtmp_connect_dialog.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/screens.h"
@@ -28,7 +29,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -37,6 +37,7 @@
 #include <QIcon>
 #include <QMargins>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -80,8 +81,10 @@ public:
     {
         // The three stream shortcuts (stop all, pause RTMP, pause the virtual camera) are carried out by the video
         // core shortcut controller alone; binding them here as well would run each operation twice per key press.
-        snapshotShortcut = std::make_unique<ui::shortcuts::Shortcut>(services.shortcuts, ui::shortcuts::take_snapshot, 0);
-        overlayShortcut = std::make_unique<ui::shortcuts::Shortcut>(services.shortcuts, ui::shortcuts::show_hide_video_overlay, 0);
+        snapshotShortcut =
+            std::make_unique<ui::shortcuts::Shortcut>(services.shortcuts, ui::shortcuts::take_snapshot, 0);
+        overlayShortcut =
+            std::make_unique<ui::shortcuts::Shortcut>(services.shortcuts, ui::shortcuts::show_hide_video_overlay, 0);
 
         // The notice is the one report of a failed recording; the kept file's announcement that follows it is
         // left to the failure's notice, which already says where that file is.
@@ -326,7 +329,8 @@ public:
             connectDialog = nullptr;
     }
 
-    // `networkError`: the request did not get through, or the service's tokens were refused.
+    // `networkError`: the request did not get through, or the service's tokens were refused. The box shows the
+    // service's own message, or the panel's text when the service gave none; never the network layer's.
     void onRTMPServiceRequestError(QString message, bool networkError, QString const& url)
     {
         if (message.isEmpty()) {
@@ -335,8 +339,12 @@ public:
                                          "A network error has occurred.\nPlease check your Internet connection.")
                                    : QCoreApplication::translate("RtmpConnectDialog", "Unknown error.");
         }
-        qWarning().noquote() << "Streaming service error:" << message << url;
-        // The service error dialog with its help link is shown here once it exists.
+        // From the next turn: the report comes from inside the service's request, which the box's modal wait would
+        // hold up, and the web client's queue behind it.
+        QTimer::singleShot(0, this, [message, url] {
+            ui::dialogs::rtmp_connect::Error box(message, url);
+            box.showDialog(-1);
+        });
     }
 
     void onRTMPServiceStreamOpened() { bringMainWindowToFront(); }
@@ -557,7 +565,8 @@ public:
     int compactMinimumWidth = -1;
 };
 
-VideoPanel::VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, Services const& services, QWidget* parent)
+VideoPanel::VideoPanel(core::facade::Facades* core, VideoPanelConfig const& config, Services const& services,
+                       QWidget* parent)
     : SimpleColoredWidget(parent), d(nullptr)
 {
     d = new Impl(this, core, config, services);

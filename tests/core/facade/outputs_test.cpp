@@ -10,6 +10,7 @@
 #include "core/media/rtmp/broadcast_stream.h"
 #include "core/video/recorder/recorder.h"
 #include "libcore/media/ndi/broadcaster.h"
+#include "libcore/media/ndi/common/runtime.h"
 #include "libcore/media/pixel_format.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/recordings.h"
@@ -18,6 +19,7 @@
 #include "libcore/settings/snapshots.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/snapshotter.h"
+#include "tests/support/background_process.h"
 #include "tests/support/engine_root.h"
 #include "tests/support/eventually.h"
 #include "tests/support/netns.h"
@@ -34,6 +36,8 @@
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -417,6 +421,34 @@ TEST_F(OutputsFacade, TheNdiOutputStartsAndStopsAndItsStateIsSignalled)
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return states.count() == 2; }));
     EXPECT_TRUE(states.at(0).at(0).toBool());
     EXPECT_FALSE(states.at(1).at(0).toBool());
+}
+
+// A receiver of another process is counted on the video thread; the count reaches the facade queued on the
+// interface thread: 1 while it watches, 0 once it is gone, and 0 while the output is stopped.
+TEST_F(OutputsFacade, TheNdiReceiversAreCountedOnTheInterfaceThread)
+{
+    QSignalSpy counts(outputs.get(), &core::facade::Outputs::ndiConnectionsCountChanged);
+    std::string const name = "Facade count " + std::to_string(::getpid());
+    EXPECT_EQ(outputs->ndiConnectionsCount(), 0);
+    outputs->startNdi(QString::fromStdString(name));
+    ASSERT_TRUE(outputs->isNdiStarted());
+    auto const lastCount = [&] { return counts.isEmpty() ? -1 : counts.last().at(0).toInt(); };
+    {
+        test_support::TempFolder const peerFolder;
+        test_support::BackgroundProcess peer;
+        peer.start({VZ_NDI_PEER_PROGRAM, "receive", "--name", name}, (peerFolder.path() / "peer.log").string(), SIGKILL,
+                   {{"VEZMORA_NDI_RUNTIME", core::media::ndi::runtimeLibraryPath().toStdString()}});
+        EXPECT_TRUE(test_support::eventuallyRunningEvents(
+            [&] { return outputs->ndiConnectionsCount() == 1 && lastCount() == 1; }, generousMs))
+            << peer.log();
+        peer.stop();
+    }
+    EXPECT_TRUE(test_support::eventuallyRunningEvents(
+        [&] { return outputs->ndiConnectionsCount() == 0 && lastCount() == 0; }, generousMs));
+    outputs->stopNdi();
+    EXPECT_EQ(outputs->ndiConnectionsCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lastCount(), 0);
 }
 
 TEST_F(OutputsFacade, AnNdiOutputWithoutItsRuntimeIsReportedWithItsName)
