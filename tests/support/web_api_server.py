@@ -27,6 +27,10 @@ it between commands; a new script starts every rule's count afresh). A rule:
                member, a "channel_message" push with the request's "channel" and "text" and the answer's "id" and
                "time" (from "result"."data"), sent by USER_ID, is handed to the messaging stand-in whose outbox
                folder that is (see messaging_server.py)
+    "youtube_categories": [[ID, TITLE], ...]: YouTube's video categories, answered as the service answers
+               "get_video_categories_from_youtube": {"result": {"status": "success", "data": {"video_categories":
+               [{"id": ID, "name": TITLE}, ...]}}}, in the order given; with "youtube_token": T beside it, a request
+               whose "command"."data"."token" is not T is answered {"result": {"status": "access_denied"}}
 The server keeps connections alive (HTTP/1.1), as the real service does.
 """
 
@@ -88,6 +92,7 @@ class Handler(BaseHTTPRequestHandler):
             with open(os.path.join(server.folder, "requests.jsonl"), "a") as log:
                 log.write(json.dumps(record) + "\n")
         rule = server.pick(self.path, body)
+        rule = youtube_categories_rule(rule, body)
         if rule.get("relay"):
             relay(rule, body)
         try:
@@ -217,6 +222,26 @@ def relay(rule, body):
     with open(temporary, "w") as f:
         json.dump({"actions": [{"send": push}]}, f)
     os.replace(temporary, os.path.join(outbox, name))
+
+
+# YouTube's video categories.
+def youtube_categories_rule(rule, body):
+    """The rule with its "youtube_categories" made into the answer of the categories command."""
+    if "youtube_categories" not in rule:
+        return rule
+    answered = dict(rule)
+    categories = answered.pop("youtube_categories")
+    if "youtube_token" in answered:
+        try:
+            token = json.loads(body.decode("utf-8")).get("command", {}).get("data", {}).get("token")
+        except (ValueError, AttributeError, UnicodeDecodeError):
+            token = None
+        if token != answered.pop("youtube_token"):
+            answered["result"] = {"status": "access_denied"}
+            return answered
+    answered["result"] = {"status": "success", "data": {"video_categories": [
+        {"id": str(identifier), "name": title} for identifier, title in categories]}}
+    return answered
 
 
 def mark_ready(folder):

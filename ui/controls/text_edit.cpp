@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,12 +29,42 @@ using ui::common::VisualState;
 
 constexpr int textEditTransitionMs = 200;
 
+// The inner editor. Under a length limit a paste takes in only what the limit leaves room for: a megabyte pasted
+// whole would be laid out for many seconds before the limit cut it back.
+class LengthBoundEditor : public QTextEdit
+{
+public:
+    int maxLength = -1;
+
+protected:
+    void insertFromMimeData(QMimeData const* source) override
+    {
+        if (maxLength < 0 || !source || !source->hasText()) {
+            QTextEdit::insertFromMimeData(source);
+            return;
+        }
+        QTextCursor cursor = textCursor();
+        int const kept = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+        QString text = source->text();
+        int const room = std::max(0, maxLength - kept);
+        if (text.size() > room) {
+            text.truncate(room);
+            // Half of a surrogate pair is no character.
+            if (!text.isEmpty() && text.at(text.size() - 1).isHighSurrogate())
+                text.chop(1);
+        }
+        cursor.insertText(text);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+};
+
 } // namespace
 
 class TextEdit::Impl : public QObject
 {
 public:
-    explicit Impl(TextEdit* owner) : q(owner), editor(new QTextEdit())
+    explicit Impl(TextEdit* owner) : q(owner), editor(new LengthBoundEditor())
     {
         editor->document()->setDocumentMargin(0);
         editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -188,7 +219,7 @@ public:
     }
 
     TextEdit* q;
-    QTextEdit* editor;
+    LengthBoundEditor* editor;
     ui::common::ColorTable ringTable;
     ui::common::ColoredState ringState;
     ui::common::ColorTable backgroundTable;
@@ -244,6 +275,7 @@ bool TextEdit::isError() const
 void TextEdit::setMaxLength(int length)
 {
     d->maxLength = length;
+    d->editor->maxLength = length;
 }
 
 int TextEdit::maxLength() const

@@ -28,7 +28,7 @@ public:
 
     void setError(bool error);
     bool isError() const;
-    // The limit applies from the next change of the text on; -1 is no limit.
+    // The limit applies from the next change of the text on; -1 is no limit. A paste takes in only what fits.
     void setMaxLength(int length);
     int maxLength() const;
     // Line breaks, typed or pasted, are dropped and Return does nothing.

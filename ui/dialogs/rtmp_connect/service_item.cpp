@@ -5,12 +5,18 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/iconed_button.h"
+#include "ui/dialogs/rtmp_connect/facebook_destinations_wrapper.h"
+#include "ui/dialogs/rtmp_connect/facebook_edit_widget.h"
+#include "ui/dialogs/rtmp_connect/twitch_edit_widget.h"
+#include "ui/dialogs/rtmp_connect/youtube_edit_widget.h"
 #include "ui/helpers/dpi.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QTimer>
+
+#include <exception>
 
 namespace ui::dialogs::rtmp_connect {
 
@@ -90,6 +96,11 @@ public:
             layout->addWidget(logout);
             login = nullptr;
             row->setRightWidget(right);
+            // A new sign-in may be another user's: their destinations are loaded afresh.
+            if (facebookDestinations) {
+                facebookDestinations->deleteLater();
+                facebookDestinations = nullptr;
+            }
         } else {
             login = ui::controls::createActionButton(QString());
             login->setParent(right);
@@ -159,6 +170,32 @@ public:
         updateButtons();
     }
 
+    QWidget* createEditor()
+    {
+        IDescriptionWidget* editor = nullptr;
+        switch (account->service()) {
+        case core::facade::StreamingService::Facebook: {
+            if (!facebookDestinations)
+                facebookDestinations = new FacebookDestinationsWrapper(streaming, this);
+            auto* const facebook = new FacebookEditWidget(false, facebookDestinations);
+            connect(facebook, &FacebookEditWidget::editingFinished, row, &ServiceItem::transtoNormalForm,
+                    Qt::QueuedConnection);
+            editor = facebook;
+            break;
+        }
+        case core::facade::StreamingService::Twitch:
+            editor = new TwitchEditWidget(false, streaming, account->twitchServers());
+            break;
+        case core::facade::StreamingService::YouTube:
+            editor = new YoutubeEditWidget(false, account, &streaming->youtube());
+            break;
+        }
+        if (editor)
+            connect(editor, &IDescriptionWidget::needShowWidgetToUser, row,
+                    [row = row, editor] { emit row->needShowWidgetToUser(editor); });
+        return editor;
+    }
+
     void updateDuration() { row->setStatusDuration(std::chrono::milliseconds(account->durationMs())); }
 
     ServiceItem* const row;
@@ -167,6 +204,8 @@ public:
     // Owned by the right-hand widget they sit in; null in the state that does not show them.
     QPointer<ui::controls::FlatButton> login;
     QPointer<ui::controls::IconedButton> logout;
+    // The Facebook destinations of the in-row editor, loaded on first need.
+    FacebookDestinationsWrapper* facebookDestinations = nullptr;
     QTimer timer;
 };
 
@@ -198,11 +237,15 @@ void ServiceItem::stopStreaming()
 
 QWidget* ServiceItem::createEditWidget()
 {
-    if (!d->account->hasToken())
+    if (!d->account->hasToken() || !d->streaming)
         return nullptr;
-    // The in-row description editors are wired here when they land; until then the row has no edit form (its
-    // expand button stays hidden in every list, which open the description page instead).
-    return nullptr;
+    // The editor writes each edit at once. The lists keep the expand button hidden and use the description page;
+    // an editor that cannot be built leaves the row without an edit form.
+    try {
+        return d->createEditor();
+    } catch (std::exception const&) {
+        return nullptr;
+    }
 }
 
 } // namespace ui::dialogs::rtmp_connect

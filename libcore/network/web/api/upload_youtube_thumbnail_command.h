@@ -16,7 +16,8 @@ public:
 
     // The streamVideoId() of the YouTube stream request.
     void setVideoId(QString const& videoId);
-    // The whole content of the image file.
+    // The whole content of the image file, sent as it is: the YouTube service hands in only the bytes it read and
+    // checked to be a JPEG or PNG picture of at most 2 MiB.
     void setThumbnail(QByteArray const& thumbnail);
 
 protected:

@@ -30,3 +30,12 @@ vz_add_test(ui_rtmp_connect_rows_service_test LOCK media-pace TIMEOUT 120 MOC
         rows_browser.h rows_service_test.cpp
     LIBS ${vz_rtmp_rows_test_libs} vz_sample_sender vz_rtmp vz_web_api
     ENV QT_FONT_DPI=72)
+# Pictures of every row kind and state in both themes, at 100 % and at 200 %.
+foreach(vz_rows_scale 100 200)
+    math(EXPR vz_rows_dpi "72 * ${vz_rows_scale} / 100")
+    vz_add_test(ui_rtmp_connect_rows_pictures_${vz_rows_scale}_test LOCK media-pace TIMEOUT 120
+        SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp rows_fixture.h rows_feed.h
+            rows_pictures.h rows_pictures_${vz_rows_scale}_test.cpp
+        LIBS ${vz_rtmp_rows_test_libs} vz_sample_sender vz_rtmp
+        ENV QT_FONT_DPI=${vz_rows_dpi})
+endforeach()

@@ -13,6 +13,7 @@
 #include "tests/ui/facaded_root.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/flat_button.h"
+#include "ui/controls/frame.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/dialogs/rtmp_connect/custom_server_item.h"
 
@@ -83,11 +84,17 @@ protected:
         return shown(std::make_unique<CustomServerItem>(entry, &outputs(), &servers()));
     }
 
+    // The pointer enters or leaves the row, and the frame that fills it, which follows the pointer by itself.
     static void hover(QWidget* row, bool over)
     {
-        row->setAttribute(Qt::WA_UnderMouse, over);
-        QEvent event(over ? QEvent::Enter : QEvent::Leave);
-        QApplication::sendEvent(row, &event);
+        QWidget* const frame = test_support::descendantOfType<ui::controls::Frame>(row);
+        for (QWidget* const widget : {row, frame}) {
+            if (!widget)
+                continue;
+            widget->setAttribute(Qt::WA_UnderMouse, over);
+            QEvent event(over ? QEvent::Enter : QEvent::Leave);
+            QApplication::sendEvent(widget, &event);
+        }
         QApplication::processEvents();
     }
 

@@ -241,4 +241,45 @@ TEST_F(ServiceRows, StreamsToTheAnsweredIngestWithSignOutDisabled)
     EXPECT_TRUE(nginx.waitForPublisherGone("yt-row-key")) << nginx.errorLog();
 }
 
+// Signed in, each row builds its editor in the row (each edit stored at once); the stream
+// becoming wanted closes it, and so does signing out. Signed out there is none.
+TEST_F(ServiceRows, InRowEditorClosesWhenTheStreamStartsAndOnSignOut)
+{
+    script({});
+    for (StreamingService const service :
+         {StreamingService::Facebook, StreamingService::YouTube, StreamingService::Twitch}) {
+        SCOPED_TRACE(int(service));
+        StreamingAccount& account = streaming().account(service);
+        ServiceItem* const row = serviceRow(service);
+        row->transToEditForm();
+        EXPECT_FALSE(row->isEditForm());
+        switch (service) {
+        case StreamingService::Facebook:
+            rtmp().setFacebookToken(QStringLiteral("SVC-TOKEN-91c4"));
+            break;
+        case StreamingService::YouTube:
+            rtmp().setYoutubeToken(QStringLiteral("SVC-TOKEN-91c4"));
+            break;
+        case StreamingService::Twitch:
+            rtmp().setTwitchToken(QStringLiteral("SVC-TOKEN-91c4"));
+            break;
+        }
+        ASSERT_TRUE(waitFor([&] { return account.hasToken(); }));
+        row->transToEditForm();
+        ASSERT_TRUE(row->isEditForm());
+        // The header stays above the editor.
+        EXPECT_TRUE(part<ui::controls::PlainText>(row, "serviceName")->isVisible());
+        // No ingest is answered: the lookup fails after the stream was wanted.
+        account.activateStream();
+        EXPECT_FALSE(row->isEditForm());
+        ASSERT_TRUE(waitFor([&] { return !account.isStreamActive(); }, 20000));
+        row->transToEditForm();
+        ASSERT_TRUE(row->isEditForm());
+        account.clearToken();
+        ASSERT_TRUE(waitFor([&] { return !account.hasToken(); }));
+        EXPECT_FALSE(row->isEditForm());
+        EXPECT_NE(loginButton(row), nullptr);
+    }
+}
+
 } // namespace rtmp_rows_test

@@ -1,0 +1,16 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/dialogs/rtmp_connect/rows_pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace rtmp_rows_test {
+
+// A suite name of its own: each suite belongs to one entry, with its DPI.
+using RowPictures200 = RowPictures;
+
+TEST_F(RowPictures200, At200Percent)
+{
+    drawAll("200");
+}
+
+} // namespace rtmp_rows_test
