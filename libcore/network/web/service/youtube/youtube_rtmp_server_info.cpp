@@ -201,12 +201,23 @@ void YoutubeRtmpServerInfo::Impl::onGetYouTubeVideoCategoriesCommandFinished(
     api::GetYouTubeVideoCategoriesCommand* command)
 {
     disconnect(command, nullptr, this, nullptr);
-    bool const success = command->error() == api::Success;
-    if (!success)
+    if (command->error() != api::Success) {
         VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Can't get video categories: " << int(command->error());
-    else
-        videoCategories = command->categories();
-    emit self->videoCategoriesRequestComplete(success);
+        emit self->videoCategoriesRequestComplete(false);
+        return;
+    }
+    // Entries without an id or a title are no categories (an answer of other types reads as such), and "-1" is the
+    // lists' own "no category"; an answer without one usable category keeps the list there was.
+    QMap<QString, QString> answered = command->categories();
+    for (auto it = answered.begin(); it != answered.end();)
+        it = it.key().isEmpty() || it.value().isEmpty() || it.key() == QLatin1String("-1") ? answered.erase(it) : ++it;
+    if (answered.isEmpty()) {
+        VZ_LOG(P7::Error, vz::log::Channel::WebApi) << "Can't get video categories: the answer holds none";
+        emit self->videoCategoriesRequestComplete(false);
+        return;
+    }
+    videoCategories = answered;
+    emit self->videoCategoriesRequestComplete(true);
 }
 
 YoutubeRtmpServerInfo::YoutubeRtmpServerInfo(IServiceHost* host)

@@ -30,7 +30,8 @@ public:
     void clearToken() override;
     QString guid() const override;
 
-    // Category id -> name, from the last successful requestVideoCategories().
+    // Category id -> name, from the last successful requestVideoCategories(): an answer that holds no category
+    // with both an id and a name counts as failed and keeps the list.
     QMap<QString, QString> const& videoCategories() const;
     // Asks the web API for YouTube's categories; videoCategoriesRequestComplete() tells how it went.
     void requestVideoCategories();

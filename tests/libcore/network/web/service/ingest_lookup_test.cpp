@@ -613,6 +613,50 @@ TEST_F(ServiceTest, YoutubeCategoriesAreKeptOnlyFromASuccessfulAnswer)
     EXPECT_FALSE(complete.at(1).at(0).toBool());
     EXPECT_EQ(service.videoCategories(), categories);
     EXPECT_NE(log.find("Can't get video categories: 2"), std::string::npos) << log;
+
+    // Answers that bring no category keep the list too, each with its log line.
+    QString const command = "get_video_categories_from_youtube";
+    auto success = [&](QJsonValue const& data) { return answer(command, data); };
+    struct Case
+    {
+        char const* what;
+        QJsonObject rule;
+    };
+    std::vector<Case> const cases = {
+        {"status 500", QJsonObject{{"command", command}, {"status", 500}, {"text", "{}"}}},
+        {"not JSON", QJsonObject{{"command", command}, {"text", "categories, please"}}},
+        {"a reset connection", QJsonObject{{"command", command}, {"reset", true}}},
+        {"64 MiB", QJsonObject{{"command", command}, {"size", 64 << 20}}},
+        {"categories as an object", success(QJsonObject{{"video_categories", QJsonObject{{"10", "Music"}}}})},
+        {"categories of other types",
+         success(QJsonObject{{"video_categories", QJsonArray{1, QJsonValue(), QJsonObject{}, "x"}}})},
+        {"categories without a name or an id, or the id of none",
+         success(QJsonObject{{"video_categories", QJsonArray{QJsonObject{{"id", "7"}}, QJsonObject{{"name", "Pets"}},
+                                                             QJsonObject{{"id", "-1"}, {"name", "None"}}}}})},
+        {"the data as an array", success(QJsonArray{"video_categories"})},
+    };
+    int answers = 2;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        script({c.rule});
+        std::string const hostile = test_support::textLoggedBy([&] {
+            service.requestVideoCategories();
+            ASSERT_TRUE(waitFor(complete, ++answers));
+        });
+        EXPECT_FALSE(complete.at(answers - 1).at(0).toBool());
+        EXPECT_EQ(service.videoCategories(), categories);
+        EXPECT_NE(hostile.find("Can't get video categories: "), std::string::npos) << hostile;
+        EXPECT_EQ(hostile.find(kToken.toStdString()), std::string::npos) << hostile;
+    }
+
+    // Usable entries of a mixed answer replace the list; the others are left out.
+    script({success(QJsonObject{
+        {"video_categories", QJsonArray{QJsonObject{{"id", "20"}, {"name", "Gaming"}}, 5, QJsonObject{{"id", "8"}},
+                                        QJsonObject{{"id", "-1"}, {"name", "None"}}}}})});
+    service.requestVideoCategories();
+    ASSERT_TRUE(waitFor(complete, ++answers));
+    EXPECT_TRUE(complete.at(answers - 1).at(0).toBool());
+    EXPECT_EQ(service.videoCategories(), (QMap<QString, QString>{{"20", "Gaming"}}));
 }
 
 // Forgetting the token: YouTube and Facebook always say so twice (the settings' change, then their own); Twitch
