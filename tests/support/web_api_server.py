@@ -23,6 +23,8 @@ it between commands; a new script starts every rule's count afresh). A rule:
       "trickle": [N, S]: N bytes of "x" announced, one byte every S seconds
       "stall":   true: headers of a 1 MiB body and no byte of it, until the client goes away
       "reset":   true: the connection is reset without any answer
+    "twitch_games": N: the Twitch game names answer ("get_game_from_twitch") made from the request: N names
+               "<the request's game text> #<k>", k from 1 (see streaming_editors_rule)
     "relay":   {"outbox": FOLDER, "from": USER_ID}: as the service passes a sent message on to its other
                member, a "channel_message" push with the request's "channel" and "text" and the answer's "id" and
                "time" (from "result"."data"), sent by USER_ID, is handed to the messaging stand-in whose outbox
@@ -91,7 +93,7 @@ class Handler(BaseHTTPRequestHandler):
         with server.lock:
             with open(os.path.join(server.folder, "requests.jsonl"), "a") as log:
                 log.write(json.dumps(record) + "\n")
-        rule = server.pick(self.path, body)
+        rule = streaming_editors_rule(server.pick(self.path, body), body)
         rule = youtube_categories_rule(rule, body)
         if rule.get("relay"):
             relay(rule, body)
@@ -203,6 +205,24 @@ class Server(ThreadingHTTPServer):
                 self.uses[index] = used + 1
                 return rule
         return {}
+
+
+# The streaming editors' commands: answers made from what the request asked for.
+def streaming_editors_rule(rule, body):
+    """A "twitch_games" rule as the "result" it stands for, with names made of the request's game text."""
+    if "twitch_games" not in rule:
+        return rule
+    try:
+        game = json.loads(body.decode("utf-8")).get("command", {}).get("data", {}).get("game", "")
+    except (ValueError, AttributeError, UnicodeDecodeError):
+        game = ""
+    if not isinstance(game, str):
+        game = ""
+    made = dict(rule)
+    del made["twitch_games"]
+    names = ["%s #%d" % (game, k) for k in range(1, int(rule["twitch_games"]) + 1)]
+    made["result"] = {"status": "success", "data": {"games": names}}
+    return made
 
 
 def relay(rule, body):

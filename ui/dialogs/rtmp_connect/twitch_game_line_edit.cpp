@@ -60,8 +60,11 @@ bool gameStartsWithText(QString const& item, QString const& text)
 class TwitchGameLineEdit::Impl : public QObject
 {
 public:
-    Impl(TwitchGameLineEdit* field, core::facade::Streaming* streaming) : field(field), streaming(streaming)
+    Impl(TwitchGameLineEdit* field, core::facade::Streaming* streaming)
+        : field(field), streaming(streaming), timer(*new QTimer(field))
     {
+        // A child of the field, named, so that a test can wait for the window's end.
+        timer.setObjectName(QStringLiteral("gameRequestWindow"));
         timer.setSingleShot(true);
         timer.setInterval(950);
         connect(&timer, &QTimer::timeout, this, [this] {
@@ -156,7 +159,7 @@ public:
     TwitchGameLineEdit* const field;
     core::facade::Streaming* const streaming;
     QStringList suggestions;
-    QTimer timer;
+    QTimer& timer;
     bool pending = false;
     QSet<int> tickets;
 };

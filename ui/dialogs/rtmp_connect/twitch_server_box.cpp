@@ -8,7 +8,6 @@
 #include <QInputEvent>
 #include <QSet>
 #include <QTimer>
-#include <QUrl>
 
 namespace ui::dialogs::rtmp_connect {
 
@@ -41,24 +40,16 @@ TwitchServers& cachedTwitchServers(core::facade::Streaming const* streaming)
     return cache.servers;
 }
 
-// An ingest the encoder may be pointed at: an RTMP address with a host, without a user name or password in it.
-bool isTwitchIngest(QString const& name, QString const& address)
-{
-    QUrl const url(address, QUrl::StrictMode);
-    QString const scheme = url.scheme().toLower();
-    return !name.trimmed().isEmpty() && url.isValid() &&
-           (scheme == QLatin1String("rtmp") || scheme == QLatin1String("rtmps")) && !url.host().isEmpty() &&
-           url.userInfo().isEmpty();
-}
-
 } // namespace
 
 class TwitchServerBox::Impl : public QObject
 {
 public:
     Impl(TwitchServerBox* box, core::facade::Streaming* streaming, TwitchServers const& given)
-        : box(box), streaming(streaming), servers(given)
+        : box(box), streaming(streaming), servers(given), retry(*new QTimer(box))
     {
+        // A child of the box, named, so that a test can wait for the window's end.
+        retry.setObjectName(QStringLiteral("serverRequestWindow"));
         if (!servers.isEmpty()) {
             cachedTwitchServers(streaming) = servers;
             fill();
@@ -106,27 +97,16 @@ public:
             VZ_LOG(P7::Error, vz::log::Channel::Streaming) << "Can't get server list by web api: " << error;
             return;
         }
-        TwitchServers usable;
-        for (auto it = answer.cbegin(); it != answer.cend(); ++it) {
-            if (isTwitchIngest(it.key(), it.value()))
-                usable.insert(it.key(), it.value());
-        }
-        if (usable.size() != answer.size()) {
-            // The addresses are not logged: one with a user name may carry a password.
-            VZ_LOG(P7::Warning, vz::log::Channel::Streaming)
-                << "Twitch server list: left out " << answer.size() - usable.size()
-                << " entries without a name or with an address that is not a plain rtmp(s) one";
-        }
-        if (usable.isEmpty()) {
+        if (answer.isEmpty()) {
             // Nothing to stream to in it: the list shown stays, and a click on an empty box asks again.
             VZ_LOG(P7::Error, vz::log::Channel::Streaming)
-                << "Can't get server list by web api: the answer lists no usable server";
+                << "Can't get server list by web api: the answer lists no server";
             return;
         }
         pending = false;
-        if (usable == servers)
+        if (answer == servers)
             return;
-        servers = usable;
+        servers = answer;
         fill();
         cachedTwitchServers(streaming) = servers;
     }
@@ -152,7 +132,7 @@ public:
     TwitchServerBox* const box;
     core::facade::Streaming* const streaming;
     TwitchServers servers;
-    QTimer retry;
+    QTimer& retry;
     bool pending = false;
     // The requests whose answers are awaited.
     QSet<int> tickets;
@@ -168,7 +148,11 @@ TwitchServerBox::TwitchServerBox(core::facade::Streaming* streaming, TwitchServe
         part->installEventFilter(this);
 }
 
-TwitchServerBox::~TwitchServerBox() = default;
+TwitchServerBox::~TwitchServerBox()
+{
+    for (QWidget* const part : findChildren<QWidget*>())
+        part->removeEventFilter(this);
+}
 
 void TwitchServerBox::requestServers()
 {
