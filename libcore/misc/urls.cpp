@@ -339,6 +339,11 @@ QString helpVideoTutorial()
     return withCommonArguments(Endpoint::WebSite, QStringLiteral("/help/video_tutorial"));
 }
 
+QString connectPage()
+{
+    return stored(Endpoint::WebSite, QStringLiteral("/streaming_services/5/"));
+}
+
 QString webFacebookConnectionUrl()
 {
     return stored(Endpoint::WebSite, QStringLiteral("/site/fbconnection?token=%1"));

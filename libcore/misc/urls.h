@@ -61,6 +61,9 @@ QString openH264CodecDLLDownload();   // "/encoder/openh264/download"
 QString cefDownloadUrl();             // "/websource/cef/download"
 QString youtubeStreamingInstructions();
 QString helpVideoTutorial(); // "/help/video_tutorial"; arguments filled
+// The connect page of the streaming dialog's compatible-applications tab: "/streaming_services/5/", nothing added.
+// The page gets a bridge into the program, so it is never taken from a site the web site rule refuses.
+QString connectPage();
 
 // The service-connection pages, with "token=%1": the caller puts the service's login token, percent-encoded, into
 // %1. They carry a token: never log them.
