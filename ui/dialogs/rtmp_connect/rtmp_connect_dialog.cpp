@@ -1,5 +1,7 @@
 #include "ui/dialogs/rtmp_connect/rtmp_connect_dialog.h"
 
+#include "core/facade/facades.h"
+#include "core/facade/streaming.h"
 #include "ui/common/color_table.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -10,15 +12,9 @@
 #include "ui/controls/tabs/tab_bar.h"
 #include "ui/controls/tabs/tab_button.h"
 #include "ui/dialogs/rtmp_connect/bottom_panel.h"
+#include "ui/dialogs/rtmp_connect/compatible_apps.h"
 #include "ui/dialogs/rtmp_connect/rtmp_servers.h"
 #include "ui/dialogs/rtmp_connect/tab_view_widget.h"
-#ifdef VZ_RTMP_CONNECT_STREAMING
-#include "core/facade/facades.h"
-#include "core/facade/streaming.h"
-#endif
-#ifdef VZ_RTMP_CONNECT_COMPATIBLE_APPS
-#include "ui/dialogs/rtmp_connect/compatible_apps.h"
-#endif
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,9 +82,7 @@ public:
         appsTab->setObjectName(QStringLiteral("compatibleAppsTab"));
         connect(appsTab, &ui::dialogs::rtmp_connect::TabViewWidget::closeClicked, dialog, &QWidget::close,
                 Qt::QueuedConnection);
-#ifdef VZ_RTMP_CONNECT_COMPATIBLE_APPS
         appsTab->setContentWidget(new ui::dialogs::rtmp_connect::CompatibleApps(appsTab->header()));
-#endif
         appsId = tabBar->addTab(makeConnectTabButton(QStringLiteral("compatible_apps_tab_icon")),
                                 ui::controls::tabs::TabAlign::TopLeft);
         pages->addWidget(appsId, appsTab);
@@ -101,10 +95,7 @@ public:
         onThemeChanged();
     }
 
-    void selectedTabChanged(int, int current)
-    {
-        pages->setCurrentId(current, kTabSlideMs);
-    }
+    void selectedTabChanged(int, int current) { pages->setCurrentId(current, kTabSlideMs); }
 
     void onThemeChanged()
     {
@@ -143,25 +134,15 @@ RTMPConnectDialog::~RTMPConnectDialog() = default;
 
 QVector<core::facade::StreamingAccount*> RTMPConnectDialog::listedAccounts(core::facade::Facades& facades)
 {
-#ifdef VZ_RTMP_CONNECT_STREAMING
     return facades.streaming().accounts();
-#else
-    Q_UNUSED(facades)
-    return {};
-#endif
 }
 
 int RTMPConnectDialog::indexOfService(QVector<core::facade::StreamingAccount*> const& accounts,
                                       core::facade::StreamingService service)
 {
-#ifdef VZ_RTMP_CONNECT_STREAMING
     for (int i = 0; i < accounts.size(); ++i)
         if (accounts[i] && accounts[i]->service() == service)
             return i;
-#else
-    Q_UNUSED(accounts)
-    Q_UNUSED(service)
-#endif
     return -1;
 }
 

@@ -4,6 +4,7 @@
 #include "core/facade/outputs.h"
 #include "core/facade/rtmp_servers.h"
 #include "core/facade/settings.h"
+#include "core/facade/streaming.h"
 #include "libcore/misc/urls.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -15,18 +16,13 @@
 #include "ui/dialogs/header.h"
 #include "ui/dialogs/rtmp_connect/bottom_panel.h"
 #include "ui/dialogs/rtmp_connect/custom_server_item.h"
+#include "ui/dialogs/rtmp_connect/ndi_service_item.h"
+#include "ui/dialogs/rtmp_connect/service_description.h"
+#include "ui/dialogs/rtmp_connect/service_item.h"
 #include "ui/dialogs/rtmp_connect/stream_settings.h"
 #include "ui/settings/view/common/i_list_item.h"
 #include "ui/settings/view/common/item_list.h"
 #include "ui/settings/view/rtmp/custom_server_form.h"
-#ifdef VZ_RTMP_CONNECT_SERVICE_ROWS
-#include "core/facade/streaming.h"
-#include "ui/dialogs/rtmp_connect/ndi_service_item.h"
-#include "ui/dialogs/rtmp_connect/service_item.h"
-#endif
-#ifdef VZ_RTMP_CONNECT_EDITORS
-#include "ui/dialogs/rtmp_connect/service_description.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -63,7 +59,6 @@ public:
         // The services, then the NDI output.
         serviceList = new ui::settings::view::common::ItemList;
         serviceList->setObjectName(QStringLiteral("serviceList"));
-#ifdef VZ_RTMP_CONNECT_SERVICE_ROWS
         for (core::facade::StreamingAccount* const account : accounts) {
             auto* const row = new ServiceItem(&facades.streaming(), account);
             connect(row, &ServiceItem::editRequested, this, [this, row] { requestToEditServiceDescription(row); });
@@ -73,15 +68,10 @@ public:
         auto* const ndiRow = new NdiServiceItem(&facades.outputs());
         ndi = ndiRow;
         serviceList->addItem(ndiRow);
-#else
-        Q_UNUSED(accounts)
-#endif
 
-#ifdef VZ_RTMP_CONNECT_EDITORS
         description = new ServiceDescription(facades);
         description->setObjectName(QStringLiteral("serviceDescriptionPage"));
         connect(description, &ServiceDescription::completed, this, &Impl::pageCompleted, Qt::QueuedConnection);
-#endif
 
         customList = new ui::settings::view::common::ItemList;
         customList->setObjectName(QStringLiteral("customServerList"));
@@ -117,9 +107,7 @@ public:
         stack = new ui::controls::StackedWidget(Qt::Horizontal, owner);
         stack->addWidget(ListPage, scroll);
         stack->addWidget(ServerFormPage, form);
-#ifdef VZ_RTMP_CONNECT_EDITORS
         stack->addWidget(DescriptionPage, description);
-#endif
         stack->addWidget(EncoderPage, encoderPage);
         auto* const layout = new QVBoxLayout(owner);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -146,10 +134,7 @@ public:
         showPage(ListPage, 0);
     }
 
-    static QString helpText()
-    {
-        return QCoreApplication::translate("SettingsDialog", "How to use RTMP");
-    }
+    static QString helpText() { return QCoreApplication::translate("SettingsDialog", "How to use RTMP"); }
 
     void onThemeChanged()
     {
@@ -166,12 +151,10 @@ public:
         header->showBackButton(id != ListPage);
         if (id == ListPage)
             header->removeIcon();
-#ifdef VZ_RTMP_CONNECT_EDITORS
         if (id == DescriptionPage) {
             header->removeIcon();
             header->addIcon(description->serviceIcon());
         }
-#endif
         panel->showCancelButton(id != ListPage);
         panel->showSettingsButton(id == ListPage);
 
@@ -218,9 +201,7 @@ public:
             form->applyChanges();
             break;
         case DescriptionPage:
-#ifdef VZ_RTMP_CONNECT_EDITORS
             description->applyChanges();
-#endif
             break;
         case EncoderPage:
             encoderPage->applyChanges();
@@ -237,9 +218,7 @@ public:
             form->cancel();
             break;
         case DescriptionPage:
-#ifdef VZ_RTMP_CONNECT_EDITORS
             description->cancel();
-#endif
             break;
         case EncoderPage:
             // What was typed stays in the encoder's form for the next visit.
@@ -262,24 +241,15 @@ public:
             showPage(ListPage, kPageSlideMs);
     }
 
-    void helpButtonClicked()
-    {
-        QDesktopServices::openUrl(QUrl(core::misc::urls::rtmpHelp(), QUrl::TolerantMode));
-    }
+    void helpButtonClicked() { QDesktopServices::openUrl(QUrl(core::misc::urls::rtmpHelp(), QUrl::TolerantMode)); }
 
-#ifdef VZ_RTMP_CONNECT_SERVICE_ROWS
     void requestToEditServiceDescription(ServiceItem* row)
     {
         if (page != ListPage)
             return;
-#ifdef VZ_RTMP_CONNECT_EDITORS
         description->setService(row->logicWrapper());
         showPage(DescriptionPage, kPageSlideMs);
-#else
-        Q_UNUSED(row)
-#endif
     }
-#endif
 
     void requestToBeEdited(core::facade::RtmpServer const& server)
     {
@@ -323,9 +293,7 @@ public:
     ui::dialogs::Header* const header;
     BottomPanel* const panel;
     StreamSettings* encoderPage = nullptr;
-#ifdef VZ_RTMP_CONNECT_EDITORS
     ServiceDescription* description = nullptr;
-#endif
     ui::settings::view::rtmp::CustomServerForm* form = nullptr;
     ui::settings::view::common::ItemList* serviceList = nullptr;
     ui::controls::Separator* separator = nullptr;
@@ -351,9 +319,7 @@ void RTMPServers::openServiceToEdit(int index)
 {
     if (index < 0 || index >= d->serviceRows.size())
         return;
-#ifdef VZ_RTMP_CONNECT_SERVICE_ROWS
     static_cast<ServiceItem*>(d->serviceRows[index])->openToEdit();
-#endif
 }
 
 int RTMPServers::currentPage() const

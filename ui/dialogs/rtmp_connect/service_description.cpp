@@ -6,9 +6,7 @@
 #include "ui/dialogs/rtmp_connect/facebook_edit_widget.h"
 #include "ui/dialogs/rtmp_connect/i_description_widget.h"
 #include "ui/dialogs/rtmp_connect/twitch_edit_widget.h"
-#ifdef VZ_RTMP_CONNECT_YOUTUBE_EDITOR
 #include "ui/dialogs/rtmp_connect/youtube_edit_widget.h"
-#endif
 
 #include <QVBoxLayout>
 
@@ -48,11 +46,7 @@ public:
         core::facade::Streaming& streaming = facades.streaming();
         switch (type) {
         case 0:
-#ifdef VZ_RTMP_CONNECT_YOUTUBE_EDITOR
             return new YoutubeEditWidget(true, account, &streaming.youtube());
-#else
-            return nullptr;
-#endif
         case 1:
             if (!destinations)
                 destinations = new FacebookDestinationsWrapper(&streaming, this);
@@ -93,8 +87,6 @@ void ServiceDescription::setService(core::facade::StreamingAccount* account)
     }
     d->service = account;
     d->editor = d->makeEditor(type, account);
-    if (!d->editor)
-        return;
     d->editor->setObjectName(QStringLiteral("serviceDescriptionEditor"));
     d->editorLayout->addWidget(d->editor);
 }

@@ -32,6 +32,7 @@ TEST_F(ConnectDialogDescription, ARowsRequestOpensItsServicesDescriptionPage)
         char const* icon;
     };
     Row const rows[] = {
+        {core::facade::StreamingService::YouTube, 0, "RTMP/YouTube"},
         {core::facade::StreamingService::Facebook, 1, "RTMP/small/Facebook"},
         {core::facade::StreamingService::Twitch, 2, "RTMP/small/Twitch"},
     };

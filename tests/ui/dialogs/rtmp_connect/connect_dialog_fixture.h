@@ -75,6 +75,10 @@ class ConnectDialogTest : public dialog_kit::DialogKitTest
 public:
     void SetUp() override
     {
+        // The compatible-applications tab loads the web site's page when it first shows: without a site of the
+        // test's own, a closed port on loopback, so that nothing leaves the machine.
+        if (!qEnvironmentVariableIsSet("VZ_WEB_SITE"))
+            qputenv("VZ_WEB_SITE", "http://127.0.0.1:9");
         DialogKitTest::SetUp();
         root = std::make_unique<test_support::FacadedRoot>();
         rtmp().unlock();

@@ -13,14 +13,17 @@ vz_add_test(ui_rtmp_connect_dialog_test
         connect_dialog_description_test.cpp
     LIBS ${vz_rtmp_connect_dialog_test_libs}
     ENV QT_FONT_DPI=72)
-# Pictures of every page in both themes, at 100 % and at 200 %.
+# Pictures of every page in both themes, at 100 % and at 200 %; the compatible-applications tab shows the page of
+# connect_page_server.py on loopback as the web site.
+find_package(Qt5 5.15 REQUIRED COMPONENTS WebKitWidgets Network)
 vz_add_test(ui_rtmp_connect_dialog_pictures_100_test
     SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_pictures.h connect_dialog_pictures_100_test.cpp
-    LIBS ${vz_rtmp_connect_dialog_test_libs}
+        ${PROJECT_SOURCE_DIR}/tests/ui/connect_tab/connect_site.h
+    LIBS ${vz_rtmp_connect_dialog_test_libs} vz_ui_connect_tab Qt5::WebKitWidgets Qt5::Network
     ENV QT_FONT_DPI=72)
 vz_add_test(ui_rtmp_connect_dialog_pictures_200_test
     SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_pictures_200_test.cpp
-    LIBS ${vz_rtmp_connect_dialog_test_libs}
+    LIBS ${vz_rtmp_connect_dialog_test_libs} vz_ui_connect_tab Qt5::WebKitWidgets Qt5::Network
     ENV QT_FONT_DPI=144)
 # The live view's stream button opening the dialog, one at a time; the panel stands on the picture's extras.
 if(TARGET vz_ui_video_extras)
