@@ -27,9 +27,23 @@ vz_add_test(ui_rtmp_connect_dialog_pictures_200_test
     ENV QT_FONT_DPI=144)
 # The live view's stream button opening the dialog, one at a time; the panel stands on the picture's extras.
 if(TARGET vz_ui_video_extras)
+    set(vz_rtmp_connect_panel_test_libs vz_ui_video_panel vz_ui_video_extras vz_ui_shortcuts vz_ui_shortcut_controllers
+        vz_video_recorder vz_box_collection vz_audio_microphones vz_ui_app_settings vz_ui_menu
+        ${vz_rtmp_connect_dialog_test_libs})
     vz_add_test(ui_rtmp_connect_dialog_panel_test
-        SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp connect_dialog_panel_test.cpp
-        LIBS vz_ui_video_panel vz_ui_video_extras vz_ui_shortcuts vz_ui_shortcut_controllers vz_video_recorder
-            vz_box_collection vz_audio_microphones vz_ui_app_settings vz_ui_menu ${vz_rtmp_connect_dialog_test_libs}
+        SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp connect_dialog_panel_fixture.h
+            connect_dialog_panel_test.cpp
+        LIBS ${vz_rtmp_connect_panel_test_libs}
+        ENV QT_FONT_DPI=72)
+    # The same through the X server, clicked with xdotool.
+    vz_add_test(ui_rtmp_connect_dialog_x11_test
+        SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp connect_dialog_x11_test.cpp
+        LIBS ${vz_rtmp_connect_panel_test_libs}
+        XVFB
         ENV QT_FONT_DPI=72)
 endif()
+# Custom rows of the dialog streaming to two nginx servers with the RTMP module on loopback at once.
+vz_add_test(ui_rtmp_connect_dialog_broadcast_test LOCK media-pace TIMEOUT 120
+    SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_broadcast_test.cpp rows_feed.h
+    LIBS ${vz_rtmp_connect_dialog_test_libs} vz_sample_sender vz_rtmp
+    ENV QT_FONT_DPI=72)
