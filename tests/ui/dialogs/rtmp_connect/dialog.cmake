@@ -44,6 +44,14 @@ if(TARGET vz_ui_video_extras)
 endif()
 # Custom rows of the dialog streaming to two nginx servers with the RTMP module on loopback at once.
 vz_add_test(ui_rtmp_connect_dialog_broadcast_test LOCK media-pace TIMEOUT 120
-    SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_broadcast_test.cpp rows_feed.h
+    SOURCES ${vz_rtmp_connect_dialog_test_sources} connect_dialog_broadcast_fixture.h connect_dialog_broadcast_test.cpp
+        rows_feed.h
     LIBS ${vz_rtmp_connect_dialog_test_libs} vz_sample_sender vz_rtmp
     ENV QT_FONT_DPI=72)
+# Two custom rows and the NDI output at once, in a network namespace of the program's own with a receiver of the
+# NDI runtime's peer program.
+vz_add_test(ui_rtmp_connect_dialog_ndi_test LOCK media-pace TIMEOUT 120
+    SOURCES connect_dialog_fixture.h connect_dialog_broadcast_fixture.h connect_dialog_ndi_test.cpp rows_feed.h
+    LIBS ${vz_rtmp_connect_dialog_test_libs} vz_sample_sender vz_rtmp vz_ndi
+    DEPENDS vezmora-ndi vz_ndi_peer
+    ENV QT_FONT_DPI=72 VZ_NDI_PEER=$<TARGET_FILE:vz_ndi_peer>)
