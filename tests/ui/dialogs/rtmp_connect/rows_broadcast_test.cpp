@@ -156,6 +156,7 @@ TEST_F(CustomRowBroadcast, AFailingDestinationReturnsOnlyItsRow)
         Refused,
         ClosedPort,
         KilledMidStream,
+        NeverAnswers,
     };
     struct Case
     {
@@ -165,6 +166,7 @@ TEST_F(CustomRowBroadcast, AFailingDestinationReturnsOnlyItsRow)
         {"publish refused", Fault::Refused},
         {"closed port", Fault::ClosedPort},
         {"nginx killed mid-stream", Fault::KilledMidStream},
+        {"a server that takes the connection and never answers", Fault::NeverAnswers},
     };
     test_support::NginxRtmpServer good;
     for (Case const& c : cases) {
@@ -173,6 +175,7 @@ TEST_F(CustomRowBroadcast, AFailingDestinationReturnsOnlyItsRow)
         outputs().stopAllBroadcasts();
         ASSERT_TRUE(waitFor([&] { return !rtmp().isLock(); }, 20000));
         std::optional<test_support::NginxRtmpServer> bad;
+        QTcpServer silent;
         std::string badUrl;
         switch (c.fault) {
         case Fault::Refused:
@@ -188,6 +191,11 @@ TEST_F(CustomRowBroadcast, AFailingDestinationReturnsOnlyItsRow)
         case Fault::KilledMidStream:
             bad.emplace();
             badUrl = bad->url("live");
+            break;
+        case Fault::NeverAnswers:
+            // The kernel takes the connection into the listen queue; nothing ever reads or answers it.
+            ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+            badUrl = "rtmp://127.0.0.1:" + std::to_string(silent.serverPort()) + "/live";
             break;
         }
         std::string const goodKey = std::string("good-") + std::to_string(int(c.fault));

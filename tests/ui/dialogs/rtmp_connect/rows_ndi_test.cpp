@@ -1,5 +1,6 @@
 #include "tests/support/background_process.h"
 #include "tests/support/netns.h"
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/rtmp_connect/rows_fixture.h"
 #include "ui/controls/plain_text.h"
@@ -84,6 +85,10 @@ TEST_F(NdiRow, ButtonReadsTheWatchers)
             unwatch();
         EXPECT_TRUE(waitFor([&] { return streamButton(row)->text() == QLatin1String(step.text); }, 15000))
             << step.text << ", shown " << streamButton(row)->text().toStdString();
+        if (receivers.size() == 2) {
+            settle();
+            test_support::keepWidgetPicture(*row, QStringLiteral("rows_ndi_two_watchers_night_100"));
+        }
     }
     click(streamButton(row));
     ASSERT_TRUE(waitFor([&] { return streamButton(row)->activatedStateId() == 0; }));

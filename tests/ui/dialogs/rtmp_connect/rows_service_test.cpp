@@ -3,6 +3,7 @@
 #include "libcore/network/web/delay_filter.h"
 #include "tests/libcore/network/web/notification/push_server.h"
 #include "tests/support/nginx_rtmp.h"
+#include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
 #include "tests/support/web_api_server.h"
 #include "tests/ui/dialogs/rtmp_connect/rows_browser.h"
@@ -222,6 +223,8 @@ TEST_F(ServiceRows, StreamsToTheAnsweredIngestWithSignOutDisabled)
     EXPECT_TRUE(texts.contains(QStringLiteral("Connecting...")));
     EXPECT_TRUE(streamButton(row)->isVisible());
     EXPECT_FALSE(logoutButton(row)->isEnabled());
+    settle();
+    test_support::keepWidgetPicture(*row, QStringLiteral("rows_service_youtube_live_night_100"));
     EXPECT_EQ(streamButton(mirror)->activatedStateId(), 1);
     EXPECT_TRUE(time.match(streamButton(mirror)->text()).hasMatch());
     // Sign-out is refused while live, by the row and by the account.

@@ -1,3 +1,4 @@
+#include "core/media/rtmp/broadcast_manager.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/rtmp_connect/rows_fixture.h"
 #include "ui/common/state.h"
@@ -248,6 +249,34 @@ TEST_F(CustomRow, EditAndDeleteFollowTheLock)
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_FALSE(remove->isEnabled());
     rtmp().unlock();
+}
+
+// A stored server whose stream the manager no longer lists is registered again by the start; a server the store
+// does not hold is not listed by a row's start, and the row stays as it was.
+TEST_F(CustomRow, StartRegistersAStoredServerWithoutAStreamOnly)
+{
+    core::facade::RtmpServer const entry =
+        server(QStringLiteral("u1"), QStringLiteral("Studio"), "rtmp://127.0.0.1:1/live");
+    ASSERT_TRUE(servers().setServers({entry}));
+    ASSERT_TRUE(waitFor([&] { return outputs().broadcastStreams().size() == 1; }));
+    root->root->broadcaster()->removeServer(rtmp().servers().first());
+    ASSERT_TRUE(outputs().broadcastStreams().isEmpty());
+    CustomServerItem* const stray =
+        customRow(server(QStringLiteral("not-stored"), QStringLiteral("Stray"), "rtmp://127.0.0.1:1/live"));
+    hover(stray, true);
+    click(streamButton(stray));
+    EXPECT_TRUE(outputs().broadcastStreams().isEmpty());
+    EXPECT_EQ(streamButton(stray)->activatedStateId(), 0);
+
+    CustomServerItem* const row = customRow(entry);
+    hover(row, true);
+    click(streamButton(row));
+    ASSERT_EQ(outputs().broadcastStreams().size(), 1);
+    EXPECT_EQ(outputs().broadcastStreams().first().uid, QStringLiteral("u1"));
+    // Nothing listens on that port: the stream ends closed and the row reads "Stream" again.
+    ASSERT_TRUE(waitFor([&] { return !rtmp().isLock() && row->isEnabled(); }, 20000));
+    EXPECT_EQ(streamButton(row)->text(), QStringLiteral("Stream"));
+    EXPECT_EQ(streamButton(row)->activatedStateId(), 0);
 }
 
 } // namespace rtmp_rows_test
