@@ -271,28 +271,16 @@ TEST_F(FacebookEditor, AStoredEventOpensOnTheTimeline)
 
 TEST_F(FacebookEditor, BadAnswersLeaveTheListAndTheStoredChoice)
 {
-    auto const success = [](QJsonValue const& data) {
-        return QJsonObject{{"result", QJsonObject{{"status", "success"}, {"data", data}}}};
-    };
-    struct Case
-    {
-        char const* name;
-        QJsonObject rule;
-    };
-    Case const cases[] = {
-        {"500", {{"status", 500}, {"text", "down"}}},
-        {"not JSON", {{"text", "<html>"}}},
-        {"groups a text", success(QJsonObject{{"groups", "x"}})},
-        {"a group a number", success(QJsonObject{{"groups", QJsonArray{7}}})},
-    };
-    for (Case const& c : cases) {
+    auto const cases = badAnswers({
+        {"groups a text", successWith(QJsonObject{{"groups", "x"}})},
+        {"a group a number", successWith(QJsonObject{{"groups", QJsonArray{7}}})},
+    });
+    for (BadAnswer const& c : cases) {
         SCOPED_TRACE(c.name);
         wrapper = std::make_unique<FacebookDestinationsWrapper>(streaming, nullptr);
         QObject::connect(wrapper.get(), &FacebookDestinationsWrapper::finished, wrapper.get(), [this] { ++answers; });
         storeGroup(kRunners);
-        QJsonObject rule = c.rule;
-        rule.insert("command", kDestinations);
-        server.setScript(QJsonArray{rule});
+        answerWith(kDestinations, c.rule);
         int const before = answers;
         int const asked = requestsOf(kDestinations);
         FacebookEditWidget* form = nullptr;

@@ -27,7 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace fb_tw_test {
 
@@ -48,6 +50,27 @@ inline QJsonObject destinationRecord(QString const& id, QString const& name)
 inline QJsonObject serverRecord(QString const& name, QString const& url)
 {
     return {{"name", name}, {"url", url}};
+}
+
+// {"result": {"status": "success", "data": data}}: a rule's answer.
+inline QJsonObject successWith(QJsonValue const& data)
+{
+    return {{"result", QJsonObject{{"status", "success"}, {"data", data}}}};
+}
+
+// A kind of bad answer: the stand-in's rule for it, without the command word.
+struct BadAnswer
+{
+    char const* name;
+    QJsonObject rule;
+};
+
+// The bad answers every command meets, then the command's own.
+inline std::vector<BadAnswer> badAnswers(std::initializer_list<BadAnswer> own)
+{
+    std::vector<BadAnswer> all{{"500", {{"status", 500}, {"text", "down"}}}, {"not JSON", {{"text", "<html>"}}}};
+    all.insert(all.end(), own);
+    return all;
 }
 
 // The rows of a drop-down list, as (text, data as text).
@@ -108,6 +131,13 @@ protected:
     template <class T> static T* part(QWidget* parent, char const* name)
     {
         return parent->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // Every request of the command answered by the rule from now on.
+    void answerWith(QString const& command, QJsonObject rule)
+    {
+        rule.insert("command", command);
+        server.setScript(QJsonArray{rule});
     }
 
     // The requests of that command word the stand-in has received, and their "data" objects.

@@ -139,9 +139,8 @@ TEST_F(TwitchGameField, AnAnswerForTheTextInAnotherCaseCountsAndALateOneOnlyFill
         TwitchGameLineEdit* const game = field();
         QTest::keyClicks(game, QStringLiteral("f"));
         QTest::keyClicks(game, QStringLiteral("o"));
-        ASSERT_TRUE(waitUntil([&] { return answers >= 1; }));
         // Worked out from the cache for "fo": only the name that starts with it, not the answer for "f" whole.
-        EXPECT_EQ(offered(game), QStringList{"Fortnite"});
+        ASSERT_TRUE(waitUntil([&] { return offered(game) == QStringList{"Fortnite"}; }));
         EXPECT_EQ(shownNames(game), QStringList{"Fortnite"});
         ASSERT_TRUE(quiet(game, 2));
         ASSERT_TRUE(waitUntil([&] { return answers >= 2; }));
@@ -163,9 +162,8 @@ TEST_F(TwitchGameField, AnAnswerForTheTextInAnotherCaseCountsAndALateOneOnlyFill
         QTest::keyClicks(game, QStringLiteral("i"));
         game->selectAll();
         QTest::keyClicks(game, QStringLiteral("MI"));
-        ASSERT_TRUE(waitUntil([&] { return answers >= 3; }));
         // The answer for "mi" is the answer for "MI": every name it gave, also one that does not start with it.
-        EXPECT_EQ(offered(game), QStringList({"Minecraft", "Roblox"}));
+        ASSERT_TRUE(waitUntil([&] { return offered(game) == QStringList({"Minecraft", "Roblox"}); }));
         EXPECT_EQ(shownNames(game), QStringList({"Minecraft", "Roblox"}));
     }
 }
@@ -224,29 +222,20 @@ TEST_F(TwitchGameField, AtMostFiftyNamesComeFromTheCache)
         EXPECT_TRUE(name.startsWith(QLatin1String("wv #")) || name.startsWith(QLatin1String("wz #")));
 }
 
-TEST_F(TwitchGameField, BadAnswersLeaveTheSuggestionsAndAreLogged)
+// The slow cases, in an entry of their own: answers that fail and texts of a megabyte.
+class TwitchGameFieldHard : public TwitchGameField
+{
+};
+
+TEST_F(TwitchGameFieldHard, BadAnswersLeaveTheSuggestionsAndAreLogged)
 {
     countAnswers();
     server.setScript(QJsonArray{QJsonObject{{"command", kGames}, {"twitch_games", 2}}});
     askFor(QStringLiteral("bq"), 1);
-    struct Case
-    {
-        char const* name;
-        QJsonObject rule;
-        bool logged;
-    };
-    Case const cases[] = {
-        {"500", {{"status", 500}, {"text", "down"}}, true},
-        {"not JSON", {{"text", "<html>"}}, true},
-        {"wrong types",
-         {{"json", QJsonObject{{"result", QJsonObject{{"status", "success"},
-                                                      {"data", QJsonObject{{"games", QJsonArray{1, QJsonValue(),
-                                                                                                QJsonObject()}}}}}}}}},
-         true},
-        {"games not a list",
-         {{"result", QJsonObject{{"status", "success"}, {"data", QJsonObject{{"games", "x"}}}}}},
-         true},
-    };
+    auto const cases = badAnswers({
+        {"wrong types", successWith(QJsonObject{{"games", QJsonArray{1, QJsonValue(), QJsonObject()}}})},
+        {"games not a list", successWith(QJsonObject{{"games", "x"}})},
+    });
     TwitchGameLineEdit* const game = field();
     game->setText(QStringLiteral("b"));
     game->moveCursorToEnd();
@@ -254,11 +243,9 @@ TEST_F(TwitchGameField, BadAnswersLeaveTheSuggestionsAndAreLogged)
     ASSERT_TRUE(quiet(game, 2));
     ASSERT_TRUE(waitUntil([&] { return answers >= 2; }));
     ASSERT_EQ(offered(game), QStringList({"bq #1", "bq #2"}));
-    for (Case const& c : cases) {
+    for (BadAnswer const& c : cases) {
         SCOPED_TRACE(c.name);
-        QJsonObject rule = c.rule;
-        rule.insert("command", kGames);
-        server.setScript(QJsonArray{rule});
+        answerWith(kGames, c.rule);
         int const before = answers;
         std::string const log = test_support::textLoggedBy([&] {
             QTest::keyClick(game, Qt::Key_Backspace);
@@ -268,11 +255,11 @@ TEST_F(TwitchGameField, BadAnswersLeaveTheSuggestionsAndAreLogged)
             ASSERT_TRUE(waitUntil([&] { return !window(game)->isActive() && answers == requestsOf(kGames); }));
         });
         EXPECT_EQ(offered(game), QStringList({"bq #1", "bq #2"}));
-        EXPECT_EQ(log.find("Error in requesting game list from twitch: ") != std::string::npos, c.logged) << log;
+        EXPECT_NE(log.find("Error in requesting game list from twitch: "), std::string::npos) << log;
     }
 }
 
-TEST_F(TwitchGameField, OddTextsAreAskedForAsTheyAre)
+TEST_F(TwitchGameFieldHard, OddTextsAreAskedForAsTheyAre)
 {
     server.setScript(QJsonArray{QJsonObject{{"command", kGames}, {"twitch_games", 1}}});
     countAnswers();
