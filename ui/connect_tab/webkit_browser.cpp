@@ -64,6 +64,8 @@ class WebkitBrowser::Impl : public QObject
 {
 public:
     explicit Impl(WebkitBrowser* browser);
+    // The page, and so its network, outlives the Impl by a moment while the browser's children go.
+    ~Impl() override { network->onReply = nullptr; }
 
     void load();
     void onJavaScriptWindowObjectCleared();
@@ -80,6 +82,7 @@ public:
     ui::controls::WaitingAnimation* const waiting;
     QLabel* const errorPicture;
     MyWebPage* const page;
+    ConnectPageNetwork* const network;
     bool loadFailed = false;
     // The main frame's last answer for the connect page had an error status (its body may still be shown as a page).
     bool errorStatus = false;
@@ -91,7 +94,7 @@ public:
 WebkitBrowser::Impl::Impl(WebkitBrowser* browser)
     : browser(browser), bridge(new JavascriptBridge(browser)), view(new QWebView(browser)),
       waiting(new ui::controls::WaitingAnimation(QColor(0, 0, 0, 100), browser)), errorPicture(new QLabel(browser)),
-      page(new MyWebPage(browser))
+      page(new MyWebPage(browser)), network(new ConnectPageNetwork(page))
 {
     view->setPage(page);
     view->setContextMenuPolicy(Qt::NoContextMenu);
@@ -102,7 +105,6 @@ WebkitBrowser::Impl::Impl(WebkitBrowser* browser)
     settings->setAttribute(QWebSettings::PluginsEnabled, false);
     settings->setAttribute(QWebSettings::JavaEnabled, false);
     settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
-    auto* const network = new ConnectPageNetwork(page);
     network->setTransferTimeout(kTransferTimeoutMs);
     network->onReply = [this](QNetworkReply* reply) { onReply(reply); };
     page->setNetworkAccessManager(network);
