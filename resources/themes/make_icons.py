@@ -228,7 +228,9 @@ def colour_of(stem):
 # "star" is drawn only on the accent fill (the empty scene's "Quickstart Template" button), so in the colour of icons
 # on the accent: in the plain icon colour it would be dark grey on blue in the day theme. The accent glyphs of links
 # and help buttons stand on the window's ground beside the link's accent text, so they are in the accent: in the
-# colour of icons on the accent, white, they would vanish on the day theme's white ground.
+# colour of icons on the accent, white, they would vanish on the day theme's white ground. The streaming dialog's
+# tab buttons are filled with the accent while selected, so their selected pictures are in the colour of icons on
+# the accent.
 GLYPHS = """
 RTMP/
     Facebook groups
@@ -296,11 +298,13 @@ common_reset restart_alt
 common_reset_accent restart_alt &accent&
 common_search search
 common_settings settings
+common_settings_accent settings &accent&
 common_shuffle shuffle
 common_shuffle_accent_active shuffle_on
 common_unknown question_mark
 common_warning warning
 compatible_apps_tab_icon apps
+compatible_apps_tab_icon_active apps &icons-accent&
 delay_dialog/
     plus add
     plus_hover add &accent::hover&
@@ -393,6 +397,7 @@ playlist_selection/
     selection_right arrow_right
 record fiber_manual_record
 rtmp_connect_tab_icon settings_input_antenna
+rtmp_connect_tab_icon_active settings_input_antenna &icons-accent&
 save_preset library_add
 scene_panel view_sidebar
 settings/

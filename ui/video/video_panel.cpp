@@ -15,6 +15,7 @@
 #include "ui/controls/menu/text_action.h"
 #include "ui/controls/tabs/context_button.h"
 #include "ui/dialogs/rtmp_connect/error.h"
+#include "ui/dialogs/rtmp_connect/rtmp_connect_dialog.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/screens.h"
 #include "ui/main/main_window.h"
@@ -132,7 +133,7 @@ public:
                 new FlatButton(QStringLiteral("stream"), int(DPIX(4)), trVideo("Stream"), nullptr, FlatButton::Custom);
             streamButton->setMinimumWidth(int(DPIX(84)));
             streamButton->setFixedHeight(int(DPIY(30)));
-            connect(streamButton, &FlatButton::clicked, this, [this] { bringMainWindowToFront(); });
+            connect(streamButton, &FlatButton::clicked, this, [this] { openConnectDialog(nullptr); });
             connect(streamButton, &FlatButton::rightClicked, this, &Impl::onStreamButtonRightClicked);
             streamStyle.setButton(streamButton);
         }
@@ -301,13 +302,31 @@ public:
         streamButton->activateState(ndi || rtmp ? 1 : 0);
     }
 
-    // The connect dialog comes with the streaming setup; until then the panel only brings the window forward, as
-    // the dialog's first step does.
-    void showRTMPDialog(core::facade::StreamingService service)
+    // A service's sign-in that asks for the streaming dialog opens it on that service's description page.
+    void showRTMPDialog(core::facade::StreamingService service) { openConnectDialog(&service); }
+
+    // The stream button (no service) and a sign-in (its service) open the streaming dialog: a new one for each
+    // opening, shown modally and deleted after it closed. While one is open a further request only asks it for the
+    // service's description page.
+    void openConnectDialog(core::facade::StreamingService const* service)
     {
-        Q_UNUSED(service)
         bringMainWindowToFront();
-        // The streaming-service connect dialog is opened here once it exists.
+        if (!core)
+            return;
+        QVector<core::facade::StreamingAccount*> const accounts = ui::dialogs::RTMPConnectDialog::listedAccounts(*core);
+        int const index = service ? ui::dialogs::RTMPConnectDialog::indexOfService(accounts, *service) : -1;
+        if (connectDialog) {
+            connectDialog->openServiceToEdit(index);
+            return;
+        }
+        auto* const dialog = new ui::dialogs::RTMPConnectDialog(*core, accounts);
+        connectDialog = dialog;
+        dialog->openServiceToEdit(index);
+        QPointer<Impl> const alive(this);
+        dialog->showDialog(-1);
+        dialog->deleteLater();
+        if (alive)
+            connectDialog = nullptr;
     }
 
     // `networkError`: the request did not get through, or the service's tokens were refused. The box shows the
@@ -534,6 +553,8 @@ public:
     std::unique_ptr<ui::shortcuts::Shortcut> snapshotShortcut;
     std::unique_ptr<ui::shortcuts::Shortcut> overlayShortcut;
     ui::controls::menu::Menu* menuOpen = nullptr;
+    // The streaming dialog while it is open.
+    QPointer<ui::dialogs::RTMPConnectDialog> connectDialog;
     QPointer<OutputNotice> outputNotice;
     // The file kept by the last recording that failed midway.
     QString failedRecording;
