@@ -7,8 +7,9 @@
 //   find <object name or *> <class name or *> <ancestor's object name or *>
 //       the shown widgets that match, in the order of the widget tree: a widget's class matches by its C++ type's
 //       name or by any class its meta-object inherits. Each line: type, object name, global x y width height,
-//       enabled, checked (-1 when it has no such property), the X window of its top-level widget, and its "text"
-//       property (empty when it has none, and for a QLineEdit that hides what it holds).
+//       enabled, checked (-1 when it has no such property), the X window of its top-level widget, its "text"
+//       property (empty when it has none, and for a QLineEdit that hides what it holds), and the global x y width
+//       height of its part that its parents do not clip (a scroll area's content scrolled away).
 //   rows
 //       the rows of every shown item view (a list's popup): the row's text and its global x y width height.
 //   gl
@@ -69,6 +70,13 @@ QString place(QWidget const* widget)
     return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(widget->width()).arg(widget->height());
 }
 
+QString unclipped(QWidget const* widget)
+{
+    QRect const part = widget->visibleRegion().boundingRect();
+    QPoint const at = widget->mapToGlobal(part.topLeft());
+    return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(part.width()).arg(part.height());
+}
+
 // Every widget of every top-level window in the order of the tree, parents before their children.
 void walk(QWidget* widget, QList<QWidget*>& into)
 {
@@ -101,7 +109,8 @@ QStringList answer(QStringList const& request)
                                  QString::number(int(widget->isEnabled())),
                                  QString::number(checked.isValid() ? int(checked.toBool()) : -1),
                                  QString::number(widget->window()->winId()),
-                                 QString(text).replace(QLatin1Char('\t'), QLatin1Char(' '))}
+                                 QString(text).replace(QLatin1Char('\t'), QLatin1Char(' ')),
+                                 unclipped(widget)}
                          .join(QLatin1Char('\t'));
         }
     } else if (command == QLatin1String("rows")) {
