@@ -160,7 +160,10 @@ TEST_F(SettingsKill, AnOpenIpCameraEditorStoredNothingAndTheCameraIsWhole)
 
 // The encoder's video bit rate retyped (stored at each keystroke that makes a valid rate), then the stored server's
 // form open with its fields retyped when the program is killed: the form stores only on Save.
-TEST_F(SettingsKill, AnOpenRtmpServerFormStoredNothingAndTheBitRateKeepsItsLastValidValue)
+// A suite of its own, so that its entry runs beside the camera's.
+using RtmpFormKill = SettingsKill;
+
+TEST_F(RtmpFormKill, AnOpenRtmpServerFormStoredNothingAndTheBitRateKeepsItsLastValidValue)
 {
     ASSERT_TRUE(program.openView(8));
     // The field takes no key that would make a rate over the encoder's most (50000): the last 9 does nothing, and
