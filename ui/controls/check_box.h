@@ -19,6 +19,8 @@ class Switcher;
 class CheckBox : public BaseButton
 {
     Q_OBJECT
+    // For tools that read the interface from outside its code (the window tests' widget probe).
+    Q_PROPERTY(bool checked READ isChecked)
 
 public:
     // A fixed underlying type, so that any number a caller casts to it is a value (taken as a switch, below).

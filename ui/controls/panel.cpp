@@ -41,8 +41,10 @@ struct Panel::Impl
             icon = new SvgIconWidget(*iconPath, owner);
 
         editButton = new IconedButton(QStringLiteral("common_edit_hover"), owner);
+        editButton->setObjectName(QStringLiteral("panelEdit"));
         editButton->hide();
         deleteButton = new IconedButton(QStringLiteral("common_delete_hover"), owner);
+        deleteButton->setObjectName(QStringLiteral("panelDelete"));
         deleteButton->hide();
         QObject::connect(editButton, &BaseButton::clicked, owner, &Panel::editClicked);
         QObject::connect(deleteButton, &BaseButton::clicked, owner, &Panel::deleteClicked);

@@ -16,6 +16,7 @@ public:
     {
         for (int const id : {int(TabId::Scenes), int(TabId::Templates), int(TabId::Settings)}) {
             auto* const label = new ui::controls::tabs::TabLabel(id, bar);
+            label->setObjectName(QStringLiteral("leftPanelTab_%1").arg(id));
             bar->addTab(label);
             // The bar selects on the click first (its own connection was made in addTab), then the click is told.
             connect(label, &ui::controls::BaseButton::clicked, owner,

@@ -115,6 +115,7 @@ void TabBar::addTab(QString const& iconName, QString const& text, ViewId id, tab
     view->setParent(d->stack);
     d->stack->addWidget(int(id), view);
     auto* const button = new Button(iconName, text, id);
+    button->setObjectName(QStringLiteral("settingsEntry_%1").arg(int(id)));
     d->list->addItem(button);
     d->buttons[id] = button;
     connect(view, &tab_bar::View::backRequested, this, &TabBar::showTabSelector);

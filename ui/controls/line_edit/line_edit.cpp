@@ -753,6 +753,11 @@ QString LineEdit::text() const
     return d->text;
 }
 
+QString LineEdit::shownText() const
+{
+    return d->shownText();
+}
+
 void LineEdit::clear()
 {
     d->clear();

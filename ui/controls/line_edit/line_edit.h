@@ -37,6 +37,9 @@ QColor focusErrorColor(QColor const& error, QColor const& text);
 class LineEdit : public QWidget
 {
     Q_OBJECT
+    // What the field shows, for tools that read the interface from outside its code (the window tests' widget
+    // probe): the text, or one "*" per character in the password mode.
+    Q_PROPERTY(QString text READ shownText)
 
 public:
     class TextCursor;
@@ -55,6 +58,7 @@ public:
     // cursor keeps its place as far as the new text reaches.
     void setText(QString const& text);
     QString text() const;
+    QString shownText() const;
     // Empties the field and shows the placeholder again, without a signal.
     void clear();
     void setPlaceholderText(QString const& text);
