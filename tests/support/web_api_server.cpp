@@ -102,6 +102,7 @@ std::vector<WebApiRequest> WebApiServer::requests() const
         request.userAgent = record.value(QStringLiteral("user_agent")).toString();
         request.body = QByteArray::fromBase64(record.value(QStringLiteral("body")).toString().toLatin1());
         request.clientPort = record.value(QStringLiteral("client_port")).toInt();
+        request.via = record.value(QStringLiteral("via")).toString();
         out.push_back(request);
     }
     return out;

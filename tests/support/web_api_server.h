@@ -21,6 +21,7 @@ struct WebApiRequest
     QString userAgent;
     QByteArray body; // exactly the bytes sent
     int clientPort = 0; // the port of the connection it came over
+    QString via;        // the Via header a proxy on the way added; empty for a request that came direct
     // The body as a JSON object (empty when it is none) and its "command"."type".
     QJsonObject json() const;
     QString command() const;

@@ -89,6 +89,7 @@ class Handler(BaseHTTPRequestHandler):
             "user_agent": self.headers.get("User-Agent") or "",
             "body": base64.b64encode(body).decode("ascii"),
             "client_port": self.client_address[1],
+            "via": self.headers.get("Via") or "",
         }
         with server.lock:
             with open(os.path.join(server.folder, "requests.jsonl"), "a") as log:

@@ -145,7 +145,7 @@ TEST_F(CompatibleApps, OnlyTheConnectPageLoadsInsideTheTab)
     showTopLevel(page.get());
     ASSERT_TRUE(shows(Shown::Page));
     QWebFrame* const frame = connect_site::mainFrameOf(*browser());
-    for (QString const id : {QStringLiteral("otherPath"), QStringLiteral("otherQuery")}) {
+    for (QString const& id : {QStringLiteral("otherPath"), QStringLiteral("otherQuery")}) {
         QWebElement const link = frame->findFirstElement(QLatin1Char('#') + id);
         QTest::mouseClick(browser()->findChild<QWebView*>(), Qt::LeftButton, Qt::NoModifier,
                           link.geometry().center() - frame->scrollPosition());

@@ -36,9 +36,15 @@ TEST_F(ConnectDialogServers, TheRowsFollowTheStoredList)
     rtmp().setServers({stored("u1", "One"), stored("u2", "Two"), stored("u3", "Three")});
     open();
     EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}));
-    ASSERT_TRUE(facades().settings().rtmpServers().setServers(
-        {{QStringLiteral("u3"), QStringLiteral("Three"), QStringLiteral("rtmp://127.0.0.1/live"), QStringLiteral("k")},
-         {QStringLiteral("u1"), QStringLiteral("One"), QStringLiteral("rtmp://127.0.0.1/live"), QStringLiteral("k")}}));
+    core::facade::RtmpServer three;
+    three.uid = QStringLiteral("u3");
+    three.name = QStringLiteral("Three");
+    three.url = QStringLiteral("rtmp://127.0.0.1/live");
+    three.streamKey = QStringLiteral("k");
+    core::facade::RtmpServer one = three;
+    one.uid = QStringLiteral("u1");
+    one.name = QStringLiteral("One");
+    ASSERT_TRUE(facades().settings().rtmpServers().setServers({three, one}));
     settle();
     EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("Three"), QStringLiteral("One")}));
 }

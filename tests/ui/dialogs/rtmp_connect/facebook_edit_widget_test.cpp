@@ -104,7 +104,7 @@ bool FacebookEditor::rowEnabled(ComboBox* list, int row)
     bool const taken = list->currentIndex() == row && before != row;
     if (list->isPopupVisible())
         list->hidePopup();
-    QTest::qWaitFor([list] { return !list->isPopupVisible(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([list] { return !list->isPopupVisible(); }, 5000));
     if (taken && before >= 0)
         list->setCurrentIndex(before);
     return taken;

@@ -42,7 +42,8 @@ protected:
         one->setText(text.left(text.size() - 1));
         one->moveCursorToEnd();
         test_support::typeCharacters(one, text.right(1));
-        ASSERT_TRUE(waitUntil([&] { return answeredCount() >= answered; }));
+        // A megabyte of text goes to the peer and comes back as a name: slow on a loaded machine.
+        ASSERT_TRUE(waitUntil([&] { return answeredCount() >= answered; }, 40000));
         widgets.pop_back();
     }
 

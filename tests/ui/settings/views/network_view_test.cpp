@@ -164,12 +164,19 @@ TEST_F(SettingsViews, TheSignInFollowsTheProxy)
     ASSERT_TRUE(waitUntil([&] { return service->accountStatus() == AccountStatus::SignedOut; }, 20000));
     click(useProxy());
     ASSERT_FALSE(network().isProxyEnabled());
-    std::string const before = proxy.log();
     int const direct = requestsOf(QStringLiteral("authorize"));
     ASSERT_TRUE(service->signIn(QStringLiteral("anna"), QStringLiteral("pw")));
     ASSERT_TRUE(waitUntil([&] { return service->accountStatus() == AccountStatus::SignedIn; }, 20000));
     EXPECT_EQ(requestsOf(QStringLiteral("authorize")), direct + 1);
-    EXPECT_EQ(proxy.log(), before) << "the proxy saw nothing once off";
+    // A request the sign-out started may still pass through the proxy after it was turned off, so the proxy's log
+    // cannot tell; the sign-ins themselves can: a proxy names itself in the Via header of what it forwards.
+    QStringList vias;
+    for (test_support::WebApiRequest const& request : server.requests())
+        if (request.command() == QLatin1String("authorize"))
+            vias << request.via;
+    ASSERT_EQ(vias.size(), direct + 1);
+    EXPECT_FALSE(vias.at(direct - 1).isEmpty()) << "the sign-in with the proxy on went through it";
+    EXPECT_TRUE(vias.last().isEmpty()) << "the proxy saw nothing once off: " << vias.last().toStdString();
 }
 
 } // namespace settings_views_test
