@@ -203,10 +203,12 @@ TEST_F(ServiceFacadeAccount, RefusedRequestsSendNothing)
     EXPECT_EQ(signedOut.lastLoginName(), QStringLiteral("anna"));
     QCoreApplication::processEvents();
     EXPECT_EQ(devices.count(), 0);
-    // The sign-in alone reached the service; the messaging socket may ask for its own authorization after it.
+    // The sign-in alone reached the service; after it the messaging socket may ask for its own authorization and
+    // the invitation listener for its code, on their own timers.
     QStringList sent;
     for (auto const& request : server.requests())
-        if (request.command() != QLatin1String("ws_authorize"))
+        if (request.command() != QLatin1String("ws_authorize") &&
+            request.command() != QLatin1String("get_auth_invite_qr"))
             sent.append(request.command());
     EXPECT_EQ(sent, QStringList{QStringLiteral("authorize")});
 }
