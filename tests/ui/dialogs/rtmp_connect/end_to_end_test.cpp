@@ -384,8 +384,9 @@ QString signedInMark(char const* push)
     return QDir::homePath() + QStringLiteral("/signed-in-") + QLatin1String(push);
 }
 
-// After the three sign-ins (tokens from the stand-ins) and a stream to a custom server with a key and a password,
-// none of the secrets is in the settings file's dump, the log files, or what the process printed.
+// After the three sign-ins (tokens from the stand-ins), a YouTube stream with a thumbnail and a stream to a custom
+// server with a key and a password, none of the secrets is in the settings file's dump, the log files, or what the
+// process printed.
 TEST_F(DialogEndToEnd, SecretsStayOutOfTheStoreTheLogsAndTheOutput)
 {
     struct SignIn
@@ -402,6 +403,7 @@ TEST_F(DialogEndToEnd, SecretsStayOutOfTheStoreTheLogsAndTheOutput)
     QString const pushRecord = QStringLiteral("PUSHSECRETrecord5521");
     QString const streamKey = QStringLiteral("KEYSECRETcustom4410");
     QString const password = QStringLiteral("PWSECRETcustom8812");
+    QString const answeredKey = QStringLiteral("KEYSECRETanswered6063");
     test_support::NginxRtmpServer nginx;
     test_support::TempFolder logs;
     P7::Logger::Options const saved = P7::Logger::getConfig();
@@ -446,6 +448,20 @@ TEST_F(DialogEndToEnd, SecretsStayOutOfTheStoreTheLogsAndTheOutput)
                 },
                 20000));
         }
+        // A service stream too: its answered key, and the thumbnail upload, whose address carries the token.
+        QString const thumbnail = QString::fromStdString(files.str()) + QStringLiteral("/secret-test.png");
+        QImage picture(32, 18, QImage::Format_RGB32);
+        picture.fill(QColor(10, 120, 60));
+        ASSERT_TRUE(picture.save(thumbnail, "PNG"));
+        facades().streaming().youtube().setThumbnailFilename(thumbnail);
+        api.setScript({webAnswer("get_stream_info", QJsonObject{{"stream_url", QString::fromStdString(nginx.url())},
+                                                                {"stream_key", answeredKey},
+                                                                {"stream_video_id", "vid-secret"}})});
+        ASSERT_TRUE(streamFromRow(StreamingService::YouTube)) << nginx.errorLog();
+        EXPECT_TRUE(nginx.waitForLog("publish: name='" + answeredKey.toStdString() + "'")) << nginx.errorLog();
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !thumbnailUploads().empty(); }));
+        ASSERT_TRUE(stopRow(StreamingService::YouTube));
+
         core::facade::RtmpServer custom = server("srv-secret", "Guarded", nginx.url("live"), "");
         custom.streamKey = streamKey;
         custom.accessRequired = true;
@@ -480,7 +496,7 @@ TEST_F(DialogEndToEnd, SecretsStayOutOfTheStoreTheLogsAndTheOutput)
     EXPECT_TRUE(holds(dump, QStringLiteral("Guarded")));
     EXPECT_TRUE(holds(logged, QStringLiteral("Guarded")));
 
-    QStringList secrets{loginToken, pushRecord, streamKey, password};
+    QStringList secrets{loginToken, pushRecord, streamKey, answeredKey, password};
     for (SignIn const& s : signIns)
         secrets << s.token;
     struct Place
