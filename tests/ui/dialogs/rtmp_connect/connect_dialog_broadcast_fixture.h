@@ -68,8 +68,12 @@ public:
 
     static core::facade::RtmpServer server(char const* uid, char const* name, std::string const& url, char const* key)
     {
-        return {QString::fromLatin1(uid), QString::fromLatin1(name), QString::fromStdString(url),
-                QString::fromLatin1(key)};
+        core::facade::RtmpServer made;
+        made.uid = QString::fromLatin1(uid);
+        made.name = QString::fromLatin1(name);
+        made.url = QString::fromStdString(url);
+        made.streamKey = QString::fromLatin1(key);
+        return made;
     }
 
     std::unique_ptr<rtmp_rows_test::BroadcastFeed> feed;
