@@ -7,6 +7,7 @@
 #include "libcore/video/chromakey/chromakey.h"
 #include "libcore/video/chromakey/i_algorithm_settings.h"
 #include "libcore/video/chromakey/i_setupable.h"
+#include "libcore/video/core.h"
 #include "tests/support/green_screen.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_main.h"
@@ -262,6 +263,11 @@ TEST_F(ReplaceBackgroundPanelTest, TheGreenScreenFromThePanelKeysTheLayersFrames
 {
     test_support::GreenScreen const& fixture = test_support::greenScreenOf(QStringLiteral("green"));
     ASSERT_FALSE(fixture.composite.isNull()) << fixture.error.toStdString();
+    // The key is applied here to the fixture's frame alone: the live scene's empty layers, composed on the video
+    // thread, would otherwise give the automatic set-up their noise as its first frame.
+    auto* const video = dynamic_cast<core::video::Core*>(root->video());
+    ASSERT_NE(video, nullptr);
+    video->stopRendering();
     int const id = idOf(0);
     ASSERT_TRUE(keying().setAlgorithm(id, chromakey::AlgorithmType::Hsl));
     ASSERT_TRUE(keying().setBlurRadius(id, 4));
