@@ -182,11 +182,12 @@ class ProbePlugin : public QGenericPlugin
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "widget_probe.json")
 
 public:
-    QObject* create(QString const& key, QString const& specification) override
+    // QT_QPA_GENERIC_PLUGINS=vzwidgetprobe:<socket path>: Qt hands over what follows the key's colon.
+    QObject* create(QString const& key, QString const& socketPath) override
     {
-        if (key.compare(QLatin1String("vzwidgetprobe"), Qt::CaseInsensitive) != 0 || specification.isEmpty())
+        if (key.compare(QLatin1String("vzwidgetprobe"), Qt::CaseInsensitive) != 0 || socketPath.isEmpty())
             return nullptr;
-        return new Probe(specification);
+        return new Probe(socketPath);
     }
 };
 
