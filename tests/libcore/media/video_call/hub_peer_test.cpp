@@ -120,6 +120,7 @@ TEST_F(VideoCallHubWithPeer, CarriesTheProgramToThePeerAndThePeerIntoTheMix)
     int height = 0;
     std::vector<unsigned> counters;
     double frequency = 0;
+    int soundReports = 0;
     auto const spinUntil = [&](std::function<bool()> const& done) {
         auto const deadline = std::chrono::steady_clock::now() + Patience;
         while (!done()) {
@@ -135,6 +136,7 @@ TEST_F(VideoCallHubWithPeer, CarriesTheProgramToThePeerAndThePeerIntoTheMix)
                     counters.push_back(unsigned(picture["counter"].toInt()));
                 } else if (message.contains("audio")) {
                     frequency = message["audio"].toObject()["frequency"].toDouble();
+                    ++soundReports;
                 }
             }
         }
@@ -148,17 +150,14 @@ TEST_F(VideoCallHubWithPeer, CarriesTheProgramToThePeerAndThePeerIntoTheMix)
 
     {
         ProgramPump pump(video, audio);
-        // The peer's frequency is reported once a second: a few reports so that it is of the steady sound.
-        int reports = 0;
-        double last = -1;
-        bool const peerReceived = spinUntil([&] {
-            if (frequency != last) {
-                last = frequency;
-                ++reports;
-            }
-            return countsUp(counters, 10) && reports >= 4;
-        });
-        EXPECT_TRUE(peerReceived) << "the peer read " << counters.size() << " counters";
+        // The peer reports the frequency of each second it hears: a few reports so that it is of the steady sound.
+        // (Reports are counted as they come, not told apart by their value: a steady tone gives the same frequency
+        // to the last digit second after second.)
+        int const reportsBefore = soundReports;
+        bool const peerReceived =
+            spinUntil([&] { return countsUp(counters, 10) && soundReports >= reportsBefore + 4; });
+        EXPECT_TRUE(peerReceived) << "the peer read " << counters.size() << " counters and sent "
+                                  << soundReports - reportsBefore << " reports of its sound";
         bool const received = spinUntil([&] { return sink.sampleCount() > 30 && pump.heard().size() >= Rate; });
         EXPECT_TRUE(received) << "the sink got " << sink.sampleCount() << " pictures";
         EXPECT_NEAR(frequencyOf(pump.heard()), 1000.0, 10.0) << "the peer's voice is not in the mix";
