@@ -334,4 +334,31 @@ TEST_F(NdiBesideServers, StoppingOneServerLeavesTheOtherAndTheNdiOutputRunning)
     EXPECT_TRUE(receiversRead(4)) << receiverLogs();
 }
 
+// Closing the dialog stops none of the three: the receivers and both recordings go on showing the program's new
+// picture. A new dialog shows both streams live and the NDI row in its stop state with both receivers counted, and
+// stops the NDI output from there.
+TEST_F(NdiBesideServers, ClosingTheDialogStopsNoneAndANewOneShowsAllThree)
+{
+    ASSERT_NO_FATAL_FAILURE(startAll());
+
+    shownDialog->close();
+    shownDialog.reset();
+    settle();
+    EXPECT_TRUE(facades().outputs().isNdiStarted());
+    EXPECT_TRUE(receiversRead(3)) << receiverLogs();
+    EXPECT_TRUE(recordingsShow({{&first, "key-a"}, {&second, "key-b"}}, 3));
+
+    open();
+    EXPECT_TRUE(
+        test_support::eventuallyRunningEvents([&] { return showsRunningTime(row(0)) && showsRunningTime(row(1)); }));
+    EXPECT_EQ(streamButton(ndiRow())->activatedStateId(), 1);
+    EXPECT_EQ(ndiText(), QStringLiteral("2 watcher(s)"));
+    clickNdi();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !facades().outputs().isNdiStarted(); }, 10000));
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return everyReceiverConnected(0); }, 15000))
+        << receiverLogs();
+    showNumber(4);
+    EXPECT_TRUE(recordingsShow({{&first, "key-a"}, {&second, "key-b"}}, 4));
+}
+
 } // namespace ndi_beside_test
