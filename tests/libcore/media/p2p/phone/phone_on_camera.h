@@ -6,8 +6,8 @@
 // own web API client signed in, and the live scene's layer showing the phone's PocketStageInfo at 1280 x 720 and
 // 30 frames a second. The phone itself is the webrtcbin peer of tests/support (webrtc_rendezvous_peer.py), which
 // the user of this header starts with startPhone() once the stage stands, inside a private network with a veth pair
-// (libnice gathers no candidate on loopback alone). Shared by the end-to-end test and the phone link's timing
-// program.
+// (libnice gathers no candidate on loopback alone). Shared by the end-to-end tests (on the software and the OpenGL
+// back-ends) and the phone link's timing program.
 //
 // Make it on the thread that runs the Qt application (a QGuiApplication), after HOME points at a folder of the
 // run's own: the PipeWire session's runtime folder goes there.
