@@ -39,9 +39,10 @@ public:
         tasks = videoCore ? videoCore->taskManager() : nullptr;
         imagePool = factory ? factory->createSamplePool(VideoSampleType::Image, kPoolSize)
                             : std::make_shared<VideoSamplePool>(nullptr, VideoSampleType::Image, kPoolSize);
-        // The texture path needs a GPU back-end other than OpenGL with its task thread; the software back-end has
-        // neither, and its clients take the image frames as they are.
-        if (notOpenGL(videoCore) && context && context->isGpuAccelerated() && tasks && factory) {
+        // The GPU back-ends (OpenGL and Vulkan) draw only texture frames, so there the pictures go through the
+        // render task thread into pooled textures; the software back-end has no task thread, and its clients take
+        // the image frames as they are.
+        if (context && context->isGpuAccelerated() && tasks && factory) {
             texturePool = factory->createSamplePool(VideoSampleType::Texture, kPoolSize);
             uploadQueue = long(tasks->prepareQueue(this, 0));
         }
