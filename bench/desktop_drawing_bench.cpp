@@ -247,8 +247,10 @@ int main(int argc, char** argv)
     std::printf("  QPainter widget at 1,000: %.4f  at 10,000: %.4f\n", scribbled.at1000, scribbled.at10000);
     std::printf("  canvas / QPainter widget at 1,000: %.2f  at 10,000: %.2f\n", drawn.at1000 / scribbled.at1000,
                 drawn.at10000 / scribbled.at10000);
-    std::printf("  for reference, QPainter into an image, nothing shown, at 1,000: %.4f  at 10,000: %.4f\n",
-                plain.at1000, plain.at10000);
+    std::printf("  QPainter into an image, nothing shown, at 1,000: %.4f  at 10,000: %.4f\n", plain.at1000,
+                plain.at10000);
+    std::printf("  canvas / QPainter into an image (the goal's ratio) at 1,000: %.2f  at 10,000: %.2f\n",
+                drawn.at1000 / plain.at1000, drawn.at10000 / plain.at10000);
     std::printf("  for reference, a widget's move and repaint alone, drawing nothing: %.4f\n", floor.at1000);
 
     // 200 strokes: the older 100 are flattened into the background picture.
