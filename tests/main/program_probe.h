@@ -135,7 +135,8 @@ public:
         QByteArray reply;
         QElapsedTimer clock;
         clock.start();
-        while (!reply.endsWith("\n\n") && clock.elapsed() < 5000)
+        // The answer ends with an empty line; when nothing matched, that line is all of it.
+        while (reply != "\n" && !reply.endsWith("\n\n") && clock.elapsed() < 5000)
             if (socket.waitForReadyRead(200))
                 reply += socket.readAll();
         reply.chop(1);
