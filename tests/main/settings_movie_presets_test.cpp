@@ -20,6 +20,8 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <memory>
@@ -262,6 +264,12 @@ protected:
             waitUntil([&] { return since.elapsed() >= 1000; }, 2000);
             int const later = readNumber(x, preview->place);
             qint64 const spanMs = clock.elapsed();
+            QImage shown;
+            live_preview::shownFrameNumber(x, preview->place, &shown);
+            test_support::keepPicture(
+                shown, QStringLiteral("settings_movie_presets_") +
+                           QString::fromLatin1(c.name).replace(QRegularExpression(QStringLiteral("[^a-z]+")),
+                                                               QStringLiteral("_")));
             // Still: played again with the button of its layer's row (the scenes tab shows now), it goes on from
             // the position it keeps, which the picture shown need not tell.
             int resumed = -1;
