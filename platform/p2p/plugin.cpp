@@ -1,13 +1,14 @@
 // The peer-to-peer transport plug-in: one GStreamer pipeline per channel around webrtcbin. Sent pictures (BGRA)
 // go through x264enc as H.264 constrained baseline, sent sound (16-bit stereo, 44.1 kHz) through Opus; whatever
 // arrives is decoded and handed to the channel's handler as BGRA pictures and, on readAudio, as 16-bit stereo
-// 44.1 kHz sound. A decoded I420 picture is converted to BGRA once, straight into the buffer the handler offers
-// for it (else into the channel's own), so that the handler need not copy it again. The phone link and an outgoing call
+// 44.1 kHz sound. A decoded I420 picture is converted to BGRA once, straight into the buffer the handler offers for
+// it (else into the channel's own), so that the handler need not copy it again. The phone link and an outgoing call
 // make the offer; an incoming call answers the remote one.
 //
 // Descriptions and candidates carry the ICE credentials and the DTLS fingerprint: the log names their type and
 // size only, never their text.
 
+#include "platform/p2p/bgra_converter.h"
 #include "platform/p2p/pocket_stage_interface.h"
 
 #include <gst/app/gstappsink.h>
@@ -80,12 +81,7 @@ class Channel
 {
 public:
     Channel(int id, PocketStageChannelHandler* handler, uint32_t mode) : id_(id), handler_(handler), mode_(mode) {}
-    ~Channel()
-    {
-        stop();
-        if (converter_)
-            gst_video_converter_free(converter_);
-    }
+    ~Channel() { stop(); }
 
     bool start(std::string const& stun, std::string const& turn);
     void stop();
@@ -167,11 +163,9 @@ private:
     std::mutex audioMutex_;
     std::deque<int16_t> received_;
 
-    // Only on the video sink's streaming thread: the converter of the current input format, and the buffer that
-    // pictures are converted into when the handler offers none.
-    GstVideoConverter* converter_ = nullptr;
-    GstVideoInfo convertedFrom_{};
-    GstVideoInfo convertedTo_{};
+    // Only on the video sink's streaming thread: the conversion to BGRA, and the buffer that pictures are converted
+    // into when the handler offers none.
+    platform::p2p::BgraConverter converter_;
     std::vector<uint8_t> converted_;
 };
 
@@ -670,23 +664,6 @@ void Channel::deliverConverted(GstBuffer* buffer, GstVideoInfo const& info)
     int const height = GST_VIDEO_INFO_HEIGHT(&info);
     if (width <= 0 || height <= 0 || int64_t(width) * height > int64_t(INT32_MAX / 4))
         return;
-    if (!converter_ || !gst_video_info_is_equal(&convertedFrom_, &info)) {
-        if (converter_)
-            gst_video_converter_free(converter_);
-        // The same picture as BGRA: the converter changes neither its rate nor its interlacing.
-        gst_video_info_set_format(&convertedTo_, GST_VIDEO_FORMAT_BGRA, guint(width), guint(height));
-        convertedTo_.fps_n = info.fps_n;
-        convertedTo_.fps_d = info.fps_d;
-        convertedTo_.par_n = info.par_n;
-        convertedTo_.par_d = info.par_d;
-        convertedTo_.interlace_mode = info.interlace_mode;
-        converter_ = gst_video_converter_new(&info, &convertedTo_, nullptr);
-        convertedFrom_ = info;
-        if (!converter_) {
-            GST_ERROR("channel %d: no converter from %s to BGRA", id_, gst_video_format_to_string(info.finfo->format));
-            return;
-        }
-    }
     GstVideoFrame input;
     if (!gst_video_frame_map(&input, const_cast<GstVideoInfo*>(&info), buffer, GST_MAP_READ))
         return;
@@ -698,17 +675,10 @@ void Channel::deliverConverted(GstBuffer* buffer, GstVideoInfo const& info)
             converted_.resize(size);
             target = converted_.data();
         }
-        // The target, with no copy of its own, as the converter's output.
-        GstBuffer* const wrapped =
-            gst_buffer_new_wrapped_full(GstMemoryFlags(0), target, size, 0, size, nullptr, nullptr);
-        GstVideoFrame frame;
-        if (gst_video_frame_map(&frame, &convertedTo_, wrapped, GST_MAP_WRITE)) {
-            gst_video_converter_frame(converter_, &input, &frame);
-            gst_video_frame_unmap(&frame);
+        if (converter_.convert(&input, target)) {
             PocketStageVideoFrame const picture{target, int32_t(size), width, height, PocketStageVideoFormatBGRA, time};
             handler.onVideoFrame(&picture);
         }
-        gst_buffer_unref(wrapped);
     });
     gst_video_frame_unmap(&input);
 }
