@@ -343,7 +343,9 @@ protected:
     void SetUp() override
     {
         // openbox names its supporting window on the root once it has taken the screen; windows made later are
-        // framed.
+        // framed. The name a window manager of an earlier test left there goes first.
+        run(QStringLiteral("xprop"), {QStringLiteral("-display"), displayOf(0), QStringLiteral("-root"),
+                                      QStringLiteral("-remove"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         windowManager.start({"openbox", "--sm-disable"}, folder.str() + "/openbox.log");
         ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return managed(); }, 20000))
             << "openbox did not take the screen";
