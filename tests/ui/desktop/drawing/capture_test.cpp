@@ -127,12 +127,13 @@ TEST_F(DrawingThroughTheCamera, APenStrokeOnTheDesktopShowsInTheScreenLayersFram
     ASSERT_TRUE(programs_on_pipewire::waitFor([&] { return nodePublished(); }, 30000))
         << "the camera node did not appear";
 
-    // The captured desktop: green wherever the screen layer shows it.
+    // The captured desktop: green wherever the screen layer shows it, the whole 1280 x 1024 screen fitted in.
     QRect placed;
     ASSERT_TRUE(watchFor(
         [&](QImage const& frame) {
             placed = greenBounds(frame);
-            return placed.width() > 600 && placed.height() > 400;
+            return placed.height() > 400 &&
+                   std::abs(placed.width() * 1024 - placed.height() * 1280) < placed.height() * 1280 / 50;
         },
         QStringLiteral("desktop")))
         << "the frames never showed the green desktop; gst-launch said:\n"
