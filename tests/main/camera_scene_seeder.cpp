@@ -13,7 +13,8 @@
 // remote-control server is to run on 127.0.0.1 and that port with the MD5 of the phrase as its key. With "--layers
 // <count>" the live box holds that many layers, each showing the camera, so that its layer list has as many rows.
 // With "--movie <file>" the live box plays the movie file instead of the camera, over and over; "--movie <file> --api
-// <port> <key phrase>" does both.
+// <port> <key phrase>" does both. With "--desktop" the live box captures the whole desktop instead of the camera, as
+// the source menu's screen entry does.
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
@@ -38,6 +39,7 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/camera_info.h"
+#include "libcore/video/source/info/full_screen_info.h"
 #include "libcore/video/source/info/image_info.h"
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/text/text.h"
@@ -189,6 +191,7 @@ int main(int argc, char** argv)
     int const layerCount = argc > 2 && std::strcmp(argv[1], "--layers") == 0 ? std::atoi(argv[2]) : 1;
     QString const movie =
         argc > 2 && std::strcmp(argv[1], "--movie") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
+    bool const desktop = argc > 1 && std::strcmp(argv[1], "--desktop") == 0;
     QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
 
     core::settings::initializeGlobalSettings();
@@ -250,6 +253,9 @@ int main(int argc, char** argv)
                 layer->player()->playlist()->pushSource(
                     QSharedPointer<core::video::source::info::MovieInfo>::create(movie));
                 layer->player()->setLoopingMode(core::video::player::IPlayer::One);
+            } else if (desktop) {
+                layer->player()->playlist()->pushSource(
+                    QSharedPointer<core::video::source::info::FullScreenInfo>::create());
             } else {
                 layer->player()->playlist()->pushSource(
                     QSharedPointer<core::video::source::info::CameraInfo>::create(camera));

@@ -10,11 +10,13 @@
 #include "platform/capture/synthetic_camera.h"
 #include "tests/main/x_windows.h"
 #include "tests/support/eventually.h"
+#include "tests/support/pictures.h"
 #include "tests/support/pipewire_stack.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -148,6 +150,31 @@ protected:
         if (!list.waitForFinished(10000))
             return false;
         return list.readAllStandardOutput().contains(QByteArray::fromStdString("\"" + nodeName + "\""));
+    }
+
+    // Reads 1280 x 720 frames from the node until the last of a read passes `seen`, for `timeoutMs` at most,
+    // running `beforeRead` (when given) before each read. The last frame read is kept as the picture `picture` of
+    // the folder `pictures`; `log` gets what the reader said last.
+    bool watchFrames(std::function<bool(QImage const&)> const& seen, QString const& pictures, QString const& picture,
+                     std::string& log, int timeoutMs, std::function<void()> const& beforeRead = {})
+    {
+        QImage frame;
+        bool passed = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!passed && clock.elapsed() < timeoutMs) {
+            if (beforeRead)
+                beforeRead();
+            test_support::GstFrames const frames = test_support::readFrames(nodeName, 2, 1280, 720);
+            log = frames.log;
+            if (frames.frames.empty())
+                continue;
+            frame = frames.frames.back().convertToFormat(QImage::Format_RGB32);
+            passed = seen(frame);
+        }
+        if (!frame.isNull())
+            test_support::keepPicture(frame, pictures, picture);
+        return passed;
     }
 
     std::string bundleId;

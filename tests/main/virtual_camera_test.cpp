@@ -128,21 +128,7 @@ protected:
     // frame read is kept as the picture of that name; `log` gets what the reader said last.
     bool watchFor(std::function<bool(QImage const&)> const& seen, QString const& picture, std::string& log)
     {
-        QImage frame;
-        bool passed = false;
-        QElapsedTimer clock;
-        clock.start();
-        while (!passed && clock.elapsed() < 40000) {
-            test_support::GstFrames const frames = test_support::readFrames(nodeName, 2, 1280, 720);
-            log = frames.log;
-            if (frames.frames.empty())
-                continue;
-            frame = frames.frames.back().convertToFormat(QImage::Format_RGB32);
-            passed = seen(frame);
-        }
-        if (!frame.isNull())
-            test_support::keepPicture(frame, QStringLiteral("virtual_camera"), picture);
-        return passed;
+        return watchFrames(seen, QStringLiteral("virtual_camera"), picture, log, 40000);
     }
 
     std::vector<std::string> cameraLog()

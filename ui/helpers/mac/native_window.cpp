@@ -1,10 +1,14 @@
 #include "ui/helpers/mac/native_window.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -25,6 +29,52 @@ QWidget* nativeWindowOf(QWidget* widget)
 
 bool restackPending = false;
 
+// Qt's own X connection; null on other platforms.
+xcb_connection_t* qtXConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    QPlatformNativeInterface* const native = QGuiApplication::platformNativeInterface();
+    return native ? static_cast<xcb_connection_t*>(native->nativeResourceForIntegration("connection")) : nullptr;
+}
+
+// A window manager stacks a window that asks to stay on top in a band of its own, but takes an undecorated window
+// that fills a screen for a full-screen one and stacks it in a higher band while it, or nothing, has the focus
+// (openbox does): a raise cannot lift a window out of its band, so the tool bar would stay under the drawing
+// windows. A window kept for another (WM_TRANSIENT_FOR) goes above that window in whatever band it is. Each plain
+// levelled window is therefore kept for the shown window of the next lower level on its screen, and for none when
+// there is none. Windows that Qt itself keeps for another (dialogs, tool windows, pop-ups) are left as they are.
+// Without a window manager the property is read by no one.
+void keepAboveLowerLevels(QList<QWidget*> const& levelledInOrder)
+{
+    xcb_connection_t* const connection = qtXConnection();
+    if (!connection)
+        return;
+    for (int i = 0; i < levelledInOrder.size(); ++i) {
+        QWidget* const window = levelledInOrder.at(i);
+        QWindow* const handle = window->windowHandle();
+        if (!handle || window->windowType() != Qt::Window || handle->transientParent())
+            continue;
+        int const level = window->property(levelProperty).toInt();
+        QWidget* below = nullptr;
+        for (int j = i - 1; j >= 0 && !below; --j) {
+            QWidget* const candidate = levelledInOrder.at(j);
+            if (candidate->property(levelProperty).toInt() < level && candidate->windowHandle() &&
+                candidate->windowHandle()->screen() == handle->screen())
+                below = candidate;
+        }
+        auto const id = static_cast<xcb_window_t>(window->winId());
+        if (below) {
+            auto const parent = static_cast<xcb_window_t>(below->winId());
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                                1, &parent);
+        } else {
+            xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+        }
+    }
+    xcb_flush(connection);
+}
+
 // A window of a higher level goes above every shown window of a lower one. The stays-on-top hint alone puts them
 // all in one band, where the window mapped last covers the others: the drawing windows, shown after the tool bar,
 // would hide it. Run once the windows are mapped, so that their order is the levels'.
@@ -38,6 +88,7 @@ void restackByLevel()
     std::stable_sort(levelled.begin(), levelled.end(), [](QWidget* a, QWidget* b) {
         return a->property(levelProperty).toInt() < b->property(levelProperty).toInt();
     });
+    keepAboveLowerLevels(levelled);
     for (QWidget* const window : levelled)
         window->raise();
 }

@@ -3,15 +3,18 @@
 // X server with xdotool, looked at with xwininfo and, under xcompmgr, with ImageMagick's import. At 72 DPI a design
 // point is a pixel.
 
+#include "tests/main/x_windows.h"
 #include "tests/support/background_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/desktop/drawing/x_desktop.h"
 #include "tests/ui/file_dialog_answer.h"
 #include "tests/ui/themed_widgets.h"
 #include "tests/ui/x_keys.h"
+#include "ui/controls/check_box.h"
 #include "ui/controls/drop_down_button.h"
 #include "ui/controls/flat_button.h"
 #include "ui/desktop/drawing/drawer.h"
@@ -51,24 +54,6 @@ using ui::desktop::drawing::Tool;
 
 namespace {
 
-QString displayOf(int screen)
-{
-    QString name = qEnvironmentVariable("DISPLAY");
-    int const dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > name.indexOf(QLatin1Char(':')))
-        name.truncate(dot);
-    return name + QLatin1Char('.') + QString::number(screen);
-}
-
-// The root of the screen the connection was opened for.
-xcb_screen_t* screenOf(xcb_connection_t* c, int number)
-{
-    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < number && roots.rem > 1; ++i)
-        xcb_screen_next(&roots);
-    return roots.data;
-}
-
 QString run(QString const& program, QStringList const& arguments)
 {
     QProcess process;
@@ -76,43 +61,6 @@ QString run(QString const& program, QStringList const& arguments)
     EXPECT_TRUE(process.waitForFinished(20000)) << program.toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
-
-// A window of the test's own X client on one screen, under the drawing: it counts the button presses it gets.
-class DesktopWindow
-{
-public:
-    DesktopWindow(int screenNumber, std::uint32_t color)
-    {
-        int number = 0;
-        c = xcb_connect(displayOf(screenNumber).toUtf8().constData(), &number);
-        xcb_screen_t* const screen = screenOf(c, number);
-        id = xcb_generate_id(c);
-        std::uint32_t const values[] = {color, XCB_EVENT_MASK_BUTTON_PRESS};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, screen->root, 0, 0, screen->width_in_pixels,
-                          screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-        xcb_map_window(c, id);
-        xcb_aux_sync();
-    }
-    ~DesktopWindow() { xcb_disconnect(c); }
-
-    int presses()
-    {
-        while (xcb_generic_event_t* const event = xcb_poll_for_event(c)) {
-            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS)
-                ++count;
-            free(event);
-        }
-        return count;
-    }
-
-private:
-    void xcb_aux_sync() { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
-
-    xcb_connection_t* c = nullptr;
-    xcb_window_t id = 0;
-    int count = 0;
-};
 
 // The top-level windows of a screen, bottom first, as the server stacks them.
 std::vector<xcb_window_t> stackOf(int screenNumber)
@@ -130,9 +78,27 @@ std::vector<xcb_window_t> stackOf(int screenNumber)
     return windows;
 }
 
-int stackIndex(std::vector<xcb_window_t> const& stack, QWidget* window)
+// The child of the root that holds the window: the window itself, or the frame a window manager put it in.
+xcb_window_t topLevelOf(int screenNumber, xcb_window_t window)
 {
-    auto const found = std::find(stack.begin(), stack.end(), static_cast<xcb_window_t>(window->winId()));
+    int number = 0;
+    xcb_connection_t* const c = xcb_connect(displayOf(screenNumber).toUtf8().constData(), &number);
+    xcb_window_t const root = screenOf(c, number)->root;
+    while (auto* const reply = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr)) {
+        xcb_window_t const parent = reply->parent;
+        free(reply);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            break;
+        window = parent;
+    }
+    xcb_disconnect(c);
+    return window;
+}
+
+int stackIndex(std::vector<xcb_window_t> const& stack, QWidget* window, int screenNumber = 0)
+{
+    xcb_window_t const top = topLevelOf(screenNumber, static_cast<xcb_window_t>(window->winId()));
+    auto const found = std::find(stack.begin(), stack.end(), top);
     return found == stack.end() ? -1 : int(found - stack.begin());
 }
 
@@ -367,6 +333,204 @@ TEST_F(DrawingManagerTest, TheWhiteboardTakesOverFromTheDesktopAndClosingItGoesB
     EXPECT_EQ(manager().drawer()->windows().size(), 2);
     EXPECT_EQ(drawnAt(QPoint(50, 50)), QColor(Qt::red));
     EXPECT_EQ(manager().state(), 2);
+}
+
+// The whiteboard framed by a real window manager, openbox, which minimises and restores it as its task list and
+// title bar do; the close request comes from the test's own X client, as a window manager sends it.
+class DrawingWhiteboardUnderOpenbox : public DrawingManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        // openbox names its supporting window on the root once it has taken the screen; windows made later are
+        // framed. The name a window manager of an earlier test left there goes first.
+        run(QStringLiteral("xprop"), {QStringLiteral("-display"), displayOf(0), QStringLiteral("-root"),
+                                      QStringLiteral("-remove"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        windowManager.start({"openbox", "--sm-disable"}, folder.str() + "/openbox.log");
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return managed(); }, 20000))
+            << "openbox did not take the screen";
+        DrawingManagerTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(activate());
+        // openbox stacks an undecorated window that fills the screen in its full-screen band, above every window
+        // that only asks to stay on top.
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return barAboveTheDrawing(); }))
+            << "framed by openbox, the bar is stacked above the drawing windows";
+        manager().desktopPainter()->startPenCurve(QPoint(60, 60), Qt::red, 6);
+        manager().desktopPainter()->finishCurve();
+        manager().whiteboardPainter()->startPenCurve(QPoint(200, 150), Qt::blue, 6);
+        manager().whiteboardPainter()->finishCurve();
+        emit manager().toolBar()->whiteboardClicked();
+        ASSERT_NO_FATAL_FAILURE(waitForWhiteboardShownWithItsBar());
+    }
+
+    void TearDown() override
+    {
+        DrawingManagerTest::TearDown();
+        windowManager.stop();
+    }
+
+    // The supporting window openbox names on the root once it manages the screen.
+    bool managed() const
+    {
+        QString const properties =
+            run(QStringLiteral("xprop"), {QStringLiteral("-display"), displayOf(0), QStringLiteral("-root"),
+                                          QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        return properties.contains(QStringLiteral("window id #"));
+    }
+
+    void waitForWhiteboardShownWithItsBar()
+    {
+        // The bar's button reaches the manager on a later turn of the event loop.
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
+            return manager().whiteboard() && manager().whiteboard()->visualState() == 0 && manager().toolBar() &&
+                   manager().toolBar()->window()->isVisible();
+        })) << "visual state "
+            << (manager().whiteboard() ? manager().whiteboard()->visualState() : -1);
+        settle();
+    }
+
+    // The bar's frame above the frame of the drawing window of its screen.
+    bool barAboveTheDrawing() const
+    {
+        std::vector<xcb_window_t> const stack = stackOf(0);
+        QWidget* const drawing = manager().drawer()->windows().at(0);
+        return stackIndex(stack, drawing) >= 0 &&
+               stackIndex(stack, manager().toolBar()->window()) > stackIndex(stack, drawing);
+    }
+
+    bool whiteboardMarked() const
+    {
+        auto* const mark = manager().toolBar()->window()->findChild<ui::controls::CheckBox*>();
+        return mark && mark->isChecked();
+    }
+
+    QString whiteboardId() const { return QString::number(manager().whiteboard()->window()->winId()); }
+
+    // What the screen shows, kept as the picture of that name.
+    QImage whiteboardPicture(QString const& name)
+    {
+        QString const shot = QString::fromStdString(folder.str()) + QLatin1Char('/') + name + QStringLiteral(".png");
+        run(QStringLiteral("import"),
+            {QStringLiteral("-display"), displayOf(0), QStringLiteral("-window"), QStringLiteral("root"), shot});
+        QImage const screen(shot);
+        test_support::keepPicture(screen, name);
+        return screen;
+    }
+
+    test_support::TempFolder folder;
+    test_support::BackgroundProcess windowManager;
+};
+
+TEST_F(DrawingWhiteboardUnderOpenbox, MinimisingHidesTheBarAndRestoringBringsItBack)
+{
+    EXPECT_TRUE(whiteboardMarked());
+    QWidget* const board = manager().whiteboard()->window();
+    QRect const placed = board->geometry();
+    whiteboardPicture(QStringLiteral("desktop_drawing_whiteboard_openbox_shown"));
+
+    x_windows::Connection x;
+    ASSERT_TRUE(x.ok());
+    xcb_window_t const id = xcb_window_t(board->winId());
+    struct Restore
+    {
+        char const* name;
+        std::function<void()> restore;
+    };
+    Restore const restores[] = {
+        // The window manager's own way back, as from its task list.
+        {"activated_by_openbox",
+         [&] {
+             ASSERT_TRUE(test_support::runXdotool({"windowactivate", whiteboardId()}));
+         }},
+        // "Draw on desktop" chosen again while the window manager keeps the whiteboard minimised.
+        {"drawing_activated_again", [&] { manager().activateDrawing(); }},
+    };
+    for (Restore const& way : restores) {
+        SCOPED_TRACE(way.name);
+        QString const picture = QStringLiteral("desktop_drawing_whiteboard_openbox_") + QLatin1String(way.name);
+        ASSERT_TRUE(test_support::runXdotool({"windowminimize", whiteboardId()}));
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] {
+            return manager().whiteboard()->visualState() == 1 && manager().toolBar() &&
+                   !manager().toolBar()->window()->isVisible();
+        })) << "minimised, the whiteboard takes its bar with it; visual state "
+            << manager().whiteboard()->visualState();
+        EXPECT_FALSE(x.isViewable(id));
+        EXPECT_EQ(manager().targetType(), ui::desktop::drawing::TargetType::Whiteboard);
+        EXPECT_EQ(manager().drawer(), nullptr);
+        EXPECT_EQ(manager().state(), 2);
+        whiteboardPicture(picture + QStringLiteral("_minimised"));
+
+        way.restore();
+        ASSERT_NO_FATAL_FAILURE(waitForWhiteboardShownWithItsBar());
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return x.isViewable(id); }))
+            << "the window is on the screen again, not only marked as restored";
+        EXPECT_TRUE(whiteboardMarked());
+        EXPECT_EQ(board->geometry(), placed) << "it comes back where it was";
+        EXPECT_EQ(manager().whiteboard()->window(), board) << "the same window, with its drawing";
+        // openbox slides the window back from its icon first.
+        QPoint const stroke = board->mapToGlobal(QPoint(200, 150));
+        EXPECT_TRUE(test_support::eventuallyRunningEvents(
+            [&] { return whiteboardPicture(picture + QStringLiteral("_restored")).pixelColor(stroke) == Qt::blue; },
+            10000))
+            << "the whiteboard and its stroke show again";
+    }
+}
+
+TEST_F(DrawingWhiteboardUnderOpenbox, AClosingRequestGoesBackToTheDesktopAndKeepsBothDrawings)
+{
+    x_windows::Connection x;
+    ASSERT_TRUE(x.ok());
+    QSignalSpy targets(&manager(), &Manager::targetTypeChanged);
+    xcb_window_t const board = xcb_window_t(manager().whiteboard()->window()->winId());
+    x.close(board);
+
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] {
+        return manager().targetType() == ui::desktop::drawing::TargetType::Desktop;
+    })) << "closed while drawing, the whiteboard hands over to the desktop";
+    settle();
+    EXPECT_EQ(targets.count(), 1);
+    EXPECT_EQ(manager().state(), 2) << "drawing goes on";
+    ASSERT_NE(manager().whiteboard(), nullptr) << "the whiteboard stays, hidden, with its drawing";
+    EXPECT_EQ(manager().whiteboard()->visualState(), 2);
+    EXPECT_FALSE(x.isViewable(board));
+    ASSERT_NE(manager().drawer(), nullptr);
+    for (QWidget* const window : manager().drawer()->windows())
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_NE(manager().toolBar(), nullptr);
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return manager().toolBar()->window()->isVisible(); }))
+        << "the bar stays over the desktop";
+    EXPECT_FALSE(whiteboardMarked());
+    EXPECT_EQ(drawnAt(QPoint(60, 60)), QColor(Qt::red));
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return barAboveTheDrawing(); }))
+        << "the bar is stacked above the drawing windows made since";
+    whiteboardPicture(QStringLiteral("desktop_drawing_whiteboard_openbox_closed"));
+
+    // Back to the whiteboard: its window and its drawing again, the mark on.
+    emit manager().toolBar()->whiteboardClicked();
+    ASSERT_NO_FATAL_FAILURE(waitForWhiteboardShownWithItsBar());
+    EXPECT_EQ(manager().targetType(), ui::desktop::drawing::TargetType::Whiteboard);
+    EXPECT_EQ(targets.count(), 2);
+    EXPECT_EQ(manager().drawer(), nullptr);
+    EXPECT_TRUE(whiteboardMarked());
+    EXPECT_TRUE(manager().whiteboardPainter()->hasUndo());
+    QPoint const stroke = manager().whiteboard()->window()->mapToGlobal(QPoint(200, 150));
+    EXPECT_TRUE(test_support::eventuallyRunningEvents(
+        [&] {
+            return whiteboardPicture(QStringLiteral("desktop_drawing_whiteboard_openbox_reopened"))
+                       .pixelColor(stroke) == Qt::blue;
+        },
+        10000))
+        << "the whiteboard's own stroke shows again";
+
+    // Closed once more and drawing switched off while it is hidden: nothing is left over.
+    x.close(xcb_window_t(manager().whiteboard()->window()->winId()));
+    EXPECT_TRUE(test_support::eventuallyRunningEvents(
+        [&] { return manager().targetType() == ui::desktop::drawing::TargetType::Desktop; }));
+    manager().deactivateDrawing();
+    settle();
+    EXPECT_EQ(manager().state(), 0);
+    EXPECT_EQ(manager().whiteboard(), nullptr);
+    EXPECT_EQ(manager().toolBar(), nullptr);
 }
 
 // The tool bar's own buttons and its balloon, clicked as the pointer does.
