@@ -138,9 +138,9 @@ TEST_F(StreamingDialog, ACustomServerTypedIntoTheDialogStreamsToNginxUntilItsRow
 
     ASSERT_TRUE(openDialog()) << dialogTitle().toStdString();
     // Still there once the click's events are all delivered and the pointer moved on over the dialog.
+    ASSERT_TRUE(pointAtTitle());
     std::optional<Shown> const action = program.waitFor(QStringLiteral("rtmpConnectAction"));
     ASSERT_TRUE(action);
-    ASSERT_TRUE(Program::pointAt(*action));
     ASSERT_TRUE(program.waitFor(QStringLiteral("serviceList")));
     EXPECT_TRUE(dialogShown());
     keepScreen(QStringLiteral("open"));
@@ -189,14 +189,14 @@ TEST_F(StreamingDialog, ACustomServerTypedIntoTheDialogStreamsToNginxUntilItsRow
     expectPictureAndSound(live);
     keepScreen(QStringLiteral("streaming"));
 
-    // Closing the dialog stops nothing: a new one shows the stream still running, and nginx still passes it on.
+    // Closing the dialog stops nothing: a new one shows the stream still running.
     int const beforeClose = seconds();
     ASSERT_TRUE(closeDialog());
     ASSERT_TRUE(openDialog()) << dialogTitle().toStdString();
     ASSERT_TRUE(pointAtTitle());
     ASSERT_TRUE(waitUntil([&] { return seconds() > beforeClose; }, 10000)) << customButtonText().toStdString();
     EXPECT_EQ(customButtonsEnabled(), std::optional<bool>(false));
-    expectPictureAndSound(live);
+    int const beforeStop = seconds();
 
     // The row's button stops it; nginx sees the publisher go, the row reads "Stream" again, the dialog stays.
     std::optional<Shown> const stop = customStreamButton();
@@ -212,7 +212,11 @@ TEST_F(StreamingDialog, ACustomServerTypedIntoTheDialogStreamsToNginxUntilItsRow
     ASSERT_TRUE(recorded.readable) << recorded.error.toStdString();
     EXPECT_TRUE(recorded.video.present);
     EXPECT_TRUE(recorded.audio.present);
-    EXPECT_GT(recorded.duration, 2.0);
+    // One publisher all along, recorded whole: the dialog's closing did not interrupt the stream.
+    EXPECT_GE(recorded.duration, beforeStop - 1.0);
+    std::string const log = nginx.errorLog();
+    std::string const published = "publish: name='" + key + "'";
+    EXPECT_EQ(log.find(published), log.rfind(published)) << log;
 
     EXPECT_TRUE(closeDialog());
     program.stop();
