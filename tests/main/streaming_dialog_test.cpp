@@ -102,6 +102,15 @@ protected:
         return false;
     }
 
+    // Whether a label shows the text anywhere on the screen (a tool tip's balloon is a window of its own).
+    bool shownLabel(QString const& text)
+    {
+        for (Shown const& label : program.find(QStringLiteral("*"), kTitleType))
+            if (label.text == text)
+                return true;
+        return false;
+    }
+
     // The pointer on the dialog's title, over no row.
     bool pointAtTitle()
     {
@@ -129,6 +138,7 @@ void expectPictureAndSound(QString const& source)
 // session: a custom server added through the form streams to nginx under the typed key from its row, with the
 // program's picture and sound, while the row's edit and delete buttons are locked. Closing the dialog leaves the
 // stream running, a new dialog shows it still counting, and its row's button stops it: nginx sees the publisher go.
+// The unlocked row's edit and delete buttons then name themselves in a tool tip under the pointer.
 TEST_F(StreamingDialog, ACustomServerTypedIntoTheDialogStreamsToNginxUntilItsRowStopsIt)
 {
     test_support::NginxRtmpServer nginx;
@@ -217,6 +227,25 @@ TEST_F(StreamingDialog, ACustomServerTypedIntoTheDialogStreamsToNginxUntilItsRow
     std::string const log = nginx.errorLog();
     std::string const published = "publish: name='" + key + "'";
     EXPECT_EQ(log.find(published), log.rfind(published)) << log;
+
+    // The row's buttons tell what they do in the themed tool tip while the pointer is over them, one at a time.
+    struct Hover
+    {
+        char const* button;
+        QString tip;
+        QString other;
+    };
+    for (Hover const& hover : {Hover{"editButton", QStringLiteral("Edit"), QStringLiteral("Delete")},
+                               Hover{"deleteButton", QStringLiteral("Delete"), QStringLiteral("Edit")}}) {
+        std::optional<Shown> const shown =
+            program.waitFor(QString::fromLatin1(hover.button), QStringLiteral("*"), QStringLiteral("customServerList"));
+        ASSERT_TRUE(shown) << hover.button;
+        ASSERT_TRUE(Program::pointAt(*shown)) << hover.button;
+        EXPECT_TRUE(waitUntil([&] { return shownLabel(hover.tip) && !shownLabel(hover.other); }, 5000)) << hover.button;
+    }
+    keepScreen(QStringLiteral("delete_tool_tip"));
+    ASSERT_TRUE(pointAtTitle());
+    EXPECT_TRUE(waitUntil([&] { return !shownLabel(QStringLiteral("Delete")); }, 5000));
 
     EXPECT_TRUE(closeDialog());
     program.stop();
