@@ -2,9 +2,12 @@
 // run, at 1920 x 1080 on Qt's offscreen platform (or whatever QT_QPA_PLATFORM names).
 //
 // 1. A pen stroke of 10,000 points drawn through the drawing model and a shown canvas: each move is sent as a mouse
-//    event and the repaint it asks for is run, as on screen. The time per move around the 1,000th and around the
-//    10,000th point, against QPainter drawing the same segments one by one into an image, and beside them what a
-//    widget that repaints the same rectangles and draws nothing costs (the event and the repaint cycle).
+//    event and the repaint it asks for is run before the next move, as on a screen whose program keeps up with the
+//    pointer. The time per move around the 1,000th and around the 10,000th point, against a shown widget that does
+//    the same with QPainter alone: it draws each new segment into a QImage and shows the rectangle it changed (the
+//    way a QPainter program draws under the pointer). Beside them, for reference, QPainter drawing the segments one
+//    by one into an image with nothing shown, and a widget that repaints the same rectangles and draws nothing (the
+//    event and the repaint cycle).
 // 2. A full repaint of 100 strokes over a flattened picture (200 strokes drawn, the older 100 flattened), through the
 //    canvas and through the model alone, against QPainter drawing the same picture and strokes into an image.
 
@@ -59,11 +62,26 @@ double medianOf(std::vector<double> const& times, int from)
     return part[window / 2];
 }
 
+// The lowest of the medians around the 1,000th and the last point over the rounds a stroke was drawn in: the sides
+// take turns, so that a spell of load on the shared machine slows one round of each rather than all of one side.
+struct Medians
+{
+    double at1000 = 1e9;
+    double at10000 = 1e9;
+
+    void take(std::vector<double> const& times)
+    {
+        at1000 = std::min(at1000, medianOf(times, 1000 - window / 2));
+        at10000 = std::min(at10000, medianOf(times, strokePoints - window + 1));
+    }
+};
+
 // The floor under any widget that draws as the pointer moves: a widget that asks for the repaint of the same
 // rectangles a stroke reports and paints nothing in them.
 class RepaintOnly : public QWidget
 {
 protected:
+    void mousePressEvent(QMouseEvent* event) override { last = event->pos(); }
     void mouseMoveEvent(QMouseEvent* event) override
     {
         QPoint const point = event->pos();
@@ -76,27 +94,50 @@ private:
     QPoint last;
 };
 
-std::vector<double> widgetMoves(QWidget& widget)
+// QPainter's own way to draw under the pointer: each move draws the new segment into an image that holds the
+// drawing and asks for the repaint of the rectangle it changed, which copies that part of the image to the screen.
+class QPainterScribble : public QWidget
 {
-    std::vector<double> times(strokePoints + 1, 0.0);
-    QElapsedTimer clock;
-    for (int i = 1; i <= strokePoints; ++i) {
-        clock.start();
-        QMouseEvent event(QEvent::MouseMove, scribble(i), widget.mapToGlobal(scribble(i)), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&widget, &event);
-        QApplication::processEvents();
-        times[std::size_t(i)] = bench::msSince(clock);
+public:
+    QPainterScribble() : image(frameWidth, frameHeight, QImage::Format_ARGB32_Premultiplied)
+    {
+        image.fill(Qt::transparent);
     }
-    return times;
-}
 
-std::vector<double> canvasStroke(ui::desktop::drawing::Canvas& canvas)
+protected:
+    void mousePressEvent(QMouseEvent* event) override { last = event->pos(); }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        QPoint const point = event->pos();
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(pen(Qt::red));
+            painter.drawLine(last, point);
+        }
+        int const reach = int(penWidth / 2) + 2;
+        update(QRect(last, point).normalized().adjusted(-reach, -reach, reach, reach));
+        last = point;
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        QRect const rect = event->rect();
+        painter.drawImage(rect, image, rect);
+    }
+
+private:
+    QImage image;
+    QPoint last;
+};
+
+// A press, 10,000 moves and a release sent to the widget, each move timed with the repaint it asked for.
+std::vector<double> widgetStroke(QWidget& widget)
 {
     std::vector<double> times(strokePoints + 1, 0.0);
     auto send = [&](QEvent::Type type, QPoint const& point, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent event(type, point, canvas.mapToGlobal(point), button, held, Qt::NoModifier);
-        QApplication::sendEvent(&canvas, &event);
+        QMouseEvent event(type, point, widget.mapToGlobal(point), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
     };
     send(QEvent::MouseButtonPress, scribble(0), Qt::LeftButton, Qt::LeftButton);
     QApplication::processEvents();
@@ -111,6 +152,18 @@ std::vector<double> canvasStroke(ui::desktop::drawing::Canvas& canvas)
     send(QEvent::MouseButtonRelease, scribble(strokePoints), Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
     return times;
+}
+
+// A new widget of the frame's size, shown, and the stroke drawn on it.
+template <typename Widget> std::vector<double> strokeOnNew()
+{
+    Widget widget;
+    widget.setFixedSize(frameWidth, frameHeight);
+    widget.show();
+    if (!QTest::qWaitForWindowExposed(&widget))
+        std::fprintf(stderr, "desktop_drawing_bench: a widget was not shown; its figures mean nothing\n");
+    QApplication::processEvents();
+    return widgetStroke(widget);
 }
 
 std::vector<double> qpainterStroke()
@@ -177,28 +230,28 @@ int main(int argc, char** argv)
     }
     QApplication::processEvents();
 
-    std::vector<double> const drawn = canvasStroke(canvas);
-    std::vector<double> const plain = qpainterStroke();
-    std::vector<double> floor;
-    {
-        RepaintOnly widget;
-        widget.setFixedSize(frameWidth, frameHeight);
-        widget.show();
-        QTest::qWaitForWindowExposed(&widget);
-        floor = widgetMoves(widget);
+    constexpr int rounds = 3;
+    Medians drawn, scribbled, plain, floor;
+    for (int round = 0; round < rounds; ++round) {
+        model.reset();
+        QApplication::processEvents();
+        drawn.take(widgetStroke(canvas));
+        scribbled.take(strokeOnNew<QPainterScribble>());
+        plain.take(qpainterStroke());
+        floor.take(strokeOnNew<RepaintOnly>());
     }
-    double const drawn1000 = medianOf(drawn, 1000 - window / 2);
-    double const drawn10000 = medianOf(drawn, strokePoints - window + 1);
-    double const plain1000 = medianOf(plain, 1000 - window / 2);
-    double const plain10000 = medianOf(plain, strokePoints - window + 1);
-    std::printf("pen stroke of %d points at %dx%d, ms per move (median of %d moves)\n", strokePoints, frameWidth,
-                frameHeight, window);
-    std::printf("  canvas + model  at 1,000: %.4f  at 10,000: %.4f  (10,000 / 1,000: %.2f)\n", drawn1000, drawn10000,
-                drawn10000 / drawn1000);
-    std::printf("  QPainter        at 1,000: %.4f  at 10,000: %.4f\n", plain1000, plain10000);
-    std::printf("  a widget's move and repaint alone, drawing nothing: %.4f\n", medianOf(floor, 1000 - window / 2));
-    std::printf("  canvas / QPainter at 1,000: %.2f  at 10,000: %.2f\n", drawn1000 / plain1000,
-                drawn10000 / plain10000);
+    std::printf("pen stroke of %d points at %dx%d, ms per move (median of %d moves, the lowest of %d rounds)\n",
+                strokePoints, frameWidth, frameHeight, window, rounds);
+    std::printf("  canvas + model  at 1,000: %.4f  at 10,000: %.4f  (10,000 / 1,000: %.2f)\n", drawn.at1000,
+                drawn.at10000, drawn.at10000 / drawn.at1000);
+    std::printf("  QPainter widget at 1,000: %.4f  at 10,000: %.4f\n", scribbled.at1000, scribbled.at10000);
+    std::printf("  canvas / QPainter widget at 1,000: %.2f  at 10,000: %.2f\n", drawn.at1000 / scribbled.at1000,
+                drawn.at10000 / scribbled.at10000);
+    std::printf("  QPainter into an image, nothing shown, at 1,000: %.4f  at 10,000: %.4f\n", plain.at1000,
+                plain.at10000);
+    std::printf("  canvas / QPainter into an image (the goal's ratio) at 1,000: %.2f  at 10,000: %.2f\n",
+                drawn.at1000 / plain.at1000, drawn.at10000 / plain.at10000);
+    std::printf("  for reference, a widget's move and repaint alone, drawing nothing: %.4f\n", floor.at1000);
 
     // 200 strokes: the older 100 are flattened into the background picture.
     model.reset();

@@ -1,11 +1,14 @@
 // The peer-to-peer transport plug-in: one GStreamer pipeline per channel around webrtcbin. Sent pictures (BGRA)
 // go through x264enc as H.264 constrained baseline, sent sound (16-bit stereo, 44.1 kHz) through Opus; whatever
 // arrives is decoded and handed to the channel's handler as BGRA pictures and, on readAudio, as 16-bit stereo
-// 44.1 kHz sound. The phone link and an outgoing call make the offer; an incoming call answers the remote one.
+// 44.1 kHz sound. A decoded I420 picture is converted to BGRA once, straight into the buffer the handler offers for
+// it (else into the channel's own), so that the handler need not copy it again. The phone link and an outgoing call
+// make the offer; an incoming call answers the remote one.
 //
 // Descriptions and candidates carry the ICE credentials and the DTLS fingerprint: the log names their type and
 // size only, never their text.
 
+#include "platform/p2p/bgra_converter.h"
 #include "platform/p2p/pocket_stage_interface.h"
 
 #include <gst/app/gstappsink.h>
@@ -63,6 +66,13 @@ std::string candidateType(char const* line)
 
 class Channel;
 
+// When a received picture was taken: its buffer's time, else now.
+int64_t pictureTime(GstBuffer* buffer)
+{
+    GstClockTime const pts = GST_BUFFER_PTS(buffer);
+    return GST_CLOCK_TIME_IS_VALID(pts) ? int64_t(pts) : int64_t(g_get_monotonic_time()) * 1000;
+}
+
 // The channel whose handler this thread is calling, if any: a channel removed from inside one of its own callbacks
 // cannot stop its pipeline on that thread, which stopping the pipeline joins.
 thread_local Channel const* callingBack = nullptr;
@@ -114,6 +124,9 @@ private:
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer self);
 
     void descriptionCreated(GstPromise* promise, char const* field);
+    // Converts a decoded I420 picture to packed BGRA, into the handler's buffer for it or the channel's own, and
+    // hands it over. On the video sink's streaming thread.
+    void deliverConverted(GstBuffer* buffer, GstVideoInfo const& info);
     void attachVideoEncoder(GstSDPMessage const* answer);
     void fail(uint32_t error);
 
@@ -149,6 +162,11 @@ private:
 
     std::mutex audioMutex_;
     std::deque<int16_t> received_;
+
+    // Only on the video sink's streaming thread: the conversion to BGRA, and the buffer that pictures are converted
+    // into when the handler offers none.
+    platform::p2p::BgraConverter converter_;
+    std::vector<uint8_t> converted_;
 };
 
 bool Channel::start(std::string const& stun, std::string const& turn)
@@ -573,7 +591,9 @@ void Channel::onDecodedPad(GstElement*, GstPad* pad, gpointer self)
     GstElement* const convert = gst_element_factory_make(video ? "videoconvert" : "audioconvert", nullptr);
     GstElement* const resample = audio ? gst_element_factory_make("audioresample", nullptr) : nullptr;
     GstElement* const sink = gst_element_factory_make("appsink", nullptr);
-    GstCaps* const wanted = video ? gst_caps_from_string("video/x-raw,format=BGRA")
+    // The decoders give I420, which is converted to BGRA only once, on its way to the handler; other formats are
+    // converted to BGRA here.
+    GstCaps* const wanted = video ? gst_caps_from_string("video/x-raw,format=(string){I420,BGRA}")
                                   : gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
                                                         G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, AudioRate,
                                                         "channels", G_TYPE_INT, AudioChannels, nullptr);
@@ -610,7 +630,13 @@ GstFlowReturn Channel::onVideoSample(GstAppSink* sink, gpointer self)
     GstVideoInfo info;
     GstBuffer* const buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
-    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) {
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+    if (GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_I420) {
+        channel->deliverConverted(buffer, info);
+    } else if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         int const width = GST_VIDEO_INFO_WIDTH(&info);
         int const height = GST_VIDEO_INFO_HEIGHT(&info);
         int const stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
@@ -623,19 +649,38 @@ GstFlowReturn Channel::onVideoSample(GstAppSink* sink, gpointer self)
                             std::size_t(width) * 4);
             pixels = packed.data();
         }
-        GstClockTime const pts = GST_BUFFER_PTS(buffer);
-        PocketStageVideoFrame const frame{pixels,
-                                          width * height * 4,
-                                          width,
-                                          height,
-                                          PocketStageVideoFormatBGRA,
-                                          GST_CLOCK_TIME_IS_VALID(pts) ? int64_t(pts)
-                                                                       : int64_t(g_get_monotonic_time()) * 1000};
+        PocketStageVideoFrame const frame{pixels, width * height * 4,         width,
+                                          height, PocketStageVideoFormatBGRA, pictureTime(buffer)};
         channel->callHandler([&](PocketStageChannelHandler& handler) { handler.onVideoFrame(&frame); });
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;
+}
+
+void Channel::deliverConverted(GstBuffer* buffer, GstVideoInfo const& info)
+{
+    int const width = GST_VIDEO_INFO_WIDTH(&info);
+    int const height = GST_VIDEO_INFO_HEIGHT(&info);
+    if (width <= 0 || height <= 0 || int64_t(width) * height > int64_t(INT32_MAX / 4))
+        return;
+    GstVideoFrame input;
+    if (!gst_video_frame_map(&input, const_cast<GstVideoInfo*>(&info), buffer, GST_MAP_READ))
+        return;
+    std::size_t const size = std::size_t(width) * std::size_t(height) * 4;
+    int64_t const time = pictureTime(buffer);
+    callHandler([&](PocketStageChannelHandler& handler) {
+        uint8_t* target = handler.videoFrameBuffer(width, height);
+        if (!target) {
+            converted_.resize(size);
+            target = converted_.data();
+        }
+        if (converter_.convert(&input, target)) {
+            PocketStageVideoFrame const picture{target, int32_t(size), width, height, PocketStageVideoFormatBGRA, time};
+            handler.onVideoFrame(&picture);
+        }
+    });
+    gst_video_frame_unmap(&input);
 }
 
 GstFlowReturn Channel::onAudioSample(GstAppSink* sink, gpointer self)

@@ -110,6 +110,11 @@ public:
     virtual void onDataChannelOpened() {}
     virtual void onStatsReport(char const* /*report*/) {}
     virtual void onICECandidate(PocketStageICECandidate const* candidate) = 0;
+    // Asked, on the decoding thread, for a place to decode the next received picture into: width x height 32-bit
+    // BGRA, rows packed, that stays the handler's. That picture then comes to onVideoFrame, on the same thread and
+    // before the next is asked for, with these pixels, so that the handler keeps it without a copy; one that
+    // cannot be converted does not come. Null: the plug-in decodes into a buffer of its own.
+    virtual uint8_t* videoFrameBuffer(int32_t /*width*/, int32_t /*height*/) { return nullptr; }
 };
 
 // The entry points, in the order the loader resolves them.

@@ -12,7 +12,8 @@
 // and a blurred rectangle. With "--api <port> <key phrase>" the engine also renders while hidden, and the
 // remote-control server is to run on 127.0.0.1 and that port with the MD5 of the phrase as its key. With "--layers
 // <count>" the live box holds that many layers, each showing the camera, so that its layer list has as many rows.
-// With "--movie <file>" the live box plays the movie file instead of the camera, over and over.
+// With "--movie <file>" the live box plays the movie file instead of the camera, over and over; "--movie <file> --api
+// <port> <key phrase>" does both.
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
@@ -180,7 +181,11 @@ int main(int argc, char** argv)
         argc > 2 && std::strcmp(argv[1], "--title") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
     QString const overlayText =
         argc > 2 && std::strcmp(argv[1], "--overlays") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
-    bool const api = argc > 3 && std::strcmp(argv[1], "--api") == 0;
+    // "--api" may follow "--movie <file>": the movie plays in a program that the API then drives.
+    int const apiAt = argc > 3 && std::strcmp(argv[1], "--api") == 0                                           ? 1
+                      : argc > 5 && std::strcmp(argv[1], "--movie") == 0 && std::strcmp(argv[3], "--api") == 0 ? 3
+                                                                                                               : 0;
+    bool const api = apiAt > 0;
     int const layerCount = argc > 2 && std::strcmp(argv[1], "--layers") == 0 ? std::atoi(argv[2]) : 1;
     QString const movie =
         argc > 2 && std::strcmp(argv[1], "--movie") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -195,8 +200,8 @@ int main(int argc, char** argv)
         core::settings::Api* const group = settings->general()->api();
         group->initFromStore();
         group->setBindingAddress(QStringLiteral("127.0.0.1"));
-        group->setPort(QString::fromLocal8Bit(argv[2]).toULong());
-        group->setHashedAccessKey(core::api::json::calculateMd5Hash(QString::fromLocal8Bit(argv[3])));
+        group->setPort(QString::fromLocal8Bit(argv[apiAt + 1]).toULong());
+        group->setHashedAccessKey(core::api::json::calculateMd5Hash(QString::fromLocal8Bit(argv[apiAt + 2])));
         group->setServerStarted(true, true);
     }
     core::media::camera::Explorer::initialize();

@@ -4,12 +4,12 @@
 #include "main/entry.h"
 #include "tests/main/start_environment.h"
 #include "tests/main/x_windows.h"
+#include "tests/support/eventually.h"
 #include "ui/helpers/run_guard.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -484,10 +484,7 @@ TEST(EntryRestart, ARestartCodeStartsOneNewCopyWithoutArgumentsThatGetsTheLock)
     int const code = first.finish(40000);
     EXPECT_EQ(code, 0) << first.err().toStdString();
 
-    QElapsedTimer clock;
-    clock.start();
-    while (records().size() < 2 && clock.elapsed() < 40000)
-        QThread::msleep(50);
+    test_support::eventually([&] { return records().size() >= 2; }, 40000, test_support::kAskProcessEveryMs);
     QStringList const lines = records();
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     QStringList const firstRun = lines[0].split(' ');
@@ -498,10 +495,8 @@ TEST(EntryRestart, ARestartCodeStartsOneNewCopyWithoutArgumentsThatGetsTheLock)
     EXPECT_NE(newPid, firstRun[0].toLongLong());
 
     // The new copy ended normally (the probe's second run does), and started nothing further.
-    clock.restart();
-    while (!processGone(newPid) && clock.elapsed() < 30000)
-        QThread::msleep(50);
-    bool const gone = processGone(newPid);
+    bool const gone =
+        test_support::eventually([&] { return processGone(newPid); }, 30000, test_support::kAskProcessEveryMs);
     if (!gone)
         ::kill(pid_t(newPid), SIGKILL);
     EXPECT_TRUE(gone);

@@ -5,6 +5,7 @@
 // widgets the program shows.
 
 #include "tests/main/start_environment.h"
+#include "tests/support/eventually.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <functional>
@@ -33,16 +33,10 @@ namespace program_probe {
 
 inline QString const kExtension = QStringLiteral("com.vezmora.test.settingsWindow");
 
+// Each ask of most conditions here is a round trip through the program's probe.
 inline bool waitUntil(std::function<bool()> const& condition, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return test_support::eventually(condition, timeoutMs, test_support::kAskProcessEveryMs);
 }
 
 // What xdotool did on the test's display; false when it failed.
@@ -141,7 +135,8 @@ public:
         QByteArray reply;
         QElapsedTimer clock;
         clock.start();
-        while (!reply.endsWith("\n\n") && clock.elapsed() < 5000)
+        // The answer ends with an empty line; when nothing matched, that line is all of it.
+        while (reply != "\n" && !reply.endsWith("\n\n") && clock.elapsed() < 5000)
             if (socket.waitForReadyRead(200))
                 reply += socket.readAll();
         reply.chop(1);

@@ -9,17 +9,16 @@
 #include "core/video/driver/system_extension_installer.h"
 #include "platform/capture/synthetic_camera.h"
 #include "tests/main/x_windows.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pipewire_stack.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -31,16 +30,10 @@
 
 namespace programs_on_pipewire {
 
+// The conditions ask the programs and the sound server: a socket, a tool run or a frame each time.
 inline bool waitFor(std::function<bool()> const& condition, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return test_support::eventually(condition, timeoutMs, test_support::kAskProcessEveryMs);
 }
 
 // The frame counter the synthetic camera draws, read back from a frame that shows its picture.

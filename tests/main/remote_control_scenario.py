@@ -12,7 +12,7 @@ import re
 import sys
 
 sys.path.insert(0, os.environ['VZ_TEST_SUPPORT'])
-from api_client import ApiClient, access_key  # noqa: E402
+from api_client import access_key, connect  # noqa: E402
 
 TOKEN = re.compile(r'^[0-9A-Za-z]{16}$')
 
@@ -21,21 +21,6 @@ def check(condition, what, message=None):
     if not condition:
         raise AssertionError('%s: %s' % (what, json.dumps(message) if message is not None else 'no'))
     print('ok:', what, flush=True)
-
-
-async def connect(port):
-    # The program may still be starting: its server listens once the engine is up.
-    loop = asyncio.get_running_loop()
-    deadline = loop.time() + 30
-    while True:
-        try:
-            client = ApiClient(port)
-            await client.__aenter__()
-            return client
-        except OSError:
-            if loop.time() > deadline:
-                raise
-            await asyncio.sleep(0.2)
 
 
 async def drain(client, seconds):

@@ -4,9 +4,7 @@
 // - the OpenGL live preview chosen there is stored as 2, the live preview becomes the OpenGL one at once (on Mesa's
 //   llvmpipe under Xvfb) and shows the movie going on, and so after a restart.
 
-#include "tests/main/program_probe.h"
-#include "tests/main/x_windows.h"
-#include "tests/platform/av/movie_fixtures.h"
+#include "tests/main/live_preview.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pulse_stack.h"
 #include "tests/support/sqlite_cli.h"
@@ -16,7 +14,6 @@
 
 #include <QImage>
 
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 
@@ -26,35 +23,6 @@ namespace settings_video_test {
 
 using namespace program_probe;
 
-// The number the numbered movie shows in the widget's place on the screen: the picture is found inside the live
-// preview's margins as the box of the movie's mid-grey ground; -1 when it does not read.
-int shownFrameNumber(x_windows::Connection& x, QRect const& place, QImage* picture = nullptr)
-{
-    QImage const screen = x.screenPicture().copy(place).convertToFormat(QImage::Format_RGB32);
-    if (picture)
-        *picture = screen;
-    // In the top quarter of the preview only: the live controls at its bottom and the panel button at its right
-    // have greys of their own.
-    QRect ground;
-    for (int y = 0; y < screen.height() / 4; ++y)
-        for (int x = 0; x < screen.width(); ++x) {
-            QRgb const p = screen.pixel(x, y);
-            if (std::abs(qRed(p) - 128) < 12 && std::abs(qGreen(p) - 128) < 12 && std::abs(qBlue(p) - 128) < 12)
-                ground = ground.united(QRect(x, y, 1, 1));
-        }
-    if (ground.width() < 64)
-        return -1;
-    // Its height follows from its width, the movie being of the output's shape.
-    ground.setHeight(ground.width() * 9 / 16);
-    // The button that folds the side panel lies over the band's last cell, which is always white: it is read as
-    // such, and the number's cells stay as shown.
-    QImage movie = screen.copy(ground);
-    for (int y = movie.height() / 4; y < movie.height() * 3 / 4; ++y)
-        for (int x = movie.width() * 19 / 20; x < movie.width(); ++x)
-            movie.setPixel(x, y, qRgb(255, 255, 255));
-    return test_support::movie_files::frameNumber(movie);
-}
-
 // The live preview shows the movie going on: two numbers read a while apart, the later one higher.
 bool showsMovieGoingOn(x_windows::Connection& x, QRect const& place, std::string* seen)
 {
@@ -62,7 +30,7 @@ bool showsMovieGoingOn(x_windows::Connection& x, QRect const& place, std::string
     int later = -1;
     bool const going = waitUntil(
         [&] {
-            int const now = shownFrameNumber(x, place);
+            int const now = live_preview::shownFrameNumber(x, place);
             if (first < 0)
                 first = now;
             later = now;
@@ -89,15 +57,7 @@ protected:
         ASSERT_EQ(program.seed(qEnvironmentVariable("VZ_SEEDER_BINARY"), {QStringLiteral("--movie"), movie}), 0);
     }
 
-    // The live preview's widget: the one shown widget of either preview's type.
-    std::optional<Shown> livePreview()
-    {
-        for (char const* type : {"ui::video::LiveGLRenderer", "ui::video::LiveRenderer"})
-            if (std::optional<Shown> const found =
-                    program.waitFor(QStringLiteral("*"), QString::fromLatin1(type), QStringLiteral("*"), 2000))
-                return found;
-        return std::nullopt;
-    }
+    std::optional<Shown> livePreview() { return live_preview::find(program); }
 
     QString storedRendererMode()
     {
@@ -123,7 +83,7 @@ TEST_F(LivePreview, OpenGLChosenOnTheVideoViewIsStoredAsTwoAndThePreviewDrawsWit
         std::string seenSoftware;
         EXPECT_TRUE(showsMovieGoingOn(x, before->place, &seenSoftware)) << seenSoftware;
         QImage software;
-        shownFrameNumber(x, before->place, &software);
+        live_preview::shownFrameNumber(x, before->place, &software);
         test_support::keepPicture(software, QStringLiteral("settings_window_software_preview"));
     }
 
@@ -148,7 +108,7 @@ TEST_F(LivePreview, OpenGLChosenOnTheVideoViewIsStoredAsTwoAndThePreviewDrawsWit
     std::string seen;
     EXPECT_TRUE(showsMovieGoingOn(x, after->place, &seen)) << seen;
     QImage shown;
-    shownFrameNumber(x, after->place, &shown);
+    live_preview::shownFrameNumber(x, after->place, &shown);
     test_support::keepPicture(shown, QStringLiteral("settings_window_opengl_preview"));
 
     // The stored choice holds over a restart.

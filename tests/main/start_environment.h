@@ -2,15 +2,15 @@
 
 // How the tests start the program on a machine of their own making.
 
+#include "tests/support/eventually.h"
+
 #include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 namespace start_environment {
 
@@ -64,14 +64,9 @@ inline QByteArray logText(QString const& dataFolder)
 
 inline bool waitForLog(QString const& dataFolder, QByteArray const& part, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!logText(dataFolder).contains(part)) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    // Each ask reads the whole log folder.
+    return test_support::eventually([&] { return logText(dataFolder).contains(part); }, timeoutMs,
+                                    test_support::kAskProcessEveryMs);
 }
 
 // A run of the program (or another, named) that is ended, killed if need be, when the test leaves it, also when the

@@ -17,7 +17,6 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -102,17 +101,7 @@ QRect withFrame(QString const& display, xcb_window_t window, QRect const& inside
                            match.captured(4).toInt());
 }
 
-bool waitFor(std::function<bool()> const& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using x_windows::waitUntil;
 
 // An X server of the screen's size, with openbox managing its windows when it is installed. DISPLAY of this process
 // names it while it lives, since the window helpers connect to DISPLAY.
@@ -138,7 +127,7 @@ struct Screen
         if (!server.process->waitForStarted(10000))
             return;
         QString number;
-        waitFor(
+        waitUntil(
             [&] {
                 QFile file(numberFile);
                 if (file.open(QIODevice::ReadOnly))
@@ -163,7 +152,7 @@ struct Screen
         windowManager.process->start(QStringLiteral("openbox"), QStringList());
         // The window manager announces itself on the root window once it manages the screen.
         managed = windowManager.process->waitForStarted(10000) &&
-                  waitFor(
+                  waitUntil(
                       [&] {
                           return xTool(display, QStringLiteral("xprop"),
                                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
@@ -413,7 +402,7 @@ QRect settledFrame(QString const& display, xcb_window_t window, QRect* inside)
     QRect frame;
     QRect last;
     int still = 0;
-    waitFor(
+    waitUntil(
         [&] {
             *inside = xwininfoRect(display, {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16)});
             frame = withFrame(display, window, *inside);
@@ -495,7 +484,7 @@ private:
         ASSERT_TRUE(x.ok());
         qint64 const pid = program.process->processId();
         xcb_window_t window = 0;
-        ASSERT_TRUE(waitFor([&] { return (window = mainWindowOf(screen.display, pid)) != 0; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return (window = mainWindowOf(screen.display, pid)) != 0; }, 30000));
         // Placed once its frame came and its geometry held still; the scene's prompt follows the engine's load.
         QRect inside;
         QRect const frame = settledFrame(screen.display, window, &inside);
@@ -507,7 +496,7 @@ private:
         // scene is shown.
         QRect const accentPart =
             c.layout == Layout::Lite ? inside : QRect(inside.left(), inside.top(), inside.width() / 3, inside.height());
-        waitFor(
+        waitUntil(
             [&] {
                 screenPicture = x.screenPicture();
                 return !accentBox(screenPicture, accentPart.intersected(root)).isNull();
@@ -562,9 +551,9 @@ private:
         };
         QPoint const recordAt = inside.topLeft() + disc.center();
         click(recordAt);
-        ASSERT_TRUE(waitFor([&] { return redPixels(x.screenPicture().copy(bar)) > 20; }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return redPixels(x.screenPicture().copy(bar)) > 20; }, 10000))
             << "the recording mark did not come after a click on the record button";
-        EXPECT_TRUE(waitFor([&] { return recordedFiles(home + "/Videos") > 0; }, 15000)) << "nothing was recorded";
+        EXPECT_TRUE(waitUntil([&] { return recordedFiles(home + "/Videos") > 0; }, 15000)) << "nothing was recorded";
         // The mouse away from the control, so that no tool tip covers it in the picture.
         xTool(screen.display, QStringLiteral("xdotool"),
               {QStringLiteral("mousemove"), QString::number(root.center().x()), QString::number(root.bottom() - 2)});
@@ -589,7 +578,7 @@ private:
         ASSERT_FALSE(bars.isNull()) << "the pause button was not found";
         click(bars.center());
         QRect const startPlace(recordAt - QPoint(disc.width(), disc.height()), disc.size() * 2);
-        EXPECT_TRUE(waitFor(
+        EXPECT_TRUE(waitUntil(
             [&] {
                 QImage const picture = x.screenPicture();
                 return redPixels(picture.copy(bar)) < 10 && solidDisc(picture.copy(startPlace)).isNull();
@@ -674,13 +663,13 @@ private:
             ASSERT_TRUE(root.contains(at));
             click(at);
             xcb_window_t floating = 0;
-            ASSERT_TRUE(waitFor([&] { return (floating = toolWindow()) != 0; }, 10000))
+            ASSERT_TRUE(waitUntil([&] { return (floating = toolWindow()) != 0; }, 10000))
                 << "the " << tool.name << " tool opened no floating window";
             if (QByteArray(tool.name) == "virtual_background") {
                 // The panel switches replacement on as it opens. Without the matting weights the first way, the
                 // blur, is refused and said so in a message of its own; the user answers it and the next way, the
                 // green screen, is taken.
-                if (waitFor([&] { return wideWindows().size() >= 2; }, 5000)) {
+                if (waitUntil([&] { return wideWindows().size() >= 2; }, 5000)) {
                     xcb_window_t message = 0;
                     for (xcb_window_t const candidate : wideWindows())
                         if (candidate != toolWindow())
@@ -688,7 +677,7 @@ private:
                     xTool(screen.display, QStringLiteral("xdotool"),
                           {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(message),
                            QStringLiteral("key"), QStringLiteral("Return")});
-                    ASSERT_TRUE(waitFor([&] { return wideWindows().size() == 1; }, 10000))
+                    ASSERT_TRUE(waitUntil([&] { return wideWindows().size() == 1; }, 10000))
                         << "the message about the matting weights stayed open";
                 }
                 floating = toolWindow();
@@ -729,7 +718,7 @@ private:
                     if (differs(part.pixel(gx, y), ground, 60))
                         glyph = glyph.united(QRect(gx, y, 1, 1));
             click(floatingInside.topLeft() + glyph.center());
-            EXPECT_TRUE(waitFor([&] { return toolWindow() == 0; }, 10000))
+            EXPECT_TRUE(waitUntil([&] { return toolWindow() == 0; }, 10000))
                 << "the close button of the " << tool.name << " window did not close it";
             if (::testing::Test::HasFailure())
                 return;
@@ -762,7 +751,7 @@ private:
             xTool(screen.display, QStringLiteral("xdotool"),
                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                    QStringLiteral("click"), QStringLiteral("1")});
-            EXPECT_TRUE(waitFor([&] { return promptShown() == tab.prompt; }, 5000))
+            EXPECT_TRUE(waitUntil([&] { return promptShown() == tab.prompt; }, 5000))
                 << "the " << tab.name << " tab did not bring its page";
         }
 
@@ -771,7 +760,7 @@ private:
         QRect quickstart;
         QRect lastBox;
         int steady = 0;
-        waitFor(
+        waitUntil(
             [&] {
                 quickstart = accentBox(x.screenPicture(), below);
                 steady = quickstart == lastBox && !quickstart.isNull() ? steady + 1 : 0;
@@ -786,7 +775,7 @@ private:
               {QStringLiteral("mousemove"), QString::number(addSource.x()), QString::number(addSource.y()),
                QStringLiteral("click"), QStringLiteral("1")});
         xcb_window_t menu = 0;
-        ASSERT_TRUE(waitFor(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 for (xcb_window_t const candidate : shownWindowsOf(screen.display, pid))
                     if (candidate != window && x_windows::windowInfo(candidate).geometry.width() > 20 &&
@@ -804,7 +793,7 @@ private:
         test_support::keepPicture(x.screenPicture(),
                                   QStringLiteral("window_fit_") + tag + QStringLiteral("_source_menu"));
         xTool(screen.display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        EXPECT_TRUE(waitFor(
+        EXPECT_TRUE(waitUntil(
             [&] {
                 for (xcb_window_t const candidate : shownWindowsOf(screen.display, pid))
                     if (candidate == menu)

@@ -3,6 +3,8 @@
 // The program's windows as the X server (the test's own Xvfb, no window manager) sees them: found by the process
 // that made them, closed the way a window manager closes them, their state and place read as xwininfo reads them.
 
+#include "tests/support/eventually.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -103,8 +105,8 @@ public:
         int const width = screen_->width_in_pixels;
         int const height = screen_->height_in_pixels;
         xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0, uint16_t(width), uint16_t(height),
-                              ~0u),
+            c_,
+            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0, uint16_t(width), uint16_t(height), ~0u),
             nullptr);
         QImage picture;
         if (reply && xcb_get_image_data_length(reply) >= width * height * 4) {
@@ -181,14 +183,10 @@ inline Info windowInfo(xcb_window_t window)
     return info;
 }
 
+// The conditions ask the X server, which answers over its socket.
 inline bool waitUntil(std::function<bool()> const& condition, int timeoutMs)
 {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
+    return test_support::eventually(condition, timeoutMs, test_support::kAskProcessEveryMs);
 }
 
 } // namespace x_windows

@@ -5,6 +5,8 @@
         answer = await client.request("get_ui_state")
         note = await client.notification()
 
+    client = await connect(port)  # open, retried while the program is still starting
+
 The access key is the MD5 of the phrase's Latin-1 bytes, as the server keeps it. Answers and notifications are
 told apart by their "command": a request waits for the answer of its own command and keeps the notifications that
 arrive meanwhile for notification(). Every wait is bounded.
@@ -89,3 +91,19 @@ class ApiClient:
             if message is None or message.get('command') == 'notification':
                 return message
             raise AssertionError('a notification expected, got %r' % (message,))
+
+
+async def connect(port, timeout=30):
+    """An open client of the server on the port. The program may still be starting: its server listens once the
+    engine is up, so a refused connection is tried again until the time is over."""
+    loop = asyncio.get_running_loop()
+    deadline = loop.time() + timeout
+    while True:
+        try:
+            client = ApiClient(port)
+            await client.__aenter__()
+            return client
+        except OSError:
+            if loop.time() > deadline:
+                raise
+            await asyncio.sleep(0.2)

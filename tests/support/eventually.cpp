@@ -9,7 +9,7 @@ namespace test_support {
 
 namespace {
 
-bool poll(std::function<bool()> const& condition, int timeoutMs, bool runEvents)
+bool poll(std::function<bool()> const& condition, int timeoutMs, int intervalMs, bool runEvents)
 {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
@@ -17,21 +17,21 @@ bool poll(std::function<bool()> const& condition, int timeoutMs, bool runEvents)
             return false;
         if (runEvents)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
     }
     return true;
 }
 
 } // namespace
 
-bool eventually(std::function<bool()> const& condition, int timeoutMs)
+bool eventually(std::function<bool()> const& condition, int timeoutMs, int intervalMs)
 {
-    return poll(condition, timeoutMs, false);
+    return poll(condition, timeoutMs, intervalMs, false);
 }
 
 bool eventuallyRunningEvents(std::function<bool()> const& condition, int timeoutMs)
 {
-    return poll(condition, timeoutMs, true);
+    return poll(condition, timeoutMs, 10, true);
 }
 
 } // namespace test_support

@@ -3,7 +3,6 @@
 #include "libcore/audio/i_stream.h"
 #include "libcore/audio/output/io_device.h"
 #include "libcore/log/log_wrapper.h"
-#include "libcore/misc/tsan_annotations.h"
 #include "libcore/settings/devices/device_monitor.h"
 
 #include "libcore/settings/audio.h"
@@ -27,9 +26,16 @@ namespace {
 
 constexpr vz::log::Channel kModule = vz::log::Channel::Audio;
 // Qt hands a connection's functor from the connecting thread to the emitting one under a lock of its own, which
-// ThreadSanitizer cannot see in a Qt built without it; the functors acquire this edge, which the output releases
-// once it has connected them.
-char const signalEdge = 0;
+// ThreadSanitizer cannot see in a Qt built without it, and a signal may be delivered on another thread as soon as
+// connect has published the functor, before connect returns. The outputs connect holding this lock, and each
+// functor passes through it before it reads what it captured, so that the handover is one ThreadSanitizer sees
+// too. A functor holds it for no longer than that.
+std::mutex connectLock;
+
+void afterConnecting()
+{
+    std::lock_guard<std::mutex> const connected(connectLock);
+}
 constexpr int kRetryMs = 1000;
 
 } // namespace
@@ -266,37 +272,39 @@ Output::Output(QSharedPointer<core::audio::IStream> const& stream)
     // queue the restart themselves. The guard keeps a signal that is being delivered while the output goes from
     // reaching a deleted thread object.
     std::shared_ptr<SignalGuard> const guard = m_signalGuard;
+    // Both are made before the lock is taken: the monitor's first call registers with the sound layer, whose
+    // notifying thread holds its own lock while it calls the functors.
+    core::audio::DeviceMonitor* const monitor = core::audio::DeviceMonitor::instance();
+    core::settings::Audio* const settings = core::settings::globalSettings()->audio();
+    std::unique_lock<std::mutex> connecting(connectLock);
     connect(
-        core::audio::DeviceMonitor::instance(), &core::audio::DeviceMonitor::defaultOutputDeviceChanged, this,
+        monitor, &core::audio::DeviceMonitor::defaultOutputDeviceChanged, this,
         [guard] {
-            core::misc::tsan::acquire(&signalEdge);
+            afterConnecting();
             std::lock_guard<std::mutex> lock(guard->mutex);
             if (guard->impl)
                 guard->impl->onDefaultDeviceChanged();
         },
         Qt::DirectConnection);
-    core::misc::tsan::release(&signalEdge);
     connect(
-        core::audio::DeviceMonitor::instance(), &core::audio::DeviceMonitor::availableDevicesChanged, this,
+        monitor, &core::audio::DeviceMonitor::availableDevicesChanged, this,
         [guard](bool) {
-            core::misc::tsan::acquire(&signalEdge);
+            afterConnecting();
             std::lock_guard<std::mutex> lock(guard->mutex);
             if (guard->impl)
                 guard->impl->onAvailableDevicesChanged();
         },
         Qt::DirectConnection);
-    core::misc::tsan::release(&signalEdge);
-    core::settings::Audio* settings = core::settings::globalSettings()->audio();
     connect(
         settings, &core::settings::Audio::playbackDeviceChanged, this,
         [guard](QString const& name) {
-            core::misc::tsan::acquire(&signalEdge);
+            afterConnecting();
             std::lock_guard<std::mutex> lock(guard->mutex);
             if (guard->impl)
                 guard->impl->onSelectedPlaybackDeviceChanged(name);
         },
         Qt::DirectConnection);
-    core::misc::tsan::release(&signalEdge);
+    connecting.unlock();
     d->setSelected(settings->playbackDevice());
     d->post([impl = d] { impl->onDeviceNameChanegd(); });
 }

@@ -428,7 +428,9 @@ void Player::setActive(bool active)
         play();
     } else if (!active && !d->paused && video->isAutoPauseVideoFileWhenSwitchOffEnabled()) {
         pause();
-        if (video->isAutoPlayVideoFileFromBeginEnabled())
+        // "From the beginning" is part of auto-play: the settings show it unticked while auto-play is off, and a
+        // movie paused then keeps its place for the user to play on from.
+        if (video->isAutoPlayVideoFileWhenSwitchOnEnabled() && video->isAutoPlayVideoFileFromBeginEnabled())
             setPlaybackPosition(0.0f);
     }
 }

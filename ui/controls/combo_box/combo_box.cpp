@@ -132,15 +132,29 @@ public:
         view->setSelectionModel(selection);
     }
 
+    bool isEnabled(int row) const { return model->flags(model->index(row)).testFlag(Qt::ItemIsEnabled); }
+
+    // An arrow key: the nearest enabled row that way (the first one when there is no current row) becomes current
+    // and is reported as a choice from the list would be, so that what the field shows is what its owner stores.
+    // Disabled rows are passed over, as the list does not let them be chosen; at either end nothing changes.
     void moveBy(int step)
     {
         int const rows = model->rowCount();
-        if (rows == 0)
-            return;
         int const current = currentIndex();
-        int const next = qBound(0, current + step, rows - 1);
-        if (next != current)
-            setCurrentIndex(next);
+        int next = -1;
+        for (int row = current < 0 ? 0 : current + step; row >= 0 && row < rows; row += current < 0 ? 1 : step) {
+            if (isEnabled(row)) {
+                next = row;
+                break;
+            }
+        }
+        if (next == -1)
+            return;
+        // With the list open, the change of selection itself closes it and reports the row.
+        bool const reported = popup->isVisible();
+        setCurrentIndex(next);
+        if (!reported)
+            emit owner->activated(next, current);
     }
 
     void open()

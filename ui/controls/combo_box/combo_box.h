@@ -12,7 +12,8 @@ namespace ui::controls {
 
 // The program's drop-down list: a read-only field showing the current row's text, with the drop-down arrow at its
 // right end. A click opens a popup under the combo box with the list, as wide as the combo box and at most 268
-// points tall; choosing a row closes it and emits activated(). Rows are addressed by their insertion index, also
+// points tall; choosing a row closes it and emits activated(). Up and Down step to the next enabled row and emit
+// activated() the same way, also with the list closed. Rows are addressed by their insertion index, also
 // while pinned rows are listed first in the open popup.
 //
 // With search enabled, the field becomes editable while the popup is open: typing highlights and centres the first
@@ -41,7 +42,8 @@ public:
 
     // -1 when there is no current row.
     virtual int currentIndex() const;
-    // Changes the row and the field without activated(), unless the popup is open.
+    // Changes the row and the field without activated(), unless the popup is open. An index outside the rows
+    // (-1 among them) changes nothing: it does not empty the field.
     virtual void setCurrentIndex(int index);
     QString currentText() const;
 
@@ -70,7 +72,8 @@ public:
     virtual bool isPopupVisible() const;
 
 signals:
-    // A row was chosen in the open popup; previousIndex is the row that lost the selection, -1 if none.
+    // A row was chosen in the open popup or with an arrow key; previousIndex is the row that lost the selection, -1
+    // if none.
     void activated(int index, int previousIndex);
     void popupHidden();
     void popupShown();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 
 namespace ui::desktop::drawing::shape {
@@ -138,6 +139,20 @@ void PenDrawer::draw(QVector<QPointF> const& points, QPainter& painter)
     auto meets = [&](double left, double top, double right, double bottom) {
         return right >= area.left() && left <= area.right() && bottom >= area.top() && top <= area.bottom();
     };
+    // A segment whose bounds meet the area still passes it by when the whole area lies on one side of the segment's
+    // line; the area is the clip widened by the stroke's reach, so such a segment draws nothing inside the clip. A
+    // long slanting segment (a quick sweep across the screen) has bounds that meet every rectangle along its way,
+    // and drawing it whole in each small repaint there cost more than all the rest of the repaint.
+    auto crosses = [&](QPointF const& a, QPointF const& b) {
+        double const dx = b.x() - a.x();
+        double const dy = b.y() - a.y();
+        auto side = [&](double x, double y) { return dx * (y - a.y()) - dy * (x - a.x()); };
+        double const corners[4] = {side(area.left(), area.top()), side(area.right(), area.top()),
+                                   side(area.left(), area.bottom()), side(area.right(), area.bottom())};
+        bool const allAbove = std::all_of(std::begin(corners), std::end(corners), [](double d) { return d > 0; });
+        bool const allBelow = std::all_of(std::begin(corners), std::end(corners), [](double d) { return d < 0; });
+        return !allAbove && !allBelow;
+    };
     int const count = points.size();
     int lastDrawn = -2;
     for (std::size_t run = 0; run < m_runs.size(); ++run) {
@@ -156,7 +171,9 @@ void PenDrawer::draw(QVector<QPointF> const& points, QPainter& painter)
         for (int i = begin; i < end; ++i) {
             QPointF const& a = points.at(i);
             QPointF const& b = points.at(i + 1);
-            if (!meets(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+            if (!meets(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                       std::max(a.y(), b.y())) ||
+                !crosses(a, b))
                 continue;
             if (lastDrawn != i - 1)
                 path.moveTo(a);

@@ -139,6 +139,7 @@ public:
     void onICEStateChanged(uint32_t state) override { emit owner->onICEStateChangedSignal(state); }
     void onError(uint32_t error) override { emit owner->onErrorSignal(error); }
     void onVideoFrame(PocketStageVideoFrame const* frame) override;
+    uint8_t* videoFrameBuffer(int32_t width, int32_t height) override;
     void onAudioFrame(PocketStageAudioFrame const* frame) override;
     void onICECandidate(PocketStageICECandidate const* candidate) override;
 
@@ -606,6 +607,14 @@ void Channel::Impl::onVideoFrame(PocketStageVideoFrame const* frame)
         return;
     lastVideoFrameMs = ms;
     client->onVideoFrame(frame);
+}
+
+uint8_t* Channel::Impl::videoFrameBuffer(int32_t width, int32_t height)
+{
+    std::lock_guard<std::recursive_mutex> locker(mutex);
+    if (state != channel::IClient::Connected)
+        return nullptr;
+    return client->videoFrameBuffer(width, height);
 }
 
 void Channel::Impl::onAudioFrame(PocketStageAudioFrame const* frame)

@@ -11,8 +11,9 @@ namespace core::media::p2p::channel {
 //
 // Threads: setState and setErrorCode on the thread that owns the channel (the UI thread), but setState(Connecting)
 // and setState(Disconnecting)/setState(Disconnected) come from connect() and disconnect(), on the caller's thread.
-// onVideoFrame and onAudioFrame on the transport's threads, under the channel's mutex; the frame and the samples
-// are valid for the call only. Lock order: the channel's mutex, then the owner's own.
+// onVideoFrame, videoFrameBuffer and onAudioFrame on the transport's threads, under the channel's mutex; the frame
+// and the samples are valid for the call only, except pixels in a buffer that videoFrameBuffer gave. Lock order: the
+// channel's mutex, then the owner's own.
 class IClient
 {
 public:
@@ -45,6 +46,9 @@ public:
     virtual void setState(IClient::State state) = 0;
     virtual void setErrorCode(IClient::ErrorCode code) = 0;
     virtual void onVideoFrame(PocketStageVideoFrame const* frame) = 0;
+    // A buffer of the owner's own for the next picture, width x height 32-bit BGRA with rows packed, that the
+    // transport decodes into before it hands that picture to onVideoFrame; null: the transport's.
+    virtual uint8_t* videoFrameBuffer(int32_t /*width*/, int32_t /*height*/) { return nullptr; }
     // Interleaved 32-bit float samples, `frames` frames of `channels` channels at `sampleRate`.
     virtual void onAudioFrame(float const* samples, unsigned frames, unsigned channels, unsigned sampleRate) = 0;
 };

@@ -39,9 +39,10 @@ public:
         tasks = videoCore ? videoCore->taskManager() : nullptr;
         imagePool = factory ? factory->createSamplePool(VideoSampleType::Image, kPoolSize)
                             : std::make_shared<VideoSamplePool>(nullptr, VideoSampleType::Image, kPoolSize);
-        // The texture path needs a GPU back-end other than OpenGL with its task thread; the software back-end has
-        // neither, and its clients take the image frames as they are.
-        if (notOpenGL(videoCore) && context && context->isGpuAccelerated() && tasks && factory) {
+        // The GPU back-ends (OpenGL and Vulkan) draw only texture frames, so there the pictures go through the
+        // render task thread into pooled textures; the software back-end has no task thread, and its clients take
+        // the image frames as they are.
+        if (context && context->isGpuAccelerated() && tasks && factory) {
             texturePool = factory->createSamplePool(VideoSampleType::Texture, kPoolSize);
             uploadQueue = long(tasks->prepareQueue(this, 0));
         }
@@ -89,6 +90,8 @@ public:
     video::ICore* const videoCore;
     video::render::ITaskManager* tasks = nullptr;
     std::shared_ptr<IVideoSample> lastFrame;
+    // The pooled frame whose pixels the transport decodes the next picture into; only on the transport's thread.
+    std::shared_ptr<ImageSample> pendingFrame;
     long uploadQueue = -1;
     std::shared_ptr<VideoSamplePool> imagePool;
     std::shared_ptr<VideoSamplePool> texturePool;
@@ -124,26 +127,55 @@ void Hub::setErrorCode(IClient::ErrorCode code)
         client->setErrorCode(code);
 }
 
+namespace {
+
+// A free frame of the pool made ready for a picture of that size, or null. A decoded video picture has no
+// transparency (the transport's BGRA carries an alpha of 255): as 32-bit RGB it takes the composition's opaque path,
+// a copy into the frame rather than a blend of every pixel. Its rows are packed, as 32-bit rows always are.
+std::shared_ptr<ImageSample> writableFrame(VideoSamplePool& pool, QSize const& size)
+{
+    auto const image = std::dynamic_pointer_cast<ImageSample>(pool.getAnySample(size));
+    if (!image)
+        return nullptr;
+    QImage& picture = image->image();
+    if (picture.size() != size || picture.format() != QImage::Format_RGB32)
+        picture = QImage(size, QImage::Format_RGB32);
+    // Its own pixels, not shared with a copy that someone still reads.
+    if (picture.isNull() || !picture.bits())
+        return nullptr;
+    return image;
+}
+
+} // namespace
+
+uint8_t* Hub::videoFrameBuffer(int32_t width, int32_t height)
+{
+    d->pendingFrame.reset();
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    d->pendingFrame = writableFrame(*d->imagePool, QSize(width, height));
+    return d->pendingFrame ? d->pendingFrame->image().bits() : nullptr;
+}
+
 void Hub::onVideoFrame(PocketStageVideoFrame const* frame)
 {
+    std::shared_ptr<ImageSample> pending = std::move(d->pendingFrame);
     // Only packed 32-bit BGRA of exactly width x height x 4 bytes is a picture; anything else is dropped.
     if (!frame || !frame->pixels || frame->format != PocketStageVideoFormatBGRA || frame->width <= 0 ||
         frame->height <= 0 || qint64(frame->byteCount) != qint64(frame->width) * frame->height * 4)
         return;
     QSize const size(frame->width, frame->height);
-    auto const image = std::dynamic_pointer_cast<ImageSample>(d->imagePool->getAnySample(size));
-    if (!image)
-        return;
-    // A decoded video picture has no transparency (the transport's BGRA carries an alpha of 255): as 32-bit RGB it
-    // takes the composition's opaque path, a copy into the frame rather than a blend of every pixel.
-    QImage& picture = image->image();
-    if (picture.size() != size || picture.format() != QImage::Format_RGB32)
-        picture = QImage(size, QImage::Format_RGB32);
-    if (picture.isNull())
-        return;
-    std::size_t const rowBytes = std::size_t(frame->width) * 4;
-    for (int y = 0; y < frame->height; ++y)
-        std::memcpy(picture.scanLine(y), frame->pixels + rowBytes * std::size_t(y), rowBytes);
+    std::shared_ptr<ImageSample> image;
+    if (pending && pending->image().size() == size && pending->image().constBits() == frame->pixels) {
+        // Decoded straight into the frame.
+        image = std::move(pending);
+    } else {
+        pending.reset();
+        image = writableFrame(*d->imagePool, size);
+        if (!image)
+            return;
+        std::memcpy(image->image().bits(), frame->pixels, std::size_t(frame->byteCount));
+    }
     if (!d->texturePool) {
         d->handOut(image);
         return;

@@ -1,10 +1,11 @@
 #pragma once
 
 // The peer-to-peer channel to one remote device, shared by every client that shows the device (the same phone in
-// two scenes). As the channel's owner it passes the state and failures to every client, copies each received
-// picture once into a pooled frame that all clients show (a picture with no free frame is dropped, never waited
-// for), writes received sound into every client's buffer, pulls sound for its first client, keeps the device's
-// crop in the settings store ("cropped_rect") and holds the remote-control link the channel offers to the phone.
+// two scenes). As the channel's owner it passes the state and failures to every client, has each received picture
+// decoded into a pooled frame (or copies it there once) that all clients show (a picture with no free frame is
+// dropped, never waited for), writes received sound into every client's buffer, pulls sound for its first client, keeps
+// the device's crop in the settings store ("cropped_rect") and holds the remote-control link the channel offers to the
+// phone.
 //
 // Threads: made, connected and disconnected on the UI thread; onVideoFrame and onAudioFrame on the transport's
 // threads inside the channel's lock; converted textures arrive on the render task thread; sound is pulled on the
@@ -65,6 +66,9 @@ public:
     void setState(IClient::State state) override;
     void setErrorCode(IClient::ErrorCode code) override;
     void onVideoFrame(PocketStageVideoFrame const* frame) override;
+    // A free pooled frame's pixels, which the picture that comes next with them fills without a copy; null when
+    // every frame is held.
+    uint8_t* videoFrameBuffer(int32_t width, int32_t height) override;
     void onAudioFrame(float const* samples, unsigned frames, unsigned channels, unsigned sampleRate) override;
 
     // AppSettingsObject

@@ -3,8 +3,10 @@
 // messaging stand-ins, the calls' waits and clock the test's own. A call layer for B added to the live scene places
 // the call; B's pictures, their counter rising, are in the composed live frames; paused, the layer holds its
 // picture; after 75 s B hangs up and the layer says "Call Ended (00:01:15)" (kept as a picture), the record goes to
-// end_video_call, and the line is idle 30 s later. B calls, and the answered call connects. The root makes the
-// factory and ends its calls first at teardown.
+// end_video_call, and the line is idle 30 s later. B calls, and the answered call connects. With the root's own
+// virtual camera on a PipeWire session of the test's own, an application reading it with pipewiresrc sees B's
+// counter rise in a call layer filling the live scene. The root makes the factory and ends its calls first at
+// teardown.
 
 #include "core/core/core.h"
 #include "libcore/im/contact.h"
@@ -15,6 +17,9 @@
 #include "libcore/media/video_call/handler_client.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/login_command.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/types/resolution.h"
+#include "libcore/settings/video.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -24,6 +29,7 @@
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/video_call_info.h"
 #include "libcore/video/source/video_call_source.h"
+#include "tests/libcore/media/p2p/camera_on_pipewire.h"
 #include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
 #include "tests/libcore/media/video_call/call_stand_ins.h"
 #include "tests/libcore/media/video_call/session_recorder.h"
@@ -178,6 +184,36 @@ protected:
     std::unique_ptr<test_support::Root> root_;
 };
 
+// The root's virtual camera on a PipeWire session of the test's own, with the camera-extension program the root
+// starts, instead of a driver of the test's own.
+class CallsOnTheCamera : public CallsOfTheRoot
+{
+protected:
+    ~CallsOnTheCamera() override
+    {
+        engine_.reset();
+        camera_.reset();
+    }
+
+    // Inside the private network: the veth pair, the camera's session, a root at 1280 x 720 and 30 frames a second
+    // whose factory runs on the test's waits and clock, signed in. Call it with ASSERT_NO_FATAL_FAILURE.
+    void startRootOnCamera()
+    {
+        ASSERT_TRUE(makeVethPair());
+        camera_ =
+            std::make_unique<p2p_camera::CameraOnPipeWire>(qEnvironmentVariable("VZ_CAMERA_EXTENSION_BINARY"), "call");
+        engine_ = std::make_unique<core::Core>();
+        engine_->settings()->video()->setFps(30);
+        ASSERT_TRUE(engine_->videoCore()->setResolutionType(core::video::resolution::Type::P720));
+        video_call::Factory::initialize(engine_->videoCore(), engine_->audioCore(), engine_->webClient(),
+                                        engine_->imCore(), engine_->imCore(), time_.timing());
+        ASSERT_TRUE(signIn(*engine_));
+    }
+
+    std::unique_ptr<p2p_camera::CameraOnPipeWire> camera_;
+    std::unique_ptr<core::Core> engine_;
+};
+
 } // namespace
 
 TEST_F(CallsOfTheRoot, CallsTheContactShowsItInALayerAndRecordsTheCallAfterItsHangUp)
@@ -274,6 +310,48 @@ TEST_F(CallsOfTheRoot, CallsTheContactShowsItInALayerAndRecordsTheCallAfterItsHa
     EXPECT_EQ(handler->state(), video_call::Idle);
     EXPECT_EQ(viewer->connectionState(), video_call::Idle);
     EXPECT_EQ(layer->userMessage(), "Please start a new call.");
+}
+
+// The call layer in the live scene's own layer, which fills the picture: what pipewiresrc reads of the virtual camera
+// shows B's counter rising, at B's size.
+TEST_F(CallsOnTheCamera, TheVirtualCameraShowsTheContactsCounterRising)
+{
+    if (test_support::runInPrivateNetwork({false, 55000}))
+        return;
+    ASSERT_NO_FATAL_FAILURE(startRootOnCamera());
+    Peer peer("webrtc_call_peer.py", {QFileInfo(messaging_.outbox()).path().toStdString(), kPeer.toStdString()});
+    ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
+    std::shared_ptr<core::im::Contact> const contact = engine_->imCore()->getContact(7);
+    messaging_.act(QJsonArray{
+        QJsonObject{{"send", QJsonObject{{"command", "contact_status"},
+                                         {"data", QJsonObject{{"user_id", kPeer}, {"status", "online"}}}}}}});
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return contact->isOnline(); }, 10000));
+
+    core::video::box::ICollection* const scenes = engine_->videoCore()->boxCollection();
+    core::video::box::IBox* const scene = scenes->boxByID(scenes->liveBoxID());
+    ASSERT_NE(scene, nullptr);
+    QSharedPointer<core::video::layer::ILayer> const callLayer = scene->activeLayer();
+    ASSERT_TRUE(callLayer);
+    core::video::player::Player* const player = callLayer->player();
+    ASSERT_TRUE(player->playlist()->pushSource(QSharedPointer<VideoCallInfo>::create(contact)));
+    player->activateItem(player->playlist()->orderedIdentifiers().back());
+    player->play();
+    VideoCall* layer = nullptr;
+    ASSERT_TRUE(spinUntil(peer, [&] {
+        layer = qobject_cast<VideoCall*>(player->currentSource().data());
+        return layer && layer->state() == Source::Ready;
+    })) << "the call did not connect";
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return camera_->nodePublished(); }, 20000))
+        << "the camera's node never appeared";
+
+    p2p_camera::CounterRun const run = p2p_camera::readRisingCounter(camera_->nodeName);
+    ASSERT_FALSE(run.frames.frames.empty()) << run.frames.log;
+    test_support::keepPicture(run.frames.frames.back().convertToFormat(QImage::Format_RGB32),
+                              QStringLiteral("video_call_on_virtual_camera"));
+    ASSERT_TRUE(run.rising) << "counters " << ::testing::PrintToString(run.counters);
+    EXPECT_EQ(run.frames.width, Width);
+    EXPECT_EQ(run.frames.height, Height);
+    EXPECT_EQ(layer->frameSize(), QSize(Width, Height));
 }
 
 // B calls: the invitation rings, is answered through the factory and the call connects with B's pictures at the

@@ -777,7 +777,9 @@ TEST(PlayerActive, MoviesFollowTheLayerAsTheVideoSettingsSay)
         {"switch on, auto play from the start", true, true, false, true, true, false, true},
         {"switch on, auto play where it was", true, false, false, true, true, false, false},
         {"switch on, no auto play", false, true, true, true, true, true, false},
-        {"switch off, auto pause and rewind", false, true, true, false, false, true, true},
+        {"switch off, auto pause and rewind", true, true, true, false, false, true, true},
+        // Without auto-play, "from the beginning" is shown off and a paused movie keeps its place.
+        {"switch off, auto pause, no auto play", false, true, true, false, false, true, false},
         {"switch off, auto pause only", false, false, true, false, false, true, false},
         {"switch off, no auto pause", true, true, false, false, false, false, false},
     };

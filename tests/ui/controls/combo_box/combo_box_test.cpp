@@ -347,30 +347,65 @@ TEST_F(ComboBoxTest, ADisabledRowCannotBeChosen)
     EXPECT_EQ(combo->currentIndex(), -1);
 }
 
-TEST_F(ComboBoxTest, ArrowKeysMoveTheCurrentRowWithinItsRangeWithoutActivating)
+// A key on the closed combo box that changes the row it shows reports it as a choice from the list does: an owner
+// that stores on activated() stores what the field shows. Up and Down pass over disabled rows, as the list does not
+// let them be chosen; the other navigation keys leave the row alone. The keys go to the combo box and to its field,
+// which has the focus after a click on it.
+TEST_F(ComboBoxTest, AKeyThatChangesTheRowWithTheListClosedReportsIt)
 {
-    makeCombo({"a", "b", "c"});
-    QSignalSpy activated(combo.data(), &ComboBox::activated);
-    combo->setFocus();
-
-    struct Step
+    struct Case
     {
+        char const* name;
+        // A leading '-' makes the row disabled.
+        QStringList rows;
+        // -1: no current row yet.
+        int from;
         int key;
-        int current;
-    } const steps[] = {
-        {Qt::Key_Up, 0}, {Qt::Key_Up, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1},
+        int to;
+    } const cases[] = {
+        {"Up at the first row", {"a", "b", "c"}, 0, Qt::Key_Up, 0},
+        {"Down at the first row", {"a", "b", "c"}, 0, Qt::Key_Down, 1},
+        {"PageUp at the first row", {"a", "b", "c"}, 0, Qt::Key_PageUp, 0},
+        {"PageDown at the first row", {"a", "b", "c"}, 0, Qt::Key_PageDown, 0},
+        {"Home at the first row", {"a", "b", "c"}, 0, Qt::Key_Home, 0},
+        {"End at the first row", {"a", "b", "c"}, 0, Qt::Key_End, 0},
+        {"Up at the last row", {"a", "b", "c"}, 2, Qt::Key_Up, 1},
+        {"Down at the last row", {"a", "b", "c"}, 2, Qt::Key_Down, 2},
+        {"PageUp at the last row", {"a", "b", "c"}, 2, Qt::Key_PageUp, 2},
+        {"PageDown at the last row", {"a", "b", "c"}, 2, Qt::Key_PageDown, 2},
+        {"Home at the last row", {"a", "b", "c"}, 2, Qt::Key_Home, 2},
+        {"End at the last row", {"a", "b", "c"}, 2, Qt::Key_End, 2},
+        {"Down over a disabled row", {"a", "-b", "c"}, 0, Qt::Key_Down, 2},
+        {"Up over a disabled row", {"a", "-b", "c"}, 2, Qt::Key_Up, 0},
+        {"Down with only disabled rows below", {"a", "-b"}, 0, Qt::Key_Down, 0},
+        {"Down with no current row", {"a", "b"}, -1, Qt::Key_Down, 0},
+        {"Up with no current row", {"a", "b"}, -1, Qt::Key_Up, 0},
     };
-    for (Step const& step : steps) {
-        key(step.key);
-        EXPECT_EQ(combo->currentIndex(), step.current);
-        EXPECT_EQ(head()->text(), combo->itemText(step.current));
+    for (bool const toField : {false, true}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (toField ? ", to the field" : ", to the combo box"));
+            makeCombo({});
+            for (QString const& row : c.rows)
+                combo->addItem(row.startsWith('-') ? row.mid(1) : row, {}, !row.startsWith('-'));
+            if (c.from >= 0)
+                combo->setCurrentIndex(c.from);
+            QWidget* const target = toField ? static_cast<QWidget*>(head()) : combo.data();
+            target->setFocus(Qt::MouseFocusReason);
+            QSignalSpy activated(combo.data(), &ComboBox::activated);
+
+            QTest::keyClick(target, Qt::Key(c.key));
+            settle();
+            EXPECT_EQ(combo->currentIndex(), c.to);
+            EXPECT_EQ(head()->text(), combo->itemText(c.to));
+            EXPECT_FALSE(combo->isPopupVisible());
+            if (c.to == c.from) {
+                EXPECT_EQ(activated.count(), 0);
+            } else {
+                ASSERT_EQ(activated.count(), 1);
+                EXPECT_EQ(activated.at(0), (QList<QVariant>{c.to, c.from}));
+            }
+        }
     }
-    combo->clear();
-    combo->addItem("x");
-    key(Qt::Key_Down);
-    EXPECT_EQ(combo->currentIndex(), 0) << "Down with no current row selects the first";
-    EXPECT_EQ(activated.count(), 0);
-    EXPECT_FALSE(combo->isPopupVisible());
 }
 
 TEST_F(ComboBoxTest, SpaceReturnAndEnterOpenThePopup)

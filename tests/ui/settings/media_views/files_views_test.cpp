@@ -240,6 +240,36 @@ TEST_F(FilesViews, TheDelayListStoresTheShutterDelay)
     EXPECT_EQ(settings().snapshotDelay(), 3000);
 }
 
+// An arrow key on the closed delay list, its field focused as a click leaves it, stores the delay the list then
+// shows, and a page opened anew shows the same.
+TEST_F(FilesViews, AnArrowKeyOnTheClosedDelayListStoresTheDelayItShows)
+{
+    ASSERT_TRUE(settings().setSnapshotDelay(0));
+    openFiles(Files::Snapshots);
+    struct Step
+    {
+        int key;
+        QString shown;
+        int stored;
+    } const steps[] = {{Qt::Key_Down, "3 seconds", 3000},
+                       {Qt::Key_Down, "5 seconds", 5000},
+                       {Qt::Key_Down, "5 seconds", 5000},
+                       {Qt::Key_Up, "3 seconds", 3000}};
+    for (Step const& step : steps) {
+        ui::controls::ComboBox* const delays = snapshots->delayList();
+        auto* const field = delays->findChild<ui::controls::LineEdit*>();
+        ASSERT_NE(field, nullptr);
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(field, Qt::Key(step.key));
+        settle();
+        EXPECT_FALSE(delays->isPopupVisible());
+        EXPECT_EQ(field->text(), step.shown);
+        EXPECT_EQ(settings().snapshotDelay(), step.stored);
+        openFiles(Files::Snapshots);
+        EXPECT_EQ(snapshots->delayList()->currentText(), step.shown);
+    }
+}
+
 // What the page sets is what the snapshotter writes: the typed pattern gives one plain file in the chosen folder,
 // numbered when taken, and a byte-for-byte copy in each copy folder.
 TEST_F(FilesViews, SnapshotsGoWhereThePageSaysUnderThePatternTyped)

@@ -26,21 +26,6 @@ VZ_USE_TEST_MAIN(gui_application);
 
 namespace {
 
-using p2p_media_test::Bits;
-using p2p_media_test::Block;
-
-// The counter of each frame, read as the peer reads it.
-std::vector<unsigned> countersOf(std::vector<QImage> const& frames)
-{
-    std::vector<unsigned> counters;
-    for (QImage const& frame : frames) {
-        QImage const bgra = frame.convertToFormat(QImage::Format_ARGB32);
-        if (bgra.width() >= Bits * Block && bgra.height() >= Block)
-            counters.push_back(p2p_media_test::readCounter(bgra.constBits(), bgra.width()));
-    }
-    return counters;
-}
-
 // Two seconds of the program mix as an application recording the virtual microphone hears it (48 kHz, 16-bit
 // stereo); the left channel, as 16-bit samples at the file's rate, empty when the recording failed.
 test_support::Wave recordMix(QString const& file)
@@ -72,23 +57,12 @@ TEST(PhoneCamera, TheVirtualCameraShowsThePhonesCounterRising)
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return stage.nodePublished(); }, 20000))
         << "the camera's node never appeared";
 
-    // Runs of 20 frames until one of them shows the phone's pictures: before the phone's first picture the layer
-    // shows no counter.
-    test_support::GstFrames frames;
-    std::vector<unsigned> counters;
-    bool const rising = test_support::eventuallyRunningEvents(
-        [&] {
-            test_support::GstReader reader(stage.nodeName, 20, 1280, 720);
-            test_support::eventuallyRunningEvents([&] { return !reader.running(); }, 10000);
-            frames = reader.stop();
-            counters = countersOf(frames.frames);
-            return p2p_media_test::countsUp(counters, 10);
-        },
-        40000);
+    p2p_camera::CounterRun const run = p2p_camera::readRisingCounter(stage.nodeName);
+    test_support::GstFrames const& frames = run.frames;
     ASSERT_FALSE(frames.frames.empty()) << frames.log;
     test_support::keepPicture(frames.frames.back().convertToFormat(QImage::Format_RGB32),
                               QStringLiteral("phone_on_virtual_camera"));
-    ASSERT_TRUE(rising) << "counters " << ::testing::PrintToString(counters);
+    ASSERT_TRUE(run.rising) << "counters " << ::testing::PrintToString(run.counters);
     EXPECT_EQ(frames.width, 1280);
     EXPECT_EQ(frames.height, 720);
     auto* const source = qobject_cast<core::video::source::PocketStage*>(stage.layer->player()->currentSource().data());
@@ -103,6 +77,9 @@ TEST(PhoneCamera, TheVirtualCameraShowsThePhonesCounterRising)
     ASSERT_GE(left.size(), std::size_t(2 * 48000)) << "pw-record of the virtual microphone got no sound";
     std::vector<float> const steady(left.end() - 48000, left.end());
     EXPECT_GT(*std::max_element(steady.begin(), steady.end()), 1000.0f / 32767.0f) << "the mix is silent";
+    // A loaded machine leaves gaps in this mix (a few milliseconds of silence, a splice) rather than trimming its
+    // rate: the zero crossings stay 48 samples apart, and a gap moves the peak of a whole second's spectrum by about
+    // a hertz, so the bound stays at 1 %, tighter than the microphone tests' allowance for a trimmed stream.
     EXPECT_NEAR(test_support::audio_files::dominantFrequency(steady, 1, 0, 48000), 1000.0, 10.0);
 }
 

@@ -206,6 +206,61 @@ TEST(PhoneHub, SharesEachPictureAndDropsWhenAllFourFramesAreHeld)
     hub->removeClient(&second);
 }
 
+TEST(PhoneHub, KeepsAPictureDecodedIntoItsOfferedFrame)
+{
+    struct Case
+    {
+        char const* what;
+        bool intoOffered; // the transport decodes into the offered frame, else into a buffer of its own
+        int unanswered;   // offers whose picture never came (dropped on the way) before this one
+    };
+    Case const cases[] = {
+        {"decoded into the offered frame", true, 0},
+        {"decoded into the transport's buffer", false, 0},
+        {"after offers whose pictures were dropped", true, 2 * int(Hub::kPoolSize)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto hub = makeHub();
+        Client client("desktop", kDevice, 15);
+        hub->addClient(&client);
+        for (int i = 0; i < c.unanswered; ++i)
+            ASSERT_NE(hub->videoFrameBuffer(8, 4), nullptr) << "an offer left unanswered holds no frame";
+        uint8_t* const offered = hub->videoFrameBuffer(8, 4);
+        ASSERT_NE(offered, nullptr);
+        Picture own(8, 4, 0x55);
+        if (c.intoOffered)
+            std::memcpy(offered, own.bytes.data(), own.bytes.size());
+        own.frame.pixels = c.intoOffered ? offered : own.bytes.data();
+        hub->onVideoFrame(&own.frame);
+        QImage const image = imageOf(client.currentVideoFrame());
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        EXPECT_EQ(image.pixel(7, 3), qRgb(0x55, 0x55, 0x55));
+        if (c.intoOffered)
+            EXPECT_EQ(image.constBits(), offered) << "kept without a copy";
+        hub->removeClient(&client);
+    }
+
+    // Every frame held by the clients: nothing to offer, and the picture that comes anyway is dropped.
+    auto hub = makeHub();
+    Client client("desktop", kDevice, 15);
+    hub->addClient(&client);
+    std::vector<std::shared_ptr<IVideoSample>> held;
+    for (unsigned long i = 0; i < Hub::kPoolSize; ++i) {
+        Picture picture(8, 4, uint8_t(i));
+        picture.frame.pixels = hub->videoFrameBuffer(8, 4);
+        ASSERT_NE(picture.frame.pixels, nullptr);
+        hub->onVideoFrame(&picture.frame);
+        held.push_back(client.currentVideoFrame());
+    }
+    EXPECT_EQ(hub->videoFrameBuffer(8, 4), nullptr);
+    Picture late(8, 4, 0x77);
+    hub->onVideoFrame(&late.frame);
+    EXPECT_EQ(client.currentVideoFrame(), held.back());
+    hub->removeClient(&client);
+}
+
 TEST(PhoneHub, GivesALateClientItsStateAndLatestPicture)
 {
     auto hub = makeHub();

@@ -6,14 +6,13 @@
 // own web API client signed in, and the live scene's layer showing the phone's PocketStageInfo at 1280 x 720 and
 // 30 frames a second. The phone itself is the webrtcbin peer of tests/support (webrtc_rendezvous_peer.py), which
 // the user of this header starts with startPhone() once the stage stands, inside a private network with a veth pair
-// (libnice gathers no candidate on loopback alone). Shared by the end-to-end test and the phone link's timing
-// program.
+// (libnice gathers no candidate on loopback alone). Shared by the end-to-end tests (on the software and the OpenGL
+// back-ends) and the phone link's timing program.
 //
 // Make it on the thread that runs the Qt application (a QGuiApplication), after HOME points at a folder of the
 // run's own: the PipeWire session's runtime folder goes there.
 
 #include "core/core/core.h"
-#include "core/video/driver/system_extension_installer.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/login_command.h"
 #include "libcore/settings/settings.h"
@@ -26,13 +25,10 @@
 #include "libcore/video/player/player.h"
 #include "libcore/video/player/playlist.h"
 #include "libcore/video/source/info/pocket_stage_info.h"
-#include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
+#include "tests/libcore/media/p2p/camera_on_pipewire.h"
 #include "tests/libcore/network/p2p/rendezvous_server.h"
 #include "tests/libcore/network/web_sign_in.h"
 #include "tests/support/eventually.h"
-#include "tests/support/pipewire_stack.h"
-#include "tests/support/pulse_stack.h"
-#include "tests/support/pw_dump.h"
 #include "tests/support/web_api_server.h"
 
 #include <QByteArray>
@@ -40,8 +36,6 @@
 #include <QJsonObject>
 #include <QSharedPointer>
 #include <QString>
-
-#include <unistd.h>
 
 #include <memory>
 #include <stdexcept>
@@ -53,22 +47,13 @@ namespace phone_camera {
 inline QString const kPhone = QStringLiteral("0d9c2e4f-7b1a-4c3d-9e8f-5a6b7c8d9e0f");
 inline QString const kChannelName = QStringLiteral("channel-phone-camera");
 
-class PhoneOnCamera
+class PhoneOnCamera : public p2p_camera::CameraOnPipeWire
 {
 public:
     // extensionProgram: the camera-extension program to start. Throws std::runtime_error when a part does not come
     // up (the PipeWire session, the sign-in, the live scene's layer).
-    explicit PhoneOnCamera(QString const& extensionProgram)
+    explicit PhoneOnCamera(QString const& extensionProgram) : CameraOnPipeWire(extensionProgram, "phone")
     {
-        static int run = 0;
-        std::string const tag = std::to_string(::getpid()) + "-" + std::to_string(++run);
-        bundleId = "test.vezmora.phone-" + tag;
-        nodeName = "vezmora-test-phone-" + tag;
-        stack = std::make_unique<test_support::PulseStack>();
-        qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
-        qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
-        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", extensionProgram.toLocal8Bit());
-
         web_test::forgetSignIn();
         auto const rule = [](QString const& command, QJsonObject const& data) {
             return QJsonObject{{"command", command}, {"result", QJsonObject{{"status", "success"}, {"data", data}}}};
@@ -111,11 +96,7 @@ public:
     {
         layer.clear();
         root.reset();
-        // The extension is stopped and its autostart entry removed, as "vezmora --deactivateCamExt" does.
-        core::video::driver::SystemExtensionInstaller installer(QString::fromStdString(bundleId), nullptr);
-        installer.uninstallWaitComplete();
         web_test::forgetSignIn();
-        stack.reset();
     }
     PhoneOnCamera(PhoneOnCamera const&) = delete;
     PhoneOnCamera& operator=(PhoneOnCamera const&) = delete;
@@ -133,12 +114,6 @@ public:
         return peer;
     }
 
-    // Whether the camera's node is on the session for readers to find.
-    bool nodePublished() const { return !test_support::listedNodeProperties(nodeName).isEmpty(); }
-
-    std::string bundleId;
-    std::string nodeName;
-    std::unique_ptr<test_support::PulseStack> stack;
     test_support::WebApiServer api;
     test_support::RendezvousServer rendezvous;
     std::unique_ptr<core::Core> root;
