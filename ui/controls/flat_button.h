@@ -25,6 +25,8 @@ namespace ui::controls {
 class FlatButton : public BaseButton
 {
     Q_OBJECT
+    // Read-only, for tools that read what a shown button says (the window tests' widget probe).
+    Q_PROPERTY(QString text READ text)
 
 public:
     enum Style

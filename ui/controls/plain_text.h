@@ -14,6 +14,8 @@ namespace ui::controls {
 class PlainText : public QWidget
 {
     Q_OBJECT
+    // Read-only, for tools that read what a shown label says (the window tests' widget probe).
+    Q_PROPERTY(QString text READ text)
 
 public:
     explicit PlainText(QWidget* parent = nullptr);

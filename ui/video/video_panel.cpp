@@ -131,6 +131,7 @@ public:
         if (!hidden(&core::feature::IHiddenFeatures::hideRtmpButton)) {
             streamButton =
                 new FlatButton(QStringLiteral("stream"), int(DPIX(4)), trVideo("Stream"), nullptr, FlatButton::Custom);
+            streamButton->setObjectName(QStringLiteral("liveStreamButton"));
             streamButton->setMinimumWidth(int(DPIX(84)));
             streamButton->setFixedHeight(int(DPIY(30)));
             connect(streamButton, &FlatButton::clicked, this, [this] { openConnectDialog(nullptr); });
