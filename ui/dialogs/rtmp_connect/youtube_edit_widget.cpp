@@ -341,8 +341,23 @@ public:
 
     QString currentCategoryId() const { return category->itemData(category->currentIndex()).toString(); }
 
+    bool showsCategories(QVector<QPair<QString, QString>> const& categories) const
+    {
+        if (category->count() != categories.size())
+            return false;
+        for (int i = 0; i < categories.size(); ++i)
+            if (category->itemData(i).toString() != categories[i].first ||
+                category->itemText(i) != categories[i].second)
+                return false;
+        return true;
+    }
+
     void setVideoCategories(QVector<QPair<QString, QString>> const& categories) override
     {
+        // Each editor's request is answered to every editor: a list that has not changed is left as it is, so that
+        // an answer coming in while the list is open does not close it under the pointer.
+        if (showsCategories(categories))
+            return;
         {
             QSignalBlocker const blocker(category);
             category->clear();

@@ -114,6 +114,28 @@ TEST_F(YoutubeEditor, CategoriesAreAskedForUntilOneRequestSucceeded)
     EXPECT_EQ(categoryRequests(), 2u);
 }
 
+// An answer that brings the list an editor already shows leaves its open category list open; one that changes
+// the list refills it.
+TEST_F(YoutubeEditor, AnUnchangedAnswerLeavesTheOpenListOpen)
+{
+    answerCategories({{"10", "Music"}, {"2", "Autos"}});
+    YoutubeEditWidget* const e = editor(false);
+    ASSERT_TRUE(waitFor([&] { return category(e)->count() == 3; }));
+    category(e)->showPopup();
+    ASSERT_TRUE(waitFor([&] { return category(e)->isPopupVisible(); }));
+
+    QSignalSpy complete(youtube(), &core::facade::StreamingAccount::videoCategoriesRequestComplete);
+    youtube()->requestVideoCategories();
+    ASSERT_TRUE(complete.wait(10000));
+    settle();
+    EXPECT_TRUE(category(e)->isPopupVisible());
+
+    answerCategories({{"10", "Music"}, {"2", "Autos"}, {"15", "Pets"}});
+    youtube()->requestVideoCategories();
+    ASSERT_TRUE(complete.wait(10000));
+    EXPECT_EQ(itemTexts(category(e)), (QStringList{"Not specified", "Autos", "Music", "Pets"}));
+}
+
 // In the immediate mode each edit is stored at once: the title on every key, a box on its choice, a switch on its
 // click, the thumbnail when its name changes.
 TEST_F(YoutubeEditor, TheImmediateModeStoresEveryEditAtOnce)
