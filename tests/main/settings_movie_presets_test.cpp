@@ -306,7 +306,12 @@ TEST_F(MoviePresets, PausedWhenLeftTheMoviePlaysOnOrFromTheBeginningWhenItsPrese
     });
 }
 
-TEST_F(MoviePresets, AMovieNotPausedGoesOnAndOnePausedWithoutAutoPlayStaysWhereItWas)
+// A suite of its own, so that each ctest entry starts one program and stays well inside a minute.
+class MoviePresetsKept : public MoviePresets
+{
+};
+
+TEST_F(MoviePresetsKept, AMovieNotPausedGoesOnAndOnePausedWithoutAutoPlayStaysWhereItWas)
 {
     runCases({
         {"auto-play from the beginning, no auto-pause", true, true, false, Outcome::WentOn},
