@@ -340,15 +340,29 @@ TEST_F(DrawingManagerTest, TheWhiteboardTakesOverFromTheDesktopAndClosingItGoesB
 class DrawingWhiteboardUnderOpenbox : public DrawingManagerTest
 {
 protected:
-    void SetUp() override
+    // One openbox for the suite: a window shown just after a second openbox took over the display from the first
+    // was now and then never mapped (the map request lost between the two), which is not what this suite tests.
+    static void SetUpTestSuite()
     {
         // openbox names its supporting window on the root once it has taken the screen; windows made later are
         // framed. The name a window manager of an earlier test left there goes first.
         run(QStringLiteral("xprop"), {QStringLiteral("-display"), displayOf(0), QStringLiteral("-root"),
                                       QStringLiteral("-remove"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        windowManager.start({"openbox", "--sm-disable"}, folder.str() + "/openbox.log");
-        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return managed(); }, 20000))
-            << "openbox did not take the screen";
+        logFolder = std::make_unique<test_support::TempFolder>();
+        windowManager = std::make_unique<test_support::BackgroundProcess>();
+        windowManager->start({"openbox", "--sm-disable"}, logFolder->str() + "/openbox.log");
+        managedInTime = test_support::eventuallyRunningEvents([] { return managed(); }, 20000);
+    }
+
+    static void TearDownTestSuite()
+    {
+        windowManager.reset();
+        logFolder.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(managedInTime) << "openbox did not take the screen: " << windowManager->log();
         DrawingManagerTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(activate());
         // openbox stacks an undecorated window that fills the screen in its full-screen band, above every window
@@ -363,14 +377,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(waitForWhiteboardShownWithItsBar());
     }
 
-    void TearDown() override
-    {
-        DrawingManagerTest::TearDown();
-        windowManager.stop();
-    }
-
     // The supporting window openbox names on the root once it manages the screen.
-    bool managed() const
+    static bool managed()
     {
         QString const properties =
             run(QStringLiteral("xprop"), {QStringLiteral("-display"), displayOf(0), QStringLiteral("-root"),
@@ -418,7 +426,9 @@ protected:
     }
 
     test_support::TempFolder folder;
-    test_support::BackgroundProcess windowManager;
+    static inline std::unique_ptr<test_support::TempFolder> logFolder;
+    static inline std::unique_ptr<test_support::BackgroundProcess> windowManager;
+    static inline bool managedInTime = false;
 };
 
 TEST_F(DrawingWhiteboardUnderOpenbox, MinimisingHidesTheBarAndRestoringBringsItBack)
