@@ -312,6 +312,9 @@ private:
     // comes back is for the caller to destroy once the lock is released: nothing when the thread has them. With
     // `endAfter` the thread's loop ends once all that is written.
     RetiredEncoders stopAndDrain(std::vector<ContextPointer> servers, bool endAfter = false);
+    // Encoder lock held: from now on the encoders' output goes to these servers, whatever connects or leaves
+    // meanwhile; none turns it back to the connected servers.
+    void drainTo(std::vector<ContextPointer> servers);
     // On the thread: the encoders hand out what they still hold, and end.
     void handleDrain(RetiredEncoders& encoders, bool endAfter);
     // Encoder lock held. Each answers the encoders it replaced or stopped.
@@ -652,9 +655,19 @@ void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
     ContextPointer connecting;
     {
         RetiredEncoders stopped;
-        // The encoder lock first: the last server leaves and the encoders stop in one step, so that no picture that
-        // comes out in between finds no server.
+        // The encoder lock first: the last server leaves and the encoders stop in one step. Their output turns to
+        // that server before it leaves the connected ones, so that no picture that comes out in between finds no
+        // server.
         std::unique_lock<std::mutex> encoderLock(encoderMutex);
+        ContextPointer last;
+        {
+            std::unique_lock<std::mutex> lock(streamsMutex);
+            auto const found = active.find(server);
+            if (found != active.end() && active.size() == 1)
+                last = found->second;
+        }
+        if (last)
+            drainTo({last});
         bool none = false;
         {
             std::unique_lock<std::mutex> lock(streamsMutex);
@@ -671,13 +684,16 @@ void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
             none = active.empty();
         }
         // The last server's broadcast is stopped on purpose: it gets the pictures and sound still inside the
-        // encoders. One removed while others go on gets none of them: the encoders keep running for the others.
+        // encoders. One removed while others go on gets none of them: the encoders keep running for the others
+        // (also for one that connected just now).
         if (none) {
-            std::vector<ContextPointer> last;
-            if (ending)
-                last.push_back(ending);
-            stopped = stopAndDrain(std::move(last));
+            std::vector<ContextPointer> servers;
+            if (last)
+                servers.push_back(last);
+            stopped = stopAndDrain(std::move(servers));
             resetTimeline();
+        } else if (last) {
+            drainTo({});
         }
     }
     VZ_LOG(P7::Trace, kModule) << "Remove broadcast to server: " << server.name;
@@ -689,6 +705,15 @@ void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
     }
 }
 
+void Broadcaster::Impl::drainTo(std::vector<ContextPointer> servers)
+{
+    if (!sink)
+        return;
+    std::unique_lock<std::mutex> lock(sink->lock);
+    sink->mode = servers.empty() ? EncoderSink::Mode::Live : EncoderSink::Mode::Draining;
+    sink->contexts = std::move(servers);
+}
+
 Broadcaster::Impl::RetiredEncoders Broadcaster::Impl::stopAndDrain(std::vector<ContextPointer> servers, bool endAfter)
 {
     if (servers.empty() || !sink) {
@@ -696,12 +721,7 @@ Broadcaster::Impl::RetiredEncoders Broadcaster::Impl::stopAndDrain(std::vector<C
             postToThread(new EndEvent);
         return stopGrabbing();
     }
-    {
-        // From now on the encoders' output goes to these servers, whatever connects or leaves meanwhile.
-        std::unique_lock<std::mutex> lock(sink->lock);
-        sink->mode = EncoderSink::Mode::Draining;
-        sink->contexts = std::move(servers);
-    }
+    drainTo(std::move(servers));
     // Ended on the thread, not here: the caller (the UI thread, say) does not wait for the encoders.
     postToThread(new DrainEvent(stopGrabbing(), endAfter));
     return {};
