@@ -108,6 +108,8 @@ struct H264Encoder::Impl
     // False when the encoder failed (the failure handler has been told).
     bool encodeOne(H264Picture& picture);
     bool drain();
+    // Ends the stream and hands out every picture the encoder still holds.
+    bool finish();
     void deliver(AVPacket const& packet);
 
     template <typename Call> void callHandler(Call&& call)
@@ -148,8 +150,9 @@ struct H264Encoder::Impl
     // time to that of each key frame that comes out.
     unsigned int frameRate = 0;
     bool keyFrameRule = true;
-    // Set once flush() has begun.
+    // Set once flush() has begun; with the encoder's own thread, what its end of the stream came to.
     bool flushed = false;
+    bool flushSucceeded = false;
     int framesSinceForcedKeyFrame = 0;
     std::int64_t lastKeyFrameTimeMs = 0;
     std::int64_t lastFrameTimeMs = 0;
@@ -349,7 +352,7 @@ H264Encoder::Queued H264Encoder::encode(H264Picture picture)
     H264Picture dropped;
     {
         std::lock_guard<std::mutex> guard(d->lock);
-        if (!d->opened || d->stopping) {
+        if (!d->opened || d->stopping || d->flushed) {
             return Queued::Refused;
         }
         // Decided for every picture handed in, also one dropped below, so that the rule counts what the caller
@@ -375,17 +378,29 @@ bool H264Encoder::flush()
 {
     {
         std::lock_guard<std::mutex> guard(d->lock);
-        if (!d->opened || !d->callerThread || d->flushed) {
+        if (!d->opened || d->stopping || d->flushed) {
             return false;
         }
         d->flushed = true;
     }
-    int const status = avcodec_send_frame(d->context.get(), nullptr);
+    if (!d->callerThread) {
+        // The encoder's thread codes the pictures still waiting, then drains the encoder and ends.
+        d->wake.notify_all();
+        d->thread.join();
+        std::lock_guard<std::mutex> guard(d->lock);
+        return d->flushSucceeded;
+    }
+    return d->finish();
+}
+
+bool H264Encoder::Impl::finish()
+{
+    int const status = avcodec_send_frame(context.get(), nullptr);
     if (status < 0 && status != AVERROR_EOF) {
-        d->callHandler([&] { d->failure(H264Failure::Encode); });
+        callHandler([&] { failure(H264Failure::Encode); });
         return false;
     }
-    return d->drain();
+    return drain();
 }
 
 int H264Encoder::pendingFrames() const
@@ -406,8 +421,16 @@ void H264Encoder::Impl::run()
         H264Picture picture;
         {
             std::unique_lock<std::mutex> guard(lock);
-            wake.wait(guard, [this] { return stopping || !waiting.empty(); });
+            wake.wait(guard, [this] { return stopping || flushed || !waiting.empty(); });
             if (stopping) {
+                return;
+            }
+            if (waiting.empty()) {
+                // Flushed, and every picture handed in is coded: what the encoder still holds comes out now.
+                guard.unlock();
+                bool const succeeded = finish();
+                guard.lock();
+                flushSucceeded = succeeded;
                 return;
             }
             picture = std::move(waiting.front());

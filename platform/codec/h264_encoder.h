@@ -108,7 +108,8 @@ enum class H264Failure
 // the rule asked for. Times are the pictures' own timestampMs.
 //
 // Threads: open() and the destructor on the owner's thread, encode() on one producer thread at a time, the
-// handlers on the encoder's thread (on the producer's, inside encode() and flush(), with callerThread). The queue lock
+// handlers on the encoder's thread (on the producer's, inside encode() and flush(), with callerThread); flush() on any
+// one thread once the producer is done. The queue lock
 // is never held while coding or while a handler runs. The destructor stops the thread: waiting pictures and those
 // inside the encoder are dropped, and no handler runs once it has returned.
 class H264Encoder
@@ -148,9 +149,10 @@ public:
     // Decides by the key-frame rule whether the picture is to be a key frame, and queues it.
     Queued encode(H264Picture picture);
 
-    // Codes what the encoder still holds and hands it out, on the caller's thread; for an encoder opened with
-    // callerThread only (false otherwise, and on a failure, which the failure handler is told of). Nothing can be
-    // encoded afterwards.
+    // Codes the pictures still waiting and what the encoder still holds, and hands them out before it returns: on
+    // the caller's thread with callerThread, else on the encoder's thread, which ends then. False when not open,
+    // flushed already, or on a failure (which the failure handler is told of). Nothing can be encoded afterwards.
+    // It takes as long as coding those pictures (at most maximalWaitingFrames + maximalFrameDelay).
     bool flush();
 
     // Pictures waiting or being coded, for tests and statistics.

@@ -40,6 +40,10 @@ using network::rtmp::Stream;
 
 constexpr vz::log::Channel kModule = vz::log::Channel::Streaming;
 
+// How long a normal end waits for the pictures and sound still queued, and those the encoders still held, to be
+// written; a server that reads nothing is then cut off.
+constexpr unsigned long kEndWriteLimitMs = 1000;
+
 std::int64_t steadyNowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -86,12 +90,31 @@ public:
 class SampleEvent : public RtmpEvent
 {
 public:
-    SampleEvent(std::shared_ptr<core::media::Sample> sample, std::vector<ContextPointer> contexts)
-        : RtmpEvent(1), sample(std::move(sample)), contexts(std::move(contexts))
+    SampleEvent(std::shared_ptr<core::media::Sample> sample, std::vector<ContextPointer> contexts, bool drained = false)
+        : RtmpEvent(1), sample(std::move(sample)), contexts(std::move(contexts)), drained(drained)
     {}
     std::shared_ptr<core::media::Sample> const sample;
     std::vector<ContextPointer> const contexts;
+    // Out of the encoders of a broadcast that has ended: it does not count towards the queue of the next one.
+    bool const drained;
 };
+
+// Where one pair of encoders delivers. While they run, to the servers connected when each sample comes out; once
+// the broadcast they serve has been stopped on purpose, to the servers it had then, until the encoders have handed
+// out what they still held; once they are given up, nowhere.
+struct EncoderSink
+{
+    std::mutex lock;
+    enum class Mode
+    {
+        Live,
+        Draining,
+        Closed,
+    };
+    Mode mode = Mode::Live;
+    std::vector<ContextPointer> contexts;
+};
+using SinkPointer = std::shared_ptr<EncoderSink>;
 
 // A connection made; the stream tells it from a later connection to the same server (the entry was removed and
 // added again meanwhile), for which the report is not meant. The event holds it, so that no later stream can take
@@ -110,6 +133,13 @@ class ErrorEvent : public RtmpEvent
 {
 public:
     ErrorEvent() : RtmpEvent(2) {}
+};
+
+// Ends the thread's loop once the events before it are handled.
+class EndEvent : public RtmpEvent
+{
+public:
+    EndEvent() : RtmpEvent(5) {}
 };
 
 // Raises the value to `candidate` unless it is higher already.
@@ -239,9 +269,54 @@ private:
     // Holders declare one before the lock they take, so that it goes after the lock is released.
     struct RetiredEncoders
     {
+        RetiredEncoders() = default;
+        RetiredEncoders(RetiredEncoders&&) = default;
+        RetiredEncoders& operator=(RetiredEncoders&& other)
+        {
+            close();
+            h264 = std::move(other.h264);
+            aac = std::move(other.aac);
+            sink = std::move(other.sink);
+            return *this;
+        }
+        // Whatever comes out of the encoders while they end goes nowhere.
+        ~RetiredEncoders() { close(); }
+        void close()
+        {
+            if (sink) {
+                std::unique_lock<std::mutex> lock(sink->lock);
+                sink->mode = EncoderSink::Mode::Closed;
+                sink->contexts.clear();
+            }
+            h264.reset();
+            aac.reset();
+        }
         std::unique_ptr<platform::codec::H264Encoder> h264;
         std::unique_ptr<platform::codec::AacEncoder> aac;
+        SinkPointer sink;
     };
+    // Encoders of a broadcast stopped on purpose, handed to the thread with the servers it had, which are to get
+    // what the encoders still hold.
+    class DrainEvent : public RtmpEvent
+    {
+    public:
+        DrainEvent(RetiredEncoders encoders, bool endAfter)
+            : RtmpEvent(4), encoders(std::move(encoders)), endAfter(endAfter)
+        {}
+        RetiredEncoders encoders;
+        // The thread's loop ends once what the encoders still held has been written.
+        bool const endAfter;
+    };
+    // Encoder lock held, streams lock not: the encoders stop taking frames and sound and are taken out; what they
+    // still hold goes to `servers` (unless there are none), handed to the thread with them (see handleDrain). What
+    // comes back is for the caller to destroy once the lock is released: nothing when the thread has them. With
+    // `endAfter` the thread's loop ends once all that is written.
+    RetiredEncoders stopAndDrain(std::vector<ContextPointer> servers, bool endAfter = false);
+    // Encoder lock held: from now on the encoders' output goes to these servers, whatever connects or leaves
+    // meanwhile; none turns it back to the connected servers.
+    void drainTo(std::vector<ContextPointer> servers);
+    // On the thread: the encoders hand out what they still hold, and end.
+    void handleDrain(RetiredEncoders& encoders, bool endAfter);
     // Encoder lock held. Each answers the encoders it replaced or stopped.
     RetiredEncoders takeEncoders();
     RetiredEncoders startGrabbing();
@@ -253,8 +328,10 @@ private:
     void encodeVideo(core::media::Sample const& sample);
     void encodeAudio(core::media::Sample* sample);
     // The encoders' output, as samples for the thread.
-    void onEncodedVideo(platform::codec::H264AccessUnit const& unit);
-    void onEncodedAudio(std::uint8_t const* data, std::size_t size, std::int64_t timestampMs);
+    void onEncodedVideo(platform::codec::H264AccessUnit const& unit, SinkPointer const& sink);
+    void onEncodedAudio(std::uint8_t const* data, std::size_t size, std::int64_t timestampMs, SinkPointer const& sink);
+    // The sample of a draining sink goes to its servers and true comes back; false leaves it to the live path.
+    bool deliverToSink(std::unique_ptr<core::media::Sample>& sample, SinkPointer const& sink);
     void post(std::shared_ptr<core::media::Sample> sample);
     void reportQueueLength();
     // Qt's event queue hands the event over under a lock of its own, which ThreadSanitizer cannot see.
@@ -304,6 +381,7 @@ private:
     // The H.264 encoder's thread delivers into onSample; its end waits for that thread.
     std::unique_ptr<platform::codec::H264Encoder> h264;
     std::unique_ptr<platform::codec::AacEncoder> aac;
+    SinkPointer sink;
     std::int64_t videoBase = -1;
     std::int64_t pauseStart = -1;
 };
@@ -318,18 +396,45 @@ Broadcaster::Impl::Impl(Broadcaster* owner) : owner(owner), pool(QSharedPointer<
 
 Broadcaster::Impl::~Impl()
 {
-    // A write blocked on a server that reads nothing would keep the thread from ending, and a server that does not
-    // answer a connecting thread for seconds; the streams of servers already removed may still be written to from
-    // the queue.
+    // A server that does not answer a connecting thread would hold it for seconds: connections still being made are
+    // given up.
     {
-        std::unique_lock<std::mutex> lock(streamsMutex);
-        for (std::weak_ptr<Stream> const& made : streams)
-            if (auto const stream = made.lock())
-                stream->abort();
+        std::vector<std::shared_ptr<Stream>> connecting;
+        {
+            std::unique_lock<std::mutex> lock(streamsMutex);
+            for (auto const& entry : pending)
+                connecting.push_back(entry.second->stream);
+        }
+        for (auto const& stream : connecting)
+            stream->abort();
     }
     joinConnectors(true);
-    quit();
-    wait();
+    // The servers still connected get what is queued for them and what the encoders still hold, as when the last
+    // one is removed, unless a write takes too long: a write blocked on a server that reads nothing would keep the
+    // thread from ending, so every stream, also those of servers removed before, is cut off then.
+    {
+        RetiredEncoders stopped;
+        std::unique_lock<std::mutex> encoderLock(encoderMutex);
+        std::vector<ContextPointer> connected;
+        {
+            std::unique_lock<std::mutex> lock(streamsMutex);
+            for (auto const& entry : active)
+                connected.push_back(entry.second);
+        }
+        stopped = stopAndDrain(std::move(connected), true);
+    }
+    if (!wait(kEndWriteLimitMs)) {
+        {
+            std::unique_lock<std::mutex> lock(streamsMutex);
+            for (std::weak_ptr<Stream> const& made : streams)
+                if (auto const stream = made.lock())
+                    stream->abort();
+        }
+        quit();
+        wait();
+    }
+    // Encoders whose drain the thread did not reach end here, their output going nowhere, while this object is whole.
+    QCoreApplication::removePostedEvents(this, rtmpEventType());
     {
         // The thread has ended; the lock only lets ThreadSanitizer see that (Qt's wait is in a library it cannot
         // see).
@@ -548,20 +653,48 @@ void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
 {
     ContextPointer ending;
     ContextPointer connecting;
-    bool none = false;
     {
-        std::unique_lock<std::mutex> lock(streamsMutex);
-        auto const found = active.find(server);
-        if (found != active.end()) {
-            ending = found->second;
-            active.erase(found);
+        RetiredEncoders stopped;
+        // The encoder lock first: the last server leaves and the encoders stop in one step. Their output turns to
+        // that server before it leaves the connected ones, so that no picture that comes out in between finds no
+        // server.
+        std::unique_lock<std::mutex> encoderLock(encoderMutex);
+        ContextPointer last;
+        {
+            std::unique_lock<std::mutex> lock(streamsMutex);
+            auto const found = active.find(server);
+            if (found != active.end() && active.size() == 1)
+                last = found->second;
         }
-        auto const waiting = pending.find(server);
-        if (waiting != pending.end()) {
-            connecting = waiting->second;
-            pending.erase(waiting);
+        if (last)
+            drainTo({last});
+        bool none = false;
+        {
+            std::unique_lock<std::mutex> lock(streamsMutex);
+            auto const found = active.find(server);
+            if (found != active.end()) {
+                ending = found->second;
+                active.erase(found);
+            }
+            auto const waiting = pending.find(server);
+            if (waiting != pending.end()) {
+                connecting = waiting->second;
+                pending.erase(waiting);
+            }
+            none = active.empty();
         }
-        none = active.empty();
+        // The last server's broadcast is stopped on purpose: it gets the pictures and sound still inside the
+        // encoders. One removed while others go on gets none of them: the encoders keep running for the others
+        // (also for one that connected just now).
+        if (none) {
+            std::vector<ContextPointer> servers;
+            if (last)
+                servers.push_back(last);
+            stopped = stopAndDrain(std::move(servers));
+            resetTimeline();
+        } else if (last) {
+            drainTo({});
+        }
     }
     VZ_LOG(P7::Trace, kModule) << "Remove broadcast to server: " << server.name;
     // A server still connecting is given up: its connection ends at once, and its context here, which reports the
@@ -570,17 +703,57 @@ void Broadcaster::Impl::handleRemoveServer(ServerInfo const& server)
         connecting->stream->abort();
         connecting.reset();
     }
-    if (none) {
-        RetiredEncoders stopped;
-        std::unique_lock<std::mutex> lock(encoderMutex);
-        stopped = stopGrabbing();
-        resetTimeline();
+}
+
+void Broadcaster::Impl::drainTo(std::vector<ContextPointer> servers)
+{
+    if (!sink)
+        return;
+    std::unique_lock<std::mutex> lock(sink->lock);
+    sink->mode = servers.empty() ? EncoderSink::Mode::Live : EncoderSink::Mode::Draining;
+    sink->contexts = std::move(servers);
+}
+
+Broadcaster::Impl::RetiredEncoders Broadcaster::Impl::stopAndDrain(std::vector<ContextPointer> servers, bool endAfter)
+{
+    if (servers.empty() || !sink) {
+        if (endAfter)
+            postToThread(new EndEvent);
+        return stopGrabbing();
     }
+    drainTo(std::move(servers));
+    // Ended on the thread, not here: the caller (the UI thread, say) does not wait for the encoders.
+    postToThread(new DrainEvent(stopGrabbing(), endAfter));
+    return {};
+}
+
+void Broadcaster::Impl::handleDrain(RetiredEncoders& encoders, bool endAfter)
+{
+    SinkPointer const target = encoders.sink;
+    if (encoders.aac && encoders.aac->isOpen()) {
+        int const status = encoders.aac->flush([this, &target](platform::codec::AacPacket const& packet) {
+            onEncodedAudio(packet.data, packet.size, packet.timestampMs, target);
+        });
+        if (status != 0)
+            VZ_LOG(P7::Warning, kModule) << "AAC encoder: the last sound could not be encoded: " << status;
+    }
+    // Takes as long as coding the few pictures the encoder still holds; they are written by the events it posts,
+    // after this one, each write under the stream's own time limits.
+    if (encoders.h264 && encoders.h264->isOpen() && !encoders.h264->flush())
+        VZ_LOG(P7::Warning, kModule) << "H.264 encoder: the last pictures could not be encoded";
+    encoders.close();
+    // Behind the samples the encoders posted.
+    if (endAfter)
+        postToThread(new EndEvent);
 }
 
 Broadcaster::Impl::RetiredEncoders Broadcaster::Impl::takeEncoders()
 {
-    return RetiredEncoders{std::move(h264), std::move(aac)};
+    RetiredEncoders taken;
+    taken.h264 = std::move(h264);
+    taken.aac = std::move(aac);
+    taken.sink = std::move(sink);
+    return taken;
 }
 
 Broadcaster::Impl::RetiredEncoders Broadcaster::Impl::startGrabbing()
@@ -593,6 +766,7 @@ Broadcaster::Impl::RetiredEncoders Broadcaster::Impl::startGrabbing()
             return {};
     }
     RetiredEncoders replaced = takeEncoders();
+    sink = std::make_shared<EncoderSink>();
     openVideoEncoder();
     openAudioEncoder();
     if (!factory)
@@ -606,7 +780,7 @@ Broadcaster::Impl::RetiredEncoders Broadcaster::Impl::startGrabbing()
 void Broadcaster::Impl::openVideoEncoder()
 {
     h264 = std::make_unique<platform::codec::H264Encoder>(
-        [this](platform::codec::H264AccessUnit&& unit) { onEncodedVideo(unit); },
+        [this, target = sink](platform::codec::H264AccessUnit&& unit) { onEncodedVideo(unit, target); },
         [](platform::codec::H264Failure failure) {
             VZ_LOG(P7::Warning, kModule) << (failure == platform::codec::H264Failure::Encode
                                                  ? "H.264 encoder: a frame was refused"
@@ -778,7 +952,7 @@ void Broadcaster::Impl::encodeAudio(core::media::Sample* sample)
     std::size_t const frames = std::size_t(sample->length() / (sizeof(float) * platform::codec::AacEncoder::channels));
     int const status = aac->encode(reinterpret_cast<float const*>(sample->data()), frames, sample->timestamp.count(),
                                    [this](std::uint8_t const* data, std::size_t size, std::int64_t packetTime) {
-                                       onEncodedAudio(data, size, packetTime);
+                                       onEncodedAudio(data, size, packetTime, sink);
                                    });
     if (status != 0)
         VZ_LOG(P7::Warning, kModule) << "AAC encoder error: " << status;
@@ -804,24 +978,46 @@ void Broadcaster::Impl::encodeVideo(core::media::Sample const& sample)
         VZ_LOG(P7::Debug, kModule) << "H.264 encoder: the oldest waiting frame was dropped";
 }
 
-void Broadcaster::Impl::onEncodedVideo(platform::codec::H264AccessUnit const& unit)
+void Broadcaster::Impl::onEncodedVideo(platform::codec::H264AccessUnit const& unit, SinkPointer const& target)
 {
-    auto* sample = new core::media::Sample(std::uint64_t(unit.annexB.size()));
+    auto sample = std::make_unique<core::media::Sample>(std::uint64_t(unit.annexB.size()));
     std::memcpy(sample->data(), unit.annexB.data(), unit.annexB.size());
     sample->type = core::media::SampleType::EncodedVideo;
     sample->timestamp = std::chrono::milliseconds(unit.timestampMs);
     sample->duration = std::chrono::milliseconds(0);
-    onSample(sample);
+    if (!deliverToSink(sample, target))
+        onSample(sample.release());
 }
 
-void Broadcaster::Impl::onEncodedAudio(std::uint8_t const* data, std::size_t size, std::int64_t timestampMs)
+void Broadcaster::Impl::onEncodedAudio(std::uint8_t const* data, std::size_t size, std::int64_t timestampMs,
+                                       SinkPointer const& target)
 {
-    auto* sample = new core::media::Sample(std::uint64_t(size));
+    auto sample = std::make_unique<core::media::Sample>(std::uint64_t(size));
     std::memcpy(sample->data(), data, size);
     sample->type = core::media::SampleType::EncodedAudio;
     sample->timestamp = std::chrono::milliseconds(timestampMs);
     sample->duration = std::chrono::milliseconds(0);
-    onSample(sample);
+    if (!deliverToSink(sample, target))
+        onSample(sample.release());
+}
+
+bool Broadcaster::Impl::deliverToSink(std::unique_ptr<core::media::Sample>& sample, SinkPointer const& target)
+{
+    if (!target)
+        return false;
+    std::unique_lock<std::mutex> lock(target->lock);
+    switch (target->mode) {
+    case EncoderSink::Mode::Live:
+        return false;
+    case EncoderSink::Mode::Closed:
+        return true;
+    case EncoderSink::Mode::Draining:
+        break;
+    }
+    // The encoder's start-up packets are stamped before the broadcast's first picture, as on the live path.
+    if (sample->timestamp.count() >= 0 && !target->contexts.empty())
+        postToThread(new SampleEvent(std::shared_ptr<core::media::Sample>(sample.release()), target->contexts, true));
+    return true;
 }
 
 void Broadcaster::Impl::post(std::shared_ptr<core::media::Sample> sample)
@@ -877,6 +1073,12 @@ bool Broadcaster::Impl::event(QEvent* event)
             onStreamReady(ready->server, ready->stream.get());
             break;
         }
+        case 4:
+            handleDrain(static_cast<DrainEvent*>(event)->encoders, static_cast<DrainEvent*>(event)->endAfter);
+            break;
+        case 5:
+            quit();
+            break;
         default:
             break;
         }
@@ -937,7 +1139,8 @@ void Broadcaster::Impl::send(ContextPointer const& context, QSharedPointer<netwo
 void Broadcaster::Impl::handleSample(SampleEvent const& event)
 {
     core::media::Sample* const sample = event.sample.get();
-    raiseTo(lastSentTime, sample->timestamp.count());
+    if (!event.drained)
+        raiseTo(lastSentTime, sample->timestamp.count());
     if (!factory)
         return;
     QList<QSharedPointer<network::rtmp::Packet>> const packets = factory->parse(sample);

@@ -30,14 +30,17 @@ class ServerInfo;
 // H.264 encoder's thread). Neither is held across a network write or a connection: the thread writes from a
 // snapshot of the connected servers taken when the sample was posted, and a connecting thread holds no lock while it
 // waits. Nor is the encoder lock held while an encoder ends: a stop or a restart takes the encoders out under it and
-// destroys them (joining the H.264 encoder's thread) after.
+// destroys them (joining the H.264 encoder's thread) after; a deliberate stop (the last server removed, the end)
+// hands them to the broadcaster thread instead, which has them code what they still hold and destroys them. Each
+// pair of encoders has a sink lock of its own, taken last and held for no more than posting a sample.
 class Broadcaster : public QObject
 {
     Q_OBJECT
 
 public:
     Broadcaster();
-    // Stops the thread; servers still connected are closed, and connections still being made are ended.
+    // Stops the thread: connections still being made are ended; servers still connected get what is queued and what
+    // the encoders still hold, then are closed, all within a second (a server that reads nothing is cut off then).
     ~Broadcaster() override;
 
     Broadcaster(Broadcaster const&) = delete;
@@ -49,7 +52,9 @@ public:
     void addServer(ServerInfo const& server);
     // Drops the server; broadcastingEnds follows once the packets queued for it are handled. A server still
     // connecting is given up at once: its connection ends and broadcastingEnds comes before this returns. Removing
-    // the last server stops the encoders and starts the timeline again at 0 for the next one.
+    // the last server stops the encoders and starts the timeline again at 0 for the next one; what they still hold
+    // (the H.264 look-ahead, the last sound) is coded on the broadcaster thread and written to that server before its
+    // stream closes. A server removed while others go on gets none of that.
     void removeServer(ServerInfo const& server);
     // Video bit rate in kbit/s, frame size, frame rate and the AAC options (bit rate in kbit/s). Any change
     // restarts both encoders and sends new metadata to the connected servers; the same values again do nothing.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -494,10 +495,33 @@ TEST(H264EncoderForContainer, ATimeNotAfterTheOneBeforeIsCodedAndKeepsItsOwnTime
     }
 }
 
-TEST(H264EncoderForContainer, AnEncoderWithItsOwnThreadHasNothingToFlush)
+// A live encoder's flush codes on its own thread what still waits and what the encoder holds: every picture it
+// accepted comes out, the last with its own time, before flush() returns.
+TEST(H264EncoderWithItsThread, AFlushHandsOutEveryAcceptedPictureBeforeItReturns)
 {
     RecordedUnits recorder;
+    std::atomic<int> onCaller{0};
+    std::thread::id const caller = std::this_thread::get_id();
+    recorder.beforeUnit = [&] {
+        if (std::this_thread::get_id() == caller)
+            ++onCaller;
+    };
     auto const encoder = encoder_tests::openH264(recorder, 320, 240, 300000, 30);
-    EXPECT_FALSE(encoder->flush());
-    EXPECT_EQ(encoder->encode(encoder_tests::movingPicture(320, 240, 0, 0)), H264Encoder::Queued::Accepted);
+    int const frames = 40;
+    int dropped = 0;
+    std::int64_t lastTime = 0;
+    for (int i = 0; i < frames; ++i) {
+        lastTime = std::int64_t(i) * 33;
+        H264Encoder::Queued const queued = encoder->encode(encoder_tests::movingPicture(320, 240, i, lastTime));
+        ASSERT_NE(queued, H264Encoder::Queued::Refused);
+        dropped += queued == H264Encoder::Queued::DroppedOldest ? 1 : 0;
+    }
+    EXPECT_TRUE(encoder->flush());
+    EXPECT_EQ(recorder.units().size(), std::size_t(frames - dropped)) << dropped << " dropped";
+    ASSERT_FALSE(recorder.units().empty());
+    EXPECT_EQ(recorder.units().back().timestampMs, lastTime);
+    EXPECT_EQ(onCaller, 0) << "coded on the caller's thread";
+    EXPECT_EQ(encoder->encode(encoder_tests::movingPicture(320, 240, 0, 5000)), H264Encoder::Queued::Refused);
+    EXPECT_FALSE(encoder->flush()) << "flushed twice";
+    EXPECT_EQ(recorder.failureCount(), 0);
 }

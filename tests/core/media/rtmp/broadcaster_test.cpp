@@ -119,7 +119,8 @@ void expectRecordingOfPattern(QString const& path, double seconds, char const* w
     EXPECT_EQ(info.audio.channels, 2);
 
     std::vector<test_support::movie::FrameInfo> const frames = test_support::movie::frames(path);
-    // The pictures still inside the encoder when a broadcast ends are not sent: its look-ahead, half a second.
+    // A server removed while another goes on does not get the pictures still inside the encoder: its look-ahead,
+    // half a second.
     EXPECT_LE(static_cast<double>(frames.size()), seconds * kFps + 2);
     EXPECT_GE(static_cast<double>(frames.size()), seconds * kFps - 0.6 * kFps);
     ASSERT_FALSE(frames.empty());
@@ -149,6 +150,58 @@ TEST_F(BroadcasterTest, OneEncodeReachesTwoApplicationsWithoutItsKeysInTheLog)
     expectRecordingOfPattern(recording(two, "live2"), 4.0, "second application");
     EXPECT_NE(log.find("Started broadcast to server: Server one"), std::string::npos) << log;
     EXPECT_EQ(log.find("5ecret"), std::string::npos) << log;
+}
+
+// A broadcast stopped on purpose (its last server removed, or the program closing) sends what its encoders still
+// hold before the stream closes: the recording has every picture the encoder was given and sound to the same end.
+TEST_F(BroadcasterTest, ADeliberateStopSendsEveryPictureAndTheSoundToTheEnd)
+{
+    struct Case
+    {
+        char const* what;
+        bool closeProgram;
+    };
+    for (Case const& c : {Case{"the last server removed", false}, Case{"the program closing", true}}) {
+        SCOPED_TRACE(c.what);
+        auto own = std::make_unique<Broadcaster>();
+        core::media::encoder::AACEncoderOptions audio;
+        audio.bitrateType = core::media::encoder::AACBitrateType::Constant;
+        audio.bitRate = 128;
+        own->setOptions(1500, kSize, kFps, audio);
+        Reports seen;
+        QObject::connect(own.get(), &Broadcaster::broadcastingBegins, [&seen](ServerInfo const&) { ++seen.begins; });
+        QObject::connect(own.get(), &Broadcaster::broadcastingEnds, [&seen](ServerInfo const&) { ++seen.ends; });
+        core::SampleSender ownSender;
+        ownSender.registerStealer(own->getSampleStealer());
+        std::string const key = c.closeProgram ? "closed-key" : "stopped-key";
+        ServerInfo const server = entry(key.c_str(), "live", key.c_str());
+        own->addServer(server);
+        ASSERT_TRUE(test_support::eventually([&] { return seen.begins == 1 && own->isGrabbing(); }));
+        PatternFeed feed(ownSender);
+        feed.run(3000ms);
+        ownSender.unregisterStealer(own->getSampleStealer());
+        if (c.closeProgram) {
+            own.reset();
+        } else {
+            own->removeServer(server);
+            ASSERT_TRUE(test_support::eventually([&] { return seen.ends == 1; }, 10000));
+        }
+        ASSERT_TRUE(nginx.waitForPublisherGone(key)) << nginx.errorLog();
+        own.reset();
+
+        QString const path = recording(server, "live");
+        std::vector<test_support::movie::FrameInfo> const frames = test_support::movie::frames(path);
+        // The encoder drops a picture only when it falls two behind, which a small picture on a loaded machine may.
+        EXPECT_LE(static_cast<int>(frames.size()), feed.sentFrames());
+        EXPECT_GE(static_cast<int>(frames.size()), feed.sentFrames() - 2) << "of " << feed.sentFrames() << " sent";
+        ASSERT_FALSE(frames.empty());
+        double const videoEnd = frames.back().time + 1.0 / kFps;
+        EXPECT_NEAR(frames.back().time - frames.front().time, feed.lastFrameSeconds(), 1.0 / kFps);
+        test_support::movie::Sound const sound = test_support::movie::sound(path);
+        double const soundEnd = sound.startTime + static_cast<double>(sound.samples.size()) / 44100.0;
+        EXPECT_NEAR(soundEnd, videoEnd, 1.0 / kFps)
+            << "sound from " << sound.startTime << " s, pictures from " << frames.front().time << " s";
+    }
 }
 
 TEST_F(BroadcasterTest, AServerAddedLaterStartsAtAKeyFrameInStep)

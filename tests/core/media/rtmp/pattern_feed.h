@@ -61,6 +61,9 @@ public:
                 sendFrame(nextVideo);
         }
     }
+    // Pictures sent so far, and the time of the last one from the start.
+    int sentFrames() const { return m_sent; }
+    double lastFrameSeconds() const { return double(m_lastFrame - m_start) / 1000.0; }
     // Lets the clock run on without sending anything.
     void skip(std::chrono::milliseconds duration)
     {
@@ -95,6 +98,8 @@ private:
         frame->m_endTime = std::chrono::milliseconds(at + 1000 / kFps);
         m_sender.sendVideoFrame(frame);
         ++m_frames;
+        ++m_sent;
+        m_lastFrame = at;
     }
 
     void sendBlock(std::int64_t at)
@@ -121,6 +126,8 @@ private:
     core::SampleSender& m_sender;
     std::int64_t const m_start;
     std::int64_t m_frames = 0;
+    int m_sent = 0;
+    std::int64_t m_lastFrame = 0;
     std::int64_t m_blocks = 0;
     bool const m_noisy;
     QSize const m_size;
