@@ -23,3 +23,10 @@ vz_add_test(ui_tools_gallery_previews_pictures_200_test
         media_preview_pictures_200_test.cpp
     LIBS ${vz_gallery_previews_test_libs}
     ENV QT_FONT_DPI=144)
+# A tile dragged out with the pointer of an X display to a window that takes file drops.
+vz_add_test(ui_tools_gallery_drag_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp gallery_fixture.h preview_fixture.h
+        drag_test.cpp
+    LIBS ${vz_gallery_previews_test_libs}
+    XVFB
+    ENV QT_FONT_DPI=72)
