@@ -95,6 +95,12 @@ protected:
             for (int i = 0; i < 5; ++i)
                 grid->addWidget(fileTile(i), 0, i);
         });
+        // The pointer over the first tile: its delete button slides in.
+        drawAll(scale, "files_hovered", [this] {
+            MediaPreview* const tile = fileTile(0);
+            grid->addWidget(tile, 0, 0);
+            hoverLater = tile->thumbnail();
+        });
         holder.release();
         ASSERT_TRUE(thumbnailsSettled());
         drawAll(scale, "albums", [this] {
@@ -120,6 +126,11 @@ protected:
                 grid = new QGridLayout(panel.get());
                 fill();
                 showTopLevel(panel.get());
+                if (hoverLater) {
+                    QEvent enter(QEvent::Enter);
+                    QApplication::sendEvent(hoverLater, &enter);
+                    hoverLater = nullptr;
+                }
                 // The album covers are made beside the queue, on the global pool.
                 QThreadPool::globalInstance()->waitForDone(10000);
                 settle();
@@ -151,6 +162,8 @@ protected:
     std::unique_ptr<SharedPreviewContext> context;
     std::unique_ptr<QWidget> panel;
     QGridLayout* grid = nullptr;
+    // A thumbnail the next picture shows under the pointer.
+    QWidget* hoverLater = nullptr;
 };
 
 } // namespace gallery_test
