@@ -379,4 +379,30 @@ TEST_F(MediaManagerLists, DontAskAgainIsKept)
     EXPECT_TRUE(again.getValue(QStringLiteral("comfirm_album_deletion"), true).toBool());
 }
 
+// The album's question keeps its own answer under its own key; built-in albums are never removed.
+TEST_F(MediaManagerLists, DontAskAgainForAlbumsIsKeptApart)
+{
+    album(QStringLiteral("Trip"));
+    album(QStringLiteral("Home"));
+    makeManager();
+    ASSERT_TRUE(manager->save(true));
+    int asked = 0;
+    whileWaiting([&] {
+        ASSERT_TRUE(waitFor([] { return shownDialog<StandardDialog>() != nullptr; }));
+        ++asked;
+        StandardDialog& dialog = *shownDialog<StandardDialog>();
+        dialog.findChild<ui::controls::CheckBox*>()->setChecked(true);
+        click(buttonWithText(dialog, QStringLiteral("Delete")));
+    });
+    manager->removeAlbum(QStringLiteral("Trip"));
+    manager->removeAlbum(QStringLiteral("Home"));
+    manager->removeAlbum(QStringLiteral("My recordings"));
+    manager->removeAlbum(QStringLiteral("No such album"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(manager->albums(), (QVector<QString>{"My snapshots", "My recordings"}));
+    EXPECT_FALSE(manager->getValue(QStringLiteral("comfirm_album_deletion"), true).toBool());
+    EXPECT_TRUE(manager->getValue(QStringLiteral("comfirm_media_file_deletion"), true).toBool())
+        << "the files' question is still asked";
+}
+
 } // namespace gallery_test
