@@ -9,6 +9,9 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <utility>
+#include <vector>
+
 namespace ui::settings::effects {
 
 namespace {
@@ -17,6 +20,9 @@ QString const stackIdValue = QStringLiteral("video_effects_stack_id");
 QString const collapsedGroupsValue = QStringLiteral("collapsed_groups");
 QString const sortByZOrderValue = QStringLiteral("sort_effects_by_z_order");
 QString const stackSettingsField = QStringLiteral("video_effects_stack_settings");
+// Earlier versions linked each stack's settings under a field of its own, named after the stack, and kept no stack ID
+// inside them.
+QString const earlierStackFieldPrefix = QStringLiteral("stack_");
 
 // The folded groups as stored: decimal strings. A list of numbers (the form of earlier versions) is read too; an
 // entry that is no number is dropped, so that it cannot fold the group of pack 0.
@@ -156,14 +162,30 @@ void Settings::loadFromSettings()
     QVariant const sort = getValue(sortByZOrderValue, QVariant());
     if (sort.userType() == QMetaType::Bool)
         m_sortByZOrder = sort.toBool();
-    QVector<int> const children = getObjectsID(stackSettingsField);
+    // Each child with the stack it belongs to when its own value does not say (-1: it does).
+    std::vector<std::pair<int, int>> children;
+    for (int const child : getObjectsID(stackSettingsField))
+        children.emplace_back(child, -1);
+    if (children.empty()) {
+        for (auto const& [field, ids] : getChildrens()) {
+            bool number = false;
+            int const stackId = field.startsWith(earlierStackFieldPrefix)
+                                    ? field.mid(earlierStackFieldPrefix.size()).toInt(&number, 10)
+                                    : -1;
+            if (number && !ids.isEmpty())
+                children.emplace_back(ids.front(), stackId);
+        }
+    }
     std::set<int> const live = enumerateStackIDs();
     m_stacks.clear();
-    for (int const child : children) {
+    for (auto const& [child, earlierStackId] : children) {
         if (child < 0)
             continue;
         auto stack = std::make_shared<StackSettings>(m_engine);
         stack->load(child);
+        // Written now: the next save links the child under the list, away from its earlier field.
+        if (stack->stackID() < 0 && earlierStackId >= 0)
+            stack->setStackID(earlierStackId);
         int const stackId = stack->stackID();
         // A stack that is gone is forgotten: its store object loses its link at the next save. Without an engine
         // nothing is known to be gone.

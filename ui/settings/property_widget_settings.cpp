@@ -16,6 +16,8 @@ QString const lowerThirdPresetsValue = QStringLiteral("lower_third_presets");
 QString const timePanelPresetsValue = QStringLiteral("time_panel_presets_v2");
 QString const showDeleteTitlePresetDialogValue = QStringLiteral("show_delete_title_preset_dialog");
 QString const effectsSettingsField = QStringLiteral("ui_video_effects_settings");
+// Where earlier versions linked the effects panel's state; a store of theirs is read from there once.
+QString const earlierEffectsSettingsField = QStringLiteral("effects_settings");
 
 // Only a stored map counts: anything else in its place reads as no presets.
 QMap<QString, QVariant> readPresetMap(core::AppSettingsObject const& object, QString const& name)
@@ -144,11 +146,14 @@ void PropertyWidgetSettings::loadFromSettings()
         d->showDeleteTitlePresetDialog = show.toBool();
     pruneByScene(d->timePanelPresets, d->engine);
 
-    int const effectsId = getObjectID(effectsSettingsField);
+    int effectsId = getObjectID(effectsSettingsField);
+    bool const earlier = effectsId < 0 && (effectsId = getObjectID(earlierEffectsSettingsField)) >= 0;
     d->effects->load(effectsId);
     // Linked under this object at once: what the effects panel stores later is found by the next run also when this
-    // one ends without saving.
-    if (effectsId < 0 && ID() >= 0 && d->effects->save(false))
+    // one ends without saving. The state of an earlier version moves to its field here.
+    if (earlier)
+        setObjectID(effectsSettingsField, effectsId, false);
+    else if (effectsId < 0 && ID() >= 0 && d->effects->save(false))
         setObjectID(effectsSettingsField, d->effects->ID(), false);
 }
 

@@ -147,10 +147,48 @@ TEST_F(UiStateEffects, StackSettingsLiveAsLongAsTheirStackAndPacks)
               QStringLiteral("1"));
 }
 
+// A store of an earlier version linked the effects panel's state under "effects_settings" and each stack's under
+// "stack_<stack>", with no stack ID inside: it is read, and moved to the fields of today by the next save.
+TEST_F(UiStateEffects, TheEarlierLayoutIsReadAndMoved)
+{
+    int const propertyId = state()->propertyWidgetSettings()->ID();
+    int const effectsId = effects().ID();
+    int const key = addStack();
+    ASSERT_GT(key, 0);
+    int const meadow = facades().effectCatalog().createPack(QStringLiteral("Meadow"));
+    ASSERT_GE(meadow, 0);
+    nextRun();
+
+    test_support::sqlite3Cli(core::misc::settingsPath().toStdString(),
+                             QStringLiteral("UPDATE object SET field_name = 'effects_settings' WHERE id = %1;")
+                                 .arg(effectsId)
+                                 .toStdString());
+    ASSERT_TRUE(RawObject(effectsId).setValue(QStringLiteral("sort_effects_by_z_order"), false));
+    RawObject earlierStack(-1);
+    ASSERT_TRUE(earlierStack.setValue(QStringLiteral("collapsed_groups"), QVariantList{QVariant(meadow)}));
+    ASSERT_TRUE(RawObject(effectsId).setObjectID(QStringLiteral("stack_%1").arg(key), earlierStack.ID(), false));
+
+    EXPECT_EQ(effects().ID(), effectsId);
+    EXPECT_FALSE(effects().sortByZOrder());
+    std::shared_ptr<StackSettings> const stack = effects().stackSettings(key);
+    EXPECT_EQ(stack->ID(), earlierStack.ID());
+    EXPECT_EQ(stack->stackID(), key);
+    EXPECT_TRUE(stack->isGroupCollapsed(meadow));
+
+    nextRun();
+    EXPECT_EQ(linkCount(propertyId, QStringLiteral("ui_video_effects_settings")), QStringLiteral("1"));
+    EXPECT_EQ(linkCount(propertyId, QStringLiteral("effects_settings")), QStringLiteral("0"));
+    EXPECT_EQ(linkCount(effectsId, QStringLiteral("video_effects_stack_settings")), QStringLiteral("1"));
+    EXPECT_EQ(linkCount(effectsId, QStringLiteral("stack_%1").arg(key)), QStringLiteral("0"));
+    EXPECT_EQ(decodedValue(earlierStack.ID(), QStringLiteral("collapsed_groups")), QString::number(meadow));
+}
+
 // A sort flag of another type reads as the default; a change is written at once, the same value not again.
 TEST_F(UiStateEffects, TheSortFlagIsWrittenOnlyWhenItChanges)
 {
     int const effectsId = effects().ID();
+    // The tests of the suite share their store: this one starts from the default.
+    effects().setSortByZOrder(true);
     ASSERT_TRUE(RawObject(effectsId).setValue(QStringLiteral("sort_effects_by_z_order"), QStringLiteral("marker")));
     effects().setSortByZOrder(true);
     EXPECT_EQ(decodedValue(effectsId, QStringLiteral("sort_effects_by_z_order")), QStringLiteral("marker"));
