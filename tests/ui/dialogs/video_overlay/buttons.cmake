@@ -15,3 +15,20 @@ vz_add_test(ui_video_overlay_buttons_test
     LIBS ${vz_overlay_buttons_test_libs}
     TIMEOUT 90
     ENV QT_FONT_DPI=72)
+
+# A custom server's stream started from the streaming list to nginx on loopback, read back with ffprobe, and the audio
+# button over a private sound server's fake microphone playing a tone.
+vz_add_test(ui_video_overlay_buttons_live_test LOCK media-pace TIMEOUT 120
+    SOURCES ${vz_overlay_buttons_start} buttons_fixture.h live_test.cpp
+        ${PROJECT_SOURCE_DIR}/tests/ui/dialogs/rtmp_connect/rows_feed.h
+        ${PROJECT_SOURCE_DIR}/tests/libcore/media/microphones/sound_fixtures.h
+        ${PROJECT_SOURCE_DIR}/tests/libcore/media/microphones/sound_fixtures.cpp
+    LIBS ${vz_overlay_buttons_test_libs} vz_sample_sender vz_rtmp vz_audio_core vz_audio_microphones
+    ENV QT_FONT_DPI=72)
+
+# The stream button while the NDI output runs, in a network namespace of the program's own.
+vz_add_test(ui_video_overlay_buttons_ndi_test TIMEOUT 90
+    SOURCES buttons_fixture.h ndi_test.cpp
+    LIBS ${vz_overlay_buttons_test_libs} vz_ndi
+    DEPENDS vezmora-ndi
+    ENV QT_FONT_DPI=72)
