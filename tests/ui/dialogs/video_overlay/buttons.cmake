@@ -32,3 +32,12 @@ vz_add_test(ui_video_overlay_buttons_ndi_test TIMEOUT 90
     LIBS ${vz_overlay_buttons_test_libs} vz_ndi
     DEPENDS vezmora-ndi
     ENV QT_FONT_DPI=72)
+
+# Pictures of every button state and of the three lists in both themes, at 100 % and at 200 %.
+foreach(vz_overlay_scale 100 200)
+    math(EXPR vz_overlay_dpi "72 * ${vz_overlay_scale} / 100")
+    vz_add_test(ui_video_overlay_buttons_pictures_${vz_overlay_scale}_test TIMEOUT 120
+        SOURCES ${vz_overlay_buttons_start} buttons_fixture.h pictures.h pictures_${vz_overlay_scale}_test.cpp
+        LIBS ${vz_overlay_buttons_test_libs}
+        ENV QT_FONT_DPI=${vz_overlay_dpi})
+endforeach()
