@@ -4,7 +4,7 @@
 
 #include "core/video/recorder/recorder.h"
 #include "libcore/settings/recordings.h"
-#include "tests/support/child_process.h"
+#include "tests/support/movie_probe.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_main.h"
@@ -239,19 +239,12 @@ TEST_F(OverlayRecordTest, RecordsPausesResumesAndStopsAMovieFfprobeReads)
     EXPECT_TRUE(start->isVisible());
     EXPECT_FALSE(panel->isVisible());
 
-    QString const streams = QString::fromUtf8(test_support::runProgram(
-        QStringLiteral("ffprobe"),
-        {"-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height", "-of", "csv=p=0", file}));
-    QSize const frame = video()->frameSize();
-    EXPECT_TRUE(streams.contains(QStringLiteral("h264,video,%1,%2").arg(frame.width()).arg(frame.height())))
-        << streams.toStdString();
-    double const duration = QString::fromUtf8(test_support::runProgram(QStringLiteral("ffprobe"),
-                                                                       {"-v", "error", "-show_entries",
-                                                                        "format=duration", "-of", "csv=p=0", file}))
-                                .trimmed()
-                                .toDouble();
-    EXPECT_GT(duration, 1.8) << "about two and a half seconds recorded, the pause left out";
-    EXPECT_LT(duration, 5.0);
+    test_support::movie::MovieInfo const movie = test_support::movie::probe(file);
+    ASSERT_TRUE(movie.readable) << movie.error.toStdString();
+    EXPECT_EQ(movie.video.codec, QStringLiteral("h264"));
+    EXPECT_EQ(QSize(movie.video.width, movie.video.height), video()->frameSize());
+    EXPECT_GT(movie.duration, 1.8) << "about two and a half seconds recorded, the pause left out";
+    EXPECT_LT(movie.duration, 5.0);
 }
 
 // Clicks are judged when they are handled: a pause that reaches a recording still starting, and a second stop that
