@@ -115,6 +115,20 @@ TEST_F(OverlayPresetList, RebuildsAllTilesOncePerChange)
     }
 }
 
+// The main strip's tiles answer the scene hot keys; the list's own tiles take none, or a key would cut twice.
+TEST_F(OverlayPresetList, ItsTilesTakeNoSceneHotKeys)
+{
+    sceneAt(0);
+    sceneAt(1);
+    int const live = scenes().liveID();
+    PresetList* const presets = list();
+    ASSERT_GE(presets->tiles().size(), 2);
+    ASSERT_NE(services().shortcuts, nullptr);
+    EXPECT_FALSE(services().shortcuts->trigger(ui::shortcuts::AppShortcut::cut_to_video_box, 1));
+    settle();
+    EXPECT_EQ(scenes().liveID(), live);
+}
+
 class OverlayRtmpList : public OverlayTest
 {
 protected:
