@@ -54,21 +54,20 @@ protected:
     }
 };
 
-// Without scenes the list holds the free slot's tile alone, with its add button.
-TEST_F(OverlayPresetList, WithoutScenesShowsTheFreeSlotTile)
+// The fewest scenes the engine has: the live one, which it keeps when every scene is removed. The list holds its
+// tile and the free slot's tile after it, with its add button.
+TEST_F(OverlayPresetList, WithTheLiveSceneAloneShowsItAndTheFreeSlotTile)
 {
     keepOnlyTheLiveScene();
-    if (!scenes().list().empty())
-        scenes().clear(scenes().liveID());
+    ASSERT_EQ(scenes().list().size(), 1u);
     PresetList* const presets = list();
-    ASSERT_EQ(presets->tiles().size(), scenes().tileCount());
-    ui::video::Box* const last = presets->tiles().back();
-    EXPECT_EQ(last->index(), scenes().tileCount() - 1);
-    ASSERT_NE(last->addButton(), nullptr);
-    EXPECT_TRUE(last->addButton()->isVisible()) << "the last tile is the empty slot";
-    if (scenes().list().empty())
-        EXPECT_EQ(presets->tiles().size(), 1);
-    EXPECT_EQ(last->size(), QSize(156, 86));
+    ASSERT_EQ(presets->tiles().size(), 2);
+    EXPECT_EQ(tileIndexes(presets), (std::vector<int>{0, 1}));
+    ui::video::Box* const free = presets->tiles().back();
+    ASSERT_NE(free->addButton(), nullptr);
+    EXPECT_TRUE(free->addButton()->isVisible()) << "the last tile is the empty slot";
+    EXPECT_FALSE(presets->tiles().front()->addButton()->isVisible());
+    EXPECT_EQ(free->size(), QSize(156, 86));
 }
 
 // An addition, a removal and a reorder of the scenes while the list shows: one rebuild for each change the scenes
