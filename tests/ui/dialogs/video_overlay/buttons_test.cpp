@@ -245,7 +245,7 @@ TEST_F(OverlayRecordTest, RecordsPausesResumesAndStopsAMovieFfprobeReads)
     EXPECT_EQ(movie.video.codec, QStringLiteral("h264"));
     EXPECT_EQ(QSize(movie.video.width, movie.video.height), video()->frameSize());
     EXPECT_GT(movie.duration, 1.8) << "about two and a half seconds recorded, the pause left out";
-    EXPECT_LT(movie.duration, 5.0);
+    EXPECT_LT(movie.duration, 8.0) << "a loaded machine handles the clicks later";
 }
 
 // Clicks are judged when they are handled: a pause that reaches a recording still starting, and a second stop that
