@@ -165,17 +165,25 @@ bool make(core::Core& root, core::facade::Facades& facades, Template const& made
         return false;
     box->clear();
     box->setName(made.name);
+    // A new scene comes with an empty layer: it takes the first picture, so that the template holds its own layers
+    // alone.
+    QList<core::video::box::IBox::LayerPtr> const existing = box->layers();
     int index = 0;
     for (Layer const& layer : made.layers) {
-        QString const picture = QDir(work).filePath(QStringLiteral("%1-%2.png").arg(made.name).arg(index++));
+        QString const picture = QDir(work).filePath(QStringLiteral("%1-%2.png").arg(made.name).arg(index));
         if (!layer.picture.save(picture))
             return false;
-        auto const engineLayer = box->createLayer();
+        auto const engineLayer = index < existing.size() ? existing[index] : box->createLayer();
+        ++index;
         if (!engineLayer || !engineLayer->player()->playlist()->pushSource(
                                 QSharedPointer<core::video::source::info::ImageInfo>::create(picture)))
             return false;
         engineLayer->setGeometryIfAllowed(layer.place);
     }
+    for (int extra = index; extra < existing.size(); ++extra)
+        box->removeLayer(existing[extra]);
+    if (box->layerCount() != int(made.layers.size()))
+        return false;
     QString const preview = QDir(work).filePath(made.name + QStringLiteral("-preview.png"));
     if (!previewOf(made).save(preview))
         return false;

@@ -150,6 +150,7 @@ TEST_F(TemplatesPresenterTest, ApplyReplacesTheSceneInPreview)
                     qobject_cast<core::video::source::info::ImageInfo const*>(playlist->item(item).data()))
                 pictures.append(image->file());
     }
+    EXPECT_EQ(applied->layerCount(), 2);
     ASSERT_EQ(pictures.size(), 2);
     for (QString const& picture : pictures)
         EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
