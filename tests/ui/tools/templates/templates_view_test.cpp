@@ -15,6 +15,7 @@
 #include "ui/tools/templates/templates_filter_control.h"
 #include "ui/tools/templates/templates_view.h"
 
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -91,6 +92,21 @@ TEST_F(TemplatesViewTest, ATileClickSelectsAndAFilterThatHidesItClears)
     EXPECT_EQ(view->applyButton()->text(), "Apply Template");
     EXPECT_EQ(tile->thumbnail()->borderColor().alpha(), 255) << "the selected tile keeps its ring";
 
+    // The ring follows the pointer over a tile that is not selected, and stays on the selected one.
+    TemplateWidget* const other = groups[0]->tiles()[0];
+    auto const hovered = [&] {
+        return other->thumbnail()->currentState().visualState() == ui::common::VisualState::hover;
+    };
+    test_support::moveCursorTo(other->thumbnail());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents(hovered));
+    finishAnimations();
+    EXPECT_EQ(other->thumbnail()->borderColor().alpha(), 255) << "hovered";
+    test_support::moveCursorTo(view->applyButton());
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !hovered(); }));
+    finishAnimations();
+    EXPECT_EQ(other->thumbnail()->borderColor().alpha(), 0) << "left";
+    EXPECT_EQ(tile->thumbnail()->borderColor().alpha(), 255) << "selected";
+
     TemplatesFilterControl* const filters = view->filterControl();
     ASSERT_EQ(filters->filterButtons().size(), 2);
     test_support::pointerClick(filters->filterButtons()[0]);
@@ -124,6 +140,38 @@ TEST_F(TemplatesViewTest, AShrinkingListKeepsItsFirstGroupWidget)
     EXPECT_EQ(before[0]->tiles()[0], firstTile) << "the tile in place is kept";
     EXPECT_TRUE(firstTile->isSelected()) << "it now shows the selected template";
     EXPECT_FALSE(before[0]->tiles()[1]->isSelected());
+}
+
+// A preview of another shape than the tile fills it, scaled by the shorter side and cut evenly at the longer one:
+// of three stripes only the middle one shows.
+TEST_F(TemplatesViewTest, APreviewFillsItsTileCentred)
+{
+    struct Case
+    {
+        char const* what;
+        QSize size;
+        bool wide;
+    };
+    Case const cases[] = {{"wide", QSize(390, 100), true}, {"tall", QSize(130, 300), false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPixmap stripes(c.size);
+        {
+            QPainter painter(&stripes);
+            QColor const colours[] = {Qt::red, Qt::green, Qt::blue};
+            for (int k = 0; k < 3; ++k) {
+                QRect const part = c.wide ? QRect(k * c.size.width() / 3, 0, c.size.width() / 3, c.size.height())
+                                          : QRect(0, k * c.size.height() / 3, c.size.width(), c.size.height() / 3);
+                painter.fillRect(part, colours[k]);
+            }
+        }
+        TemplateWidget::Thumbnail thumbnail;
+        thumbnail.resize(130, 100);
+        thumbnail.setPicture(stripes);
+        QImage const drawn = thumbnail.grab().toImage();
+        for (QPoint const point : {QPoint(65, 50), QPoint(10, 50), QPoint(120, 50), QPoint(65, 10), QPoint(65, 90)})
+            EXPECT_EQ(drawn.pixelColor(point), QColor(Qt::green)) << point.x() << "," << point.y();
+    }
 }
 
 // Chevrons show exactly while buttons lie out of sight on their side; a step forward stops at the end; choosing a
