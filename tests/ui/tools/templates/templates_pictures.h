@@ -70,6 +70,8 @@ protected:
         page.resize(int(ui::common::types::DPIX(320)), int(ui::common::types::DPIY(640)));
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        // The pointer over the title, where it rings no tile.
+        test_support::moveCursorTo(&page, QPoint(page.width() - 4, 4));
         discover();
         finishAnimations();
     }
