@@ -15,6 +15,7 @@
 #include "ui/tools/templates/templates_filter_control.h"
 #include "ui/tools/templates/templates_view.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -118,6 +119,20 @@ TEST_F(TemplatesViewTest, ATileClickSelectsAndAFilterThatHidesItClears)
     EXPECT_EQ(groups[0]->title(), "Studio");
     EXPECT_FALSE(view->applyPanel()->isVisible());
     EXPECT_TRUE(view->groupList()->selectedInfo().isNull());
+}
+
+// A thousand templates in one group come up as a thousand tiles without holding the page up for long.
+TEST_F(TemplatesViewTest, AThousandTemplatesComeUp)
+{
+    for (int k = 0; k < 1000; ++k)
+        placeTemplate(card, QStringLiteral("Many/%1.vzbox").arg(k, 4, 10, QLatin1Char('0')));
+    QElapsedTimer clock;
+    clock.start();
+    TemplatesView* const view = showPage();
+    qint64 const shown = clock.elapsed();
+    ASSERT_EQ(view->groupList()->groups().size(), 1);
+    EXPECT_EQ(view->groupList()->groups()[0]->tiles().size(), 1000);
+    EXPECT_LT(shown, 20000) << "discovery and tiles took " << shown << " ms";
 }
 
 // The list reuses its group widgets by position: three groups shrinking to one keep the first widget, which shows
