@@ -19,6 +19,7 @@
 #include "core/facade/sources.h"
 #include "core/facade/streaming.h"
 #include "core/facade/telemetry.h"
+#include "core/facade/templates.h"
 
 namespace core::facade {
 
@@ -30,7 +31,7 @@ public:
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
           audioPlayer(engineRoot), effectCatalog(engineRoot, objects), keying(engineRoot, layers),
-          backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot)
+          backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot), templates(engineRoot)
     {}
 
     core::Core& root;
@@ -53,6 +54,7 @@ public:
     Backgrounds backgrounds;
     Cameras cameras;
     Streaming streaming;
+    Templates templates;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -147,6 +149,11 @@ Cameras& Facades::cameras() const
 Streaming& Facades::streaming() const
 {
     return d->streaming;
+}
+
+Templates& Facades::templates() const
+{
+    return d->templates;
 }
 
 core::Core* Facades::engine() const

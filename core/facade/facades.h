@@ -26,6 +26,7 @@ class Keying;
 class Backgrounds;
 class Cameras;
 class Streaming;
+class Templates;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -75,6 +76,9 @@ public:
 
     // The streaming services' accounts, their stored stream descriptions and the description editors' requests.
     Streaming& streaming() const;
+
+    // The template presets the templates page lists and applies.
+    Templates& templates() const;
 
     core::Core* engine() const;
     void onMainWindowShown();
