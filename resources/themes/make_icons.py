@@ -230,7 +230,7 @@ def colour_of(stem):
 # and help buttons stand on the window's ground beside the link's accent text, so they are in the accent: in the
 # colour of icons on the accent, white, they would vanish on the day theme's white ground. The streaming dialog's
 # tab buttons are filled with the accent while selected, so their selected pictures are in the colour of icons on
-# the accent.
+# the accent, and so are the chosen segments of the live window's oval and square switch.
 GLYPHS = """
 RTMP/
     Facebook groups
@@ -323,7 +323,9 @@ dialogs/video_overlay/
     drag_handle drag_indicator
     draw draw
     ic_oval panorama_fish_eye
+    ic_oval_active panorama_fish_eye &icons-accent&
     ic_rectangular crop_square
+    ic_rectangular_active crop_square &icons-accent&
     mic mic
     mic_crossed mic_off
     play play_arrow

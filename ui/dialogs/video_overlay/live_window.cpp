@@ -121,24 +121,29 @@ void LiveWindow::loadFromSettings()
         return;
     // A value of another type becomes a point where it converts, else the origin.
     QPoint const point = stored.canConvert<QPoint>() ? stored.toPoint() : QPoint();
-    QRect rect(point, sizeHint());
-    QList<QScreen*> const screens = QGuiApplication::screens();
-    for (QScreen const* const screen : screens) {
-        if (screen->geometry().contains(rect)) {
-            move(point);
-            return;
-        }
-    }
-    QScreen const* holder = nullptr;
-    for (QScreen const* const screen : screens)
-        if (!holder && screen->geometry().contains(point))
-            holder = screen;
-    for (QScreen const* const screen : screens)
-        if (!holder && screen->geometry().intersects(rect))
-            holder = screen;
+    QList<QRect> screens;
+    for (QScreen const* const screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    if (std::optional<QPoint> const placed = placedOnScreens(point, sizeHint(), screens))
+        move(*placed);
+}
+
+std::optional<QPoint> LiveWindow::placedOnScreens(QPoint const& point, QSize const& size, QList<QRect> const& screens)
+{
+    QRect rect(point, size);
+    for (QRect const& screen : screens)
+        if (screen.contains(rect))
+            return point;
+    QRect const* holder = nullptr;
+    for (QRect const& screen : screens)
+        if (!holder && screen.contains(point))
+            holder = &screen;
+    for (QRect const& screen : screens)
+        if (!holder && screen.intersects(rect))
+            holder = &screen;
     if (!holder)
-        return;
-    QRect const s = holder->geometry();
+        return std::nullopt;
+    QRect const& s = *holder;
     if (rect.right() > s.right())
         rect.moveRight(s.right());
     if (rect.left() < s.left())
@@ -147,7 +152,7 @@ void LiveWindow::loadFromSettings()
         rect.moveBottom(s.bottom());
     if (rect.top() < s.top())
         rect.moveTop(s.top());
-    move(rect.topLeft());
+    return rect.topLeft();
 }
 
 bool LiveWindow::saveToSettings(bool full)
