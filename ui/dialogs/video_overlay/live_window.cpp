@@ -38,6 +38,22 @@ public:
 
     void onViewTypeChanged() { widget->setUseRoundMask(settings.viewType() == ViewType::Oval); }
 
+    // After a screen went away the window may lie where no screen is left: it is pushed into the screen it still
+    // touches, or else put at the primary screen's top-left corner.
+    void returnToAScreen()
+    {
+        QList<QRect> screens;
+        for (QScreen const* const screen : QGuiApplication::screens())
+            screens << screen->geometry();
+        if (screens.isEmpty())
+            return;
+        std::optional<QPoint> const placed = placedOnScreens(window->pos(), window->size(), screens);
+        QScreen const* const primary = QGuiApplication::primaryScreen();
+        QPoint const target = placed ? *placed : (primary ? primary->geometry().topLeft() : screens.front().topLeft());
+        if (target != window->pos())
+            window->move(target);
+    }
+
     LiveWindow* const window;
     RenderSettings settings;
     LiveWidget* const widget;
@@ -67,6 +83,9 @@ LiveWindow::LiveWindow(core::facade::Facades* facades) : QDialog(nullptr), d(std
     d->toolbar = new OverlayToolbar(&d->settings, facades, this);
     connect(d->toolbar, &OverlayToolbar::balloonClosed, d.get(), &Impl::onToolbarBalloonClosed);
     connect(&d->settings, &RenderSettings::viewTypeChanged, d.get(), &Impl::onViewTypeChanged);
+
+    // Queued: Qt has moved the windows of the screen that went before the window looks where it is.
+    connect(qApp, &QGuiApplication::screenRemoved, d.get(), &Impl::returnToAScreen, Qt::QueuedConnection);
 
     d->toolbar->setBackgroundEnabled(false);
     d->widget->setUseRoundMask(d->settings.viewType() == ViewType::Oval);
