@@ -7,6 +7,7 @@
 #include "ui/dialogs/video_overlay/live_window.h"
 #include "ui/dialogs/video_overlay/overlay_toolbar.h"
 #include "ui/dialogs/video_overlay/render_settings.h"
+#include "ui/dialogs/video_overlay/view_type/preset_selection_button.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -58,6 +59,24 @@ TEST_F(OverlayLiveWindow, IsAFramelessTopWindowWithItsToolBarCentredOnTheBottomE
     leave(window);
     EXPECT_FALSE(toolbar->isVisible());
     enter(window);
+    EXPECT_TRUE(toolbar->isVisible());
+
+    // The source list open keeps the bar while the pointer is elsewhere; its closing then hides the bar.
+    auto* const source = toolbar->sourceButton();
+    QTest::mouseClick(source, Qt::LeftButton, Qt::NoModifier, source->rect().center());
+    settle();
+    ASSERT_TRUE(toolbar->isBalloonOpened());
+    leave(window);
+    EXPECT_TRUE(toolbar->isVisible());
+    toolbar->closeBalloon();
+    settle();
+    EXPECT_FALSE(toolbar->isVisible());
+    // Closed with the pointer inside, the bar stays.
+    enter(window);
+    QTest::mouseClick(source, Qt::LeftButton, Qt::NoModifier, source->rect().center());
+    settle();
+    toolbar->closeBalloon();
+    settle();
     EXPECT_TRUE(toolbar->isVisible());
     window.hideTools();
     EXPECT_FALSE(window.isVisible());
