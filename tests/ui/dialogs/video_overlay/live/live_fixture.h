@@ -5,6 +5,9 @@
 
 #include "core/facade/facades.h"
 #include "core/facade/scenes.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/types/render_type.h"
 #include "libcore/video/box/i_box.h"
 #include "libcore/video/box/i_collection.h"
 #include "libcore/video/interfaces/i_core.h"
@@ -22,6 +25,7 @@
 #include <QImage>
 
 #include <memory>
+#include <optional>
 
 namespace live_test {
 
@@ -52,6 +56,9 @@ protected:
 
     void startEngine()
     {
+        // As the settings page stores it, before the engine root starts.
+        if (renderType)
+            core::settings::globalSettings()->general()->setVideoRenderType(*renderType);
         root = std::make_unique<test_support::FacadedRoot>();
         collection = root->video()->boxCollection();
         ASSERT_NE(collection, nullptr);
@@ -95,6 +102,8 @@ protected:
     core::facade::Facades* facades() const { return &root->facades; }
     core::facade::Scenes& scenes() const { return root->facades.scenes(); }
 
+    // The back-end the engine composes with; the stored one (the automatic choice) when not set.
+    std::optional<core::video::RenderType> renderType;
     std::unique_ptr<test_support::FacadedRoot> root;
     core::video::box::ICollection* collection = nullptr;
     int first = -1;
