@@ -18,6 +18,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/player_source.h"
 #include "tests/support/pointer.h"
+#include "tests/support/scene_colour.h"
 #include "tests/ui/dialogs/dialog_kit_fixture.h"
 #include "tests/ui/facaded_root.h"
 
@@ -86,17 +87,7 @@ protected:
     {
         core::video::box::IBox* const box = collection->boxByID(sceneId);
         ASSERT_NE(box, nullptr);
-        auto layers = box->layers();
-        auto const layer = layers.empty() ? box->createLayer() : layers.front();
-        ASSERT_TRUE(layer);
-        core::video::player::Player& player = *layer->player();
-        ASSERT_TRUE(test_support::showSource(
-            player, QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(color)),
-            [&] {
-                auto const source = player.currentSource();
-                return source && source->type() == core::video::source::info::Type::Blank;
-            },
-            20));
+        ASSERT_TRUE(test_support::showColourOn(*box, QColor(color)));
     }
 
     core::facade::Facades* facades() const { return &root->facades; }
