@@ -112,6 +112,8 @@ void LiveWindow::toggleTools()
         hideTools();
 }
 
+void LiveWindow::reject() {}
+
 void LiveWindow::setHighlightingEnabled(bool enabled)
 {
     d->widget->setHighlightingEnabled(enabled);

@@ -53,6 +53,9 @@ public:
     // The stored field of the window's top-left corner in global coordinates.
     static QString const positionField;
 
+    // Escape does not close the window: only the strip window shows and hides it, and its button shows which.
+    void reject() override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

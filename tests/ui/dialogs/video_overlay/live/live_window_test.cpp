@@ -78,6 +78,8 @@ TEST_F(OverlayLiveWindow, IsAFramelessTopWindowWithItsToolBarCentredOnTheBottomE
     toolbar->closeBalloon();
     settle();
     EXPECT_TRUE(toolbar->isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible()) << "only the strip window hides it";
     window.hideTools();
     EXPECT_FALSE(window.isVisible());
 }
