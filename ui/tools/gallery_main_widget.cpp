@@ -266,6 +266,11 @@ int GalleryMainWidget::currentPage() const
     return d ? d->stack->currentId() : -1;
 }
 
+QWidget* GalleryMainWidget::currentPageWidget() const
+{
+    return d ? d->stack->currentWidget() : nullptr;
+}
+
 gallery::Album* GalleryMainWidget::albumPage(QString const& name) const
 {
     return d ? d->albumPages.value(name) : nullptr;

@@ -54,8 +54,9 @@ public:
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
 
-    // The id of the page shown, or being slid in.
+    // The id of the page shown, or being slid in, and that page.
     int currentPage() const;
+    QWidget* currentPageWidget() const;
     // The page of that album; null when there is none.
     gallery::Album* albumPage(QString const& name) const;
     gallery::Album* fixedPage(Page page) const;
