@@ -7,6 +7,7 @@
 #include "core/facade/cameras.h"
 #include "core/facade/effect_catalog.h"
 #include "core/facade/effects.h"
+#include "core/facade/gallery.h"
 #include "core/facade/keying.h"
 #include "core/facade/layers.h"
 #include "core/facade/objects.h"
@@ -30,7 +31,7 @@ public:
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
           audioPlayer(engineRoot), effectCatalog(engineRoot, objects), keying(engineRoot, layers),
-          backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot)
+          backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot), gallery(engineRoot)
     {}
 
     core::Core& root;
@@ -53,6 +54,8 @@ public:
     Backgrounds backgrounds;
     Cameras cameras;
     Streaming streaming;
+    // The media gallery.
+    Gallery gallery;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -142,6 +145,11 @@ Backgrounds& Facades::backgrounds() const
 Cameras& Facades::cameras() const
 {
     return d->cameras;
+}
+
+Gallery& Facades::gallery() const
+{
+    return d->gallery;
 }
 
 Streaming& Facades::streaming() const

@@ -27,6 +27,9 @@ class Backgrounds;
 class Cameras;
 class Streaming;
 
+// The media gallery.
+class Gallery;
+
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
 // to the windows it builds; a widget test makes one for the engine root it made.
@@ -75,6 +78,9 @@ public:
 
     // The streaming services' accounts, their stored stream descriptions and the description editors' requests.
     Streaming& streaming() const;
+
+    // The media gallery's albums of snapshots, recordings and the user's files.
+    Gallery& gallery() const;
 
     core::Core* engine() const;
     void onMainWindowShown();
