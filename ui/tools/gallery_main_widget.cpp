@@ -38,8 +38,8 @@ class GalleryMainWidget::Impl : public QObject
 {
 public:
     Impl(GalleryMainWidget* owner, core::facade::Gallery* gallery)
-        : owner(owner), gallery(gallery), manager(std::make_unique<MediaManager>(gallery)),
-          tabBar(new GalleryTabBar()), form(new AddNewAlbumPanel()), list(new MediaPreviewList(manager.get())),
+        : owner(owner), gallery(gallery), manager(std::make_unique<MediaManager>(gallery)), tabBar(new GalleryTabBar()),
+          form(new AddNewAlbumPanel()), list(new MediaPreviewList(manager.get())),
           stack(new ui::controls::StackedWidget(Qt::Horizontal, owner))
     {
         for (Page const page : {searchPage, recordingsPage, snapshotsPage}) {
@@ -214,8 +214,8 @@ public:
 
     void addFiles()
     {
-        QStringList const paths = ui::helpers::openFilesDialog(ui::helpers::FileKind::Media,
-                                                               ui::helpers::openMediaFilesFilter(), owner);
+        QStringList const paths =
+            ui::helpers::openFilesDialog(ui::helpers::FileKind::Media, ui::helpers::openMediaFilesFilter(), owner);
         if (!paths.isEmpty())
             gallery->addMediaFiles(opened, paths);
     }

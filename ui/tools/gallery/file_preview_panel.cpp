@@ -64,8 +64,7 @@ public:
     // Repaints every 20 ms while thumbnails load and for the fade after the latest arrived.
     void decideTimer()
     {
-        bool const busy = manager->hasLoading() ||
-                          animationNow() - manager->lastLoadTimeStamp() < kThumbnailFadeMs;
+        bool const busy = manager->hasLoading() || animationNow() - manager->lastLoadTimeStamp() < kThumbnailFadeMs;
         if (busy) {
             if (!refresh.isActive())
                 refresh.start();

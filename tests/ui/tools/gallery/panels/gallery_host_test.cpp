@@ -15,6 +15,9 @@
 
 namespace gallery_host_test {
 
+using dialog_kit::shownDialog;
+using dialog_test::waitFor;
+using dialog_test::whileWaiting;
 using ui::tools::gallery::AlbumContextType;
 
 TEST_F(GalleryHostTest, ShowsEveryAlbumAsATileAndAPage)
@@ -40,8 +43,8 @@ TEST_F(GalleryHostTest, ShowsEveryAlbumAsATileAndAPage)
 // the pictures of every album, an open album's own files.
 TEST_F(GalleryHostTest, TheTabsPickThePageAndTheList)
 {
-    addAlbum(QStringLiteral("Trip"), makeFiles(QStringLiteral("trip"), 3) + makeFiles(QStringLiteral("clip"), 2,
-                                                                                         QStringLiteral("mp4")));
+    addAlbum(QStringLiteral("Trip"),
+             makeFiles(QStringLiteral("trip"), 3) + makeFiles(QStringLiteral("clip"), 2, QStringLiteral("mp4")));
     addAlbum(QStringLiteral("Home"), makeFiles(QStringLiteral("home"), 4));
     showHost();
     QVector<ui::controls::tabs::TabButton*> const tabs = host->tabBar()->topLeftTabButtons();
