@@ -42,6 +42,9 @@ public:
     // The part of a picture that fills a thumbnail of the size without distortion: as wide or as high as the
     // picture, centred.
     static QRect cropFor(QSize const& source, QSize const& target);
+    // The file a drag out of the thumbnail carries now: an album's last file, or a file whose thumbnail arrived;
+    // empty when no drag would start.
+    QString fileToDrag() const;
 
 signals:
     void deleteButtonClicked();
