@@ -60,6 +60,11 @@ public:
         scroll->setWidget(panel);
         title->setTextColor(ui::common::colors::widgetTitleColor());
         title->setFont(ui::fonts::widgetTitle(9));
+        // An album's name may be of any length: the title is cut short with an ellipsis rather than widening the
+        // page, and with it the whole panel, to the name's width.
+        title->setElidedText(true);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        title->setMinimumWidth(1);
 
         auto* const layout = new QVBoxLayout(owner);
         layout->setContentsMargins(0, DPIY(10), 0, DPIY(18));

@@ -7,8 +7,10 @@
 #include "ui/tools/gallery/add_new_album_panel.h"
 
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -148,9 +150,13 @@ TEST_F(GalleryHostTest, TheAlbumFormTakesOnlyNamesTheGalleryAccepts)
     ASSERT_NE(host->albumPage(long_name), nullptr);
     EXPECT_NE(albumTile(long_name), nullptr);
     EXPECT_EQ(host->currentPage(), GalleryMainWidget::albumListPage) << "the form is left";
+    // However long its name, the album's page keeps the panel's width.
+    EXPECT_EQ(host->width(), 320);
+    EXPECT_LE(host->albumPage(long_name)->minimumSizeHint().width(), 320);
     // Shown again, the form starts empty.
     clickOn(host->albumList()->findChild<QWidget*>(QStringLiteral("galleryNewAlbumButton")));
     settle();
+    ASSERT_EQ(host->currentPage(), GalleryMainWidget::albumFormPage);
     EXPECT_TRUE(host->albumForm()->currentTypedName().isEmpty());
     EXPECT_FALSE(create->isEnabled());
 }
@@ -196,6 +202,44 @@ TEST_F(GalleryHostTest, ScrollingTheGridMovesTheWindowOfLoadedFiles)
         host.reset();
         settle();
     }
+}
+
+// The grid repaints every 20 ms while thumbnails load and for the 300 ms of the last one's fade, on the gallery's
+// animation clock (here the test's own, standing still unless moved): not on the processor time the program used.
+TEST_F(GalleryHostTest, TheGridRepaintsUntilTheLastThumbnailHasFadedIn)
+{
+    struct StillClock : ui::tools::gallery::AnimationClock
+    {
+        qint64 now = 50000;
+        qint64 nowMs() override { return now; }
+    };
+    auto const clock = std::make_shared<StillClock>();
+    ui::tools::gallery::setAnimationClock(clock);
+    addAlbum(QStringLiteral("Trip"), makeFiles(QStringLiteral("trip"), 3));
+    showHost();
+    openAlbum(QStringLiteral("Trip"));
+    Album* const page = host->albumPage(QStringLiteral("Trip"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(thumbnailsSettled());
+    settle();
+    EXPECT_EQ(host->mediaManager()->lastLoadTimeStamp(), clock->now);
+    struct Step
+    {
+        qint64 afterLoad;
+        bool refreshing;
+    } const steps[] = {{0, true}, {299, true}, {300, false}, {5000, false}};
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.afterLoad);
+        clock->now = host->mediaManager()->lastLoadTimeStamp() + step.afterLoad;
+        // Burn processor time meanwhile: it must not count.
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 30) {
+        }
+        // The next turn of the 20 ms timer decides again.
+        EXPECT_TRUE(dialog_test::waitFor([&] { return page->panel()->isRefreshing() == step.refreshing; }));
+    }
+    ui::tools::gallery::setAnimationClock(nullptr);
 }
 
 // Drops from elsewhere: only pictures and movies go into the open album, and a drag of none of them is refused.
@@ -308,14 +352,18 @@ TEST_F(GalleryHostTest, NotAskingAgainOutlivesThePanel)
     settle();
     bool shown = false;
     // Should a dialog come after all, it is refused, so that the test cannot hang and the album stays.
-    whileWaiting([&] {
-        if (waitFor([] { return shownDialog<ui::dialogs::StandardDialog>() != nullptr; })) {
+    QTimer guard;
+    guard.setInterval(20);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (ui::dialogs::StandardDialog* const dialog = shownDialog<ui::dialogs::StandardDialog>()) {
             shown = true;
-            shownDialog<ui::dialogs::StandardDialog>()->reject();
+            dialog->reject();
         }
     });
+    guard.start();
     emit host->albumList()->albumRequestDeleting(QStringLiteral("Second"));
     settle();
+    guard.stop();
     EXPECT_FALSE(shown);
     EXPECT_FALSE(gallery->isAlbumExist(QStringLiteral("Second")));
 }
