@@ -63,7 +63,6 @@ public:
         // An album's name may be of any length: the title is cut short with an ellipsis rather than widening the
         // page, and with it the whole panel, to the name's width.
         title->setElidedText(true);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         title->setMinimumWidth(1);
 
         auto* const layout = new QVBoxLayout(owner);
