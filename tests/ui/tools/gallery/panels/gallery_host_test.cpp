@@ -7,8 +7,8 @@
 #include "ui/tools/gallery/add_new_album_panel.h"
 
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
