@@ -7,11 +7,11 @@
 #include "ui/controls/plain_text.h"
 #include "ui/fonts.h"
 #include "ui/tools/gallery/panel_icons.h"
+#include "ui/tools/gallery/panel_rows.h"
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -57,38 +57,14 @@ public:
         layout->setContentsMargins(DPIX(10), DPIY(10), DPIX(14), DPIY(18));
         layout->setSpacing(0);
 
-        auto* const titleRow = new QHBoxLayout();
-        titleRow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        titleRow->setContentsMargins(0, 0, 0, 0);
-        titleRow->setSpacing(DPIX(10));
-        titleRow->addWidget(backButton);
-        titleRow->addWidget(title);
-        layout->addLayout(titleRow);
-
+        layout->addLayout(makePanelRow(Qt::AlignLeft | Qt::AlignVCenter, QMargins(), DPIX(10), {backButton, title}));
         layout->addSpacing(DPIY(12));
-        auto* const labelRow = new QHBoxLayout();
-        labelRow->setAlignment(Qt::AlignLeft);
-        labelRow->setContentsMargins(DPIX(6), 0, 0, 0);
-        labelRow->setSpacing(0);
-        labelRow->addWidget(fieldLabel);
-        layout->addLayout(labelRow);
-
+        layout->addLayout(makePanelRow(Qt::AlignLeft, QMargins(DPIX(6), 0, 0, 0), 0, {fieldLabel}));
         layout->addSpacing(DPIY(4));
-        auto* const fieldRow = new QHBoxLayout();
-        fieldRow->setAlignment(Qt::AlignLeft);
-        fieldRow->setContentsMargins(DPIX(4), 0, 0, 0);
-        fieldRow->setSpacing(0);
-        fieldRow->addWidget(nameField);
-        layout->addLayout(fieldRow);
-
+        layout->addLayout(makePanelRow(Qt::AlignLeft, QMargins(DPIX(4), 0, 0, 0), 0, {nameField}));
         layout->addSpacing(DPIY(18));
-        auto* const buttonRow = new QHBoxLayout();
-        buttonRow->setAlignment(Qt::AlignLeft);
-        buttonRow->setContentsMargins(DPIX(4), 0, 0, DPIY(18));
-        buttonRow->setSpacing(DPIX(4));
-        buttonRow->addWidget(cancelButton);
-        buttonRow->addWidget(createButton);
-        layout->addLayout(buttonRow);
+        layout->addLayout(
+            makePanelRow(Qt::AlignLeft, QMargins(DPIX(4), 0, 0, DPIY(18)), DPIX(4), {cancelButton, createButton}));
         layout->addSpacerItem(new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Expanding));
 
         QPalette palette = owner->palette();

@@ -9,6 +9,7 @@
 #include "ui/tools/gallery/file_preview_panel.h"
 #include "ui/tools/gallery/media_manager.h"
 #include "ui/tools/gallery/panel_icons.h"
+#include "ui/tools/gallery/panel_rows.h"
 #include "ui/tools/gallery/shared_preview_context.h"
 
 #include <QDragEnterEvent>
@@ -72,20 +73,9 @@ public:
         auto* const header = new QHBoxLayout();
         header->setContentsMargins(0, 0, DPIX(10), 0);
         header->setSpacing(DPIX(3));
-        auto* const titleRow = new QHBoxLayout();
-        titleRow->setContentsMargins(DPIX(14), DPIY(2), 0, 0);
-        titleRow->setSpacing(0);
-        titleRow->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        titleRow->addWidget(title);
-        auto* const buttonRow = new QHBoxLayout();
-        buttonRow->setContentsMargins(0, 0, 0, 0);
-        buttonRow->setSpacing(DPIX(8));
-        buttonRow->setAlignment(Qt::AlignRight);
-        buttonRow->addWidget(addButton);
-        buttonRow->addWidget(largeIcons);
-        buttonRow->addWidget(smallIcons);
-        header->addLayout(titleRow);
-        header->addLayout(buttonRow);
+        header->addLayout(
+            makePanelRow(Qt::AlignLeft | Qt::AlignVCenter, QMargins(DPIX(14), DPIY(2), 0, 0), 0, {title}));
+        header->addLayout(makePanelRow(Qt::AlignRight, QMargins(), DPIX(8), {addButton, largeIcons, smallIcons}));
         layout->addLayout(header);
         layout->addSpacing(DPIY(10));
         layout->addWidget(scroll, 1);

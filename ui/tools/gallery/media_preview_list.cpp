@@ -8,6 +8,7 @@
 #include "ui/layouts/preview_layout.h"
 #include "ui/tools/gallery/media_preview.h"
 #include "ui/tools/gallery/panel_icons.h"
+#include "ui/tools/gallery/panel_rows.h"
 #include "ui/tools/gallery/shared_preview_context.h"
 
 #include <QHBoxLayout>
@@ -57,20 +58,8 @@ public:
         auto* const header = new QHBoxLayout();
         header->setContentsMargins(DPIX(14), DPIY(10), DPIX(10), DPIY(10));
         header->setSpacing(DPIX(3));
-        auto* const titleBox = new QHBoxLayout();
-        titleBox->setContentsMargins(0, DPIY(2), 0, 0);
-        titleBox->setSpacing(0);
-        titleBox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        titleBox->addWidget(title);
-        auto* const buttonBox = new QHBoxLayout();
-        buttonBox->setContentsMargins(0, 0, 0, 0);
-        buttonBox->setSpacing(DPIX(8));
-        buttonBox->setAlignment(Qt::AlignRight);
-        buttonBox->addWidget(addButton);
-        buttonBox->addWidget(largeIcons);
-        buttonBox->addWidget(smallIcons);
-        header->addLayout(titleBox);
-        header->addLayout(buttonBox);
+        header->addLayout(makePanelRow(Qt::AlignLeft | Qt::AlignVCenter, QMargins(0, DPIY(2), 0, 0), 0, {title}));
+        header->addLayout(makePanelRow(Qt::AlignRight, QMargins(), DPIX(8), {addButton, largeIcons, smallIcons}));
         layout->addLayout(header);
         layout->addWidget(scroll, 1);
 
