@@ -204,6 +204,34 @@ TEST_F(GalleryHostTest, ScrollingTheGridMovesTheWindowOfLoadedFiles)
     }
 }
 
+// An album of 10,000 entries whose files are gone from the disk: the grid still has 40 tiles, scrolls to its end
+// at once, and every thumbnail asked for fails and shows as such, with nothing left loading.
+TEST_F(GalleryHostTest, TenThousandEntriesOfFilesGoneFromTheDisk)
+{
+    QStringList paths;
+    for (int i = 0; i < 10000; ++i)
+        paths.push_back(folder.filePath(QStringLiteral("gone/picture%1.png").arg(i)));
+    addAlbum(QStringLiteral("Gone"), paths);
+    ASSERT_EQ(gallery->fileCount(QStringLiteral("Gone")), 10000);
+    showHost();
+    openAlbum(QStringLiteral("Gone"));
+    Album* const page = host->albumPage(QStringLiteral("Gone"));
+    ASSERT_NE(page, nullptr);
+    MediaManager* const manager = host->mediaManager();
+    EXPECT_EQ(manager->currentFileCount(), 10000);
+    EXPECT_EQ(page->panel()->previews().size(), 40);
+    ui::containers::scrolling::ScrollArea* const scroll = scrollOf(page);
+    scroll->moveViewedPos(scroll->insideWidgetLength());
+    page->panel()->repaint();
+    settle();
+    EXPECT_TRUE(dialog_test::waitFor([&] { return manager->offset() == 9960; })) << manager->offset();
+    EXPECT_TRUE(thumbnailsSettled());
+    for (int index : {9960, 9999})
+        EXPECT_EQ(manager->mediaInfo(index).state, ui::tools::gallery::MediaInfo::State::Failed) << index;
+    // Nothing fades in after failures: the 20 ms repaint stops by itself.
+    EXPECT_TRUE(dialog_test::waitFor([&] { return !page->panel()->isRefreshing(); }));
+}
+
 // The grid repaints every 20 ms while thumbnails load and for the 300 ms of the last one's fade, on the gallery's
 // animation clock (here the test's own, standing still unless moved): not on the processor time the program used.
 TEST_F(GalleryHostTest, TheGridRepaintsUntilTheLastThumbnailHasFadedIn)
