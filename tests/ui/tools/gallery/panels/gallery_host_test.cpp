@@ -1,3 +1,4 @@
+#include "tests/ui/file_dialog_answer.h"
 #include "tests/ui/tools/gallery/panels/gallery_host_fixture.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/line_edit/line_edit.h"
@@ -9,7 +10,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
 
@@ -435,6 +438,39 @@ TEST_F(GalleryHostTest, AnAlbumIsRenamedInItsTileTitle)
     openAlbum(QStringLiteral("Holidays"));
     EXPECT_EQ(host->openedAlbum(), QStringLiteral("Holidays"));
     EXPECT_EQ(host->mediaManager()->currentFileCount(), 2);
+}
+
+// The add button of an album page picks files with the media file dialog, which starts in the folder of media files
+// last chosen (the home folder at first) and keeps the new one; the files go into the album opened last.
+TEST_F(GalleryHostTest, TheAddButtonPutsPickedFilesIntoTheOpenAlbum)
+{
+    addAlbum(QStringLiteral("Trip"), {});
+    QString const picked = makeFiles(QStringLiteral("picked"), 1).front();
+    showHost();
+    openAlbum(QStringLiteral("Trip"));
+    Album* const page = host->albumPage(QStringLiteral("Trip"));
+    ASSERT_NE(page, nullptr);
+    QWidget* const add = page->findChild<QWidget*>(QStringLiteral("galleryAddFilesButton"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isVisible());
+    QSignalSpy notified(host.get(), &GalleryMainWidget::notify);
+    test_support::FileDialogAnswer answer;
+    auto const typing = test_support::answerFileDialog(picked, answer);
+    clickOn(add);
+    settle();
+    ASSERT_TRUE(answer.answered);
+    EXPECT_EQ(answer.openedIn, QDir::homePath());
+    ASSERT_EQ(gallery->fileCount(QStringLiteral("Trip")), 1);
+    EXPECT_EQ(gallery->file(QStringLiteral("Trip"), 0).path, picked);
+    EXPECT_EQ(notified.count(), 1);
+    EXPECT_EQ(QSettings().value(QStringLiteral("ui/open_media_folder")).toString(), QFileInfo(picked).absolutePath());
+    // The built-in albums' pages and the fixed pages have no add button.
+    EXPECT_FALSE(host->albumPage(gallery->snapshotsAlbum())
+                     ->findChild<QWidget*>(QStringLiteral("galleryAddFilesButton"))
+                     ->isVisibleTo(host->albumPage(gallery->snapshotsAlbum())));
+    EXPECT_FALSE(host->fixedPage(GalleryMainWidget::recordingsPage)
+                     ->findChild<QWidget*>(QStringLiteral("galleryAddFilesButton"))
+                     ->isVisibleTo(host->fixedPage(GalleryMainWidget::recordingsPage)));
 }
 
 // Removing the album that is open leaves it for the album list.
