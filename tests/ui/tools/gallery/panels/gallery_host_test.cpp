@@ -473,6 +473,49 @@ TEST_F(GalleryHostTest, TheAddButtonPutsPickedFilesIntoTheOpenAlbum)
                      ->isVisibleTo(host->fixedPage(GalleryMainWidget::recordingsPage)));
 }
 
+// A file tile's title renames the file's shown name; its delete button removes the file from the album once the
+// user agrees.
+TEST_F(GalleryHostTest, AFileTileRenamesAndRemovesItsFile)
+{
+    addAlbum(QStringLiteral("Trip"), makeFiles(QStringLiteral("trip"), 2));
+    showHost();
+    openAlbum(QStringLiteral("Trip"));
+    Album* const page = host->albumPage(QStringLiteral("Trip"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(thumbnailsSettled());
+    settle();
+    MediaPreview* tile = nullptr;
+    for (MediaPreview* const candidate : page->panel()->previews())
+        if (candidate->isVisible() && candidate->getIndex() == 0)
+            tile = candidate;
+    ASSERT_NE(tile, nullptr);
+    QApplication::setActiveWindow(host.get());
+    auto* const title = test_support::descendantOfType<ui::controls::TitleLineEdit>(tile);
+    ASSERT_NE(title, nullptr);
+    title->setFocus();
+    settle();
+    QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(title, Qt::Key_Backspace);
+    QTest::keyClicks(title, QStringLiteral("Sunset"));
+    QTest::keyClick(title, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(gallery->file(QStringLiteral("Trip"), 0).name, QStringLiteral("Sunset"));
+
+    bool asked = false;
+    whileWaiting([&] {
+        ASSERT_TRUE(waitFor([] { return shownDialog<ui::dialogs::StandardDialog>() != nullptr; }));
+        ui::dialogs::StandardDialog& dialog = *shownDialog<ui::dialogs::StandardDialog>();
+        asked = true;
+        dialog_kit::click(dialog_kit::buttonWithText(dialog, QStringLiteral("Delete")));
+    });
+    emit tile->deleteButtonClicked();
+    settle();
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(gallery->fileCount(QStringLiteral("Trip")), 1);
+    EXPECT_TRUE(gallery->file(QStringLiteral("Trip"), 0).path.endsWith(QStringLiteral("trip1.png")));
+    EXPECT_EQ(host->mediaManager()->currentFileCount(), 1);
+}
+
 // Removing the album that is open leaves it for the album list.
 TEST_F(GalleryHostTest, RemovingTheOpenAlbumGoesBackToTheList)
 {
