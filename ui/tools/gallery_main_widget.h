@@ -46,7 +46,8 @@ public:
         firstAlbumPage = 5,
     };
 
-    // Over the facades' gallery; without facades the panel shows an empty album list and does nothing.
+    // Over the facades' gallery. Without facades (or a gallery) the panel stays empty: it has no manager, no tab
+    // bar and no pages, stores nothing, and its accessors answer null.
     GalleryMainWidget(core::facade::Facades* facades, QWidget* parent = nullptr);
     GalleryMainWidget(core::facade::Gallery* gallery, QWidget* parent = nullptr);
     ~GalleryMainWidget() override;
