@@ -94,7 +94,8 @@ DISC = '<circle cx="12" cy="12" r="11.5" fill="#fff" fill-opacity="0.9"/>'
 
 
 def on_ground(ground, name, width=24, height=24, view_box="0 0 24 24", transform=""):
-    """A drawing of the set over a ground of fixed colours (see WHITE and DISC)."""
+    """A drawing of the set over a ground of fixed colours (see WHITE and DISC), the document as large as the icon's
+    design size so that it is scaled, not cut, into it."""
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%s">%s'
             '<path d="%s" fill="#000000"%s/></svg>'
             % (width, height, view_box, ground, font().path(name),
@@ -105,21 +106,21 @@ def gallery_icons():
     """The gallery tiles' icons: the delete button, the kind badges of files and the album icons."""
     pill = '<rect x="0" y="0" width="%d" height="%d" rx="%g" fill="#000" fill-opacity="0.45"/>'
     return {
-        "different/delete_button": ((18, 18), [on_ground(DISC, "cancel")], [(0, ALERT)]),
-        "gallery/snapshot_type_icon": ((18, 18), [on_ground(pill % (24, 24, 5), "photo_camera",
+        "different/delete_button": ((18, 18), [on_ground(DISC, "cancel", 18, 18)], [(0, ALERT)]),
+        "gallery/snapshot_type_icon": ((18, 18), [on_ground(pill % (24, 24, 5), "photo_camera", 18, 18,
                                                             transform="translate(3 3) scale(0.75)")],
                                        [(0, WHITE)]),
         # The recording's length is written over the right part of its badge.
-        "gallery/recording_type_icon": ((50, 16), [on_ground(pill % (75, 24, 6), "videocam", 75, 24, "0 0 75 24",
+        "gallery/recording_type_icon": ((50, 16), [on_ground(pill % (75, 24, 6), "videocam", 50, 16, "0 0 75 24",
                                                              "translate(3 2) scale(0.85)")],
                                         [(0, WHITE)]),
-        "gallery/empty_album": ((36, 36), [on_ground(DISC, "folder_open", transform="translate(5 5) scale(0.58)")],
+        "gallery/empty_album": ((36, 36), [on_ground(DISC, "folder_open", 36, 36, transform="translate(5 5) scale(0.58)")],
                                 [(0, PLAIN)]),
-        "gallery/mix_album": ((36, 36), [on_ground(DISC, "perm_media", transform="translate(5 5) scale(0.58)")],
+        "gallery/mix_album": ((36, 36), [on_ground(DISC, "perm_media", 36, 36, transform="translate(5 5) scale(0.58)")],
                               [(0, PLAIN)]),
-        "gallery/recording_album": ((36, 36), [on_ground(DISC, "video_library",
+        "gallery/recording_album": ((36, 36), [on_ground(DISC, "video_library", 36, 36,
                                                          transform="translate(5 5) scale(0.58)")], [(0, PLAIN)]),
-        "gallery/snapshot_album": ((36, 36), [on_ground(DISC, "photo_library",
+        "gallery/snapshot_album": ((36, 36), [on_ground(DISC, "photo_library", 36, 36,
                                                         transform="translate(5 5) scale(0.58)")], [(0, PLAIN)]),
     }
 

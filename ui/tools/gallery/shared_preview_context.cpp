@@ -72,7 +72,8 @@ public:
         recordingRight = considerDpiX(sizes.recordingRight);
         recordingBottom = considerDpiY(sizes.recordingBottom);
         durationOffset = QPoint(considerDpiX(sizes.durationOffset.x()), considerDpiY(sizes.durationOffset.y()));
-        durationFont = sizes.durationFont;
+        // In pixels of the screen's DPI like the badge it is written on, so that it fits the badge at any scale.
+        durationFont = considerDpiY(sizes.durationFont);
         albumIconSize = dpSize(sizes.albumIcon);
     }
 

@@ -10,3 +10,23 @@ vz_add_test(ui_tools_gallery_manager_test
         media_manager_test.cpp
     LIBS ${vz_gallery_model_test_libs}
     ENV QT_FONT_DPI=72)
+# The gallery's tiles and ring layout over a real manager: fades and the spinner on a clock the test sets, renames,
+# drags, placement, and pictures of every tile state in both themes at 100 % and at 200 %.
+set(vz_gallery_previews_test_libs vz_ui_gallery_previews ${vz_gallery_model_test_libs})
+vz_add_test(ui_tools_gallery_previews_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp gallery_fixture.h preview_fixture.h
+        media_preview_test.cpp
+    LIBS ${vz_gallery_previews_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_tools_gallery_previews_pictures_200_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp gallery_fixture.h preview_fixture.h
+        media_preview_pictures_200_test.cpp
+    LIBS ${vz_gallery_previews_test_libs}
+    ENV QT_FONT_DPI=144)
+# A tile dragged out with the pointer of an X display to a window that takes file drops.
+vz_add_test(ui_tools_gallery_drag_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp gallery_fixture.h preview_fixture.h
+        drag_test.cpp
+    LIBS ${vz_gallery_previews_test_libs}
+    XVFB
+    ENV QT_FONT_DPI=72)
