@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
@@ -319,6 +320,100 @@ TEST_F(GalleryHostTest, DropsAddOnlyMediaFilesToTheOpenAlbum)
         paths.push_back(file.path);
     EXPECT_FALSE(paths.contains(text));
     EXPECT_TRUE(paths.contains(movie));
+}
+
+namespace {
+
+// Takes whatever is dropped on it, as another program's window would.
+class DropWindow : public QWidget
+{
+public:
+    DropWindow()
+    {
+        setAcceptDrops(true);
+        resize(200, 150);
+    }
+
+    int drops = 0;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override
+    {
+        ++drops;
+        event->acceptProposedAction();
+    }
+};
+
+// The pointer's way for one drag: pressed at the start, moved past the drag distance, then to the end, released.
+QStringList dragSteps(QPoint from, QPoint to)
+{
+    auto const number = [](int value) { return QString::number(value); };
+    return {QStringLiteral("mousemove"),
+            number(from.x()),
+            number(from.y()),
+            QStringLiteral("mousedown"),
+            QStringLiteral("1"),
+            QStringLiteral("sleep"),
+            QStringLiteral("0.1"),
+            QStringLiteral("mousemove"),
+            number(from.x() + 15),
+            number(from.y() + 10),
+            QStringLiteral("sleep"),
+            QStringLiteral("0.2"),
+            QStringLiteral("mousemove"),
+            number(to.x()),
+            number(to.y()),
+            QStringLiteral("sleep"),
+            QStringLiteral("0.2"),
+            QStringLiteral("mousemove"),
+            number(to.x() + 3),
+            number(to.y() + 3),
+            QStringLiteral("sleep"),
+            QStringLiteral("0.2"),
+            QStringLiteral("mouseup"),
+            QStringLiteral("1"),
+            QStringLiteral("sleep"),
+            QStringLiteral("0.3")};
+}
+
+} // namespace
+
+// A tile dragged onto its own page is not taken (the album would list its file twice); the same tile dragged to
+// another window afterwards arrives there, which shows that the first drag was made and ended.
+TEST_F(GalleryHostTest, ATileDroppedOnItsOwnPageAddsNothing)
+{
+    addAlbum(QStringLiteral("Trip"), makeFiles(QStringLiteral("trip"), 3));
+    showHost();
+    openAlbum(QStringLiteral("Trip"));
+    Album* const page = host->albumPage(QStringLiteral("Trip"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(thumbnailsSettled());
+    settle();
+    MediaPreview* tile = nullptr;
+    for (MediaPreview* const candidate : page->panel()->previews())
+        if (candidate->isVisible() && candidate->getIndex() == 0)
+            tile = candidate;
+    ASSERT_NE(tile, nullptr);
+    DropWindow elsewhere;
+    elsewhere.move(420, 100);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    QPoint const from = tile->thumbnail()->mapToGlobal(tile->thumbnail()->rect().center());
+    QPoint const ownPage = page->mapToGlobal(QPoint(page->width() / 2, page->height() - 60));
+    QProcess pointer;
+    pointer.start(QStringLiteral("xdotool"),
+                  dragSteps(from, ownPage) + dragSteps(from, elsewhere.mapToGlobal(elsewhere.rect().center())));
+    ASSERT_TRUE(pointer.waitForStarted());
+    EXPECT_TRUE(waitFor([&] { return elsewhere.drops > 0; })) << "the second drag never arrived";
+    EXPECT_TRUE(waitFor([&] { return pointer.state() == QProcess::NotRunning; }));
+    if (pointer.state() != QProcess::NotRunning) {
+        pointer.kill();
+        pointer.waitForFinished();
+    }
+    settle();
+    EXPECT_EQ(gallery->fileCount(QStringLiteral("Trip")), 3);
 }
 
 // A click on a file opens the file preview on the whole list at that file.
