@@ -1,5 +1,6 @@
 #include "tests/ui/file_dialog_answer.h"
 #include "tests/ui/tools/gallery/panels/gallery_host_fixture.h"
+#include "tests/ui/x_keys.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/title_line_edit.h"
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
@@ -402,16 +402,9 @@ TEST_F(GalleryHostTest, ATileDroppedOnItsOwnPageAddsNothing)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
     QPoint const from = tile->thumbnail()->mapToGlobal(tile->thumbnail()->rect().center());
     QPoint const ownPage = page->mapToGlobal(QPoint(page->width() / 2, page->height() - 60));
-    QProcess pointer;
-    pointer.start(QStringLiteral("xdotool"),
-                  dragSteps(from, ownPage) + dragSteps(from, elsewhere.mapToGlobal(elsewhere.rect().center())));
-    ASSERT_TRUE(pointer.waitForStarted());
-    EXPECT_TRUE(waitFor([&] { return elsewhere.drops > 0; })) << "the second drag never arrived";
-    EXPECT_TRUE(waitFor([&] { return pointer.state() == QProcess::NotRunning; }));
-    if (pointer.state() != QProcess::NotRunning) {
-        pointer.kill();
-        pointer.waitForFinished();
-    }
+    QPoint const other = elsewhere.mapToGlobal(elsewhere.rect().center());
+    EXPECT_TRUE(test_support::runXdotoolRunningEvents(dragSteps(from, ownPage) + dragSteps(from, other)));
+    EXPECT_EQ(elsewhere.drops, 1) << "the second drag never arrived";
     settle();
     EXPECT_EQ(gallery->fileCount(QStringLiteral("Trip")), 3);
 }
