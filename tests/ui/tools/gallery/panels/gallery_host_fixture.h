@@ -135,6 +135,25 @@ protected:
         settle();
     }
 
+    // Opens the album from the list and waits for its thumbnails; its page, or null.
+    Album* openWithThumbnails(QString const& name)
+    {
+        openAlbum(name);
+        Album* const page = host->albumPage(name);
+        EXPECT_TRUE(thumbnailsSettled());
+        settle();
+        return page;
+    }
+
+    // The shown tile of the page that shows the file at that index; null when none does.
+    static MediaPreview* tileShowing(Album* page, int index)
+    {
+        for (MediaPreview* const tile : page->panel()->previews())
+            if (tile->isVisible() && tile->getIndex() == index)
+                return tile;
+        return nullptr;
+    }
+
     static ui::containers::scrolling::ScrollArea* scrollOf(Album* page)
     {
         return page->findChild<ui::containers::scrolling::ScrollArea*>();

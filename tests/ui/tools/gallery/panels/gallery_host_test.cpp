@@ -386,15 +386,9 @@ TEST_F(GalleryHostTest, ATileDroppedOnItsOwnPageAddsNothing)
 {
     addAlbum(QStringLiteral("Trip"), makeFiles(QStringLiteral("trip"), 3));
     showHost();
-    openAlbum(QStringLiteral("Trip"));
-    Album* const page = host->albumPage(QStringLiteral("Trip"));
+    Album* const page = openWithThumbnails(QStringLiteral("Trip"));
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(thumbnailsSettled());
-    settle();
-    MediaPreview* tile = nullptr;
-    for (MediaPreview* const candidate : page->panel()->previews())
-        if (candidate->isVisible() && candidate->getIndex() == 0)
-            tile = candidate;
+    MediaPreview* const tile = tileShowing(page, 0);
     ASSERT_NE(tile, nullptr);
     DropWindow elsewhere;
     elsewhere.move(420, 100);
@@ -415,15 +409,9 @@ TEST_F(GalleryHostTest, AClickOnAFileOpensThePreviewAtIt)
     QStringList const files = makeFiles(QStringLiteral("trip"), 3);
     addAlbum(QStringLiteral("Trip"), files);
     showHost();
-    openAlbum(QStringLiteral("Trip"));
-    Album* const page = host->albumPage(QStringLiteral("Trip"));
+    Album* const page = openWithThumbnails(QStringLiteral("Trip"));
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(thumbnailsSettled());
-    settle();
-    MediaPreview* tile = nullptr;
-    for (MediaPreview* const candidate : page->panel()->previews())
-        if (candidate->isVisible() && candidate->getIndex() == 1)
-            tile = candidate;
+    MediaPreview* const tile = tileShowing(page, 1);
     ASSERT_NE(tile, nullptr);
     int shownAt = -2;
     QStringList shownFiles;
@@ -567,15 +555,9 @@ TEST_F(GalleryHostTest, AFileTileRenamesAndRemovesItsFile)
 {
     addAlbum(QStringLiteral("Trip"), makeFiles(QStringLiteral("trip"), 2));
     showHost();
-    openAlbum(QStringLiteral("Trip"));
-    Album* const page = host->albumPage(QStringLiteral("Trip"));
+    Album* const page = openWithThumbnails(QStringLiteral("Trip"));
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(thumbnailsSettled());
-    settle();
-    MediaPreview* tile = nullptr;
-    for (MediaPreview* const candidate : page->panel()->previews())
-        if (candidate->isVisible() && candidate->getIndex() == 0)
-            tile = candidate;
+    MediaPreview* const tile = tileShowing(page, 0);
     ASSERT_NE(tile, nullptr);
     QApplication::setActiveWindow(host.get());
     auto* const title = test_support::descendantOfType<ui::controls::TitleLineEdit>(tile);
