@@ -167,7 +167,7 @@ public:
 
     void processNotLoadedItems()
     {
-        if (QSettings().value(kNoThumbnailsKey, 0).toInt() > 0) {
+        if (applicationSettings.value(kNoThumbnailsKey, 0).toInt() > 0) {
             VZ_LOG(P7::Info, vz::log::Channel::Ui) << "processNotLoadedItems() skip";
             return;
         }
@@ -321,6 +321,10 @@ public:
     // The path each request under way was made for, by the id the loader answers with.
     QHash<int, QString> tickets;
     int nextTicket = 0;
+    // Read on every pass, but opened once: opening the application's store parses the whole file, which the
+    // gallery's own lists make long (about 13 ms with 10,000 files), and the grid asks on every scroll. Values
+    // written in this process are seen at once, those of another process once Qt syncs the store.
+    QSettings applicationSettings;
 };
 
 MediaManager::MediaManager(core::facade::Gallery* gallery) : d(std::make_unique<Impl>(this, gallery)) {}
