@@ -7,6 +7,7 @@
 #include "core/facade/cameras.h"
 #include "core/facade/effect_catalog.h"
 #include "core/facade/effects.h"
+#include "core/facade/gallery.h"
 #include "core/facade/keying.h"
 #include "core/facade/layers.h"
 #include "core/facade/objects.h"
@@ -31,7 +32,8 @@ public:
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
           audioPlayer(engineRoot), effectCatalog(engineRoot, objects), keying(engineRoot, layers),
-          backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot), templates(engineRoot)
+          backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot), templates(engineRoot),
+          gallery(engineRoot)
     {}
 
     core::Core& root;
@@ -55,6 +57,8 @@ public:
     Cameras cameras;
     Streaming streaming;
     Templates templates;
+    // The media gallery.
+    Gallery gallery;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -144,6 +148,11 @@ Backgrounds& Facades::backgrounds() const
 Cameras& Facades::cameras() const
 {
     return d->cameras;
+}
+
+Gallery& Facades::gallery() const
+{
+    return d->gallery;
 }
 
 Streaming& Facades::streaming() const

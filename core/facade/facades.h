@@ -28,6 +28,9 @@ class Cameras;
 class Streaming;
 class Templates;
 
+// The media gallery.
+class Gallery;
+
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
 // to the windows it builds; a widget test makes one for the engine root it made.
@@ -79,6 +82,8 @@ public:
 
     // The template presets the templates page lists and applies.
     Templates& templates() const;
+    // The media gallery's albums of snapshots, recordings and the user's files.
+    Gallery& gallery() const;
 
     core::Core* engine() const;
     void onMainWindowShown();

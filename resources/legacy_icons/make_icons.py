@@ -86,6 +86,45 @@ NO_SWATCH = ('<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" vie
              '<path d="M6 18 L18 6" stroke="#000000" stroke-width="1.5" stroke-linecap="round"/></svg>')
 
 
+# The gallery's badges lie on pictures of any colour: a white drawing on a see-through dark ground. The ground's
+# colour is written in three digits, which the substates leave as it is.
+WHITE = ["#ffffff", "#ffffff", "#ffffff", ("#ffffff", 0.75)]
+# The gallery's delete button and album icons lie on pictures too: a pale disc under the drawing.
+DISC = '<circle cx="12" cy="12" r="11.5" fill="#fff" fill-opacity="0.9"/>'
+
+
+def on_ground(ground, name, width=24, height=24, view_box="0 0 24 24", transform=""):
+    """A drawing of the set over a ground of fixed colours (see WHITE and DISC), the document as large as the icon's
+    design size so that it is scaled, not cut, into it."""
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%s">%s'
+            '<path d="%s" fill="#000000"%s/></svg>'
+            % (width, height, view_box, ground, font().path(name),
+               ' transform="%s"' % transform if transform else ""))
+
+
+def gallery_icons():
+    """The gallery tiles' icons: the delete button, the kind badges of files and the album icons."""
+    pill = '<rect x="0" y="0" width="%d" height="%d" rx="%g" fill="#000" fill-opacity="0.45"/>'
+    return {
+        "different/delete_button": ((18, 18), [on_ground(DISC, "cancel", 18, 18)], [(0, ALERT)]),
+        "gallery/snapshot_type_icon": ((18, 18), [on_ground(pill % (24, 24, 5), "photo_camera", 18, 18,
+                                                            transform="translate(3 3) scale(0.75)")],
+                                       [(0, WHITE)]),
+        # The recording's length is written over the right part of its badge.
+        "gallery/recording_type_icon": ((50, 16), [on_ground(pill % (75, 24, 6), "videocam", 50, 16, "0 0 75 24",
+                                                             "translate(3 2) scale(0.85)")],
+                                        [(0, WHITE)]),
+        "gallery/empty_album": ((36, 36), [on_ground(DISC, "folder_open", 36, 36, transform="translate(5 5) scale(0.58)")],
+                                [(0, PLAIN)]),
+        "gallery/mix_album": ((36, 36), [on_ground(DISC, "perm_media", 36, 36, transform="translate(5 5) scale(0.58)")],
+                              [(0, PLAIN)]),
+        "gallery/recording_album": ((36, 36), [on_ground(DISC, "video_library", 36, 36,
+                                                         transform="translate(5 5) scale(0.58)")], [(0, PLAIN)]),
+        "gallery/snapshot_album": ((36, 36), [on_ground(DISC, "photo_library", 36, 36,
+                                                        transform="translate(5 5) scale(0.58)")], [(0, PLAIN)]),
+    }
+
+
 def shade(colour, amount):
     r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
     target = 255 if (0.299 * r + 0.587 * g + 0.114 * b) < 128 else 0
@@ -119,6 +158,7 @@ def icons():
         "different/favourite": ((24, 24), [glyph("star_border"), glyph("star")], [(0, PLAIN), (1, FAVOURED)]),
         "different/mode_edit": ((24, 24), [glyph("edit")], [(0, PLAIN)]),
         "video/text-button": ((24, 24), [TEXT_BUTTON], [(0, PLAIN)]),
+        **gallery_icons(),
     }
 
 
