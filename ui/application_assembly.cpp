@@ -132,7 +132,8 @@ public:
     std::unique_ptr<::core::Core> coreRoot;
     std::unique_ptr<::core::facade::Facades> facades;
     QTranslator* translator = nullptr;
-    std::unique_ptr<settings::Settings> interfaceSettings;
+    // The process-wide root of the interface's stored state (settings::uiSettings()), while this assembly has it.
+    settings::Settings* interfaceSettings = nullptr;
     // The hints: made before the main window, whose widgets register with it as they are made, and taken down after.
     std::unique_ptr<coach_popups::CoachPopupManager> coachPopupManagerObject;
     // The effect store's window, made before the main window and taken down with the windows.
@@ -227,11 +228,12 @@ void AssemblyImpl::build()
 
     // Loaded before the main window, which pins the default fonts on the first start: what it read stays this run's
     // first-start answer for the default project below.
-    interfaceSettings = std::make_unique<settings::Settings>();
+    settings::initializeUISettings();
+    interfaceSettings = settings::uiSettings();
     shutterPlayer = std::make_unique<video::ShutterSoundPlayer>();
 
     services.application = application;
-    services.settings = interfaceSettings.get();
+    services.settings = interfaceSettings;
     services.shutter = shutterPlayer.get();
     services.hiddenFeatures = application->hiddenFeatures();
     coachPopupManagerObject =
@@ -315,8 +317,8 @@ void AssemblyImpl::teardown()
     // Once nothing that uses them is left; what was not saved at once reaches the store here.
     services.settings = nullptr;
     if (interfaceSettings) {
-        interfaceSettings->save(true);
-        interfaceSettings.reset();
+        interfaceSettings = nullptr;
+        settings::deinitializeUISettings();
     }
     notifications = nullptr;
     notificationManagerObject.reset();
@@ -372,7 +374,7 @@ void AssemblyImpl::setMode(Application::Mode value)
 main::MainMenuController* AssemblyImpl::mainMenu()
 {
     if (!mainMenuController)
-        mainMenuController = std::make_unique<main::MainMenuController>(application, interfaceSettings.get(),
+        mainMenuController = std::make_unique<main::MainMenuController>(application, interfaceSettings,
                                                                         shortcutManagerObject.get());
     return mainMenuController.get();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace core {
 class Core;
@@ -167,6 +168,11 @@ public:
     // The stack's own ID in the settings store, which stays the same from one run to the next (the interface keys
     // its per-stack state by it); -1 for an ID that names no living effect stack and for a stack not in the store.
     int stackStoreKey(int objectId) const;
+
+    // The effects panel's stored state (effect_catalog_ui_state.cpp).
+    // The store keys (as stackStoreKey gives them) of every effect stack the scenes and the global scene hold now;
+    // stacks not in the store are left out. The interface forgets the stored state of stacks that are gone by it.
+    std::set<int> allStackStoreKeys() const;
 
     // The effects panel manager's imports and downloads (effect_catalog_manager.cpp).
     // Imports the effect file into the pack (-1: into none); the outcome comes as the Effects facade's effectAdded.

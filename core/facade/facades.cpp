@@ -20,6 +20,7 @@
 #include "core/facade/sources.h"
 #include "core/facade/streaming.h"
 #include "core/facade/telemetry.h"
+#include "core/facade/templates.h"
 
 namespace core::facade {
 
@@ -31,7 +32,8 @@ public:
           effects(engineRoot, layers), settings(engineRoot), service(engineRoot), preview(engineRoot),
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
           audioPlayer(engineRoot), effectCatalog(engineRoot, objects), keying(engineRoot, layers),
-          backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot), gallery(engineRoot)
+          backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot), templates(engineRoot),
+          gallery(engineRoot)
     {}
 
     core::Core& root;
@@ -54,6 +56,7 @@ public:
     Backgrounds backgrounds;
     Cameras cameras;
     Streaming streaming;
+    Templates templates;
     // The media gallery.
     Gallery gallery;
 };
@@ -155,6 +158,11 @@ Gallery& Facades::gallery() const
 Streaming& Facades::streaming() const
 {
     return d->streaming;
+}
+
+Templates& Facades::templates() const
+{
+    return d->templates;
 }
 
 core::Core* Facades::engine() const

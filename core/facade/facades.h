@@ -26,6 +26,7 @@ class Keying;
 class Backgrounds;
 class Cameras;
 class Streaming;
+class Templates;
 
 // The media gallery.
 class Gallery;
@@ -79,6 +80,8 @@ public:
     // The streaming services' accounts, their stored stream descriptions and the description editors' requests.
     Streaming& streaming() const;
 
+    // The template presets the templates page lists and applies.
+    Templates& templates() const;
     // The media gallery's albums of snapshots, recordings and the user's files.
     Gallery& gallery() const;
 

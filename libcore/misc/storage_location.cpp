@@ -220,6 +220,11 @@ QString commonLowerThirdFolder()
     return commonUserAppData() + QStringLiteral("lowers");
 }
 
+QString sharedTemplatesFolder()
+{
+    return commonUserAppData() + QStringLiteral("Templates");
+}
+
 QString autologinSharedTokenLocation()
 {
     return companyFolder() + QStringLiteral("/autologin.bin");

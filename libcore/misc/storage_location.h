@@ -45,6 +45,8 @@ QString commonBackgroundFolder();
 QString commonEffectPackFolder();
 QString commonStampFolder();
 QString commonLowerThirdFolder();
+// The template presets the installation ships, copied into commonTemplatesFolder() (the user's own).
+QString sharedTemplatesFolder();
 
 // In the user's company folder, $XDG_DATA_HOME/<company>.
 QString autologinSharedTokenLocation();

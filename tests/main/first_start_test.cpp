@@ -261,4 +261,65 @@ TEST(FirstStartEffects, TheBuiltInGifEffectsFillTheGifsPack)
     EXPECT_EQ(run.terminate(), 0);
 }
 
+// A fresh profile on the build's shared data: the shipped templates are copied into the user's templates folder, and
+// the empty scene's "Quickstart Template" leads to a page that shows them (the orange rim of "Corner Card"'s card).
+TEST(FirstStartTemplates, QuickstartTemplateShowsTheShippedTemplates)
+{
+    Home home;
+    x_windows::Connection x;
+    ASSERT_TRUE(x.ok());
+    QProcessEnvironment env = home.env(false);
+    env.insert("VEZMORA_SHARED_HOME", qEnvironmentVariable("VZ_SHARED_DATA"));
+    ProgramRun run(env);
+    xcb_window_t const window = shownWindow(x, run, home.data());
+    ASSERT_NE(window, 0u) << run.err() << start_environment::logText(home.data()).constData();
+    for (char const* shipped : {"/Templates/Studio/Blue Stage.vzbox", "/Templates/Talk/Corner Card.vzbox"})
+        EXPECT_TRUE(QFileInfo(home.data() + shipped).isFile()) << shipped;
+
+    // The button is the widest patch of the accent colour in the left third of the window (the scene's frame lies
+    // right of it, the header's icon and the hint are narrower): the rows there that hold more than 300 of its
+    // pixels.
+    QImage const prompt = windowPicture(x, window).convertToFormat(QImage::Format_RGB32);
+    QRect button;
+    for (int py = 0; py < prompt.height(); ++py) {
+        QRect row;
+        int count = 0;
+        for (int px = 0; px < prompt.width() / 3; ++px) {
+            QRgb const p = prompt.pixel(px, py);
+            if (qBlue(p) > 150 && qRed(p) < 80 && qBlue(p) - qGreen(p) > 60) {
+                row |= QRect(px, py, 1, 1);
+                ++count;
+            }
+        }
+        if (count > 300)
+            button |= row;
+    }
+    ASSERT_TRUE(button.isValid()) << "no Quickstart Template button";
+    QPoint const target = x_windows::windowInfo(window).geometry.topLeft() + button.center();
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(target.x()),
+                                            QString::number(target.y()), "click", "1"}),
+              0);
+    auto const rimPixels = [](QImage const& picture) {
+        int count = 0;
+        QImage const image = picture.convertToFormat(QImage::Format_RGB32);
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px) {
+                QRgb const p = image.pixel(px, py);
+                if (qRed(p) > 200 && qGreen(p) > 100 && qGreen(p) < 180 && qBlue(p) < 120)
+                    ++count;
+            }
+        return count;
+    };
+    QImage page;
+    bool const shown = x_windows::waitUntil(
+        [&] {
+            page = windowPicture(x, window);
+            return rimPixels(page) > 40;
+        },
+        20000);
+    test_support::keepPicture(page, QStringLiteral("first_start_templates_page"));
+    EXPECT_TRUE(shown) << "the templates page shows no shipped template";
+    EXPECT_EQ(run.terminate(), 0);
+}
+
 } // namespace first_start_test

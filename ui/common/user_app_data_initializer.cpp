@@ -162,6 +162,9 @@ void UserAppDataInitializer::copyFromCommonData()
     clearExceptProtected(lowerThirdStorage());
     copyAll(copyPlan(commonLowerThirdFolder(), lowerThirdStorage()));
 
+    // The shipped templates go over the copies of an earlier version; templates the user put there stay.
+    copyAll(copyPlan(sharedTemplatesFolder(), commonTemplatesFolder()));
+
     // The marker goes last: a copy cut short is done again at the next start. The list of hardware-accelerated
     // applications is copied where the installation has one; the YouTube source library an installation for
     // Windows shares there is none of this platform's, and is left where it is.

@@ -21,7 +21,7 @@ vz_add_library(vz_ui_main_layouts
         ${CMAKE_CURRENT_SOURCE_DIR}/empty_state_detector.h ${CMAKE_CURRENT_SOURCE_DIR}/empty_state_detector.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/empty_video_preset.h ${CMAKE_CURRENT_SOURCE_DIR}/empty_video_preset.cpp
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets vz_ui_app_settings vz_ui_controls vz_ui_labels vz_feature
-    PRIVATE vz_facades vz_ui_coach_popups vz_ui_video_tool_bar vz_ui_presets_header vz_ui_video_live vz_ui_video_edit vz_ui_video_panel vz_ui_video_top_bar vz_ui_video_strip vz_ui_presets_preset vz_ui_tools_audio vz_ui_properties vz_ui_settings vz_ui_settings_page vz_ui_tabs vz_ui_buttons vz_ui_containers_controls vz_ui_common_helpers
+    PRIVATE vz_facades vz_ui_tools_templates vz_ui_coach_popups vz_ui_video_tool_bar vz_ui_presets_header vz_ui_video_live vz_ui_video_edit vz_ui_video_panel vz_ui_video_top_bar vz_ui_video_strip vz_ui_presets_preset vz_ui_tools_audio vz_ui_properties vz_ui_settings vz_ui_settings_page vz_ui_tabs vz_ui_buttons vz_ui_containers_controls vz_ui_common_helpers
         vz_ui_scrolling
         vz_ui_theme vz_ui_application vz_ui_common vz_ui_types vz_core_root vz_video vz_settings vz_box
         vz_box_collection vz_object_controller vz_layer vz_player vz_objects)

@@ -45,7 +45,7 @@ public:
         pagesLayout->addWidget(stack, 1);
         scenes = new ScenesWidget(core, services, stack);
         settings = new SettingsWidget(core, services, stack);
-        templates = new TemplatesWidget(core, stack);
+        templates = new TemplatesWidget(core, services.application, stack);
         stack->addWidget(int(TabId::Scenes), scenes);
         stack->addWidget(int(TabId::Templates), templates);
         stack->addWidget(int(TabId::Settings), settings);

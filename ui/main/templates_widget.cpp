@@ -1,28 +1,25 @@
 #include "ui/main/templates_widget.h"
 
-#include "core/facade/facades.h"
-#include "ui/helpers/widget_impl_base.h"
+#include "ui/tools/templates/templates_view.h"
 
 #include <QHBoxLayout>
 
 namespace ui::main {
 
-class TemplatesWidget::Impl : public ui::WidgetImplBase
+TemplatesWidget::TemplatesWidget(core::facade::Facades* core, ui::Application* application, QWidget* parent)
+    : QWidget(parent), m_view(new ui::tools::templates::TemplatesView(core, application, this))
 {
-public:
-    explicit Impl(TemplatesWidget* owner)
-    {
-        auto* const layout = new QHBoxLayout(owner);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-    }
-};
+    auto* const layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+}
 
-TemplatesWidget::TemplatesWidget(core::facade::Facades*, QWidget* parent) : QWidget(parent), d(new Impl(this)) {}
+TemplatesWidget::~TemplatesWidget() = default;
 
-TemplatesWidget::~TemplatesWidget()
+ui::tools::templates::TemplatesView* TemplatesWidget::view() const
 {
-    delete d;
+    return m_view;
 }
 
 } // namespace ui::main

@@ -160,7 +160,7 @@ void MainWidgetSettings::setVideoToolBarExpanded(bool expanded)
         return;
     d->videoToolBarExpanded = expanded;
     save(true);
-    emit videoToolBarExpandedChanged();
+    emit videoVideoToolBarExpandedChanged();
 }
 
 bool MainWidgetSettings::isCoachPopupViewed(ui::coach_popups::CoachPopupId id) const

@@ -54,7 +54,7 @@ signals:
     void layerPanelShownChanged();
     void settingsPanelShownChanged();
     void videoCallsPanelShownChanged();
-    void videoToolBarExpandedChanged();
+    void videoVideoToolBarExpandedChanged();
 
 private:
     struct Impl;

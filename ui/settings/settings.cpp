@@ -1,5 +1,6 @@
 #include "ui/settings/settings.h"
 
+#include "ui/application.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/objects_widget_settings.h"
 #include "ui/settings/property_widget_settings.h"
@@ -11,6 +12,7 @@ namespace {
 QString const pinnedFontsValue = QStringLiteral("pinned_fonts");
 QString const skipExitDialogValue = QStringLiteral("skip_exit_dialog");
 QString const firstStartValue = QStringLiteral("is_first_start");
+QString const firstLoginValue = QStringLiteral("is_first_login");
 QString const smallerMinimumSizeValue = QStringLiteral("enable_smaller_minimum_window_size");
 QString const mainWidgetSettingsField = QStringLiteral("main_widget_settings");
 QString const objectsWidgetSettingsField = QStringLiteral("objects_widget_settings");
@@ -31,20 +33,50 @@ bool saveChild(core::AppSettingsObject& parent, QString const& field, core::AppS
     return saved && linked;
 }
 
+// Accepts a stored string list only (a list of strings too); anything else reads as no pinned fonts.
+QStringList readPinnedFonts(core::AppSettingsObject const& object)
+{
+    QVariant const value = object.getValue(pinnedFontsValue, QVariant());
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList();
+    QStringList fonts;
+    if (value.userType() != QMetaType::QVariantList)
+        return fonts;
+    for (QVariant const& entry : value.toList())
+        if (entry.userType() == QMetaType::QString)
+            fonts << entry.toString();
+    return fonts;
+}
+
+core::facade::Facades* runningEngine()
+{
+    return ui::app() ? ui::app()->core() : nullptr;
+}
+
+// The process-wide root; made and deleted on the interface thread only.
+Settings* processRoot = nullptr;
+
 } // namespace
 
+// The children are made in the order main widget, property widget, objects widget and go in reverse; the pinned
+// fonts go before them.
 struct Settings::Impl
 {
+    explicit Impl(core::facade::Facades* engine) : propertyWidget(engine) {}
+
     MainWidgetSettings mainWidget;
-    ObjectsWidgetSettings objectsWidget;
     PropertyWidgetSettings propertyWidget;
+    ObjectsWidgetSettings objectsWidget;
     bool firstStart = true;
+    bool firstLogin = true;
     bool smallerMinimumSize = false;
-    QStringList pinnedFonts;
     bool skipExitDialog = false;
+    QStringList pinnedFonts;
 };
 
-Settings::Settings() : d(std::make_unique<Impl>())
+Settings::Settings() : Settings(runningEngine()) {}
+
+Settings::Settings(core::facade::Facades* engine) : d(std::make_unique<Impl>(engine))
 {
     initFromUIRoot(QStringLiteral("settings/ui_settings"));
 }
@@ -54,6 +86,17 @@ Settings::~Settings() = default;
 bool Settings::isFirstStart() const
 {
     return d->firstStart;
+}
+
+bool Settings::isFirstLogin() const
+{
+    return d->firstLogin;
+}
+
+void Settings::setFirstLogin(bool firstLogin)
+{
+    d->firstLogin = firstLogin;
+    save(true);
 }
 
 MainWidgetSettings* Settings::mainWidgetSettings() const
@@ -81,6 +124,7 @@ void Settings::setEnableSmallerMinimumWindowSize(bool enable)
     if (d->smallerMinimumSize == enable)
         return;
     d->smallerMinimumSize = enable;
+    save(true);
     emit enableSmallerMinimumWindowSizeChanged();
 }
 
@@ -109,6 +153,8 @@ bool Settings::skipExitDialog() const
 
 void Settings::setSkipExitDialog(bool skip)
 {
+    if (d->skipExitDialog == skip)
+        return;
     d->skipExitDialog = skip;
     save(true);
 }
@@ -116,16 +162,17 @@ void Settings::setSkipExitDialog(bool skip)
 void Settings::loadFromSettings()
 {
     d->mainWidget.load(getObjectID(mainWidgetSettingsField));
-    d->objectsWidget.load(getObjectID(objectsWidgetSettingsField));
     int const propertyWidgetId = getObjectID(propertyWidgetSettingsField);
     d->propertyWidget.load(propertyWidgetId);
     // The panels save their state at once, which reaches the next run only through a link from here.
     if (propertyWidgetId < 0 && ID() >= 0)
         saveChild(*this, propertyWidgetSettingsField, d->propertyWidget);
+    d->objectsWidget.load(getObjectID(objectsWidgetSettingsField));
     d->firstStart = readRootFlag(*this, firstStartValue, d->firstStart);
+    d->firstLogin = readRootFlag(*this, firstLoginValue, d->firstLogin);
     d->smallerMinimumSize = readRootFlag(*this, smallerMinimumSizeValue, d->smallerMinimumSize);
-    d->pinnedFonts = getValue(pinnedFontsValue, QVariant()).toStringList();
-    d->skipExitDialog = getValue(skipExitDialogValue, false).toBool();
+    d->skipExitDialog = readRootFlag(*this, skipExitDialogValue, d->skipExitDialog);
+    d->pinnedFonts = readPinnedFonts(*this);
 }
 
 bool Settings::saveToSettings(bool full)
@@ -133,14 +180,36 @@ bool Settings::saveToSettings(bool full)
     if (!full)
         return true;
     bool const mainWidget = saveChild(*this, mainWidgetSettingsField, d->mainWidget);
-    bool const objectsWidget = saveChild(*this, objectsWidgetSettingsField, d->objectsWidget);
     bool const propertyWidget = saveChild(*this, propertyWidgetSettingsField, d->propertyWidget);
+    bool const objectsWidget = saveChild(*this, objectsWidgetSettingsField, d->objectsWidget);
     // Whatever this run was, the next one is not the first.
     bool const firstStart = setValue(firstStartValue, false);
+    bool const firstLogin = setValue(firstLoginValue, d->firstLogin);
     bool const smaller = setValue(smallerMinimumSizeValue, d->smallerMinimumSize);
-    bool const fonts = setValue(pinnedFontsValue, QVariant(d->pinnedFonts));
     bool const skip = setValue(skipExitDialogValue, d->skipExitDialog);
-    return mainWidget && objectsWidget && propertyWidget && firstStart && smaller && fonts && skip;
+    bool const fonts = setValue(pinnedFontsValue, QVariant(d->pinnedFonts));
+    return mainWidget && propertyWidget && objectsWidget && firstStart && firstLogin && smaller && skip && fonts;
+}
+
+void initializeUISettings()
+{
+    if (!processRoot)
+        processRoot = new Settings();
+}
+
+void deinitializeUISettings()
+{
+    if (!processRoot)
+        return;
+    processRoot->save(true);
+    delete processRoot;
+    processRoot = nullptr;
+}
+
+Settings* uiSettings()
+{
+    initializeUISettings();
+    return processRoot;
 }
 
 } // namespace ui::settings

@@ -109,6 +109,7 @@ LocationCase const locationCases[] = {
     {"commonEffectPackFolder", commonEffectPackFolder, Root::Shared, "UserAppData/Effects/Effect Packs"},
     {"commonStampFolder", commonStampFolder, Root::Shared, "UserAppData/Stamps"},
     {"commonLowerThirdFolder", commonLowerThirdFolder, Root::Shared, "UserAppData/lowers"},
+    {"sharedTemplatesFolder", sharedTemplatesFolder, Root::Shared, "UserAppData/Templates"},
     {"autologinSharedTokenLocation", autologinSharedTokenLocation, Root::Company, "/autologin.bin"},
 };
 

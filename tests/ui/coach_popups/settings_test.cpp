@@ -88,7 +88,7 @@ TEST_F(HintSettings, DamagedOrForeignValuesReadSafely)
 // The strip's state signals and stores only a change.
 TEST_F(HintSettings, TheStripsStateSignalsOnlyChanges)
 {
-    QSignalSpy changes(panels(), &ui::settings::MainWidgetSettings::videoToolBarExpandedChanged);
+    QSignalSpy changes(panels(), &ui::settings::MainWidgetSettings::videoVideoToolBarExpandedChanged);
     bool const start = panels()->isVideoToolBarExpanded();
     panels()->setVideoToolBarExpanded(start);
     EXPECT_EQ(changes.count(), 0);

@@ -344,7 +344,7 @@ ui::settings::effects::StackSettings* EffectManager::stackSettings() const
     // Keyed by the stack's store ID, which stays from one run to the next; none for a stack not in the store.
     if (!d->hasStack() || !d->effectsSettings)
         return nullptr;
-    return d->effectsSettings->stackSettings(d->catalog()->stackStoreKey(d->stackObjectId));
+    return d->effectsSettings->stackSettings(d->catalog()->stackStoreKey(d->stackObjectId)).get();
 }
 
 void EffectManager::addEffect(QString const& path)

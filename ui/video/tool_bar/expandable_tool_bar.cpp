@@ -52,7 +52,7 @@ public:
         updateMask();
         // Queued, as the setting may be changed from within a click of the part that then slides away.
         if (settings)
-            connect(settings, &ui::settings::MainWidgetSettings::videoToolBarExpandedChanged, this,
+            connect(settings, &ui::settings::MainWidgetSettings::videoVideoToolBarExpandedChanged, this,
                     &Impl::onExpandedChanged, Qt::QueuedConnection);
     }
 

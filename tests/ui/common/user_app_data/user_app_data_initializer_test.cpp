@@ -88,6 +88,8 @@ protected:
         writeFile(shared + "/Stamps/star.png", "star");
         writeFile(shared + "/lowers/title.json", "title");
         writeFile(shared + "/lowers/UserData/common.json", "shared title");
+        writeFile(shared + "/Templates/Studio/Stage.vzbox", "stage");
+        writeFile(shared + "/Templates/Talk/Card.vzbox", "card");
     }
 
     // What the user has from an older installation, and of their own.
@@ -104,6 +106,8 @@ protected:
         writeFile(user + "/lowers/retired.json", "retired");
         writeFile(user + "/lowers/UserData/common.json", "my title");
         writeFile(user + "/lowers/UserData/mine.json", "mine");
+        writeFile(user + "/Templates/Studio/Stage.vzbox", "old stage");
+        writeFile(user + "/Templates/Mine/Own.vzbox", "own template");
     }
 
     void expectTopFilesCopied()
@@ -135,6 +139,7 @@ TEST_F(UserAppDataTest, AFirstRunCopiesTheSharedDataWhole)
     EXPECT_EQ(diff(shared + "/Effects/Effect Packs", user + "/effects/Effect Packs").code, 0);
     EXPECT_EQ(diff(shared + "/Stamps", user + "/stamps").code, 0);
     EXPECT_EQ(diff(shared + "/lowers", user + "/lowers").code, 0);
+    EXPECT_EQ(diff(shared + "/Templates", user + "/Templates").code, 0);
     expectTopFilesCopied();
     EXPECT_FALSE(initializer.needCopyFromCommon());
 }
@@ -182,6 +187,9 @@ TEST_F(UserAppDataTest, ANewVersionRefreshesTheCopyAndKeepsWhatTheUserAdded)
     // Titles: a UserData title of the same name is overwritten, the user's other one stays.
     EXPECT_EQ(diff(shared + "/lowers", user + "/lowers").lines,
               joined(QStringList{QStringLiteral("Only in %1/lowers/UserData: mine.json").arg(user)}));
+    // Templates: the shipped ones are copied over, the user's own stay.
+    EXPECT_EQ(diff(shared + "/Templates", user + "/Templates").lines,
+              joined(QStringList{QStringLiteral("Only in %1/Templates: Mine").arg(user)}));
     expectTopFilesCopied();
     EXPECT_FALSE(initializer.needCopyFromCommon());
 }

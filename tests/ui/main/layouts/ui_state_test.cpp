@@ -185,8 +185,8 @@ TEST_F(UiState, StoredValuesOfOtherTypesReadAsTheDefaults)
     EXPECT_FALSE(state()->enableSmallerMinimumWindowSize());
 }
 
-// The smaller minimum setter signals a change only, and is not written until the root saves.
-TEST_F(UiState, TheSmallerMinimumSignalsChangesAndWaitsForTheNextSave)
+// The smaller minimum setter signals each change once and writes it at once, before any save of the root.
+TEST_F(UiState, TheSmallerMinimumSignalsChangesAndIsWrittenAtOnce)
 {
     state()->save(true);
     QSignalSpy changes(state(), &ui::settings::Settings::enableSmallerMinimumWindowSizeChanged);
@@ -195,7 +195,7 @@ TEST_F(UiState, TheSmallerMinimumSignalsChangesAndWaitsForTheNextSave)
     state()->setEnableSmallerMinimumWindowSize(true);
     EXPECT_EQ(changes.count(), 1);
     RawObject root(state()->ID());
-    EXPECT_FALSE(root.getValue(QStringLiteral("enable_smaller_minimum_window_size")).toBool());
+    EXPECT_TRUE(root.getValue(QStringLiteral("enable_smaller_minimum_window_size")).toBool());
     restart();
     EXPECT_TRUE(state()->enableSmallerMinimumWindowSize());
 }

@@ -76,7 +76,7 @@ TEST_F(PropertyWidgetState, IsLinkedUnderTheRootAsSoonAsTheRootIsMade)
 {
     EXPECT_EQ(linkedUnderRoot(QStringLiteral("property_widget_settings")), QStringLiteral("1"));
     EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM object c JOIN object p ON c.parent_id = p.id WHERE "
-                                   "c.field_name = 'effects_settings' AND p.field_name = 'property_widget_settings';")),
+                                   "c.field_name = 'ui_video_effects_settings' AND p.field_name = 'property_widget_settings';")),
               QStringLiteral("1"));
     // Making the root again links nothing more.
     nextRunAfterAnAbruptEnd();
@@ -88,7 +88,7 @@ TEST_F(PropertyWidgetState, WhatThePanelsStoreAtOnceOutlivesARunThatEndsWithoutS
     QMap<QString, QVariant> const presets{{QStringLiteral("3"), 1}, {QStringLiteral("7"), 2}};
     panels()->setColorAdjustPresets(presets);
     effects().setSortByZOrder(false);
-    ui::settings::effects::StackSettings* const stack = effects().stackSettings(41);
+    auto const stack = effects().stackSettings(41);
     ASSERT_NE(stack, nullptr);
     stack->setGroupCollasped(5, true);
     stack->setGroupCollasped(9, true);
@@ -96,7 +96,7 @@ TEST_F(PropertyWidgetState, WhatThePanelsStoreAtOnceOutlivesARunThatEndsWithoutS
     nextRunAfterAnAbruptEnd();
     EXPECT_EQ(panels()->colorAdjustPresets(), presets);
     EXPECT_FALSE(effects().sortByZOrder());
-    ui::settings::effects::StackSettings* const again = effects().stackSettings(41);
+    auto const again = effects().stackSettings(41);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->isGroupCollapsed(5));
     EXPECT_TRUE(again->isGroupCollapsed(9));
@@ -111,7 +111,7 @@ TEST_F(PropertyWidgetState, WhatThePanelsStoreAtOnceOutlivesARunThatEndsWithoutS
 
 TEST_F(PropertyWidgetState, GroupsFoldAndUnfoldAndOnlyChangesAreWritten)
 {
-    ui::settings::effects::StackSettings* stack = effects().stackSettings(7);
+    auto stack = effects().stackSettings(7);
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(effects().stackSettings(-1), nullptr) << "a stack not yet in the store has no settings";
     EXPECT_EQ(effects().stackSettings(7), stack) << "one object per stack";
@@ -200,7 +200,7 @@ TEST_F(PropertyWidgetState, DamagedValuesReadAsTheDefaults)
     RawObject effectsObject(effects().ID());
     ASSERT_GE(effectsObject.ID(), 0);
     ASSERT_TRUE(effectsObject.setValue(QStringLiteral("sort_effects_by_z_order"), QStringLiteral("false")));
-    ui::settings::effects::StackSettings* const stack = effects().stackSettings(12);
+    auto const stack = effects().stackSettings(12);
     ASSERT_NE(stack, nullptr);
     RawObject stackObject(stack->ID());
     ASSERT_TRUE(stackObject.setValue(QStringLiteral("collapsed_groups"),

@@ -69,7 +69,7 @@ TEST_F(LowerThirdPanelTest, ClickingTheAddRowAddsATitle)
 }
 
 // A title with nothing stored opens unfolded and is stored so at once under the live scene, in sqlite3's view too;
-// another scene's entry is left alone. Folding is stored, and a panel built again from a reloaded store shows it.
+// another scene's entry is left alone, until a load drops it for a scene that does not exist. Folding is stored, and a panel built again from a reloaded store shows it.
 TEST_F(LowerThirdPanelTest, FoldStatesAreStoredAndComeBack)
 {
     int const first = addTitle();
@@ -96,7 +96,8 @@ TEST_F(LowerThirdPanelTest, FoldStatesAreStoredAndComeBack)
     ASSERT_NE(editorOf(first), nullptr);
     EXPECT_FALSE(editorOf(first)->isExpanded());
     EXPECT_TRUE(editorOf(second)->isExpanded());
-    EXPECT_EQ(storedPairs(QStringLiteral("9999")), (Pairs{{first, false}}));
+    EXPECT_FALSE(presets()->lowerThirdPresets().contains(QStringLiteral("9999")))
+        << "the entry of a scene that does not exist is dropped at load";
 }
 
 // The key is worked out at every read and write: the global scene while an object of the global box is selected,
