@@ -1,6 +1,8 @@
 #include "ui/fullscreen_broadcast_dialog.h"
 
 #include "core/facade/outputs.h"
+#include "libcore/feature/feature_manager.h"
+#include "libcore/feature/ui_feature_manager.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,7 +18,7 @@ namespace ui {
 FullscreenBroadcastDialog::FullscreenBroadcastDialog(core::facade::Outputs* outputs, QWidget* parent)
     : QDialog(parent), m_outputs(outputs)
 {
-    setWindowIcon(QIcon(QStringLiteral(":/themes/icons/source_menu/desktop.svg")));
+    setWindowIcon(QIcon(::core::feature::manager()->uiFeatureManager()->applicationIconPath()));
     // Plain pixels: the window shows a picture, not a layout in design units.
     setMinimumSize(160, 120);
     resize(640, 480);

@@ -266,7 +266,16 @@ VideoNodeReader::VideoNodeReader(std::string const& nodeName, std::string const&
     spa_fraction const rate{30, 1};
     spa_fraction const slowest{0, 1};
     spa_fraction const fastest{1000, 1};
-    auto const* format = static_cast<spa_pod const*>(spa_pod_builder_add_object(
+    // The preferred size first, then any size: the daemon takes the first of the reader's formats that the node
+    // offers too.
+    spa_pod const* formats[2];
+    formats[0] = static_cast<spa_pod const*>(spa_pod_builder_add_object(
+        &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
+        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+        SPA_POD_CHOICE_ENUM_Id(3, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA),
+        SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&wanted), SPA_FORMAT_VIDEO_framerate,
+        SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
+    formats[1] = static_cast<spa_pod const*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
         SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
         SPA_POD_CHOICE_ENUM_Id(3, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA),
@@ -284,8 +293,8 @@ VideoNodeReader::VideoNodeReader(std::string const& nodeName, std::string const&
     setup.data = d.get();
     setup.output = false;
     setup.flags = PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS;
-    setup.params = &format;
-    setup.paramCount = 1;
+    setup.params = formats;
+    setup.paramCount = 2;
     Impl* const impl = d.get();
     setup.lost = [impl] { impl->setStreaming(false); };
     d->connection = std::make_unique<StreamConnection>(std::move(setup));
