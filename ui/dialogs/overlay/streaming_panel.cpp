@@ -57,6 +57,7 @@ StreamingWidget::StreamingWidget(QString const& icon, QString const& name, QWidg
     d->icon->setFixedSize(DPIX(24), DPIY(24));
     d->name = new controls::PlainText(name, this);
     d->name->setFont(fonts::regular(10));
+    d->name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     d->status = new controls::PlainText(this);
     d->status->setFont(fonts::regular(9));
     d->status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -300,27 +301,26 @@ void StreamingService::onChecked(bool checked)
 
 FacebookStream::FacebookStream(core::facade::Streaming* streaming, QWidget* parent)
     : StreamingService(streaming ? &streaming->account(core::facade::StreamingService::Facebook) : nullptr,
-                       QStringLiteral(":/images/dialogs/overlay/facebook"),
+                       QStringLiteral("RTMP/small/Facebook"),
                        QCoreApplication::translate("LoginDialog", "Facebook Live"), parent)
 {}
 
 YoutubeStream::YoutubeStream(core::facade::Streaming* streaming, QWidget* parent)
     : StreamingService(streaming ? &streaming->account(core::facade::StreamingService::YouTube) : nullptr,
-                       QStringLiteral(":/images/dialogs/overlay/youtube"),
-                       QCoreApplication::translate("LoginDialog", "YouTube Live"), parent)
+                       QStringLiteral("RTMP/small/YouTube"), QCoreApplication::translate("LoginDialog", "YouTube Live"),
+                       parent)
 {}
 
 TwitchStream::TwitchStream(core::facade::Streaming* streaming, QWidget* parent)
     : StreamingService(streaming ? &streaming->account(core::facade::StreamingService::Twitch) : nullptr,
-                       QStringLiteral(":/images/dialogs/overlay/twitch"),
-                       QCoreApplication::translate("LoginDialog", "Twitch.tv"), parent)
+                       QStringLiteral("RTMP/small/Twitch"), QCoreApplication::translate("LoginDialog", "Twitch.tv"),
+                       parent)
 {}
 
 // ---- custom rows
 
 CustomStream::CustomStream(core::facade::RtmpServer const& server, core::facade::Outputs* outputs, QWidget* parent)
-    : StreamingWidget(QStringLiteral(":/images/dialogs/overlay/custom_server"), server.name, parent), m_server(server),
-      m_outputs(outputs)
+    : StreamingWidget(QStringLiteral("RTMP/custom"), server.name, parent), m_server(server), m_outputs(outputs)
 {
     if (!m_outputs)
         return;

@@ -14,12 +14,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-// The window's icons, named here so that the linker keeps them.
-static void initializeToolsIcons()
-{
-    Q_INIT_RESOURCE(overlay_tools);
-}
-
 namespace ui::dialogs::overlay {
 
 using common::types::DPIY;
@@ -53,7 +47,6 @@ public:
 
 Tools::Tools(core::facade::Facades* facades) : QDialog(nullptr), d(std::make_unique<Impl>())
 {
-    initializeToolsIcons();
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowIcon(QIcon(::core::feature::manager()->uiFeatureManager()->applicationIconPath()));

@@ -9,6 +9,7 @@
 #include "libcore/feature/ui_feature_manager.h"
 #include "libcore/settings/types/resolution.h"
 #include "ui/common/color_table.h"
+#include "ui/common/state.h"
 #include "ui/common/svg_icon/svg_icon.h"
 #include "ui/common/theme_access.h"
 #include "ui/common/types/dpi.h"
@@ -17,6 +18,7 @@
 #include "ui/dialogs/overlay/streaming_panel.h"
 #include "ui/dialogs/rtmp_connect/server_item_base.h"
 #include "ui/fonts.h"
+#include "ui/helpers/widget_impl_base.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -167,12 +169,13 @@ Header::Header(core::facade::Telemetry* telemetry, core::facade::Settings* setti
     d->telemetry = new TelemetryBar(telemetry, settings, this);
     texts->addWidget(d->title);
     texts->addWidget(d->telemetry);
-    d->settings = new controls::IconedButton(QStringLiteral(":/images/dialogs/overlay/settings"), this);
-    d->close = new controls::IconedButton(QStringLiteral(":/images/dialogs/overlay/close"), this);
+    d->settings = new controls::IconedButton(QStringLiteral("common_settings"), this);
+    d->close = new controls::IconedButton(QStringLiteral("header_close"), this);
     for (controls::IconedButton* button : {d->settings, d->close}) {
         button->setFixedSize(DPIX(24), DPIY(24));
         button->setIconSize(QSize(DPIX(18), DPIY(18)));
         button->setCursor(Qt::PointingHandCursor);
+        button->setBackgroundColor(common::ColorTable(QColor(Qt::transparent)));
     }
     layout->addWidget(d->icon);
     layout->addLayout(texts, 1);
@@ -226,17 +229,26 @@ void Header::paintEvent(QPaintEvent*)
 
 // ---- captioned button
 
-class CaptionedButton::Impl
+class CaptionedButton::Impl : public WidgetImplBase
 {
 public:
-    explicit Impl(QString const& path) : icon(path) {}
+    Impl(CaptionedButton* button, QString const& path) : owner(button), path(path), icon(path) {}
+
+    void updateTheme() override
+    {
+        icon.setIcon(path);
+        owner->update();
+    }
+
+    CaptionedButton* const owner;
+    QString path;
     common::SvgIcon icon;
     QString caption;
     bool hoverLocked = false;
 };
 
 CaptionedButton::CaptionedButton(QString const& icon, QWidget* parent)
-    : BaseButton(parent), d(std::make_unique<Impl>(icon))
+    : BaseButton(parent), d(std::make_unique<Impl>(this, icon))
 {
     setFixedSize(DPIX(90), DPIY(70));
     setCursor(Qt::PointingHandCursor);
@@ -256,6 +268,12 @@ void CaptionedButton::setCaption(QString const& caption)
     if (caption == d->caption)
         return;
     d->caption = caption;
+    update();
+}
+
+void CaptionedButton::setIconState(int id)
+{
+    d->icon.setState(ui::common::State(id, ui::common::VisualState::normal));
     update();
 }
 
@@ -323,6 +341,8 @@ public:
     void captionSound()
     {
         bool const muted = audio && audio->isMixMuted();
+        // The icon's pictures: 0 crossed out, 1 sounding.
+        sound->setIconState(muted ? 0 : 1);
         sound->setCaption(QCoreApplication::translate("GameOverlayDialog", muted ? "Unmute" : "Mute"));
     }
 
@@ -384,10 +404,10 @@ Tabs::Tabs(core::facade::Facades* facades, QWidget* parent) : QWidget(parent), d
     auto* const buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
-    d->stream = new CaptionedButton(QStringLiteral(":/images/dialogs/overlay/stream"), this);
-    d->record = new CaptionedButton(QStringLiteral(":/images/dialogs/overlay/record"), this);
-    d->snapshot = new CaptionedButton(QStringLiteral(":/images/dialogs/overlay/snapshot"), this);
-    d->sound = new CaptionedButton(QStringLiteral(":/images/dialogs/overlay/sound"), this);
+    d->stream = new CaptionedButton(QStringLiteral("stream"), this);
+    d->record = new CaptionedButton(QStringLiteral("record"), this);
+    d->snapshot = new CaptionedButton(QStringLiteral("snapshot"), this);
+    d->sound = new CaptionedButton(QStringLiteral("audio_volume"), this);
     for (CaptionedButton* button : {d->stream, d->record, d->snapshot, d->sound})
         buttons->addWidget(button);
     layout->addLayout(buttons);
