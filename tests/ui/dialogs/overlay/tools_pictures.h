@@ -40,7 +40,8 @@ protected:
             click(window->tabs()->streamButton());
             keep("message");
 
-            ASSERT_TRUE(servers().setServers({server("studio", "Studio", nginx.url("live"), "pic-key")}));
+            ASSERT_TRUE(servers().setServers({server(QStringLiteral("studio"), QStringLiteral("Studio"),
+                                                     nginx.url("live"), QStringLiteral("pic-key"))}));
             rtmp().setYoutubeToken(QStringLiteral("PICTURE-TOKEN"));
             ASSERT_TRUE(waitFor([&] { return visibleRows().size() == 2u; }));
             keep("rows");

@@ -121,7 +121,8 @@ TEST_F(ToolsWindow, TheMessagePanelShowsUntilADestinationCanBeStreamedTo)
     EXPECT_TRUE(panel()->message()->text().startsWith(QStringLiteral("You are not logged in.")));
     EXPECT_TRUE(visibleRows().empty());
 
-    ASSERT_TRUE(servers().setServers({server("a", "Studio", "rtmp://127.0.0.1/live", "k")}));
+    ASSERT_TRUE(servers().setServers(
+        {server(QStringLiteral("a"), QStringLiteral("Studio"), "rtmp://127.0.0.1/live", QStringLiteral("k"))}));
     ASSERT_TRUE(waitFor([&] { return !panel()->isShowingMessage(); }));
     ASSERT_EQ(visibleRows().size(), 1u);
     EXPECT_EQ(visibleRows()[0]->name(), QStringLiteral("Studio"));
@@ -141,8 +142,10 @@ TEST_F(ToolsWindow, TwoRowsStreamToNginxAndThePanelStreamsUntilBothClose)
 {
     test_support::NginxRtmpServer nginx;
     BroadcastFeed const feed(*root->root);
-    ASSERT_TRUE(servers().setServers({server("studio", "Studio", nginx.url("live"), "tools-key-1"),
-                                      server("backup", "Backup", nginx.url("live2"), "tools-key-2")}));
+    ASSERT_TRUE(servers().setServers(
+        {server(QStringLiteral("studio"), QStringLiteral("Studio"), nginx.url("live"), QStringLiteral("tools-key-1")),
+         server(QStringLiteral("backup"), QStringLiteral("Backup"), nginx.url("live2"),
+                QStringLiteral("tools-key-2"))}));
     Tools* const window = made();
     window->showTools();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
