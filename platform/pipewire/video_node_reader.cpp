@@ -33,7 +33,8 @@ bool sameIgnoringCase(std::string const& wanted, char const* given)
     return !wanted.empty() && given && ::strcasecmp(wanted.c_str(), given) == 0;
 }
 
-// The video sources the registry announces, until the daemon answers the sync that follows them.
+// The video sources the registry announces, each bound to read the whole of its properties (the registry gives a
+// node's name but not its vendor), until the daemon answers a sync after the list and one after the nodes' answers.
 struct NodeLookup
 {
     struct Listed
@@ -41,14 +42,25 @@ struct NodeLookup
         std::string name;
         std::string vendor;
     };
+    struct Bound
+    {
+        NodeLookup* owner = nullptr;
+        std::size_t index = 0;
+        pw_proxy* proxy = nullptr;
+        spa_hook listener{};
+    };
     pw_thread_loop* loop = nullptr;
+    pw_core* core = nullptr;
+    pw_registry* registry = nullptr;
     std::vector<Listed> sources;
+    std::vector<std::unique_ptr<Bound>> bound;
     int pending = -1;
+    bool listed = false;
     bool done = false;
     bool failed = false;
     std::string error;
 
-    static void onGlobal(void* data, std::uint32_t, std::uint32_t, char const* type, std::uint32_t,
+    static void onGlobal(void* data, std::uint32_t id, std::uint32_t, char const* type, std::uint32_t,
                          spa_dict const* props)
     {
         auto* self = static_cast<NodeLookup*>(data);
@@ -58,17 +70,56 @@ struct NodeLookup
         if (!mediaClass || std::strcmp(mediaClass, "Video/Source") != 0)
             return;
         char const* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
-        char const* vendor = spa_dict_lookup(props, PW_KEY_DEVICE_VENDOR_NAME);
-        self->sources.push_back({name ? name : "", vendor ? vendor : ""});
+        self->sources.push_back({name ? name : "", ""});
+        auto* const proxy =
+            static_cast<pw_proxy*>(pw_registry_bind(self->registry, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
+        if (!proxy)
+            return;
+        static pw_node_events const nodeEvents = [] {
+            pw_node_events events{};
+            events.version = PW_VERSION_NODE_EVENTS;
+            events.info = &NodeLookup::onNodeInfo;
+            return events;
+        }();
+        auto entry = std::make_unique<Bound>();
+        entry->owner = self;
+        entry->index = self->sources.size() - 1;
+        entry->proxy = proxy;
+        pw_node_add_listener(reinterpret_cast<pw_node*>(proxy), &entry->listener, &nodeEvents, entry.get());
+        self->bound.push_back(std::move(entry));
+    }
+
+    static void onNodeInfo(void* data, pw_node_info const* info)
+    {
+        auto* entry = static_cast<Bound*>(data);
+        if (!info || !info->props)
+            return;
+        if (char const* vendor = spa_dict_lookup(info->props, PW_KEY_DEVICE_VENDOR_NAME))
+            entry->owner->sources[entry->index].vendor = vendor;
     }
 
     static void onDone(void* data, std::uint32_t id, int seq)
     {
         auto* self = static_cast<NodeLookup*>(data);
-        if (id == PW_ID_CORE && seq == self->pending) {
-            self->done = true;
-            pw_thread_loop_signal(self->loop, false);
+        if (id != PW_ID_CORE || seq != self->pending)
+            return;
+        if (!self->listed) {
+            // Every node is listed and bound: one more round trip brings their answers.
+            self->listed = true;
+            self->pending = pw_core_sync(self->core, PW_ID_CORE, 0);
+            return;
         }
+        self->done = true;
+        pw_thread_loop_signal(self->loop, false);
+    }
+
+    void release()
+    {
+        for (auto const& entry : bound) {
+            spa_hook_remove(&entry->listener);
+            pw_proxy_destroy(entry->proxy);
+        }
+        bound.clear();
     }
 
     static void onError(void* data, std::uint32_t id, int, int res, char const* message)
@@ -134,6 +185,8 @@ std::optional<std::string> findVideoSourceNode(VideoNodeMatch const& match, std:
     } else {
         pw_core_add_listener(core, &coreListener, &coreEvents, &lookup);
         registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
+        lookup.core = core;
+        lookup.registry = registry;
         if (!registry) {
             reason = "Cannot read the PipeWire registry";
         } else {
@@ -153,6 +206,7 @@ std::optional<std::string> findVideoSourceNode(VideoNodeMatch const& match, std:
     }
     pw_thread_loop_unlock(loop);
     pw_thread_loop_stop(loop);
+    lookup.release();
     if (registry) {
         spa_hook_remove(&registryListener);
         pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
