@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSize>
 
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -83,15 +84,37 @@ public:
     // On the reader's thread.
     void keepFrame(std::uint8_t const* pixels, std::size_t stride, platform::pipewire::FrameSize size)
     {
-        QImage picture(size.width, size.height, QImage::Format_RGB32);
-        if (picture.isNull())
+        // A picture of the pool that nobody holds any more is written again: a new one per frame would cost the
+        // allocator's fresh pages (900 of them at 720p) every time.
+        QSize const wanted(size.width, size.height);
+        QImage* target = nullptr;
+        for (QImage& spare : spares) {
+            if (!spare.isNull() && spare.size() == wanted && spare.isDetached()) {
+                target = &spare;
+                break;
+            }
+        }
+        if (!target) {
+            for (QImage& spare : spares) {
+                if (spare.isNull() || spare.size() != wanted || spare.isDetached()) {
+                    spare = QImage(wanted, QImage::Format_RGB32);
+                    target = &spare;
+                    break;
+                }
+            }
+        }
+        if (!target || target->isNull())
             return;
         std::size_t const rowBytes = std::size_t(size.width) * 4;
-        for (int row = 0; row < size.height; ++row)
-            std::memcpy(picture.scanLine(row), pixels + stride * std::size_t(row), rowBytes);
+        if (stride == std::size_t(target->bytesPerLine()))
+            std::memcpy(target->bits(), pixels, stride * std::size_t(size.height));
+        else
+            for (int row = 0; row < size.height; ++row)
+                std::memcpy(target->scanLine(row), pixels + stride * std::size_t(row), rowBytes);
         {
             std::lock_guard<std::mutex> lock(frameMutex);
-            frame = std::move(picture);
+            // The picture shown until now goes back to the pool; the interface may still hold a copy of it.
+            std::swap(frame, *target);
         }
         if (frameArrived)
             frameArrived();
@@ -115,6 +138,8 @@ public:
     QObject guard;
     mutable std::mutex frameMutex;
     QImage frame;
+    // The reader's thread only: pictures to write the next frames into. None of them is the one published.
+    std::array<QImage, 3> spares;
     std::unique_ptr<platform::pipewire::VideoNodeReader> reader;
 };
 
