@@ -4,6 +4,7 @@
 #include "tests/support/nginx_rtmp.h"
 #include "tests/ui/dialogs/overlay/tools_fixture.h"
 
+#include "core/facade/audio.h"
 #include "core/facade/telemetry.h"
 #include "libcore/data_storing/app_settings_object.h"
 #include "ui/dialogs/rtmp_connect/server_item_base.h"
@@ -184,6 +185,36 @@ TEST_F(ToolsWindow, TwoRowsStreamToNginxAndThePanelStreamsUntilBothClose)
     EXPECT_EQ(window->header()->title(), QStringLiteral("Vezmora"));
     EXPECT_EQ(window->tabs()->streamButton()->caption(), QStringLiteral("Stream"));
     EXPECT_TRUE(nginx.waitForPublisherGone("tools-key-2")) << nginx.errorLog();
+}
+
+TEST_F(ToolsWindow, TheSoundButtonMutesAndUnmutesTheMixAndTheRecordButtonRecords)
+{
+    Tools* const window = made();
+    window->showTools();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    core::facade::Audio& audio = root->facades.audio();
+    audio.setMixMuted(false);
+    auto* const sound = window->tabs()->soundButton();
+    ASSERT_TRUE(waitFor([&] { return sound->caption() == QStringLiteral("Mute"); }));
+    click(sound);
+    EXPECT_TRUE(audio.isMixMuted());
+    EXPECT_EQ(sound->caption(), QStringLiteral("Unmute"));
+    audio.setMixMuted(false);
+    EXPECT_TRUE(waitFor([&] { return sound->caption() == QStringLiteral("Mute"); })) << "it follows a change elsewhere";
+
+    auto* const record = window->tabs()->recordButton();
+    EXPECT_EQ(record->caption(), QStringLiteral("Record"));
+    click(record);
+    EXPECT_NE(outputs().recordingState(), core::facade::RecordingState::Stopped);
+    EXPECT_TRUE(record->caption().startsWith(QStringLiteral("00:00:0"))) << record->caption().toStdString();
+    ASSERT_TRUE(waitFor([&] { return outputs().recordingState() == core::facade::RecordingState::Recording; }, 20000));
+    // The recorder's states reach the window queued.
+    EXPECT_TRUE(waitFor([&] { return window->header()->title() == QStringLiteral("Recording"); }));
+    click(record);
+    EXPECT_EQ(record->caption(), QStringLiteral("Record"));
+    ASSERT_TRUE(waitFor([&] { return outputs().recordingState() == core::facade::RecordingState::Stopped; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return window->header()->title() == QStringLiteral("Vezmora"); }))
+        << window->header()->title().toStdString();
 }
 
 // The settings object "overlay" written by another version: a position that is no point.
