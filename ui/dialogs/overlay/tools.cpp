@@ -124,7 +124,10 @@ void Tools::checkDesktopResized()
     QRect const area = toolsDefaultArea();
     move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
     d->position = pos();
-    save(false);
+    // Stored only once the window has been shown (and bound to its settings object), never as a new object of
+    // its own.
+    if (ID() >= 0)
+        save(false);
 }
 
 void Tools::mousePressEvent(QMouseEvent* event)
@@ -148,7 +151,8 @@ void Tools::mouseReleaseEvent(QMouseEvent* event)
     if (d->dragging && event->button() == Qt::LeftButton) {
         d->dragging = false;
         d->position = pos();
-        save(false);
+        if (ID() >= 0)
+            save(false);
     }
     QDialog::mouseReleaseEvent(event);
 }
