@@ -43,6 +43,7 @@
 #include "ui/main/main_window.h"
 #include "ui/settings/settings.h"
 #include "ui/shortcuts/shortcut.h"
+#include "ui/video/fullscreen_button.h"
 
 #include <QAction>
 #include <QApplication>
@@ -271,6 +272,15 @@ TEST_F(ApplicationAssemblyOrder, TheFullScreenRequestOpensTheOneFullScreenWindow
     };
     ASSERT_EQ(fullScreenWindows().size(), 1u);
     EXPECT_FALSE(fullScreenWindows().front()->isVisible());
+    // The live view's full-screen button, as the user presses it.
+    ui::video::FullscreenButton* button = nullptr;
+    for (QWidget* const widget : application->window()->windowWidget()->findChildren<QWidget*>())
+        if (auto* const found = dynamic_cast<ui::video::FullscreenButton*>(widget); found && !button)
+            button = found;
+    ASSERT_NE(button, nullptr) << "the live view has a full-screen button";
+    emit button->clicked(Qt::NoModifier);
+    EXPECT_TRUE(fullScreenWindows().front()->isVisible());
+    fullScreenWindows().front()->close();
     application->showFullscreenDialog();
     EXPECT_TRUE(fullScreenWindows().front()->isVisible());
     EXPECT_EQ(fullScreenWindows().front()->windowTitle(), QStringLiteral("Full Screen Broadcast"));
