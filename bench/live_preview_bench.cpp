@@ -60,6 +60,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -232,9 +233,16 @@ Figures measure(QWidget* preview, PaintLog* log, double seconds)
     return f;
 }
 
-// GStreamer's own way: a 1080p test picture scaled into a 1280 x 720 X window at the rate, its CPU over the span
-// after a second of warm-up, and its source-to-sink latency per buffer from the latency tracer.
-Figures measurePeer(int rate, double seconds)
+// gst-launch-1.0 running the pipeline with GStreamer's latency tracer on; `during` runs after a second of warm-up,
+// and the peer's CPU ticks and tracer output over it come back. Not started: nothing measured.
+struct PeerSpan
+{
+    bool started = false;
+    long long ticks = 0;
+    QByteArray log;
+};
+
+PeerSpan runTracedPeer(QStringList const& pipeline, std::function<void()> const& during)
 {
     QProcess peer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -243,32 +251,49 @@ Figures measurePeer(int rate, double seconds)
     environment.insert(QStringLiteral("GST_DEBUG_NO_COLOR"), QStringLiteral("1"));
     peer.setProcessEnvironment(environment);
     peer.setProcessChannelMode(QProcess::SeparateChannels);
-    QString const caps = QStringLiteral("video/x-raw,width=1920,height=1080,framerate=%1/1").arg(rate);
-    peer.start(QStringLiteral("gst-launch-1.0"),
-               {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("is-live=true"),
-                QStringLiteral("!"), caps, QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
-                QStringLiteral("video/x-raw,width=1280,height=720"), QStringLiteral("!"),
-                QStringLiteral("ximagesink")});
-    Figures f;
+    peer.start(QStringLiteral("gst-launch-1.0"), QStringList{QStringLiteral("-q")} + pipeline);
+    PeerSpan run;
     if (!peer.waitForStarted(5000)) {
         std::fprintf(stderr, "gst-launch-1.0 did not start\n");
-        return f;
+        return run;
     }
+    run.started = true;
     std::string const stat = "/proc/" + std::to_string(peer.processId()) + "/stat";
     QTest::qWait(1000);
     peer.readAllStandardError();
     long long const ticks0 = test_support::cpuTicks(stat);
-    QElapsedTimer span;
-    span.start();
-    QTest::qWait(int(seconds * 1000));
-    double const elapsed = span.elapsed() / 1000.0;
-    long long const ticks = test_support::cpuTicks(stat) - ticks0;
-    QByteArray const spanLog = peer.readAllStandardError();
+    during();
+    run.ticks = test_support::cpuTicks(stat) - ticks0;
+    run.log = peer.readAllStandardError();
     peer.terminate();
     if (!peer.waitForFinished(5000)) {
         peer.kill();
         peer.waitForFinished();
     }
+    return run;
+}
+
+// GStreamer's own way: a 1080p test picture scaled into a 1280 x 720 X window at the rate, its CPU over the span
+// after a second of warm-up, and its source-to-sink latency per buffer from the latency tracer.
+Figures measurePeer(int rate, double seconds)
+{
+    QString const caps = QStringLiteral("video/x-raw,width=1920,height=1080,framerate=%1/1").arg(rate);
+    double elapsed = 0;
+    PeerSpan const run = runTracedPeer({QStringLiteral("videotestsrc"), QStringLiteral("is-live=true"),
+                                        QStringLiteral("!"), caps, QStringLiteral("!"), QStringLiteral("videoscale"),
+                                        QStringLiteral("!"), QStringLiteral("video/x-raw,width=1280,height=720"),
+                                        QStringLiteral("!"), QStringLiteral("ximagesink")},
+                                       [&] {
+                                           QElapsedTimer span;
+                                           span.start();
+                                           QTest::qWait(int(seconds * 1000));
+                                           elapsed = span.elapsed() / 1000.0;
+                                       });
+    Figures f;
+    if (!run.started)
+        return f;
+    long long const ticks = run.ticks;
+    QByteArray const& spanLog = run.log;
     // One tracer line per buffer that reached the sink: "..., sink-element=(string)ximagesink0, sink=(string)sink,
     // time=(guint64)<ns>, ...".
     QRegularExpression const line(
@@ -382,33 +407,15 @@ struct PeerRead
 
 PeerRead measurePipeWirePeer(std::string const& node, double seconds)
 {
-    QProcess peer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("GST_TRACERS"), QStringLiteral("latency(flags=pipeline)"));
-    environment.insert(QStringLiteral("GST_DEBUG"), QStringLiteral("GST_TRACER:9"));
-    environment.insert(QStringLiteral("GST_DEBUG_NO_COLOR"), QStringLiteral("1"));
-    peer.setProcessEnvironment(environment);
-    peer.start(QStringLiteral("gst-launch-1.0"),
-               {QStringLiteral("-q"), QStringLiteral("pipewiresrc"),
-                QStringLiteral("target-object=%1").arg(QString::fromStdString(node)), QStringLiteral("!"),
-                QStringLiteral("videoconvert"), QStringLiteral("!"), QStringLiteral("ximagesink")});
     PeerRead read;
-    if (!peer.waitForStarted(5000)) {
-        std::fprintf(stderr, "gst-launch-1.0 did not start\n");
+    PeerSpan const run = runTracedPeer(
+        {QStringLiteral("pipewiresrc"), QStringLiteral("target-object=%1").arg(QString::fromStdString(node)),
+         QStringLiteral("!"), QStringLiteral("videoconvert"), QStringLiteral("!"), QStringLiteral("ximagesink")},
+        [&] { read.here = measureSpan(nullptr, seconds); });
+    if (!run.started)
         return read;
-    }
-    std::string const stat = "/proc/" + std::to_string(peer.processId()) + "/stat";
-    QTest::qWait(1000);
-    peer.readAllStandardError();
-    long long const ticks0 = test_support::cpuTicks(stat);
-    read.here = measureSpan(nullptr, seconds);
-    long long const ticks = test_support::cpuTicks(stat) - ticks0;
-    QByteArray const spanLog = peer.readAllStandardError();
-    peer.terminate();
-    if (!peer.waitForFinished(5000)) {
-        peer.kill();
-        peer.waitForFinished();
-    }
+    long long const ticks = run.ticks;
+    QByteArray const& spanLog = run.log;
     int const traced = int(QString::fromLatin1(spanLog).count(QStringLiteral("sink-element=(string)ximagesink")));
     // The node sends 30 frames a second: no more can have been shown (the tracer may name a buffer twice).
     int const sent = int(30 * read.here.seconds);
