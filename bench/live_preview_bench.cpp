@@ -12,6 +12,11 @@
 // Against GStreamer's `videotestsrc ! videoscale ! ximagesink` at the same rate, 1080p scaled into 1280 x 720 in the
 // same run: its process CPU per frame, and its source-to-sink latency from GStreamer's latency tracer.
 // Then the Overlay Mode live window (420 x 260) at 30 frames a second, against the same pipeline at its size.
+//
+// Then the full-screen output window at 1280 x 720, reading a camera node fed 30 frames a second on a PipeWire
+// session of the program's own, against `gst-launch-1.0 pipewiresrc ! videoconvert ! ximagesink` reading the same
+// node in the same run: the CPU the window adds to this process per frame it painted (the node's feeder, also in
+// this process, runs in both cases and is taken off), and the peer's process CPU per frame it showed.
 
 #include "bench/interface_session.h"
 #include "bench/percentile.h"
@@ -31,18 +36,22 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
+#include "platform/pipewire/video_source_node.h"
 #include "tests/support/engine_root.h"
+#include "tests/support/pipewire_stack.h"
 #include "tests/support/player_source.h"
 #include "tests/support/process_cpu.h"
 #include "tests/support/ui_services.h"
 #include "tests/ui/facaded_root.h"
 #include "ui/dialogs/video_overlay/live_widget.h"
 #include "ui/dialogs/video_overlay/live_window.h"
+#include "ui/fullscreen_broadcast_dialog.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QProcess>
@@ -51,10 +60,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -250,9 +263,16 @@ Figures measure(QWidget* preview, PaintLog* log, double seconds, QSize const& si
     return f;
 }
 
-// GStreamer's own way: a 1080p test picture scaled into an X window of the size at the rate, its CPU over the span
-// after a second of warm-up, and its source-to-sink latency per buffer from the latency tracer.
-Figures measurePeer(int rate, double seconds, QSize const& size = QSize(1280, 720))
+// gst-launch-1.0 running the pipeline with GStreamer's latency tracer on; `during` runs after a second of warm-up,
+// and the peer's CPU ticks and tracer output over it come back. Not started: nothing measured.
+struct PeerSpan
+{
+    bool started = false;
+    long long ticks = 0;
+    QByteArray log;
+};
+
+PeerSpan runTracedPeer(QStringList const& pipeline, std::function<void()> const& during)
 {
     QProcess peer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -261,32 +281,50 @@ Figures measurePeer(int rate, double seconds, QSize const& size = QSize(1280, 72
     environment.insert(QStringLiteral("GST_DEBUG_NO_COLOR"), QStringLiteral("1"));
     peer.setProcessEnvironment(environment);
     peer.setProcessChannelMode(QProcess::SeparateChannels);
-    QString const caps = QStringLiteral("video/x-raw,width=1920,height=1080,framerate=%1/1").arg(rate);
-    peer.start(QStringLiteral("gst-launch-1.0"),
-               {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("is-live=true"),
-                QStringLiteral("!"), caps, QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
-                QStringLiteral("video/x-raw,width=%1,height=%2").arg(size.width()).arg(size.height()),
-                QStringLiteral("!"), QStringLiteral("ximagesink")});
-    Figures f;
+    peer.start(QStringLiteral("gst-launch-1.0"), QStringList{QStringLiteral("-q")} + pipeline);
+    PeerSpan run;
     if (!peer.waitForStarted(5000)) {
         std::fprintf(stderr, "gst-launch-1.0 did not start\n");
-        return f;
+        return run;
     }
+    run.started = true;
     std::string const stat = "/proc/" + std::to_string(peer.processId()) + "/stat";
     QTest::qWait(1000);
     peer.readAllStandardError();
     long long const ticks0 = test_support::cpuTicks(stat);
-    QElapsedTimer span;
-    span.start();
-    QTest::qWait(int(seconds * 1000));
-    double const elapsed = span.elapsed() / 1000.0;
-    long long const ticks = test_support::cpuTicks(stat) - ticks0;
-    QByteArray const spanLog = peer.readAllStandardError();
+    during();
+    run.ticks = test_support::cpuTicks(stat) - ticks0;
+    run.log = peer.readAllStandardError();
     peer.terminate();
     if (!peer.waitForFinished(5000)) {
         peer.kill();
         peer.waitForFinished();
     }
+    return run;
+}
+
+// GStreamer's own way: a 1080p test picture scaled into an X window of the size at the rate, its CPU over the span
+// after a second of warm-up, and its source-to-sink latency per buffer from the latency tracer.
+Figures measurePeer(int rate, double seconds, QSize const& size = QSize(1280, 720))
+{
+    QString const caps = QStringLiteral("video/x-raw,width=1920,height=1080,framerate=%1/1").arg(rate);
+    double elapsed = 0;
+    PeerSpan const run =
+        runTracedPeer({QStringLiteral("videotestsrc"), QStringLiteral("is-live=true"), QStringLiteral("!"), caps,
+                       QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
+                       QStringLiteral("video/x-raw,width=%1,height=%2").arg(size.width()).arg(size.height()),
+                       QStringLiteral("!"), QStringLiteral("ximagesink")},
+                      [&] {
+                          QElapsedTimer span;
+                          span.start();
+                          QTest::qWait(int(seconds * 1000));
+                          elapsed = span.elapsed() / 1000.0;
+                      });
+    Figures f;
+    if (!run.started)
+        return f;
+    long long const ticks = run.ticks;
+    QByteArray const& spanLog = run.log;
     // One tracer line per buffer that reached the sink: "..., sink-element=(string)ximagesink0, sink=(string)sink,
     // time=(guint64)<ns>, ...".
     QRegularExpression const line(
@@ -305,6 +343,160 @@ Figures measurePeer(int rate, double seconds, QSize const& size = QSize(1280, 72
     f.latencyP99 = bench::percentile(latencies, 0.99);
     f.latencySamples = int(latencies.size());
     return f;
+}
+
+// A camera node like the extension's, fed frames of a moving picture at 30 a second while a reader links.
+class FedCameraNode
+{
+public:
+    explicit FedCameraNode(std::string const& name)
+    {
+        platform::pipewire::NodeOptions options;
+        options.nodeName = name;
+        options.description = "Bench camera";
+        options.sizes = {{1280, 720}};
+        options.framesPerSecond = 30;
+        m_node = std::make_unique<platform::pipewire::VideoSourceNode>(
+            options, platform::pipewire::VideoSourceNode::Callbacks{});
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~FedCameraNode()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        QImage picture(1280, 720, QImage::Format_RGB32);
+        int frame = 0;
+        auto next = Clock::now();
+        while (!m_stop) {
+            picture.fill(QColor::fromHsv(frame * 3 % 360, 200, 220));
+            auto const pts = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch());
+            m_node->pushFrame(picture.constBits(), 1280, 720, std::size_t(picture.bytesPerLine()), pts.count());
+            ++frame;
+            next += std::chrono::microseconds(33333);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    std::unique_ptr<platform::pipewire::VideoSourceNode> m_node;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The full-screen window, counting the paints that drew a camera frame.
+class CountedFullScreenWindow : public ui::FullscreenBroadcastDialog
+{
+public:
+    using FullscreenBroadcastDialog::FullscreenBroadcastDialog;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        FullscreenBroadcastDialog::paintEvent(event);
+        if (!currentFrame().isNull())
+            ++paints;
+    }
+};
+
+// This process's CPU over a span after a second of warm-up, with the frames painted in it when a window is given.
+struct SpanCpu
+{
+    double processMs = 0;
+    double seconds = 0;
+    int paints = 0;
+};
+
+SpanCpu measureSpan(CountedFullScreenWindow* window, double seconds)
+{
+    QTest::qWait(1000);
+    int const paints0 = window ? window->paints : 0;
+    long long const ticks0 = processTicks();
+    QElapsedTimer span;
+    span.start();
+    QTest::qWait(int(seconds * 1000));
+    SpanCpu cpu;
+    cpu.seconds = span.elapsed() / 1000.0;
+    cpu.processMs = ticksToMs(processTicks() - ticks0);
+    cpu.paints = window ? window->paints - paints0 : 0;
+    return cpu;
+}
+
+// pipewiresrc ! videoconvert ! ximagesink on the node at 1280 x 720: its own CPU per frame, this process's CPU
+// meanwhile (the feeder's share), and the frames it showed (from the latency tracer, else the node's rate).
+struct PeerRead
+{
+    double processMsPerFrame = 0;
+    double shownFps = 0;
+    SpanCpu here;
+};
+
+PeerRead measurePipeWirePeer(std::string const& node, double seconds)
+{
+    PeerRead read;
+    PeerSpan const run = runTracedPeer(
+        {QStringLiteral("pipewiresrc"), QStringLiteral("target-object=%1").arg(QString::fromStdString(node)),
+         QStringLiteral("!"), QStringLiteral("videoconvert"), QStringLiteral("!"), QStringLiteral("ximagesink")},
+        [&] { read.here = measureSpan(nullptr, seconds); });
+    if (!run.started)
+        return read;
+    long long const ticks = run.ticks;
+    QByteArray const& spanLog = run.log;
+    int const traced = int(QString::fromLatin1(spanLog).count(QStringLiteral("sink-element=(string)ximagesink")));
+    // The node sends 30 frames a second: no more can have been shown (the tracer may name a buffer twice).
+    int const sent = int(30 * read.here.seconds);
+    int const shown = traced > 0 ? std::min(traced, sent) : sent;
+    read.shownFps = shown / read.here.seconds;
+    read.processMsPerFrame = ticksToMs(ticks) / std::max(1, shown);
+    return read;
+}
+
+void runFullScreen(test_support::FacadedRoot* root, double seconds)
+{
+    std::unique_ptr<test_support::PipeWireStack> stack;
+    try {
+        stack = std::make_unique<test_support::PipeWireStack>();
+    } catch (std::exception const& error) {
+        std::fprintf(stderr, "no PipeWire session for the full-screen case: %s\n", error.what());
+        return;
+    }
+    std::string const node = "vz-bench-full-screen-" + std::to_string(getpid());
+    qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(node));
+    root->video()->setResolutionType(core::video::resolution::Type::P720);
+    FedCameraNode const camera(node);
+
+    SpanCpu window;
+    {
+        CountedFullScreenWindow dialog(&root->facades.outputs());
+        dialog.setWindowFlag(Qt::FramelessWindowHint);
+        dialog.setGeometry(0, 0, 1280, 720);
+        ui::FullscreenBroadcastDialog::openDialog(&dialog);
+        dialog.setGeometry(0, 0, 1280, 720);
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            std::fprintf(stderr, "the full-screen window was not shown\n");
+        window = measureSpan(&dialog, seconds);
+    }
+    // The reader of the window is gone before the peer reads.
+    QTest::qWait(500);
+    PeerRead const peer = measurePipeWirePeer(node, seconds);
+
+    double const windowFps = window.paints / window.seconds;
+    double const addedMs =
+        (window.processMs / window.seconds - peer.here.processMs / peer.here.seconds) / std::max(1.0, windowFps);
+    std::printf("\nfull-screen window 1280x720 on the camera node at 30 fps, %.0f s per case\n", seconds);
+    std::printf("%-24s %7.1f fps, %7.2f ms per painted frame added to the process\n", "full-screen window", windowFps,
+                addedMs);
+    std::printf("%-24s %7.1f fps, %7.2f ms per shown frame (its process)\n", "gst pipewiresrc", peer.shownFps,
+                peer.processMsPerFrame);
+    if (peer.processMsPerFrame > 0)
+        std::printf("  CPU per shown frame over GStreamer's: %.2f\n", addedMs / peer.processMsPerFrame);
+    std::fflush(stdout);
+    qunsetenv("VZ_CAMERA_NODE_NAME");
 }
 
 void print(char const* name, int rate, Figures const& f)
@@ -413,6 +605,7 @@ int run(double seconds)
     }
 
     measureOverlayLiveWindow(root, video, times, seconds);
+    runFullScreen(root, seconds);
     return 0;
 }
 
