@@ -47,6 +47,12 @@ public:
     bool setServers(QList<RtmpServer> const& servers);
     bool isLocked() const;
 
+    // Deleting one destination, as the streaming lists' delete buttons do (rtmp_servers_remove.cpp): every stored
+    // entry of the uid (any letter case) goes, since the uid is what names a destination and its broadcast stream;
+    // a leftover entry of it would bring the deleted row back. False, with the stored list unchanged, while the list
+    // is locked, when no entry has the uid, or when the list cannot be stored.
+    bool removeServer(QString const& uid);
+
 signals:
     void serversChanged();
     void locked();

@@ -120,6 +120,7 @@ SPECIAL = {
                                   "dialogs/video_overlay/mic_crossed.svg",
                                   "dialogs/video_overlay/mic_crossed_active.svg"],
     "dialogs/video_overlay/stream": ["dialogs/video_overlay/stream.svg"] * 3,
+    "dialogs/video_overlay/play": ["dialogs/video_overlay/play.svg", "dialogs/video_overlay/pause.svg"],
     "common_shuffle": ["common_shuffle.svg"] * 2,
     "toolbar_dropdown_arrow": ["toolbar_dropdown_arrow.svg", "toolbar_dropdown_arrow_active.svg",
                                "toolbar_dropup_arrow.svg"],
@@ -230,7 +231,9 @@ def colour_of(stem):
 # and help buttons stand on the window's ground beside the link's accent text, so they are in the accent: in the
 # colour of icons on the accent, white, they would vanish on the day theme's white ground. The streaming dialog's
 # tab buttons are filled with the accent while selected, so their selected pictures are in the colour of icons on
-# the accent.
+# the accent. So are the Overlay Mode strip's active pictures (its buttons fill with the accent while active), its
+# stream button's (always on the accent or, live, the error colour) and the stop, pause and play pictures on the
+# red recording panel; its record button's dot is in the error colour.
 GLYPHS = """
 RTMP/
     Facebook groups
@@ -322,17 +325,23 @@ dialogs/video_overlay/
     cam videocam
     drag_handle drag_indicator
     draw draw
+    draw_active draw &icons-accent&
     ic_oval panorama_fish_eye
     ic_rectangular crop_square
     mic mic
+    mic_active mic &icons-accent&
     mic_crossed mic_off
-    play play_arrow
+    mic_crossed_active mic_off &icons-accent&
+    pause pause &icons-accent&
+    play play_arrow &icons-accent&
     presets dashboard
+    presets_active dashboard &icons-accent&
     presets_small view_quilt
-    record fiber_manual_record
-    stop stop
-    stream cast
+    record fiber_manual_record &error&
+    stop stop &icons-accent&
+    stream cast &icons-accent&
     video ondemand_video
+    video_active ondemand_video &icons-accent&
 draw_icon draw
 draw_tools/
     add_item add_circle_outline

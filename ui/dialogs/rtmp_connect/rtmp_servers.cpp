@@ -259,19 +259,9 @@ public:
         showPage(ServerFormPage, kPageSlideMs);
     }
 
-    // The rows are left alone: the stored list's change rebuilds them. A running broadcast's lock keeps the list.
-    void requestToBeDeleted(core::facade::RtmpServer const& server)
-    {
-        QList<core::facade::RtmpServer> list = servers.servers();
-        for (int i = 0; i < list.size(); ++i) {
-            if (list[i].sameUid(server)) {
-                list.removeAt(i);
-                if (!servers.isLocked())
-                    servers.setServers(list);
-                return;
-            }
-        }
-    }
+    // The rows are left alone: the stored list's change rebuilds them. Every entry of the row's uid goes, as the
+    // settings page deletes it; a running broadcast's lock keeps the list.
+    void requestToBeDeleted(core::facade::RtmpServer const& server) { servers.removeServer(server.uid); }
 
     void rebuildCustomRows()
     {
