@@ -34,11 +34,11 @@ class AppShortcutManager;
 namespace dialogs::effects {
 class EffectStoreDialog;
 }
-// The objects below are not part of this build yet: their accessors answer null, and callers show the entries that
-// would need them disabled.
 namespace dialogs::video_overlay {
 class Overlay;
 }
+// The objects below are not part of this build yet: their accessors answer null, and callers show the entries that
+// would need them disabled.
 namespace dialogs::overlay {
 class Tools;
 }
@@ -137,8 +137,12 @@ public:
     // the whole program ignores.
     dialogs::effects::EffectStoreDialog* effectStoreDialog() const;
     void setEffectStoreDialog(dialogs::effects::EffectStoreDialog* dialog);
-    // Null: these parts come in later versions.
+    // Overlay Mode, made by the whole program at start-up (before the main window) and deleted before the main
+    // window; null in the light object unless a test hands one over (not owned) with setVideoOverlay, which the
+    // whole program ignores.
     dialogs::video_overlay::Overlay* videoOverlay() const;
+    void setVideoOverlay(dialogs::video_overlay::Overlay* overlay);
+    // Null: these parts come in later versions.
     dialogs::overlay::Tools* overlay() const;
     im::ImWindow* imWindow() const;
     im::ImPopupNotificationPresenter* imPopupNotificationPresenter() const;

@@ -33,6 +33,7 @@
 #include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/dialogs/message_dialogs.h"
+#include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/dialogs/warning_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/presentation_manager.h"
@@ -135,6 +136,8 @@ public:
     std::unique_ptr<settings::Settings> interfaceSettings;
     // The hints: made before the main window, whose widgets register with it as they are made, and taken down after.
     std::unique_ptr<coach_popups::CoachPopupManager> coachPopupManagerObject;
+    // Overlay Mode: made before the main window, whose closing may bring it up, and taken down before it.
+    std::unique_ptr<dialogs::video_overlay::Overlay> videoOverlayObject;
     // The effect store's window, made before the main window and taken down with the windows.
     std::unique_ptr<dialogs::effects::EffectStoreDialog> effectStoreObject;
     std::unique_ptr<main::MainWindow> mainWindow;
@@ -223,7 +226,7 @@ void AssemblyImpl::build()
     notificationManagerObject = std::make_unique<platform::NotificationManager>();
     notifications = notificationManagerObject.get();
 
-    // Messaging and Overlay Mode are not part of this build.
+    // Messaging is not part of this build.
 
     // Loaded before the main window, which pins the default fonts on the first start: what it read stays this run's
     // first-start answer for the default project below.
@@ -234,6 +237,9 @@ void AssemblyImpl::build()
     services.settings = interfaceSettings.get();
     services.shutter = shutterPlayer.get();
     services.hiddenFeatures = application->hiddenFeatures();
+    // Only the small controller: its windows are built when Overlay Mode is first used.
+    videoOverlayObject = std::make_unique<dialogs::video_overlay::Overlay>(engine, services);
+    videoOverlay = videoOverlayObject.get();
     coachPopupManagerObject =
         std::make_unique<coach_popups::CoachPopupManager>(interfaceSettings->mainWidgetSettings());
     coachPopups = coachPopupManagerObject.get();
@@ -292,6 +298,9 @@ void AssemblyImpl::teardown()
 {
     // The hotkey controller goes first.
     hotkeyController.reset();
+    // Overlay Mode's windows before the main window, which they bring to the front.
+    videoOverlay = nullptr;
+    videoOverlayObject.reset();
     // The drawing windows, which stand apart from the main window, before it.
     desktopDrawing = nullptr;
     desktopDrawingObject.reset();

@@ -40,6 +40,8 @@ public:
     virtual void setCoachPopupManager(coach_popups::CoachPopupManager*) {}
     // The whole program's effect store window is its own.
     virtual void setEffectStoreDialog(dialogs::effects::EffectStoreDialog*) {}
+    // The whole program's Overlay Mode is its own.
+    virtual void setVideoOverlay(dialogs::video_overlay::Overlay*) {}
 
     Application* const application;
     Mode mode = HideMainWindowAndNotifications;
@@ -57,6 +59,8 @@ public:
     dialogs::effects::EffectStoreDialog* effectStore = nullptr;
     // Desktop drawing, made by the whole program; widget tests have none.
     desktop::drawing::Manager* desktopDrawing = nullptr;
+    // Overlay Mode, made by the whole program; a light object is handed one by a test.
+    dialogs::video_overlay::Overlay* videoOverlay = nullptr;
 };
 
 // Sets the process-wide pointer ui::app() answers.

@@ -174,6 +174,11 @@ public:
     QIcon applicationIcon(int pid) const;
     bool activateCameraClient(int pid);
 
+    // Overlay Mode: while its strip window shows, the engine keeps composing (and the virtual camera fed) with the
+    // main window closed.
+    bool isVideoOverlayVisible() const;
+    void setVideoOverlayVisible(bool visible);
+
 signals:
     void cameraClientsChanged();
     void cameraExtensionInstalling();
