@@ -34,6 +34,7 @@
 #include "ui/desktop/drawing/tool_bar.h"
 #include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
+#include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/language_change_watch.h"
 #include "ui/main/main_widget.h"
@@ -165,8 +166,12 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     ASSERT_NE(application->effectStoreDialog(), nullptr);
     EXPECT_EQ(application->effectStoreDialog()->window(), nullptr);
 
+    // Overlay Mode is there from the start; its windows only once it is first used.
+    ASSERT_NE(application->videoOverlay(), nullptr);
+    EXPECT_TRUE(application->videoOverlay()->isHidden());
+    EXPECT_EQ(application->videoOverlay()->stripWindow(), nullptr);
+
     // The parts that come later answer null, so that their entries can be shown disabled.
-    EXPECT_EQ(application->videoOverlay(), nullptr);
     EXPECT_EQ(application->overlay(), nullptr);
     EXPECT_EQ(application->imWindow(), nullptr);
     ASSERT_NE(application->desktopDrawingManager(), nullptr) << "desktop drawing comes with the program";

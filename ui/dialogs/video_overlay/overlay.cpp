@@ -296,6 +296,8 @@ void Overlay::Impl::updatePosition()
     setGeometry(QRect(QPoint(x - m.left(), y - m.top()), QPoint(x + w + m.right() - 1, y + h + m.bottom() - 1)));
     int const left = dockSide == 1 ? width() - m.right() - w0 : m.left();
     tabs->setGeometry(left, m.top(), w0, height() - m.top() - m.bottom());
+    // A list opened while the strip slides out or is dragged stays beside its button.
+    tabs->followWithBalloon();
     update();
 }
 

@@ -270,6 +270,12 @@ void Tabs::setLiveWindowVisible(bool visible)
     d->liveWindowButton->activateState(visible ? 1 : 0);
 }
 
+void Tabs::followWithBalloon()
+{
+    if (hasActiveTab())
+        d->balloon->updatePopupGeometry();
+}
+
 DragHandle* Tabs::dragHandle() const
 {
     return d->dragHandle;

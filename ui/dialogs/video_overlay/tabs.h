@@ -51,6 +51,8 @@ public:
     bool hasActiveTab() const;
     // Marks the live window button as the live window's state.
     void setLiveWindowVisible(bool visible);
+    // Places an open balloon beside its button again, after the strip moved.
+    void followWithBalloon();
 
     // The parts, for the strip's tests and pictures. The record and stream buttons are null where the build hides
     // them; the balloon and the lists are null until first opened.

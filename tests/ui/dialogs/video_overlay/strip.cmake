@@ -21,3 +21,14 @@ vz_add_test(ui_dialogs_video_overlay_strip_mode_test XVFB
         vz_ui_main_layouts vz_ui_profile vz_ui_about_dialog vz_ui_introduction vz_ui_common_dialogs vz_ui_dialogs
         vz_ui_main vz_ui_buttons vz_ui_iconed_button vz_ui_labels vz_ui_lists vz_ui_containers_controls vz_network
     ENV QT_FONT_DPI=72)
+# Pictures of the strip collapsed, revealed and with each list open, in both themes, at 100 % and at 200 %.
+vz_add_test(ui_dialogs_video_overlay_strip_pictures_100_test
+    SOURCES strip_pictures_100_test.cpp strip_pictures.h
+        ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
+    LIBS ${vz_video_overlay_strip_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_dialogs_video_overlay_strip_pictures_200_test
+    SOURCES strip_pictures_200_test.cpp
+        ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
+    LIBS ${vz_video_overlay_strip_test_libs}
+    ENV QT_FONT_DPI=144)

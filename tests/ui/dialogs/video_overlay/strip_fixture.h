@@ -56,7 +56,8 @@ inline core::feature::Config hiding(std::initializer_list<core::feature::UIHidde
     return config;
 }
 
-class StripTest : public ::testing::Test
+// The strip around a real engine root, on whatever display the entry has.
+class StripWidgets : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -74,7 +75,6 @@ protected:
         StoredStrip stored;
         stored.deleteValue(positionField);
         stored.deleteValue(questionField);
-        movePointer(QPoint(900, 700));
     }
 
     void TearDown() override
@@ -183,6 +183,17 @@ protected:
     std::unique_ptr<ui::shortcuts::AppShortcutManager> shortcuts;
     ui::Services services;
     std::unique_ptr<ui::dialogs::video_overlay::Overlay> overlay;
+};
+
+// On the X display: the pointer starts far from the strip.
+class StripTest : public StripWidgets
+{
+protected:
+    void SetUp() override
+    {
+        StripWidgets::SetUp();
+        movePointer(QPoint(900, 700));
+    }
 };
 
 } // namespace strip_test

@@ -302,3 +302,22 @@ TEST_F(StripTest, OneBalloonServesTheThreeListsAndItsClosingClearsEveryMark)
 }
 
 } // namespace strip_test
+
+namespace strip_test {
+
+TEST_F(StripTest, AListOpenedWhileTheStripSlidesOutStaysBesideItsButton)
+{
+    show();
+    ASSERT_TRUE(placedAt(dockedLeft(centredY(), false)));
+    overlay->showTools();
+    emit tabs().presetsButton()->clicked(Qt::NoModifier);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return tabs().hasActiveTab(); }));
+    ASSERT_TRUE(placedAt(dockedLeft(centredY(), true)));
+    QApplication::processEvents();
+    QWidget* const button = tabs().presetsButton();
+    int const buttonRight = button->mapToGlobal(QPoint(button->width() - 1, 0)).x();
+    EXPECT_GT(tabs().balloon()->window()->geometry().left(), buttonRight);
+    tabs().balloon()->hide();
+}
+
+} // namespace strip_test
