@@ -32,3 +32,8 @@ vz_add_test(ui_dialogs_video_overlay_strip_pictures_200_test
         ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
     LIBS ${vz_video_overlay_strip_test_libs}
     ENV QT_FONT_DPI=144)
+# A screen removed under the strip, told to the offscreen platform as a platform plug-in tells Qt.
+vz_add_test(ui_dialogs_video_overlay_strip_screens_test
+    SOURCES strip_screens_test.cpp ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
+    LIBS ${vz_video_overlay_strip_test_libs} Qt5::GuiPrivate
+    ENV QT_FONT_DPI=72)

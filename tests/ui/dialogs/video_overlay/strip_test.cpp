@@ -4,6 +4,7 @@
 #include "libcore/video/interfaces/i_core.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/video_overlay/strip_fixture.h"
+#include "tests/ui/main/window/window_fixture.h"
 #include "ui/controls/balloon.h"
 #include "ui/dialogs/video_overlay/buttons/audio_button.h"
 #include "ui/dialogs/video_overlay/buttons/record_button.h"
@@ -204,20 +205,7 @@ TEST_F(StripTest, TheLiveWindowFirstOpensAt930By510AndItsButtonShowsAndHidesIt)
 TEST_F(StripTest, WhileTheStripShowsTheEngineComposesWithNoMainWindow)
 {
     core::video::ICore* const video = engine->root->videoCore();
-    auto framesWithin = [&](int ms) {
-        int changes = 0;
-        auto last = video->currentLiveFrame();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QTest::qWait(5);
-            auto const now = video->currentLiveFrame();
-            if (now != last)
-                ++changes;
-            last = now;
-        }
-        return changes;
-    };
+    auto framesWithin = [&](int ms) { return window_test::framesWithin(video, ms); };
     // The empty scene's picture changes five times a second while the engine composes: half a second without a
     // change means it does not.
     engine->root->onMainWindowHidden();
