@@ -75,6 +75,13 @@ struct OverlayPicture::Impl
     int scene = -1;
     std::unique_ptr<core::media::camera::PreviewRenderer> camera;
     std::unique_ptr<core::video::portrait_matting::RemoveBackgroundEffect> remover;
+
+    // A GPU context is made current before the camera renderer or the remover makes, uses or frees anything on it.
+    void useContext() const
+    {
+        if (context && context->isGpuAccelerated())
+            context->makeCurrent();
+    }
 };
 
 OverlayPicture::OverlayPicture(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -82,12 +89,14 @@ OverlayPicture::OverlayPicture(std::unique_ptr<Impl> impl) : d(std::move(impl)) 
 OverlayPicture::~OverlayPicture()
 {
     // The remover and the camera draw through the context; they go first.
+    d->useContext();
     d->remover.reset();
     d->camera.reset();
 }
 
 void OverlayPicture::showScene(int sceneId)
 {
+    d->useContext();
     d->camera.reset();
     d->scene = sceneId;
 }
@@ -95,11 +104,13 @@ void OverlayPicture::showScene(int sceneId)
 void OverlayPicture::showCamera(QString const& name)
 {
     d->scene = -1;
+    d->useContext();
     d->camera = std::make_unique<core::media::camera::PreviewRenderer>(name, d->context);
 }
 
 void OverlayPicture::showNothing()
 {
+    d->useContext();
     d->camera.reset();
     d->scene = -1;
 }
@@ -116,6 +127,7 @@ bool OverlayPicture::showsCamera() const
 
 void OverlayPicture::setBackgroundRemoved(bool removed)
 {
+    d->useContext();
     if (!removed) {
         d->remover.reset();
         return;
@@ -153,8 +165,8 @@ std::shared_ptr<core::media::ImageSample> OverlayPicture::render(QSize const& si
     QImage& image = frame->image();
     image.fill(QColor(255, 255, 255, 0));
     // A GPU frame of a camera is read back, and the remover works, on the interface's context.
-    if (d->context && d->context->isGpuAccelerated() && (d->camera || d->remover))
-        d->context->makeCurrent();
+    if (d->camera || d->remover)
+        d->useContext();
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

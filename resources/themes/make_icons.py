@@ -231,9 +231,10 @@ def colour_of(stem):
 # and help buttons stand on the window's ground beside the link's accent text, so they are in the accent: in the
 # colour of icons on the accent, white, they would vanish on the day theme's white ground. The streaming dialog's
 # tab buttons are filled with the accent while selected, so their selected pictures are in the colour of icons on
-# the accent. So are the Overlay Mode strip's active pictures (its buttons fill with the accent while active), its
-# stream button's (always on the accent or, live, the error colour) and the stop, pause and play pictures on the
-# red recording panel; its record button's dot is in the error colour.
+# the accent, and so are the chosen segments of the live window's oval and square switch. So are the Overlay Mode
+# strip's active pictures (its buttons fill with the accent while active), its stream button's (always on the accent
+# or, live, the error colour) and the stop, pause and play pictures on the red recording panel; its record button's
+# dot is in the error colour.
 GLYPHS = """
 RTMP/
     Facebook groups
@@ -327,7 +328,9 @@ dialogs/video_overlay/
     draw draw
     draw_active draw &icons-accent&
     ic_oval panorama_fish_eye
+    ic_oval_active panorama_fish_eye &icons-accent&
     ic_rectangular crop_square
+    ic_rectangular_active crop_square &icons-accent&
     mic mic
     mic_active mic &icons-accent&
     mic_crossed mic_off

@@ -162,8 +162,6 @@ void LiveWidget::paintEvent(QPaintEvent*)
     d->paint();
 }
 
-void LiveWidget::resizeEvent(QResizeEvent*) {}
-
 } // namespace ui::dialogs::video_overlay
 
 #include "moc_live_widget.cpp"

@@ -38,6 +38,22 @@ public:
 
     void onViewTypeChanged() { widget->setUseRoundMask(settings.viewType() == ViewType::Oval); }
 
+    // After a screen went away the window may lie where no screen is left: it is pushed into the screen it still
+    // touches, or else put at the primary screen's top-left corner.
+    void returnToAScreen()
+    {
+        QList<QRect> screens;
+        for (QScreen const* const screen : QGuiApplication::screens())
+            screens << screen->geometry();
+        if (screens.isEmpty())
+            return;
+        std::optional<QPoint> const placed = placedOnScreens(window->pos(), window->size(), screens);
+        QScreen const* const primary = QGuiApplication::primaryScreen();
+        QPoint const target = placed ? *placed : (primary ? primary->geometry().topLeft() : screens.front().topLeft());
+        if (target != window->pos())
+            window->move(target);
+    }
+
     LiveWindow* const window;
     RenderSettings settings;
     LiveWidget* const widget;
@@ -68,6 +84,9 @@ LiveWindow::LiveWindow(core::facade::Facades* facades) : QDialog(nullptr), d(std
     connect(d->toolbar, &OverlayToolbar::balloonClosed, d.get(), &Impl::onToolbarBalloonClosed);
     connect(&d->settings, &RenderSettings::viewTypeChanged, d.get(), &Impl::onViewTypeChanged);
 
+    // Queued: Qt has moved the windows of the screen that went before the window looks where it is.
+    connect(qApp, &QGuiApplication::screenRemoved, d.get(), &Impl::returnToAScreen, Qt::QueuedConnection);
+
     d->toolbar->setBackgroundEnabled(false);
     d->widget->setUseRoundMask(d->settings.viewType() == ViewType::Oval);
     adjustSize();
@@ -92,6 +111,8 @@ void LiveWindow::toggleTools()
     else
         hideTools();
 }
+
+void LiveWindow::reject() {}
 
 void LiveWindow::setHighlightingEnabled(bool enabled)
 {
@@ -121,24 +142,29 @@ void LiveWindow::loadFromSettings()
         return;
     // A value of another type becomes a point where it converts, else the origin.
     QPoint const point = stored.canConvert<QPoint>() ? stored.toPoint() : QPoint();
-    QRect rect(point, sizeHint());
-    QList<QScreen*> const screens = QGuiApplication::screens();
-    for (QScreen const* const screen : screens) {
-        if (screen->geometry().contains(rect)) {
-            move(point);
-            return;
-        }
-    }
-    QScreen const* holder = nullptr;
-    for (QScreen const* const screen : screens)
-        if (!holder && screen->geometry().contains(point))
-            holder = screen;
-    for (QScreen const* const screen : screens)
-        if (!holder && screen->geometry().intersects(rect))
-            holder = screen;
+    QList<QRect> screens;
+    for (QScreen const* const screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    if (std::optional<QPoint> const placed = placedOnScreens(point, sizeHint(), screens))
+        move(*placed);
+}
+
+std::optional<QPoint> LiveWindow::placedOnScreens(QPoint const& point, QSize const& size, QList<QRect> const& screens)
+{
+    QRect rect(point, size);
+    for (QRect const& screen : screens)
+        if (screen.contains(rect))
+            return point;
+    QRect const* holder = nullptr;
+    for (QRect const& screen : screens)
+        if (!holder && screen.contains(point))
+            holder = &screen;
+    for (QRect const& screen : screens)
+        if (!holder && screen.intersects(rect))
+            holder = &screen;
     if (!holder)
-        return;
-    QRect const s = holder->geometry();
+        return std::nullopt;
+    QRect const& s = *holder;
     if (rect.right() > s.right())
         rect.moveRight(s.right());
     if (rect.left() < s.left())
@@ -147,7 +173,7 @@ void LiveWindow::loadFromSettings()
         rect.moveBottom(s.bottom());
     if (rect.top() < s.top())
         rect.moveTop(s.top());
-    move(rect.topLeft());
+    return rect.topLeft();
 }
 
 bool LiveWindow::saveToSettings(bool full)

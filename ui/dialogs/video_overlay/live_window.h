@@ -3,8 +3,13 @@
 #include "ui/common/app_settings/app_settings_object.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include <memory>
+#include <optional>
 
 namespace core::facade {
 class Facades;
@@ -40,8 +45,16 @@ public:
     void loadFromSettings() override;
     bool saveToSettings(bool full) override;
 
+    // Where a window of that size stored at the point goes among the screens (their geometries, in order): the point
+    // itself when one screen holds the window whole; else the window pushed into the first screen that holds the
+    // point, or else into the first one it touches; nothing when it touches none.
+    static std::optional<QPoint> placedOnScreens(QPoint const& point, QSize const& size, QList<QRect> const& screens);
+
     // The stored field of the window's top-left corner in global coordinates.
     static QString const positionField;
+
+    // Escape does not close the window: only the strip window shows and hides it, and its button shows which.
+    void reject() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -124,11 +124,6 @@ QString PresetSelectionButton::iconKey() const
     return d->key;
 }
 
-void PresetSelectionButton::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-}
-
 void PresetSelectionButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
