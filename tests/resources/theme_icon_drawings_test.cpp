@@ -296,6 +296,7 @@ TEST(ThemeIconDrawings, StatesOfAnotherMeaningChangeTheDrawingAndStatesOfEmphasi
         {"info", 0, 1, true},                 // information, warning
         {"dialogs/video_overlay/mic", 0, 2, true},
         {"dialogs/video_overlay/mic", 0, 1, false},
+        {"dialogs/video_overlay/play", 0, 1, true}, // resume, pause
         {"common_settings", 0, 1, false},
         {"source_menu/webcam", 0, 1, false},
         {"menu_check", 0, 1, false},

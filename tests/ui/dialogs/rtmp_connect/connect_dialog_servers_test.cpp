@@ -70,18 +70,20 @@ TEST_F(ConnectDialogServers, AServerEditedThroughItsRowIsStored)
     EXPECT_FALSE(dumpHolds(dump, QStringLiteral("Old Name")));
 }
 
-// A delete removes the first stored server of the row's uid at once, without asking; another entry with the same
-// uid in another letter case stays. The rows follow the store.
-TEST_F(ConnectDialogServers, ADeleteRemovesTheFirstServerOfTheRowsUid)
+// A delete removes the row's destination at once, without asking: every stored server of its uid, another entry
+// of the same uid in another letter case too, as the settings page does; a leftover would bring the row back under
+// the same stream. The rows follow the store.
+TEST_F(ConnectDialogServers, ADeleteRemovesEveryServerOfTheRowsUid)
 {
     rtmp().setServers({stored("dup", "First"), stored("DUP", "Second"), stored("u3", "Third")});
     open();
     clickRowButton(0, "deleteButton");
-    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("Second"), QStringLiteral("Third")}));
+    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("Third")}));
     EXPECT_EQ(rowNames(), storedNames());
     QByteArray const dump = settingsDump();
     EXPECT_FALSE(dumpHolds(dump, QStringLiteral("First")));
-    EXPECT_TRUE(dumpHolds(dump, QStringLiteral("Second")));
+    EXPECT_FALSE(dumpHolds(dump, QStringLiteral("Second")));
+    EXPECT_TRUE(dumpHolds(dump, QStringLiteral("Third")));
 }
 
 // While a broadcast holds the list every row's edit and delete are disabled, and a delete that reaches the list

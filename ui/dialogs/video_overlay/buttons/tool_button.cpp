@@ -43,7 +43,10 @@ public:
 
 ToolButton::ToolButton(QString const& iconKey, QWidget* parent)
     : FlatButton(iconKey, 0, QString(), parent, FlatButton::Custom), d(std::make_unique<Impl>(this))
-{}
+{
+    // The strip's column of square buttons, as wide as the stream button and the recording panel.
+    setFixedSize(46_dpx, 46_dpy);
+}
 
 ToolButton::~ToolButton() = default;
 
@@ -74,7 +77,9 @@ public:
 ExpandButton::ExpandButton(QWidget* parent)
     : FlatButton(QStringLiteral("dialogs/video_overlay/vz_icon"), 0, QString(), parent, FlatButton::Custom),
       d(std::make_unique<Impl>(this))
-{}
+{
+    setFixedSize(46_dpx, 46_dpy);
+}
 
 ExpandButton::~ExpandButton() = default;
 

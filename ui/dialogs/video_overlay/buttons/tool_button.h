@@ -19,8 +19,8 @@ namespace ui::dialogs::video_overlay::buttons {
 // (state id 0).
 ui::common::ColorTable idleBackground(ui::common::theme::Theme const& theme);
 
-// The icon button of the Overlay Mode strip: transparent until the pointer is over it, filled with the theme's
-// accent while its state id is odd (1 and 3: active), rounded, without a border. The state id also chooses the
+// The icon button of the Overlay Mode strip, 46 by 46 points: transparent until the pointer is over it, filled with the
+// theme's accent while its state id is odd (1 and 3: active), rounded, without a border. The state id also chooses the
 // icon key's picture. It has no tool tip of its own; clicks come out of BaseButton::clicked. The colours follow
 // theme changes.
 class ToolButton : public ui::controls::FlatButton
@@ -36,8 +36,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// The product-logo button of the strip that returns to the full main window ("Full Mode"); transparent until
-// hovered, with a thin border in the theme's second colour. Its clicks come out of BaseButton::clicked.
+// The product-logo button of the strip (46 by 46 points) that returns to the full main window ("Full Mode");
+// transparent until hovered, with a thin border in the theme's second colour. Its clicks come out of
+// BaseButton::clicked.
 class ExpandButton : public ui::controls::FlatButton
 {
     Q_OBJECT

@@ -1,0 +1,16 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/dialogs/video_overlay/pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace overlay_buttons_test {
+
+// A suite name of its own: each suite belongs to one entry, with its DPI.
+using OverlayPictures100 = OverlayPictures;
+
+TEST_F(OverlayPictures100, At100Percent)
+{
+    drawAll("100");
+}
+
+} // namespace overlay_buttons_test
