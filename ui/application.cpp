@@ -36,6 +36,7 @@ public:
     void setWindow(main::MainWindow* made) override { window = made; }
     void setCoachPopupManager(coach_popups::CoachPopupManager* manager) override { coachPopups = manager; }
     void setEffectStoreDialog(dialogs::effects::EffectStoreDialog* dialog) override { effectStore = dialog; }
+    void setVideoOverlay(dialogs::video_overlay::Overlay* overlay) override { videoOverlay = overlay; }
     void setProjectManagers(project::ExportManager* exporter, project::ImportManager* importer) override
     {
         exportManager = exporter;
@@ -214,7 +215,12 @@ core::feature::IHiddenFeatures const* Application::hiddenFeatures() const
 
 dialogs::video_overlay::Overlay* Application::videoOverlay() const
 {
-    return nullptr;
+    return d->videoOverlay;
+}
+
+void Application::setVideoOverlay(dialogs::video_overlay::Overlay* overlay)
+{
+    d->setVideoOverlay(overlay);
 }
 
 dialogs::overlay::Tools* Application::overlay() const

@@ -37,11 +37,11 @@ class EffectStoreDialog;
 namespace dialogs::overlay {
 class Tools;
 }
-// The objects below are not part of this build yet: their accessors answer null, and callers show the entries that
-// would need them disabled.
 namespace dialogs::video_overlay {
 class Overlay;
 }
+// The objects below are not part of this build yet: their accessors answer null, and callers show the entries that
+// would need them disabled.
 namespace im {
 class ImWindow;
 class ImPopupNotificationPresenter;
@@ -137,11 +137,15 @@ public:
     // the whole program ignores.
     dialogs::effects::EffectStoreDialog* effectStoreDialog() const;
     void setEffectStoreDialog(dialogs::effects::EffectStoreDialog* dialog);
-    // Null: these parts come in later versions.
+    // Overlay Mode, made by the whole program at start-up (before the main window) and deleted before the main
+    // window; null in the light object unless a test hands one over (not owned) with setVideoOverlay, which the
+    // whole program ignores.
     dialogs::video_overlay::Overlay* videoOverlay() const;
+    void setVideoOverlay(dialogs::video_overlay::Overlay* overlay);
     // The floating tools window: made hidden by the whole program at start-up and kept until the windows go; nothing
     // in the program shows it. Null in the light object.
     dialogs::overlay::Tools* overlay() const;
+    // Null: these parts come in later versions.
     im::ImWindow* imWindow() const;
     im::ImPopupNotificationPresenter* imPopupNotificationPresenter() const;
     desktop::drawing::Manager* desktopDrawingManager() const;

@@ -35,6 +35,7 @@
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/dialogs/message_dialogs.h"
 #include "ui/dialogs/overlay/tools.h"
+#include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/dialogs/warning_dialog.h"
 #include "ui/fullscreen_broadcast_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
@@ -140,6 +141,8 @@ public:
     settings::Settings* interfaceSettings = nullptr;
     // The hints: made before the main window, whose widgets register with it as they are made, and taken down after.
     std::unique_ptr<coach_popups::CoachPopupManager> coachPopupManagerObject;
+    // Overlay Mode: made before the main window, whose closing may bring it up, and taken down before it.
+    std::unique_ptr<dialogs::video_overlay::Overlay> videoOverlayObject;
     // The effect store's window, made before the main window and taken down with the windows.
     std::unique_ptr<dialogs::effects::EffectStoreDialog> effectStoreObject;
     std::unique_ptr<main::MainWindow> mainWindow;
@@ -232,7 +235,7 @@ void AssemblyImpl::build()
     notificationManagerObject = std::make_unique<platform::NotificationManager>();
     notifications = notificationManagerObject.get();
 
-    // Messaging and Overlay Mode are not part of this build.
+    // Messaging is not part of this build.
 
     // Loaded before the main window, which pins the default fonts on the first start: what it read stays this run's
     // first-start answer for the default project below.
@@ -244,6 +247,9 @@ void AssemblyImpl::build()
     services.settings = interfaceSettings;
     services.shutter = shutterPlayer.get();
     services.hiddenFeatures = application->hiddenFeatures();
+    // Only the small controller: its windows are built when Overlay Mode is first used.
+    videoOverlayObject = std::make_unique<dialogs::video_overlay::Overlay>(engine, services);
+    videoOverlay = videoOverlayObject.get();
     coachPopupManagerObject =
         std::make_unique<coach_popups::CoachPopupManager>(interfaceSettings->mainWidgetSettings());
     coachPopups = coachPopupManagerObject.get();
@@ -312,6 +318,9 @@ void AssemblyImpl::teardown()
 {
     // The hotkey controller goes first.
     hotkeyController.reset();
+    // Overlay Mode's windows before the main window, which they bring to the front.
+    videoOverlay = nullptr;
+    videoOverlayObject.reset();
     // The drawing windows, which stand apart from the main window, before it.
     desktopDrawing = nullptr;
     desktopDrawingObject.reset();

@@ -42,6 +42,8 @@ public:
     virtual void setEffectStoreDialog(dialogs::effects::EffectStoreDialog*) {}
     // Opens the whole program's full-screen output window; the light object has none.
     virtual void showFullscreenDialog() {}
+    // The whole program's Overlay Mode is its own.
+    virtual void setVideoOverlay(dialogs::video_overlay::Overlay*) {}
 
     Application* const application;
     Mode mode = HideMainWindowAndNotifications;
@@ -61,6 +63,8 @@ public:
     desktop::drawing::Manager* desktopDrawing = nullptr;
     // The floating tools window, made hidden by the whole program; widget tests have none.
     dialogs::overlay::Tools* tools = nullptr;
+    // Overlay Mode, made by the whole program; a light object is handed one by a test.
+    dialogs::video_overlay::Overlay* videoOverlay = nullptr;
 };
 
 // Sets the process-wide pointer ui::app() answers.

@@ -211,6 +211,10 @@ public:
     // `frameArrived` is called on the reader's thread for each new frame (and when the picture went), and must
     // only post to the interface thread. A camera that cannot be found leaves a reader without a picture (logged).
     std::unique_ptr<FullScreenBroadcast> startFullScreenBroadcast(std::function<void()> frameArrived);
+    // Overlay Mode: while its strip window shows, the engine keeps composing (and the virtual camera fed) with the
+    // main window closed.
+    bool isVideoOverlayVisible() const;
+    void setVideoOverlayVisible(bool visible);
 
 signals:
     void cameraClientsChanged();

@@ -14,7 +14,8 @@
 // <count>" the live box holds that many layers, each showing the camera, so that its layer list has as many rows.
 // With "--movie <file>" the live box plays the movie file instead of the camera, over and over; "--movie <file> --api
 // <port> <key phrase>" does both. With "--desktop" the live box captures the whole desktop instead of the camera, as
-// the source menu's screen entry does.
+// the source menu's screen entry does. With "--overlay-when-hidden" closing the main window brings up Overlay Mode
+// (the general setting "show_overlay_when_hidden" on).
 
 #include "core/core/sample_sender.h"
 #include "libcore/media/camera/explorer.h"
@@ -192,6 +193,7 @@ int main(int argc, char** argv)
     QString const movie =
         argc > 2 && std::strcmp(argv[1], "--movie") == 0 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool const desktop = argc > 1 && std::strcmp(argv[1], "--desktop") == 0;
+    bool const overlayWhenHidden = argc > 1 && std::strcmp(argv[1], "--overlay-when-hidden") == 0;
     QString const camera = QString::fromLatin1(platform::capture::synthetic::defaultDeviceName);
 
     core::settings::initializeGlobalSettings();
@@ -199,6 +201,8 @@ int main(int argc, char** argv)
     settings->general()->setVideoRenderType(core::video::RenderType::Software);
     if (unforced)
         settings->general()->setForceDriverOutputResolution(false);
+    if (overlayWhenHidden)
+        settings->general()->setShowOverlayWhenHiddenEnabled(true);
     if (api) {
         core::settings::Api* const group = settings->general()->api();
         group->initFromStore();

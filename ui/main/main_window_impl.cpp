@@ -1,6 +1,7 @@
 #include "core/facade/facades.h"
 #include "core/facade/outputs.h"
 #include "core/facade/service.h"
+#include "core/facade/settings.h"
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "libcore/metrics/action.h"
@@ -15,6 +16,7 @@
 #include "ui/common/theme_access.h"
 #include "ui/dialogs/introduction_to_use/dialog.h"
 #include "ui/dialogs/message_dialogs.h"
+#include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/main/info_panel_presenter.h"
 #include "ui/main/info_panel_view.h"
 #include "ui/main/main_content.h"
@@ -25,12 +27,13 @@
 #include "ui/main/window_header.h"
 #include "ui/main/window_placement.h"
 #include "ui/profile/main_widget.h"
-#include "ui/settings/view_id.h"
 #include "ui/services.h"
+#include "ui/settings/view_id.h"
 #include "ui/shortcuts/shortcut.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -174,9 +177,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override
     {
-        // Closing only hides the window; the program goes on (the Overlay Mode tools that would take its place
-        // are not part of this build).
+        // Closing only hides the window; the program goes on, in Overlay Mode where the user asked for it.
         Host::closeEvent(event);
+        if (event->isAccepted() && !QCoreApplication::closingDown() && overlayWhenHidden())
+            showOverlay();
     }
 
     void showEvent(QShowEvent* event) override
@@ -198,6 +202,8 @@ protected:
         Host::hideEvent(event);
         if (core)
             core->onMainWindowHidden();
+        if (overlayWhenHidden())
+            showOverlay();
         stateAction.reset(new core::metrics::Action(
             QStringLiteral("Background"), core::metrics::ActionTrackingType::Duration, QStringLiteral("mainWindow")));
     }
@@ -394,10 +400,20 @@ private:
         bar->setAutoFillBackground(true);
     }
 
+    // The compact mode: the window closes and the Overlay Mode strip takes its place, whatever the setting.
     void onCollapseButtonClicked()
     {
-        // The Overlay Mode tools that would come up instead are not part of this build.
         close();
+        showOverlay();
+    }
+
+    bool overlayWhenHidden() const { return core && core->settings().isShowOverlayWhenHiddenEnabled(); }
+
+    void showOverlay()
+    {
+        if (dialogs::video_overlay::Overlay* const overlay =
+                services.application ? services.application->videoOverlay() : nullptr)
+            overlay->showTools();
     }
 
     void onHelpCenterButtonClicked() { openPage(core::misc::urls::helpCenter()); }

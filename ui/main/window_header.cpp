@@ -133,13 +133,16 @@ public:
             QPointer<CocoaFlatButton> const button = overlayButton;
             overlayTooltip->setAnchorRectDelegate(
                 [button] { return button ? QRectF(button->iconViewFrame()) : QRectF(); });
-            // Overlay Mode is not part of the program yet: the button is there, and says so by being unusable. A
-            // button that cannot be used takes no keyboard focus either (the event filter follows its state).
-            overlayButton->setEnabled(false);
-            overlayButton->setFocusPolicy(Qt::NoFocus);
-            auto* const dimmed = new QGraphicsOpacityEffect(overlayTooltip);
-            dimmed->setOpacity(disabledOpacity);
-            overlayButton->setGraphicsEffect(dimmed);
+            // A header built without the application's Overlay Mode (a window made alone) has the button, and says
+            // so by its being unusable. A button that cannot be used takes no keyboard focus either (the event
+            // filter follows its state).
+            if (!application || !application->videoOverlay()) {
+                overlayButton->setEnabled(false);
+                overlayButton->setFocusPolicy(Qt::NoFocus);
+                auto* const dimmed = new QGraphicsOpacityEffect(overlayTooltip);
+                dimmed->setOpacity(disabledOpacity);
+                overlayButton->setGraphicsEffect(dimmed);
+            }
         }
 
         if (!this->features || this->features->appIconOpensMainMenu()) {
@@ -376,7 +379,8 @@ WindowHeader::WindowHeader(core::facade::Facades* core, QWidget* mainWindow, ui:
 {}
 
 WindowHeader::WindowHeader(core::facade::Facades* core, QWidget* mainWindow,
-                           std::shared_ptr<core::feature::IUIFeatureManager const> features, ui::Application* application)
+                           std::shared_ptr<core::feature::IUIFeatureManager const> features,
+                           ui::Application* application)
     : QWidget(nullptr), d(nullptr)
 {
     d = new Impl(this, core, mainWindow, std::move(features), application);

@@ -23,7 +23,8 @@ class InfoPanelView;
 
 // The row of the program's own controls at the top of the main window: the logo that opens the main menu, the
 // account button, the optional help button with its menu, the information panel, the optional product name and, at
-// the right end, the Overlay Mode button. It is always drawn in the built-in dark theme. The main window puts it
+// the right end, the Overlay Mode button, which asks for the compact mode (collapseButtonClicked) and is usable only
+// where the application has Overlay Mode. It is always drawn in the built-in dark theme. The main window puts it
 // in its layout; the window manager keeps the window's frame.
 class WindowHeader : public QWidget
 {

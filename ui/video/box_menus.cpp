@@ -13,6 +13,7 @@
 #include "ui/controls/menu/text_action.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
 #include "ui/dialogs/trans/dialog.h"
+#include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/main/main_window.h"
@@ -559,9 +560,11 @@ void BoxMenus::onPlaylistPropertiesTriggered(QVariant const& content)
     int const layer = layerForAction(content);
     if (!layer)
         return;
-    // The Overlay Mode window hides its floating tools here once it exists.
-    // The settings open over the main window, so that comes to the front, also when the tile sits in another.
+    // The settings open over the main window, so that comes to the front, also when the tile sits in another (the
+    // Overlay Mode strip's scene list), whose strip goes first.
     ui::Application* const application = d->host.services.application;
+    if (ui::dialogs::video_overlay::Overlay* const overlay = application ? application->videoOverlay() : nullptr)
+        overlay->hideTools();
     if (ui::main::MainWindow* const window = application ? application->window() : nullptr)
         window->bringToFront();
     ui::dialogs::PlaylistSettingsDialog::showFor(d->host.core, layer);

@@ -12,7 +12,7 @@ if(TARGET vz_ui_video_extras)
     list(APPEND vz_ui_video_panel_sources ${CMAKE_CURRENT_SOURCE_DIR}/video_panel.h
         ${CMAKE_CURRENT_SOURCE_DIR}/video_panel.cpp)
     list(APPEND vz_ui_video_panel_libs vz_ui_video_extras vz_ui_buttons vz_ui_shortcuts vz_video_recorder vz_misc
-        vz_settings vz_ui_rtmp_connect_error vz_ui_rtmp_connect_dialog)
+        vz_settings vz_ui_rtmp_connect_error vz_ui_rtmp_connect_dialog vz_ui_video_overlay)
 endif()
 vz_add_library(vz_ui_video_panel
     SOURCES ${vz_ui_video_panel_sources}

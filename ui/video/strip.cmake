@@ -6,7 +6,7 @@ vz_add_library(vz_ui_video_box_menus
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
     PRIVATE vz_facades vz_ui_project vz_ui_menu vz_ui_source_menu vz_ui_presets_header vz_ui_dialogs_trans vz_ui_video_playlist
         vz_ui_video_playlist_menu vz_ui_dialogs vz_ui_main vz_ui_application vz_ui_common_helpers vz_ui_helpers vz_feature
-        vz_metrics vz_log)
+        vz_metrics vz_log vz_ui_video_overlay)
 
 # The tile itself belongs to the scene box's library; the strip is built once that exists.
 if(TARGET vz_ui_video_box)

@@ -16,6 +16,7 @@
 #include "ui/controls/tabs/context_button.h"
 #include "ui/dialogs/rtmp_connect/error.h"
 #include "ui/dialogs/rtmp_connect/rtmp_connect_dialog.h"
+#include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/screens.h"
 #include "ui/main/main_window.h"
@@ -381,7 +382,9 @@ public:
     {
         if (hidden(&core::feature::IHiddenFeatures::hideVideoOverlay))
             return;
-        // The video overlay's tools are toggled here once Overlay Mode exists.
+        if (ui::dialogs::video_overlay::Overlay* const overlay =
+                services.application ? services.application->videoOverlay() : nullptr)
+            overlay->toggleTools();
     }
 
     stream_menu::State menuState() const

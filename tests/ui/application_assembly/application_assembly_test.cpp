@@ -36,6 +36,7 @@
 #include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/dialogs/overlay/tools.h"
+#include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/fullscreen_broadcast_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/language_change_watch.h"
@@ -169,8 +170,12 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     ASSERT_NE(application->effectStoreDialog(), nullptr);
     EXPECT_EQ(application->effectStoreDialog()->window(), nullptr);
 
+    // Overlay Mode is there from the start; its windows only once it is first used.
+    ASSERT_NE(application->videoOverlay(), nullptr);
+    EXPECT_TRUE(application->videoOverlay()->isHidden());
+    EXPECT_EQ(application->videoOverlay()->stripWindow(), nullptr);
+
     // The parts that come later answer null, so that their entries can be shown disabled.
-    EXPECT_EQ(application->videoOverlay(), nullptr);
     ASSERT_NE(application->overlay(), nullptr) << "the tools window is made at start-up";
     EXPECT_TRUE(application->overlay()->isHidden()) << "and nothing shows it";
     EXPECT_EQ(application->imWindow(), nullptr);

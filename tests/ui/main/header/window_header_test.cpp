@@ -12,6 +12,7 @@
 #include "ui/common/svg_icon/svg_raster_options.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
+#include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/helpers/mac/cocoa_flat_button.h"
 #include "ui/helpers/mac/cocoa_svg_view.h"
 #include "ui/helpers/mac/cocoa_tooltiped_view.h"
@@ -194,11 +195,24 @@ TEST_F(WindowHeaderTest, OverlayModeKeepsToTheRightEndDisabledAndTheProductNameT
     QApplication::processEvents();
     EXPECT_EQ(shown.place(name).x(), 0);
 
-    // Overlay Mode is not part of the program yet: the button can be seen and not used.
+    // Built without the application's Overlay Mode, the button can be seen and not used.
     QSignalSpy collapsed(shown.header, &WindowHeader::collapseButtonClicked);
     EXPECT_FALSE(overlay->isEnabled());
     QTest::mouseClick(overlay, Qt::LeftButton);
     EXPECT_EQ(collapsed.count(), 0);
+
+    // With it, the button asks for the compact mode.
+    ui::dialogs::video_overlay::Overlay overlayMode(nullptr, ui::Services{});
+    ui::app()->setVideoOverlay(&overlayMode);
+    HeaderWindow usable({true});
+    showTopLevel(usable.window.get());
+    CocoaFlatButton* const collapse = usable.button(QStringLiteral(":images/window/collapse"));
+    ASSERT_NE(collapse, nullptr);
+    EXPECT_TRUE(collapse->isEnabled());
+    QSignalSpy asked(usable.header, &WindowHeader::collapseButtonClicked);
+    QTest::mouseClick(collapse, Qt::LeftButton);
+    EXPECT_EQ(asked.count(), 1);
+    ui::app()->setVideoOverlay(nullptr);
 
     HeaderWindow hidden({false, false, true, true, true});
     EXPECT_EQ(hidden.button(QStringLiteral(":images/window/collapse")), nullptr);

@@ -7,13 +7,14 @@
 #include "tests/ui/video/menu_pointer.h"
 #include "tests/ui/video/playlist_menu/playlist_menu_fixture.h"
 #include "tests/ui/video/strip/strip_fixture.h"
+#include "ui/application.h"
 #include "ui/controls/iconed_button.h"
 #include "ui/dialogs/playlist_settings_dialog.h"
 #include "ui/dialogs/trans/dialog.h"
+#include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/helpers/mime_types.h"
 #include "ui/main/main_window.h"
 #include "ui/tools/presets/types_layer_panel.h"
-#include "ui/application.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -619,9 +620,15 @@ TEST_F(BoxMenus, PlaylistSettingsBringTheMainWindowToTheFront)
     owner->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(owner));
     ASSERT_FALSE(host->windowWidget()->isVisible());
+    // The Overlay Mode strip, which shows the tiles too, goes out of the way first.
+    ui::dialogs::video_overlay::Overlay overlay(nullptr, ui::Services{});
+    ui::app()->setVideoOverlay(&overlay);
+    overlay.showTools();
+    ASSERT_FALSE(overlay.isHidden());
 
     bool seen = false;
     bool frontWhileOpen = false;
+    bool stripHiddenWhileOpen = false;
     auto const settingsDialogs = [] {
         std::vector<ui::dialogs::PlaylistSettingsDialog*> found;
         for (QWidget* const widget : QApplication::allWidgets()) {
@@ -635,6 +642,7 @@ TEST_F(BoxMenus, PlaylistSettingsBringTheMainWindowToTheFront)
             for (ui::dialogs::PlaylistSettingsDialog* const dialog : settingsDialogs()) {
                 if (dialog->isVisible()) {
                     seen = true;
+                    stripHiddenWhileOpen = overlay.isHidden();
                     // The settings show in the main window, or as a window of their own over it. The X server
                     // activates a window some events after it was shown (later on a busy machine), so the settings
                     // stay open until it has or the wait gives up.
@@ -664,6 +672,8 @@ TEST_F(BoxMenus, PlaylistSettingsBringTheMainWindowToTheFront)
     settings->trigger();
     EXPECT_TRUE(seen) << "the settings opened";
     EXPECT_TRUE(frontWhileOpen) << "the main window was shown and active under them";
+    EXPECT_TRUE(stripHiddenWhileOpen);
+    ui::app()->setVideoOverlay(nullptr);
     ui::app()->setWindow(nullptr);
     under.reset();
 }
