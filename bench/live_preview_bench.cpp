@@ -11,6 +11,7 @@
 //   that drew it (for OpenGL after glFinish, so that llvmpipe's work is inside), median and 99th percentile.
 // Against GStreamer's `videotestsrc ! videoscale ! ximagesink` at the same rate, 1080p scaled into 1280 x 720 in the
 // same run: its process CPU per frame, and its source-to-sink latency from GStreamer's latency tracer.
+// Then the Overlay Mode live window (420 x 260) at 30 frames a second, against the same pipeline at its size.
 
 #include "bench/interface_session.h"
 #include "bench/percentile.h"
@@ -35,6 +36,8 @@
 #include "tests/support/process_cpu.h"
 #include "tests/support/ui_services.h"
 #include "tests/ui/facaded_root.h"
+#include "ui/dialogs/video_overlay/live_widget.h"
+#include "ui/dialogs/video_overlay/live_window.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
 
@@ -154,6 +157,32 @@ private:
     PaintLog& m_log;
 };
 
+// Counts the paints of a widget it filters, after they ran.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(core::video::ICore* video, ComposedTimes const& times, PaintLog& log)
+        : m_video(video), m_times(times), m_log(log)
+    {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        // The paint runs now, and the log notes its end.
+        static_cast<QWidget*>(watched)->removeEventFilter(this);
+        QApplication::sendEvent(watched, event);
+        watched->installEventFilter(this);
+        m_log.painted(m_video, m_times);
+        return true;
+    }
+
+private:
+    core::video::ICore* const m_video;
+    ComposedTimes const& m_times;
+    PaintLog& m_log;
+};
+
 struct Figures
 {
     double shownFps = 0;
@@ -180,12 +209,13 @@ double ticksToMs(long long ticks)
     return 1000.0 * double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
-// The preview (or none) shown for one span after a second of warm-up.
-Figures measure(QWidget* preview, PaintLog* log, double seconds)
+// The preview (or none) shown for one span after a second of warm-up, in a window of the size (none: a window of
+// its own size).
+Figures measure(QWidget* preview, PaintLog* log, double seconds, QSize const& size = QSize(1280, 720))
 {
     if (preview) {
         preview->setWindowFlag(Qt::FramelessWindowHint);
-        preview->setGeometry(0, 0, 1280, 720);
+        preview->setGeometry(QRect(QPoint(0, 0), size.isEmpty() ? preview->sizeHint() : size));
         preview->show();
         if (!QTest::qWaitForWindowExposed(preview))
             std::fprintf(stderr, "the preview window was not shown; its figures are of an unseen widget\n");
@@ -220,9 +250,9 @@ Figures measure(QWidget* preview, PaintLog* log, double seconds)
     return f;
 }
 
-// GStreamer's own way: a 1080p test picture scaled into a 1280 x 720 X window at the rate, its CPU over the span
+// GStreamer's own way: a 1080p test picture scaled into an X window of the size at the rate, its CPU over the span
 // after a second of warm-up, and its source-to-sink latency per buffer from the latency tracer.
-Figures measurePeer(int rate, double seconds)
+Figures measurePeer(int rate, double seconds, QSize const& size = QSize(1280, 720))
 {
     QProcess peer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -235,8 +265,8 @@ Figures measurePeer(int rate, double seconds)
     peer.start(QStringLiteral("gst-launch-1.0"),
                {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("is-live=true"),
                 QStringLiteral("!"), caps, QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
-                QStringLiteral("video/x-raw,width=1280,height=720"), QStringLiteral("!"),
-                QStringLiteral("ximagesink")});
+                QStringLiteral("video/x-raw,width=%1,height=%2").arg(size.width()).arg(size.height()),
+                QStringLiteral("!"), QStringLiteral("ximagesink")});
     Figures f;
     if (!peer.waitForStarted(5000)) {
         std::fprintf(stderr, "gst-launch-1.0 did not start\n");
@@ -282,6 +312,37 @@ void print(char const* name, int rate, Figures const& f)
     std::printf("%-24s 1080p%-3d %7.1f fps %9.2f ms %9.2f ms %7.1f %% %9.2f ms %9.2f ms %6d\n", name, rate, f.shownFps,
                 f.processMsPerFrame, f.uiThreadMsPerFrame, f.processPercent, f.latencyP50, f.latencyP99,
                 f.latencySamples);
+}
+
+// The Overlay Mode live window (420 x 260, the live scene fitted, oval) at 30 frames a second against GStreamer at
+// that size, each frame it painted counted by a filter on its picture widget.
+void measureOverlayLiveWindow(test_support::FacadedRoot* root, core::video::ICore* video, ComposedTimes const& times,
+                              double seconds)
+{
+    int const rate = 30;
+    root->root->settings()->video()->setFps(static_cast<unsigned char>(rate));
+    QTest::qWait(300);
+    Figures const engine = measure(nullptr, nullptr, seconds);
+    Figures overlay;
+    {
+        PaintLog log;
+        ui::dialogs::video_overlay::LiveWindow window(&root->facades);
+        PaintCounter counter(video, times, log);
+        window.liveWidget()->installEventFilter(&counter);
+        overlay = measure(&window, &log, seconds, QSize());
+    }
+    Figures const peer = measurePeer(rate, seconds, QSize(420, 260));
+    std::printf("live window 420x260:\n");
+    print("engine alone (no view)", rate, engine);
+    print("Overlay live window", rate, overlay);
+    print("gst videotestsrc 420x260", rate, peer);
+    if (peer.processMsPerFrame > 0 && overlay.shownFps > 0) {
+        double const added = (overlay.processPercent - engine.processPercent) * 10.0 / overlay.shownFps;
+        std::printf("  added by the window per shown frame %.2f ms; over GStreamer's: %.2f (process, engine "
+                    "included %.2f)\n",
+                    added, added / peer.processMsPerFrame, overlay.processMsPerFrame / peer.processMsPerFrame);
+    }
+    std::fflush(stdout);
 }
 
 int run(double seconds)
@@ -351,6 +412,7 @@ int run(double seconds)
         std::fflush(stdout);
     }
 
+    measureOverlayLiveWindow(root, video, times, seconds);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,8 @@ enum class Type : std::int32_t;
 } // namespace core::video::transition
 
 namespace core::facade {
+
+class OverlayPicture;
 
 // One scene as the interface sees it, at the moment it asked.
 struct SceneInfo
@@ -115,6 +118,17 @@ public:
     QImage picture(int id, QSize const& size) const;
     // The overlay objects (texts, pictures, lower thirds) the scene holds; 0 for an unknown scene.
     int objectCount(int id) const;
+
+    // The Overlay Mode live window (scenes_overlay.cpp): which scene the engine keeps running for it, the live one
+    // (following every cut) or one chosen scene, and the picture it paints. Choosing a scene that is not one, or -1,
+    // holds no scene; choosing the live one drops the chosen scene. A removed chosen scene falls back to the live
+    // one before removed() is signalled.
+    int overlaySceneId() const;
+    bool isOverlayLiveSelected() const;
+    void setOverlayLiveSelected(bool selected);
+    void setOverlaySceneId(int id);
+    // A new picture maker for one view; null before the engine has its video core.
+    std::unique_ptr<OverlayPicture> overlayPicture() const;
 
 signals:
     // The slot asked for; orderChanged follows when the scene is packed into a lower one.

@@ -232,8 +232,9 @@ def colour_of(stem):
 # colour of icons on the accent, white, they would vanish on the day theme's white ground. The streaming dialog's
 # tab buttons are filled with the accent while selected, so their selected pictures are in the colour of icons on
 # the accent. So are the Overlay Mode strip's active pictures (its buttons fill with the accent while active), its
-# stream button's (always on the accent or, live, the error colour) and the stop, pause and play pictures on the
-# red recording panel; its record button's dot is in the error colour.
+# stream button's (always on the accent or, live, the error colour), the stop, pause and play pictures on the
+# red recording panel, and the chosen segments of the live window's oval and square switch; its record button's dot
+# is in the error colour.
 GLYPHS = """
 RTMP/
     Facebook groups
@@ -327,7 +328,9 @@ dialogs/video_overlay/
     draw draw
     draw_active draw &icons-accent&
     ic_oval panorama_fish_eye
+    ic_oval_active panorama_fish_eye &icons-accent&
     ic_rectangular crop_square
+    ic_rectangular_active crop_square &icons-accent&
     mic mic
     mic_active mic &icons-accent&
     mic_crossed mic_off

@@ -5,6 +5,8 @@
 // beside the snapshot button) show the theme's edge round their body either way, on the drop-downs' own ground.
 
 #include "tests/support/test_main.h"
+#include "tests/support/ui_services.h"
+#include "tests/ui/compositor.h"
 #include "ui/application.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
@@ -18,7 +20,6 @@
 #include "ui/controls/tabs/context_button.h"
 #include "ui/helpers/translucency.h"
 #include "ui/video/video_panel.h"
-#include "tests/support/ui_services.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -161,14 +162,7 @@ protected:
         shown.reset();
         ground.reset();
         application.reset();
-        if (compositor) {
-            compositor->terminate();
-            if (!compositor->waitForFinished(5000)) {
-                compositor->kill();
-                compositor->waitForFinished(5000);
-            }
-            compositor.reset();
-        }
+        compositor.stop();
     }
 
     QVector<Kind> kinds()
@@ -254,7 +248,8 @@ protected:
     // menu is seen and then closed.
     void openFoldersMenu(QPoint at, std::function<void(QWidget*)> const& seen)
     {
-        auto* const panel = new ui::video::VideoPanel(nullptr, ui::video::VideoPanelConfig{false, true}, test_support::uiServices());
+        auto* const panel =
+            new ui::video::VideoPanel(nullptr, ui::video::VideoPanelConfig{false, true}, test_support::uiServices());
         // In the ground's green, so that the menu's see-through corners over the panel are told from black.
         panel->setColor(Ground::ground());
         hostAt(shown, panel, at, panel->sizeHint());
@@ -309,21 +304,11 @@ protected:
         }
     }
 
-    bool startCompositor()
-    {
-        QString const program = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
-        if (program.isEmpty())
-            return false;
-        compositor = std::make_unique<QProcess>();
-        compositor->start(program, QStringList());
-        if (!compositor->waitForStarted(5000))
-            return false;
-        return QTest::qWaitFor([] { return ui::helpers::desktopComposites(); }, 10000);
-    }
+    bool startCompositor() { return compositor.start(); }
 
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<Ground> ground;
-    std::unique_ptr<QProcess> compositor;
+    test_support::Compositor compositor;
     Shown shown;
     // Where the arrow beside the snapshot button was on the screen when the folders menu opened.
     QRect foldersArrow;

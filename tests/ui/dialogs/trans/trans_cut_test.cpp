@@ -7,7 +7,7 @@
 #include "libcore/video/source/info/blank_info.h"
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
-#include "tests/support/player_source.h"
+#include "tests/support/scene_colour.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/trans/trans_fixture.h"
 #include "tests/ui/facaded_root.h"
@@ -56,17 +56,7 @@ protected:
     {
         core::video::box::IBox* const box = collection->boxAtIndex(index);
         ASSERT_NE(box, nullptr);
-        auto layers = box->layers();
-        auto const layer = layers.empty() ? box->createLayer() : layers.front();
-        ASSERT_TRUE(layer);
-        core::video::player::Player& player = *layer->player();
-        ASSERT_TRUE(test_support::showSource(
-            player, QSharedPointer<core::video::source::info::BlankInfo>::create(color),
-            [&] {
-                auto const source = player.currentSource();
-                return source && source->type() == core::video::source::info::Type::Blank;
-            },
-            20));
+        ASSERT_TRUE(test_support::showColourOn(*box, color));
     }
 
     // The middle of the engine's last composed frame.
