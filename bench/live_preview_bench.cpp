@@ -1,9 +1,11 @@
-// A plain timing program for the two live previews, run under a display with OpenGL (xvfb-run, Mesa llvmpipe):
+// A plain timing program for the two live previews and the output windows, run under a display with OpenGL
+// (xvfb-run, Mesa llvmpipe):
 //
-//     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/vz_live_preview_bench [seconds per case]
+//     xvfb-run -a -s "-screen 0 1920x1080x24 +extension Composite" build/bench/vz_live_preview_bench \
+//         [seconds per case] [rounds of the windows] [previews|windows]
 //
-// For each rate (30 and 60 frames per second, 1080p composition) it shows the painter preview and then the OpenGL
-// preview in a 1280 x 720 window of their own and measures, over the same span:
+// The previews: for each rate (30 and 60 frames per second, 1080p composition) it shows the painter preview and then
+// the OpenGL preview in a 1280 x 720 window of their own and measures, over the same span:
 // - CPU per shown frame: the process's CPU time (every thread: the engine composing, the UI thread painting, Mesa's
 //   threads) and the UI thread's alone, over the frames the preview painted; the engine composing with no preview
 //   shown is measured too, so that what the preview adds can be read off;
@@ -11,13 +13,17 @@
 //   that drew it (for OpenGL after glFinish, so that llvmpipe's work is inside), median and 99th percentile.
 // Against GStreamer's `videotestsrc ! videoscale ! ximagesink` at the same rate, 1080p scaled into 1280 x 720 in the
 // same run: its process CPU per frame, and its source-to-sink latency from GStreamer's latency tracer.
-// Then the Overlay Mode live window (420 x 260) at 30 frames a second, against the same pipeline at its size.
+//
+// The windows: on a PipeWire session of the run's own, an engine root whose virtual device starts the
+// camera-extension program; the Overlay Mode live window (420 x 260) against gst-launch-1.0 reading that camera with
+// pipewiresrc and showing it at the window's size with ximagesink, in rounds (see runCameraCases).
 
 #include "bench/interface_session.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
 #include "core/core/core.h"
 #include "core/facade/facades.h"
+#include "core/video/driver/system_extension_installer.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/types/resolution.h"
@@ -32,17 +38,24 @@
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
 #include "tests/support/engine_root.h"
+#include "tests/support/pipewire_stack.h"
 #include "tests/support/player_source.h"
 #include "tests/support/process_cpu.h"
 #include "tests/support/ui_services.h"
 #include "tests/ui/facaded_root.h"
+#include "ui/application.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/dialogs/video_overlay/live_widget.h"
 #include "ui/dialogs/video_overlay/live_window.h"
+#include "ui/dialogs/video_overlay/overlay_toolbar.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QProcess>
@@ -53,6 +66,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -209,13 +226,12 @@ double ticksToMs(long long ticks)
     return 1000.0 * double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
-// The preview (or none) shown for one span after a second of warm-up, in a window of the size (none: a window of
-// its own size).
-Figures measure(QWidget* preview, PaintLog* log, double seconds, QSize const& size = QSize(1280, 720))
+// The preview (or none) shown for one span after a second of warm-up.
+Figures measure(QWidget* preview, PaintLog* log, double seconds)
 {
     if (preview) {
         preview->setWindowFlag(Qt::FramelessWindowHint);
-        preview->setGeometry(QRect(QPoint(0, 0), size.isEmpty() ? preview->sizeHint() : size));
+        preview->setGeometry(0, 0, 1280, 720);
         preview->show();
         if (!QTest::qWaitForWindowExposed(preview))
             std::fprintf(stderr, "the preview window was not shown; its figures are of an unseen widget\n");
@@ -250,9 +266,9 @@ Figures measure(QWidget* preview, PaintLog* log, double seconds, QSize const& si
     return f;
 }
 
-// GStreamer's own way: a 1080p test picture scaled into an X window of the size at the rate, its CPU over the span
+// GStreamer's own way: a 1080p test picture scaled into a 1280 x 720 X window at the rate, its CPU over the span
 // after a second of warm-up, and its source-to-sink latency per buffer from the latency tracer.
-Figures measurePeer(int rate, double seconds, QSize const& size = QSize(1280, 720))
+Figures measurePeer(int rate, double seconds)
 {
     QProcess peer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -265,8 +281,8 @@ Figures measurePeer(int rate, double seconds, QSize const& size = QSize(1280, 72
     peer.start(QStringLiteral("gst-launch-1.0"),
                {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("is-live=true"),
                 QStringLiteral("!"), caps, QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
-                QStringLiteral("video/x-raw,width=%1,height=%2").arg(size.width()).arg(size.height()),
-                QStringLiteral("!"), QStringLiteral("ximagesink")});
+                QStringLiteral("video/x-raw,width=1280,height=720"), QStringLiteral("!"),
+                QStringLiteral("ximagesink")});
     Figures f;
     if (!peer.waitForStarted(5000)) {
         std::fprintf(stderr, "gst-launch-1.0 did not start\n");
@@ -314,35 +330,387 @@ void print(char const* name, int rate, Figures const& f)
                 f.latencySamples);
 }
 
-// The Overlay Mode live window (420 x 260, the live scene fitted, oval) at 30 frames a second against GStreamer at
-// that size, each frame it painted counted by a filter on its picture widget.
-void measureOverlayLiveWindow(test_support::FacadedRoot* root, core::video::ICore* video, ComposedTimes const& times,
-                              double seconds)
+// The live scene shows one solid-colour layer.
+void showColour(core::video::ICore* video)
 {
-    int const rate = 30;
-    root->root->settings()->video()->setFps(static_cast<unsigned char>(rate));
-    QTest::qWait(300);
-    Figures const engine = measure(nullptr, nullptr, seconds);
-    Figures overlay;
+    core::video::box::ICollection* const collection = video->boxCollection();
+    // The layer is held only here: it must go before the engine does.
+    core::video::box::IBox* const live = collection->boxByID(collection->liveBoxID());
+    auto const layers = live->layers();
+    auto const layer = layers.empty() ? live->createLayer() : layers.front();
+    core::video::player::Player& player = *layer->player();
+    test_support::showSource(
+        player, QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(200, 60, 30)),
+        [&] { return player.currentSource() != nullptr; }, 20);
+}
+
+// Notes when each live frame was composed, on the video thread.
+void timeCompositions(core::video::ICore* video, ComposedTimes& times)
+{
+    core::video::box::ICollection* const collection = video->boxCollection();
+    QObject::connect(
+        collection, &core::video::box::ICollection::liveFrameRendered, collection,
+        [&times, video] { times.composed(video->currentLiveFrame().get()); }, Qt::DirectConnection);
+}
+
+// The program's own virtual camera for the output windows' cases: a PipeWire session of the run's own (its runtime
+// folder and wireplumber's state under a home of the run's own), and on it an engine root whose virtual device starts
+// the camera-extension program under a node name of this run, with the interface's application object over it.
+class CameraSession
+{
+public:
+    CameraSession(std::string const& extensionProgram, std::string const& home)
+        : m_homeBefore(qgetenv("HOME")), m_bundleId("bench.vezmora.live-" + std::to_string(::getpid())),
+          nodeName("vezmora-bench-live-" + std::to_string(::getpid()))
     {
-        PaintLog log;
-        ui::dialogs::video_overlay::LiveWindow window(&root->facades);
-        PaintCounter counter(video, times, log);
-        window.liveWidget()->installEventFilter(&counter);
-        overlay = measure(&window, &log, seconds, QSize());
+        qputenv("HOME", QByteArray::fromStdString(home));
+        qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(m_bundleId));
+        qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
+        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", QByteArray::fromStdString(extensionProgram));
+        m_stack = std::make_unique<test_support::PipeWireStack>();
+        ui::common::initSvgIconRendererChacher();
+        m_application = std::make_unique<ui::Application>();
+        root = std::make_unique<core::Core>();
+        facades = std::make_unique<core::facade::Facades>(*root);
+        m_application->setCore(facades.get());
     }
-    Figures const peer = measurePeer(rate, seconds, QSize(420, 260));
-    std::printf("live window 420x260:\n");
-    print("engine alone (no view)", rate, engine);
-    print("Overlay live window", rate, overlay);
-    print("gst videotestsrc 420x260", rate, peer);
-    if (peer.processMsPerFrame > 0 && overlay.shownFps > 0) {
-        double const added = (overlay.processPercent - engine.processPercent) * 10.0 / overlay.shownFps;
-        std::printf("  added by the window per shown frame %.2f ms; over GStreamer's: %.2f (process, engine "
-                    "included %.2f)\n",
-                    added, added / peer.processMsPerFrame, overlay.processMsPerFrame / peer.processMsPerFrame);
+
+    ~CameraSession()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_application->setCore(nullptr);
+        facades.reset();
+        root.reset();
+        m_application.reset();
+        ui::common::deinitSvgIconRendererChacher();
+        // The extension is stopped and its autostart entry removed, as "vezmora --deactivateCamExt" does.
+        core::video::driver::SystemExtensionInstaller installer(QString::fromStdString(m_bundleId), nullptr);
+        installer.uninstallWaitComplete();
+        m_stack.reset();
+        qunsetenv("VZ_CAMERA_EXTENSION_ID");
+        qunsetenv("VZ_CAMERA_NODE_NAME");
+        qunsetenv("VZ_CAMERA_EXTENSION_PROGRAM");
+        qputenv("HOME", m_homeBefore);
     }
+
+    CameraSession(CameraSession const&) = delete;
+    CameraSession& operator=(CameraSession const&) = delete;
+
+    // Whether the camera's node is on the session for readers to find.
+    bool nodePublished() const
+    {
+        QProcess list;
+        list.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
+        if (!list.waitForFinished(10000))
+            return false;
+        return list.readAllStandardOutput().contains(QByteArray::fromStdString("\"" + nodeName + "\""));
+    }
+
+private:
+    QByteArray const m_homeBefore;
+    std::string const m_bundleId;
+
+public:
+    std::string const nodeName;
+
+private:
+    std::unique_ptr<test_support::PipeWireStack> m_stack;
+    std::unique_ptr<ui::Application> m_application;
+
+public:
+    std::unique_ptr<core::Core> root;
+    std::unique_ptr<core::facade::Facades> facades;
+};
+
+// The camera-extension program: VZ_CAMERA_EXTENSION_BINARY when set, else the one built with the tree (next to
+// this program's build, or the path it was built with).
+std::string extensionProgram(char const* self)
+{
+    if (QByteArray const given = qgetenv("VZ_CAMERA_EXTENSION_BINARY"); !given.isEmpty())
+        return given.toStdString();
+    std::error_code error;
+    auto const me = std::filesystem::canonical(self, error);
+    if (!error) {
+        auto const sibling = me.parent_path().parent_path() / "main" / "vezmora-camera-extension";
+        if (std::filesystem::exists(sibling))
+            return sibling.string();
+    }
+    return VZ_BENCH_EXTENSION_PROGRAM;
+}
+
+// The process running that program, found by its executable; 0 when none runs.
+int processOf(std::string const& program)
+{
+    std::error_code error;
+    auto const wanted = std::filesystem::canonical(program, error);
+    if (error)
+        return 0;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::string const name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code linkError;
+        auto const exe = std::filesystem::read_symlink(entry.path() / "exe", linkError);
+        if (!linkError && exe == wanted)
+            return std::stoi(name);
+    }
+    return 0;
+}
+
+// CPU time of every thread of a process in milliseconds, from the scheduler's own count in nanoseconds
+// (/proc/<pid>/task/*/schedstat): a few per cent of a core over a few seconds are some ten clock ticks of
+// /proc/<pid>/stat, whose rounding alone moved a ratio by a tenth. 0 for no process.
+double cpuMs(int pid)
+{
+    if (pid <= 0)
+        return 0;
+    double ns = 0;
+    std::error_code error;
+    for (auto const& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        double onCpu = 0;
+        if (stat >> onCpu)
+            ns += onCpu;
+    }
+    return ns / 1e6;
+}
+
+// One span of a case: its length, the frames shown, and the CPU of this process, of the reader (when one runs) and of
+// the extension over it.
+struct Span
+{
+    double seconds = 0;
+    double frames = 0;
+    double selfMs = 0;
+    double readerMs = 0;
+    double extensionMs = 0;
+
+    double fps() const { return seconds > 0 ? frames / seconds : 0; }
+    double selfPercent() const { return seconds > 0 ? selfMs / seconds / 10.0 : 0; }
+};
+
+// Waits a second, then runs `seconds` with the CPU of the three counted around it; `during` is told when the span
+// starts (true) and ends (false).
+template <typename During> Span timedSpan(double seconds, int reader, int extension, During during)
+{
+    QTest::qWait(1000);
+    double const self0 = cpuMs(::getpid()), reader0 = cpuMs(reader), extension0 = cpuMs(extension);
+    during(true);
+    QElapsedTimer span;
+    span.start();
+    QTest::qWait(int(seconds * 1000));
+    Span f;
+    f.seconds = span.elapsed() / 1000.0;
+    f.selfMs = cpuMs(::getpid()) - self0;
+    f.readerMs = cpuMs(reader) - reader0;
+    f.extensionMs = cpuMs(extension) - extension0;
+    during(false);
+    return f;
+}
+
+// A reader of the program's virtual camera as any X application would show it, at the size: gst-launch-1.0 with
+// pipewiresrc on the camera's node at the engine's frame size, scaled to the size before it is converted for
+// ximagesink (the cheaper order for it: the conversion then works on the small picture). Its frames are counted by
+// fpsdisplaysink around ximagesink, which reports the frames the sink rendered (a late frame the sink drops counts as
+// dropped, not shown) four times a second; the shown rate is taken between the first and the last report of the span.
+// Timed after a second of warm-up from its first shown frame. `caps` receives the camera stream's caps.
+Span measureCameraReader(std::string const& nodeName, QSize const& frame, QSize const& size, int extension,
+                         double seconds, std::string& caps)
+{
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QStringLiteral("gst-launch-1.0"),
+               {QStringLiteral("-v"), QStringLiteral("pipewiresrc"),
+                QStringLiteral("target-object=%1").arg(QString::fromStdString(nodeName)), QStringLiteral("!"),
+                QStringLiteral("video/x-raw,width=%1,height=%2").arg(frame.width()).arg(frame.height()),
+                QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
+                QStringLiteral("video/x-raw,width=%1,height=%2").arg(size.width()).arg(size.height()),
+                QStringLiteral("!"), QStringLiteral("videoconvert"), QStringLiteral("!"),
+                QStringLiteral("fpsdisplaysink"), QStringLiteral("video-sink=ximagesink"),
+                QStringLiteral("text-overlay=false"), QStringLiteral("fps-update-interval=250")});
+    if (!peer.waitForStarted(5000)) {
+        std::fprintf(stderr, "gst-launch-1.0 did not start\n");
+        return {};
+    }
+    // "... last-message = rendered: 31, dropped: 0, current: 30.01, average: 30.01", each noted with when it came.
+    QRegularExpression const report(QStringLiteral("last-message = rendered: (\\d+), dropped: (\\d+)"));
+    QRegularExpression const negotiated(QStringLiteral("GstPipeWireSrc:[^:]*\\.GstPad:src: caps = (.*)"));
+    std::vector<std::pair<Clock::time_point, long long>> reports;
+    QByteArray pending, log;
+    bool recording = false, shownOne = false;
+    QObject::connect(&peer, &QProcess::readyRead, [&] {
+        pending += peer.readAll();
+        for (int end; (end = pending.indexOf('\n')) >= 0;) {
+            QString const line = QString::fromUtf8(pending.left(end));
+            log += pending.left(end + 1);
+            pending.remove(0, end + 1);
+            if (auto const match = negotiated.match(line); match.hasMatch() && caps.empty())
+                caps = match.captured(1).toStdString();
+            if (auto const match = report.match(line); match.hasMatch()) {
+                shownOne = shownOne || match.captured(1).toLongLong() > 0;
+                if (recording)
+                    reports.emplace_back(Clock::now(), match.captured(1).toLongLong());
+            }
+        }
+    });
+    auto const stop = [&] {
+        peer.terminate();
+        if (!peer.waitForFinished(5000)) {
+            peer.kill();
+            peer.waitForFinished();
+        }
+    };
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!shownOne && peer.state() == QProcess::Running && waiting.elapsed() < 20000)
+        QTest::qWait(50);
+    if (!shownOne) {
+        std::fprintf(stderr, "the camera's reader showed no frame:\n%s\n", log.constData());
+        stop();
+        return {};
+    }
+    Span f = timedSpan(seconds, int(peer.processId()), extension, [&](bool on) { recording = on; });
+    stop();
+    if (reports.size() >= 2) {
+        double const between = msSince(reports.front().first, reports.back().first) / 1000.0;
+        if (between > 0)
+            f.frames = double(reports.back().second - reports.front().second) / between * f.seconds;
+    }
+    return f;
+}
+
+// A window shown at a place of its own for a span, its frames counted by its paint log.
+Span measureWindow(QWidget* window, PaintLog& log, int extension, double seconds,
+                   std::function<void()> const& whenShown = {})
+{
+    window->move(200, 200);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        std::fprintf(stderr, "the window was not shown; its figures are of an unseen widget\n");
+    if (whenShown)
+        whenShown();
+    log.paints = 0;
+    Span f = timedSpan(seconds, 0, extension, [&](bool on) { log.recording = on; });
+    f.frames = log.paints;
+    window->hide();
+    return f;
+}
+
+double median(std::vector<double> values)
+{
+    return bench::percentile(std::move(values), 0.5);
+}
+
+// The output windows on the program's own virtual camera, at 30 frames a second of 1080p composition: the Overlay
+// Mode live window (420 x 260 design points, the live scene fitted into its oval), each frame it painted counted by a
+// filter on its picture widget, with its tool bar shown as it first opens and with the pointer gone from it (the tool
+// bar hidden), against a reader of the camera at its size. The cases take turns in rounds, so that all see the same
+// machine; each figure is the median of the rounds.
+int runCameraCases(char const* self, double seconds, int rounds)
+{
+    std::string const program = extensionProgram(self);
+    if (!std::filesystem::exists(program)) {
+        std::fprintf(stderr, "no camera-extension program at %s (set VZ_CAMERA_EXTENSION_BINARY)\n", program.c_str());
+        return 1;
+    }
+    std::string const home =
+        QFileInfo(QString::fromLocal8Bit(qgetenv("VEZMORA_DATA_HOME"))).path().toStdString() + "/home";
+    std::filesystem::create_directories(home);
+    CameraSession session(program, home);
+    core::video::ICore* const video = session.root->videoCore();
+    session.root->onMainWindowShown();
+    if (!video->setResolutionType(core::video::resolution::Type::P1080))
+        std::fprintf(stderr, "the engine refused 1080p; it composes %dx%d\n", video->frameSize().width(),
+                     video->frameSize().height());
+    session.root->settings()->video()->setFps(30);
+    showColour(video);
+    ComposedTimes times;
+    timeCompositions(video, times);
+
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!session.nodePublished() && waiting.elapsed() < 30000)
+        QTest::qWait(200);
+    if (!session.nodePublished()) {
+        std::fprintf(stderr, "the virtual camera's node never appeared\n");
+        return 1;
+    }
+    int const extension = processOf(program);
+    if (extension <= 0)
+        std::fprintf(stderr, "the extension's process was not found; its CPU is left out\n");
+
+    ui::dialogs::video_overlay::LiveWindow window(session.facades.get());
+    PaintLog log;
+    PaintCounter counter(video, times, log);
+    window.liveWidget()->installEventFilter(&counter);
+    QSize const size = window.liveWidget()->size();
+    // The pointer passes over the window and leaves it, as after a look at its tool bar.
+    auto const pointerAway = [&] {
+        QCursor::setPos(window.geometry().center());
+        QTest::qWait(300);
+        QCursor::setPos(window.geometry().bottomRight() + QPoint(300, 300));
+        QElapsedTimer hiding;
+        hiding.start();
+        while (window.toolbar()->isVisible() && hiding.elapsed() < 5000)
+            QTest::qWait(20);
+        if (window.toolbar()->isVisible())
+            std::fprintf(stderr, "the tool bar stayed after the pointer left\n");
+    };
+    QCursor::setPos(0, 0);
+
+    std::printf("\noutput windows on the virtual camera (node %s), composition %dx%d at 30 fps, %d rounds of %.0f s "
+                "per case\n",
+                session.nodeName.c_str(), video->frameSize().width(), video->frameSize().height(), rounds, seconds);
+    std::printf("%-5s %-36s %9s %10s %13s %13s\n", "round", "case", "shown", "this proc.", "reader/frame",
+                "extension/fr");
+    std::vector<double> engine, toolbar, away, reader, extensionForReader, selfForReader;
+    std::string caps;
+    auto const row = [](int round, char const* name, Span const& f) {
+        std::printf("%-5d %-36s %5.1f fps %8.1f %% %10.2f ms %10.2f ms\n", round, name, f.fps(), f.selfPercent(),
+                    f.frames > 0 ? f.readerMs / f.frames : 0.0, f.frames > 0 ? f.extensionMs / f.frames : 0.0);
+    };
+    for (int round = 1; round <= rounds; ++round) {
+        Span const alone = timedSpan(seconds, 0, extension, [](bool) {});
+        row(round, "engine alone (no window, no reader)", alone);
+        Span const shown = measureWindow(&window, log, extension, seconds);
+        row(round, "live window, tool bar shown", shown);
+        Span const hidden = measureWindow(&window, log, extension, seconds, pointerAway);
+        row(round, "live window, pointer away", hidden);
+        Span const peer = measureCameraReader(session.nodeName, video->frameSize(), size, extension, seconds, caps);
+        row(round, "gst pipewiresrc reader", peer);
+        std::fflush(stdout);
+        // What a window adds to this process beyond the engine alone, per frame it showed.
+        auto const added = [&](Span const& f) {
+            return f.frames > 0 ? (f.selfMs - alone.selfMs * f.seconds / alone.seconds) / f.frames : 0.0;
+        };
+        engine.push_back(alone.selfPercent());
+        toolbar.push_back(added(shown));
+        away.push_back(added(hidden));
+        if (peer.frames > 0) {
+            reader.push_back(peer.readerMs / peer.frames);
+            extensionForReader.push_back(peer.extensionMs / peer.frames);
+            selfForReader.push_back(added(peer));
+        }
+    }
+    if (reader.empty()) {
+        std::fprintf(stderr, "the reader showed no frames; no comparison\n");
+        return 1;
+    }
+    double const peerMs = median(reader);
+    double const chainMs = peerMs + median(extensionForReader) + median(selfForReader);
+    std::printf("live window %dx%d; camera stream %s\n", size.width(), size.height(),
+                caps.empty() ? "(caps not seen)" : caps.c_str());
+    std::printf("  medians per shown frame: the window adds %.2f ms to this process with its tool bar shown, %.2f ms "
+                "with the pointer away; the reader's process %.2f ms (the engine alone %.1f %% of a core)\n",
+                median(toolbar), median(away), peerMs, median(engine));
+    std::printf("  the reader's whole chain: its process, the extension %.2f ms and this process beyond the engine "
+                "%.2f ms (handing the camera its frames): %.2f ms\n",
+                median(extensionForReader), median(selfForReader), chainMs);
+    std::printf("  CPU per shown frame over the reader's process: %.2f (tool bar shown), %.2f (pointer away); over "
+                "its whole chain: %.2f, %.2f\n",
+                median(toolbar) / peerMs, median(away) / peerMs, median(toolbar) / chainMs, median(away) / chainMs);
     std::fflush(stdout);
+    return 0;
 }
 
 int run(double seconds)
@@ -355,22 +723,9 @@ int run(double seconds)
         std::fprintf(stderr, "the engine refused 1080p; it composes %dx%d\n", video->frameSize().width(),
                      video->frameSize().height());
 
-    core::video::box::ICollection* const collection = video->boxCollection();
-    // The layer is held only here: it must go before the engine does.
-    {
-        core::video::box::IBox* const live = collection->boxByID(collection->liveBoxID());
-        auto const layers = live->layers();
-        auto const layer = layers.empty() ? live->createLayer() : layers.front();
-        core::video::player::Player& player = *layer->player();
-        test_support::showSource(
-            player, QSharedPointer<core::video::source::info::BlankInfo>::create(QColor(200, 60, 30)),
-            [&] { return player.currentSource() != nullptr; }, 20);
-    }
-
+    showColour(video);
     ComposedTimes times;
-    QObject::connect(
-        collection, &core::video::box::ICollection::liveFrameRendered, collection,
-        [&] { times.composed(video->currentLiveFrame().get()); }, Qt::DirectConnection);
+    timeCompositions(video, times);
 
     std::printf("composition %dx%d, window 1280x720, %.0f s per case\n", video->frameSize().width(),
                 video->frameSize().height(), seconds);
@@ -412,7 +767,6 @@ int run(double seconds)
         std::fflush(stdout);
     }
 
-    measureOverlayLiveWindow(root, video, times, seconds);
     return 0;
 }
 
@@ -421,7 +775,21 @@ int run(double seconds)
 int main(int argc, char** argv)
 {
     core::gl::setApplicationDefaults();
+    // Design points are pixels at 72 DPI: the windows then have their nominal sizes in pixels.
+    if (qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
+        qputenv("QT_FONT_DPI", "72");
     double const seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
-    return bench::runWithTemporaryHome<QApplication>(argc, argv, "vz_live_preview_bench",
-                                                     [seconds](int, char**) { return run(seconds); });
+    int const rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    // Both parts unless one is named.
+    std::string const part = argc > 3 ? argv[3] : "";
+    if (!part.empty() && part != "previews" && part != "windows") {
+        std::fprintf(stderr, "usage: %s [seconds per case] [rounds of the windows] [previews|windows]\n", argv[0]);
+        return 2;
+    }
+    return bench::runWithTemporaryHome<QApplication>(
+        argc, argv, "vz_live_preview_bench", [seconds, rounds, part](int, char** argv) {
+            int const previews = part != "windows" ? run(seconds) : 0;
+            int const windows = part != "previews" ? runCameraCases(argv[0], seconds, rounds) : 0;
+            return previews != 0 ? previews : windows;
+        });
 }
