@@ -8,7 +8,7 @@ target_link_libraries(vz_live_preview_bench PRIVATE vz_base vz_ui_video_live vz_
     vz_ui_svg_icon vz_core_root vz_facades vz_virtual_device vz_core_video_driver vz_video_core vz_video vz_box_collection vz_box
     vz_layer vz_player vz_playlist vz_source vz_source_info vz_settings vz_media vz_log vz_test_support
     vz_resources_themes vz_resources_fonts vz_resources_images vz_resources_legacy_icons vz_resources_shaders
-    Qt5::Widgets Qt5::Test)
+    vz_ui_fullscreen_broadcast Qt5::Widgets Qt5::Test)
 target_compile_definitions(vz_live_preview_bench
                            PRIVATE VZ_BENCH_EXTENSION_PROGRAM="$<TARGET_FILE:vezmora-camera-extension>")
 add_dependencies(vz_live_preview_bench vezmora-camera-extension)

@@ -112,6 +112,7 @@ struct CameraExtensionProviderSource::Impl : platform::cmio::IServerHandler, ISo
     {
         platform::pipewire::NodeOptions nodeOptions;
         nodeOptions.nodeName = options.nodeName;
+        nodeOptions.vendor = platform::cmio::cameraVendorName();
         {
             std::lock_guard<std::mutex> lock(nodeMutex);
             nodeOptions.description = cameraName;

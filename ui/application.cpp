@@ -219,7 +219,7 @@ dialogs::video_overlay::Overlay* Application::videoOverlay() const
 
 dialogs::overlay::Tools* Application::overlay() const
 {
-    return nullptr;
+    return d->tools;
 }
 
 dialogs::effects::EffectStoreDialog* Application::effectStoreDialog() const
@@ -274,7 +274,7 @@ void Application::setCoachPopupManager(coach_popups::CoachPopupManager* manager)
 
 void Application::showFullscreenDialog()
 {
-    VZ_LOG(P7::Info, vz::log::Channel::App) << "The full-screen output window is not part of this build";
+    d->showFullscreenDialog();
 }
 
 void Application::exit()

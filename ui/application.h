@@ -34,13 +34,13 @@ class AppShortcutManager;
 namespace dialogs::effects {
 class EffectStoreDialog;
 }
+namespace dialogs::overlay {
+class Tools;
+}
 // The objects below are not part of this build yet: their accessors answer null, and callers show the entries that
 // would need them disabled.
 namespace dialogs::video_overlay {
 class Overlay;
-}
-namespace dialogs::overlay {
-class Tools;
 }
 namespace im {
 class ImWindow;
@@ -139,6 +139,8 @@ public:
     void setEffectStoreDialog(dialogs::effects::EffectStoreDialog* dialog);
     // Null: these parts come in later versions.
     dialogs::video_overlay::Overlay* videoOverlay() const;
+    // The floating tools window: made hidden by the whole program at start-up and kept until the windows go; nothing
+    // in the program shows it. Null in the light object.
     dialogs::overlay::Tools* overlay() const;
     im::ImWindow* imWindow() const;
     im::ImPopupNotificationPresenter* imPopupNotificationPresenter() const;
@@ -147,7 +149,8 @@ public:
     // unless a test hands one over (not owned) with setCoachPopupManager, which the whole program ignores.
     coach_popups::CoachPopupManager* coachPopupManager() const;
     void setCoachPopupManager(coach_popups::CoachPopupManager* manager);
-    // Opens the full-screen output window; it is not part of this build yet, so nothing opens.
+    // Opens the full-screen output window the whole program made at start-up (FullscreenBroadcastDialog::openDialog);
+    // nothing in the light object.
     void showFullscreenDialog();
 
     // Quits the event loop with code 0, at once, with no question asked.

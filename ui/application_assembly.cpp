@@ -2,6 +2,7 @@
 #include "core/facade/audio.h"
 #include "core/facade/effects.h"
 #include "core/facade/facades.h"
+#include "core/facade/outputs.h"
 #include "core/facade/service.h"
 #include "core/facade/settings.h"
 #include "core/media/rtmp/broadcast_manager.h"
@@ -33,7 +34,9 @@
 #include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
 #include "ui/dialogs/message_dialogs.h"
+#include "ui/dialogs/overlay/tools.h"
 #include "ui/dialogs/warning_dialog.h"
+#include "ui/fullscreen_broadcast_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/presentation_manager.h"
 #include "ui/main/main_menu_controller.h"
@@ -111,6 +114,7 @@ public:
         VZ_LOG(P7::Warning, vz::log::Channel::App) << "The whole program keeps the engine root it made";
     }
     void filterEvent(QObject* watched, QEvent* event) override;
+    void showFullscreenDialog() override { FullscreenBroadcastDialog::openDialog(fullscreenDialog.get()); }
 
     // Installs the translation of the language, a stored number of core::misc::language::Type.
     void loadLanguage(int language);
@@ -146,11 +150,15 @@ public:
     std::unique_ptr<project::ImportManager> importManagerObject;
     std::unique_ptr<::core::metrics::Collector> metricsCollector;
     std::unique_ptr<::core::metrics::VirtualBackgroundMetrics> virtualBackgroundMetrics;
+    // The floating tools window, made hidden after the metrics and taken down with the windows.
+    std::unique_ptr<dialogs::overlay::Tools> toolsWindow;
     std::optional<shortcuts::Shortcut> showHideHotkey;
     std::optional<shortcuts::Shortcut> muteUnmuteHotkey;
     std::unique_ptr<platform::NotificationManager> notificationManagerObject;
     std::unique_ptr<presentation::PresentationManager> presentationControl;
     std::unique_ptr<desktop::drawing::Manager> desktopDrawingObject;
+    // The full-screen output window, made hidden and taken down before the engine it reads.
+    std::unique_ptr<FullscreenBroadcastDialog> fullscreenDialog;
     std::unique_ptr<shortcuts::controllers::Core> hotkeyController;
     std::unique_ptr<common::theme::ThemeManager> themeManagerObject;
     // One for every snapshot of the run: a shutter that sounds while the next snapshot comes is started again, and
@@ -264,7 +272,8 @@ void AssemblyImpl::build()
     // Desktop drawing lasts for the whole run: its drawings are kept while it is off.
     desktopDrawingObject = std::make_unique<desktop::drawing::Manager>(&engine->objects());
     desktopDrawing = desktopDrawingObject.get();
-    // Calls and the full-screen output window are not part of this build.
+    // Calls are not part of this build.
+    fullscreenDialog = std::make_unique<FullscreenBroadcastDialog>(&engine->outputs());
 
     connect(coreRoot->broadcaster(), &::core::media::rtmp::BroadcastManager::error, this,
             &AssemblyImpl::onBroadcastFailed);
@@ -281,7 +290,16 @@ void AssemblyImpl::build()
     connect(&engine->audio(), &::core::facade::Audio::playbackStoppedUnexpectedly, this,
             &AssemblyImpl::onAudioOutputUnexpectedStopped);
 
-    // The floating tools window and the login manager are not part of this build.
+    // Hidden: nothing in the program shows it.
+    toolsWindow = std::make_unique<dialogs::overlay::Tools>(engine);
+    tools = toolsWindow.get();
+    connect(toolsWindow.get(), &dialogs::overlay::Tools::settingsRequested, this, [this] {
+        if (!mainWindow)
+            return;
+        mainWindow->bringToFront();
+        mainWindow->showSettingsDialog();
+    });
+    // The login manager is not part of this build.
 
     connect(coreRoot.get(), &::core::Core::showOrHideUi, this, &AssemblyImpl::showOrHideWindow, Qt::QueuedConnection);
     connect(coreRoot.get(), &::core::Core::exitApplication, this, &AssemblyImpl::onExit, Qt::QueuedConnection);
@@ -297,6 +315,9 @@ void AssemblyImpl::teardown()
     // The drawing windows, which stand apart from the main window, before it.
     desktopDrawing = nullptr;
     desktopDrawingObject.reset();
+    fullscreenDialog.reset();
+    tools = nullptr;
+    toolsWindow.reset();
 
     // The top-level windows, before the engine they show, the package managers with them in reverse order, and the
     // hints after the widgets they point at.

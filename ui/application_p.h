@@ -40,6 +40,8 @@ public:
     virtual void setCoachPopupManager(coach_popups::CoachPopupManager*) {}
     // The whole program's effect store window is its own.
     virtual void setEffectStoreDialog(dialogs::effects::EffectStoreDialog*) {}
+    // Opens the whole program's full-screen output window; the light object has none.
+    virtual void showFullscreenDialog() {}
 
     Application* const application;
     Mode mode = HideMainWindowAndNotifications;
@@ -57,6 +59,8 @@ public:
     dialogs::effects::EffectStoreDialog* effectStore = nullptr;
     // Desktop drawing, made by the whole program; widget tests have none.
     desktop::drawing::Manager* desktopDrawing = nullptr;
+    // The floating tools window, made hidden by the whole program; widget tests have none.
+    dialogs::overlay::Tools* tools = nullptr;
 };
 
 // Sets the process-wide pointer ui::app() answers.

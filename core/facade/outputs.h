@@ -3,6 +3,7 @@
 #include "libcore/settings/types/render_type.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -12,12 +13,40 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace core {
 class Core;
 }
 
+namespace core::video {
+class BroadcastRenderer;
+}
+
 namespace core::facade {
+
+// The full-screen output's picture: the program's own virtual camera read back as any camera application reads it,
+// for as long as the object lives; while it does, the virtual camera takes every composed frame (see
+// core::video::BroadcastRenderer). Made by Outputs::startFullScreenBroadcast.
+class FullScreenBroadcast
+{
+public:
+    ~FullScreenBroadcast();
+    FullScreenBroadcast(FullScreenBroadcast const&) = delete;
+    FullScreenBroadcast& operator=(FullScreenBroadcast const&) = delete;
+
+    // The newest frame of the camera (RGB32); null before the first, while the camera cannot be found and once it
+    // stopped sending.
+    QImage currentFrame() const;
+    // Whether the camera was found and is being read.
+    bool isReading() const;
+
+private:
+    friend class Outputs;
+    explicit FullScreenBroadcast(std::unique_ptr<core::video::BroadcastRenderer> renderer);
+    std::unique_ptr<core::video::BroadcastRenderer> m_renderer;
+};
 
 // A recording's state; the values are the recorder's own.
 enum class RecordingState : std::int32_t
@@ -173,6 +202,15 @@ public:
     QList<QPair<std::uint32_t, QString>> cameraClientProcesses() const;
     QIcon applicationIcon(int pid) const;
     bool activateCameraClient(int pid);
+
+    // The full-screen output window (outputs_fullscreen.cpp).
+    // Whether this process may open the camera: 1 granted, 0 asked (`answer` called later on another thread with
+    // the user's choice), -1 refused. Outside a sandbox always 1, `answer` never called.
+    static int requestFullScreenBroadcast(std::function<void(bool)> answer);
+    // Starts reading the program's own virtual camera at the engine's frame size, following its changes;
+    // `frameArrived` is called on the reader's thread for each new frame (and when the picture went), and must
+    // only post to the interface thread. A camera that cannot be found leaves a reader without a picture (logged).
+    std::unique_ptr<FullScreenBroadcast> startFullScreenBroadcast(std::function<void()> frameArrived);
 
 signals:
     void cameraClientsChanged();

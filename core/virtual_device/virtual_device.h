@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libcore/media/i_full_screen_broadcast.h"
 #include "libcore/media/i_sample_stealer.h"
 
 #include <QObject>
@@ -37,7 +38,7 @@ namespace core {
 // thread for every frame and therefore never held across a call that may wait (a driver's clientsInfo(), the
 // installer). Drivers are only appended, on the UI thread, and removed only at destruction, so the UI thread copies
 // the driver pointers under the mutex and calls them without it. Lock order: this mutex, then a driver's own.
-class VirtualDevice : public QObject, public ISampleStealer
+class VirtualDevice : public QObject, public ISampleStealer, public IFullScreenBroadcast
 {
     Q_OBJECT
 
@@ -57,7 +58,7 @@ public:
     // True (the default): each driver gets its frames through a worker thread with a queue of two
     // (ThreadedSampleHandler); false: on the video thread itself.
     void setAsynchronous(bool asynchronous);
-    void setIsFullScreenBroadcast(bool broadcast);
+    void setIsFullScreenBroadcast(bool broadcast) override;
     bool isFullScreenBroadcast() const;
     bool isVideoDriverAvailable() const;
     // The process identifiers of the last updated client list, in order.

@@ -4,6 +4,7 @@
 #include "libcore/log/logger.h"
 #include "libcore/media/camera/explorer.h"
 #include "libcore/media/desktop/capture_manager.h"
+#include "libcore/media/i_full_screen_broadcast.h"
 #include "libcore/media/i_output_consumers.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/misc/accurate_timers/blocking_timer.h"
@@ -124,7 +125,7 @@ public:
     QSet<QString> loggedMattingFailures;
     std::set<ICustomVideoRender*> renderers;
     IOutputConsumers* const sender;
-    VirtualDevice* const virtualDevice;
+    IFullScreenBroadcast* const virtualDevice;
     settings::Settings* const settings;
     // The fps meter belongs to the video thread; the UI thread only asks for a fresh start when rendering resumes.
     QElapsedTimer meterTimer;
@@ -156,7 +157,7 @@ public:
     QSet<QString> loggedFailures;
     bool failedThisFrame = false;
 
-    Impl(Core* core, IOutputConsumers* sampleSender, VirtualDevice* device, settings::Settings* videoSettings)
+    Impl(Core* core, IOutputConsumers* sampleSender, IFullScreenBroadcast* device, settings::Settings* videoSettings)
         : owner(core), sender(sampleSender), virtualDevice(device), settings(videoSettings)
     {
         setObjectName(QStringLiteral("Video Core"));
@@ -738,7 +739,7 @@ RenderTypeChoice chooseRenderType(RenderType stored, BackEndOffer const& offer)
     return {RenderType::Software, QStringLiteral("render type %1 in the settings is not known").arg(int(stored))};
 }
 
-Core::Core(IOutputConsumers* sender, VirtualDevice* virtualDevice, settings::Settings* settings)
+Core::Core(IOutputConsumers* sender, IFullScreenBroadcast* virtualDevice, settings::Settings* settings)
     : d(std::make_unique<Impl>(this, sender, virtualDevice, settings))
 {
     qRegisterMetaType<misc::PowerManagement>("core::misc::PowerManagement");
@@ -991,9 +992,10 @@ void Core::deleteRenderer(ICustomVideoRender* renderer)
     emit customRendersChanged();
 }
 
-void Core::setIsFullScreenBroadcast(bool)
+void Core::setIsFullScreenBroadcast(bool enabled)
 {
-    // The virtual camera reads the flag; this build has no virtual camera yet.
+    if (d->virtualDevice)
+        d->virtualDevice->setIsFullScreenBroadcast(enabled);
 }
 
 void Core::setRenderWhileHidden(bool enabled)

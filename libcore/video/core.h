@@ -12,7 +12,7 @@
 
 namespace core {
 class IOutputConsumers;
-class VirtualDevice;
+class IFullScreenBroadcast;
 } // namespace core
 
 namespace core::misc {
@@ -72,8 +72,9 @@ public:
     using Composer =
         std::function<std::shared_ptr<media::ImageSample>(misc::ThreadContext*, QSize const&, render::IContext*)>;
 
-    // None of them is owned; the virtual device may be null. No back-end and no thread yet.
-    Core(IOutputConsumers* sender, VirtualDevice* virtualDevice, settings::Settings* settings);
+    // None of them is owned; the virtual device (which the full-screen flag goes to) may be null. No back-end and no
+    // thread yet.
+    Core(IOutputConsumers* sender, IFullScreenBroadcast* virtualDevice, settings::Settings* settings);
     ~Core() override;
 
     Core(Core const&) = delete;

@@ -48,4 +48,9 @@ std::string cameraNodeName()
     return given && *given ? std::string(given) : std::string("vezmora-virtual-camera");
 }
 
+std::string cameraVendorName()
+{
+    return "Vezmora Software";
+}
+
 } // namespace platform::cmio

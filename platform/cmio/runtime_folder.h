@@ -17,6 +17,10 @@ std::string socketPath(std::string const& bundleId);
 // VZ_CAMERA_NODE_NAME when set (tests run several extensions side by side), else "vezmora-virtual-camera".
 std::string cameraNodeName();
 
+// The vendor the camera node publishes (device.vendor.name), by which whatever reads the program's own camera back
+// finds it where the node was given another name.
+std::string cameraVendorName();
+
 // Makes the folder with mode 0700 when missing; an existing one must be a real folder (not a link) owned by this
 // user with no access for others. Throws std::runtime_error with the reason otherwise.
 void ensurePrivateFolder(std::string const& path);

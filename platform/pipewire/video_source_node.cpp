@@ -139,6 +139,8 @@ struct VideoSourceNode::Impl
             pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
                               PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_NODE_NAME, nodeOptions.nodeName.c_str(),
                               PW_KEY_NODE_DESCRIPTION, nodeOptions.description.c_str(), nullptr);
+        if (!nodeOptions.vendor.empty())
+            pw_properties_set(setup.properties, PW_KEY_DEVICE_VENDOR_NAME, nodeOptions.vendor.c_str());
         setup.events = &streamEvents;
         setup.data = this;
         setup.output = true;

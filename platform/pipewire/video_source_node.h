@@ -30,6 +30,7 @@ struct NodeOptions
 {
     std::string nodeName;         // node.name
     std::string description;      // node.description
+    std::string vendor;           // device.vendor.name; not published when empty
     std::vector<FrameSize> sizes; // offered sizes, in order; the first is the default
     int framesPerSecond = 30;     // the rate every size is offered at, 1 to 1000
 };

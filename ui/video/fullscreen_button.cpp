@@ -29,7 +29,6 @@ public:
 
     void onFullscreenButtonClicked()
     {
-        // The full-screen output window opens here once it exists; until then the application opens nothing.
         if (application)
             application->showFullscreenDialog();
     }

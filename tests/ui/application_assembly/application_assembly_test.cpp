@@ -3,6 +3,7 @@
 #include "core/facade/projects.h"
 #include "core/facade/scenes.h"
 #include "core/media/rtmp/broadcast_manager.h"
+#include "core/virtual_device/virtual_device.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/data_storing/app_settings_object.h"
 #include "libcore/misc/language/language.h"
@@ -34,12 +35,15 @@
 #include "ui/desktop/drawing/tool_bar.h"
 #include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
+#include "ui/dialogs/overlay/tools.h"
+#include "ui/fullscreen_broadcast_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/language_change_watch.h"
 #include "ui/main/main_widget.h"
 #include "ui/main/main_window.h"
 #include "ui/settings/settings.h"
 #include "ui/shortcuts/shortcut.h"
+#include "ui/video/fullscreen_button.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,7 +171,8 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
 
     // The parts that come later answer null, so that their entries can be shown disabled.
     EXPECT_EQ(application->videoOverlay(), nullptr);
-    EXPECT_EQ(application->overlay(), nullptr);
+    ASSERT_NE(application->overlay(), nullptr) << "the tools window is made at start-up";
+    EXPECT_TRUE(application->overlay()->isHidden()) << "and nothing shows it";
     EXPECT_EQ(application->imWindow(), nullptr);
     ASSERT_NE(application->desktopDrawingManager(), nullptr) << "desktop drawing comes with the program";
     EXPECT_EQ(application->desktopDrawingManager()->state(), 0) << "and starts only when asked";
@@ -251,6 +256,39 @@ TEST_F(ApplicationAssemblyOrder, TheSourceMenusDrawOnDesktopEntryStartsDrawing)
     EXPECT_TRUE(drawing->toolBar()->isVisible());
     drawing->deactivateDrawing();
     EXPECT_EQ(drawing->state(), 0);
+}
+
+// The live view's full-screen button asks the application, which opens the window it made at start-up; a second
+// request opens no second window.
+TEST_F(ApplicationAssemblyOrder, TheFullScreenRequestOpensTheOneFullScreenWindow)
+{
+    build(false);
+    auto const fullScreenWindows = [] {
+        std::vector<ui::FullscreenBroadcastDialog*> found;
+        for (QWidget* const widget : QApplication::topLevelWidgets())
+            if (auto* const dialog = qobject_cast<ui::FullscreenBroadcastDialog*>(widget))
+                found.push_back(dialog);
+        return found;
+    };
+    ASSERT_EQ(fullScreenWindows().size(), 1u);
+    EXPECT_FALSE(fullScreenWindows().front()->isVisible());
+    // The live view's full-screen button, as the user presses it.
+    ui::video::FullscreenButton* button = nullptr;
+    for (QWidget* const widget : application->window()->windowWidget()->findChildren<QWidget*>())
+        if (auto* const found = dynamic_cast<ui::video::FullscreenButton*>(widget); found && !button)
+            button = found;
+    ASSERT_NE(button, nullptr) << "the live view has a full-screen button";
+    emit button->clicked(Qt::NoModifier);
+    EXPECT_TRUE(fullScreenWindows().front()->isVisible());
+    fullScreenWindows().front()->close();
+    application->showFullscreenDialog();
+    EXPECT_TRUE(fullScreenWindows().front()->isVisible());
+    EXPECT_EQ(fullScreenWindows().front()->windowTitle(), QStringLiteral("Full Screen Broadcast"));
+    EXPECT_TRUE(application->core()->engine()->virtualDevice()->isFullScreenBroadcast());
+    application->showFullscreenDialog();
+    EXPECT_EQ(fullScreenWindows().size(), 1u);
+    fullScreenWindows().front()->close();
+    EXPECT_FALSE(application->core()->engine()->virtualDevice()->isFullScreenBroadcast());
 }
 
 TEST_F(ApplicationAssemblyOrder, SavesTheInterfaceSettingsWhenItGoes)
