@@ -48,6 +48,7 @@
 #include "ui/dialogs/video_overlay/live_widget.h"
 #include "ui/dialogs/video_overlay/live_window.h"
 #include "ui/dialogs/video_overlay/overlay_toolbar.h"
+#include "ui/fullscreen_broadcast_dialog.h"
 #include "ui/video/live_gl_renderer.h"
 #include "ui/video/live_renderer.h"
 
@@ -579,16 +580,17 @@ Span measureCameraReader(std::string const& nodeName, QSize const& frame, QSize 
     return f;
 }
 
-// A window shown at a place of its own for a span, its frames counted by its paint log.
-Span measureWindow(QWidget* window, PaintLog& log, int extension, double seconds,
-                   std::function<void()> const& whenShown = {})
+// A window shown for a span (by `show` when given, else at a place of its own), its frames counted by its paint log.
+Span measureWindow(QWidget* window, PaintLog& log, int extension, double seconds, std::function<void()> const& show)
 {
-    window->move(200, 200);
-    window->show();
+    if (show) {
+        show();
+    } else {
+        window->move(200, 200);
+        window->show();
+    }
     if (!QTest::qWaitForWindowExposed(window))
         std::fprintf(stderr, "the window was not shown; its figures are of an unseen widget\n");
-    if (whenShown)
-        whenShown();
     log.paints = 0;
     Span f = timedSpan(seconds, 0, extension, [&](bool on) { log.recording = on; });
     f.frames = log.paints;
@@ -601,11 +603,138 @@ double median(std::vector<double> values)
     return bench::percentile(std::move(values), 0.5);
 }
 
-// The output windows on the program's own virtual camera, at 30 frames a second of 1080p composition: the Overlay
-// Mode live window (420 x 260 design points, the live scene fitted into its oval), each frame it painted counted by a
-// filter on its picture widget, with its tool bar shown as it first opens and with the pointer gone from it (the tool
-// bar hidden), against a reader of the camera at its size. The cases take turns in rounds, so that all see the same
-// machine; each figure is the median of the rounds.
+// The full-screen window, counting the paints that drew a camera frame.
+class CountedFullScreenWindow : public ui::FullscreenBroadcastDialog
+{
+public:
+    CountedFullScreenWindow(core::facade::Outputs* outputs, PaintLog& log)
+        : FullscreenBroadcastDialog(outputs), m_log(log)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        FullscreenBroadcastDialog::paintEvent(event);
+        if (m_log.recording && !currentFrame().isNull())
+            ++m_log.paints;
+    }
+
+private:
+    PaintLog& m_log;
+};
+
+// One window case of a comparison: how it is shown (none: at a place of its own), and whether it reads the camera
+// (then the engine hands the camera its frames while it is shown, as while the reader runs).
+struct WindowCase
+{
+    char const* name;
+    QWidget* window;
+    PaintLog* log;
+    std::function<void()> show;
+    bool readsCamera = false;
+};
+
+// Window cases against a reader of the camera at `size`, with the engine composing `frame`: the engine alone (no
+// window, no reader), each window, then the reader, taking turns in rounds so that all see the same machine; each
+// figure is the median of the rounds. A window's figure is what it adds to this process beyond the engine alone per
+// frame it showed; the reader's is its own process's. The reader's whole chain adds the extension's CPU and what
+// handing the camera its frames costs this process; a window's chain adds the extension's CPU.
+void compareWithReader(char const* title, CameraSession const& session, QSize const& frame, QSize const& size,
+                       std::vector<WindowCase> const& cases, int extension, double seconds, int rounds)
+{
+    std::printf("\n%s %dx%d against the camera's reader, composition %dx%d at 30 fps, %d rounds of %.0f s per case\n",
+                title, size.width(), size.height(), frame.width(), frame.height(), rounds, seconds);
+    std::printf("%-5s %-36s %9s %10s %13s %13s\n", "round", "case", "shown", "this proc.", "reader/frame",
+                "extension/fr");
+    auto const row = [](int round, char const* name, Span const& f) {
+        std::printf("%-5d %-36s %5.1f fps %8.1f %% %10.2f ms %10.2f ms\n", round, name, f.fps(), f.selfPercent(),
+                    f.frames > 0 ? f.readerMs / f.frames : 0.0, f.frames > 0 ? f.extensionMs / f.frames : 0.0);
+    };
+    std::vector<double> engine, reader, extensionForReader, selfForReader;
+    std::vector<std::vector<double>> added(cases.size()), extensionForWindow(cases.size()), ownPart(cases.size());
+    std::string caps;
+    for (int round = 1; round <= rounds; ++round) {
+        Span const alone = timedSpan(seconds, 0, extension, [](bool) {});
+        row(round, "engine alone (no window, no reader)", alone);
+        engine.push_back(alone.selfPercent());
+        // What a case adds to this process beyond the engine alone, per frame it showed.
+        auto const beyond = [&](Span const& f) {
+            return f.frames > 0 ? (f.selfMs - alone.selfMs * f.seconds / alone.seconds) / f.frames : 0.0;
+        };
+        std::vector<Span> windows;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            windows.push_back(measureWindow(cases[i].window, *cases[i].log, extension, seconds, cases[i].show));
+            Span const& shown = windows.back();
+            row(round, cases[i].name, shown);
+            if (shown.frames > 0) {
+                added[i].push_back(beyond(shown));
+                extensionForWindow[i].push_back(shown.extensionMs / shown.frames);
+            }
+        }
+        Span const peer = measureCameraReader(session.nodeName, frame, size, extension, seconds, caps);
+        row(round, "gst pipewiresrc reader", peer);
+        if (peer.frames > 0) {
+            reader.push_back(peer.readerMs / peer.frames);
+            extensionForReader.push_back(peer.extensionMs / peer.frames);
+            selfForReader.push_back(beyond(peer));
+            // A window that reads the camera, beyond what this process spends while the reader reads it.
+            for (std::size_t i = 0; i < cases.size(); ++i)
+                if (cases[i].readsCamera && windows[i].frames > 0)
+                    ownPart[i].push_back((windows[i].selfMs - peer.selfMs * windows[i].seconds / peer.seconds) /
+                                         windows[i].frames);
+        }
+        std::fflush(stdout);
+    }
+    if (reader.empty()) {
+        std::fprintf(stderr, "the reader showed no frames; no comparison\n");
+        return;
+    }
+    double const peerMs = median(reader);
+    double const peerChainMs = peerMs + median(extensionForReader) + median(selfForReader);
+    std::printf("  camera stream %s; the engine alone %.1f %% of a core\n",
+                caps.empty() ? "(caps not seen)" : caps.c_str(), median(engine));
+    std::printf("  %-36s %8.2f ms per shown frame; whole chain %.2f ms (the extension %.2f, handing the camera its "
+                "frames %.2f)\n",
+                "gst pipewiresrc reader (its process)", peerMs, peerChainMs, median(extensionForReader),
+                median(selfForReader));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (added[i].empty()) {
+            std::printf("  %-36s showed no frames\n", cases[i].name);
+            continue;
+        }
+        double const windowMs = median(added[i]);
+        double const chainMs = windowMs + median(extensionForWindow[i]);
+        std::printf("  %-36s %8.2f ms per shown frame added to this process, %.2f times the reader's process; whole "
+                    "chain %.2f ms, %.2f times the reader's\n",
+                    cases[i].name, windowMs, windowMs / peerMs, chainMs, chainMs / peerChainMs);
+        if (!ownPart[i].empty())
+            std::printf("  %-36s %8.2f ms per shown frame beyond this process's CPU while the reader reads (the "
+                        "window's reading and painting alone), %.2f times the reader's process\n",
+                        "", median(ownPart[i]), median(ownPart[i]) / peerMs);
+    }
+    std::fflush(stdout);
+}
+
+// Waits until the engine composes frames of the size; false when it does not within a few seconds.
+bool composeAt(core::Core& root, core::video::resolution::Type type, QSize const& size)
+{
+    core::video::ICore* const video = root.videoCore();
+    if (!video->setResolutionType(type) && video->frameSize() != size)
+        return false;
+    QElapsedTimer waiting;
+    waiting.start();
+    while (video->frameSize() != size && waiting.elapsed() < 5000)
+        QTest::qWait(50);
+    QTest::qWait(300);
+    return video->frameSize() == size;
+}
+
+// The output windows on the program's own virtual camera at 30 frames a second: the Overlay Mode live window
+// (420 x 260 design points, the live scene of 1080p fitted into its oval), each frame it painted counted by a filter
+// on its picture widget, with its tool bar shown as it first opens and with the pointer gone from it (the tool bar
+// hidden); then the full-screen window at 1280 x 720 on a 720p composition, which reads the camera as any client
+// does and paints each frame unscaled, its paints that drew a camera frame counted. Each against a reader of the
+// camera at the window's size.
 int runCameraCases(char const* self, double seconds, int rounds)
 {
     std::string const program = extensionProgram(self);
@@ -619,9 +748,6 @@ int runCameraCases(char const* self, double seconds, int rounds)
     CameraSession session(program, home);
     core::video::ICore* const video = session.root->videoCore();
     session.root->onMainWindowShown();
-    if (!video->setResolutionType(core::video::resolution::Type::P1080))
-        std::fprintf(stderr, "the engine refused 1080p; it composes %dx%d\n", video->frameSize().width(),
-                     video->frameSize().height());
     session.root->settings()->video()->setFps(30);
     showColour(video);
     ComposedTimes times;
@@ -638,79 +764,56 @@ int runCameraCases(char const* self, double seconds, int rounds)
     int const extension = processOf(program);
     if (extension <= 0)
         std::fprintf(stderr, "the extension's process was not found; its CPU is left out\n");
+    std::printf("\noutput windows on the program's virtual camera (node %s)\n", session.nodeName.c_str());
 
-    ui::dialogs::video_overlay::LiveWindow window(session.facades.get());
-    PaintLog log;
-    PaintCounter counter(video, times, log);
-    window.liveWidget()->installEventFilter(&counter);
-    QSize const size = window.liveWidget()->size();
-    // The pointer passes over the window and leaves it, as after a look at its tool bar.
-    auto const pointerAway = [&] {
-        QCursor::setPos(window.geometry().center());
-        QTest::qWait(300);
-        QCursor::setPos(window.geometry().bottomRight() + QPoint(300, 300));
-        QElapsedTimer hiding;
-        hiding.start();
-        while (window.toolbar()->isVisible() && hiding.elapsed() < 5000)
-            QTest::qWait(20);
-        if (window.toolbar()->isVisible())
-            std::fprintf(stderr, "the tool bar stayed after the pointer left\n");
-    };
-    QCursor::setPos(0, 0);
-
-    std::printf("\noutput windows on the virtual camera (node %s), composition %dx%d at 30 fps, %d rounds of %.0f s "
-                "per case\n",
-                session.nodeName.c_str(), video->frameSize().width(), video->frameSize().height(), rounds, seconds);
-    std::printf("%-5s %-36s %9s %10s %13s %13s\n", "round", "case", "shown", "this proc.", "reader/frame",
-                "extension/fr");
-    std::vector<double> engine, toolbar, away, reader, extensionForReader, selfForReader;
-    std::string caps;
-    auto const row = [](int round, char const* name, Span const& f) {
-        std::printf("%-5d %-36s %5.1f fps %8.1f %% %10.2f ms %10.2f ms\n", round, name, f.fps(), f.selfPercent(),
-                    f.frames > 0 ? f.readerMs / f.frames : 0.0, f.frames > 0 ? f.extensionMs / f.frames : 0.0);
-    };
-    for (int round = 1; round <= rounds; ++round) {
-        Span const alone = timedSpan(seconds, 0, extension, [](bool) {});
-        row(round, "engine alone (no window, no reader)", alone);
-        Span const shown = measureWindow(&window, log, extension, seconds);
-        row(round, "live window, tool bar shown", shown);
-        Span const hidden = measureWindow(&window, log, extension, seconds, pointerAway);
-        row(round, "live window, pointer away", hidden);
-        Span const peer = measureCameraReader(session.nodeName, video->frameSize(), size, extension, seconds, caps);
-        row(round, "gst pipewiresrc reader", peer);
-        std::fflush(stdout);
-        // What a window adds to this process beyond the engine alone, per frame it showed.
-        auto const added = [&](Span const& f) {
-            return f.frames > 0 ? (f.selfMs - alone.selfMs * f.seconds / alone.seconds) / f.frames : 0.0;
+    int failures = 0;
+    if (!composeAt(*session.root, core::video::resolution::Type::P1080, QSize(1920, 1080))) {
+        std::fprintf(stderr, "the engine does not compose 1080p; the live window is not measured\n");
+        ++failures;
+    } else {
+        ui::dialogs::video_overlay::LiveWindow window(session.facades.get());
+        PaintLog log;
+        PaintCounter counter(video, times, log);
+        window.liveWidget()->installEventFilter(&counter);
+        // Shown, and the pointer passes over the window and leaves it, as after a look at its tool bar.
+        auto const pointerAway = [&] {
+            window.move(200, 200);
+            window.show();
+            QTest::qWaitForWindowExposed(&window);
+            QCursor::setPos(window.geometry().center());
+            QTest::qWait(300);
+            QCursor::setPos(window.geometry().bottomRight() + QPoint(300, 300));
+            QElapsedTimer hiding;
+            hiding.start();
+            while (window.toolbar()->isVisible() && hiding.elapsed() < 5000)
+                QTest::qWait(20);
+            if (window.toolbar()->isVisible())
+                std::fprintf(stderr, "the tool bar stayed after the pointer left\n");
         };
-        engine.push_back(alone.selfPercent());
-        toolbar.push_back(added(shown));
-        away.push_back(added(hidden));
-        if (peer.frames > 0) {
-            reader.push_back(peer.readerMs / peer.frames);
-            extensionForReader.push_back(peer.extensionMs / peer.frames);
-            selfForReader.push_back(added(peer));
-        }
+        QCursor::setPos(0, 0);
+        compareWithReader("Overlay live window", session, video->frameSize(), window.liveWidget()->size(),
+                          {{"live window, tool bar shown", &window, &log, {}},
+                           {"live window, pointer away", &window, &log, pointerAway}},
+                          extension, seconds, rounds);
     }
-    if (reader.empty()) {
-        std::fprintf(stderr, "the reader showed no frames; no comparison\n");
-        return 1;
+
+    if (!composeAt(*session.root, core::video::resolution::Type::P720, QSize(1280, 720))) {
+        std::fprintf(stderr, "the engine does not compose 720p; the full-screen window is not measured\n");
+        ++failures;
+    } else {
+        PaintLog log;
+        CountedFullScreenWindow window(&session.facades->outputs(), log);
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        window.resize(1280, 720);
+        auto const opened = [&] {
+            window.setGeometry(0, 0, 1280, 720);
+            ui::FullscreenBroadcastDialog::openDialog(&window);
+            window.setGeometry(0, 0, 1280, 720);
+        };
+        compareWithReader("full-screen window", session, video->frameSize(), QSize(1280, 720),
+                          {{"full-screen window", &window, &log, opened, true}}, extension, seconds, rounds);
     }
-    double const peerMs = median(reader);
-    double const chainMs = peerMs + median(extensionForReader) + median(selfForReader);
-    std::printf("live window %dx%d; camera stream %s\n", size.width(), size.height(),
-                caps.empty() ? "(caps not seen)" : caps.c_str());
-    std::printf("  medians per shown frame: the window adds %.2f ms to this process with its tool bar shown, %.2f ms "
-                "with the pointer away; the reader's process %.2f ms (the engine alone %.1f %% of a core)\n",
-                median(toolbar), median(away), peerMs, median(engine));
-    std::printf("  the reader's whole chain: its process, the extension %.2f ms and this process beyond the engine "
-                "%.2f ms (handing the camera its frames): %.2f ms\n",
-                median(extensionForReader), median(selfForReader), chainMs);
-    std::printf("  CPU per shown frame over the reader's process: %.2f (tool bar shown), %.2f (pointer away); over "
-                "its whole chain: %.2f, %.2f\n",
-                median(toolbar) / peerMs, median(away) / peerMs, median(toolbar) / chainMs, median(away) / chainMs);
-    std::fflush(stdout);
-    return 0;
+    return failures == 0 ? 0 : 1;
 }
 
 int run(double seconds)
