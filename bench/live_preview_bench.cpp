@@ -23,7 +23,6 @@
 #include "bench/temporary_home.h"
 #include "core/core/core.h"
 #include "core/facade/facades.h"
-#include "core/video/driver/system_extension_installer.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/types/resolution.h"
@@ -38,13 +37,11 @@
 #include "libcore/video/source/source.h"
 #include "libcore/video/transition/transition.h"
 #include "tests/support/engine_root.h"
-#include "tests/support/pipewire_stack.h"
 #include "tests/support/player_source.h"
 #include "tests/support/process_cpu.h"
 #include "tests/support/ui_services.h"
 #include "tests/ui/facaded_root.h"
-#include "ui/application.h"
-#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "tests/ui/video/panel/camera_session.h"
 #include "ui/dialogs/video_overlay/live_widget.h"
 #include "ui/dialogs/video_overlay/live_window.h"
 #include "ui/dialogs/video_overlay/overlay_toolbar.h"
@@ -354,40 +351,23 @@ void timeCompositions(core::video::ICore* video, ComposedTimes& times)
         [&times, video] { times.composed(video->currentLiveFrame().get()); }, Qt::DirectConnection);
 }
 
-// The program's own virtual camera for the output windows' cases: a PipeWire session of the run's own (its runtime
-// folder and wireplumber's state under a home of the run's own), and on it an engine root whose virtual device starts
-// the camera-extension program under a node name of this run, with the interface's application object over it.
-class CameraSession
+// The program's own virtual camera for the output windows' cases: the camera tests' session (a PipeWire session, and
+// on it an engine root whose virtual device starts the camera-extension program under a node name of this run, with
+// the interface's application object over it), its runtime folder and wireplumber's state under a home of the run's
+// own.
+class CameraSession : public camera_session::Session
 {
 public:
-    CameraSession(std::string const& extensionProgram, std::string const& home)
-        : m_homeBefore(qgetenv("HOME")), m_bundleId("bench.vezmora.live-" + std::to_string(::getpid())),
-          nodeName("vezmora-bench-live-" + std::to_string(::getpid()))
+    CameraSession(std::string const& extensionProgram, std::string const& home) : m_homeBefore(qgetenv("HOME"))
     {
         qputenv("HOME", QByteArray::fromStdString(home));
-        qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(m_bundleId));
-        qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
-        qputenv("VZ_CAMERA_EXTENSION_PROGRAM", QByteArray::fromStdString(extensionProgram));
-        m_stack = std::make_unique<test_support::PipeWireStack>();
-        ui::common::initSvgIconRendererChacher();
-        m_application = std::make_unique<ui::Application>();
-        root = std::make_unique<core::Core>();
-        facades = std::make_unique<core::facade::Facades>(*root);
-        m_application->setCore(facades.get());
+        qputenv("VZ_CAMERA_EXTENSION_BINARY", QByteArray::fromStdString(extensionProgram));
+        start("bench-live");
     }
 
     ~CameraSession()
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_application->setCore(nullptr);
-        facades.reset();
-        root.reset();
-        m_application.reset();
-        ui::common::deinitSvgIconRendererChacher();
-        // The extension is stopped and its autostart entry removed, as "vezmora --deactivateCamExt" does.
-        core::video::driver::SystemExtensionInstaller installer(QString::fromStdString(m_bundleId), nullptr);
-        installer.uninstallWaitComplete();
-        m_stack.reset();
+        stop();
         qunsetenv("VZ_CAMERA_EXTENSION_ID");
         qunsetenv("VZ_CAMERA_NODE_NAME");
         qunsetenv("VZ_CAMERA_EXTENSION_PROGRAM");
@@ -397,30 +377,8 @@ public:
     CameraSession(CameraSession const&) = delete;
     CameraSession& operator=(CameraSession const&) = delete;
 
-    // Whether the camera's node is on the session for readers to find.
-    bool nodePublished() const
-    {
-        QProcess list;
-        list.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
-        if (!list.waitForFinished(10000))
-            return false;
-        return list.readAllStandardOutput().contains(QByteArray::fromStdString("\"" + nodeName + "\""));
-    }
-
 private:
     QByteArray const m_homeBefore;
-    std::string const m_bundleId;
-
-public:
-    std::string const nodeName;
-
-private:
-    std::unique_ptr<test_support::PipeWireStack> m_stack;
-    std::unique_ptr<ui::Application> m_application;
-
-public:
-    std::unique_ptr<core::Core> root;
-    std::unique_ptr<core::facade::Facades> facades;
 };
 
 // The camera-extension program: VZ_CAMERA_EXTENSION_BINARY when set, else the one built with the tree (next to
