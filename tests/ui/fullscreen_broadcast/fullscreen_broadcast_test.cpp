@@ -253,6 +253,12 @@ TEST_F(FullscreenBroadcast, OnTheSecondScreenDoubleClickedItCoversItWithTheCamer
     QTest::mouseDClick(dialog.get(), Qt::LeftButton, Qt::NoModifier, dialog->rect().center());
     ASSERT_TRUE(waitFor([&] { return !dialog->isFullScreen() && dialog->size() == QSize(640, 480); }));
 
+    // Minimised, it reads nothing; restored, it reads again.
+    dialog->showMinimized();
+    EXPECT_TRUE(waitFor([&] { return !dialog->isReading() && !fullScreenFlag(); })) << "minimised";
+    dialog->showNormal();
+    EXPECT_TRUE(waitFor([&] { return dialog->isReading() && !dialog->currentFrame().isNull(); }, 20000)) << "restored";
+
     // Opened again while open: raised, reading on.
     dialog->showFullScreen();
     ASSERT_TRUE(waitFor([&] { return dialog->isFullScreen(); }));

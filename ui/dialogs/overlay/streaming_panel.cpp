@@ -29,6 +29,9 @@ namespace {
 
 QColor const toolsRowActiveFrame(QStringLiteral("#71924f"));
 QColor const toolsRowIdleFrame(QStringLiteral("#4d4d4d"));
+// The rows' texts of a stream on its way, translated in the streaming dialog's context.
+char const* const toolsConnectingText = QT_TRANSLATE_NOOP("RtmpConnectDialog", "Connecting...");
+char const* const toolsDisconnectingText = QT_TRANSLATE_NOOP("RtmpConnectDialog", "Disconnecting...");
 
 } // namespace
 
@@ -135,7 +138,7 @@ void StreamingWidget::applyStreamState(core::facade::BroadcastState state)
     switch (state) {
     case core::facade::BroadcastState::Opening:
         setCheckBoxState(true, false);
-        setStatusText(QStringLiteral("Connecting..."));
+        setStatusText(QString::fromLatin1(toolsConnectingText));
         onStreamOpening();
         break;
     case core::facade::BroadcastState::Opened:
@@ -152,7 +155,7 @@ void StreamingWidget::applyStreamState(core::facade::BroadcastState state)
     case core::facade::BroadcastState::Closing:
         d->durationTimer.stop();
         setCheckBoxState(false, false);
-        setStatusText(QStringLiteral("Disconnecting..."));
+        setStatusText(QString::fromLatin1(toolsDisconnectingText));
         onStreamClosing();
         break;
     case core::facade::BroadcastState::Closed:
@@ -286,7 +289,7 @@ void StreamingService::onChecked(bool checked)
 {
     if (checked) {
         setHighlighted(true);
-        setStatusText(QStringLiteral("Connecting..."));
+        setStatusText(QString::fromLatin1(toolsConnectingText));
         m_account->activateStream();
         onStatus();
     } else {
@@ -372,7 +375,7 @@ void CustomStream::follow()
 void CustomStream::onChecked(bool checked)
 {
     if (checked) {
-        setStatusText(QStringLiteral("Connecting..."));
+        setStatusText(QString::fromLatin1(toolsConnectingText));
         setHighlighted(true);
         // Listed again from the stored server, so that an edited address or key is the one that is opened.
         m_outputs->registerBroadcastServer(m_server.uid);

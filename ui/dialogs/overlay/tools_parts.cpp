@@ -271,6 +271,15 @@ void CaptionedButton::setCaption(QString const& caption)
     update();
 }
 
+void CaptionedButton::setIcon(QString const& icon)
+{
+    if (icon == d->path)
+        return;
+    d->path = icon;
+    d->icon.setIcon(icon);
+    update();
+}
+
 void CaptionedButton::setIconState(int id)
 {
     d->icon.setState(ui::common::State(id, ui::common::VisualState::normal));
@@ -360,13 +369,16 @@ public:
         switch (state) {
         case RecordingState::Recording:
             record->activateState(1);
+            record->setIcon(QStringLiteral("stop_record"));
             emit owner->recordingStateChanged(true);
             break;
         case RecordingState::Paused:
             record->activateState(2);
+            record->setIcon(QStringLiteral("stop_record"));
             break;
         case RecordingState::Stopped:
             record->activateState(0);
+            record->setIcon(QStringLiteral("record"));
             captionRecord();
             emit owner->recordingStateChanged(false);
             break;

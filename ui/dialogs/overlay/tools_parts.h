@@ -98,6 +98,8 @@ public:
 
     QString caption() const;
     void setCaption(QString const& caption);
+    // A theme icon key.
+    void setIcon(QString const& icon);
     // Which of the icon's pictures shows (its state id).
     void setIconState(int id);
     void lockHover(bool locked);
