@@ -27,18 +27,18 @@
 
 namespace camera_session {
 
-class CameraSession : public ::testing::Test
+// The session itself, without the test framework, for a fixture or a bench: start() sets it up, stop() takes it
+// down again (readers and widgets of the caller's own go first).
+class Session
 {
-protected:
+public:
     // `kind` goes into the extension's id and the node's name, with the process and the run.
-    explicit CameraSession(std::string kind) : m_kind(std::move(kind)) {}
-
-    void SetUp() override
+    void start(std::string const& kind)
     {
         static int run = 0;
         std::string const tag = std::to_string(::getpid()) + "-" + std::to_string(++run);
-        bundleId = "test.vezmora." + m_kind + "-" + tag;
-        nodeName = "vezmora-test-" + m_kind + "-" + tag;
+        bundleId = "test.vezmora." + kind + "-" + tag;
+        nodeName = "vezmora-test-" + kind + "-" + tag;
         stack = std::make_unique<test_support::PipeWireStack>();
         qputenv("VZ_CAMERA_EXTENSION_ID", QByteArray::fromStdString(bundleId));
         qputenv("VZ_CAMERA_NODE_NAME", QByteArray::fromStdString(nodeName));
@@ -50,8 +50,7 @@ protected:
         application->setCore(facades.get());
     }
 
-    // A fixture lets its own readers and widgets go first, then calls this.
-    void TearDown() override
+    void stop()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         application->setCore(nullptr);
@@ -81,6 +80,18 @@ protected:
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<core::Core> root;
     std::unique_ptr<core::facade::Facades> facades;
+};
+
+class CameraSession : public ::testing::Test, public Session
+{
+protected:
+    // `kind` goes into the extension's id and the node's name, with the process and the run.
+    explicit CameraSession(std::string kind) : m_kind(std::move(kind)) {}
+
+    void SetUp() override { start(m_kind); }
+
+    // A fixture lets its own readers and widgets go first, then calls this.
+    void TearDown() override { stop(); }
 
 private:
     std::string const m_kind;
