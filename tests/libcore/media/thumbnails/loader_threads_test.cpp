@@ -98,6 +98,87 @@ TEST_F(ThumbnailThreads, DestructionWaitsForEveryRunningMaker)
     }
 }
 
+// A queued request answers before its cache file is written: the file waits while another request runs, and is
+// written after it unless the entry was forgotten or the source changed meanwhile; a cleared queue or the end of the
+// loader does not lose it.
+TEST_F(ThumbnailThreads, CacheFilesOfQueuedRequestsFollowTheirAnswers)
+{
+    enum class Meanwhile
+    {
+        Nothing,
+        QueueCleared,
+        FileRemoved,
+        SourceChanged,
+        LoaderDestroyed,
+    };
+    struct Case
+    {
+        char const* name;
+        Meanwhile meanwhile;
+        bool written;
+    } const cases[] = {
+        {"nothing", Meanwhile::Nothing, true},
+        {"queue cleared", Meanwhile::QueueCleared, true},
+        {"entry removed", Meanwhile::FileRemoved, false},
+        {"source changed", Meanwhile::SourceChanged, false},
+        {"loader destroyed", Meanwhile::LoaderDestroyed, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(cacheFolder()).removeRecursively();
+        QSettings().remove(QStringLiteral("vz"));
+        QString const shot = picture(QStringLiteral("shot.png"), QSize(64, 48), Qt::red);
+        QString const later = picture(QStringLiteral("later.png"), QSize(64, 48), Qt::red);
+        QString const heldPath =
+            sources + QStringLiteral("/held-") + QString::number(int(c.meanwhile)) + QStringLiteral(".png");
+        HeldPicture const held(heldPath, Qt::blue);
+
+        auto loader = std::make_unique<Loader>(kPrefix);
+        loader->setThumbnailSize(kBox);
+        Answers answers(*loader);
+        loader->loadThumbnailAsync(shot, 1);
+        loader->loadThumbnailAsync(heldPath, 2);
+        ASSERT_TRUE(answers.waitFor(1, 0));
+        ASSERT_TRUE(held.waitForReader());
+        // Answered, and the request behind it holds the queue: its cache file (id 1) is not written yet.
+        EXPECT_FALSE(QFileInfo::exists(cacheFile(1)));
+
+        switch (c.meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::QueueCleared:
+            loader->clearQueue();
+            break;
+        case Meanwhile::FileRemoved:
+            loader->removeFile(shot);
+            break;
+        case Meanwhile::SourceChanged:
+            setModified(shot, QDateTime::currentDateTime().addSecs(60));
+            break;
+        case Meanwhile::LoaderDestroyed: {
+            std::thread releaser([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                held.release();
+            });
+            loader.reset();
+            releaser.join();
+            EXPECT_TRUE(QFileInfo::exists(cacheFile(1)));
+            EXPECT_EQ(storedMap().value(shot).id, 1u);
+            continue;
+        }
+        }
+        held.release();
+        // Files are written in the order made, so once the later request's file (id 3) is there, the first one's
+        // fate is settled.
+        loader->loadThumbnailAsync(later, 3);
+        ASSERT_TRUE(answers.waitFor(3, 0));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(cacheFile(3)); }, 10000));
+        EXPECT_EQ(QFileInfo::exists(cacheFile(1)), c.written);
+        if (c.written)
+            EXPECT_EQ(QImage(cacheFile(1)).size(), QSize(40, 30));
+    }
+}
+
 // Makers on the queue, on the caller's thread and beside the queue at once hand out distinct ids.
 TEST_F(ThumbnailThreads, MakersSideBySideHandOutDistinctIds)
 {
