@@ -179,6 +179,34 @@ TEST_F(ThumbnailThreads, CacheFilesOfQueuedRequestsFollowTheirAnswers)
     }
 }
 
+// Requests that keep coming do not keep every thumbnail in memory: past 48 waiting for their files, the oldest is
+// written before the next answer. The queue is held at both ends, so that the loader's thread never finds it empty
+// in between (a pipe's own file is not written: writing the picture into it changed its modification time).
+TEST_F(ThumbnailThreads, ALongRunOfRequestsWritesItsOldestFiles)
+{
+    QStringList paths;
+    for (int i = 0; i < 49; ++i)
+        paths.append(picture(QStringLiteral("run%1.png").arg(i), QSize(64, 48), Qt::red));
+    HeldPicture const first(sources + QStringLiteral("/first.png"), Qt::blue);
+    HeldPicture const last(sources + QStringLiteral("/last.png"), Qt::blue);
+    Loader loader(kPrefix);
+    loader.setThumbnailSize(kBox);
+    Answers answers(loader);
+    loader.loadThumbnailAsync(sources + QStringLiteral("/first.png"), 0);
+    ASSERT_TRUE(first.waitForReader());
+    for (int i = 0; i < paths.size(); ++i)
+        loader.loadThumbnailAsync(paths.at(i), i + 1);
+    loader.loadThumbnailAsync(sources + QStringLiteral("/last.png"), 50);
+    first.release();
+    ASSERT_TRUE(last.waitForReader());
+    // Cache ids: 1 the first pipe, 2 to 50 the pictures. Fifty made, the two oldest written.
+    EXPECT_TRUE(QFileInfo::exists(cacheFile(2)));
+    EXPECT_FALSE(QFileInfo::exists(cacheFile(3)));
+    last.release();
+    ASSERT_TRUE(answers.waitFor(51, 0));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(cacheFile(50)); }, 10000));
+}
+
 // Makers on the queue, on the caller's thread and beside the queue at once hand out distinct ids.
 TEST_F(ThumbnailThreads, MakersSideBySideHandOutDistinctIds)
 {
