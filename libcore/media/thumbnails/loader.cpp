@@ -98,6 +98,9 @@ public:
         core::misc::tsan::acquire(this);
         m_job();
     }
+    // A request dropped by clearQueue is deleted on the clearing thread, which need not be the one that made it (the
+    // loader's thread queues the writing of cache files).
+    ~RunnableLoader() override { core::misc::tsan::acquire(this); }
 
 private:
     std::function<void()> m_job;

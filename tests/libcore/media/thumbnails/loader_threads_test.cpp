@@ -129,19 +129,26 @@ TEST_F(ThumbnailThreads, CacheFilesOfQueuedRequestsFollowTheirAnswers)
         QSettings().remove(QStringLiteral("vz"));
         QString const shot = picture(QStringLiteral("shot.png"), QSize(64, 48), Qt::red);
         QString const later = picture(QStringLiteral("later.png"), QSize(64, 48), Qt::red);
-        QString const heldPath =
-            sources + QStringLiteral("/held-") + QString::number(int(c.meanwhile)) + QStringLiteral(".png");
+        QString const name = QString::number(int(c.meanwhile));
+        QString const firstPath = sources + QStringLiteral("/first-") + name + QStringLiteral(".png");
+        QString const heldPath = sources + QStringLiteral("/held-") + name + QStringLiteral(".png");
+        HeldPicture const first(firstPath, Qt::blue);
         HeldPicture const held(heldPath, Qt::blue);
 
+        // Cache ids: 1 the first pipe, 2 the picture, 3 the pipe behind it, 4 the later picture. The first pipe
+        // holds the queue until both requests behind it are queued.
         auto loader = std::make_unique<Loader>(kPrefix);
         loader->setThumbnailSize(kBox);
         Answers answers(*loader);
-        loader->loadThumbnailAsync(shot, 1);
-        loader->loadThumbnailAsync(heldPath, 2);
-        ASSERT_TRUE(answers.waitFor(1, 0));
+        loader->loadThumbnailAsync(firstPath, 1);
+        ASSERT_TRUE(first.waitForReader());
+        loader->loadThumbnailAsync(shot, 2);
+        loader->loadThumbnailAsync(heldPath, 3);
+        first.release();
+        ASSERT_TRUE(answers.waitFor(2, 0));
         ASSERT_TRUE(held.waitForReader());
-        // Answered, and the request behind it holds the queue: its cache file (id 1) is not written yet.
-        EXPECT_FALSE(QFileInfo::exists(cacheFile(1)));
+        // Answered, and the request behind it holds the queue: its cache file is not written yet.
+        EXPECT_FALSE(QFileInfo::exists(cacheFile(2)));
 
         switch (c.meanwhile) {
         case Meanwhile::Nothing:
@@ -162,20 +169,20 @@ TEST_F(ThumbnailThreads, CacheFilesOfQueuedRequestsFollowTheirAnswers)
             });
             loader.reset();
             releaser.join();
-            EXPECT_TRUE(QFileInfo::exists(cacheFile(1)));
-            EXPECT_EQ(storedMap().value(shot).id, 1u);
+            EXPECT_TRUE(QFileInfo::exists(cacheFile(2)));
+            EXPECT_EQ(storedMap().value(shot).id, 2u);
             continue;
         }
         }
         held.release();
-        // Files are written in the order made, so once the later request's file (id 3) is there, the first one's
-        // fate is settled.
-        loader->loadThumbnailAsync(later, 3);
-        ASSERT_TRUE(answers.waitFor(3, 0));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(cacheFile(3)); }, 10000));
-        EXPECT_EQ(QFileInfo::exists(cacheFile(1)), c.written);
+        // Files are written in the order made, so once the later request's file is there, the picture's fate is
+        // settled.
+        loader->loadThumbnailAsync(later, 4);
+        ASSERT_TRUE(answers.waitFor(4, 0));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(cacheFile(4)); }, 10000));
+        EXPECT_EQ(QFileInfo::exists(cacheFile(2)), c.written);
         if (c.written)
-            EXPECT_EQ(QImage(cacheFile(1)).size(), QSize(40, 30));
+            EXPECT_EQ(QImage(cacheFile(2)).size(), QSize(40, 30));
     }
 }
 
