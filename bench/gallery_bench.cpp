@@ -1,14 +1,17 @@
 // A plain timing program for the media gallery:
 //
-//     build/bench/vz_gallery_bench [files, default 10000]
+//     build/bench/vz_gallery_bench [files, default 10000] [rounds, default 5]
 //
 // That many small pictures in one album (the thumbnail cache empty); the time from making the media manager, the
 // tiles' context and a panel of 40 tiles in the ring layout until the first screen shows every thumbnail, against a
 // QListView in icon mode over a model of the same files whose first screen gets its icons read and scaled by
 // QImageReader. Goal: at most 2 x, and never more than 40 thumbnails asked for at once. A second run of the gallery
-// with the thumbnails the first one cached shows what the loader's making and storing of them costs.
+// with the thumbnails the first one cached shows what the loader's making and storing of them costs. One round of
+// all three runs first untimed, so that neither side pays alone for what the process does once (image plugins,
+// fonts, the style); then the rounds, each the three in turn, and the medians.
 
 #include "bench/elapsed.h"
+#include "bench/percentile.h"
 #include "bench/run_until.h"
 #include "bench/temporary_home.h"
 #include "core/facade/gallery.h"
@@ -38,6 +41,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -142,20 +146,36 @@ double runListView(QStringList const& paths)
 int run(int argc, char** argv)
 {
     int const files = argc > 1 ? std::max(kTiles, std::atoi(argv[1])) : 10000;
+    int const rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     ui::common::initSvgIconRendererChacher();
     ui::Application application;
     QTemporaryDir folder;
     QStringList const paths = makePictures(folder.path(), files);
-    GalleryRun const gallery = runGallery(paths, true);
-    // Again, with the thumbnails the first run left in the loader's cache.
-    GalleryRun const cached = runGallery(paths, false);
-    double const list = runListView(paths);
-    std::printf("gallery of %d files, first screen of %d thumbnails: %.1f ms (at most %d asked at once)\n", files,
-                kTiles, gallery.ms, gallery.mostAtOnce);
-    std::printf("the same with the thumbnails cached from the first run: %.1f ms\n", cached.ms);
-    std::printf("QListView in icon mode, the same first screen: %.1f ms\n", list);
-    std::printf("ratio %.2f (goal at most 2), at most 40 at once: %s\n", gallery.ms / list,
-                gallery.mostAtOnce <= kTiles ? "yes" : "no");
+    std::vector<double> empty;
+    std::vector<double> cached;
+    std::vector<double> list;
+    int mostAtOnce = 0;
+    for (int round = -1; round < rounds; ++round) {
+        GalleryRun const first = runGallery(paths, true);
+        // Again, with the thumbnails the first run left in the loader's cache.
+        GalleryRun const second = runGallery(paths, false);
+        double const peer = runListView(paths);
+        if (round < 0)
+            continue;
+        empty.push_back(first.ms);
+        cached.push_back(second.ms);
+        list.push_back(peer);
+        mostAtOnce = std::max({mostAtOnce, first.mostAtOnce, second.mostAtOnce});
+    }
+    double const gallery = bench::percentile(empty, 0.5);
+    double const peer = bench::percentile(list, 0.5);
+    std::printf(
+        "gallery of %d files, first screen of %d thumbnails: %.1f ms (median of %d; at most %d asked at once)\n", files,
+        kTiles, gallery, rounds, mostAtOnce);
+    std::printf("the same with the thumbnails cached from the first run: %.1f ms\n", bench::percentile(cached, 0.5));
+    std::printf("QListView in icon mode, the same first screen: %.1f ms\n", peer);
+    std::printf("ratio %.2f (goal at most 2), at most 40 at once: %s\n", gallery / peer,
+                mostAtOnce <= kTiles ? "yes" : "no");
     ui::common::deinitSvgIconRendererChacher();
     return 0;
 }

@@ -109,7 +109,9 @@ private:
 // cache on disk under `cacheKey`, and the length of each movie measured on the way. Queued requests answer, from
 // the worker thread, with thumbnailLoad or thumbnailLoadingFailure carrying the caller's id; connect them queued.
 //
-// Made and used on the interface thread; its destruction waits for the request under way.
+// A queued request answers before its thumbnail is written into the cache, which the worker does while no request
+// waits. Made and used on the interface thread; its destruction waits for the request under way and writes the
+// thumbnails still waiting for the cache.
 class GalleryThumbnails : public QObject
 {
     Q_OBJECT

@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -48,6 +49,17 @@ namespace {
 QString const kCacheMapKey = QStringLiteral("cache_map");
 // Not among the built-in resources: the placeholder stays empty, and a movie without a readable frame fails.
 QString const kPlaceholderPath = QStringLiteral(":images/gallery/no_image.jpg");
+
+// Qt's PNG quality 80 is zlib's fastest level: on photographs it writes a thumbnail in about half the time of the
+// default level, for files a few per cent larger, and reads them as fast.
+constexpr int kCacheFileQuality = 80;
+
+// Queued thumbnails whose cache files may wait for the queue to empty. Enough for a screen of them to be answered
+// before any is written; beyond it the oldest is written first, so that a long run of requests keeps its memory.
+constexpr std::size_t kMaxPendingCacheFiles = 48;
+
+// Below every request, so that a cache file is written only while no request waits.
+constexpr int kCacheFilePriority = -1;
 
 // A scoped lock on a QMutex that also tells ThreadSanitizer what it orders: Qt's libraries are not built with it,
 // so their mutex is invisible to it.
@@ -86,6 +98,9 @@ public:
         core::misc::tsan::acquire(this);
         m_job();
     }
+    // A request dropped by clearQueue is deleted on the clearing thread, which need not be the one that made it (the
+    // loader's thread queues the writing of cache files).
+    ~RunnableLoader() override { core::misc::tsan::acquire(this); }
 
 private:
     std::function<void()> m_job;
@@ -111,9 +126,26 @@ public:
     Impl(Loader* owner, QString const& keyPrefix);
     ~Impl();
 
+    // A thumbnail made for a queued request, kept until its cache file is written.
+    struct PendingCacheFile
+    {
+        QString path;
+        std::uint64_t id = 0;
+        QImage thumbnail;
+        // The source's modification time before it was read: a source changed since is not cached from the
+        // older pixels.
+        QDateTime sourceModified;
+    };
+
     void loadInRunnableFirst(QString const& path, int id);
-    QImage loadThumbnail(QString const& path);
-    QImage makeThumbnail(QString const& path);
+    // A queued request answers before its cache file is written (deferCacheFile); the other makers write it at once.
+    QImage loadThumbnail(QString const& path, bool deferCacheFile = false);
+    QImage makeThumbnail(QString const& path, bool deferCacheFile);
+    // With the lock held.
+    void dropPendingCacheFile(std::uint64_t id);
+    void queueCacheFileWriting();
+    void writeOnePendingCacheFile();
+    void writeCacheFile(PendingCacheFile const& pending);
     QString cacheFile(std::uint64_t id) const { return cacheFolder + QString::number(id) + QStringLiteral(".png"); }
     void keep(QFuture<QPixmap> const& future);
 
@@ -128,6 +160,10 @@ public:
     QSize thumbnailSize{-1, -1};
     CacheMap cacheMap;
     std::uint64_t nextId = 1;
+    // Also guarded by the lock: queued thumbnails whose cache files are not written yet, oldest first, and whether
+    // a writing job waits in the queue.
+    std::deque<PendingCacheFile> pendingCacheFiles;
+    bool cacheFileWritingQueued = false;
 
     // Marks, for ThreadSanitizer, the end of every maker that the destructor waits for with Qt's own means.
     char const makersDone = 0;
@@ -175,6 +211,15 @@ Loader::Impl::~Impl()
         future.waitForFinished();
     core::misc::tsan::acquire(&makersDone);
 
+    // Every thumbnail made is kept: the cache files still waiting are written now.
+    std::deque<PendingCacheFile> unwritten;
+    {
+        Locker locker(lock);
+        unwritten.swap(pendingCacheFiles);
+    }
+    for (PendingCacheFile const& file : unwritten)
+        writeCacheFile(file);
+
     CacheMap map;
     {
         Locker locker(lock);
@@ -187,14 +232,73 @@ Loader::Impl::~Impl()
 
 void Loader::Impl::loadInRunnableFirst(QString const& path, int id)
 {
-    QImage const picture = loadThumbnail(path);
+    QImage const picture = loadThumbnail(path, true);
     if (picture.isNull())
         emit owner->thumbnailLoadingFailure(id);
     else
         emit owner->thumbnailLoad(QPixmap::fromImage(picture), id);
+    queueCacheFileWriting();
 }
 
-QImage Loader::Impl::loadThumbnail(QString const& path)
+void Loader::Impl::dropPendingCacheFile(std::uint64_t id)
+{
+    pendingCacheFiles.erase(std::remove_if(pendingCacheFiles.begin(), pendingCacheFiles.end(),
+                                           [id](PendingCacheFile const& file) { return file.id == id; }),
+                            pendingCacheFiles.end());
+}
+
+void Loader::Impl::queueCacheFileWriting()
+{
+    {
+        Locker locker(lock);
+        if (pendingCacheFiles.empty() || cacheFileWritingQueued)
+            return;
+        cacheFileWritingQueued = true;
+    }
+    queue.start(new RunnableLoader([this] {
+                    writeOnePendingCacheFile();
+                    core::misc::tsan::release(&makersDone);
+                }),
+                kCacheFilePriority);
+}
+
+// One file per job, so that a request that comes meanwhile waits for at most one file.
+void Loader::Impl::writeOnePendingCacheFile()
+{
+    PendingCacheFile file;
+    {
+        Locker locker(lock);
+        cacheFileWritingQueued = false;
+        if (pendingCacheFiles.empty())
+            return;
+        file = std::move(pendingCacheFiles.front());
+        pendingCacheFiles.pop_front();
+    }
+    writeCacheFile(file);
+    queueCacheFileWriting();
+}
+
+void Loader::Impl::writeCacheFile(PendingCacheFile const& pending)
+{
+    // A source changed since it was read would look cached with the older pixels; without a file the next request
+    // makes it again.
+    if (QFileInfo(pending.path).lastModified() != pending.sourceModified)
+        return;
+    QString const file = cacheFile(pending.id);
+    // A cache file that cannot be written only means the thumbnail is made again next time.
+    pending.thumbnail.save(file, "PNG", kCacheFileQuality);
+    bool forgotten = false;
+    {
+        Locker locker(lock);
+        auto const found = cacheMap.constFind(pending.path);
+        forgotten = found == cacheMap.constEnd() || found->id != pending.id;
+    }
+    // removeFile came while the file was being written: no file outlives its entry.
+    if (forgotten)
+        QFile::remove(file);
+}
+
+QImage Loader::Impl::loadThumbnail(QString const& path, bool deferCacheFile)
 {
     std::optional<CachedItem> entry;
     {
@@ -209,16 +313,17 @@ QImage Loader::Impl::loadThumbnail(QString const& path)
         if (cache.exists() && source.exists() && cache.lastModified() >= source.lastModified())
             return QImage(cache.filePath(), "PNG");
     }
-    return makeThumbnail(path);
+    return makeThumbnail(path, deferCacheFile);
 }
 
-QImage Loader::Impl::makeThumbnail(QString const& path)
+QImage Loader::Impl::makeThumbnail(QString const& path, bool deferCacheFile)
 {
     CachedItem entry;
     {
         Locker locker(lock);
         entry = cacheMap.value(path);
     }
+    QDateTime const sourceModified = deferCacheFile ? QFileInfo(path).lastModified() : QDateTime();
 
     QImage picture;
     if (core::misc::isImage(path)) {
@@ -245,9 +350,31 @@ QImage Loader::Impl::makeThumbnail(QString const& path)
     QImage scaled;
     if (!picture.isNull() && !size.isEmpty())
         scaled = picture.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation);
+    // This thumbnail replaces any older one of the entry still waiting for its file.
+    if (deferCacheFile) {
+        std::optional<PendingCacheFile> oldest;
+        {
+            Locker locker(lock);
+            cacheMap.insert(path, entry);
+            dropPendingCacheFile(entry.id);
+            if (!scaled.isNull())
+                pendingCacheFiles.push_back({path, entry.id, scaled, sourceModified});
+            if (pendingCacheFiles.size() > kMaxPendingCacheFiles) {
+                oldest = std::move(pendingCacheFiles.front());
+                pendingCacheFiles.pop_front();
+            }
+        }
+        if (oldest)
+            writeCacheFile(*oldest);
+        return scaled;
+    }
+    {
+        Locker locker(lock);
+        dropPendingCacheFile(entry.id);
+    }
     // A cache file that cannot be written only means the thumbnail is made again next time.
     if (!scaled.isNull())
-        scaled.save(cacheFile(entry.id));
+        scaled.save(cacheFile(entry.id), "PNG", kCacheFileQuality);
     {
         Locker locker(lock);
         cacheMap.insert(path, entry);
@@ -283,7 +410,13 @@ void Loader::loadThumbnailAsync(QString const& path, int id)
 
 void Loader::clearQueue()
 {
+    // The writing of cache files still waiting goes on: the thumbnails were made.
     d->queue.clear();
+    {
+        Locker locker(d->lock);
+        d->cacheFileWritingQueued = false;
+    }
+    d->queueCacheFileWriting();
 }
 
 QPixmap Loader::loadThumbnail(QString const& path)
@@ -332,6 +465,7 @@ void Loader::removeFile(QString const& path)
             return;
         id = found->id;
         d->cacheMap.erase(found);
+        d->dropPendingCacheFile(*id);
     }
     // Outside the lock: no disk work while the makers wait for the map.
     QFile::remove(d->cacheFile(*id));

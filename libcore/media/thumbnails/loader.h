@@ -37,7 +37,10 @@ using CacheMap = QMap<QString, CachedItem>;
 // destruction. Cache ids of a run that did not end normally are handed out again and their files overwritten.
 //
 // Threads: the loader belongs to the UI thread. Queued requests run one at a time in order on the loader's own
-// pool of one thread and answer with thumbnailLoad or thumbnailLoadingFailure, emitted on that thread.
+// pool of one thread and answer with thumbnailLoad or thumbnailLoadingFailure, emitted on that thread. A queued
+// request answers before its cache file is written: that thread writes the files while no request waits (one file
+// between two requests when they keep coming), and the destructor writes those still waiting. loadThumbnail and
+// loadThumbnailOutOfQueue write theirs before they return.
 // loadThumbnail runs on the caller's thread, loadThumbnailOutOfQueue on the global pool, so makers can run side by
 // side. The destructor drops the requests that have not started, then waits for the running one and for every
 // out-of-queue maker before it stores the map: no maker outlives the loader.

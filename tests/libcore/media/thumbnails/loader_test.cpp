@@ -148,7 +148,8 @@ TEST_F(Thumbnails, FailuresAnswerWithTheRequestId)
     ASSERT_EQ(answers.loaded.size(), 1);
     EXPECT_EQ(answers.loaded.at(0).first, 14);
     EXPECT_EQ(answers.loaded.at(0).second.size(), QSize(40, 30));
-    EXPECT_TRUE(QFileInfo::exists(cacheFile(1)));
+    // Written after the answer, once no request waits.
+    EXPECT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(cacheFile(1)); }, 10000));
     EXPECT_FALSE(QFileInfo::exists(cacheFile(2)));
     EXPECT_TRUE(loader.loadThumbnail(document).isNull());
 

@@ -98,6 +98,122 @@ TEST_F(ThumbnailThreads, DestructionWaitsForEveryRunningMaker)
     }
 }
 
+// A queued request answers before its cache file is written: the file waits while another request runs, and is
+// written after it unless the entry was forgotten or the source changed meanwhile; a cleared queue or the end of the
+// loader does not lose it.
+TEST_F(ThumbnailThreads, CacheFilesOfQueuedRequestsFollowTheirAnswers)
+{
+    enum class Meanwhile
+    {
+        Nothing,
+        QueueCleared,
+        FileRemoved,
+        SourceChanged,
+        LoaderDestroyed,
+    };
+    struct Case
+    {
+        char const* name;
+        Meanwhile meanwhile;
+        bool written;
+    } const cases[] = {
+        {"nothing", Meanwhile::Nothing, true},
+        {"queue cleared", Meanwhile::QueueCleared, true},
+        {"entry removed", Meanwhile::FileRemoved, false},
+        {"source changed", Meanwhile::SourceChanged, false},
+        {"loader destroyed", Meanwhile::LoaderDestroyed, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(cacheFolder()).removeRecursively();
+        QSettings().remove(QStringLiteral("vz"));
+        QString const shot = picture(QStringLiteral("shot.png"), QSize(64, 48), Qt::red);
+        QString const later = picture(QStringLiteral("later.png"), QSize(64, 48), Qt::red);
+        QString const name = QString::number(int(c.meanwhile));
+        QString const firstPath = sources + QStringLiteral("/first-") + name + QStringLiteral(".png");
+        QString const heldPath = sources + QStringLiteral("/held-") + name + QStringLiteral(".png");
+        HeldPicture const first(firstPath, Qt::blue);
+        HeldPicture const held(heldPath, Qt::blue);
+
+        // Cache ids: 1 the first pipe, 2 the picture, 3 the pipe behind it, 4 the later picture. The first pipe
+        // holds the queue until both requests behind it are queued.
+        auto loader = std::make_unique<Loader>(kPrefix);
+        loader->setThumbnailSize(kBox);
+        Answers answers(*loader);
+        loader->loadThumbnailAsync(firstPath, 1);
+        ASSERT_TRUE(first.waitForReader());
+        loader->loadThumbnailAsync(shot, 2);
+        loader->loadThumbnailAsync(heldPath, 3);
+        first.release();
+        ASSERT_TRUE(answers.waitFor(2, 0));
+        ASSERT_TRUE(held.waitForReader());
+        // Answered, and the request behind it holds the queue: its cache file is not written yet.
+        EXPECT_FALSE(QFileInfo::exists(cacheFile(2)));
+
+        switch (c.meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::QueueCleared:
+            loader->clearQueue();
+            break;
+        case Meanwhile::FileRemoved:
+            loader->removeFile(shot);
+            break;
+        case Meanwhile::SourceChanged:
+            setModified(shot, QDateTime::currentDateTime().addSecs(60));
+            break;
+        case Meanwhile::LoaderDestroyed: {
+            std::thread releaser([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                held.release();
+            });
+            loader.reset();
+            releaser.join();
+            EXPECT_TRUE(QFileInfo::exists(cacheFile(2)));
+            EXPECT_EQ(storedMap().value(shot).id, 2u);
+            continue;
+        }
+        }
+        held.release();
+        // Files are written in the order made, so once the later request's file is there, the picture's fate is
+        // settled.
+        loader->loadThumbnailAsync(later, 4);
+        ASSERT_TRUE(answers.waitFor(4, 0));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(cacheFile(4)); }, 10000));
+        EXPECT_EQ(QFileInfo::exists(cacheFile(2)), c.written);
+        if (c.written)
+            EXPECT_EQ(QImage(cacheFile(2)).size(), QSize(40, 30));
+    }
+}
+
+// Requests that keep coming do not keep every thumbnail in memory: past 48 waiting for their files, the oldest is
+// written before the next answer. The queue is held at both ends, so that the loader's thread never finds it empty
+// in between (a pipe's own file is not written: writing the picture into it changed its modification time).
+TEST_F(ThumbnailThreads, ALongRunOfRequestsWritesItsOldestFiles)
+{
+    QStringList paths;
+    for (int i = 0; i < 49; ++i)
+        paths.append(picture(QStringLiteral("run%1.png").arg(i), QSize(64, 48), Qt::red));
+    HeldPicture const first(sources + QStringLiteral("/first.png"), Qt::blue);
+    HeldPicture const last(sources + QStringLiteral("/last.png"), Qt::blue);
+    Loader loader(kPrefix);
+    loader.setThumbnailSize(kBox);
+    Answers answers(loader);
+    loader.loadThumbnailAsync(sources + QStringLiteral("/first.png"), 0);
+    ASSERT_TRUE(first.waitForReader());
+    for (int i = 0; i < paths.size(); ++i)
+        loader.loadThumbnailAsync(paths.at(i), i + 1);
+    loader.loadThumbnailAsync(sources + QStringLiteral("/last.png"), 50);
+    first.release();
+    ASSERT_TRUE(last.waitForReader());
+    // Cache ids: 1 the first pipe, 2 to 50 the pictures. Fifty made, the two oldest written.
+    EXPECT_TRUE(QFileInfo::exists(cacheFile(2)));
+    EXPECT_FALSE(QFileInfo::exists(cacheFile(3)));
+    last.release();
+    ASSERT_TRUE(answers.waitFor(51, 0));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(cacheFile(50)); }, 10000));
+}
+
 // Makers on the queue, on the caller's thread and beside the queue at once hand out distinct ids.
 TEST_F(ThumbnailThreads, MakersSideBySideHandOutDistinctIds)
 {
