@@ -3,6 +3,7 @@
 
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/plugged_screen.h"
 #include "ui/desktop/drawing/drawer.h"
 #include "ui/desktop/drawing/painter.h"
 #include "ui/desktop/drawing/tool_settings.h"
@@ -11,7 +12,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <qpa/qplatformscreen.h>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
@@ -22,22 +22,7 @@ VZ_USE_TEST_MAIN(widgets_application);
 
 namespace drawing_test {
 
-namespace {
-
-// A screen beside the offscreen platform's own one.
-class PluggedScreen : public QPlatformScreen
-{
-public:
-    explicit PluggedScreen(QRect const& area) : area(area) {}
-    QRect geometry() const override { return area; }
-    int depth() const override { return 32; }
-    QImage::Format format() const override { return QImage::Format_ARGB32_Premultiplied; }
-
-private:
-    QRect const area;
-};
-
-} // namespace
+using test_support::PluggedScreen;
 
 class DrawerScreens : public ::testing::Test
 {

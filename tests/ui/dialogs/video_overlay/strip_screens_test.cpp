@@ -3,32 +3,17 @@
 
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/video_overlay/strip_fixture.h"
+#include "tests/ui/plugged_screen.h"
 
 #include <QScreen>
 
-#include <qpa/qplatformscreen.h>
 #include <qpa/qwindowsysteminterface.h>
 
 VZ_USE_TEST_MAIN(interface_application);
 
 namespace strip_test {
 
-namespace {
-
-// A screen beside the offscreen platform's own one.
-class PluggedScreen : public QPlatformScreen
-{
-public:
-    explicit PluggedScreen(QRect const& area) : area(area) {}
-    QRect geometry() const override { return area; }
-    int depth() const override { return 32; }
-    QImage::Format format() const override { return QImage::Format_ARGB32_Premultiplied; }
-
-private:
-    QRect const area;
-};
-
-} // namespace
+using test_support::PluggedScreen;
 
 class StripScreens : public StripWidgets
 {
