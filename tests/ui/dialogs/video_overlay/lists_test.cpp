@@ -128,6 +128,36 @@ TEST_F(OverlayPresetList, ItsTilesTakeNoSceneHotKeys)
     EXPECT_EQ(scenes().liveID(), live);
 }
 
+// A tile of the list is a scene tile as the main window's: the pointer over a scene that is not live shows its
+// "Trans" button, and a click makes that scene live.
+TEST_F(OverlayPresetList, ATileMakesItsSceneLive)
+{
+    sceneAt(0);
+    sceneAt(1);
+    int const live = scenes().liveID();
+    PresetList* const presets = list();
+    ui::video::Box* other = nullptr;
+    int wanted = -1;
+    for (ui::video::Box* const tile : presets->tiles()) {
+        int const id = scenes().idAt(tile->index());
+        if (id >= 0 && id != live) {
+            other = tile;
+            wanted = id;
+        }
+    }
+    ASSERT_NE(other, nullptr);
+
+    ui::controls::FlatButton* trans = nullptr;
+    for (ui::controls::FlatButton* const button : other->findChildren<ui::controls::FlatButton*>())
+        if (button->text() == QStringLiteral("Trans"))
+            trans = button;
+    ASSERT_NE(trans, nullptr);
+    QTest::mouseMove(other, other->rect().center());
+    ASSERT_TRUE(until([&] { return trans->isVisible(); })) << "the pointer over the tile shows its button";
+    QTest::mouseClick(trans, Qt::LeftButton, Qt::NoModifier, trans->rect().center());
+    EXPECT_TRUE(until([&] { return scenes().liveID() == wanted; }, 20000));
+}
+
 class OverlayRtmpList : public OverlayTest
 {
 protected:
