@@ -737,7 +737,9 @@ private:
         // The upper half of the page: further down, the sound sources' volume bars are in the accent colour too.
         QRect const below(inside.left(), inside.top() + band.bottom() + 1, band.width(),
                           (inside.height() - band.bottom() - 1) / 2);
-        auto promptShown = [&] { return !accentBox(x.screenPicture(), below).isNull(); };
+        // The prompt's "Quickstart Template" button spans most of the page; the accent of the templates page (its
+        // "All" filter's ring, the shipped templates' pictures) stays in narrow places.
+        auto promptShown = [&] { return accentBox(x.screenPicture(), below).width() * 5 >= below.width() * 3; };
         struct Tab
         {
             char const* name;

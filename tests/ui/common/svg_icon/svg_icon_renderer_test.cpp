@@ -420,17 +420,38 @@ TEST(LegacyIconBuiltIn, EveryStateOfEveryIconDraws)
     paths.sort();
     ASSERT_TRUE(paths.contains(":/images/im/close"));
 
+    // The icons drawn on another size than 24 by 24: the drop-down button's arrow and the gallery tiles' delete
+    // button, kind badges and album icons.
+    QMap<QString, QSize> const otherSizes{
+        {QStringLiteral(":/images/controls/drop_down_button/arrow"), QSize(8, 5)},
+        {QStringLiteral(":/images/different/delete_button"), QSize(18, 18)},
+        {QStringLiteral(":/images/gallery/snapshot_type_icon"), QSize(18, 18)},
+        {QStringLiteral(":/images/gallery/recording_type_icon"), QSize(50, 16)},
+        {QStringLiteral(":/images/gallery/empty_album"), QSize(36, 36)},
+        {QStringLiteral(":/images/gallery/mix_album"), QSize(36, 36)},
+        {QStringLiteral(":/images/gallery/recording_album"), QSize(36, 36)},
+        {QStringLiteral(":/images/gallery/snapshot_album"), QSize(36, 36)},
+    };
+    // The gallery's icons lie on pictures, so their drawing stands on a ground of a fixed colour, which is where
+    // their strongest pixel is: their visual states are told apart by the whole picture. Of them, the badges answer
+    // no pointer and look the same in every visual state but the disabled one.
+    auto const onGround = [](QString const& path) {
+        return path.startsWith(QLatin1String(":/images/gallery/")) ||
+               path == QLatin1String(":/images/different/delete_button");
+    };
+    QStringList const badges{QStringLiteral(":/images/gallery/snapshot_type_icon"),
+                             QStringLiteral(":/images/gallery/recording_type_icon")};
+
     for (QString const& path : paths) {
         SvgIconRenderer const renderer(path);
-        // The drop-down button's arrow is the one small icon; the others are drawn on 24 by 24.
-        QSize const designSize =
-            path == QLatin1String(":/images/controls/drop_down_button/arrow") ? QSize(8, 5) : QSize(24, 24);
-        EXPECT_EQ(renderer.size(), designSize) << path.toStdString();
+        EXPECT_EQ(renderer.size(), otherSizes.value(path, QSize(24, 24))) << path.toStdString();
         ASSERT_GE(renderer.availableStateCount(), 1) << path.toStdString();
         for (int id = 0; id < renderer.availableStateCount(); ++id) {
             std::vector<QRgb> colors;
+            std::vector<QImage> images;
             for (int v = 0; v < 4; ++v) {
                 QImage const image = rendered(renderer, State(id, VisualState(v)), QSize(48, 48));
+                images.push_back(image);
                 int painted = 0;
                 QRgb strongest = 0;
                 for (int y = 0; y < image.height(); ++y) {
@@ -447,9 +468,17 @@ TEST(LegacyIconBuiltIn, EveryStateOfEveryIconDraws)
                 test_support::keepPicture(image, name.replace('/', '_') + QStringLiteral("_%1_%2").arg(id).arg(v));
             }
             // The visual states look different from one another.
-            EXPECT_NE(colors[0], colors[1]) << path.toStdString();
-            EXPECT_NE(colors[1], colors[2]) << path.toStdString();
-            EXPECT_NE(colors[0], colors[3]) << path.toStdString();
+            if (!onGround(path)) {
+                EXPECT_NE(colors[0], colors[1]) << path.toStdString();
+                EXPECT_NE(colors[1], colors[2]) << path.toStdString();
+                EXPECT_NE(colors[0], colors[3]) << path.toStdString();
+                continue;
+            }
+            if (!badges.contains(path)) {
+                EXPECT_NE(images[0], images[1]) << path.toStdString();
+                EXPECT_NE(images[1], images[2]) << path.toStdString();
+            }
+            EXPECT_NE(images[0], images[3]) << path.toStdString();
         }
     }
 }
