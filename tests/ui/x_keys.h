@@ -6,6 +6,7 @@
 #include "tests/support/eventually.h"
 
 #include <QApplication>
+#include <QPoint>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
@@ -44,6 +45,39 @@ inline bool runXdotoolRunningEvents(QStringList const& arguments)
         xdotool.waitForFinished(2000);
     }
     return ended && xdotool.exitCode() == 0;
+}
+
+// xdotool's steps of a drag as a person makes it: pressed at `from`, a first move past the drag distance, across to
+// `to`, a last small move there (so that the target sees the drag over it), released, and a moment for the drop.
+inline QStringList pointerDragSteps(QPoint from, QPoint to)
+{
+    auto const number = [](int value) { return QString::number(value); };
+    return {QStringLiteral("mousemove"),
+            number(from.x()),
+            number(from.y()),
+            QStringLiteral("mousedown"),
+            QStringLiteral("1"),
+            QStringLiteral("sleep"),
+            QStringLiteral("0.1"),
+            QStringLiteral("mousemove"),
+            number(from.x() + 15),
+            number(from.y() + 10),
+            QStringLiteral("sleep"),
+            QStringLiteral("0.2"),
+            QStringLiteral("mousemove"),
+            number(to.x()),
+            number(to.y()),
+            QStringLiteral("sleep"),
+            QStringLiteral("0.2"),
+            QStringLiteral("mousemove"),
+            number(to.x() + 3),
+            number(to.y() + 3),
+            QStringLiteral("sleep"),
+            QStringLiteral("0.2"),
+            QStringLiteral("mouseup"),
+            QStringLiteral("1"),
+            QStringLiteral("sleep"),
+            QStringLiteral("0.3")};
 }
 
 inline bool pressKeys(QStringList const& keys)

@@ -50,6 +50,17 @@ QString toolsClockText(qint64 milliseconds)
     return rtmp_connect::ServerItemBase::durationText(std::chrono::milliseconds(milliseconds));
 }
 
+// The header's and the button row's ground: a rounded plate in the theme's dark ground colour.
+void paintPartGround(QWidget* part)
+{
+    QPainter painter(part);
+    painter.setRenderHint(QPainter::Antialiasing);
+    auto const theme = common::currentTheme();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme ? theme->backgroundDark() : QColor(QStringLiteral("#1e1e1e")));
+    painter.drawRoundedRect(part->rect(), DPIX(6), DPIY(6));
+}
+
 } // namespace
 
 // ---- telemetry
@@ -219,12 +230,7 @@ void Header::changeEvent(QEvent* event)
 
 void Header::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    auto const theme = common::currentTheme();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme ? theme->backgroundDark() : QColor(QStringLiteral("#1e1e1e")));
-    painter.drawRoundedRect(rect(), DPIX(6), DPIY(6));
+    paintPartGround(this);
 }
 
 // ---- captioned button
@@ -503,12 +509,7 @@ void Tabs::changeEvent(QEvent* event)
 
 void Tabs::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    auto const theme = common::currentTheme();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme ? theme->backgroundDark() : QColor(QStringLiteral("#1e1e1e")));
-    painter.drawRoundedRect(rect(), DPIX(6), DPIY(6));
+    paintPartGround(this);
 }
 
 } // namespace ui::dialogs::overlay

@@ -1,11 +1,11 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/tools/gallery/preview_fixture.h"
+#include "tests/ui/x_keys.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
-#include <QProcess>
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -36,38 +36,6 @@ protected:
         event->acceptProposedAction();
     }
 };
-
-// The pointer's way as the user moves it: pressed on the tile, dragged across to the target and released there.
-void dragWithPointer(QPoint from, QPoint to)
-{
-    auto const number = [](int value) { return QString::number(value); };
-    QStringList const commands{QStringLiteral("mousemove"),
-                               number(from.x()),
-                               number(from.y()),
-                               QStringLiteral("mousedown"),
-                               QStringLiteral("1"),
-                               QStringLiteral("sleep"),
-                               QStringLiteral("0.1"),
-                               QStringLiteral("mousemove"),
-                               number(from.x() + 15),
-                               number(from.y() + 10),
-                               QStringLiteral("sleep"),
-                               QStringLiteral("0.2"),
-                               QStringLiteral("mousemove"),
-                               number(to.x()),
-                               number(to.y()),
-                               QStringLiteral("sleep"),
-                               QStringLiteral("0.2"),
-                               QStringLiteral("mousemove"),
-                               number(to.x() + 3),
-                               number(to.y() + 3),
-                               QStringLiteral("sleep"),
-                               QStringLiteral("0.2"),
-                               QStringLiteral("mouseup"),
-                               QStringLiteral("1")};
-    // Started beside the test: the drag runs a loop of its own while the pointer moves.
-    QProcess::startDetached(QStringLiteral("xdotool"), commands);
-}
 
 } // namespace
 
@@ -100,13 +68,15 @@ TEST_F(MediaPreviewDrag, TilesAreDraggedOutAsFileUrls)
     QPoint const to = target->mapToGlobal(target->rect().center());
     // The middle of the picture, which a drag starts from (the widget may be higher than its picture).
     QPoint const picture = QRect(QPoint(), context->thumbnailSize()).center();
-    dragWithPointer(loaded->thumbnail()->mapToGlobal(picture), to);
+    ASSERT_TRUE(test_support::runXdotoolRunningEvents(
+        test_support::pointerDragSteps(loaded->thumbnail()->mapToGlobal(picture), to)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return target->drops > 0; }, 10000)) << "nothing was dropped";
     EXPECT_EQ(target->dropped, (QList<QUrl>{QUrl::fromLocalFile(good)}));
     EXPECT_EQ(loaded->objectName(), QStringLiteral("media_preview"));
 
-    dragWithPointer(failed->thumbnail()->mapToGlobal(picture), to);
-    QTest::qWait(1500);
+    // The whole drag has been made, and its drop handled, when xdotool ends.
+    ASSERT_TRUE(test_support::runXdotoolRunningEvents(
+        test_support::pointerDragSteps(failed->thumbnail()->mapToGlobal(picture), to)));
     EXPECT_EQ(target->drops, 1) << "a file without a thumbnail is not dragged";
 }
 

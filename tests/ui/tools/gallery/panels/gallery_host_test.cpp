@@ -346,38 +346,6 @@ protected:
     }
 };
 
-// The pointer's way for one drag: pressed at the start, moved past the drag distance, then to the end, released.
-QStringList dragSteps(QPoint from, QPoint to)
-{
-    auto const number = [](int value) { return QString::number(value); };
-    return {QStringLiteral("mousemove"),
-            number(from.x()),
-            number(from.y()),
-            QStringLiteral("mousedown"),
-            QStringLiteral("1"),
-            QStringLiteral("sleep"),
-            QStringLiteral("0.1"),
-            QStringLiteral("mousemove"),
-            number(from.x() + 15),
-            number(from.y() + 10),
-            QStringLiteral("sleep"),
-            QStringLiteral("0.2"),
-            QStringLiteral("mousemove"),
-            number(to.x()),
-            number(to.y()),
-            QStringLiteral("sleep"),
-            QStringLiteral("0.2"),
-            QStringLiteral("mousemove"),
-            number(to.x() + 3),
-            number(to.y() + 3),
-            QStringLiteral("sleep"),
-            QStringLiteral("0.2"),
-            QStringLiteral("mouseup"),
-            QStringLiteral("1"),
-            QStringLiteral("sleep"),
-            QStringLiteral("0.3")};
-}
-
 } // namespace
 
 // A tile dragged onto its own page is not taken (the album would list its file twice); the same tile dragged to
@@ -397,7 +365,8 @@ TEST_F(GalleryHostTest, ATileDroppedOnItsOwnPageAddsNothing)
     QPoint const from = tile->thumbnail()->mapToGlobal(tile->thumbnail()->rect().center());
     QPoint const ownPage = page->mapToGlobal(QPoint(page->width() / 2, page->height() - 60));
     QPoint const other = elsewhere.mapToGlobal(elsewhere.rect().center());
-    EXPECT_TRUE(test_support::runXdotoolRunningEvents(dragSteps(from, ownPage) + dragSteps(from, other)));
+    EXPECT_TRUE(test_support::runXdotoolRunningEvents(test_support::pointerDragSteps(from, ownPage) +
+                                                      test_support::pointerDragSteps(from, other)));
     EXPECT_EQ(elsewhere.drops, 1) << "the second drag never arrived";
     settle();
     EXPECT_EQ(gallery->fileCount(QStringLiteral("Trip")), 3);
