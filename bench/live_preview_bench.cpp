@@ -18,6 +18,7 @@
 // camera-extension program; the Overlay Mode live window (420 x 260) against gst-launch-1.0 reading that camera with
 // pipewiresrc and showing it at the window's size with ximagesink, in rounds (see runCameraCases).
 
+#include "bench/camera_extension_program.h"
 #include "bench/interface_session.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
@@ -383,37 +384,11 @@ private:
 
 // The camera-extension program: VZ_CAMERA_EXTENSION_BINARY when set, else the one built with the tree (next to
 // this program's build, or the path it was built with).
-std::string extensionProgram(char const* self)
+std::string extensionProgram()
 {
     if (QByteArray const given = qgetenv("VZ_CAMERA_EXTENSION_BINARY"); !given.isEmpty())
         return given.toStdString();
-    std::error_code error;
-    auto const me = std::filesystem::canonical(self, error);
-    if (!error) {
-        auto const sibling = me.parent_path().parent_path() / "main" / "vezmora-camera-extension";
-        if (std::filesystem::exists(sibling))
-            return sibling.string();
-    }
-    return VZ_BENCH_EXTENSION_PROGRAM;
-}
-
-// The process running that program, found by its executable; 0 when none runs.
-int processOf(std::string const& program)
-{
-    std::error_code error;
-    auto const wanted = std::filesystem::canonical(program, error);
-    if (error)
-        return 0;
-    for (auto const& entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::string const name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::error_code linkError;
-        auto const exe = std::filesystem::read_symlink(entry.path() / "exe", linkError);
-        if (!linkError && exe == wanted)
-            return std::stoi(name);
-    }
-    return 0;
+    return bench::builtCameraExtension();
 }
 
 // CPU time of every thread of a process in milliseconds, from the scheduler's own count in nanoseconds
@@ -693,9 +668,9 @@ bool composeAt(core::Core& root, core::video::resolution::Type type, QSize const
 // hidden); then the full-screen window at 1280 x 720 on a 720p composition, which reads the camera as any client
 // does and paints each frame unscaled, its paints that drew a camera frame counted. Each against a reader of the
 // camera at the window's size.
-int runCameraCases(char const* self, double seconds, int rounds)
+int runCameraCases(double seconds, int rounds)
 {
-    std::string const program = extensionProgram(self);
+    std::string const program = extensionProgram();
     if (!std::filesystem::exists(program)) {
         std::fprintf(stderr, "no camera-extension program at %s (set VZ_CAMERA_EXTENSION_BINARY)\n", program.c_str());
         return 1;
@@ -719,7 +694,7 @@ int runCameraCases(char const* self, double seconds, int rounds)
         std::fprintf(stderr, "the virtual camera's node never appeared\n");
         return 1;
     }
-    int const extension = processOf(program);
+    int const extension = bench::processRunning(program);
     if (extension <= 0)
         std::fprintf(stderr, "the extension's process was not found; its CPU is left out\n");
     std::printf("\noutput windows on the program's virtual camera (node %s)\n", session.nodeName.c_str());
@@ -850,7 +825,7 @@ int main(int argc, char** argv)
     return bench::runWithTemporaryHome<QApplication>(
         argc, argv, "vz_live_preview_bench", [seconds, rounds, part](int, char** argv) {
             int const previews = part != "windows" ? run(seconds) : 0;
-            int const windows = part != "previews" ? runCameraCases(argv[0], seconds, rounds) : 0;
+            int const windows = part != "previews" ? runCameraCases(seconds, rounds) : 0;
             return previews != 0 ? previews : windows;
         });
 }

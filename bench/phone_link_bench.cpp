@@ -18,6 +18,7 @@
 //
 //     vz_phone_link_bench [seconds, default 20]
 
+#include "bench/camera_extension_program.h"
 #include "bench/p2p_pair.h"
 #include "bench/percentile.h"
 #include "bench/temporary_home.h"
@@ -26,9 +27,7 @@
 #include "tests/support/netns.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -58,20 +57,6 @@ using bench::p2p::loadAverage;
 using bench::p2p::monotonicNs;
 using bench::p2p::ownCpuMs;
 using bench::p2p::processCpuMs;
-
-// The camera-extension process: the one whose executable is the program (it is started detached, so no child of
-// ours); 0 when none is found.
-pid_t extensionPid(QString const& program)
-{
-    QString const wanted = QFileInfo(program).canonicalFilePath();
-    for (QString const& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        int const pid = entry.toInt(&number);
-        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == wanted)
-            return pid;
-    }
-    return 0;
-}
 
 // When each counter first reached a reader.
 using Arrivals = std::map<unsigned, int64_t>;
@@ -188,7 +173,7 @@ int run(double seconds)
     }
     runUntil(*phone, receiver, &camera, lines, 1s, [] { return false; });
 
-    pid_t const extensionProcess = extensionPid(extension);
+    pid_t const extensionProcess = bench::processRunning(extension.toStdString());
     double const ownBefore = ownCpuMs();
     double const receiverBefore = processCpuMs(receiver.pid());
     double const extensionBefore = extensionProcess ? processCpuMs(extensionProcess) : -1;

@@ -13,6 +13,7 @@
 // with). Prints one table.
 
 #include "bench/application_main.h"
+#include "bench/camera_extension_program.h"
 #include "bench/percentile.h"
 #include "core/video/driver/extension_driver.h"
 #include "libcore/media/image_sample.h"
@@ -525,15 +526,7 @@ std::string findExtension(int argc, char** argv)
 {
     if (argc > 1)
         return argv[1];
-    // Next to this program's build: <build>/bench/<this> and <build>/main/vezmora-camera-extension.
-    std::error_code error;
-    auto const self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        auto const sibling = self.parent_path().parent_path() / "main" / "vezmora-camera-extension";
-        if (std::filesystem::exists(sibling))
-            return sibling.string();
-    }
-    return VZ_BENCH_EXTENSION_PROGRAM;
+    return bench::builtCameraExtension();
 }
 
 // --- one run --------------------------------------------------------------------------------------------------------
