@@ -123,15 +123,9 @@ public:
             return;
         core::facade::RtmpServer const server = row->serverInfo();
         dropRow(row);
-        if (!servers || servers->isLocked())
-            return;
-        QList<core::facade::RtmpServer> list = servers->servers();
-        int const before = list.size();
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&server](core::facade::RtmpServer const& e) { return e.sameUid(server); }),
-                   list.end());
-        if (list.size() != before)
-            servers->setServers(list);
+        // Every entry of the row's uid goes; a running broadcast's lock keeps the list.
+        if (servers)
+            servers->removeServer(server.uid);
     }
 
     void retranslateUI() override { help->setText(QCoreApplication::translate("SettingsDialog", "How to use RTMP")); }
