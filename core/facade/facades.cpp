@@ -10,6 +10,7 @@
 #include "core/facade/gallery.h"
 #include "core/facade/keying.h"
 #include "core/facade/layers.h"
+#include "core/facade/messaging.h"
 #include "core/facade/objects.h"
 #include "core/facade/outputs.h"
 #include "core/facade/preview.h"
@@ -33,7 +34,7 @@ public:
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
           audioPlayer(engineRoot), effectCatalog(engineRoot, objects), keying(engineRoot, layers),
           backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot), templates(engineRoot),
-          gallery(engineRoot)
+          gallery(engineRoot), messaging(engineRoot)
     {}
 
     core::Core& root;
@@ -59,6 +60,7 @@ public:
     Templates templates;
     // The media gallery.
     Gallery gallery;
+    Messaging messaging;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -153,6 +155,11 @@ Cameras& Facades::cameras() const
 Gallery& Facades::gallery() const
 {
     return d->gallery;
+}
+
+Messaging& Facades::messaging() const
+{
+    return d->messaging;
 }
 
 Streaming& Facades::streaming() const

@@ -30,6 +30,7 @@ class Templates;
 
 // The media gallery.
 class Gallery;
+class Messaging;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -84,6 +85,8 @@ public:
     Templates& templates() const;
     // The media gallery's albums of snapshots, recordings and the user's files.
     Gallery& gallery() const;
+    // Messaging: contacts, conversations and each contact's call.
+    Messaging& messaging() const;
 
     core::Core* engine() const;
     void onMainWindowShown();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libcore/im/contact.h"
+#include "libcore/im/contact_events.h"
 #include "libcore/im/message.h"
 
 #include <QList>
@@ -10,30 +11,6 @@
 #include <memory>
 
 namespace core::im {
-
-// What a finished or failed contact operation was.
-enum class ContactOperation : int
-{
-    None = -1, // a word the messaging core does not know
-    Add = 0,
-    Approve = 1,
-    Ban = 2,
-    Change = 3,
-    Decline = 4,
-    Delete = 5,
-    Unban = 6,
-    ContactList = 7, // the contact-list request
-};
-
-// How the contact list changed.
-enum class ContactEvent : int
-{
-    Initial = 0, // a contact of the first list after the list was empty
-    Added = 1,
-    Removed = 2,
-    Changed = 3,
-    Cleared = 4, // the whole list was emptied; the contact pointer is empty
-};
 
 // The signals of the messaging core, on which the message storage, the contact views and the video calls listen.
 // Everything on the UI thread.
@@ -66,5 +43,3 @@ signals:
 
 } // namespace core::im
 
-Q_DECLARE_METATYPE(core::im::ContactOperation)
-Q_DECLARE_METATYPE(core::im::ContactEvent)
