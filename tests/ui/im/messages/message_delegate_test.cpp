@@ -148,6 +148,24 @@ TEST_F(RowDelegate, DraggingIntoAnotherRowSelectsBothWhole)
         << "without the messaging core there are no sender names";
 }
 
+TEST_F(RowDelegate, DraggingUpSelectsTheRowsBetween)
+{
+    show({textMessage(QStringLiteral("first")), textMessage(QStringLiteral("second")),
+          textMessage(QStringLiteral("third"))});
+    // Straight to the delegate, without the view's own selection by the pointer.
+    auto send = [this](QEvent::Type type, int row, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QStyleOptionViewItem option;
+        option.rect = rowRect(row);
+        QMouseEvent event(type, charPoint(row, 2), button, buttons, Qt::NoModifier);
+        return delegate->editorEvent(&event, &model, option, model.index(row));
+    };
+    EXPECT_TRUE(send(QEvent::MouseButtonPress, 2, Qt::LeftButton, Qt::LeftButton));
+    EXPECT_TRUE(send(QEvent::MouseMove, 0, Qt::NoButton, Qt::LeftButton));
+    repaint();
+    EXPECT_EQ(view->selectionModel()->selectedIndexes().size(), 3);
+    EXPECT_EQ(delegate->selectedText().count(QStringLiteral("\n\n")), 2);
+}
+
 TEST_F(RowDelegate, CopyWithNothingSelectedLeavesTheClipboard)
 {
     show({textMessage(QStringLiteral("some text")), callMessage(5, core::im::MessageCallInfo::Ended, true),
