@@ -20,3 +20,9 @@ vz_add_test(ui_im_messages_pictures_200_test
     SOURCES ${vz_ui_im_messages_test_start} messages/message_pictures_200_test.cpp
     LIBS ${vz_ui_im_messages_test_libs}
     ENV QT_FONT_DPI=144)
+# On an X display of its own: copied rows read by xclip, with the senders' names from an engine signed in to the
+# stand-ins, and links and selected text dragged with xdotool's pointer to a window that takes text.
+vz_add_test(ui_im_messages_x11_test XVFB
+    SOURCES ${vz_ui_im_messages_test_start} messages/message_x11_test.cpp
+    LIBS ${vz_ui_im_messages_test_libs} vz_test_im_fixture
+    ENV QT_FONT_DPI=72)

@@ -125,7 +125,7 @@ protected:
     {
         ThemedWidgets::SetUp();
         view = std::make_unique<ChatLikeView>();
-        delegate = std::make_unique<ui::im::MessageDelegate>(messaging, view.get());
+        delegate = std::make_unique<ui::im::MessageDelegate>(messagingFacade, view.get());
         view->delegate = delegate.get();
         view->setItemDelegate(delegate.get());
         view->setModel(&model);
@@ -216,7 +216,7 @@ protected:
         QApplication::processEvents();
     }
 
-    core::facade::Messaging* messaging = nullptr;
+    core::facade::Messaging* messagingFacade = nullptr;
     RowsModel model;
     std::unique_ptr<ChatLikeView> view;
     std::unique_ptr<ui::im::MessageDelegate> delegate;
