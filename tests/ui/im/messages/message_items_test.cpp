@@ -207,6 +207,7 @@ TEST_F(RowItems, CreatorGivesOneItemPerMessageWhileKept)
     EXPECT_NE(dynamic_cast<DateMessageView*>(creator.item(dateRow(at(2, 0, 0)), MessageType::Date).get()), nullptr);
     EXPECT_NE(dynamic_cast<TextMessage*>(creator.item(message, MessageType(42)).get()), nullptr)
         << "any other type is text";
+    EXPECT_EQ(creator.size(message, MessageType::Call), QSize(210, 62)) << "a kept size is for its row type";
     creator.clear();
     EXPECT_NE(creator.item(message, MessageType::Text), first);
 }
