@@ -11,9 +11,11 @@
 #include "ui/im/message_type.h"
 #include "ui/im/messages/message_creator.h"
 #include "ui/im/messages/message_delegate.h"
+#include "ui/im/messages/message_helper.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QListView>
 #include <QMouseEvent>
 #include <QTest>
@@ -166,6 +168,17 @@ protected:
     {
         MessagePtr const& message = model.rows.at(row);
         return delegate->creator()->item(message, ui::im::messageTypeOf(message));
+    }
+
+    // The point in the middle of the first line of an incoming text row, before character k of its text.
+    QPoint charPoint(int row, int k) const
+    {
+        QString const text = model.rows.at(row)->text();
+        QFontMetricsF const metrics(ui::im::textMessageFont());
+        QRect const rect = rowRect(row);
+        QMargins const block = ui::im::textBlockMargins();
+        return QPoint(rect.left() + 8 + block.left() + int(metrics.horizontalAdvance(text.left(k)) + 0.5),
+                      rect.top() + block.top() + int(metrics.height() / 2));
     }
 
     void press(QPoint const& point, Qt::MouseButton button = Qt::LeftButton)

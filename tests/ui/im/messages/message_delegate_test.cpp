@@ -54,17 +54,6 @@ protected:
 class RowDelegate : public ChatRows
 {
 protected:
-    // The point in the middle of the first line of an incoming text row, before character k of its text.
-    QPoint charPoint(int row, int k) const
-    {
-        QString const text = model.rows.at(row)->text();
-        QFontMetricsF const metrics(textMessageFont());
-        QRect const rect = rowRect(row);
-        QMargins const block = textBlockMargins();
-        return QPoint(rect.left() + 8 + block.left() + int(metrics.horizontalAdvance(text.left(k)) + 0.5),
-                      rect.top() + block.top() + int(metrics.height() / 2));
-    }
-
     void copy() { QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier); }
 
     QString clipboard() const { return QGuiApplication::clipboard()->text(); }

@@ -68,16 +68,6 @@ class RowsOnX11 : public ChatRows, protected im_test::MessagingFixture
 protected:
     RowsOnX11() { messagingFacade = &MessagingFixture::messaging(); }
 
-    QPoint charPoint(int row, int k) const
-    {
-        QString const text = model.rows.at(row)->text();
-        QFontMetricsF const metrics(textMessageFont());
-        QRect const rect = rowRect(row);
-        QMargins const block = textBlockMargins();
-        return QPoint(rect.left() + 8 + block.left() + int(metrics.horizontalAdvance(text.left(k)) + 0.5),
-                      rect.top() + block.top() + int(metrics.height() / 2));
-    }
-
     static QString stamp(MessagePtr const& message)
     {
         return utcToLocal(message->time(), QStringLiteral("dd.MM.yy hh:mm"), QLocale::system());
