@@ -1,8 +1,11 @@
+#include "core/facade/facades.h"
+#include "core/facade/settings.h"
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/im/messages/chat_rows_fixture.h"
 #include "tests/ui/im/messaging_fixture.h"
 #include "tests/ui/x_keys.h"
+#include "ui/im/messages/date_message_view.h"
 #include "ui/im/messages/message_helper.h"
 #include "ui/im/messages/text_message.h"
 
@@ -123,6 +126,21 @@ TEST_F(RowsOnX11, LinksAndSelectedTextAreDraggedAsText)
         test_support::pointerDragSteps(viewport()->mapToGlobal(charPoint(1, 7)), drop)));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return target.dropped.size() == 2; }, 10000));
     EXPECT_EQ(target.dropped.at(1), QStringLiteral("this"));
+}
+
+TEST_F(RowsOnX11, DateRowsAreWrittenInTheInterfaceLanguage)
+{
+    core::facade::Settings& settings = facades().settings();
+    int german = -1;
+    for (core::facade::Settings::Language const& language : settings.languages())
+        if (language.nativeName == QStringLiteral("Deutsch"))
+            german = language.value;
+    ASSERT_NE(german, -1);
+    settings.setLanguage(german);
+    EXPECT_EQ(messaging().interfaceLocale().language(), QLocale::German);
+    DateMessageView row(delegate.get());
+    row.updateSize(dateRow(at(2, 12, 0)), 640);
+    EXPECT_EQ(row.dateText(), QStringLiteral("März 02"));
 }
 
 } // namespace im_messages_test
