@@ -9,6 +9,7 @@
 #include "ui/im/messages/message_helper.h"
 #include "ui/im/messages/text_message.h"
 
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
@@ -40,6 +41,18 @@ QString clipboardOfXclip()
     }
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
+
+// Takes the links the chat opens.
+class OpenedLinks : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(QUrl const& url) { opened.append(url); }
+};
 
 // Takes dropped text, as another program's window would.
 class TextDropTarget : public QWidget
@@ -114,10 +127,14 @@ TEST_F(RowsOnX11, LinksAndSelectedTextAreDraggedAsText)
     showTopLevel(&target);
     QPoint const drop = target.mapToGlobal(target.rect().center());
 
+    OpenedLinks links;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &links, "open");
     ASSERT_TRUE(test_support::runXdotoolRunningEvents(
         test_support::pointerDragSteps(viewport()->mapToGlobal(charPoint(0, 12)), drop)));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return target.dropped.size() == 1; }, 10000));
     EXPECT_EQ(target.dropped.at(0), QStringLiteral("www.example.com"));
+    EXPECT_TRUE(links.opened.isEmpty()) << "a dragged link is not opened";
 
     selectWordAt(charPoint(1, 6));
     ASSERT_EQ(delegate->selectedText(), QStringLiteral("this"));
@@ -144,3 +161,5 @@ TEST_F(RowsOnX11, DateRowsAreWrittenInTheInterfaceLanguage)
 }
 
 } // namespace im_messages_test
+
+#include "message_x11_test.moc"
