@@ -10,3 +10,13 @@ vz_add_test(ui_im_top_panel_test
         top_panel/top_panel_test.cpp
     LIBS ${vz_ui_im_top_panel_test_libs}
     ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_top_panel_pictures_100_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp top_panel/top_panel_fixture.h
+        top_panel/top_panel_pictures.h top_panel/top_panel_pictures_100_test.cpp
+    LIBS ${vz_ui_im_top_panel_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_top_panel_pictures_200_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp top_panel/top_panel_fixture.h
+        top_panel/top_panel_pictures.h top_panel/top_panel_pictures_200_test.cpp
+    LIBS ${vz_ui_im_top_panel_test_libs}
+    ENV QT_FONT_DPI=144)

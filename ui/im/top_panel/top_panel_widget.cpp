@@ -143,7 +143,9 @@ public:
         connect(menuButton, &ui::controls::BaseButton::clicked, this, &Impl::onButtonShowMenuClicked);
 
         auto* outer = new QHBoxLayout(owner);
-        outer->setContentsMargins(considerDpiX(15), considerDpiY(9), considerDpiX(10), considerDpiY(12));
+        // The name over the status line takes 34 points with these fonts: the bottom margin leaves them 35 of the
+        // panel's 54, so that neither line is cut.
+        outer->setContentsMargins(considerDpiX(15), considerDpiY(9), considerDpiX(10), considerDpiY(10));
         outer->setSpacing(0);
         outer->setAlignment(Qt::AlignVCenter);
         auto* statusLayout = new QVBoxLayout(statusBox);
@@ -227,7 +229,8 @@ public:
     void setStatusLine(QString const& text)
     {
         statusLabel->setText(text);
-        statusBox->setMaximumHeight(text.isEmpty() ? 0 : 29);
+        // 29 points, so that the line keeps its room on a screen of any density.
+        statusBox->setMaximumHeight(text.isEmpty() ? 0 : considerDpiY(29));
         statusBox->setVisible(!text.isEmpty());
     }
 

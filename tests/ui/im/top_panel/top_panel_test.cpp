@@ -51,6 +51,9 @@ TEST_F(TopPanelOnEngine, ConnectingShowsTheSpinnerAndNoButtonsThenHidesWithoutAC
     EXPECT_TRUE(menuButton()->isVisible());
     EXPECT_TRUE(callButton()->isVisible());
     EXPECT_EQ(panel->height(), 54);
+    // Neither line is cut: each label gets the height it asks for.
+    EXPECT_GE(nameLabel()->height(), nameLabel()->sizeHint().height());
+    EXPECT_GE(statusLabel()->height(), statusLabel()->sizeHint().height());
 }
 
 TEST_F(TopPanelOnEngine, ADroppedSocketShowsConnectingUntilItIsBack)
