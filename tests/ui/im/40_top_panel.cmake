@@ -20,3 +20,18 @@ vz_add_test(ui_im_top_panel_pictures_200_test
         top_panel/top_panel_pictures.h top_panel/top_panel_pictures_200_test.cpp
     LIBS ${vz_ui_im_top_panel_test_libs}
     ENV QT_FONT_DPI=144)
+# B's call answered by a real WebRTC peer inside a private network: the line counts seconds, then shows the end;
+# pictures of both lines in both themes at 100 % and at 200 %.
+foreach(vz_ui_im_call_scale 100 200)
+    if(vz_ui_im_call_scale EQUAL 100)
+        set(vz_ui_im_call_dpi 72)
+    else()
+        set(vz_ui_im_call_dpi 144)
+    endif()
+    vz_add_test(ui_im_top_panel_call_${vz_ui_im_call_scale}_test
+        SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp top_panel/top_panel_fixture.h
+            top_panel/top_panel_call.h top_panel/top_panel_call_${vz_ui_im_call_scale}_test.cpp
+        LIBS ${vz_ui_im_top_panel_test_libs}
+        DEPENDS vezmora-p2p
+        ENV QT_FONT_DPI=${vz_ui_im_call_dpi})
+endforeach()
