@@ -159,6 +159,13 @@ TEST_F(TopPanelOnEngine, ButtonsAndMenuEntriesReportAndSendForTheShownContact)
     emit menuButton()->clicked(Qt::NoModifier);
     ASSERT_NE(menu(), nullptr);
     EXPECT_TRUE(menu()->isVisible());
+    // Under the menu button, its right edge at the button's, so that it stays over the panel.
+    QRect const button(menuButton()->mapToGlobal(QPoint(0, 0)), menuButton()->size());
+    QWidget* const entries = menu()->content();
+    QRect const shown(entries->mapToGlobal(QPoint(0, 0)), entries->size());
+    EXPECT_GT(shown.top(), button.bottom());
+    EXPECT_NEAR(shown.right(), button.right(), 3);
+    EXPECT_GE(shown.width(), 180);
     emit menuEntry(QStringLiteral("Edit contact"))->clicked(Qt::NoModifier);
     EXPECT_FALSE(menu()->isVisible()) << "an entry closes the menu first";
     ASSERT_EQ(edits.count(), 1);
