@@ -8,6 +8,7 @@
 
 #include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
 #include "tests/libcore/media/video_call/session_recorder.h"
+#include "tests/support/eventually.h"
 #include "tests/support/netns.h"
 #include "tests/support/pictures.h"
 #include "tests/ui/im/top_panel/top_panel_fixture.h"
@@ -24,19 +25,10 @@ namespace im_top_panel_test {
 class TopPanelCall : public TopPanelFixture
 {
 protected:
-    // Runs the event loop, reading away what B says, until the condition holds; false after 30 s.
-    static bool spinUntil(p2p_media_test::Peer& peer, std::function<bool()> const& done)
+    // B's lines (what it did) are not read: the peer's reader keeps them, and the test waits on the engine alone.
+    static bool waitLong(std::function<bool()> const& done)
     {
-        auto const deadline = std::chrono::steady_clock::now() + p2p_media_test::Patience;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QApplication::processEvents();
-            for (QJsonObject line = peer.next(std::chrono::milliseconds(2)); !line.isEmpty();
-                 line = peer.next(std::chrono::milliseconds(0))) {
-            }
-        }
-        return true;
+        return test_support::eventuallyRunningEvents(done, 30000);
     }
 
     void keepInBothThemes(QString const& state)
@@ -69,7 +61,7 @@ protected:
 
         ASSERT_TRUE(placeCallToB());
         EXPECT_EQ(statusLine(), QStringLiteral("Waiting..."));
-        ASSERT_TRUE(spinUntil(peer, [&] { return messaging().callState(im_test::kB) == Messaging::CallConnected; }))
+        ASSERT_TRUE(waitLong([&] { return messaging().callState(im_test::kB) == Messaging::CallConnected; }))
             << "the call did not connect";
         QRegularExpression const running(QStringLiteral("^00:00:0\\d$"));
         EXPECT_TRUE(running.match(statusLine()).hasMatch()) << statusLine().toStdString();
@@ -77,7 +69,7 @@ protected:
 
         // The line is refreshed while the call runs: it shows each second in turn.
         QStringList seen{statusLine()};
-        ASSERT_TRUE(spinUntil(peer, [&] {
+        ASSERT_TRUE(waitLong([&] {
             if (statusLine() != seen.last())
                 seen << statusLine();
             return seen.contains(QStringLiteral("00:00:02"));
@@ -86,7 +78,7 @@ protected:
         keepInBothThemes(QStringLiteral("call_running"));
 
         peer.send({{"leave", "hangup"}});
-        ASSERT_TRUE(spinUntil(peer, [&] { return statusLine().startsWith(QStringLiteral("Ended ")); }))
+        ASSERT_TRUE(waitLong([&] { return statusLine().startsWith(QStringLiteral("Ended ")); }))
             << statusLine().toStdString();
         QString const ended = statusLine();
         QString const duration = ui::im::callDurationText(messaging().callDuration(im_test::kB));
