@@ -310,9 +310,11 @@ public:
         model->addRangeMessageFront(page);
     }
 
+    // Only a linked contact's history is asked for: an answer for a contact not linked yet would read as a
+    // complete, empty history, and keep the conversation empty once the contact is linked.
     void onRequestMessagesForContact()
     {
-        if (messaging && contact && showsMessagesOf(contact->channel()))
+        if (messaging && contact && status() == core::im::ContactLinked && showsMessagesOf(contact->channel()))
             messaging->requestMessagesForContact(contact->channel());
     }
 
