@@ -13,6 +13,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/im/chat/chat_area.h"
 #include "ui/im/chat/chat_model.h"
+#include "ui/im/chat/chat_text_edit.h"
 #include "ui/im/chat/chat_view.h"
 #include "ui/im/chat/send_text_message.h"
 
@@ -135,6 +136,11 @@ protected:
 
             pick(handMadeContact(40, QString(10000, QLatin1Char('W')), core::im::ContactPendingIn));
             keep(QStringLiteral("long_name"), theme.name, scale);
+
+            input->edit()->setPlainText(QStringLiteral("Typing a reply that goes over two lines of the input bar, "
+                                                       "so that the bar grows and shows its send button"));
+            keep(QStringLiteral("typing"), theme.name, scale);
+            input->edit()->clear();
 
             pick(handMadeContact(41, QStringLiteral("Bea Stone"), core::im::ContactLinked), chatHistory(100, 30, 3));
             area->view()->verticalScrollBar()->setValue(0);
