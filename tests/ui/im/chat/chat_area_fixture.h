@@ -101,8 +101,8 @@ protected:
     }
 
     // Every state of the pane in both themes: no chosen contact, an empty contact list, each contact status with
-    // its banner and buttons, the offline-call notice, a conversation with date rows, and the same conversation
-    // paged back to its top.
+    // its banner and buttons, the offline-call notice, a very long name, the input bar with text, and a
+    // conversation scrolled to its top before and after an older page came (the same rows stay in sight).
     void keepAll(QString const& scale)
     {
         MessageList const history = chatHistory(1, 14);
@@ -144,6 +144,7 @@ protected:
 
             pick(handMadeContact(41, QStringLiteral("Bea Stone"), core::im::ContactLinked), chatHistory(100, 30, 3));
             area->view()->verticalScrollBar()->setValue(0);
+            keep(QStringLiteral("paged_top"), theme.name, scale);
             area->addRangeMessageFront(chatHistory(60, 30, -5));
             keep(QStringLiteral("paged_back"), theme.name, scale);
         }
