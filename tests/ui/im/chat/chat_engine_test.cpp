@@ -17,7 +17,7 @@ using im_test::kB;
 using im_test::kBChannel;
 using im_test::MessagingFixture;
 
-class ChatOnEngine : public test_support::ThemedWidgets, protected MessagingFixture
+class ChatAreaOnEngine : public test_support::ThemedWidgets, protected MessagingFixture
 {
 protected:
     void SetUp() override
@@ -81,7 +81,7 @@ QDateTime historyDay(int day, int hour)
     return QDateTime(QDate(2026, 5, 1).addDays(day), QTime(hour, 0), Qt::UTC);
 }
 
-TEST_F(ChatOnEngine, BsMessagesArriveInTheShownChatOnly)
+TEST_F(ChatAreaOnEngine, BsMessagesArriveInTheShownChatOnly)
 {
     pick(contactB());
     QDateTime const at(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC);
@@ -108,7 +108,7 @@ TEST_F(ChatOnEngine, BsMessagesArriveInTheShownChatOnly)
 // The pages come from the service: the first because the empty chat cannot be scrolled, the second for the step to
 // the top. The second repeats messages, comes unsorted and ends the history; each message shows once under the
 // date rows of its days, and a further step to the top asks the service nothing.
-TEST_F(ChatOnEngine, PagingAsksTheServiceAndShowsEachMessageOnce)
+TEST_F(ChatAreaOnEngine, PagingAsksTheServiceAndShowsEachMessageOnce)
 {
     QJsonArray first;
     for (int i = 0; i < 40; ++i)
@@ -149,7 +149,7 @@ TEST_F(ChatOnEngine, PagingAsksTheServiceAndShowsEachMessageOnce)
 }
 
 // A page that arrives after the user moved to another contact is not shown there.
-TEST_F(ChatOnEngine, LatePageForAnotherChatIsLeftOut)
+TEST_F(ChatAreaOnEngine, LatePageForAnotherChatIsLeftOut)
 {
     answerHistory(kBChannel, {Page{QJsonArray{im_test::historyMessage("300", "late", historyDay(1, 9))}, true, 1.0}});
     pick(contactB());
@@ -163,7 +163,7 @@ TEST_F(ChatOnEngine, LatePageForAnotherChatIsLeftOut)
     EXPECT_TRUE(shownRows().isEmpty());
 }
 
-TEST_F(ChatOnEngine, NewestPaintedMessageIsMarkedReadOnce)
+TEST_F(ChatAreaOnEngine, NewestPaintedMessageIsMarkedReadOnce)
 {
     pick(contactB());
     ASSERT_TRUE(pushFromB(QStringLiteral("read me"), 600));
@@ -183,7 +183,7 @@ TEST_F(ChatOnEngine, NewestPaintedMessageIsMarkedReadOnce)
     EXPECT_EQ(messaging().unreadCount(kBChannel), 0);
 }
 
-TEST_F(ChatOnEngine, AcceptLinksTheContactAndLoadsItsHistory)
+TEST_F(ChatAreaOnEngine, AcceptLinksTheContactAndLoadsItsHistory)
 {
     auto const requester = messaging().contact(im_test::kPendingIn);
     pick(requester);
@@ -202,7 +202,7 @@ TEST_F(ChatOnEngine, AcceptLinksTheContactAndLoadsItsHistory)
     EXPECT_TRUE(area->noticeText().isEmpty());
 }
 
-TEST_F(ChatOnEngine, BlockingEmptiesTheChatAndUnblockIsSentOnlyWhileBlocked)
+TEST_F(ChatAreaOnEngine, BlockingEmptiesTheChatAndUnblockIsSentOnlyWhileBlocked)
 {
     pick(contactB());
     ASSERT_TRUE(pushFromB(QStringLiteral("hi"), 700));
