@@ -270,8 +270,11 @@ public:
         contact = next;
         offlineCall = false;
         updateSpecialText();
-        if (contact)
+        if (contact) {
             connect(contact.get(), &core::im::Contact::statusChanged, this, &Impl::onContactStatusChanged);
+            // A request's banner names the contact: a new name or address from the contact list shows at once.
+            connect(contact.get(), &core::im::Contact::infoChanged, this, &Impl::updateSpecialText);
+        }
         selectChat->setVisible(!contact && !emptyList->isVisible());
         showButtonsFor(status());
     }

@@ -88,6 +88,8 @@ TEST_F(ChatAreaTest, StatusChangesOfTheShownContact)
     auto const contact = handMadeContact(8, QStringLiteral("Hal Ives"), core::im::ContactPendingIn);
     pick(contact);
     ASSERT_TRUE(buttonShown("ACCEPT"));
+    contact->setName(QStringLiteral("Hal Ives-Moss"));
+    EXPECT_TRUE(area->noticeText().contains(QStringLiteral("Hal Ives-Moss"))) << "the banner follows a new name";
     contact->setStatus(core::im::ContactLinked);
     EXPECT_FALSE(buttonShown("ACCEPT") || buttonShown("DECLINE"));
     EXPECT_TRUE(area->noticeText().isEmpty());
