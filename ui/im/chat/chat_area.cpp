@@ -357,7 +357,8 @@ public:
     }
 
     ChatArea* const owner;
-    core::facade::Messaging* const messaging;
+    // The facade may go first at the program's end; nothing is asked of it then.
+    QPointer<core::facade::Messaging> const messaging;
     QFont const bannerFont = ui::fonts::regularPx(int(DPIY(12)));
     std::shared_ptr<core::im::Contact> contact;
     ChatView* const view;
