@@ -7,3 +7,9 @@ vz_add_test(ui_im_contact_renderer_test
     SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp contacts/contact_renderer_test.cpp
     LIBS ${vz_ui_im_contacts_test_libs}
     ENV QT_FONT_DPI=72)
+# The row delegate over rows made by hand (statuses, request texts, own and call last messages, disabled rows),
+# the list view's size as rows come and go, and the drag handle's reports.
+vz_add_test(ui_im_contact_list_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp contacts/contact_list_test.cpp
+    LIBS vz_ui_im_messages vz_im ${vz_ui_im_contacts_test_libs}
+    ENV QT_FONT_DPI=72)
