@@ -2,6 +2,7 @@
 #include "libcore/im/message.h"
 #include "libcore/im/message_extension.h"
 #include "tests/support/test_main.h"
+#include "tests/ui/im/contacts/contact_rows.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/im/contacts/contact_item_delegate.h"
 #include "ui/im/contacts/contact_list_resize_widget.h"
@@ -28,37 +29,9 @@ using ui::im::ContactItemDelegate;
 using ui::im::ContactListView;
 using ui::im::ContactModelAdapter;
 
-std::shared_ptr<Contact> makeContact(int id, QString const& name, ContactStatus status, bool online)
-{
-    auto contact = std::make_shared<Contact>(id, name);
-    contact->setUserId(QStringLiteral("u%1").arg(id));
-    contact->setChannel(QStringLiteral("chat-%1").arg(id));
-    contact->setStatus(status);
-    contact->setOnline(online);
-    return contact;
-}
-
-std::shared_ptr<Message> makeMessage(QString const& text, QString const& sender, QDateTime const& time)
-{
-    auto message = std::make_shared<Message>();
-    message->setText(text);
-    message->setSenderUserId(sender);
-    message->setTime(time);
-    return message;
-}
-
-// A row as the contact model gives it.
-QStandardItem* contactItem(std::shared_ptr<Contact> const& contact, std::shared_ptr<Message> const& last = {},
-                           int unread = 0)
-{
-    auto* const item = new QStandardItem(contact->name());
-    item->setData(contact->id(), ContactModelAdapter::ContactIdRole);
-    item->setData(QVariant::fromValue(contact), ContactModelAdapter::ContactRole);
-    if (last)
-        item->setData(QVariant::fromValue(last), ContactModelAdapter::LastMessageRole);
-    item->setData(unread, ContactModelAdapter::UnreadCountRole);
-    return item;
-}
+using contact_rows::contactItem;
+using contact_rows::makeContact;
+using contact_rows::makeMessage;
 
 // At 72 DPI a design point is a pixel.
 class ContactDelegateTest : public test_support::ThemedWidgets

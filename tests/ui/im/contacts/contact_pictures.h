@@ -8,6 +8,7 @@
 #include "libcore/im/contact.h"
 #include "libcore/im/message.h"
 #include "tests/support/pictures.h"
+#include "tests/ui/im/contacts/contact_rows.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/im/contacts/contact_list_view.h"
@@ -55,23 +56,10 @@ protected:
     void add(int id, QString const& name, ContactStatus status, bool online, QString const& text = {},
              QString const& sender = {}, QDateTime const& time = {}, int unread = 0)
     {
-        auto contact = std::make_shared<Contact>(id, name);
-        contact->setUserId(QStringLiteral("u%1").arg(id));
-        contact->setStatus(status);
-        contact->setOnline(online);
-        auto* const item = new QStandardItem(name);
-        item->setData(id, ContactModelAdapter::ContactIdRole);
-        item->setData(QVariant::fromValue(contact), ContactModelAdapter::ContactRole);
-        if (!text.isEmpty()) {
-            auto message = std::make_shared<core::im::Message>();
-            message->setText(text);
-            message->setSenderUserId(sender);
-            message->setTime(time.toUTC());
-            item->setData(QVariant::fromValue(message), ContactModelAdapter::LastMessageRole);
-        }
-        item->setData(unread, ContactModelAdapter::UnreadCountRole);
+        auto const contact = contact_rows::makeContact(id, name, status, online);
         contacts.push_back(contact);
-        model.appendRow(item);
+        model.appendRow(contact_rows::contactItem(
+            contact, text.isEmpty() ? nullptr : contact_rows::makeMessage(text, sender, time), unread));
     }
 
     void drawSheets(char const* scale)
