@@ -55,8 +55,9 @@ public:
     QPointer<Messaging> messaging;
     // The contact ids of the rows, ascending, without duplicates.
     QVector<int> ids;
-    // Which row's contact has a channel, the first in row order: a cache that a miss or a stale answer rebuilds,
-    // so that a new message finds its row without asking the facade for every contact.
+    // Which row's contact has a channel, the first in row order: a cache that rows coming and going empty and that
+    // a miss or a stale answer (a contact's channel changed) rebuilds, so that a new message finds its row without
+    // asking the facade for every contact.
     QHash<QString, int> channels;
     // Counts the bindings.
     quint64 generation = 0;
@@ -177,8 +178,6 @@ void ContactModelAdapter::Impl::contactInfoChanged(int id)
     int const row = rowOf(id);
     if (row < 0)
         return;
-    // The contact's channel may have changed with it.
-    channels.clear();
     QModelIndex const index = owner->index(row, 0);
     emit owner->dataChanged(index, index, {Qt::DisplayRole, ContactRole, LastMessageRole});
 }
