@@ -28,6 +28,9 @@
 #include "libcore/im/message.h"
 #include "libcore/im/message_storage.h"
 #include "tests/ui/im/messaging_fixture.h"
+#include "ui/application.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/im/contacts/contact_list_view.h"
 #include "ui/im/contacts/contact_model_adapter.h"
 
 #include <QApplication>
@@ -35,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -102,6 +106,20 @@ std::vector<ChatText> makeTexts(int count)
     }
     return texts;
 }
+
+// The interface's application object (theme, fonts) and its icon store, which the messaging widgets draw with;
+// every side makes them, so that the plain sides start from the same memory.
+struct IconStore
+{
+    IconStore() { ui::common::initSvgIconRendererChacher(); }
+    ~IconStore() { ui::common::deinitSvgIconRendererChacher(); }
+};
+
+struct InterfaceServices
+{
+    IconStore icons;
+    ui::Application application;
+};
 
 // ---- measuring
 
@@ -209,6 +227,7 @@ SideResult summary(std::vector<double> const& steps, double setUpMs, long dataKi
 
 SideResult plainChat(int count, int stepPx)
 {
+    InterfaceServices const services;
     std::vector<ChatText> const texts = makeTexts(count);
     QStringList lines;
     lines.reserve(count);
@@ -275,6 +294,7 @@ QString contactName(int contact)
 
 SideResult plainContacts(int contacts, int messages)
 {
+    InterfaceServices const services;
     QStandardItemModel model;
     for (int i = 0; i < contacts; ++i) {
         auto* const item = new QStandardItem(contactName(i));
@@ -312,6 +332,7 @@ SideResult plainContacts(int contacts, int messages)
 // message goes into the message storage as the messaging core puts a received one there.
 SideResult adapterContacts(int contacts, int messages)
 {
+    InterfaceServices const services;
     im_test::MessagingFixture engine;
     if (!engine.signIn())
         throw std::runtime_error("the engine did not sign in to the stand-ins");
@@ -334,16 +355,19 @@ SideResult adapterContacts(int contacts, int messages)
     proxy.setSortRole(ui::im::ContactModelAdapter::LastActivityRole);
     proxy.setDynamicSortFilter(true);
     proxy.sort(0, Qt::DescendingOrder);
-    QListView view;
-    view.setItemDelegate(new QStyledItemDelegate(&view));
-    view.setUniformItemSizes(true);
-    view.setModel(&proxy);
-    view.resize(kContactsSize);
-    showAndSettle(view, view.viewport());
+    // The contact list's view is as tall as its rows; the window scrolls it.
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    window.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* const view = new ui::im::ContactListView;
+    view->setModel(&proxy);
+    window.setWidget(view);
+    window.resize(kContactsSize);
+    showAndSettle(window, view->viewport());
     double const setUpMs = bench::msSince(clock);
     double outside = 0;
     std::vector<double> const steps = resortOnMessages(
-        view, contacts, messages,
+        *view, contacts, messages,
         [&](int contact, int message) {
             QElapsedTimer own;
             own.start();
