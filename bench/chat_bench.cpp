@@ -30,6 +30,8 @@
 #include "tests/ui/im/messaging_fixture.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/im/chat/chat_model.h"
+#include "ui/im/chat/chat_view.h"
 #include "ui/im/contacts/contact_list_view.h"
 #include "ui/im/contacts/contact_model_adapter.h"
 
@@ -245,6 +247,39 @@ SideResult plainChat(int count, int stepPx)
     view.setSpacing(4);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setModel(&model);
+    view.resize(kChatSize);
+    showAndSettle(view, view.viewport());
+    double const setUpMs = bench::msSince(clock);
+    return summary(wheelBottomToTop(view, stepPx), setUpMs, dataKiB);
+}
+
+// The conversation's model and view over the same texts, as messages of B's channel, half of them unread.
+SideResult chatView(int count, int stepPx)
+{
+    InterfaceServices const services;
+    std::vector<ChatText> const texts = makeTexts(count);
+    ui::im::ChatModel::MessageList messages;
+    messages.reserve(count);
+    quint64 id = 1000;
+    for (ChatText const& text : texts) {
+        auto made = std::make_shared<core::im::Message>();
+        made->setChannel(QStringLiteral("chat-7"));
+        made->setId(id++);
+        made->setText(text.text);
+        made->setTime(text.time);
+        made->setOutgoing(text.own);
+        made->setRead(true);
+        made->setSenderUserId(text.own ? QStringLiteral("me") : QStringLiteral("u7"));
+        made->setStatus(core::im::Message::Received);
+        messages.append(std::move(made));
+    }
+    long const dataKiB = statusKiB("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    ui::im::ChatModel model;
+    model.addRangeMessasgeBack(messages);
+    ui::im::ChatView view(nullptr);
     view.setModel(&model);
     view.resize(kChatSize);
     showAndSettle(view, view.viewport());
@@ -473,6 +508,13 @@ int main(int argc, char** argv)
         SideResult const plain = runApart(argc, argv, [&] { return plainChat(messages, stepPx); });
         printSide("QListView + QStyledItemDelegate", plain);
         std::fflush(stdout);
+        SideResult const chat = runApart(argc, argv, [&] { return chatView(messages, stepPx); });
+        printSide("ChatView", chat);
+        if (chat.ok && plain.ok)
+            std::printf("p99: %.2f x the plain list's (goal: at most 2 x); resident peak: %+.1f MiB against it (goal: "
+                        "at most +64 MiB)\n",
+                        chat.p99 / plain.p99, (chat.peakKiB - plain.peakKiB) / 1024.0);
+        std::fflush(stdout);
 
         printHeader("Contact list, re-sorted by each new message (per message: arrival to painted on top)");
         SideResult const proxy = runApart(argc, argv, [&] { return plainContacts(contacts, newMessages); });
@@ -484,7 +526,7 @@ int main(int argc, char** argv)
             std::printf("re-sorts: %.2f x the plain list's total (goal: at most 1.5 x); the message storage's own "
                         "writes, left out, took %.1f ms more\n",
                         adapter.totalMs / proxy.totalMs, adapter.outsideMs);
-        ok = plain.ok && proxy.ok && adapter.ok;
+        ok = plain.ok && chat.ok && proxy.ok && adapter.ok;
     } catch (std::exception const& error) {
         std::fprintf(stderr, "vz_chat_bench: %s\n", error.what());
         return 1;
