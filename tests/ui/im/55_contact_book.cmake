@@ -1,0 +1,19 @@
+# The contact bar: its buttons' clicks, its minimized mode and its white ground, and pictures of both modes in both
+# themes at 100 % and at 200 %.
+set(vz_ui_im_contact_bar_test_libs vz_ui_im_contact_bar vz_ui_buttons vz_ui_iconed_button vz_ui_controls
+    vz_ui_svg_icon_object vz_ui_svg_icon vz_ui_application vz_ui_theme vz_ui_common vz_ui_helpers vz_ui_types
+    vz_resources_themes vz_resources_legacy_icons vz_resources_fonts vz_test_support Qt5::Widgets Qt5::Test)
+vz_add_test(ui_im_contact_bar_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp contact_book/contact_bar_test.cpp
+    LIBS ${vz_ui_im_contact_bar_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_contact_book_pictures_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
+        contact_book/contact_book_pictures.h contact_book/contact_book_pictures_test.cpp
+    LIBS ${vz_ui_im_contact_bar_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_contact_book_pictures_200_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
+        contact_book/contact_book_pictures.h contact_book/contact_book_pictures_200_test.cpp
+    LIBS ${vz_ui_im_contact_bar_test_libs}
+    ENV QT_FONT_DPI=144)

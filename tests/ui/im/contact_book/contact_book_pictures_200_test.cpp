@@ -1,0 +1,17 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/im/contact_book/contact_book_pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace contact_book_test {
+
+class ContactBarPictures200 : public BarPictures
+{
+};
+
+TEST_F(ContactBarPictures200, BothModesAt200Percent)
+{
+    drawBar(QStringLiteral("200"));
+}
+
+} // namespace contact_book_test
