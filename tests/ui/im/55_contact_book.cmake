@@ -17,3 +17,9 @@ vz_add_test(ui_im_contact_book_pictures_200_test
         contact_book/contact_book_pictures.h contact_book/contact_book_pictures_200_test.cpp
     LIBS ${vz_ui_im_contact_bar_test_libs}
     ENV QT_FONT_DPI=144)
+# The book's rows over contacts made by hand: avatar and name alone, the name elided, the selection.
+vz_add_test(ui_im_contact_book_rows_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp contact_book/drawn_texts.h
+        contact_book/contact_book_item_delegate_test.cpp
+    LIBS vz_ui_im_contact_book vz_im ${vz_ui_im_contact_bar_test_libs}
+    ENV QT_FONT_DPI=72)
