@@ -115,6 +115,25 @@ QString elidedForRow(QString const& shown, bool cut, QFontMetrics const& metrics
     return metrics.elidedText(shown + QChar(0x2026), Qt::ElideRight, width);
 }
 
+// The mark of an open request, drawn once at its natural size. Without the program's icon store (a painter made
+// before the interface is up) the avatars go without it rather than fail.
+QPixmap newContactMark()
+{
+    try {
+        ui::common::SvgIcon const icon(QStringLiteral(":images/im/contact/new-contact-icon"));
+        QSize const size = icon.recomendedSize();
+        if (size.width() <= 0 || size.height() <= 0)
+            return {};
+        QPixmap mark(size);
+        mark.fill(Qt::transparent);
+        QPainter painter(&mark);
+        icon.draw(&painter, QRect(QPoint(0, 0), size));
+        return mark;
+    } catch (std::exception const&) {
+        return {};
+    }
+}
+
 } // namespace
 
 namespace contact_rendering {
@@ -214,14 +233,7 @@ public:
           whitespace(QStringLiteral("\\s+"))
     {
         registerContactImages();
-        ui::common::SvgIcon icon(QStringLiteral(":images/im/contact/new-contact-icon"));
-        QSize const size = icon.recomendedSize();
-        if (size.width() > 0 && size.height() > 0) {
-            newContact = QPixmap(size);
-            newContact.fill(Qt::transparent);
-            QPainter painter(&newContact);
-            icon.draw(&painter, QRect(QPoint(0, 0), size));
-        }
+        newContact = newContactMark();
     }
 
     void paintAvatar(QPainter& painter, QRect const& avatar, ContactRenderInfo const& info) const;
