@@ -92,9 +92,19 @@ QSize ContactItemDelegate::sizeHint(QStyleOptionViewItem const&, QModelIndex con
 
 void ContactItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& option, QModelIndex const& index) const
 {
+    std::optional<ContactRenderInfo> const info = renderInfo(option, index);
+    if (!info)
+        return;
+    painter->setOpacity(option.state.testFlag(QStyle::State_Enabled) ? 1.0 : 0.7);
+    m_renderer->render(*painter, option.rect, *info);
+}
+
+std::optional<ContactRenderInfo> ContactItemDelegate::renderInfo(QStyleOptionViewItem const& option,
+                                                                 QModelIndex const& index) const
+{
     auto const contact = index.data(ContactModelAdapter::ContactRole).value<std::shared_ptr<Contact>>();
     if (!contact)
-        return;
+        return std::nullopt;
 
     ContactRenderInfo info;
     info.contactId = contact->id();
@@ -116,9 +126,7 @@ void ContactItemDelegate::paint(QPainter* painter, QStyleOptionViewItem const& o
     } else {
         info.messagePrefix = requestStateText(contact->status());
     }
-
-    painter->setOpacity(option.state.testFlag(QStyle::State_Enabled) ? 1.0 : 0.7);
-    m_renderer->render(*painter, option.rect, info);
+    return info;
 }
 
 } // namespace ui::im

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "ui/im/contacts/contact_renderer.h"
+
 #include <QAbstractItemDelegate>
 #include <QMargins>
 
 #include <memory>
+#include <optional>
 
 namespace ui::im {
-
-class ContactRenderer;
 
 // Paints each row of a contact model (ContactModelAdapter's roles) with a ContactRenderer, as a full row with the
 // name, last message, time and unread badge, or as the avatar alone. Rows of a disabled view are painted at
@@ -29,6 +30,10 @@ public:
     // For the current mode, whatever the index.
     QSize sizeHint(QStyleOptionViewItem const& option, QModelIndex const& index) const override;
     void paint(QPainter* painter, QStyleOptionViewItem const& option, QModelIndex const& index) const override;
+
+    // What the row of the index is painted with: its contact's name, status dot, mark, last message (or where its
+    // request stands) and unread count; nothing for an index without a contact.
+    std::optional<ContactRenderInfo> renderInfo(QStyleOptionViewItem const& option, QModelIndex const& index) const;
 
 private:
     std::unique_ptr<ContactRenderer> const m_renderer;
