@@ -15,6 +15,10 @@ vz_add_library(vz_ui_im_contact_bar
 vz_add_library(vz_ui_im_contact_book
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/contact_book/contact_book_item_delegate.h
         ${CMAKE_CURRENT_SOURCE_DIR}/contact_book/contact_book_item_delegate.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/contact_book/contact_book_widget.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/contact_book/contact_book_widget.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/contact_book/contact_book_dialog.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/contact_book/contact_book_dialog.cpp
     PUBLIC vz_ui_im_contacts vz_ui_dialogs vz_facades Qt5::Core Qt5::Widgets
     PRIVATE vz_ui_im_contact_bar vz_ui_scrolling vz_ui_buttons vz_ui_iconed_button vz_ui_controls vz_ui_fonts
         vz_ui_common_helpers vz_ui_common vz_ui_theme vz_ui_application vz_ui_types)

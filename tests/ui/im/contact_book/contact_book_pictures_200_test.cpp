@@ -5,13 +5,14 @@ VZ_USE_TEST_MAIN(interface_application);
 
 namespace contact_book_test {
 
-class ContactBarPictures200 : public BarPictures
+class ContactBookPictures200 : public ContactBookPictures
 {
 };
 
-TEST_F(ContactBarPictures200, BothModesAt200Percent)
+TEST_F(ContactBookPictures200, BarAndBookAt200Percent)
 {
     drawBar(QStringLiteral("200"));
+    drawBook(QStringLiteral("200"));
 }
 
 } // namespace contact_book_test

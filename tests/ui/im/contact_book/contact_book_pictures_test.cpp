@@ -5,13 +5,14 @@ VZ_USE_TEST_MAIN(interface_application);
 
 namespace contact_book_test {
 
-class ContactBarPictures : public BarPictures
+class ContactBookPictures100 : public ContactBookPictures
 {
 };
 
-TEST_F(ContactBarPictures, BothModesAt100Percent)
+TEST_F(ContactBookPictures100, BarAndBookAt100Percent)
 {
     drawBar(QStringLiteral("100"));
+    drawBook(QStringLiteral("100"));
 }
 
 } // namespace contact_book_test
