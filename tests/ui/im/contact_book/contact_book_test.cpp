@@ -84,7 +84,7 @@ protected:
 
 // By name in UTF-16 code units: every name with an ASCII capital before every one with a small letter (Zoe before
 // adam), a non-ASCII letter after both, the empty name first, equal names by ascending contact id. A contact that
-// joins takes its place by name and one that leaves goes; each shows once.
+// joins takes its place by name, one renamed moves and one that leaves goes; each shows once.
 TEST_F(ContactBookOnEngine, ListsTheEngineContactsByName)
 {
     EXPECT_EQ(dialog->size(), QSize(270, 440));
@@ -101,6 +101,14 @@ TEST_F(ContactBookOnEngine, ListsTheEngineContactsByName)
                    contactJson(16, "linked", QStringLiteral("\u00c4rger")), contactJson(22, "linked", ""),
                    contactJson(14, "declined", "Adam"), contactJson(23, "pending_in", "Aaron")}));
     EXPECT_TRUE(showsIds({22, 23, 14, im_test::kB, 15, 20, 13, 16})) << testing::PrintToString(shownIds());
+
+    // A renamed contact moves to its new place.
+    QJsonArray renamed = contacts();
+    for (int i = 0; i < renamed.size(); ++i)
+        if (renamed.at(i).toObject().value("contact_id").toInt() == 20)
+            renamed.replace(i, contactJson(20, "linked", "Abe"));
+    ASSERT_TRUE(changeContacts(renamed));
+    EXPECT_TRUE(showsIds({22, 23, 20, 14, im_test::kB, 15, 13, 16})) << testing::PrintToString(shownIds());
 }
 
 // A click on a row hands that contact on once and closes the book as accepted. Opened again, the same row chosen
