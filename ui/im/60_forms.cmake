@@ -6,7 +6,6 @@ qt5_add_resources(vz_ui_im_forms_images ${vz_ui_im_forms_dir}/forms_images.qrc)
 set_source_files_properties(${vz_ui_im_forms_images} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 vz_add_library(vz_ui_im_forms
     SOURCES ${vz_ui_im_forms_dir}/form_rules.h ${vz_ui_im_forms_dir}/form_rules.cpp
-        ${vz_ui_im_forms_dir}/form_edit.h
         ${vz_ui_im_forms_dir}/contact_request.h ${vz_ui_im_forms_dir}/contact_request.cpp
         ${vz_ui_im_forms_dir}/add_form_parts.h ${vz_ui_im_forms_dir}/add_form_parts.cpp
         ${vz_ui_im_forms_dir}/add_existing_user_form.h ${vz_ui_im_forms_dir}/add_existing_user_form.cpp
@@ -15,7 +14,7 @@ vz_add_library(vz_ui_im_forms
         ${vz_ui_im_forms_dir}/verify_email_form.h ${vz_ui_im_forms_dir}/verify_email_form.cpp
         ${vz_ui_im_forms_images}
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
-    PRIVATE vz_facades vz_ui_line_edit vz_ui_buttons vz_ui_controls vz_ui_fonts vz_ui_helpers vz_ui_common
+    PRIVATE vz_ui_im_widgets vz_facades vz_ui_line_edit vz_ui_buttons vz_ui_controls vz_ui_fonts vz_ui_helpers vz_ui_common
         vz_ui_types)
 
 set(vz_ui_im_dialogs_dir ${CMAKE_CURRENT_SOURCE_DIR}/dialogs)
@@ -25,5 +24,5 @@ vz_add_library(vz_ui_im_dialogs
         ${vz_ui_im_dialogs_dir}/edit_contact_dialog.h ${vz_ui_im_dialogs_dir}/edit_contact_dialog.cpp
         ${vz_ui_im_dialogs_dir}/required_info_dialog.h ${vz_ui_im_dialogs_dir}/required_info_dialog.cpp
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets vz_ui_dialogs
-    PRIVATE vz_ui_im_forms vz_facades vz_ui_line_edit vz_ui_buttons vz_ui_iconed_button vz_ui_controls
+    PRIVATE vz_ui_im_forms vz_ui_im_widgets vz_facades vz_ui_line_edit vz_ui_buttons vz_ui_iconed_button vz_ui_controls
         vz_ui_fonts vz_ui_helpers vz_ui_common vz_ui_types)

@@ -9,6 +9,7 @@
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/im/forms/add_existing_user_form.h"
 #include "ui/im/forms/invite_user_form.h"
+#include "ui/im/widgets/im_line_edit.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -117,10 +118,24 @@ public:
 
         selectTab(ExistingUserTab);
         retranslateUI();
-        dialog->installEventFilter(this);
+        // The fields would take Return themselves (they let the focus go): the dialog's own handling comes first.
+        for (QObject* const watched : keyTargets())
+            watched->installEventFilter(this);
     }
 
-    ~Impl() override { dialog->removeEventFilter(this); }
+    ~Impl() override
+    {
+        for (QObject* const watched : keyTargets())
+            watched->removeEventFilter(this);
+    }
+
+    QList<QObject*> keyTargets() const
+    {
+        QList<QObject*> targets{dialog};
+        for (ImLineEdit* const edit : dialog->findChildren<ImLineEdit*>())
+            targets.append(edit);
+        return targets;
+    }
 
     template <class Form> void connectForm(Form* form)
     {
@@ -204,8 +219,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != dialog || event->type() != QEvent::KeyPress)
-            return false;
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
         auto* const key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;

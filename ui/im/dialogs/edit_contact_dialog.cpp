@@ -8,8 +8,8 @@
 #include "ui/fonts.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/im/forms/contact_request.h"
-#include "ui/im/forms/form_edit.h"
 #include "ui/im/forms/form_rules.h"
+#include "ui/im/widgets/im_line_edit.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -65,22 +65,31 @@ public:
 
         resetError();
         retranslateUI();
-        dialog->installEventFilter(this);
+        // The fields would take Return themselves (they let the focus go): the dialog's own handling comes first.
+        for (QObject* const watched : std::initializer_list<QObject*>{dialog, identifierEdit, nameEdit})
+            watched->installEventFilter(this);
     }
 
-    ~Impl() override { dialog->removeEventFilter(this); }
+    ~Impl() override
+    {
+        for (QObject* const watched : std::initializer_list<QObject*>{dialog, identifierEdit, nameEdit})
+            watched->removeEventFilter(this);
+    }
 
     void createWidgets()
     {
         title = new ui::controls::PlainText;
         title->setFont(ui::fonts::mediumPx(14_dpy));
         title->setTextColor(QColor(QStringLiteral("#222222")));
-        for (FormEdit** const edit : {&identifierEdit, &nameEdit}) {
-            *edit = new FormEdit(dialog);
+        for (ImLineEdit** const edit : {&identifierEdit, &nameEdit}) {
+            *edit = new ImLineEdit(dialog);
             (*edit)->setFocusPolicy(Qt::StrongFocus);
-            connect(*edit, &FormEdit::textChanged, this, [this] { onLineEditTextChanged(); });
+            connect(*edit, &ImLineEdit::textChanged, this, [this] { onLineEditTextChanged(); });
         }
+        identifierEdit->setObjectName(QStringLiteral("identifier"));
+        nameEdit->setObjectName(QStringLiteral("name"));
         errorText = createFormErrorText(dialog);
+        errorText->setObjectName(QStringLiteral("error"));
         cancelButton = ui::controls::createCancelButton(QString());
         okButton = ui::controls::createActionButton(QString());
         for (ui::controls::FlatButton* const button : {cancelButton, okButton}) {
@@ -184,10 +193,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != dialog || event->type() != QEvent::KeyPress)
-            return false;
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
         auto* const key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space)
+        // A Space that reaches the dialog itself; in a field it is typed.
+        if (key->key() == Qt::Key_Space && watched == dialog)
             return true;
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
@@ -205,8 +215,8 @@ public:
     ContactRequest* const addRequest;
     ContactRequest* const changeRequest;
     ui::controls::PlainText* title = nullptr;
-    FormEdit* identifierEdit = nullptr;
-    FormEdit* nameEdit = nullptr;
+    ImLineEdit* identifierEdit = nullptr;
+    ImLineEdit* nameEdit = nullptr;
     ui::controls::PlainText* errorText = nullptr;
     ui::controls::FlatButton* cancelButton = nullptr;
     ui::controls::FlatButton* okButton = nullptr;
@@ -235,7 +245,7 @@ void EditContactDialog::setAnswerDeadline(int milliseconds)
 void EditContactDialog::focusInEvent(QFocusEvent* event)
 {
     DialogWidget::focusInEvent(event);
-    FormEdit* const edit = d->editMode() ? d->nameEdit : d->identifierEdit;
+    ImLineEdit* const edit = d->editMode() ? d->nameEdit : d->identifierEdit;
     edit->moveCursorToEnd();
     edit->setFocus(Qt::OtherFocusReason);
 }

@@ -28,8 +28,10 @@ public:
         : AddFormParts(owner, messaging), q(owner), identifierEdit(createEdit()), nameRow(new QWidget(owner)),
           nameEdit(createEdit())
     {
-        connect(identifierEdit, &FormEdit::textChanged, this, [this] { onLineEditTextChanged(); });
-        connect(nameEdit, &FormEdit::textChanged, this, [this] { onLineEditTextChanged(); });
+        identifierEdit->setObjectName(QStringLiteral("identifier"));
+        nameEdit->setObjectName(QStringLiteral("name"));
+        connect(identifierEdit, &ImLineEdit::textChanged, this, [this] { onLineEditTextChanged(); });
+        connect(nameEdit, &ImLineEdit::textChanged, this, [this] { onLineEditTextChanged(); });
 
         auto* const nameLayout = new QVBoxLayout(nameRow);
         nameLayout->setContentsMargins(0, 0, 0, 0);
@@ -106,9 +108,9 @@ public:
     }
 
     AddExistingUserForm* const q;
-    FormEdit* const identifierEdit;
+    ImLineEdit* const identifierEdit;
     QWidget* const nameRow;
-    FormEdit* const nameEdit;
+    ImLineEdit* const nameEdit;
     int mode = NotEvaluated;
 };
 

@@ -20,28 +20,29 @@ AddFormParts::AddFormParts(QWidget* ownForm, core::facade::Messaging* messaging)
     layout->setSpacing(0);
     layout->addSpacing(4_dpy);
     layout->addWidget(errorText);
+    errorText->setObjectName(QStringLiteral("error"));
     errorRow->hide();
 }
 
 AddFormParts::~AddFormParts() = default;
 
-FormEdit* AddFormParts::createEdit()
+ImLineEdit* AddFormParts::createEdit()
 {
-    auto* const edit = new FormEdit(form);
+    auto* const edit = new ImLineEdit(form);
     edit->setFocusPolicy(Qt::StrongFocus);
     edit->setFont(ui::fonts::mediumPx(13_dpy));
     return edit;
 }
 
-void AddFormParts::resetError(std::initializer_list<FormEdit*> edits)
+void AddFormParts::resetError(std::initializer_list<ImLineEdit*> edits)
 {
     errorText->setText(QString());
     errorRow->hide();
-    for (FormEdit* const edit : edits)
+    for (ImLineEdit* const edit : edits)
         edit->setError(false);
 }
 
-void AddFormParts::showError(FormEdit* marked, QString const& message)
+void AddFormParts::showError(ImLineEdit* marked, QString const& message)
 {
     marked->setError(true);
     marked->setFocus(Qt::OtherFocusReason);

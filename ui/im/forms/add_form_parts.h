@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/helpers/widget_impl_base.h"
-#include "ui/im/forms/form_edit.h"
+#include "ui/im/widgets/im_line_edit.h"
 
 #include <QString>
 
@@ -29,12 +29,12 @@ public:
     ~AddFormParts() override;
 
     // A field of the forms: medium 13 dp text, focus from the keyboard and the mouse.
-    FormEdit* createEdit();
+    ImLineEdit* createEdit();
 
     // The error line is emptied and hidden, the fields lose their error marks.
-    void resetError(std::initializer_list<FormEdit*> edits);
+    void resetError(std::initializer_list<ImLineEdit*> edits);
     // The field is marked and focused, the message shown under the fields.
-    void showError(FormEdit* marked, QString const& message);
+    void showError(ImLineEdit* marked, QString const& message);
 
     // Sends the add with the texts as typed; the contact that arrives with `identifier` as its user name or e-mail
     // completes it.

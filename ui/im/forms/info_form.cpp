@@ -66,6 +66,10 @@ public:
         : q(owner), messaging(facade), information(new ui::controls::PlainText(owner)), email(new FieldEdit(owner)),
           firstName(new FieldEdit(owner)), lastName(new FieldEdit(owner)), username(new FieldEdit(owner))
     {
+        email->setObjectName(QStringLiteral("email"));
+        firstName->setObjectName(QStringLiteral("first name"));
+        lastName->setObjectName(QStringLiteral("last name"));
+        username->setObjectName(QStringLiteral("username"));
         information->setWordWrap(true);
         information->setFont(ui::fonts::regularPx(12_dpy));
         information->setTextColor(QColor(QStringLiteral("#404040")));
@@ -77,6 +81,8 @@ public:
         layout->addSpacing(int(24_dpy) - int(8_dpy));
         for (FieldEdit* const row : rows()) {
             layout->addWidget(row);
+            // The field would take Return itself (it lets the focus go): the form's own steps come first.
+            row->edit->installEventFilter(this);
             connect(row->edit, &ui::controls::LineEdit::textChanged, this, [this] { emit q->logicEnabledChanged(); });
         }
         retranslateUI();
@@ -166,6 +172,25 @@ public:
         emit q->infoConfirmed();
     }
 
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* const key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        onKey(*key);
+        return true;
+    }
+
+    // Return or Enter without a modifier moves on; any other key that reaches the form does nothing.
+    void onKey(QKeyEvent const& event)
+    {
+        bool const enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+        if (enter && event.modifiers() == Qt::NoModifier)
+            onReturn();
+    }
+
     void onReturn()
     {
         QWidget* const focused = QApplication::focusWidget();
@@ -212,9 +237,7 @@ void InfoForm::keyPressEvent(QKeyEvent* event)
 {
     // Every key that reaches the form stops here; only Return and Enter without a modifier act.
     event->accept();
-    bool const enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier)
-        d->onReturn();
+    d->onKey(*event);
 }
 
 } // namespace ui::im

@@ -17,8 +17,10 @@ public:
     Impl(InviteUserForm* owner, core::facade::Messaging* messaging)
         : AddFormParts(owner, messaging), q(owner), emailEdit(createEdit()), nameEdit(createEdit())
     {
-        connect(emailEdit, &FormEdit::textChanged, this, [this] { onLineEditTextChanged(); });
-        connect(nameEdit, &FormEdit::textChanged, this, [this] { onLineEditTextChanged(); });
+        emailEdit->setObjectName(QStringLiteral("email"));
+        nameEdit->setObjectName(QStringLiteral("name"));
+        connect(emailEdit, &ImLineEdit::textChanged, this, [this] { onLineEditTextChanged(); });
+        connect(nameEdit, &ImLineEdit::textChanged, this, [this] { onLineEditTextChanged(); });
 
         auto* const layout = new QVBoxLayout(q);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -66,8 +68,8 @@ public:
     }
 
     InviteUserForm* const q;
-    FormEdit* const emailEdit;
-    FormEdit* const nameEdit;
+    ImLineEdit* const emailEdit;
+    ImLineEdit* const nameEdit;
 };
 
 InviteUserForm::InviteUserForm(core::facade::Messaging* messaging) : d(std::make_unique<Impl>(this, messaging)) {}

@@ -50,6 +50,10 @@ public:
                                                       std::shared_ptr<ui::common::theme::Theme>(), owner)),
           resendTimer(new QTimer(this))
     {
+        statusText->setObjectName(QStringLiteral("status"));
+        successIcon->setObjectName(QStringLiteral("success"));
+        resendButton->setObjectName(QStringLiteral("resend"));
+        changeButton->setObjectName(QStringLiteral("change"));
         message->setTextFormat(Qt::RichText);
         message->setWordWrap(true);
         message->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
