@@ -20,3 +20,11 @@ vz_add_test(ui_im_required_info_test
     SOURCES ${vz_im_forms_test_start} forms/required_info_test.cpp
     LIBS ${vz_im_forms_test_libs}
     ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_forms_pictures_100_test
+    SOURCES ${vz_im_forms_test_start} forms/forms_pictures.h forms/forms_pictures_100_test.cpp
+    LIBS ${vz_im_forms_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_forms_pictures_200_test
+    SOURCES ${vz_im_forms_test_start} forms/forms_pictures.h forms/forms_pictures_200_test.cpp
+    LIBS ${vz_im_forms_test_libs}
+    ENV QT_FONT_DPI=144)

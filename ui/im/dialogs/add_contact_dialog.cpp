@@ -8,6 +8,7 @@
 #include "ui/fonts.h"
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/im/forms/add_existing_user_form.h"
+#include "ui/im/forms/form_rules.h"
 #include "ui/im/forms/invite_user_form.h"
 #include "ui/im/widgets/im_line_edit.h"
 
@@ -37,7 +38,6 @@ ui::controls::FlatButton* createTabButton()
     ui::common::ColorTable text;
     text.setStateColors(0, QColor(QStringLiteral("#94A2A8")), QColor(QStringLiteral("#667A83")),
                         QColor(QStringLiteral("#667A83")), QColor(QStringLiteral("#94A2A8")));
-    text.setStateColors(1, QColor(QStringLiteral("#546066")));
     button->setTextColors(text);
     QFont font = ui::fonts::mediumPx(12_dpy);
     font.setWeight(QFont::Medium);
@@ -118,6 +118,7 @@ public:
 
         selectTab(ExistingUserTab);
         retranslateUI();
+        updateTheme();
         // The fields would take Return themselves (they let the focus go): the dialog's own handling comes first.
         for (QObject* const watched : keyTargets())
             watched->installEventFilter(this);
@@ -135,6 +136,16 @@ public:
         for (ImLineEdit* const edit : dialog->findChildren<ImLineEdit*>())
             targets.append(edit);
         return targets;
+    }
+
+    // The current tab's dark grey where it reads on the dialog's ground.
+    void updateTheme() override
+    {
+        for (ui::controls::FlatButton* const tabButton : {existingUserTab, inviteTab}) {
+            ui::common::ColorTable text = tabButton->textColors();
+            text.setStateColors(1, readableOnDialog(QColor(QStringLiteral("#546066"))));
+            tabButton->setTextColors(text);
+        }
     }
 
     template <class Form> void connectForm(Form* form)

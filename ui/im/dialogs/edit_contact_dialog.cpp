@@ -65,6 +65,7 @@ public:
 
         resetError();
         retranslateUI();
+        updateTheme();
         // The fields would take Return themselves (they let the focus go): the dialog's own handling comes first.
         for (QObject* const watched : std::initializer_list<QObject*>{dialog, identifierEdit, nameEdit})
             watched->installEventFilter(this);
@@ -80,7 +81,6 @@ public:
     {
         title = new ui::controls::PlainText;
         title->setFont(ui::fonts::mediumPx(14_dpy));
-        title->setTextColor(QColor(QStringLiteral("#222222")));
         for (ImLineEdit** const edit : {&identifierEdit, &nameEdit}) {
             *edit = new ImLineEdit(dialog);
             (*edit)->setFocusPolicy(Qt::StrongFocus);
@@ -99,6 +99,8 @@ public:
         connect(cancelButton, &ui::controls::BaseButton::clicked, this, [this] { dialog->reject(); });
         connect(okButton, &ui::controls::BaseButton::clicked, this, [this] { onOkClicked(); });
     }
+
+    void updateTheme() override { title->setTextColor(readableOnDialog(QColor(QStringLiteral("#222222")))); }
 
     bool editMode() const { return contact != nullptr; }
 

@@ -7,6 +7,7 @@
 #include "ui/controls/flat_button.h"
 #include "ui/controls/plain_text.h"
 #include "ui/fonts.h"
+#include "ui/im/forms/form_rules.h"
 #include "ui/im/forms/info_form.h"
 #include "ui/im/forms/verify_email_form.h"
 
@@ -50,7 +51,7 @@ public:
     {
         title = new ui::controls::PlainText;
         title->setFont(ui::fonts::mediumPx(14_dpy));
-        title->setTextColor(QColor(QStringLiteral("#222222")));
+        title->setTextColor(readableOnDialog(QColor(QStringLiteral("#222222"))));
         applyButton = ui::controls::createActionButton(QString());
         cancelButton = ui::controls::createCancelButton(QString());
         for (ui::controls::FlatButton* const button : {cancelButton, applyButton}) {

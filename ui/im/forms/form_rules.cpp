@@ -1,5 +1,8 @@
 #include "ui/im/forms/form_rules.h"
 
+#include "ui/common/color_table.h"
+#include "ui/common/contrast.h"
+#include "ui/common/theme_access.h"
 #include "ui/controls/plain_text.h"
 #include "ui/fonts.h"
 
@@ -43,6 +46,14 @@ QString mailLink(QString const& email)
         QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(email, QByteArrayLiteral("@+")));
     return QStringLiteral("<a href=\"%1\"style=\"color:#00acf3;text-decoration:none;\">%2</a>")
         .arg(href.toHtmlEscaped(), email.toHtmlEscaped());
+}
+
+QColor readableOnDialog(QColor const& fixed)
+{
+    std::shared_ptr<ui::common::theme::Theme> const theme = ui::common::currentTheme();
+    if (!theme)
+        return fixed;
+    return ui::common::firstReadableOn({theme->backgroundLight()}, {fixed, theme->text().normal(0)});
 }
 
 ui::controls::PlainText* createFormErrorText(QWidget* parent)

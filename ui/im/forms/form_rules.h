@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QColor;
 class QFont;
 class QWidget;
 
@@ -25,6 +26,10 @@ QString shownServerMessage(QString const& message);
 // The e-mail address as a mail link for rich text. The address is the service's value: it is escaped for the
 // markup and percent-encoded in the link, so it can neither add markup nor leave the attribute.
 QString mailLink(QString const& email);
+
+// The forms' fixed text colour where it reads on the dialogs' ground in the theme in force, else the theme's text
+// colour: the fixed dark greys were chosen for a white dialog and vanish on a dark one.
+QColor readableOnDialog(QColor const& fixed);
 
 // The red italic error line of the contact forms and dialogs, word-wrapped and left aligned.
 ui::controls::PlainText* createFormErrorText(QWidget* parent);

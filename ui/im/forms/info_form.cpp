@@ -72,7 +72,6 @@ public:
         username->setObjectName(QStringLiteral("username"));
         information->setWordWrap(true);
         information->setFont(ui::fonts::regularPx(12_dpy));
-        information->setTextColor(QColor(QStringLiteral("#404040")));
 
         auto* const layout = new QVBoxLayout(q);
         layout->setContentsMargins(0, 6_dpy, 0, 19_dpy);
@@ -86,6 +85,7 @@ public:
             connect(row->edit, &ui::controls::LineEdit::textChanged, this, [this] { emit q->logicEnabledChanged(); });
         }
         retranslateUI();
+        updateTheme();
         if (!messaging)
             return;
         connect(messaging, &core::facade::Messaging::myContactChanged, this, [this] { onMyContactChanged(); });
@@ -109,6 +109,8 @@ public:
         lastName->edit->setPlaceholderText(QCoreApplication::translate("SignUpDialog", "Last name"));
         username->edit->setPlaceholderText(QCoreApplication::translate("ImWindow", "Username"));
     }
+
+    void updateTheme() override { information->setTextColor(readableOnDialog(QColor(QStringLiteral("#404040")))); }
 
     bool isLogicEnabled() const
     {

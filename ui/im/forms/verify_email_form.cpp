@@ -60,9 +60,6 @@ public:
         message->setOpenExternalLinks(true);
         message->setFocusPolicy(Qt::NoFocus);
         message->setFont(ui::fonts::regularPx(12_dpy));
-        QPalette palette = message->palette();
-        palette.setColor(QPalette::All, QPalette::WindowText, QColor(QStringLiteral("#404040")));
-        message->setPalette(palette);
 
         for (ui::controls::FlatButton* const button : {changeButton, resendButton}) {
             button->setParent(q);
@@ -102,6 +99,14 @@ public:
                     [this](core::facade::AccountInfoReply const& reply) { onLinkResendCommandFinished(reply); });
         }
         retranslateUI();
+        updateTheme();
+    }
+
+    void updateTheme() override
+    {
+        QPalette palette = message->palette();
+        palette.setColor(QPalette::All, QPalette::WindowText, readableOnDialog(QColor(QStringLiteral("#404040"))));
+        message->setPalette(palette);
     }
 
     void retranslateUI() override
