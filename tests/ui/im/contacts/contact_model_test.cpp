@@ -93,8 +93,16 @@ TEST_F(ContactModelOnEngine, ANewMessageBringsItsContactToTheTopAndCountsUnread)
     ASSERT_TRUE(pushFromB(QStringLiteral("hello"), 501, start.addSecs(60)));
     ASSERT_TRUE(eventuallyRunningEvents([&] { return topId() == kB && unreadOf(kB) == 1; }))
         << topId() << " " << unreadOf(kB);
+    QSignalSpy changed(&adapter, &QAbstractItemModel::dataChanged);
     ASSERT_TRUE(pushFromB(QStringLiteral("again"), 502, start.addSecs(120)));
-    ASSERT_TRUE(eventuallyRunningEvents([&] { return unreadOf(kB) == 2; })) << unreadOf(kB);
+    ASSERT_TRUE(eventuallyRunningEvents([&] { return unreadOf(kB) == 2 && changed.count() > 0; })) << unreadOf(kB);
+    // One change for B's row, naming the activity a sorted view orders by.
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex(), adapter.findIndex(contactB()));
+    auto const roles = changed.at(0).at(2).value<QVector<int>>();
+    for (int const role : {int(ContactModelAdapter::LastMessageRole), int(ContactModelAdapter::LastActivityRole),
+                           int(ContactModelAdapter::UnreadCountRole)})
+        EXPECT_TRUE(roles.contains(role)) << role;
     auto const last =
         proxy.index(0, 0).data(ContactModelAdapter::LastMessageRole).value<std::shared_ptr<core::im::Message>>();
     ASSERT_TRUE(last);
