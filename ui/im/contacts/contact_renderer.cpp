@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace ui::im {
@@ -245,6 +246,9 @@ public:
     // The avatar's filled circle, with the ring around the dot cut out or not, and the dots, as pictures made once
     // each: a list repaints its rows often, and antialiased paths cost more than pictures.
     QPixmap avatarGround(int colorIndex, bool ringCut, qreal pixelRatio) const;
+    // A shape filled in a colour on a transparent picture of that size, made once per key and pixel ratio.
+    QPixmap picture(QString const& key, QSize const& size, qreal pixelRatio, std::function<QPainterPath()> const& shape,
+                    QColor const& color) const;
     QPixmap statusDot(int status, qreal pixelRatio) const;
     // The avatar with its initials, mark and dot, cut around the avatar-only badge, and the badge.
     void paintAvatar(QPainter& painter, QRect const& avatar, ContactRenderInfo const& info) const;
@@ -315,49 +319,52 @@ QString ContactRenderer::Impl::timeTextOf(QDateTime const& time) const
     return found.value();
 }
 
+QPixmap ContactRenderer::Impl::picture(QString const& key, QSize const& size, qreal pixelRatio,
+                                       std::function<QPainterPath()> const& shape, QColor const& color) const
+{
+    QString const fullKey = key + QLatin1Char('|') + QString::number(pixelRatio);
+    if (QPixmap const* const cached = pictures.object(fullKey))
+        return *cached;
+    QPixmap made(size * pixelRatio);
+    made.setDevicePixelRatio(pixelRatio);
+    made.fill(Qt::transparent);
+    {
+        QPainter painter(&made);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape(), color);
+    }
+    pictures.insert(fullKey, new QPixmap(made));
+    return made;
+}
+
 QPixmap ContactRenderer::Impl::avatarGround(int colorIndex, bool ringCut, qreal pixelRatio) const
 {
-    QString const key = QStringLiteral("ground|%1|%2|%3").arg(colorIndex).arg(ringCut ? 1 : 0).arg(pixelRatio);
-    if (QPixmap const* const cached = pictures.object(key))
-        return *cached;
-    QPixmap picture(avatarSize * pixelRatio);
-    picture.setDevicePixelRatio(pixelRatio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QRect const avatar(QPoint(0, 0), avatarSize);
-        QPainterPath shape;
-        shape.addEllipse(QRectF(avatar));
-        if (ringCut) {
+    return picture(
+        QStringLiteral("ground|%1|%2").arg(colorIndex).arg(ringCut ? 1 : 0), avatarSize, pixelRatio,
+        [&] {
+            QRect const avatar(QPoint(0, 0), avatarSize);
+            QPainterPath shape;
+            shape.addEllipse(QRectF(avatar));
+            if (!ringCut)
+                return shape;
             QPainterPath ring;
             ring.addEllipse(QRectF(avatar.right() - dotSize.width() - ringX + 1, avatar.top() - ringY,
                                    dotSize.width() + 2 * ringX, dotSize.height() + 2 * ringY));
-            shape = shape.subtracted(ring);
-        }
-        painter.fillPath(shape, avatarColors().at(size_t(colorIndex)).background);
-    }
-    pictures.insert(key, new QPixmap(picture));
-    return picture;
+            return shape.subtracted(ring);
+        },
+        avatarColors().at(size_t(colorIndex)).background);
 }
 
 QPixmap ContactRenderer::Impl::statusDot(int status, qreal pixelRatio) const
 {
-    QString const key = QStringLiteral("dot|%1|%2").arg(status).arg(pixelRatio);
-    if (QPixmap const* const cached = pictures.object(key))
-        return *cached;
-    QPixmap picture(dotSize * pixelRatio);
-    picture.setDevicePixelRatio(pixelRatio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath dot;
-        dot.addEllipse(QRectF(QPointF(0, 0), QSizeF(dotSize)));
-        painter.fillPath(dot, QColor(status == 1 ? QStringLiteral("#00ce48") : QStringLiteral("#8FA7B0")));
-    }
-    pictures.insert(key, new QPixmap(picture));
-    return picture;
+    return picture(
+        QStringLiteral("dot|%1").arg(status), dotSize, pixelRatio,
+        [&] {
+            QPainterPath dot;
+            dot.addEllipse(QRectF(QPointF(0, 0), QSizeF(dotSize)));
+            return dot;
+        },
+        QColor(status == 1 ? QStringLiteral("#00ce48") : QStringLiteral("#8FA7B0")));
 }
 
 void ContactRenderer::Impl::paintAvatar(QPainter& painter, QRect const& avatar, ContactRenderInfo const& info) const
