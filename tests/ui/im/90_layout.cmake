@@ -14,3 +14,25 @@ vz_add_test(ui_im_fixture_test
     SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp layout/fixture_test.cpp
     LIBS vz_test_im_fixture
     ENV QT_FONT_DPI=72)
+
+# The messaging window's content laid out as its main widget lays it out, on the signed-in engine: a click on B
+# opens its history, Enter sends through the facade to the stand-in, B's new message brings B to the top; and
+# pictures of the whole layout in both themes at 100 % and 200 %.
+set(vz_ui_im_layout_test_libs vz_test_im_fixture vz_ui_im_chat vz_ui_im_chat_input vz_ui_im_top_panel
+    vz_ui_im_contact_bar vz_ui_im_contacts vz_ui_im_messages vz_ui_im_widgets vz_ui_buttons vz_ui_controls
+    vz_ui_application vz_ui_theme vz_ui_common vz_ui_svg_icon vz_ui_helpers vz_ui_types vz_resources_themes
+    vz_resources_fonts vz_resources_legacy_icons vz_resources_images vz_test_support Qt5::Widgets Qt5::Test)
+set(vz_ui_im_layout_test_sources ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
+    layout/messaging_layout.h layout/layout_fixture.h)
+vz_add_test(ui_im_layout_test
+    SOURCES ${vz_ui_im_layout_test_sources} layout/layout_test.cpp
+    LIBS ${vz_ui_im_layout_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_layout_pictures_test
+    SOURCES ${vz_ui_im_layout_test_sources} layout/layout_pictures_test.cpp
+    LIBS ${vz_ui_im_layout_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_layout_pictures_200_test
+    SOURCES ${vz_ui_im_layout_test_sources} layout/layout_pictures_200_test.cpp
+    LIBS ${vz_ui_im_layout_test_libs}
+    ENV QT_FONT_DPI=144)

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ui::im {
+
+// The icons of the contact bar and the contact book are compiled into their library; a static library's resources
+// are registered only when something names them, so each widget that draws one calls this first (once is enough).
+void registerContactBookIcons();
+
+} // namespace ui::im
