@@ -11,21 +11,36 @@
 // 2. The contact list: that many contacts in ui::im::ContactModelAdapter under the contact list's sort (newest
 //    activity first) in its view, re-sorted by each of the new messages, against QSortFilterProxyModel over a
 //    QStandardItemModel of the same names and times in a QListView. Per message the time from its arrival to the
-//    end of the paint that shows its contact on top. Goal: total at most 1.5 x the plain list's.
+//    end of the paint that shows its contact on top. Goal: total at most 1.5 x the plain list's. The adapter's
+//    engine is signed in to the test stand-ins (tests/ui/im/messaging_fixture.h) and each message goes into its
+//    message storage, as a received one does; the storage's own write into the history file is timed apart and
+//    left out, since the plain side has no storage.
 //
 // Each side runs in a process of its own (forked before any Qt object exists), so that neither inherits the other's
-// heap, and each starts with one untimed pass over what it shows first. Without a display it runs offscreen.
+// heap; its set-up up to the first paint is reported apart from its steps. Without a display it runs offscreen.
 
 #include "bench/elapsed.h"
 #include "bench/percentile.h"
 #include "bench/run_until.h"
 #include "bench/temporary_home.h"
+#include "core/core/core.h"
+#include "libcore/im/core.h"
+#include "libcore/im/message.h"
+#include "libcore/im/message_storage.h"
+#include "tests/ui/im/messaging_fixture.h"
+#include "ui/application.h"
+#include "ui/common/svg_icon/svg_icon_renderer.h"
+#include "ui/im/chat/chat_model.h"
+#include "ui/im/chat/chat_view.h"
+#include "ui/im/contacts/contact_list_view.h"
+#include "ui/im/contacts/contact_model_adapter.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -51,6 +66,8 @@ QSize const kChatSize(1280, 900);
 QSize const kContactsSize(300, 900);
 int const kDays = 1000;
 int const kLastActivityRole = Qt::UserRole + 4;
+// The engine's contacts: ids from here on.
+int const kFirstContact = 100;
 
 // ---- the data both sides show
 
@@ -92,6 +109,20 @@ std::vector<ChatText> makeTexts(int count)
     return texts;
 }
 
+// The interface's application object (theme, fonts) and its icon store, which the messaging widgets draw with;
+// every side makes them, so that the plain sides start from the same memory.
+struct IconStore
+{
+    IconStore() { ui::common::initSvgIconRendererChacher(); }
+    ~IconStore() { ui::common::deinitSvgIconRendererChacher(); }
+};
+
+struct InterfaceServices
+{
+    IconStore icons;
+    ui::Application application;
+};
+
 // ---- measuring
 
 long statusKiB(char const* field)
@@ -116,6 +147,8 @@ struct SideResult
     long steps = 0;
     long peakKiB = 0;
     long dataKiB = 0;
+    // Time of the run spent outside what is measured (the engine's message storage), left out of the steps.
+    double outsideMs = 0;
     bool ok = false;
 };
 
@@ -176,7 +209,7 @@ std::vector<double> wheelBottomToTop(QAbstractItemView& view, int stepPx)
     return steps;
 }
 
-SideResult summary(std::vector<double> const& steps, double setUpMs, long dataKiB)
+SideResult summary(std::vector<double> const& steps, double setUpMs, long dataKiB, double outsideMs = 0)
 {
     SideResult result;
     result.p50 = bench::percentile(steps, 0.5);
@@ -187,6 +220,7 @@ SideResult summary(std::vector<double> const& steps, double setUpMs, long dataKi
     result.steps = static_cast<long>(steps.size());
     result.peakKiB = statusKiB("VmHWM:");
     result.dataKiB = dataKiB;
+    result.outsideMs = outsideMs;
     result.ok = true;
     return result;
 }
@@ -195,6 +229,7 @@ SideResult summary(std::vector<double> const& steps, double setUpMs, long dataKi
 
 SideResult plainChat(int count, int stepPx)
 {
+    InterfaceServices const services;
     std::vector<ChatText> const texts = makeTexts(count);
     QStringList lines;
     lines.reserve(count);
@@ -219,23 +254,60 @@ SideResult plainChat(int count, int stepPx)
     return summary(wheelBottomToTop(view, stepPx), setUpMs, dataKiB);
 }
 
+// The conversation's model and view over the same texts, as messages of B's channel, half of them unread.
+SideResult chatView(int count, int stepPx)
+{
+    InterfaceServices const services;
+    std::vector<ChatText> const texts = makeTexts(count);
+    ui::im::ChatModel::MessageList messages;
+    messages.reserve(count);
+    quint64 id = 1000;
+    for (ChatText const& text : texts) {
+        auto made = std::make_shared<core::im::Message>();
+        made->setChannel(QStringLiteral("chat-7"));
+        made->setId(id++);
+        made->setText(text.text);
+        made->setTime(text.time);
+        made->setOutgoing(text.own);
+        made->setRead(true);
+        made->setSenderUserId(text.own ? QStringLiteral("me") : QStringLiteral("u7"));
+        made->setStatus(core::im::Message::Received);
+        messages.append(std::move(made));
+    }
+    long const dataKiB = statusKiB("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    ui::im::ChatModel model;
+    model.addRangeMessasgeBack(messages);
+    ui::im::ChatView view(nullptr);
+    view.setModel(&model);
+    view.resize(kChatSize);
+    showAndSettle(view, view.viewport());
+    double const setUpMs = bench::msSince(clock);
+    return summary(wheelBottomToTop(view, stepPx), setUpMs, dataKiB);
+}
+
 // The re-sort of a contact list: each new message makes one contact the newest; the time until the view painted
-// that contact on top.
+// that contact on top. deliver() returns the milliseconds of its own that belong to neither the model nor the
+// view (the message storage's write on the engine's side), which the steps leave out and `outside` adds up.
 template <typename Deliver, typename OnTop>
-std::vector<double> resortOnMessages(QListView& view, int contacts, int messages, Deliver deliver, OnTop onTop)
+std::vector<double> resortOnMessages(QListView& view, int contacts, int messages, Deliver deliver, OnTop onTop,
+                                     double& outside)
 {
     PaintCounter counter(view.viewport());
     std::mt19937 random(42);
     std::vector<double> steps;
+    outside = 0;
     for (int i = 0; i < messages; ++i) {
         int const contact = int(random() % unsigned(contacts));
         int const paints = counter.paints;
         QElapsedTimer clock;
         clock.start();
-        deliver(contact, i);
+        double const own = deliver(contact, i);
         if (!bench::runUntil([&] { return onTop(contact) && counter.paints > paints; }, 10000))
             throw std::runtime_error("the contact of a new message did not come to the top");
-        steps.push_back(bench::msSince(clock));
+        steps.push_back(bench::msSince(clock) - own);
+        outside += own;
     }
     return steps;
 }
@@ -257,6 +329,7 @@ QString contactName(int contact)
 
 SideResult plainContacts(int contacts, int messages)
 {
+    InterfaceServices const services;
     QStandardItemModel model;
     for (int i = 0; i < contacts; ++i) {
         auto* const item = new QStandardItem(contactName(i));
@@ -279,11 +352,78 @@ SideResult plainContacts(int contacts, int messages)
     view.resize(kContactsSize);
     showAndSettle(view, view.viewport());
     double const setUpMs = bench::msSince(clock);
+    double outside = 0;
     std::vector<double> const steps = resortOnMessages(
         view, contacts, messages,
-        [&](int contact, int message) { model.item(contact)->setData(messageTime(message), kLastActivityRole); },
-        [&](int contact) { return proxy.index(0, 0).data(Qt::UserRole).toInt() == contact; });
-    return summary(steps, setUpMs, dataKiB);
+        [&](int contact, int message) {
+            model.item(contact)->setData(messageTime(message), kLastActivityRole);
+            return 0.0;
+        },
+        [&](int contact) { return proxy.index(0, 0).data(Qt::UserRole).toInt() == contact; }, outside);
+    return summary(steps, setUpMs, dataKiB, outside);
+}
+
+// The adapter over the messaging facade of an engine signed in to the stand-ins with that many contacts; each new
+// message goes into the message storage as the messaging core puts a received one there.
+SideResult adapterContacts(int contacts, int messages)
+{
+    InterfaceServices const services;
+    im_test::MessagingFixture engine;
+    if (!engine.signIn())
+        throw std::runtime_error("the engine did not sign in to the stand-ins");
+    QJsonArray listed;
+    for (int i = 0; i < contacts; ++i) {
+        QJsonObject contact = im_test::contactJson(kFirstContact + i, QStringLiteral("linked"), contactName(i));
+        contact.insert(QStringLiteral("creation_time"), contactStart(i).toString(Qt::ISODate));
+        listed.append(contact);
+    }
+    if (!engine.changeContacts(listed))
+        throw std::runtime_error("the stand-in's contacts did not reach the engine");
+    core::im::MessageStorage* const storage = engine.engine().imCore()->getMessageStorage();
+    long const dataKiB = statusKiB("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    ui::im::ContactModelAdapter adapter;
+    adapter.setMessaging(&engine.messaging());
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&adapter);
+    proxy.setSortRole(ui::im::ContactModelAdapter::LastActivityRole);
+    proxy.setDynamicSortFilter(true);
+    proxy.sort(0, Qt::DescendingOrder);
+    // The contact list's view is as tall as its rows; the window scrolls it.
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    window.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* const view = new ui::im::ContactListView;
+    view->setModel(&proxy);
+    window.setWidget(view);
+    window.resize(kContactsSize);
+    showAndSettle(window, view->viewport());
+    double const setUpMs = bench::msSince(clock);
+    double outside = 0;
+    std::vector<double> const steps = resortOnMessages(
+        *view, contacts, messages,
+        [&](int contact, int message) {
+            QElapsedTimer own;
+            own.start();
+            auto made = std::make_shared<core::im::Message>();
+            made->setChannel(QStringLiteral("chat-%1").arg(kFirstContact + contact));
+            made->setId(quint64(100000 + message));
+            made->setText(QStringLiteral("new message %1").arg(message));
+            made->setTime(messageTime(message));
+            made->setSenderUserId(QStringLiteral("u%1").arg(kFirstContact + contact));
+            made->setStatus(core::im::Message::Received);
+            // The storage writes the message into the history file and tells the facade, whose signals reach the
+            // adapter queued: the adapter's work is all after this.
+            storage->addMessage(made);
+            return bench::msSince(own);
+        },
+        [&](int contact) {
+            return proxy.index(0, 0).data(ui::im::ContactModelAdapter::ContactIdRole).toInt() ==
+                   kFirstContact + contact;
+        },
+        outside);
+    return summary(steps, setUpMs, dataKiB, outside);
 }
 
 // ---- running a side in a process of its own
@@ -302,9 +442,9 @@ SideResult runApart(int argc, char** argv, std::function<SideResult()> const& si
         code = bench::runWithTemporaryHome<QApplication>(argc, argv, "vz_chat_bench", [&](int, char**) {
             SideResult const result = side();
             char line[512];
-            int const length =
-                std::snprintf(line, sizeof(line), "%f %f %f %f %ld %ld %ld\n", result.p50, result.p99, result.totalMs,
-                              result.setUpMs, result.steps, result.peakKiB, result.dataKiB);
+            int const length = std::snprintf(line, sizeof(line), "%f %f %f %f %ld %ld %ld %f\n", result.p50, result.p99,
+                                             result.totalMs, result.setUpMs, result.steps, result.peakKiB,
+                                             result.dataKiB, result.outsideMs);
             return write(pipes[1], line, size_t(length)) == length ? 0 : 1;
         });
         close(pipes[1]);
@@ -320,8 +460,8 @@ SideResult runApart(int argc, char** argv, std::function<SideResult()> const& si
     waitpid(child, &status, 0);
     SideResult result;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                std::sscanf(said.c_str(), "%lf %lf %lf %lf %ld %ld %ld", &result.p50, &result.p99, &result.totalMs,
-                            &result.setUpMs, &result.steps, &result.peakKiB, &result.dataKiB) == 7;
+                std::sscanf(said.c_str(), "%lf %lf %lf %lf %ld %ld %ld %lf", &result.p50, &result.p99, &result.totalMs,
+                            &result.setUpMs, &result.steps, &result.peakKiB, &result.dataKiB, &result.outsideMs) == 8;
     return result;
 }
 
@@ -351,8 +491,12 @@ int main(int argc, char** argv)
     int const stepPx = argc > 2 ? std::max(1, std::atoi(argv[2])) : 240;
     int const contacts = argc > 3 ? std::max(2, std::atoi(argv[3])) : 2000;
     int const newMessages = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1000;
+    // The stand-ins' scripts, run by the system's python3 (with websockets) before a version manager's on PATH, as
+    // the tests' wrapper does.
     if (!std::getenv("VZ_SOURCE_DIR"))
         setenv("VZ_SOURCE_DIR", VZ_BENCH_SOURCE_DIR, 0);
+    char const* const path = std::getenv("PATH");
+    setenv("PATH", (std::string("/usr/bin:/bin:/usr/sbin:/sbin:") + (path ? path : "")).c_str(), 1);
 
     std::printf("vz_chat_bench: %d messages over %d days, wheel steps of %d px at %dx%d; %d contacts, %d new "
                 "messages\n",
@@ -364,11 +508,25 @@ int main(int argc, char** argv)
         SideResult const plain = runApart(argc, argv, [&] { return plainChat(messages, stepPx); });
         printSide("QListView + QStyledItemDelegate", plain);
         std::fflush(stdout);
+        SideResult const chat = runApart(argc, argv, [&] { return chatView(messages, stepPx); });
+        printSide("ChatView", chat);
+        if (chat.ok && plain.ok)
+            std::printf("p99: %.2f x the plain list's (goal: at most 2 x); resident peak: %+.1f MiB against it (goal: "
+                        "at most +64 MiB)\n",
+                        chat.p99 / plain.p99, (chat.peakKiB - plain.peakKiB) / 1024.0);
+        std::fflush(stdout);
 
         printHeader("Contact list, re-sorted by each new message (per message: arrival to painted on top)");
         SideResult const proxy = runApart(argc, argv, [&] { return plainContacts(contacts, newMessages); });
         printSide("QSortFilterProxyModel over QStandardItemModel", proxy);
-        ok = plain.ok && proxy.ok;
+        std::fflush(stdout);
+        SideResult const adapter = runApart(argc, argv, [&] { return adapterContacts(contacts, newMessages); });
+        printSide("ContactModelAdapter, sorted", adapter);
+        if (adapter.ok && proxy.ok)
+            std::printf("re-sorts: %.2f x the plain list's total (goal: at most 1.5 x); the message storage's own "
+                        "writes, left out, took %.1f ms more\n",
+                        adapter.totalMs / proxy.totalMs, adapter.outsideMs);
+        ok = plain.ok && chat.ok && proxy.ok && adapter.ok;
     } catch (std::exception const& error) {
         std::fprintf(stderr, "vz_chat_bench: %s\n", error.what());
         return 1;

@@ -2,16 +2,16 @@
 
 #include <QtGlobal>
 
-static void initChatImagesResource()
+static void initChatPaneImagesResource()
 {
-    Q_INIT_RESOURCE(chat_images);
+    Q_INIT_RESOURCE(chat_pane_images);
 }
 
 namespace ui::im {
 
 void registerChatImages()
 {
-    static bool const registered = (initChatImagesResource(), true);
+    static bool const registered = (initChatPaneImagesResource(), true);
     Q_UNUSED(registered)
 }
 

@@ -2,7 +2,7 @@
 """Writes the pictures of the conversation pane next to this script: the send button's icon
 (video_calls/send_message/send), the empty contact list's icon (im/chat/baseline-person-add), both in the
 multi-state format of resources/legacy_icons/make_icons.py, the tile under the conversation's rows
-(im/chat/chat_background.png), their resource list (chat_images.qrc) and the licence notice of the drawings.
+(im/chat/chat_background.png), their resource list (chat_pane_images.qrc) and the licence notice of the drawings.
 
 Run it with Debian's /usr/bin/python3 (python3-fonttools) after changing a picture; --check compares the committed
 files with what it writes.
@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "resources", "lega
 import make_icons  # noqa: E402
 import material_font  # noqa: E402
 
-QRC = "chat_images.qrc"
+QRC = "chat_pane_images.qrc"
 BACKGROUND = "im/chat/chat_background.png"
 # The send button in the accent's light blue, deeper under the pointer and while pressed.
 SEND = ["#17c0ff", "#0fa8e0", "#0a8fc2", make_icons.DISABLED]
