@@ -1,0 +1,10 @@
+# The incoming-call popup on its own: its window, buttons, names and animation; dragged through an X display with
+# a compositing manager; pictures of its states in both themes at 100 % and 200 %.
+set(vz_im_popup_test_libs vz_ui_im_incoming_call vz_ui_svg_icon vz_ui_controls vz_ui_iconed_button vz_ui_application vz_ui_theme
+    vz_ui_translucency vz_resources_themes vz_resources_legacy_icons vz_resources_fonts vz_test_support Qt5::Widgets
+    Qt5::Test)
+vz_add_test(ui_im_incoming_call_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp notify/popup_fixture.h
+        notify/incoming_call_popup_test.cpp
+    LIBS ${vz_im_popup_test_libs}
+    ENV QT_FONT_DPI=72)
