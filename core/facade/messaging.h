@@ -6,6 +6,7 @@
 #include "libcore/im/my_contact.h"
 
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -104,6 +105,10 @@ public:
     bool updateAccountInfo(QString const& firstName, QString const& lastName, QString const& email,
                            QString const& username);
     bool resendActivationLink();
+
+    // The chat's message rows (messaging_locale.cpp): the locale of the interface language chosen in the settings,
+    // in which date rows name their day; the system's where the language table names no locale.
+    QLocale interfaceLocale() const;
 
 signals:
     void statusChanged();
