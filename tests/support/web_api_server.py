@@ -12,6 +12,7 @@ it between commands; a new script starts every rule's count afresh). A rule:
     "path":     the request path must be this (optional)
     "command":  "command"."type" of the request body must be this (optional)
     "token":    "access_token" of the request body must be this (optional; "" for a request without one)
+    "data":     an object: each of its fields must equal that field of the request's "command"."data" (optional)
     "times":    how many requests the rule answers (optional, unlimited by default)
     "status":   the HTTP status (200 by default)
     "delay":    seconds to wait before answering
@@ -25,6 +26,8 @@ it between commands; a new script starts every rule's count afresh). A rule:
       "reset":   true: the connection is reset without any answer
     "twitch_games": N: the Twitch game names answer ("get_game_from_twitch") made from the request: N names
                "<the request's game text> #<k>", k from 1 (see streaming_editors_rule)
+    "serial":  N: the answer's "result"."data"."id" is the text of N + the number of requests the rule answered
+               before, and its "time" the current UTC time ("YYYY-MM-DDTHH:MM:SSZ"): one id for each message sent
     "relay":   {"outbox": FOLDER, "from": USER_ID}: as the service passes a sent message on to its other
                member, a "channel_message" push with the request's "channel" and "text" and the answer's "id" and
                "time" (from "result"."data"), sent by USER_ID, is handed to the messaging stand-in whose outbox
@@ -94,7 +97,8 @@ class Handler(BaseHTTPRequestHandler):
         with server.lock:
             with open(os.path.join(server.folder, "requests.jsonl"), "a") as log:
                 log.write(json.dumps(record) + "\n")
-        rule = streaming_editors_rule(server.pick(self.path, body), body)
+        rule = serial_rule(server.pick(self.path, body))
+        rule = streaming_editors_rule(rule, body)
         rule = youtube_categories_rule(rule, body)
         if rule.get("relay"):
             relay(rule, body)
@@ -176,9 +180,13 @@ class Server(ThreadingHTTPServer):
             parsed = json.loads(body.decode("utf-8"))
             command = parsed.get("command", {}).get("type")
             token = parsed.get("access_token") or ""
+            data = parsed.get("command", {}).get("data", {})
+            if not isinstance(data, dict):
+                data = {}
         except (ValueError, AttributeError, UnicodeDecodeError):
             command = None
             token = None
+            data = {}
         with self.lock:
             try:
                 with open(os.path.join(self.folder, "script.json"), "rb") as f:
@@ -200,12 +208,29 @@ class Server(ThreadingHTTPServer):
                     continue
                 if "token" in rule and rule["token"] != token:
                     continue
+                if "data" in rule and any(data.get(key) != value for key, value in rule["data"].items()):
+                    continue
                 used = self.uses.get(index, 0)
                 if "times" in rule and used >= int(rule["times"]):
                     continue
                 self.uses[index] = used + 1
-                return rule
+                return dict(rule, uses_before=used) if "serial" in rule else rule
         return {}
+
+
+def serial_rule(rule):
+    """A "serial" rule as the "result" it stands for: the next id, stamped with the time now."""
+    if "serial" not in rule:
+        return rule
+    made = dict(rule)
+    serial = int(made.pop("serial")) + int(made.pop("uses_before", 0))
+    result = dict(made.get("result", {"status": "success"}))
+    data = dict(result.get("data", {}))
+    data["id"] = str(serial)
+    data["time"] = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
+    result["data"] = data
+    made["result"] = result
+    return made
 
 
 # The streaming editors' commands: answers made from what the request asked for.
