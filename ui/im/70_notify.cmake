@@ -23,3 +23,14 @@ vz_add_library(vz_ui_im_incoming_call
     PUBLIC Qt5::Core Qt5::Widgets
     PRIVATE vz_ui_im_isolated_text vz_ui_iconed_button vz_ui_controls vz_ui_svg_icon_object vz_ui_fonts vz_ui_helpers
         vz_ui_translucency vz_ui_types)
+
+# The desktop notifications of messages and contact requests, and the count of unread messages for the program's
+# icon.
+vz_add_library(vz_ui_im_notifications
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/notifications/im_popup_notification_presenter.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/notifications/im_popup_notification_presenter.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/notifications/im_taskbar_notification_presenter.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/notifications/im_taskbar_notification_presenter.cpp
+    PUBLIC Qt5::Core Qt5::Widgets vz_im
+    PRIVATE vz_facades vz_ui_im_contacts vz_ui_im_messages vz_ui_im_isolated_text vz_ui_notifications
+        vz_ui_app_settings vz_ui_types)

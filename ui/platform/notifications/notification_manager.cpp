@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace ui::platform {
@@ -45,18 +47,42 @@ public:
             auto const found = requested.find(request);
             if (found == requested.end())
                 return;
-            shown.insert(id, found.value());
+            NotificationInfo const info = found.value();
             requested.erase(found);
+            if (info.type == messagingType) {
+                auto const latest = latestRequest.constFind(info.id);
+                if (latest != latestRequest.constEnd() && latest.value() != request) {
+                    // A newer notification of the same contact is on its way: this one goes at once, unless the
+                    // server showed it in the place of the one on the screen, which the newer one replaces too.
+                    if (shownOfContact.value(info.id, 0) != id)
+                        client.close(id);
+                    return;
+                }
+                latestRequest.remove(info.id);
+                quint32 const earlier = shownOfContact.value(info.id, 0);
+                if (earlier != 0 && earlier != id) {
+                    // The server put it beside the one it was to replace: the earlier one goes.
+                    forget(earlier);
+                    client.close(earlier);
+                }
+                shownOfContact.insert(info.id, id);
+            }
+            remember(id, info);
             replayEarlySignals(id);
         });
         connect(&client, &::platform::desktop::DesktopNotifications::failed, this, [this](quint64 request) {
-            requested.remove(request);
+            auto const found = requested.find(request);
+            if (found != requested.end()) {
+                if (found->type == messagingType && latestRequest.value(found->id) == request)
+                    latestRequest.remove(found->id);
+                requested.erase(found);
+            }
             if (requested.isEmpty())
                 early.clear();
         });
         connect(&client, &::platform::desktop::DesktopNotifications::actionInvoked, this, &Impl::onActionInvoked);
         connect(&client, &::platform::desktop::DesktopNotifications::closed, this, [this](quint32 id, quint32) {
-            if (shown.remove(id) == 0)
+            if (!forget(id))
                 keepEarly({id, true, QString()});
         });
     }
@@ -73,9 +99,39 @@ public:
         if (action != QLatin1String("default"))
             return;
         NotificationInfo const info = found.value();
-        shown.erase(found);
+        forget(id);
         client.close(id);
         owner->notifyAboutClicked(info);
+    }
+
+    // Keeps a notification the server showed; the oldest is forgotten (a click on it then does nothing) when more
+    // than `mostShown` are kept, as a server may drop notifications without telling.
+    void remember(quint32 id, NotificationInfo const& info)
+    {
+        if (!shown.contains(id))
+            shownOrder.push_back(id);
+        shown.insert(id, info);
+        while (shownOrder.size() > mostShown)
+            forget(shownOrder.front());
+    }
+
+    // False when the notification was not kept.
+    bool forget(quint32 id)
+    {
+        auto const found = shown.find(id);
+        if (found == shown.end())
+            return false;
+        if (found->type == messagingType && shownOfContact.value(found->id) == id)
+            shownOfContact.remove(found->id);
+        shown.erase(found);
+        shownOrder.erase(std::find(shownOrder.begin(), shownOrder.end(), id));
+        return true;
+    }
+
+    // The server's id of the notification on the screen for a contact, 0 when there is none.
+    quint32 replaceable(NotificationInfo const& info) const
+    {
+        return info.type == messagingType ? shownOfContact.value(info.id, 0) : 0;
     }
 
     // Nothing orders the server's signals and its answers: a click or a close can come before the answer that
@@ -116,17 +172,26 @@ public:
             if (!shown.contains(id))
                 return;
             if (signal.closed)
-                shown.remove(id);
+                forget(id);
             else
                 onActionInvoked(id, signal.action);
         }
     }
 
+    // Messaging notifications: one per contact on the screen, a newer one taking the place of the older.
+    static constexpr int messagingType = 0;
+    static constexpr std::size_t mostShown = 256;
+
     NotificationManager* const owner;
     ::platform::desktop::DesktopNotifications client;
-    // Sent and not yet answered, by request; then on the screen, by the server's id.
+    // Sent and not yet answered, by request; then on the screen, by the server's id, oldest first in shownOrder.
+    // Requests end with the server's answer or the call's time limit, so both stay bounded.
     QHash<quint64, NotificationInfo> requested;
     QHash<quint32, NotificationInfo> shown;
+    std::deque<quint32> shownOrder;
+    // By contact id: the newest request sent, and the notification on the screen.
+    QHash<int, quint64> latestRequest;
+    QHash<int, quint32> shownOfContact;
     std::vector<EarlySignal> early;
 };
 
@@ -141,8 +206,10 @@ void NotificationManager::showNotification(QString const& title, QString const& 
                                            NotificationInfo const& info)
 {
     QImage const round = picture.isNull() ? QImage() : roundPicture(picture);
-    quint64 const request = d->client.notify(title, text, round);
+    quint64 const request = d->client.notify(title, text, round, d->replaceable(info));
     d->requested.insert(request, info);
+    if (info.type == Impl::messagingType)
+        d->latestRequest.insert(info.id, request);
 }
 
 void NotificationManager::showNotification(PopupNotification*) {}
