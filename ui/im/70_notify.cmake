@@ -34,3 +34,5 @@ vz_add_library(vz_ui_im_notifications
     PUBLIC Qt5::Core Qt5::Widgets vz_im
     PRIVATE vz_facades vz_ui_im_contacts vz_ui_im_messages vz_ui_im_isolated_text vz_ui_notifications
         vz_ui_app_settings vz_ui_types)
+# The whole program makes both when messaging is on.
+target_link_libraries(vz_ui_application_assembly PRIVATE vz_ui_im_notifications)

@@ -19,3 +19,19 @@ vz_add_test(ui_im_notifications_test
         vz_ui_application vz_ui_theme vz_resources_themes vz_resources_legacy_icons vz_resources_fonts Qt5::DBus
         Qt5::Test
     ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_incoming_call_x11_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp notify/popup_fixture.h
+        notify/incoming_call_x11_test.cpp
+    LIBS ${vz_im_popup_test_libs}
+    XVFB
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_incoming_call_pictures_100_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp notify/popup_fixture.h
+        notify/popup_pictures.h notify/popup_pictures_100_test.cpp
+    LIBS ${vz_im_popup_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_incoming_call_pictures_200_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp notify/popup_fixture.h
+        notify/popup_pictures.h notify/popup_pictures_200_test.cpp
+    LIBS ${vz_im_popup_test_libs}
+    ENV QT_FONT_DPI=144)
