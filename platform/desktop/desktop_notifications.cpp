@@ -118,6 +118,10 @@ public:
             bus.disconnect(QString(), objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
                            SLOT(onNotificationClosed(quint32, quint32)));
         }
+        // Closing the connection ends the calls still unanswered, and their watchers must go before it: left to our
+        // own destruction, after the close, they reached the call records the close had already freed, and the heap
+        // came apart ("unaligned tcache chunk") whenever a client went with notifications unanswered.
+        qDeleteAll(findChildren<QDBusPendingCallWatcher*>(QString(), Qt::FindDirectChildrenOnly));
         QDBusConnection::disconnectFromBus(name);
     }
 

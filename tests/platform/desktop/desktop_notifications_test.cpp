@@ -87,3 +87,33 @@ TEST_F(DesktopNotificationsTest, ServerSignalsAndCloseGetThrough)
 }
 
 } // namespace desktop_notifications_test
+
+namespace desktop_notifications_test {
+
+// A client goes while its calls are unanswered and the server's signals are on their way: nothing of it is reached
+// afterwards, and a new client works at once.
+TEST_F(DesktopNotificationsTest, AClientGoesWhileItsCallsAndSignalsAreInFlight)
+{
+    bus.setMode("click-first");
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    for (int round = 0; round < 60; ++round) {
+        auto client = std::make_unique<DesktopNotifications>();
+        QSignalSpy shown(client.get(), &DesktopNotifications::shown);
+        client->notify(QStringLiteral("First"), QString(), picture);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 10000));
+        for (int i = 0; i < 8; ++i)
+            client->notify(QStringLiteral("Burst"), QStringLiteral("<b>%1</b>").arg(i), picture);
+        client->close(shown[0][1].value<quint32>());
+        if (round % 2 == 1)
+            QTest::qWait(1);
+        client.reset();
+    }
+    bus.setMode("normal");
+    DesktopNotifications client;
+    QSignalSpy shown(&client, &DesktopNotifications::shown);
+    client.notify(QStringLiteral("After"), QString(), QImage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 10000));
+}
+
+} // namespace desktop_notifications_test

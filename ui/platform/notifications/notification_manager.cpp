@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <algorithm>
 #include <deque>
@@ -41,6 +42,14 @@ QImage roundPicture(QImage const& picture)
 class NotificationManager::Impl : public QObject
 {
 public:
+    struct Waiting
+    {
+        QString title;
+        QString text;
+        QImage picture;
+        NotificationInfo info;
+    };
+
     explicit Impl(NotificationManager* owner) : owner(owner)
     {
         connect(&client, &::platform::desktop::DesktopNotifications::shown, this, [this](quint64 request, quint32 id) {
@@ -50,15 +59,6 @@ public:
             NotificationInfo const info = found.value();
             requested.erase(found);
             if (info.type == messagingType) {
-                auto const latest = latestRequest.constFind(info.id);
-                if (latest != latestRequest.constEnd() && latest.value() != request) {
-                    // A newer notification of the same contact is on its way: this one goes at once, unless the
-                    // server showed it in the place of the one on the screen, which the newer one replaces too.
-                    if (shownOfContact.value(info.id, 0) != id)
-                        client.close(id);
-                    return;
-                }
-                latestRequest.remove(info.id);
                 quint32 const earlier = shownOfContact.value(info.id, 0);
                 if (earlier != 0 && earlier != id) {
                     // The server put it beside the one it was to replace: the earlier one goes.
@@ -69,16 +69,19 @@ public:
             }
             remember(id, info);
             replayEarlySignals(id);
+            if (info.type == messagingType)
+                answered(info.id);
         });
         connect(&client, &::platform::desktop::DesktopNotifications::failed, this, [this](quint64 request) {
             auto const found = requested.find(request);
-            if (found != requested.end()) {
-                if (found->type == messagingType && latestRequest.value(found->id) == request)
-                    latestRequest.remove(found->id);
-                requested.erase(found);
-            }
+            if (found == requested.end())
+                return;
+            NotificationInfo const info = found.value();
+            requested.erase(found);
             if (requested.isEmpty())
                 early.clear();
+            if (info.type == messagingType)
+                answered(info.id);
         });
         connect(&client, &::platform::desktop::DesktopNotifications::actionInvoked, this, &Impl::onActionInvoked);
         connect(&client, &::platform::desktop::DesktopNotifications::closed, this, [this](quint32 id, quint32) {
@@ -128,10 +131,33 @@ public:
         return true;
     }
 
-    // The server's id of the notification on the screen for a contact, 0 when there is none.
-    quint32 replaceable(NotificationInfo const& info) const
+    // A contact's notifications go one at a time: while one waits for the server's answer, only the newest of
+    // those that come meanwhile is kept, and it goes with the answer, in the place of the one then on the screen.
+    // So each contact has at most one request out and one waiting, however fast its messages come.
+    void post(Waiting const& notification)
     {
-        return info.type == messagingType ? shownOfContact.value(info.id, 0) : 0;
+        NotificationInfo const& info = notification.info;
+        bool const contact = info.type == messagingType;
+        if (contact && inFlight.contains(info.id)) {
+            waiting.insert(info.id, notification);
+            return;
+        }
+        quint32 const replaces = contact ? shownOfContact.value(info.id, 0) : 0;
+        quint64 const request = client.notify(notification.title, notification.text, notification.picture, replaces);
+        requested.insert(request, info);
+        if (contact)
+            inFlight.insert(info.id);
+    }
+
+    void answered(int contact)
+    {
+        inFlight.remove(contact);
+        auto const next = waiting.find(contact);
+        if (next == waiting.end())
+            return;
+        Waiting const notification = next.value();
+        waiting.erase(next);
+        post(notification);
     }
 
     // Nothing orders the server's signals and its answers: a click or a close can come before the answer that
@@ -189,8 +215,10 @@ public:
     QHash<quint64, NotificationInfo> requested;
     QHash<quint32, NotificationInfo> shown;
     std::deque<quint32> shownOrder;
-    // By contact id: the newest request sent, and the notification on the screen.
-    QHash<int, quint64> latestRequest;
+    // By contact id: whether a request is out, the newest notification waiting for its answer, and the
+    // notification on the screen.
+    QSet<int> inFlight;
+    QHash<int, Waiting> waiting;
     QHash<int, quint32> shownOfContact;
     std::vector<EarlySignal> early;
 };
@@ -205,11 +233,7 @@ NotificationManager::~NotificationManager() = default;
 void NotificationManager::showNotification(QString const& title, QString const& text, QImage const& picture,
                                            NotificationInfo const& info)
 {
-    QImage const round = picture.isNull() ? QImage() : roundPicture(picture);
-    quint64 const request = d->client.notify(title, text, round, d->replaceable(info));
-    d->requested.insert(request, info);
-    if (info.type == Impl::messagingType)
-        d->latestRequest.insert(info.id, request);
+    d->post({title, text, picture.isNull() ? QImage() : roundPicture(picture), info});
 }
 
 void NotificationManager::showNotification(PopupNotification*) {}

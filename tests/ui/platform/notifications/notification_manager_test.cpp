@@ -192,20 +192,21 @@ TEST_F(NotificationManagerTest, AClickThatComesBeforeTheAnswerIsTakenOnceTheIdIs
     EXPECT_EQ(clicked.size(), 2);
 }
 
-// One notification of a contact on the screen: a newer one replaces the one shown (replaces_id), and one sent
-// before the earlier one was answered takes it off the screen once both are; other kinds keep each their own.
+// One notification of a contact on the screen: a newer one replaces the one shown (replaces_id). While one waits
+// for the server's answer, only the newest of those that come meanwhile follows it; other kinds keep each their own.
 TEST_F(NotificationManagerTest, AContactHasOneNotificationOnTheScreen)
 {
     NotificationManager manager;
-    manager.showNotification(QStringLiteral("B"), QStringLiteral("one"), QImage(), NotificationInfo{0, 7});
-    manager.showNotification(QStringLiteral("B"), QStringLiteral("two"), QImage(), NotificationInfo{0, 7});
-    quint32 const first = bus.waitForNotification(1);
-    quint32 const second = bus.waitForNotification(2);
-    ASSERT_NE(first, second) << "both were sent before either was answered";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.calls("CloseNotification").size() == 1; }, 15000));
-    EXPECT_EQ(bus.calls("CloseNotification")[0].value(QStringLiteral("id")).toInt(), int(first));
+    for (char const* text : {"one", "two", "three"})
+        manager.showNotification(QStringLiteral("B"), QLatin1String(text), QImage(), NotificationInfo{0, 7});
+    quint32 const second = bus.waitForNotification(1);
+    EXPECT_EQ(bus.waitForNotification(2), second) << "the newest took its place";
+    QList<QJsonObject> const sent = bus.calls("Notify");
+    EXPECT_EQ(sent[0].value(QStringLiteral("body")).toString(), QStringLiteral("one"));
+    EXPECT_EQ(sent[1].value(QStringLiteral("body")).toString(), QStringLiteral("three"));
+    EXPECT_EQ(sent[1].value(QStringLiteral("replaces_id")).toInt(), int(second));
 
-    manager.showNotification(QStringLiteral("B"), QStringLiteral("three"), QImage(), NotificationInfo{0, 7});
+    manager.showNotification(QStringLiteral("B"), QStringLiteral("four"), QImage(), NotificationInfo{0, 7});
     EXPECT_EQ(bus.waitForNotification(3), second);
     EXPECT_EQ(bus.calls("Notify")[2].value(QStringLiteral("replaces_id")).toInt(), int(second));
     manager.showNotification(QStringLiteral("C"), QString(), QImage(), NotificationInfo{0, 8});
@@ -215,6 +216,7 @@ TEST_F(NotificationManagerTest, AContactHasOneNotificationOnTheScreen)
     for (int i = 3; i < 6; ++i)
         EXPECT_EQ(bus.calls("Notify")[i].value(QStringLiteral("replaces_id")).toInt(), 0) << i;
 
+    EXPECT_TRUE(bus.calls("CloseNotification").isEmpty());
     // The replaced one clicks as the contact's.
     QSignalSpy clicked(&manager, &NotificationManager::notificationClicked);
     bus.click(second);
