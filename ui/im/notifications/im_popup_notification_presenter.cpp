@@ -24,6 +24,20 @@ namespace {
 // The notifications of this presenter among the notification manager's.
 constexpr int messagingNotification = 0;
 QString const notifiedRequestsKey = QStringLiteral("contacts_id");
+// A notification's title is one line on the desktop: a longer name is cut short with an ellipsis here, as servers
+// differ in whether they cut it themselves.
+constexpr int mostTitleCharacters = 100;
+
+QString notificationTitle(QString const& name)
+{
+    if (name.size() <= mostTitleCharacters)
+        return isolatedText(name);
+    int length = mostTitleCharacters - 1;
+    // Not between the two halves of a character outside the basic plane.
+    if (name.at(length - 1).isHighSurrogate())
+        --length;
+    return isolatedText(name.left(length) + QChar(0x2026));
+}
 
 } // namespace
 
@@ -125,7 +139,7 @@ public:
     {
         if (!notifications)
             return;
-        notifications->showNotification(isolatedText(contact->name()), text, avatar(*contact),
+        notifications->showNotification(notificationTitle(contact->name()), text, avatar(*contact),
                                         platform::NotificationInfo{messagingNotification, contact->id()});
     }
 

@@ -225,6 +225,27 @@ TEST_F(NotificationsOnEngine, TextsArriveAsPlainTextWhateverTheyHold)
               QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; &lt;img src=&quot;/etc/passwd&quot;&gt; \u202Eevil"));
 }
 
+// A name of 10,000 characters is cut short in the title, its isolate kept whole.
+TEST_F(NotificationsOnEngine, ALongNameIsCutShortInTheTitle)
+{
+    ASSERT_TRUE(signIn());
+    makePresenter();
+    QString const longName = QString(10000, QLatin1Char('N'));
+    QJsonArray contacts;
+    for (QJsonValue const& entry : this->contacts()) {
+        QJsonObject object = entry.toObject();
+        if (object.value("contact_id").toInt() == kB)
+            object.insert("name", longName);
+        contacts.append(object);
+    }
+    ASSERT_TRUE(changeContacts(contacts));
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return contactB()->name().size() >= 10000; }));
+    ASSERT_TRUE(pushFromB(QStringLiteral("hello"), 751));
+    ASSERT_TRUE(waitForNotifies(1));
+    QString const title = notifies().first().value("summary").toString();
+    EXPECT_EQ(title, isolated(QString(99, QLatin1Char('N')) + QChar(0x2026)));
+}
+
 // At most one notification of a contact is on the screen: each newer message of B replaces B's last one.
 TEST_F(NotificationsOnEngine, ANewerMessageReplacesTheContactsNotification)
 {
