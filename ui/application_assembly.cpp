@@ -421,8 +421,8 @@ void AssemblyImpl::setMode(Application::Mode value)
 main::MainMenuController* AssemblyImpl::mainMenu()
 {
     if (!mainMenuController)
-        mainMenuController =
-            std::make_unique<main::MainMenuController>(application, interfaceSettings, shortcutManagerObject.get());
+        mainMenuController = std::make_unique<main::MainMenuController>(application, interfaceSettings,
+                                                                        shortcutManagerObject.get());
     return mainMenuController.get();
 }
 
