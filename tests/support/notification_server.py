@@ -11,6 +11,7 @@ line in <folder>/calls.jsonl ("image-data" with its bytes in base64; "replaces_i
                               for its id before it answers, as a server may: nothing orders signals and answers)
   EmitActionInvoked(u, s)     the ActionInvoked signal for any id, known or not
   EmitClosed(u, u)            the NotificationClosed signal
+  SetCapabilities(as)         what GetCapabilities answers from then on (by default "actions", "body", "body-markup")
 """
 
 import base64
@@ -63,6 +64,7 @@ class Server(dbus.service.Object):
         self.recorder = recorder
         self.mode = "normal"
         self.next_id = 1
+        self.capabilities = ["actions", "body", "body-markup"]
         self.open = set()  # the ids on the screen: shown and neither closed nor replaced away
         self.silenced = []  # answers never given, kept so they are not collected
 
@@ -103,7 +105,7 @@ class Server(dbus.service.Object):
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
-        return ["actions", "body", "body-markup"]
+        return self.capabilities
 
     @dbus.service.method(NAME, in_signature="", out_signature="ssss")
     def GetServerInformation(self):
@@ -126,6 +128,10 @@ class Control(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature="s", out_signature="")
     def SetMode(self, mode):
         self.server.mode = str(mode)
+
+    @dbus.service.method(CONTROL, in_signature="as", out_signature="")
+    def SetCapabilities(self, capabilities):
+        self.server.capabilities = [str(c) for c in capabilities]
 
     @dbus.service.method(CONTROL, in_signature="us", out_signature="")
     def EmitActionInvoked(self, notification_id, action):

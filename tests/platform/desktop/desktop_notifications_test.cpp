@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,33 @@ TEST_F(DesktopNotificationsTest, ServerSignalsAndCloseGetThrough)
 } // namespace desktop_notifications_test
 
 namespace desktop_notifications_test {
+
+// A body is plain text: a server that reads markup gets its "&", "<" and ">" as entities, one that does not gets
+// it as it is. The capabilities are asked once the client is connected, before its first notification goes.
+TEST_F(DesktopNotificationsTest, BodiesAreEscapedForServersThatReadMarkup)
+{
+    struct Case
+    {
+        char const* what;
+        QStringList capabilities;
+        char const* arrives;
+    } const cases[] = {
+        {"markup", {"actions", "body", "body-markup"}, "&lt;b&gt;Tom &amp; Jerry&lt;/b&gt;"},
+        {"plain", {"actions", "body"}, "<b>Tom & Jerry</b>"},
+    };
+    int count = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        bus.command(QStringLiteral("SetCapabilities"), {c.capabilities});
+        DesktopNotifications client;
+        client.notify(QStringLiteral("<i>Title</i>"), QStringLiteral("<b>Tom & Jerry</b>"), QImage());
+        bus.waitForNotification(++count);
+        QJsonObject const call = bus.calls("Notify").value(count - 1);
+        EXPECT_EQ(call.value(QStringLiteral("body")).toString().toStdString(), c.arrives);
+        EXPECT_EQ(call.value(QStringLiteral("summary")).toString().toStdString(), "<i>Title</i>")
+            << "a title is never markup";
+    }
+}
 
 // A client goes while its calls are unanswered and the server's signals are on their way: nothing of it is reached
 // afterwards, and a new client works at once.
