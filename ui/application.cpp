@@ -245,7 +245,7 @@ im::ImWindow* Application::imWindow() const
 
 im::ImPopupNotificationPresenter* Application::imPopupNotificationPresenter() const
 {
-    return nullptr;
+    return d->imPopupPresenter;
 }
 
 desktop::drawing::Manager* Application::desktopDrawingManager() const

@@ -39,7 +39,10 @@
 #include "ui/dialogs/warning_dialog.h"
 #include "ui/fullscreen_broadcast_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
+#include "ui/helpers/im_feature.h"
 #include "ui/helpers/presentation_manager.h"
+#include "ui/im/notifications/im_popup_notification_presenter.h"
+#include "ui/im/notifications/im_taskbar_notification_presenter.h"
 #include "ui/main/main_menu_controller.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/notifications/notification_manager.h"
@@ -158,6 +161,10 @@ public:
     std::optional<shortcuts::Shortcut> showHideHotkey;
     std::optional<shortcuts::Shortcut> muteUnmuteHotkey;
     std::unique_ptr<platform::NotificationManager> notificationManagerObject;
+    // The notifications of messages and contact requests and the unread count, when messaging is on: made after the
+    // notification manager and taken down before it and the facades they follow.
+    std::unique_ptr<im::ImPopupNotificationPresenter> imPopupPresenterObject;
+    std::unique_ptr<im::ImTaskbarNotificationPresenter> imTaskbarPresenterObject;
     std::unique_ptr<presentation::PresentationManager> presentationControl;
     std::unique_ptr<desktop::drawing::Manager> desktopDrawingObject;
     // The full-screen output window, made hidden and taken down before the engine it reads.
@@ -235,7 +242,14 @@ void AssemblyImpl::build()
     notificationManagerObject = std::make_unique<platform::NotificationManager>();
     notifications = notificationManagerObject.get();
 
-    // Messaging is not part of this build.
+    // The messaging window is not part of this build yet: the notifications find none, so that every message
+    // counts as not in view, and a click on one has no chat to open.
+    if (misc::isIMFeatureEnabled()) {
+        imPopupPresenterObject = std::make_unique<im::ImPopupNotificationPresenter>(
+            &engine->messaging(), notifications, []() -> QWidget* { return nullptr; });
+        imPopupPresenter = imPopupPresenterObject.get();
+        imTaskbarPresenterObject = std::make_unique<im::ImTaskbarNotificationPresenter>(&engine->messaging());
+    }
 
     // Loaded before the main window, which pins the default fonts on the first start: what it read stays this run's
     // first-start answer for the default project below.
@@ -350,6 +364,9 @@ void AssemblyImpl::teardown()
         interfaceSettings = nullptr;
         settings::deinitializeUISettings();
     }
+    imTaskbarPresenterObject.reset();
+    imPopupPresenter = nullptr;
+    imPopupPresenterObject.reset();
     notifications = nullptr;
     notificationManagerObject.reset();
 

@@ -65,6 +65,8 @@ public:
     dialogs::overlay::Tools* tools = nullptr;
     // Overlay Mode, made by the whole program; a light object is handed one by a test.
     dialogs::video_overlay::Overlay* videoOverlay = nullptr;
+    // The message notifications, made by the whole program when messaging is on.
+    im::ImPopupNotificationPresenter* imPopupPresenter = nullptr;
 };
 
 // Sets the process-wide pointer ui::app() answers.

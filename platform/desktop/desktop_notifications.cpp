@@ -112,12 +112,16 @@ public:
         connecting.waitForFinished();
         // The signal hooks hold a bare pointer to us, and the connection's thread delivers through them until they
         // are gone: they go here, while we are whole, not in a race with our own destruction and the connection's.
-        if (state == State::connected) {
+        if (hooked) {
             bus.disconnect(QString(), objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
                            SLOT(onActionInvoked(quint32, QString)));
             bus.disconnect(QString(), objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
                            SLOT(onNotificationClosed(quint32, quint32)));
         }
+        // Closing the connection ends the calls still unanswered, and their watchers must go before it: left to our
+        // own destruction, after the close, they reached the call records the close had already freed, and the heap
+        // came apart ("unaligned tcache chunk") whenever a client went with notifications unanswered.
+        qDeleteAll(findChildren<QDBusPendingCallWatcher*>(QString(), Qt::FindDirectChildrenOnly));
         QDBusConnection::disconnectFromBus(name);
     }
 
@@ -137,8 +141,14 @@ public:
         call(request, message);
     }
 
-    void call(quint64 request, QDBusMessage const& message)
+    void call(quint64 request, QDBusMessage message)
     {
+        // A server that reads markup in bodies would take a "<" of the text for a tag and an "&" for an entity.
+        if (bodyMarkup && message.member() == QLatin1String("Notify")) {
+            QList<QVariant> arguments = message.arguments();
+            arguments[bodyArgument] = arguments[bodyArgument].toString().toHtmlEscaped();
+            message.setArguments(arguments);
+        }
         auto* const watcher =
             new QDBusPendingCallWatcher(bus.asyncCall(message, DesktopNotifications::callTimeoutMs), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher* call) {
@@ -174,14 +184,29 @@ public:
                 emit owner->failed(item.request);
             return;
         }
-        state = State::connected;
         // Any sender: the server's unique name is what the signals carry.
         bus.connect(QString(), objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
                     SLOT(onActionInvoked(quint32, QString)));
         bus.connect(QString(), objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
                     SLOT(onNotificationClosed(quint32, quint32)));
-        for (Queued const& item : waiting)
-            call(item.request, item.message);
+        hooked = true;
+        // The notifications wait (still queued) for the capabilities, which say how their bodies are read; a server
+        // that does not answer in time is taken to read plain text.
+        queued.swap(waiting);
+        QDBusMessage const ask =
+            QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("GetCapabilities"));
+        auto* const watcher =
+            new QDBusPendingCallWatcher(bus.asyncCall(ask, DesktopNotifications::callTimeoutMs), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
+            answer->deleteLater();
+            QDBusPendingReply<QStringList> const reply = *answer;
+            bodyMarkup = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+            state = State::connected;
+            std::vector<Queued> ready;
+            ready.swap(queued);
+            for (Queued const& item : ready)
+                call(item.request, item.message);
+        });
     }
 
 public slots:
@@ -209,13 +234,19 @@ public:
     std::vector<Queued> queued;
     quint64 lastRequest = 0;
     bool callFailureLogged = false;
+    // Whether the two signal hooks are in place.
+    bool hooked = false;
+    // The server reads notification bodies as markup.
+    bool bodyMarkup = false;
+    // Where the body is among Notify's arguments.
+    static constexpr int bodyArgument = 4;
 };
 
 DesktopNotifications::DesktopNotifications(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
 
 DesktopNotifications::~DesktopNotifications() = default;
 
-quint64 DesktopNotifications::notify(QString const& title, QString const& body, QImage const& picture)
+quint64 DesktopNotifications::notify(QString const& title, QString const& body, QImage const& picture, quint32 replaces)
 {
     QDBusMessage message =
         QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
@@ -223,7 +254,7 @@ quint64 DesktopNotifications::notify(QString const& title, QString const& body, 
     if (!picture.isNull())
         hints.insert(QStringLiteral("image-data"), QVariant::fromValue(imageData(picture)));
     QString const application = QCoreApplication::applicationName();
-    message << application << quint32(0) << QString() << title << body
+    message << application << replaces << QString() << title << body
             << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
     quint64 const request = ++d->lastRequest;
     d->send(request, message);

@@ -11,7 +11,8 @@ namespace platform::desktop {
 
 // A client of the desktop's notification server (org.freedesktop.Notifications) on the session bus. It connects
 // on a worker thread and sends every call asynchronously, so nothing here waits on the bus: a server that never
-// answers costs a request its two seconds and no more, and a missing bus is logged once and then ignored.
+// answers costs a request its two seconds and no more, and a missing bus is logged once and then ignored. Once
+// connected it asks the server's capabilities, and holds the notifications until they are known.
 class DesktopNotifications : public QObject
 {
     Q_OBJECT
@@ -25,8 +26,11 @@ public:
     static constexpr int callTimeoutMs = 2000;
 
     // Sends a notification with a "default" action (a click on it) and the picture as its "image-data"; a null
-    // picture sends none. Returns the request's number, which shown() or failed() carry back.
-    quint64 notify(QString const& title, QString const& body, QImage const& picture);
+    // picture sends none. The body is plain text: for a server that reads bodies as markup ("body-markup" among its
+    // capabilities) its "&", "<" and ">" go as entities. A non-zero `replaces` is the id of a notification of ours
+    // that this one takes the place of on the screen (the server then answers with that id). Returns the
+    // request's number, which shown() or failed() carry back.
+    quint64 notify(QString const& title, QString const& body, QImage const& picture, quint32 replaces = 0);
     // Takes a notification off the screen; the answer is not waited for.
     void close(quint32 id);
 

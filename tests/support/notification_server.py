@@ -2,13 +2,16 @@
 """A desktop notification server (org.freedesktop.Notifications) for tests, on the bus DBUS_SESSION_BUS_ADDRESS
 names. Usage: notification_server.py <folder>.
 
-It records every call as one JSON line in <folder>/calls.jsonl ("image-data" with its bytes in base64), writes
+It reads bodies as markup ("body-markup" among its capabilities, as desktops do) and replaces a notification that
+is still open when a Notify names its id in replaces_id, answering with that id. It records every call as one JSON
+line in <folder>/calls.jsonl ("image-data" with its bytes in base64; "replaces_id" as sent), writes
 <folder>/ready once it owns the name, and takes commands on org.vezmora.test.NotificationControl at /control:
   SetMode(s)                  "normal", "fail" (every Notify answers an error), "silent" (Notify never answers) or
                               "click-first" (Notify sends ActionInvoked(id, "default") and NotificationClosed(id, 2)
                               for its id before it answers, as a server may: nothing orders signals and answers)
   EmitActionInvoked(u, s)     the ActionInvoked signal for any id, known or not
   EmitClosed(u, u)            the NotificationClosed signal
+  SetCapabilities(as)         what GetCapabilities answers from then on (by default "actions", "body", "body-markup")
 """
 
 import base64
@@ -61,15 +64,25 @@ class Server(dbus.service.Object):
         self.recorder = recorder
         self.mode = "normal"
         self.next_id = 1
+        self.capabilities = ["actions", "body", "body-markup"]
+        self.open = set()  # the ids on the screen: shown and neither closed nor replaced away
         self.silenced = []  # answers never given, kept so they are not collected
 
     @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u", byte_arrays=True,
                          async_callbacks=("reply", "error"))
     def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout, reply, error):
-        notification_id = self.next_id
-        self.next_id += 1
+        if int(replaces_id) in self.open:
+            notification_id = int(replaces_id)
+        else:
+            notification_id = self.next_id
+            self.next_id += 1
+        if self.mode in ("normal", "silent"):
+            self.open.add(notification_id)
+        else:
+            self.open.discard(notification_id)
         self.recorder.write({
-            "call": "Notify", "id": notification_id, "mode": self.mode, "app_name": str(app_name),
+            "call": "Notify", "id": notification_id, "replaces_id": int(replaces_id), "mode": self.mode,
+            "app_name": str(app_name),
             "summary": str(summary), "body": str(body), "actions": [str(a) for a in actions],
             "hints": plain(hints), "timeout": int(timeout),
         })
@@ -87,11 +100,12 @@ class Server(dbus.service.Object):
     @dbus.service.method(NAME, in_signature="u", out_signature="")
     def CloseNotification(self, notification_id):
         self.recorder.write({"call": "CloseNotification", "id": int(notification_id)})
+        self.open.discard(int(notification_id))
         self.NotificationClosed(notification_id, dbus.UInt32(3))
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
-        return ["actions", "body"]
+        return self.capabilities
 
     @dbus.service.method(NAME, in_signature="", out_signature="ssss")
     def GetServerInformation(self):
@@ -115,12 +129,17 @@ class Control(dbus.service.Object):
     def SetMode(self, mode):
         self.server.mode = str(mode)
 
+    @dbus.service.method(CONTROL, in_signature="as", out_signature="")
+    def SetCapabilities(self, capabilities):
+        self.server.capabilities = [str(c) for c in capabilities]
+
     @dbus.service.method(CONTROL, in_signature="us", out_signature="")
     def EmitActionInvoked(self, notification_id, action):
         self.server.ActionInvoked(dbus.UInt32(notification_id), action)
 
     @dbus.service.method(CONTROL, in_signature="uu", out_signature="")
     def EmitClosed(self, notification_id, reason):
+        self.server.open.discard(int(notification_id))
         self.server.NotificationClosed(dbus.UInt32(notification_id), dbus.UInt32(reason))
 
 

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,63 @@ TEST_F(DesktopNotificationsTest, ServerSignalsAndCloseGetThrough)
     EXPECT_EQ(closed[0][0].value<quint32>(), id);
     ASSERT_EQ(bus.calls("CloseNotification").size(), 1);
     EXPECT_EQ(bus.calls("CloseNotification")[0].value(QStringLiteral("id")).toInt(), int(id));
+}
+
+} // namespace desktop_notifications_test
+
+namespace desktop_notifications_test {
+
+// A body is plain text: a server that reads markup gets its "&", "<" and ">" as entities, one that does not gets
+// it as it is. The capabilities are asked once the client is connected, before its first notification goes.
+TEST_F(DesktopNotificationsTest, BodiesAreEscapedForServersThatReadMarkup)
+{
+    struct Case
+    {
+        char const* what;
+        QStringList capabilities;
+        char const* arrives;
+    } const cases[] = {
+        {"markup", {"actions", "body", "body-markup"}, "&lt;b&gt;Tom &amp; Jerry&lt;/b&gt;"},
+        {"plain", {"actions", "body"}, "<b>Tom & Jerry</b>"},
+    };
+    int count = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        bus.command(QStringLiteral("SetCapabilities"), {c.capabilities});
+        DesktopNotifications client;
+        client.notify(QStringLiteral("<i>Title</i>"), QStringLiteral("<b>Tom & Jerry</b>"), QImage());
+        bus.waitForNotification(++count);
+        QJsonObject const call = bus.calls("Notify").value(count - 1);
+        EXPECT_EQ(call.value(QStringLiteral("body")).toString().toStdString(), c.arrives);
+        EXPECT_EQ(call.value(QStringLiteral("summary")).toString().toStdString(), "<i>Title</i>")
+            << "a title is never markup";
+    }
+}
+
+// A client goes while its calls are unanswered and the server's signals are on their way: nothing of it is reached
+// afterwards, and a new client works at once.
+TEST_F(DesktopNotificationsTest, AClientGoesWhileItsCallsAndSignalsAreInFlight)
+{
+    bus.setMode("click-first");
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    for (int round = 0; round < 60; ++round) {
+        auto client = std::make_unique<DesktopNotifications>();
+        QSignalSpy shown(client.get(), &DesktopNotifications::shown);
+        client->notify(QStringLiteral("First"), QString(), picture);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 10000));
+        for (int i = 0; i < 8; ++i)
+            client->notify(QStringLiteral("Burst"), QStringLiteral("<b>%1</b>").arg(i), picture);
+        client->close(shown[0][1].value<quint32>());
+        if (round % 2 == 1)
+            QTest::qWait(1);
+        client.reset();
+    }
+    bus.setMode("normal");
+    DesktopNotifications client;
+    QSignalSpy shown(&client, &DesktopNotifications::shown);
+    client.notify(QStringLiteral("After"), QString(), QImage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 10000));
 }
 
 } // namespace desktop_notifications_test

@@ -39,6 +39,7 @@
 #include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/fullscreen_broadcast_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
+#include "ui/helpers/im_feature.h"
 #include "ui/helpers/language_change_watch.h"
 #include "ui/main/main_widget.h"
 #include "ui/main/main_window.h"
@@ -179,6 +180,8 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     ASSERT_NE(application->overlay(), nullptr) << "the tools window is made at start-up";
     EXPECT_TRUE(application->overlay()->isHidden()) << "and nothing shows it";
     EXPECT_EQ(application->imWindow(), nullptr);
+    EXPECT_EQ(application->imPopupNotificationPresenter() != nullptr, ui::misc::isIMFeatureEnabled())
+        << "the message notifications come with messaging";
     ASSERT_NE(application->desktopDrawingManager(), nullptr) << "desktop drawing comes with the program";
     EXPECT_EQ(application->desktopDrawingManager()->state(), 0) << "and starts only when asked";
 

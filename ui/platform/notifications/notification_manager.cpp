@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
+#include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace ui::platform {
@@ -39,24 +42,50 @@ QImage roundPicture(QImage const& picture)
 class NotificationManager::Impl : public QObject
 {
 public:
+    struct Waiting
+    {
+        QString title;
+        QString text;
+        QImage picture;
+        NotificationInfo info;
+    };
+
     explicit Impl(NotificationManager* owner) : owner(owner)
     {
         connect(&client, &::platform::desktop::DesktopNotifications::shown, this, [this](quint64 request, quint32 id) {
             auto const found = requested.find(request);
             if (found == requested.end())
                 return;
-            shown.insert(id, found.value());
+            NotificationInfo const info = found.value();
             requested.erase(found);
+            if (info.type == messagingType) {
+                quint32 const earlier = shownOfContact.value(info.id, 0);
+                if (earlier != 0 && earlier != id) {
+                    // The server put it beside the one it was to replace: the earlier one goes.
+                    forget(earlier);
+                    client.close(earlier);
+                }
+                shownOfContact.insert(info.id, id);
+            }
+            remember(id, info);
             replayEarlySignals(id);
+            if (info.type == messagingType)
+                answered(info.id);
         });
         connect(&client, &::platform::desktop::DesktopNotifications::failed, this, [this](quint64 request) {
-            requested.remove(request);
+            auto const found = requested.find(request);
+            if (found == requested.end())
+                return;
+            NotificationInfo const info = found.value();
+            requested.erase(found);
             if (requested.isEmpty())
                 early.clear();
+            if (info.type == messagingType)
+                answered(info.id);
         });
         connect(&client, &::platform::desktop::DesktopNotifications::actionInvoked, this, &Impl::onActionInvoked);
         connect(&client, &::platform::desktop::DesktopNotifications::closed, this, [this](quint32 id, quint32) {
-            if (shown.remove(id) == 0)
+            if (!forget(id))
                 keepEarly({id, true, QString()});
         });
     }
@@ -73,9 +102,62 @@ public:
         if (action != QLatin1String("default"))
             return;
         NotificationInfo const info = found.value();
-        shown.erase(found);
+        forget(id);
         client.close(id);
         owner->notifyAboutClicked(info);
+    }
+
+    // Keeps a notification the server showed; the oldest is forgotten (a click on it then does nothing) when more
+    // than `mostShown` are kept, as a server may drop notifications without telling.
+    void remember(quint32 id, NotificationInfo const& info)
+    {
+        if (!shown.contains(id))
+            shownOrder.push_back(id);
+        shown.insert(id, info);
+        while (shownOrder.size() > mostShown)
+            forget(shownOrder.front());
+    }
+
+    // False when the notification was not kept.
+    bool forget(quint32 id)
+    {
+        auto const found = shown.find(id);
+        if (found == shown.end())
+            return false;
+        if (found->type == messagingType && shownOfContact.value(found->id) == id)
+            shownOfContact.remove(found->id);
+        shown.erase(found);
+        shownOrder.erase(std::find(shownOrder.begin(), shownOrder.end(), id));
+        return true;
+    }
+
+    // A contact's notifications go one at a time: while one waits for the server's answer, only the newest of
+    // those that come meanwhile is kept, and it goes with the answer, in the place of the one then on the screen.
+    // So each contact has at most one request out and one waiting, however fast its messages come.
+    void post(Waiting const& notification)
+    {
+        NotificationInfo const& info = notification.info;
+        bool const contact = info.type == messagingType;
+        if (contact && inFlight.contains(info.id)) {
+            waiting.insert(info.id, notification);
+            return;
+        }
+        quint32 const replaces = contact ? shownOfContact.value(info.id, 0) : 0;
+        quint64 const request = client.notify(notification.title, notification.text, notification.picture, replaces);
+        requested.insert(request, info);
+        if (contact)
+            inFlight.insert(info.id);
+    }
+
+    void answered(int contact)
+    {
+        inFlight.remove(contact);
+        auto const next = waiting.find(contact);
+        if (next == waiting.end())
+            return;
+        Waiting const notification = next.value();
+        waiting.erase(next);
+        post(notification);
     }
 
     // Nothing orders the server's signals and its answers: a click or a close can come before the answer that
@@ -116,17 +198,28 @@ public:
             if (!shown.contains(id))
                 return;
             if (signal.closed)
-                shown.remove(id);
+                forget(id);
             else
                 onActionInvoked(id, signal.action);
         }
     }
 
+    // Messaging notifications: one per contact on the screen, a newer one taking the place of the older.
+    static constexpr int messagingType = 0;
+    static constexpr std::size_t mostShown = 256;
+
     NotificationManager* const owner;
     ::platform::desktop::DesktopNotifications client;
-    // Sent and not yet answered, by request; then on the screen, by the server's id.
+    // Sent and not yet answered, by request; then on the screen, by the server's id, oldest first in shownOrder.
+    // Requests end with the server's answer or the call's time limit, so both stay bounded.
     QHash<quint64, NotificationInfo> requested;
     QHash<quint32, NotificationInfo> shown;
+    std::deque<quint32> shownOrder;
+    // By contact id: whether a request is out, the newest notification waiting for its answer, and the
+    // notification on the screen.
+    QSet<int> inFlight;
+    QHash<int, Waiting> waiting;
+    QHash<int, quint32> shownOfContact;
     std::vector<EarlySignal> early;
 };
 
@@ -140,9 +233,7 @@ NotificationManager::~NotificationManager() = default;
 void NotificationManager::showNotification(QString const& title, QString const& text, QImage const& picture,
                                            NotificationInfo const& info)
 {
-    QImage const round = picture.isNull() ? QImage() : roundPicture(picture);
-    quint64 const request = d->client.notify(title, text, round);
-    d->requested.insert(request, info);
+    d->post({title, text, picture.isNull() ? QImage() : roundPicture(picture), info});
 }
 
 void NotificationManager::showNotification(PopupNotification*) {}

@@ -192,6 +192,61 @@ TEST_F(NotificationManagerTest, AClickThatComesBeforeTheAnswerIsTakenOnceTheIdIs
     EXPECT_EQ(clicked.size(), 2);
 }
 
+// One notification of a contact on the screen: a newer one replaces the one shown (replaces_id). While one waits
+// for the server's answer, only the newest of those that come meanwhile follows it; other kinds keep each their own.
+TEST_F(NotificationManagerTest, AContactHasOneNotificationOnTheScreen)
+{
+    NotificationManager manager;
+    for (char const* text : {"one", "two", "three"})
+        manager.showNotification(QStringLiteral("B"), QLatin1String(text), QImage(), NotificationInfo{0, 7});
+    quint32 const second = bus.waitForNotification(1);
+    EXPECT_EQ(bus.waitForNotification(2), second) << "the newest took its place";
+    QList<QJsonObject> const sent = bus.calls("Notify");
+    EXPECT_EQ(sent[0].value(QStringLiteral("body")).toString(), QStringLiteral("one"));
+    EXPECT_EQ(sent[1].value(QStringLiteral("body")).toString(), QStringLiteral("three"));
+    EXPECT_EQ(sent[1].value(QStringLiteral("replaces_id")).toInt(), int(second));
+
+    manager.showNotification(QStringLiteral("B"), QStringLiteral("four"), QImage(), NotificationInfo{0, 7});
+    EXPECT_EQ(bus.waitForNotification(3), second);
+    EXPECT_EQ(bus.calls("Notify")[2].value(QStringLiteral("replaces_id")).toInt(), int(second));
+    manager.showNotification(QStringLiteral("C"), QString(), QImage(), NotificationInfo{0, 8});
+    manager.showNotification(QStringLiteral("Effect"), QString(), QImage(), NotificationInfo{});
+    manager.showNotification(QStringLiteral("Effect"), QString(), QImage(), NotificationInfo{});
+    bus.waitForNotification(6);
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ(bus.calls("Notify")[i].value(QStringLiteral("replaces_id")).toInt(), 0) << i;
+
+    EXPECT_TRUE(bus.calls("CloseNotification").isEmpty());
+    // The replaced one clicks as the contact's.
+    QSignalSpy clicked(&manager, &NotificationManager::notificationClicked);
+    bus.click(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 1; }, 15000));
+    EXPECT_EQ(clicked[0][0].value<NotificationInfo>().id, 7);
+}
+
+// Notifications the server never closes are not kept for ever: past the newest 256 the oldest is forgotten, and a
+// click on it does nothing.
+TEST_F(NotificationManagerTest, OnlyTheNewestNotificationsAreKept)
+{
+    NotificationManager manager;
+    QSignalSpy clicked(&manager, &NotificationManager::notificationClicked);
+    int const count = 257;
+    for (int i = 0; i < count; ++i)
+        manager.showNotification(QStringLiteral("Effect"), QString(), QImage(), NotificationInfo{1, i});
+    quint32 const last = bus.waitForNotification(count);
+    quint32 const oldest = quint32(bus.calls("Notify").first().value(QStringLiteral("id")).toInt());
+    quint32 const kept = quint32(bus.calls("Notify")[1].value(QStringLiteral("id")).toInt());
+    // The last answer is in once its click comes through.
+    bus.click(last);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 1; }, 15000));
+    bus.click(oldest);
+    bus.click(kept);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.size() == 2; }, 15000));
+    QTest::qWait(100);
+    ASSERT_EQ(clicked.size(), 2);
+    EXPECT_EQ(clicked[1][0].value<NotificationInfo>().id, 1) << "the second oldest is still kept";
+}
+
 // The server tells every client of every notification: ids that are not ours, other actions and notifications
 // already closed by the server are ignored.
 TEST_F(NotificationManagerTest, ClicksOnUnknownIdsOtherActionsAndClosedNotificationsAreIgnored)
