@@ -26,3 +26,7 @@ vz_add_test(ui_im_chat_area_pictures_200_test
     SOURCES ${vz_ui_im_chat_test_start} chat/chat_rows.h chat/chat_area_fixture.h chat/chat_area_pictures_200_test.cpp
     LIBS ${vz_ui_im_chat_test_libs}
     ENV QT_FONT_DPI=144)
+vz_add_test(ui_im_chat_engine_test
+    SOURCES ${vz_ui_im_chat_test_start} chat/chat_rows.h chat/chat_area_fixture.h chat/chat_engine_test.cpp
+    LIBS ${vz_ui_im_chat_test_libs} vz_test_im_fixture
+    ENV QT_FONT_DPI=72)

@@ -270,8 +270,11 @@ public:
         contact = next;
         offlineCall = false;
         updateSpecialText();
-        if (contact)
+        if (contact) {
             connect(contact.get(), &core::im::Contact::statusChanged, this, &Impl::onContactStatusChanged);
+            // A request's banner names the contact: a new name or address from the contact list shows at once.
+            connect(contact.get(), &core::im::Contact::infoChanged, this, &Impl::updateSpecialText);
+        }
         selectChat->setVisible(!contact && !emptyList->isVisible());
         showButtonsFor(status());
     }
@@ -310,9 +313,11 @@ public:
         model->addRangeMessageFront(page);
     }
 
+    // Only a linked contact's history is asked for: an answer for a contact not linked yet would read as a
+    // complete, empty history, and keep the conversation empty once the contact is linked.
     void onRequestMessagesForContact()
     {
-        if (messaging && contact && showsMessagesOf(contact->channel()))
+        if (messaging && contact && status() == core::im::ContactLinked && showsMessagesOf(contact->channel()))
             messaging->requestMessagesForContact(contact->channel());
     }
 
@@ -352,7 +357,8 @@ public:
     }
 
     ChatArea* const owner;
-    core::facade::Messaging* const messaging;
+    // The facade may go first at the program's end; nothing is asked of it then.
+    QPointer<core::facade::Messaging> const messaging;
     QFont const bannerFont = ui::fonts::regularPx(int(DPIY(12)));
     std::shared_ptr<core::im::Contact> contact;
     ChatView* const view;

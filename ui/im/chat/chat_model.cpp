@@ -17,7 +17,19 @@ struct ChatRow
 {
     ChatModel::MessagePointer message;
     bool date = false;
+    // Kept from the insertion: a view asks for the type on every layout of every row, and the local day costs a
+    // time zone lookup each time it is worked out.
+    MessageType type = MessageType::Text;
+    QDate day;
 };
+
+// Only the model makes date rows: a message of its own without an id yet (an outgoing one the server has not
+// numbered) is still text.
+ChatRow chatMessageRow(ChatModel::MessagePointer const& message)
+{
+    MessageType const type = messageTypeOf(message);
+    return {message, false, type == MessageType::Date ? MessageType::Text : type, ChatModel::chatDay(message->time())};
+}
 
 // Rows sort by time (an invalid time first), a date row before the messages of its time, then by server id.
 auto chatRowKey(core::im::Message const& message, bool date)
@@ -46,7 +58,13 @@ public:
         return date;
     }
 
-    static QDate dayOf(ChatRow const& row) { return chatDay(row.message->time()); }
+    static QDate dayOf(ChatRow const& row) { return row.day; }
+
+    // A date row for the day of a message row.
+    static ChatRow dateRowBefore(ChatRow const& first)
+    {
+        return {dateRowFor(*first.message), true, MessageType::Date, first.day};
+    }
 
     bool holds(core::im::Message const* message) const
     {
@@ -74,7 +92,7 @@ public:
             seen.insert(message.get());
             if (message->id() != 0)
                 seenIds.insert(message->id());
-            fresh.push_back({message, false});
+            fresh.push_back(chatMessageRow(message));
         }
         // Pages normally come sorted; a stable sort then costs one pass.
         std::stable_sort(fresh.begin(), fresh.end(), chatRowBefore);
@@ -92,7 +110,7 @@ public:
         for (auto it = begin; it != end; ++it) {
             QDate const day = dayOf(*it);
             if (!hasPrevious || day != previousDay)
-                block.push_back({dateRowFor(*it->message), true});
+                block.push_back(dateRowBefore(*it));
             block.push_back(*it);
             hasPrevious = true;
             previousDay = day;
@@ -105,7 +123,7 @@ public:
                 rows.erase(rows.begin() + position);
                 model->endRemoveRows();
             } else if (!next.date && dayOf(next) != previousDay) {
-                block.push_back({dateRowFor(*next.message), true});
+                block.push_back(dateRowBefore(next));
             }
         }
         model->beginInsertRows(QModelIndex(), position, position + int(block.size()) - 1);
@@ -163,14 +181,8 @@ QVariant ChatModel::data(QModelIndex const& index, int role) const
         return QVariant();
     if (role == Qt::DisplayRole)
         return QVariant::fromValue(row.message);
-    if (role == Qt::UserRole) {
-        if (row.date)
-            return QVariant::fromValue(MessageType::Date);
-        // Only the model makes date rows: a message of its own without an id yet (an outgoing one the server has
-        // not numbered) is still text.
-        MessageType const type = messageTypeOf(row.message);
-        return QVariant::fromValue(type == MessageType::Date ? MessageType::Text : type);
-    }
+    if (role == Qt::UserRole)
+        return QVariant::fromValue(row.type);
     return QVariant();
 }
 
@@ -223,7 +235,7 @@ void ChatModel::setFrontTimestamp()
     if (d->rows.empty() || d->rows.front().date)
         return;
     beginInsertRows(QModelIndex(), 0, 0);
-    d->rows.push_front({Impl::dateRowFor(*d->rows.front().message), true});
+    d->rows.push_front(Impl::dateRowBefore(d->rows.front()));
     endInsertRows();
 }
 

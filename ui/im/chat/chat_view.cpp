@@ -16,7 +16,7 @@ class ChatView::Impl : public QObject
 {
 public:
     Impl(ChatView* view, core::facade::Messaging* messaging)
-        : view(view), messaging(messaging), delegate(std::make_unique<MessageDelegate>(messaging, view))
+        : view(view), delegate(std::make_unique<MessageDelegate>(messaging, view))
     {
         fillCheck.setSingleShot(true);
         fillCheck.setInterval(0);
@@ -58,7 +58,6 @@ public:
     }
 
     ChatView* const view;
-    core::facade::Messaging* const messaging;
     std::unique_ptr<MessageDelegate> delegate;
     QImage background;
     int previousMaximum = -1;

@@ -13,6 +13,14 @@ namespace ui::im {
 using common::types::DPIX;
 using common::types::DPIY;
 
+struct AbstractMessage::BubbleOutline
+{
+    QSize size;
+    bool outgoing = false;
+    int corner = 0;
+    QPainterPath path;
+};
+
 AbstractMessage::AbstractMessage() = default;
 AbstractMessage::~AbstractMessage() = default;
 
@@ -38,21 +46,29 @@ void AbstractMessage::drawPopup(QPainter* painter, bool outgoing, QRect const& b
     static QColor const incomingFill("#ffffff");
     static QColor const incomingBorder("#c9cfd2");
 
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    path.addRoundedRect(QRectF(bubble), double(DPIX(17)), double(DPIY(17)), Qt::AbsoluteSize);
-    // The corner on the sender's side is square: a square over it, one pixel past the bubble's bottom edge.
-    int const side = DPIX(cornerRadius);
-    int const height = DPIY(cornerRadius);
-    int const bottom = bubble.y() + bubble.height() + 1;
-    int const left = outgoing ? bubble.x() + bubble.width() + 1 - side : bubble.x();
-    path.addRect(QRectF(left, bottom - height, side, height));
+    if (!m_bubble || m_bubble->size != bubble.size() || m_bubble->outgoing != outgoing ||
+        m_bubble->corner != cornerRadius) {
+        QRect const at(QPoint(0, 0), bubble.size());
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addRoundedRect(QRectF(at), double(DPIX(17)), double(DPIY(17)), Qt::AbsoluteSize);
+        // The corner on the sender's side is square: a square over it, one pixel past the bubble's bottom edge.
+        int const side = DPIX(cornerRadius);
+        int const height = DPIY(cornerRadius);
+        int const bottom = at.height() + 1;
+        int const left = outgoing ? at.width() + 1 - side : 0;
+        path.addRect(QRectF(left, bottom - height, side, height));
+        if (!m_bubble)
+            m_bubble = std::make_unique<BubbleOutline>();
+        *m_bubble = BubbleOutline{bubble.size(), outgoing, cornerRadius, path.simplified()};
+    }
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(QPen(outgoing ? outgoingBorder : incomingBorder, double(DPIX(0.5))));
     painter->setBrush(QBrush(outgoing ? outgoingFill : incomingFill, Qt::SolidPattern));
-    painter->drawPath(path.simplified());
+    painter->translate(bubble.topLeft());
+    painter->drawPath(m_bubble->path);
     painter->restore();
 }
 

@@ -54,6 +54,12 @@ public:
 protected:
     // The side, in points, of the square that squares the bubble's corner on the sender's side.
     int cornerRadius = 17;
+
+private:
+    // The outline of the last bubble drawn, at (0, 0): rows are painted again and again at the same size, and
+    // simplifying the united outline is the costly part of a paint.
+    struct BubbleOutline;
+    std::unique_ptr<BubbleOutline> m_bubble;
 };
 
 } // namespace ui::im

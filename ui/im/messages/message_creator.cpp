@@ -22,6 +22,7 @@ namespace {
 struct KeptSize
 {
     std::weak_ptr<core::im::Message> message;
+    MessageType type = MessageType::Text;
     QDateTime time;
     QSize size;
 };
@@ -120,7 +121,7 @@ std::shared_ptr<AbstractMessage> MessageCreator::item(std::shared_ptr<core::im::
 
     std::shared_ptr<AbstractMessage> const made = d->make(type);
     made->updateSize(message, d->viewportWidth());
-    d->sizes[key] = KeptSize{message, message->time(), made->size()};
+    d->sizes[key] = KeptSize{message, type, message->time(), made->size()};
     d->sweepSizes();
 
     d->uses.push_front(key);
@@ -149,11 +150,9 @@ QSize MessageCreator::size(std::shared_ptr<core::im::Message> const& message, Me
     if (!message)
         return {};
     auto const found = d->sizes.find(keyOf(message.get()));
-    if (found != d->sizes.end() && found->second.message.lock() == message && found->second.time == message->time()) {
-        auto const kept = d->items.find(found->first);
-        if (kept == d->items.end() || kept->second.type == type)
-            return found->second.size;
-    }
+    if (found != d->sizes.end() && found->second.type == type && found->second.time == message->time() &&
+        found->second.message.lock() == message)
+        return found->second.size;
     std::shared_ptr<AbstractMessage> const made = item(message, type);
     return made->size();
 }
@@ -170,7 +169,7 @@ void MessageCreator::updateTimeLabel(quintptr key, std::shared_ptr<core::im::Mes
     if (found == d->items.end() || found->second.message.lock() != message)
         return;
     found->second.item->updateSize(message, d->viewportWidth());
-    d->sizes[key] = KeptSize{message, message->time(), found->second.item->size()};
+    d->sizes[key] = KeptSize{message, found->second.type, message->time(), found->second.item->size()};
     if (d->delegate)
         d->delegate->updateViewport();
 }

@@ -364,6 +364,11 @@ void TextMessage::clearSelection()
     sharedTextSelection()->clear();
 }
 
+bool TextMessage::lineClickPending()
+{
+    return sharedTextSelection()->doubleClickPending;
+}
+
 void TextMessage::updateSize(std::shared_ptr<core::im::Message> const& message, int width)
 {
     if (!message)

@@ -36,6 +36,8 @@ public:
 
     // Ends the selection shared by all text items.
     static void clearSelection();
+    // Whether a press on the point of the last double click now selects its line (for 500 ms after it).
+    static bool lineClickPending();
 
 private:
     class Impl;

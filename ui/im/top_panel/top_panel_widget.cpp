@@ -51,9 +51,8 @@ class MenuItem : public ui::controls::BaseButton
 {
 public:
     MenuItem(QString const& text, QWidget* parent)
-        : ui::controls::BaseButton(parent),
-          colors(QColor(0xff, 0xff, 0xff), QColor(0xdd, 0xf3, 0xfb), QColor(0xc8, 0xed, 0xfa),
-                 QColor(0xf6, 0xf6, 0xf6)),
+        : ui::controls::BaseButton(parent), colors(QColor(0xff, 0xff, 0xff), QColor(0xdd, 0xf3, 0xfb),
+                                                   QColor(0xc8, 0xed, 0xfa), QColor(0xf6, 0xf6, 0xf6)),
           color(colors.color(ui::common::State(0, ui::common::VisualState::normal))),
           label(new ui::controls::PlainText(this))
     {
@@ -144,7 +143,9 @@ public:
         connect(menuButton, &ui::controls::BaseButton::clicked, this, &Impl::onButtonShowMenuClicked);
 
         auto* outer = new QHBoxLayout(owner);
-        outer->setContentsMargins(considerDpiX(15), considerDpiY(9), considerDpiX(10), considerDpiY(12));
+        // The name over the status line takes 34 points with these fonts: the bottom margin leaves them 35 of the
+        // panel's 54, so that neither line is cut.
+        outer->setContentsMargins(considerDpiX(15), considerDpiY(9), considerDpiX(10), considerDpiY(10));
         outer->setSpacing(0);
         outer->setAlignment(Qt::AlignVCenter);
         auto* statusLayout = new QVBoxLayout(statusBox);
@@ -179,10 +180,7 @@ public:
         updateContent();
     }
 
-    ~Impl() override
-    {
-        delete menuPopup;
-    }
+    ~Impl() override { delete menuPopup; }
 
     void retranslateUI() override { updateContent(); }
 
@@ -231,7 +229,8 @@ public:
     void setStatusLine(QString const& text)
     {
         statusLabel->setText(text);
-        statusBox->setMaximumHeight(text.isEmpty() ? 0 : 29);
+        // 29 points, so that the line keeps its room on a screen of any density.
+        statusBox->setMaximumHeight(text.isEmpty() ? 0 : considerDpiY(29));
         statusBox->setVisible(!text.isEmpty());
     }
 
@@ -244,8 +243,8 @@ public:
         }
         switch (callState()) {
         case core::facade::Messaging::NoCall: {
-            bool const reachable = contact->status() == core::im::ContactPendingIn ||
-                                   contact->status() == core::im::ContactLinked;
+            bool const reachable =
+                contact->status() == core::im::ContactPendingIn || contact->status() == core::im::ContactLinked;
             setStatusLine(reachable && contact->isOnline() ? topPanelTr("Online") : QString());
             durationTimer.stop();
             break;
@@ -371,10 +370,10 @@ public:
             return;
         // The contact asked about, even if the panel shows another one by the time the user answers.
         std::shared_ptr<core::im::Contact> const asked = contact;
-        QMessageBox question(QMessageBox::Question, topPanelTr("Delete contact"),
-                             topPanelTr("Are you sure you want to delete %1 \nfrom your contact list")
-                                 .arg(isolatedName(asked->name())),
-                             QMessageBox::Yes | QMessageBox::No, owner);
+        QMessageBox question(
+            QMessageBox::Question, topPanelTr("Delete contact"),
+            topPanelTr("Are you sure you want to delete %1 \nfrom your contact list").arg(isolatedName(asked->name())),
+            QMessageBox::Yes | QMessageBox::No, owner);
         question.setObjectName(QStringLiteral("deleteContactQuestion"));
         // The name is the contact's own text: shown as it is, never read as markup.
         question.setTextFormat(Qt::PlainText);

@@ -39,10 +39,14 @@ ComeOutText::ComeOutText() : d(new Private)
 
     d->roller = new ui::containers::RollFrame(ui::containers::RollOrientation::Vertical, this);
     d->roller->setGeometryRule(ui::containers::GeometryRule::FollowFrame);
-    d->roller->setRollingDuration(std::chrono::milliseconds(300));
+    // The text wraps at the width the banner is given; it never asks for the width of its text on one line.
+    d->roller->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     d->roller->setWidget(inner);
-    // A new frame keeps a pixel until its first roll; the banner starts with none.
+    // A new frame keeps a pixel until its first roll; the banner starts with none, so it rolls in at once.
+    d->roller->setRollingDuration(std::chrono::milliseconds(1));
+    d->roller->rollOut(true);
     d->roller->rollIn();
+    d->roller->setRollingDuration(std::chrono::milliseconds(300));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/im/chat/chat_area.h"
 #include "ui/im/chat/chat_model.h"
+#include "ui/im/chat/chat_text_edit.h"
 #include "ui/im/chat/chat_view.h"
 #include "ui/im/chat/send_text_message.h"
 
@@ -100,8 +101,8 @@ protected:
     }
 
     // Every state of the pane in both themes: no chosen contact, an empty contact list, each contact status with
-    // its banner and buttons, the offline-call notice, a conversation with date rows, and the same conversation
-    // paged back to its top.
+    // its banner and buttons, the offline-call notice, a very long name, the input bar with text, and a
+    // conversation scrolled to its top before and after an older page came (the same rows stay in sight).
     void keepAll(QString const& scale)
     {
         MessageList const history = chatHistory(1, 14);
@@ -136,8 +137,14 @@ protected:
             pick(handMadeContact(40, QString(10000, QLatin1Char('W')), core::im::ContactPendingIn));
             keep(QStringLiteral("long_name"), theme.name, scale);
 
+            input->edit()->setPlainText(QStringLiteral("Typing a reply that goes over two lines of the input bar, "
+                                                       "so that the bar grows and shows its send button"));
+            keep(QStringLiteral("typing"), theme.name, scale);
+            input->edit()->clear();
+
             pick(handMadeContact(41, QStringLiteral("Bea Stone"), core::im::ContactLinked), chatHistory(100, 30, 3));
             area->view()->verticalScrollBar()->setValue(0);
+            keep(QStringLiteral("paged_top"), theme.name, scale);
             area->addRangeMessageFront(chatHistory(60, 30, -5));
             keep(QStringLiteral("paged_back"), theme.name, scale);
         }

@@ -1,5 +1,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/im/chat/chat_area_fixture.h"
+#include "tests/ui/language_change.h"
+#include "ui/im/chat/chat_text_edit.h"
 
 VZ_USE_TEST_MAIN(interface_application);
 
@@ -86,6 +88,8 @@ TEST_F(ChatAreaTest, StatusChangesOfTheShownContact)
     auto const contact = handMadeContact(8, QStringLiteral("Hal Ives"), core::im::ContactPendingIn);
     pick(contact);
     ASSERT_TRUE(buttonShown("ACCEPT"));
+    contact->setName(QStringLiteral("Hal Ives-Moss"));
+    EXPECT_TRUE(area->noticeText().contains(QStringLiteral("Hal Ives-Moss"))) << "the banner follows a new name";
     contact->setStatus(core::im::ContactLinked);
     EXPECT_FALSE(buttonShown("ACCEPT") || buttonShown("DECLINE"));
     EXPECT_TRUE(area->noticeText().isEmpty());
@@ -116,6 +120,36 @@ TEST_F(ChatAreaTest, OfflineCallNoticeUntilTheContactChanges)
     area->showCantCallOfflineText();
     pick(handMadeContact(12, QStringLiteral("Ida Moss"), core::im::ContactLinked));
     EXPECT_TRUE(area->noticeText().isEmpty()) << "so does another contact";
+}
+
+// A translation that Qt takes into account: an empty translator is not installed.
+class ChatGerman : public test_support::TextsTranslator
+{
+public:
+    using TextsTranslator::TextsTranslator;
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(ChatAreaTest, LanguageChangeTranslatesTheOverlaysAndTheShownNotice)
+{
+    area->setEmptyContactlistNotification(false);
+    pick(handMadeContact(11, QStringLiteral("Ida Moss"), core::im::ContactBanned));
+    ChatGerman german(
+        {{"ImWindow|You blocked this contact. Unblock the contact to send a message.", "Kontakt gesperrt."},
+         {"ImWindow|UNBLOCK", "ENTSPERREN"},
+         {"ImWindow|Please select a chat to start messaging...", "Bitte einen Chat auswählen..."},
+         {"ImWindow|Write a message...", "Nachricht schreiben..."}});
+    QCoreApplication::installTranslator(&german);
+    test_support::deliverLanguageChange();
+    EXPECT_EQ(area->noticeText(), "Kontakt gesperrt.");
+    EXPECT_TRUE(buttonShown("ENTSPERREN"));
+    EXPECT_EQ(input->edit()->placeholderText(), "Nachricht schreiben...");
+    pick(nullptr);
+    EXPECT_TRUE(labelShown("Bitte einen Chat auswählen..."));
+
+    QCoreApplication::removeTranslator(&german);
+    test_support::deliverLanguageChange();
+    EXPECT_TRUE(labelShown("Please select a chat to start messaging..."));
 }
 
 TEST_F(ChatAreaTest, PicturesAt100Percent)

@@ -3,7 +3,10 @@
 #include "tests/ui/themed_widgets.h"
 #include "ui/im/chat/chat_model.h"
 #include "ui/im/chat/chat_view.h"
+#include "ui/im/messages/message_delegate.h"
 
+#include <QClipboard>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -176,6 +179,34 @@ TEST_F(ChatViewTest, ConversationTooShortToScrollAsksOncePerChange)
     settle();
     EXPECT_GT(bar()->maximum(), 0);
     EXPECT_EQ(requests->count(), 2) << "a view that scrolls waits for the user";
+}
+
+// The view hands the pointer and the keys on to its delegate: a double click on a row selects a word of it, and
+// Copy on the view puts the word on the clipboard.
+TEST_F(ChatViewTest, DoubleClickAndCopyReachTheRows)
+{
+    model->addRangeMessasgeBack({chatMessage(1, chatTime(0, 9), QStringLiteral("rehearsal tonight"))});
+    showAndPaint();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QRect const row = view->visualRect(model->index(1, 0));
+    ASSERT_TRUE(row.isValid());
+    // The first word of an incoming row starts a little right of the row's left edge.
+    QPoint const word(row.left() + 40, row.center().y());
+    QWidget* const viewport = view->viewport();
+    // A click and a double click, as a person makes them.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, word);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, word);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, word, viewport->mapToGlobal(word), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &doubleClick);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, word);
+    // The rows work out their selection as they paint.
+    viewport->repaint();
+    QApplication::processEvents();
+    ASSERT_FALSE(view->messageDelegate()->selectedText().isEmpty());
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), view->messageDelegate()->selectedText());
+    EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 } // namespace chat_test

@@ -1,0 +1,18 @@
+#include "tests/support/test_main.h"
+#include "tests/ui/im/top_panel/top_panel_pictures.h"
+
+VZ_USE_TEST_MAIN(interface_application);
+
+namespace im_top_panel_test {
+
+class TopPanelPictures100 : public TopPanelPictures
+{
+};
+
+TEST_F(TopPanelPictures100, EveryStateInBothThemes)
+{
+    EXPECT_EQ(scale(), QStringLiteral("100"));
+    drawEveryStateInBothThemes();
+}
+
+} // namespace im_top_panel_test
