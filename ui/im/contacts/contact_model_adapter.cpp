@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui::im {
 
@@ -50,21 +51,31 @@ public:
     void contactInfoChanged(int id);
     void onChannelChanged(QString const& channel, QVector<int> const& roles);
     int rowOfChannel(QString const& channel);
+    // Collects the roles changed for a contact and announces them once, when the changes of this turn of the
+    // event loop are in: a new message changes the last message, the activity and the unread count by two
+    // signals, and a sorted view moves the row once instead of twice.
+    void markChanged(int id, QVector<int> const& roles);
+    void announceChanges();
 
     ContactModelAdapter* const owner;
     QPointer<Messaging> messaging;
     // The contact ids of the rows, ascending, without duplicates.
     QVector<int> ids;
-    // Which row's contact has a channel, the first in row order: a cache that a miss or a stale answer rebuilds,
-    // so that a new message finds its row without asking the facade for every contact.
+    // Which row's contact has a channel, the first in row order: a cache that rows coming and going empty and that
+    // a miss or a stale answer (a contact's channel changed) rebuilds, so that a new message finds its row without
+    // asking the facade for every contact.
     QHash<QString, int> channels;
     // Counts the bindings.
     quint64 generation = 0;
+    // The roles changed per contact id, not yet announced.
+    QHash<int, QVector<int>> changes;
+    bool announcing = false;
 };
 
 void ContactModelAdapter::Impl::unbind()
 {
     ++generation;
+    changes.clear();
     if (messaging)
         QObject::disconnect(messaging, nullptr, this, nullptr);
     messaging = nullptr;
@@ -122,6 +133,7 @@ void ContactModelAdapter::Impl::bind(Messaging* next)
             // The facade is going: forget it without calling into it.
             owner->beginResetModel();
             ++generation;
+            changes.clear();
             messaging = nullptr;
             ids.clear();
             channels.clear();
@@ -174,13 +186,33 @@ void ContactModelAdapter::Impl::onContactListChanged(ContactEvent event, std::sh
 
 void ContactModelAdapter::Impl::contactInfoChanged(int id)
 {
-    int const row = rowOf(id);
-    if (row < 0)
+    if (rowOf(id) >= 0)
+        markChanged(id, {Qt::DisplayRole, ContactRole, LastMessageRole});
+}
+
+void ContactModelAdapter::Impl::markChanged(int id, QVector<int> const& roles)
+{
+    QVector<int>& pending = changes[id];
+    for (int const role : roles)
+        if (!pending.contains(role))
+            pending.append(role);
+    if (announcing)
         return;
-    // The contact's channel may have changed with it.
-    channels.clear();
-    QModelIndex const index = owner->index(row, 0);
-    emit owner->dataChanged(index, index, {Qt::DisplayRole, ContactRole, LastMessageRole});
+    announcing = true;
+    QMetaObject::invokeMethod(this, &Impl::announceChanges, Qt::QueuedConnection);
+}
+
+void ContactModelAdapter::Impl::announceChanges()
+{
+    announcing = false;
+    QHash<int, QVector<int>> const announced = std::exchange(changes, {});
+    for (auto change = announced.cbegin(); change != announced.cend(); ++change) {
+        int const row = rowOf(change.key());
+        if (row < 0)
+            continue;
+        QModelIndex const index = owner->index(row, 0);
+        emit owner->dataChanged(index, index, change.value());
+    }
 }
 
 int ContactModelAdapter::Impl::rowOfChannel(QString const& channel)
@@ -206,10 +238,8 @@ int ContactModelAdapter::Impl::rowOfChannel(QString const& channel)
 void ContactModelAdapter::Impl::onChannelChanged(QString const& channel, QVector<int> const& roles)
 {
     int const row = rowOfChannel(channel);
-    if (row < 0)
-        return;
-    QModelIndex const index = owner->index(row, 0);
-    emit owner->dataChanged(index, index, roles);
+    if (row >= 0)
+        markChanged(ids.at(row), roles);
 }
 
 ContactModelAdapter::ContactModelAdapter() : d(std::make_unique<Impl>(this)) {}

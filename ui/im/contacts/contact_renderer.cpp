@@ -6,7 +6,10 @@
 #include "ui/im/contacts/contact_images.h"
 #include "ui/im/contacts/ellipsed_text_renderer.h"
 
+#include <QCache>
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace ui::im {
@@ -236,6 +240,17 @@ public:
         newContact = newContactMark();
     }
 
+    // The row's time text. The clock is read at most once a second and the texts are kept for the day: asking the
+    // system for the time zone and the locale costs more than the rest of a row.
+    QString timeTextOf(QDateTime const& time) const;
+    // The avatar's filled circle, with the ring around the dot cut out or not, and the dots, as pictures made once
+    // each: a list repaints its rows often, and antialiased paths cost more than pictures.
+    QPixmap avatarGround(int colorIndex, bool ringCut, qreal pixelRatio) const;
+    // A shape filled in a colour on a transparent picture of that size, made once per key and pixel ratio.
+    QPixmap picture(QString const& key, QSize const& size, qreal pixelRatio, std::function<QPainterPath()> const& shape,
+                    QColor const& color) const;
+    QPixmap statusDot(int status, qreal pixelRatio) const;
+    // The avatar with its initials, mark and dot, cut around the avatar-only badge, and the badge.
     void paintAvatar(QPainter& painter, QRect const& avatar, ContactRenderInfo const& info) const;
     void paintFullRow(QPainter& painter, QRect const& text, ContactRenderInfo const& info) const;
     void paintNameOnly(QPainter& painter, QRect const& text, ContactRenderInfo const& info) const;
@@ -263,6 +278,13 @@ public:
     int const messageLineHeight;
     int const messageBottomInset;
     QRegularExpression const whitespace;
+    mutable QElapsedTimer nowAge;
+    mutable QDateTime now;
+    // The time texts of local times, by local date and time of day, valid on textsDate.
+    mutable QHash<qint64, QString> timeTexts;
+    mutable QDate textsDate;
+    // The avatar grounds and dots by their look and pixel ratio.
+    mutable QCache<QString, QPixmap> pictures{64};
 };
 
 // Draws through a text option that keeps Qt's default wrapping, clipped to the rectangle.
@@ -276,19 +298,79 @@ static void drawOptionText(QPainter& painter, QRect const& rect, QString const& 
     painter.restore();
 }
 
+QString ContactRenderer::Impl::timeTextOf(QDateTime const& time) const
+{
+    if (!time.isValid())
+        return {};
+    if (!nowAge.isValid() || nowAge.elapsed() >= 1000) {
+        now = QDateTime::currentDateTime();
+        nowAge.start();
+    }
+    if (time.timeSpec() != Qt::LocalTime)
+        return contact_rendering::timeText(time, now);
+    if (now.date() != textsDate || timeTexts.size() >= 4096) {
+        timeTexts.clear();
+        textsDate = now.date();
+    }
+    qint64 const key = time.date().toJulianDay() * 86400000 + time.time().msecsSinceStartOfDay();
+    auto found = timeTexts.constFind(key);
+    if (found == timeTexts.constEnd())
+        found = timeTexts.insert(key, contact_rendering::timeText(time, now));
+    return found.value();
+}
+
+QPixmap ContactRenderer::Impl::picture(QString const& key, QSize const& size, qreal pixelRatio,
+                                       std::function<QPainterPath()> const& shape, QColor const& color) const
+{
+    QString const fullKey = key + QLatin1Char('|') + QString::number(pixelRatio);
+    if (QPixmap const* const cached = pictures.object(fullKey))
+        return *cached;
+    QPixmap made(size * pixelRatio);
+    made.setDevicePixelRatio(pixelRatio);
+    made.fill(Qt::transparent);
+    {
+        QPainter painter(&made);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape(), color);
+    }
+    pictures.insert(fullKey, new QPixmap(made));
+    return made;
+}
+
+QPixmap ContactRenderer::Impl::avatarGround(int colorIndex, bool ringCut, qreal pixelRatio) const
+{
+    return picture(
+        QStringLiteral("ground|%1|%2").arg(colorIndex).arg(ringCut ? 1 : 0), avatarSize, pixelRatio,
+        [&] {
+            QRect const avatar(QPoint(0, 0), avatarSize);
+            QPainterPath shape;
+            shape.addEllipse(QRectF(avatar));
+            if (!ringCut)
+                return shape;
+            QPainterPath ring;
+            ring.addEllipse(QRectF(avatar.right() - dotSize.width() - ringX + 1, avatar.top() - ringY,
+                                   dotSize.width() + 2 * ringX, dotSize.height() + 2 * ringY));
+            return shape.subtracted(ring);
+        },
+        avatarColors().at(size_t(colorIndex)).background);
+}
+
+QPixmap ContactRenderer::Impl::statusDot(int status, qreal pixelRatio) const
+{
+    return picture(
+        QStringLiteral("dot|%1").arg(status), dotSize, pixelRatio,
+        [&] {
+            QPainterPath dot;
+            dot.addEllipse(QRectF(QPointF(0, 0), QSizeF(dotSize)));
+            return dot;
+        },
+        QColor(status == 1 ? QStringLiteral("#00ce48") : QStringLiteral("#8FA7B0")));
+}
+
 void ContactRenderer::Impl::paintAvatar(QPainter& painter, QRect const& avatar, ContactRenderInfo const& info) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-
-    QPainterPath shape;
-    shape.addEllipse(QRectF(avatar));
-    if (info.status != 0) {
-        QPainterPath ring;
-        ring.addEllipse(QRectF(avatar.right() - dotSize.width() - ringX + 1, avatar.top() - ringY,
-                               dotSize.width() + 2 * ringX, dotSize.height() + 2 * ringY));
-        shape = shape.subtracted(ring);
-    }
 
     QRect badgeRect;
     QString badgeText;
@@ -302,23 +384,21 @@ void ContactRenderer::Impl::paintAvatar(QPainter& painter, QRect const& avatar, 
         painter.setClipPath(clip, Qt::ReplaceClip);
     }
 
-    AvatarColors const& colors = avatarColors().at(size_t(contact_rendering::colorIndex(info.contactId)));
-    painter.fillPath(shape, colors.background);
+    QPaintDevice const* const device = painter.device();
+    qreal const pixelRatio = device ? device->devicePixelRatioF() : 1.0;
+    int const colorIndex = contact_rendering::colorIndex(info.contactId);
+    painter.drawPixmap(avatar.topLeft(), avatarGround(colorIndex, info.status != 0, pixelRatio));
 
     painter.setFont(initialsFont);
-    painter.setPen(colors.initials);
+    painter.setPen(avatarColors().at(size_t(colorIndex)).initials);
     drawOptionText(painter, avatar, contact_rendering::initials(info.name), Qt::AlignCenter);
 
     if (info.newContactRequest && !newContact.isNull())
         painter.drawPixmap(avatar.left() + avatar.width() / 2 - newContact.width() / 2,
                            avatar.bottom() - newContact.height() + 1, newContact);
 
-    QRectF const dot(avatar.right() - dotSize.width() + 1, avatar.top(), dotSize.width(), dotSize.height());
-    if (info.status == 1 || info.status == 2) {
-        QPainterPath dotPath;
-        dotPath.addEllipse(dot);
-        painter.fillPath(dotPath, QColor(info.status == 1 ? QStringLiteral("#00ce48") : QStringLiteral("#8FA7B0")));
-    }
+    if (info.status == 1 || info.status == 2)
+        painter.drawPixmap(avatar.right() - dotSize.width() + 1, avatar.top(), statusDot(info.status, pixelRatio));
 
     painter.setClipping(false);
     if (!badgeRect.isNull())
@@ -354,7 +434,7 @@ int ContactRenderer::Impl::drawLineText(QPainter& painter, QRect const& rect, QS
 
 void ContactRenderer::Impl::paintFullRow(QPainter& painter, QRect const& text, ContactRenderInfo const& info) const
 {
-    QString const time = contact_rendering::timeText(info.messageTime, QDateTime::currentDateTime());
+    QString const time = timeTextOf(info.messageTime);
     int usedTimeWidth = 0;
     if (!time.isEmpty()) {
         int const width = QFontMetrics(timeFont).horizontalAdvance(time);

@@ -283,7 +283,13 @@ TEST_F(ContactRendererTest, NothingIsPaintedOutsideTheTarget)
 {
     ContactRenderInfo info = row();
     info.name = QString(10000, QLatin1Char('W'));
-    info.message = QString(5000, QLatin1Char('M'));
+    // A hostile last message of a mebibyte: NUL, unpaired surrogates, markup, a right-to-left override and a run
+    // of combining marks, over and over.
+    QString hostile = QStringLiteral("M\u0000<b>x</b><img src=\"/etc\">\u202Eevil") + QChar(0xD800) + QChar(0xDC00);
+    hostile.append(QString(200, QChar(0x0301)));
+    while (hostile.size() < (1 << 20))
+        hostile += hostile;
+    info.message = hostile;
     info.messagePrefix = QStringLiteral("You: ");
     info.messageTime = QDateTime::currentDateTime();
     info.unreadCount = 12;
