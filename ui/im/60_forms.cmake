@@ -7,6 +7,7 @@ set_source_files_properties(${vz_ui_im_forms_images} PROPERTIES SKIP_UNITY_BUILD
 vz_add_library(vz_ui_im_forms
     SOURCES ${vz_ui_im_forms_dir}/form_rules.h ${vz_ui_im_forms_dir}/form_rules.cpp
         ${vz_ui_im_forms_dir}/contact_request.h ${vz_ui_im_forms_dir}/contact_request.cpp
+        ${vz_ui_im_forms_dir}/add_contact_form.h ${vz_ui_im_forms_dir}/add_contact_form.cpp
         ${vz_ui_im_forms_dir}/add_form_parts.h ${vz_ui_im_forms_dir}/add_form_parts.cpp
         ${vz_ui_im_forms_dir}/add_existing_user_form.h ${vz_ui_im_forms_dir}/add_existing_user_form.cpp
         ${vz_ui_im_forms_dir}/invite_user_form.h ${vz_ui_im_forms_dir}/invite_user_form.cpp

@@ -12,12 +12,18 @@ vz_add_test(ui_im_contact_book_rows_test
         contact_book/contact_book_item_delegate_test.cpp
     LIBS vz_ui_im_contact_book vz_im ${vz_ui_im_contact_bar_test_libs}
     ENV QT_FONT_DPI=72)
+# The bar's and the book's texts across a switch of the interface language.
+vz_add_test(ui_im_contact_book_texts_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp
+        contact_book/contact_book_texts_test.cpp
+    LIBS vz_ui_im_contact_book ${vz_ui_im_contact_bar_test_libs}
+    ENV QT_FONT_DPI=72)
 # The contact book over an engine signed in to the stand-ins: its order by name as contacts come and go, choosing,
-# closing and adding, and a row's drag.
+# closing, the add path through the add-contact dialog, and a row's drag.
 set(vz_ui_im_contact_book_test_libs vz_ui_im_contact_book vz_test_im_fixture ${vz_ui_im_contact_bar_test_libs})
 vz_add_test(ui_im_contact_book_test
     SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/common/interface_application_start.cpp contact_book/contact_book_test.cpp
-    LIBS ${vz_ui_im_contact_book_test_libs}
+    LIBS vz_ui_im_dialogs vz_ui_im_forms vz_ui_im_widgets vz_ui_line_edit ${vz_ui_im_contact_book_test_libs}
     ENV QT_FONT_DPI=72)
 # Pictures of the bar in both modes and of the book over the engine's contacts, in both themes at 100 % and 200 %.
 vz_add_test(ui_im_contact_book_pictures_test

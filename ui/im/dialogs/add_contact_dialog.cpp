@@ -148,23 +148,23 @@ public:
         }
     }
 
-    template <class Form> void connectForm(Form* form)
+    void connectForm(AddContactForm* form)
     {
-        connect(form, &Form::logicEnabledChanged, this, [this] { updateApplyButtonEnabled(); });
-        connect(form, &Form::started, this, [this] {
+        connect(form, &AddContactForm::logicEnabledChanged, this, [this] { updateApplyButtonEnabled(); });
+        connect(form, &AddContactForm::started, this, [this] {
             dialog->setEnabled(false);
             updateApplyButtonEnabled();
         });
-        connect(form, &Form::finished, this, [this] {
+        connect(form, &AddContactForm::finished, this, [this] {
             dialog->setEnabled(true);
             updateApplyButtonEnabled();
         });
         // Queued: the form has finished emitting before the dialog closes.
         connect(
-            form, &Form::completed, this, [this] { dialog->accept(); }, Qt::QueuedConnection);
+            form, &AddContactForm::completed, this, [this] { dialog->accept(); }, Qt::QueuedConnection);
     }
 
-    QWidget* currentForm() const
+    AddContactForm* currentForm() const
     {
         switch (tab) {
         case ExistingUserTab:
@@ -176,33 +176,23 @@ public:
         }
     }
 
-    bool isLogicEnabled() const
-    {
-        switch (tab) {
-        case ExistingUserTab:
-            return existingUserForm->isLogicEnabled();
-        case InviteTab:
-            return inviteForm->isLogicEnabled();
-        default:
-            return false;
-        }
-    }
-
     void doLogic()
     {
-        if (tab == ExistingUserTab)
-            existingUserForm->doLogic();
-        else if (tab == InviteTab)
-            inviteForm->doLogic();
+        if (AddContactForm* const form = currentForm())
+            form->doLogic();
     }
 
-    void updateApplyButtonEnabled() { applyButton->setEnabled(isLogicEnabled()); }
+    void updateApplyButtonEnabled()
+    {
+        AddContactForm* const form = currentForm();
+        applyButton->setEnabled(form && form->isLogicEnabled());
+    }
 
     void selectTab(int index)
     {
         if (index == tab)
             return;
-        if (QWidget* const previous = currentForm())
+        if (AddContactForm* const previous = currentForm())
             previous->hide();
         tab = index;
         currentForm()->show();
@@ -230,11 +220,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (!isReturnKeyPress(*event))
             return QObject::eventFilter(watched, event);
-        auto* const key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
         if (applyButton->isEnabled())
             doLogic();
         return true;

@@ -201,7 +201,7 @@ public:
         // A Space that reaches the dialog itself; in a field it is typed.
         if (key->key() == Qt::Key_Space && watched == dialog)
             return true;
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        if (!isReturnKeyPress(*event))
             return false;
         if (!okButton->isEnabled())
             return true;

@@ -24,8 +24,8 @@ enum InputMode
 class AddExistingUserForm::Impl : public AddFormParts
 {
 public:
-    Impl(AddExistingUserForm* owner, core::facade::Messaging* messaging)
-        : AddFormParts(owner, messaging), q(owner), identifierEdit(createEdit()), nameRow(new QWidget(owner)),
+    explicit Impl(AddExistingUserForm* owner)
+        : AddFormParts(owner, owner->request()), q(owner), identifierEdit(createEdit()), nameRow(new QWidget(owner)),
           nameEdit(createEdit())
     {
         identifierEdit->setObjectName(QStringLiteral("identifier"));
@@ -46,9 +46,6 @@ public:
         layout->addWidget(nameRow);
         layout->addWidget(errorRow);
 
-        connect(request, &ContactRequest::started, q, &AddExistingUserForm::started);
-        connect(request, &ContactRequest::finished, q, &AddExistingUserForm::finished);
-        connect(request, &ContactRequest::completed, q, &AddExistingUserForm::completed);
         connect(request, &ContactRequest::failed, this,
                 [this](QString const& message) { showError(identifierEdit, message); });
 
@@ -115,7 +112,7 @@ public:
 };
 
 AddExistingUserForm::AddExistingUserForm(core::facade::Messaging* messaging)
-    : d(std::make_unique<Impl>(this, messaging))
+    : AddContactForm(messaging), d(std::make_unique<Impl>(this))
 {}
 
 AddExistingUserForm::~AddExistingUserForm() = default;
@@ -136,11 +133,6 @@ bool AddExistingUserForm::isLogicEnabled() const
 void AddExistingUserForm::doLogic()
 {
     d->doLogic();
-}
-
-void AddExistingUserForm::setAnswerDeadline(int milliseconds)
-{
-    d->request->setAnswerDeadline(milliseconds);
 }
 
 void AddExistingUserForm::focusInEvent(QFocusEvent* event)

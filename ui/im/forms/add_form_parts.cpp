@@ -11,9 +11,8 @@
 
 namespace ui::im {
 
-AddFormParts::AddFormParts(QWidget* ownForm, core::facade::Messaging* messaging)
-    : form(ownForm), request(new ContactRequest(messaging, core::im::ContactOperation::Add, this)),
-      errorRow(new QWidget(ownForm)), errorText(createFormErrorText(ownForm))
+AddFormParts::AddFormParts(QWidget* ownForm, ContactRequest* formRequest)
+    : form(ownForm), request(formRequest), errorRow(new QWidget(ownForm)), errorText(createFormErrorText(ownForm))
 {
     auto* const layout = new QVBoxLayout(errorRow);
     layout->setContentsMargins(0, 0, 0, 0);

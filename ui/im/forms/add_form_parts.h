@@ -9,9 +9,6 @@
 
 class QWidget;
 
-namespace core::facade {
-class Messaging;
-}
 namespace ui::controls {
 class PlainText;
 }
@@ -25,7 +22,7 @@ class ContactRequest;
 class AddFormParts : public ui::WidgetImplBase
 {
 public:
-    AddFormParts(QWidget* form, core::facade::Messaging* messaging);
+    AddFormParts(QWidget* form, ContactRequest* request);
     ~AddFormParts() override;
 
     // A field of the forms: medium 13 dp text, focus from the keyboard and the mouse.

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QKeyEvent>
 #include <QStringList>
 #include <QUrl>
 
@@ -54,6 +55,14 @@ QColor readableOnDialog(QColor const& fixed)
     if (!theme)
         return fixed;
     return ui::common::firstReadableOn({theme->backgroundLight()}, {fixed, theme->text().normal(0)});
+}
+
+bool isReturnKeyPress(QEvent const& event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    int const key = static_cast<QKeyEvent const&>(event).key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 ui::controls::PlainText* createFormErrorText(QWidget* parent)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QColor;
+class QEvent;
 class QFont;
 class QWidget;
 
@@ -30,6 +31,9 @@ QString mailLink(QString const& email);
 // The forms' fixed text colour where it reads on the dialogs' ground in the theme in force, else the theme's text
 // colour: the fixed dark greys were chosen for a white dialog and vanish on a dark one.
 QColor readableOnDialog(QColor const& fixed);
+
+// Whether the event is a press of Return or of Enter, with any modifiers.
+bool isReturnKeyPress(QEvent const& event);
 
 // The red italic error line of the contact forms and dialogs, word-wrapped and left aligned.
 ui::controls::PlainText* createFormErrorText(QWidget* parent);

@@ -176,12 +176,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (!isReturnKeyPress(*event))
             return QObject::eventFilter(watched, event);
-        auto* const key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        onKey(*key);
+        onKey(static_cast<QKeyEvent const&>(*event));
         return true;
     }
 

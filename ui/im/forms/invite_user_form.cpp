@@ -14,8 +14,8 @@ namespace ui::im {
 class InviteUserForm::Impl : public AddFormParts
 {
 public:
-    Impl(InviteUserForm* owner, core::facade::Messaging* messaging)
-        : AddFormParts(owner, messaging), q(owner), emailEdit(createEdit()), nameEdit(createEdit())
+    explicit Impl(InviteUserForm* owner)
+        : AddFormParts(owner, owner->request()), q(owner), emailEdit(createEdit()), nameEdit(createEdit())
     {
         emailEdit->setObjectName(QStringLiteral("email"));
         nameEdit->setObjectName(QStringLiteral("name"));
@@ -30,9 +30,6 @@ public:
         layout->addWidget(nameEdit);
         layout->addWidget(errorRow);
 
-        connect(request, &ContactRequest::started, q, &InviteUserForm::started);
-        connect(request, &ContactRequest::finished, q, &InviteUserForm::finished);
-        connect(request, &ContactRequest::completed, q, &InviteUserForm::completed);
         connect(request, &ContactRequest::failed, this,
                 [this](QString const& message) { showError(emailEdit, message); });
 
@@ -72,7 +69,9 @@ public:
     ImLineEdit* const nameEdit;
 };
 
-InviteUserForm::InviteUserForm(core::facade::Messaging* messaging) : d(std::make_unique<Impl>(this, messaging)) {}
+InviteUserForm::InviteUserForm(core::facade::Messaging* messaging)
+    : AddContactForm(messaging), d(std::make_unique<Impl>(this))
+{}
 
 InviteUserForm::~InviteUserForm() = default;
 
@@ -91,11 +90,6 @@ bool InviteUserForm::isLogicEnabled() const
 void InviteUserForm::doLogic()
 {
     d->doLogic();
-}
-
-void InviteUserForm::setAnswerDeadline(int milliseconds)
-{
-    d->request->setAnswerDeadline(milliseconds);
 }
 
 void InviteUserForm::focusInEvent(QFocusEvent* event)

@@ -8,12 +8,14 @@
 #include "ui/controls/iconed_button.h"
 #include "ui/im/contact_book/contact_book_dialog.h"
 #include "ui/im/contacts/contact_model_adapter.h"
+#include "ui/im/dialogs/add_contact_dialog.h"
 
 #include <QDataStream>
 #include <QDialog>
 #include <QListView>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,37 @@ TEST_F(ContactBookOnEngine, ChoosingClosingAndAdding)
     settle();
     EXPECT_EQ(chosen.count(), 2);
     EXPECT_EQ(adding.count(), 1);
+}
+
+// The book's add path as the messaging window wires it: "Add New Contact" resets and shows the add-contact dialog
+// over the open book; the contact added there takes its place in the book by name.
+TEST_F(ContactBookOnEngine, TheAddButtonLeadsToTheAddDialogAndTheNewContactShows)
+{
+    ASSERT_TRUE(
+        changeContacts(QJsonArray{contactJson(im_test::kB, "linked", "Bea Stone"), contactJson(20, "linked", "Zed")}));
+    ASSERT_TRUE(showsIds({im_test::kB, 20}));
+    QJsonObject const added{
+        {"contact_id", 40}, {"user_id", "u40"}, {"username", "erin#0040"}, {"status", "pending_out"}, {"name", "Erin"}};
+    addRules({QJsonObject{
+        {"command", "contact_operation"},
+        {"result", QJsonObject{{"status", "success"}, {"data", QJsonObject{{"revision", 5}, {"contact", added}}}}}}});
+    ui::im::AddContactDialog adding(&messaging());
+    QObject::connect(dialog.get(), &ContactBookDialog::buttonAddNewContactClicked, &adding, [&adding] {
+        adding.reset();
+        adding.show();
+    });
+
+    test_support::pointerClick(addButton, Qt::LeftButton, Qt::NoModifier, addButton->rect().center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&adding));
+    EXPECT_TRUE(dialog->isVisible());
+    auto* const identifier = adding.findChild<QWidget*>(QStringLiteral("identifier"));
+    ASSERT_TRUE(identifier);
+    QTest::keyClicks(identifier, QStringLiteral("erin#0040"));
+    QTest::keyClick(identifier, Qt::Key_Return);
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !adding.isVisible(); }, 10000));
+    EXPECT_EQ(adding.result(), QDialog::Accepted);
+    EXPECT_TRUE(showsIds({im_test::kB, 40, 20})) << testing::PrintToString(shownIds());
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 // A row of the book drags out as its contact's id: a Qt stream of an int variant, 9 bytes.

@@ -259,6 +259,27 @@ TEST_F(InviteUser, SendsTheEmailAndNameWithoutAUsername)
     EXPECT_FALSE(sent.contains("username"));
 }
 
+TEST_F(InviteUser, ReturnSendsTheCurrentTabsFormOnlyWhileItCouldSend)
+{
+    ASSERT_TRUE(signIn());
+    AddContactDialog dialog(&messaging());
+    dialog.show();
+    click(buttonWithText(dialog, "Invite User"));
+    auto* const invite = dialog.findChild<InviteUserForm*>();
+    ImLineEdit* const email = field(*invite, "email");
+    type(email, "kim@example.com");
+    QTest::keyClick(email, Qt::Key_Return);
+    QTest::keyClick(&dialog, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::qWait(200);
+    EXPECT_TRUE(sentOf("contact_operation").empty()) << "no name yet";
+    type(field(*invite, "name"), "Kim");
+    QTest::keyClick(field(*invite, "name"), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(waitForSent("contact_operation", 1));
+    EXPECT_EQ(sentOf("contact_operation").back().value("email").toString(), "kim@example.com");
+    ASSERT_TRUE(eventually([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(InviteUser, TheDialogsTabsKeepTheirTextsAndTheApplyButtonFollows)
 {
     AddContactDialog dialog(nullptr);
