@@ -37,6 +37,9 @@ int indexOfSeparators(QString const& text, int from)
 QList<QPair<int, QString>> linksInText(QString const& text)
 {
     QList<QPair<int, QString>> links;
+    // Every link holds one of these; most messages hold neither, and the pattern is dear to run.
+    if (!text.contains(QLatin1String("://")) && !text.contains(QLatin1String("www.")))
+        return links;
     QRegularExpressionMatchIterator it = linkPattern.globalMatch(text);
     while (it.hasNext()) {
         QRegularExpressionMatch const match = it.next();

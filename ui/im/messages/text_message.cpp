@@ -197,7 +197,7 @@ public:
         int const h = int(layout.boundingRect().height());
         textRect = QRect(0, 0, w, h);
 
-        QFontMetrics const metrics(timeMessageFont());
+        static QFontMetrics const metrics(timeMessageFont());
         timeSize = QSize(metrics.horizontalAdvance(timeText), metrics.height());
 
         QMargins const timeMargins = timeLabelMargins();

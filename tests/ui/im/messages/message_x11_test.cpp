@@ -1,11 +1,15 @@
+#include "core/facade/facades.h"
+#include "core/facade/settings.h"
 #include "tests/support/eventually.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/im/messages/chat_rows_fixture.h"
 #include "tests/ui/im/messaging_fixture.h"
 #include "tests/ui/x_keys.h"
+#include "ui/im/messages/date_message_view.h"
 #include "ui/im/messages/message_helper.h"
 #include "ui/im/messages/text_message.h"
 
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
@@ -37,6 +41,18 @@ QString clipboardOfXclip()
     }
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
+
+// Takes the links the chat opens.
+class OpenedLinks : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(QUrl const& url) { opened.append(url); }
+};
 
 // Takes dropped text, as another program's window would.
 class TextDropTarget : public QWidget
@@ -111,10 +127,14 @@ TEST_F(RowsOnX11, LinksAndSelectedTextAreDraggedAsText)
     showTopLevel(&target);
     QPoint const drop = target.mapToGlobal(target.rect().center());
 
+    OpenedLinks links;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &links, "open");
     ASSERT_TRUE(test_support::runXdotoolRunningEvents(
         test_support::pointerDragSteps(viewport()->mapToGlobal(charPoint(0, 12)), drop)));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return target.dropped.size() == 1; }, 10000));
     EXPECT_EQ(target.dropped.at(0), QStringLiteral("www.example.com"));
+    EXPECT_TRUE(links.opened.isEmpty()) << "a dragged link is not opened";
 
     selectWordAt(charPoint(1, 6));
     ASSERT_EQ(delegate->selectedText(), QStringLiteral("this"));
@@ -125,4 +145,21 @@ TEST_F(RowsOnX11, LinksAndSelectedTextAreDraggedAsText)
     EXPECT_EQ(target.dropped.at(1), QStringLiteral("this"));
 }
 
+TEST_F(RowsOnX11, DateRowsAreWrittenInTheInterfaceLanguage)
+{
+    core::facade::Settings& settings = facades().settings();
+    int german = -1;
+    for (core::facade::Settings::Language const& language : settings.languages())
+        if (language.nativeName == QStringLiteral("Deutsch"))
+            german = language.value;
+    ASSERT_NE(german, -1);
+    settings.setLanguage(german);
+    EXPECT_EQ(messaging().interfaceLocale().language(), QLocale::German);
+    DateMessageView row(delegate.get());
+    row.updateSize(dateRow(at(2, 12, 0)), 640);
+    EXPECT_EQ(row.dateText(), QStringLiteral("März 02"));
+}
+
 } // namespace im_messages_test
+
+#include "message_x11_test.moc"
