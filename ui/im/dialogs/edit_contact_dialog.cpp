@@ -133,6 +133,9 @@ public:
 
     void loadContact(int contactId)
     {
+        // A request of an earlier showing that was cancelled must not close this one.
+        addRequest->abandon();
+        changeRequest->abandon();
         resetError();
         if (contactId == -1) {
             contact.reset();

@@ -70,6 +70,12 @@ void ContactRequest::setAnswerDeadline(int milliseconds)
     m_deadline->setInterval(milliseconds);
 }
 
+void ContactRequest::abandon()
+{
+    m_pending = false;
+    m_deadline->stop();
+}
+
 void ContactRequest::end()
 {
     m_pending = false;

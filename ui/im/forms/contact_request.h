@@ -48,6 +48,9 @@ public:
 
     void setAnswerDeadline(int milliseconds);
 
+    // Forgets the pending request without a signal: its outcome, when it comes, is no longer anyone's.
+    void abandon();
+
 signals:
     void started();
     // The pending state ended, before completed() or failed().

@@ -74,6 +74,8 @@ ui::controls::PlainText* createFormErrorText(QWidget* parent)
     text->setTextColor(QColor(QStringLiteral("#F64C49")));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft);
+    // The fields decide the width; a long message wraps onto more lines instead of widening the dialog.
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return text;
 }
 

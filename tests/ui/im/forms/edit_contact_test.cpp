@@ -138,6 +138,26 @@ TEST_F(EditContact, ShowsTheErrorsOfItsOwnRequestOnly)
     EXPECT_FALSE(error->isVisible());
 }
 
+TEST_F(EditContact, ALateAnswerToACancelledRequestLeavesTheNextShowingOpen)
+{
+    ASSERT_TRUE(signIn());
+    addRules({answer("contact_operation", success(), 1, 1)});
+    EditContactDialog dialog(&messaging());
+    dialog.loadContact(-1);
+    dialog.show();
+    type(field(dialog, "identifier"), "ola#0001");
+    type(field(dialog, "name"), "Ola");
+    QSignalSpy finished(&messaging(), &core::facade::Messaging::operationFinished);
+    click(buttonWithText(dialog, "Add Contact"));
+    click(buttonWithText(dialog, "Cancel"));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    dialog.loadContact(im_test::kB);
+    dialog.show();
+    ASSERT_TRUE(eventually([&] { return finished.count() == 1; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST_F(EditContact, WithoutAnAnswerTheOkButtonComesBackByTheDeadline)
 {
     ASSERT_TRUE(signIn());

@@ -25,7 +25,9 @@ protected:
     void keep(QWidget& dialog, QString const& state)
     {
         QApplication::processEvents();
-        dialog.adjustSize();
+        // As the dialogs' host sizes them: a wrapped text gets the height it needs at the dialog's width.
+        auto* const shown = static_cast<ui::common::DialogWidget*>(&dialog);
+        dialog.resize(shown->sizeForPresenter());
         advance(1000);
         QApplication::processEvents();
         test_support::keepPicture(test_support::widgetPicture(dialog),
@@ -34,7 +36,7 @@ protected:
 
     void addContactPictures()
     {
-        QString const longError = QStringLiteral("<b>This user</b> could not be found: ") + QString(400, 'z');
+        QString const longError = QStringLiteral("<b>This user</b> could not be found. ").repeated(30);
         clearRules();
         addRules({contactError(longError)});
         ui::im::AddContactDialog dialog(&messaging());
