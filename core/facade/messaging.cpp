@@ -1,6 +1,7 @@
 #include "core/facade/messaging.h"
 
 #include "core/core/core.h"
+#include "core/facade/web_command_p.h"
 #include "libcore/im/core.h"
 #include "libcore/im/message_storage.h"
 #include "libcore/media/video_call/factory.h"
@@ -203,39 +204,23 @@ unsigned int Messaging::callDuration(int contactId) const
     return call ? call->duration() : 0;
 }
 
-namespace {
-
-// Hands a new command to the client; a refused one is deleted here, an accepted one tells its end to onFinished.
-template <typename Command, typename OnFinished>
-bool pushCommand(web::Client* client, QObject* context, Command* command, OnFinished onFinished)
-{
-    std::unique_ptr<Command> owned(command);
-    if (!client || !client->pushCommand(owned.get()))
-        return false;
-    Command* const accepted = owned.release();
-    QObject::connect(accepted, &web::BaseCommand::finished, context, [accepted, onFinished] { onFinished(*accepted); });
-    return true;
-}
-
-} // namespace
-
 bool Messaging::updateAccountInfo(QString const& firstName, QString const& lastName, QString const& email,
                                   QString const& username)
 {
     web::Client* const client = d->root.webClient();
     if (!client)
         return false;
-    return pushCommand(client, this,
-                       new web::UpdateAccountInfoCommand(firstName, lastName, email, username, client->accessToken()),
-                       [this](web::UpdateAccountInfoCommand const& command) {
-                           AccountInfoReply reply;
-                           reply.error = int(command.error());
-                           reply.firstNameError = command.firstNameError();
-                           reply.lastNameError = command.lastNameError();
-                           reply.emailError = command.emailError();
-                           reply.usernameError = command.usernameError();
-                           emit accountInfoUpdated(reply);
-                       });
+    return pushWebCommand(
+        client, this, new web::UpdateAccountInfoCommand(firstName, lastName, email, username, client->accessToken()),
+        [this](web::UpdateAccountInfoCommand const& command) {
+            AccountInfoReply reply;
+            reply.error = int(command.error());
+            reply.firstNameError = command.firstNameError();
+            reply.lastNameError = command.lastNameError();
+            reply.emailError = command.emailError();
+            reply.usernameError = command.usernameError();
+            emit accountInfoUpdated(reply);
+        });
 }
 
 bool Messaging::resendActivationLink()
@@ -243,13 +228,13 @@ bool Messaging::resendActivationLink()
     web::Client* const client = d->root.webClient();
     if (!client)
         return false;
-    return pushCommand(client, this, new web::ResendActivationLinkCommand(client->accessToken()),
-                       [this](web::ResendActivationLinkCommand const& command) {
-                           AccountInfoReply reply;
-                           reply.error = int(command.error());
-                           reply.message = command.errorMessage();
-                           emit activationLinkResent(reply);
-                       });
+    return pushWebCommand(client, this, new web::ResendActivationLinkCommand(client->accessToken()),
+                          [this](web::ResendActivationLinkCommand const& command) {
+                              AccountInfoReply reply;
+                              reply.error = int(command.error());
+                              reply.message = command.errorMessage();
+                              emit activationLinkResent(reply);
+                          });
 }
 
 } // namespace core::facade

@@ -124,7 +124,8 @@ signals:
     void lastMessageChanged(QString const& channel);
     void unreadCountChanged(QString const& channel, int count);
 
-    // A contact's call changed its state (see callState).
+    // A contact's call changed its state (see callState). Relayed for each contact from the first callState asked
+    // for it on.
     void callStateChanged(int contactId, int state);
 
     void accountInfoUpdated(core::facade::AccountInfoReply const& reply);

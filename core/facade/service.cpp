@@ -1,6 +1,7 @@
 #include "core/facade/service.h"
 
 #include "core/core/core.h"
+#include "core/facade/web_command_p.h"
 #include "libcore/auto_login/storage.h"
 #include "libcore/misc/check_new_version.h"
 #include "libcore/misc/update_checker.h"
@@ -241,25 +242,9 @@ bool Service::hasAutoLoginAccount() const
     return !core::auto_login::Storage().loadCredentials().account.isEmpty();
 }
 
-namespace {
-
-// Hands a new command to the client; a refused one is deleted here, an accepted one tells its end to onFinished.
-template <typename Command, typename OnFinished>
-bool pushAccountCommand(web::Client* client, QObject* context, Command* command, OnFinished onFinished)
-{
-    std::unique_ptr<Command> owned(command);
-    if (!client || !client->pushCommand(owned.get()))
-        return false;
-    Command* const accepted = owned.release();
-    QObject::connect(accepted, &web::BaseCommand::finished, context, [accepted, onFinished] { onFinished(*accepted); });
-    return true;
-}
-
-} // namespace
-
 bool Service::signIn(QString const& name, QString const& password)
 {
-    return pushAccountCommand(
+    return pushWebCommand(
         d->root.webClient(), this, new web::LoginCommand(name, password),
         [this](web::LoginCommand const& command) { emit signInFinished(accountErrorOf(command), false); });
 }
@@ -269,17 +254,17 @@ bool Service::signInWithSocialToken(SocialNetwork network)
     auto* const client = d->root.webClient();
     if (!client)
         return false;
-    return pushAccountCommand(
+    return pushWebCommand(
         client, this, new web::SocialNetworkLoginCommand(storedSocialToken(*client, network), toWeb(network)),
         [this](web::SocialNetworkLoginCommand const& command) { emit signInFinished(accountErrorOf(command), true); });
 }
 
 bool Service::requestSocialSignIn(SocialNetwork network)
 {
-    return pushAccountCommand(d->root.webClient(), this, new web::GetSocialNetworkTokensCommand(toWeb(network)),
-                              [this](web::GetSocialNetworkTokensCommand const& command) {
-                                  emit socialSignInReady(accountErrorOf(command), command.loginToken());
-                              });
+    return pushWebCommand(d->root.webClient(), this, new web::GetSocialNetworkTokensCommand(toWeb(network)),
+                          [this](web::GetSocialNetworkTokensCommand const& command) {
+                              emit socialSignInReady(accountErrorOf(command), command.loginToken());
+                          });
 }
 
 bool Service::requestDevices()
@@ -287,13 +272,13 @@ bool Service::requestDevices()
     auto* const client = d->root.webClient();
     if (!client)
         return false;
-    return pushAccountCommand(client, this, new web::GetDevicesCommand(client->accessToken()),
-                              [this](web::GetDevicesCommand const& command) {
-                                  QVector<AccountDevice> devices;
-                                  for (web::Device const& device : command.devices())
-                                      devices.push_back({device.name, device.id, deviceKindOf(device.type)});
-                                  emit devicesReceived(devices);
-                              });
+    return pushWebCommand(client, this, new web::GetDevicesCommand(client->accessToken()),
+                          [this](web::GetDevicesCommand const& command) {
+                              QVector<AccountDevice> devices;
+                              for (web::Device const& device : command.devices())
+                                  devices.push_back({device.name, device.id, deviceKindOf(device.type)});
+                              emit devicesReceived(devices);
+                          });
 }
 
 bool Service::requestProfileUrl()
@@ -301,10 +286,10 @@ bool Service::requestProfileUrl()
     auto* const client = d->root.webClient();
     if (!client)
         return false;
-    return pushAccountCommand(client, this, new web::GetProfileUrlCommand(client->accessToken()),
-                              [this](web::GetProfileUrlCommand const& command) {
-                                  emit profileUrlReceived(command.error() == web::Success ? command.url() : QString());
-                              });
+    return pushWebCommand(client, this, new web::GetProfileUrlCommand(client->accessToken()),
+                          [this](web::GetProfileUrlCommand const& command) {
+                              emit profileUrlReceived(command.error() == web::Success ? command.url() : QString());
+                          });
 }
 
 bool Service::signOut()
@@ -312,8 +297,8 @@ bool Service::signOut()
     auto* const client = d->root.webClient();
     if (!client)
         return false;
-    return pushAccountCommand(client, this, new web::LogoutCommand(client->accessToken()),
-                              [](web::LogoutCommand const&) {});
+    return pushWebCommand(client, this, new web::LogoutCommand(client->accessToken()),
+                          [](web::LogoutCommand const&) {});
 }
 
 void Service::connectPushService()
