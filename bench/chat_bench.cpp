@@ -155,7 +155,9 @@ struct SideResult
     double setUpMs = 0;
     long steps = 0;
     long peakKiB = 0;
+    // The resident size once the data was made, and at the end of the steps.
     long dataKiB = 0;
+    long endKiB = 0;
     // Time of the run spent outside what is measured (the engine's message storage), left out of the steps.
     double outsideMs = 0;
     bool ok = false;
@@ -213,6 +215,7 @@ SideResult summary(std::vector<double> const& steps, double setUpMs, long dataKi
     result.steps = static_cast<long>(steps.size());
     result.peakKiB = long(test_support::peakResidentKiB());
     result.dataKiB = dataKiB;
+    result.endKiB = statusKiB("VmRSS:");
     result.outsideMs = outsideMs;
     result.ok = true;
     return result;
@@ -435,9 +438,9 @@ SideResult runApart(int argc, char** argv, std::function<SideResult()> const& si
         code = bench::runWithTemporaryHome<QApplication>(argc, argv, "vz_chat_bench", [&](int, char**) {
             SideResult const result = side();
             char line[512];
-            int const length = std::snprintf(line, sizeof(line), "%f %f %f %f %ld %ld %ld %f\n", result.p50, result.p99,
-                                             result.totalMs, result.setUpMs, result.steps, result.peakKiB,
-                                             result.dataKiB, result.outsideMs);
+            int const length = std::snprintf(line, sizeof(line), "%f %f %f %f %ld %ld %ld %f %ld\n", result.p50,
+                                             result.p99, result.totalMs, result.setUpMs, result.steps, result.peakKiB,
+                                             result.dataKiB, result.outsideMs, result.endKiB);
             return write(pipes[1], line, size_t(length)) == length ? 0 : 1;
         });
         close(pipes[1]);
@@ -453,8 +456,9 @@ SideResult runApart(int argc, char** argv, std::function<SideResult()> const& si
     waitpid(child, &status, 0);
     SideResult result;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                std::sscanf(said.c_str(), "%lf %lf %lf %lf %ld %ld %ld %lf", &result.p50, &result.p99, &result.totalMs,
-                            &result.setUpMs, &result.steps, &result.peakKiB, &result.dataKiB, &result.outsideMs) == 8;
+                std::sscanf(said.c_str(), "%lf %lf %lf %lf %ld %ld %ld %lf %ld", &result.p50, &result.p99,
+                            &result.totalMs, &result.setUpMs, &result.steps, &result.peakKiB, &result.dataKiB,
+                            &result.outsideMs, &result.endKiB) == 9;
     return result;
 }
 
@@ -464,16 +468,18 @@ void printSide(char const* name, SideResult const& result)
         std::printf("| %-44s | failed |\n", name);
         return;
     }
-    std::printf("| %-44s | %8.3f | %8.3f | %10.1f | %9.1f | %7ld | %9.1f | %9.1f |\n", name, result.p50, result.p99,
-                result.totalMs, result.setUpMs, result.steps, result.peakKiB / 1024.0, result.dataKiB / 1024.0);
+    std::printf("| %-44s | %8.3f | %8.3f | %10.1f | %9.1f | %7ld | %9.1f | %9.1f | %9.1f |\n", name, result.p50,
+                result.p99, result.totalMs, result.setUpMs, result.steps, result.peakKiB / 1024.0,
+                result.dataKiB / 1024.0, result.endKiB / 1024.0);
 }
 
 void printHeader(char const* what)
 {
     std::printf("\n%s\n", what);
-    std::printf("| %-44s | p50 ms   | p99 ms   | total ms   | set-up ms | steps   | peak MiB  | data MiB  |\n"
-                "|%s|----------|----------|------------|-----------|---------|-----------|-----------|\n",
-                "side", std::string(46, '-').c_str());
+    std::printf(
+        "| %-44s | p50 ms   | p99 ms   | total ms   | set-up ms | steps   | peak MiB  | data MiB  | end MiB   |\n"
+        "|%s|----------|----------|------------|-----------|---------|-----------|-----------|-----------|\n",
+        "side", std::string(46, '-').c_str());
 }
 
 } // namespace
