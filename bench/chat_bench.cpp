@@ -50,6 +50,7 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,7 +156,7 @@ struct SideResult
     double setUpMs = 0;
     long steps = 0;
     long peakKiB = 0;
-    // The resident size once the data was made, and at the end of the steps.
+    // The resident size once the data was made, and at the end of the steps (freed heap given back).
     long dataKiB = 0;
     long endKiB = 0;
     // Time of the run spent outside what is measured (the engine's message storage), left out of the steps.
@@ -215,6 +216,8 @@ SideResult summary(std::vector<double> const& steps, double setUpMs, long dataKi
     result.steps = static_cast<long>(steps.size());
     result.peakKiB = long(test_support::peakResidentKiB());
     result.dataKiB = dataKiB;
+    // Freed heap handed back first, so that the end shows what the side still holds.
+    malloc_trim(0);
     result.endKiB = statusKiB("VmRSS:");
     result.outsideMs = outsideMs;
     result.ok = true;
