@@ -27,6 +27,8 @@
 #include "libcore/im/core.h"
 #include "libcore/im/message.h"
 #include "libcore/im/message_storage.h"
+#include "tests/support/paint_counter.h"
+#include "tests/support/peak_memory.h"
 #include "tests/ui/im/messaging_fixture.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
@@ -48,6 +50,7 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,7 +81,9 @@ struct ChatText
     bool own = false;
 };
 
-// Deterministic texts: mostly short lines, some paragraphs, a few very long ones, spread over kDays days.
+// Deterministic texts spread over kDays days, as a conversation mixes them: of every 1,000, 700 short lines of 1 to
+// 12 words, 250 of 12 to 60 words, 45 paragraphs of 60 to 300 words and 5 long texts of 300 to 600 words (about
+// 4,000 characters).
 std::vector<ChatText> makeTexts(int count)
 {
     static char const* const words[] = {
@@ -86,14 +91,18 @@ std::vector<ChatText> makeTexts(int count)
         "thanks", "see",   "you",        "at",      "the",    "meeting",  "link",
         "great",  "sound", "microphone", "check",   "please", "tomorrow", "https://example.com/page"};
     std::mt19937 random(97);
-    std::uniform_int_distribution<int> kind(0, 99);
+    std::uniform_int_distribution<int> kind(0, 999);
     std::vector<ChatText> texts;
     texts.reserve(static_cast<size_t>(count));
     QDateTime const start(QDate(2024, 1, 1), QTime(8, 0), Qt::LocalTime);
     qint64 const span = qint64(kDays) * 86400;
     for (int i = 0; i < count; ++i) {
         int const k = kind(random);
-        int const wordsWanted = k < 60 ? 1 + k % 10 : k < 90 ? 10 + k * 2 : k < 99 ? 60 + k * 4 : 600;
+        auto const between = [&](int least, int most) { return least + int(random() % unsigned(most - least + 1)); };
+        int const wordsWanted = k < 700   ? between(1, 12)
+                                : k < 950 ? between(12, 60)
+                                : k < 995 ? between(60, 300)
+                                          : between(300, 600);
         QString text;
         for (int w = 0; w < wordsWanted; ++w) {
             if (w)
@@ -125,6 +134,7 @@ struct InterfaceServices
 
 // ---- measuring
 
+// A field of /proc/self/status in KiB (VmRSS: the resident size now).
 long statusKiB(char const* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -146,32 +156,18 @@ struct SideResult
     double setUpMs = 0;
     long steps = 0;
     long peakKiB = 0;
+    // The resident size once the data was made, and at the end of the steps (freed heap given back).
     long dataKiB = 0;
+    long endKiB = 0;
     // Time of the run spent outside what is measured (the engine's message storage), left out of the steps.
     double outsideMs = 0;
     bool ok = false;
 };
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // Waits until the window is on screen and painted once.
 void showAndSettle(QWidget& window, QWidget* viewport)
 {
-    PaintCounter counter(viewport);
+    test_support::PaintCounter counter(viewport);
     window.show();
     if (!bench::runUntil([&] { return counter.paints > 0; }, 120000))
         throw std::runtime_error("the window was never painted");
@@ -185,7 +181,7 @@ std::vector<double> wheelBottomToTop(QAbstractItemView& view, int stepPx)
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
     QWidget* const viewport = view.viewport();
-    PaintCounter counter(viewport);
+    test_support::PaintCounter counter(viewport);
     QPoint const at(viewport->width() / 2, viewport->height() / 2);
     std::vector<double> steps;
     int guard = 0;
@@ -218,8 +214,11 @@ SideResult summary(std::vector<double> const& steps, double setUpMs, long dataKi
         result.totalMs += step;
     result.setUpMs = setUpMs;
     result.steps = static_cast<long>(steps.size());
-    result.peakKiB = statusKiB("VmHWM:");
+    result.peakKiB = long(test_support::peakResidentKiB());
     result.dataKiB = dataKiB;
+    // Freed heap handed back first, so that the end shows what the side still holds.
+    malloc_trim(0);
+    result.endKiB = statusKiB("VmRSS:");
     result.outsideMs = outsideMs;
     result.ok = true;
     return result;
@@ -294,7 +293,7 @@ template <typename Deliver, typename OnTop>
 std::vector<double> resortOnMessages(QListView& view, int contacts, int messages, Deliver deliver, OnTop onTop,
                                      double& outside)
 {
-    PaintCounter counter(view.viewport());
+    test_support::PaintCounter counter(view.viewport());
     std::mt19937 random(42);
     std::vector<double> steps;
     outside = 0;
@@ -442,9 +441,9 @@ SideResult runApart(int argc, char** argv, std::function<SideResult()> const& si
         code = bench::runWithTemporaryHome<QApplication>(argc, argv, "vz_chat_bench", [&](int, char**) {
             SideResult const result = side();
             char line[512];
-            int const length = std::snprintf(line, sizeof(line), "%f %f %f %f %ld %ld %ld %f\n", result.p50, result.p99,
-                                             result.totalMs, result.setUpMs, result.steps, result.peakKiB,
-                                             result.dataKiB, result.outsideMs);
+            int const length = std::snprintf(line, sizeof(line), "%f %f %f %f %ld %ld %ld %f %ld\n", result.p50,
+                                             result.p99, result.totalMs, result.setUpMs, result.steps, result.peakKiB,
+                                             result.dataKiB, result.outsideMs, result.endKiB);
             return write(pipes[1], line, size_t(length)) == length ? 0 : 1;
         });
         close(pipes[1]);
@@ -460,8 +459,9 @@ SideResult runApart(int argc, char** argv, std::function<SideResult()> const& si
     waitpid(child, &status, 0);
     SideResult result;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                std::sscanf(said.c_str(), "%lf %lf %lf %lf %ld %ld %ld %lf", &result.p50, &result.p99, &result.totalMs,
-                            &result.setUpMs, &result.steps, &result.peakKiB, &result.dataKiB, &result.outsideMs) == 8;
+                std::sscanf(said.c_str(), "%lf %lf %lf %lf %ld %ld %ld %lf %ld", &result.p50, &result.p99,
+                            &result.totalMs, &result.setUpMs, &result.steps, &result.peakKiB, &result.dataKiB,
+                            &result.outsideMs, &result.endKiB) == 9;
     return result;
 }
 
@@ -471,16 +471,18 @@ void printSide(char const* name, SideResult const& result)
         std::printf("| %-44s | failed |\n", name);
         return;
     }
-    std::printf("| %-44s | %8.3f | %8.3f | %10.1f | %9.1f | %7ld | %9.1f | %9.1f |\n", name, result.p50, result.p99,
-                result.totalMs, result.setUpMs, result.steps, result.peakKiB / 1024.0, result.dataKiB / 1024.0);
+    std::printf("| %-44s | %8.3f | %8.3f | %10.1f | %9.1f | %7ld | %9.1f | %9.1f | %9.1f |\n", name, result.p50,
+                result.p99, result.totalMs, result.setUpMs, result.steps, result.peakKiB / 1024.0,
+                result.dataKiB / 1024.0, result.endKiB / 1024.0);
 }
 
 void printHeader(char const* what)
 {
     std::printf("\n%s\n", what);
-    std::printf("| %-44s | p50 ms   | p99 ms   | total ms   | set-up ms | steps   | peak MiB  | data MiB  |\n"
-                "|%s|----------|----------|------------|-----------|---------|-----------|-----------|\n",
-                "side", std::string(46, '-').c_str());
+    std::printf(
+        "| %-44s | p50 ms   | p99 ms   | total ms   | set-up ms | steps   | peak MiB  | data MiB  | end MiB   |\n"
+        "|%s|----------|----------|------------|-----------|---------|-----------|-----------|-----------|\n",
+        "side", std::string(46, '-').c_str());
 }
 
 } // namespace
