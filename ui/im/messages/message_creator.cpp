@@ -130,14 +130,20 @@ std::shared_ptr<AbstractMessage> MessageCreator::item(std::shared_ptr<core::im::
     kept.type = type;
     kept.item = made;
     kept.use = d->uses.begin();
-    std::weak_ptr<core::im::Message> const weak = message;
-    kept.timeChanged = connect(
-        message.get(), &core::im::Message::timeChanged, this,
-        [this, key, weak] {
-            if (std::shared_ptr<core::im::Message> const alive = weak.lock())
-                updateTimeLabel(key, alive);
-        },
-        Qt::DirectConnection);
+    // Only a message the service has not numbered yet (one being sent) gets its time later, from the answer that
+    // numbers it. Every other message keeps its time, so it is not followed: a connection leaves its sender with
+    // Qt's connection tables for the rest of its life, which over a long history costs hundreds of bytes a message.
+    // The kept sizes are checked against the time anyway.
+    if (message->id() == 0) {
+        std::weak_ptr<core::im::Message> const weak = message;
+        kept.timeChanged = connect(
+            message.get(), &core::im::Message::timeChanged, this,
+            [this, key, weak] {
+                if (std::shared_ptr<core::im::Message> const alive = weak.lock())
+                    updateTimeLabel(key, alive);
+            },
+            Qt::DirectConnection);
+    }
     d->items.emplace(key, std::move(kept));
 
     while (d->items.size() > maxItems)

@@ -212,6 +212,35 @@ TEST_F(RowItems, CreatorGivesOneItemPerMessageWhileKept)
     EXPECT_NE(creator.item(message, MessageType::Text), first);
 }
 
+// The answer to a sending numbers the message and sets the service's time on it: the kept item shows that time
+// at once, as a fresh one would.
+TEST_F(RowItems, ASentMessageShowsTheTimeItsAnswerSets)
+{
+    show({});
+    MessageCreator& creator = *delegate->creator();
+    MessagePtr const sent = textMessage(QStringLiteral("on my way"), true, at(2, 9, 41));
+    sent->setId(quint64{0});
+    auto const kept = creator.item(sent, MessageType::Text);
+    auto picture = [](AbstractMessage& item) {
+        QImage image(QSize(600, item.size().height()), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        item.draw(&painter, option);
+        return image;
+    };
+    QImage const before = picture(*kept);
+
+    sent->setId(QStringLiteral("9001"));
+    sent->setTime(at(2, 23, 58));
+    ASSERT_EQ(creator.item(sent, MessageType::Text), kept) << "the same item, laid out again";
+    QImage const after = picture(*kept);
+    EXPECT_NE(after, before);
+    creator.clear();
+    EXPECT_EQ(picture(*creator.item(sent, MessageType::Text)), after);
+}
+
 TEST_F(RowItems, CreatorKeepsSizesForAllButItemsOnlyNearTheViewport)
 {
     show({});
