@@ -25,18 +25,25 @@ namespace {
 constexpr int messagingNotification = 0;
 QString const notifiedRequestsKey = QStringLiteral("contacts_id");
 // A notification's title is one line on the desktop: a longer name is cut short with an ellipsis here, as servers
-// differ in whether they cut it themselves.
+// differ in whether they cut it themselves. A body shows a few lines at most: a longer message is cut as well, so
+// that a message of a mebibyte does not travel whole to the desktop.
 constexpr int mostTitleCharacters = 100;
+constexpr int mostBodyCharacters = 1000;
+
+QString shortened(QString const& text, int most)
+{
+    if (text.size() <= most)
+        return text;
+    int length = most - 1;
+    // Not between the two halves of a character outside the basic plane.
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length) + QChar(0x2026);
+}
 
 QString notificationTitle(QString const& name)
 {
-    if (name.size() <= mostTitleCharacters)
-        return isolatedText(name);
-    int length = mostTitleCharacters - 1;
-    // Not between the two halves of a character outside the basic plane.
-    if (name.at(length - 1).isHighSurrogate())
-        --length;
-    return isolatedText(name.left(length) + QChar(0x2026));
+    return isolatedText(shortened(name, mostTitleCharacters));
 }
 
 } // namespace
@@ -139,7 +146,8 @@ public:
     {
         if (!notifications)
             return;
-        notifications->showNotification(notificationTitle(contact->name()), text, avatar(*contact),
+        notifications->showNotification(notificationTitle(contact->name()), shortened(text, mostBodyCharacters),
+                                        avatar(*contact),
                                         platform::NotificationInfo{messagingNotification, contact->id()});
     }
 

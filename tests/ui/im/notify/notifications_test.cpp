@@ -225,7 +225,7 @@ TEST_F(NotificationsOnEngine, TextsArriveAsPlainTextWhateverTheyHold)
               QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; &lt;img src=&quot;/etc/passwd&quot;&gt; \u202Eevil"));
 }
 
-// A name of 10,000 characters is cut short in the title, its isolate kept whole.
+// A name of 10,000 characters is cut short in the title, its isolate kept whole, and a long message in the body.
 TEST_F(NotificationsOnEngine, ALongNameIsCutShortInTheTitle)
 {
     ASSERT_TRUE(signIn());
@@ -244,6 +244,10 @@ TEST_F(NotificationsOnEngine, ALongNameIsCutShortInTheTitle)
     ASSERT_TRUE(waitForNotifies(1));
     QString const title = notifies().first().value("summary").toString();
     EXPECT_EQ(title, isolated(QString(99, QLatin1Char('N')) + QChar(0x2026)));
+
+    ASSERT_TRUE(pushFromB(QString(20000, QLatin1Char('m')), 752));
+    ASSERT_TRUE(waitForNotifies(2));
+    EXPECT_EQ(notifies().at(1).value("body").toString(), QString(999, QLatin1Char('m')) + QChar(0x2026));
 }
 
 // At most one notification of a contact is on the screen: each newer message of B replaces B's last one.
