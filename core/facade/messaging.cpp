@@ -213,6 +213,10 @@ bool Messaging::updateAccountInfo(QString const& firstName, QString const& lastN
     return pushWebCommand(
         client, this, new web::UpdateAccountInfoCommand(firstName, lastName, email, username, client->accessToken()),
         [this](web::UpdateAccountInfoCommand const& command) {
+            // An accepted update reaches the own contact with the next contact list: it is asked for now, so that
+            // what the account's forms show follows what the service keeps.
+            if (command.error() == 0 && d->im())
+                d->im()->refreshContactList();
             AccountInfoReply reply;
             reply.error = int(command.error());
             reply.firstNameError = command.firstNameError();

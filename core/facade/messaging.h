@@ -99,7 +99,8 @@ public:
     int callState(int contactId) const;
     unsigned int callDuration(int contactId) const;
 
-    // Changes the signed-in user's names and e-mail, or asks for another activation e-mail. Each answers false
+    // Changes the signed-in user's names and e-mail (an accepted change has the contact list read again, which
+    // brings the own contact as the service keeps it), or asks for another activation e-mail. Each answers false
     // when the web client refuses it now (nothing is sent, no signal follows); otherwise its signal tells the
     // outcome once, by the request's deadline at the latest.
     bool updateAccountInfo(QString const& firstName, QString const& lastName, QString const& email,

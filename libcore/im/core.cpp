@@ -430,6 +430,11 @@ void Core::Impl::updateMyContact(MyContact const& record)
 
 // ---- contact operations
 
+void Core::refreshContactList()
+{
+    d->requestContactList();
+}
+
 void Core::contactAdd(QString const& username, QString const& email, QString const& name)
 {
     d->contactOperation(QStringLiteral("add"), -1, username, name, email);

@@ -58,6 +58,10 @@ public:
     // How many user ids are remembered as online.
     int onlineUserIdCount() const;
 
+    // Asks the service for the contact list again (nothing while signed out); it arrives as after sign-in, the own
+    // contact with it, and ends with operationFinished of the list.
+    void refreshContactList();
+
     void contactAdd(QString const& username, QString const& email, QString const& name);
     void contactChange(int contactId, QString const& username, QString const& email, QString const& name);
     void contactApprove(std::shared_ptr<Contact> const& contact);

@@ -91,6 +91,8 @@ public:
         connect(messaging, &core::facade::Messaging::myContactChanged, this, [this] { onMyContactChanged(); });
         connect(messaging, &core::facade::Messaging::accountInfoUpdated, this,
                 [this](core::facade::AccountInfoReply const& reply) { onCommandFinished(reply); });
+        connect(messaging, &core::facade::Messaging::operationFinished, this,
+                [this](core::im::ContactOperation operation) { onOperationFinished(operation); });
         core::im::MyContact const& mine = messaging->myContact();
         email->edit->setText(mine.contact()->email());
         firstName->edit->setText(mine.firstName());
@@ -144,6 +146,7 @@ public:
             return;
         if (busy)
             return;
+        accepted = false;
         setBusy(true);
     }
 
@@ -156,7 +159,10 @@ public:
 
     void onCommandFinished(core::facade::AccountInfoReply const& reply)
     {
-        // The form completes when the account reports its new details.
+        // The form completes when the account reports its new details: the accepted update has the contact list read
+        // again.
+        if (busy && reply.error == 0)
+            accepted = true;
         if (!busy || reply.error == 0)
             return;
         email->setError(reply.emailError);
@@ -170,8 +176,18 @@ public:
     {
         if (!busy)
             return;
+        accepted = false;
         setBusy(false);
         emit q->infoConfirmed();
+    }
+
+    // The list read after an accepted update also ends the wait when it brought no change of the own contact (the
+    // service kept the details in a form the core already holds): otherwise the form would stay disabled for good.
+    void onOperationFinished(core::im::ContactOperation operation)
+    {
+        if (operation != core::im::ContactOperation::ContactList || !busy || !accepted)
+            return;
+        onMyContactChanged();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -216,6 +232,8 @@ public:
     FieldEdit* const lastName;
     FieldEdit* const username;
     bool busy = false;
+    // The service accepted the update being waited for.
+    bool accepted = false;
 };
 
 InfoForm::InfoForm(core::facade::Messaging* messaging) : d(std::make_unique<Impl>(this, messaging)) {}

@@ -116,11 +116,28 @@ TEST_F(RequiredInfo, TheUpdateKeepsAnUntouchedSuffixAndShowsTheFieldErrors)
     click(submit);
     ASSERT_TRUE(waitForSent("update_account_info", 2));
     EXPECT_EQ(sentOf("update_account_info").back().value("username").toString(), "annie");
-    QTest::qWait(100);
-    EXPECT_FALSE(form->isEnabled()) << "a success alone does not end the wait";
-    ASSERT_TRUE(accountBecomes(me("ann@example.com", "Ann", "Lee", "annie#0042", false)));
     ASSERT_TRUE(eventually([&] { return dialog.findChild<VerifyEmailForm*>() != nullptr; }));
     EXPECT_TRUE(dialog.isVisible()) << "still unverified";
+}
+
+// The service accepts an update and pushes nothing: the contact list read after it ends the wait, whether or not
+// it brings other details of the own contact, so the form is never left disabled.
+TEST_F(RequiredInfo, AnAcceptedUpdateEndsTheWaitWithTheContactListReadAfterIt)
+{
+    ASSERT_TRUE(signInAs(me("ann@example.com", "Ann", "", "ann#0042", true)));
+    RequiredInfoDialog dialog(&messaging());
+    dialog.show();
+    auto* const form = dialog.findChild<InfoForm*>();
+    ASSERT_TRUE(form);
+    type(line(*form, "last name"), "Lee");
+    size_t const listsBefore = sentOf("get_contact_list").size();
+    click(buttonWithText(dialog, "Submit"));
+    EXPECT_FALSE(form->isEnabled());
+    ASSERT_TRUE(waitForSent("update_account_info", 1));
+    ASSERT_TRUE(waitForSent("get_contact_list", listsBefore + 1));
+    ASSERT_TRUE(eventually([&] { return !dialog.isVisible(); }))
+        << "the verified account's dialog ends once its details are taken";
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(RequiredInfo, ReturnMovesThroughTheInfoFormAndModifiedKeysDoNothing)
