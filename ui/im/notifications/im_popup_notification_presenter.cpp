@@ -151,11 +151,12 @@ public:
                                         platform::NotificationInfo{messagingNotification, contact->id()});
     }
 
-    // The contact's avatar alone, as the contact list paints it, on a transparent ground.
+    // The contact's avatar alone, as the contact list paints it, on a transparent ground: square, on the vertical
+    // scale, since a screen's two scales may differ by a pixel or two and the picture is a circle.
     QImage avatar(core::im::Contact const& contact) const
     {
-        QImage image(common::types::DPIX(avatarSize), common::types::DPIY(avatarSize),
-                     QImage::Format_ARGB32_Premultiplied);
+        int const side = common::types::DPIY(avatarSize);
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         ContactRenderInfo info;
         info.contactId = contact.id();
