@@ -208,10 +208,10 @@ TEST_F(OverlayRecordTest, RecordsPausesResumesAndStopsAMovieFfprobeReads)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(tooltipOf(start), QStringLiteral("Start Recording"));
 
+    // The buttons follow the recorder's state as the engine reports it, which may come after the state reads so.
     click(start);
     ASSERT_TRUE(reaches(State::Recording));
-    EXPECT_FALSE(start->isVisible());
-    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(until([&] { return !start->isVisible() && panel->isVisible(); }, 5000));
     EXPECT_EQ(pause->activatedStateId(), 1) << "the pause picture";
     EXPECT_EQ(tooltipOf(pause), QStringLiteral("Pause recording"));
     EXPECT_EQ(tooltipOf(stop), QStringLiteral("Stop recording"));
@@ -236,9 +236,7 @@ TEST_F(OverlayRecordTest, RecordsPausesResumesAndStopsAMovieFfprobeReads)
 
     click(stop);
     ASSERT_TRUE(reaches(State::Stopped, 15000));
-    settle();
-    EXPECT_TRUE(start->isVisible());
-    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(until([&] { return start->isVisible() && !panel->isVisible(); }, 5000));
 
     test_support::movie::MovieInfo const movie = test_support::movie::probe(file);
     ASSERT_TRUE(movie.readable) << movie.error.toStdString();

@@ -140,8 +140,10 @@ TEST_F(ChatAreaOnEngine, PagingAsksTheServiceAndShowsEachMessageOnce)
     }
     EXPECT_EQ(shownRows(), expected);
 
+    // The view lays the new rows out when it next gets to it; the scroll range then grows and the place is kept.
     QScrollBar* const bar = area->view()->verticalScrollBar();
-    EXPECT_GT(bar->value(), 0) << "the rows in sight stayed in sight";
+    EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return bar->value() > 0; }, 10000))
+        << "the rows in sight stayed in sight";
     bar->setValue(0);
     QApplication::processEvents();
     EXPECT_EQ(area->model()->rowCount(), 77);
