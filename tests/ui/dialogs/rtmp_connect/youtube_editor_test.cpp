@@ -92,10 +92,11 @@ TEST_F(YoutubeEditor, CategoriesAreAskedForUntilOneRequestSucceeded)
 {
     api->setScript({QJsonObject{{"command", kCategoriesCommand}, {"result", QJsonObject{{"status", "error"}}}}});
     std::string const log = test_support::textLoggedBy([&] {
+        // Listening before the editor asks: the answer may come before the stand-in's record of the request is read.
+        QSignalSpy complete(youtube(), &core::facade::StreamingAccount::videoCategoriesRequestComplete);
         YoutubeEditWidget* const first = editor(false);
         ASSERT_TRUE(waitFor([&] { return categoryRequests() == 1; }));
-        QSignalSpy complete(youtube(), &core::facade::StreamingAccount::videoCategoriesRequestComplete);
-        ASSERT_TRUE(complete.wait(10000));
+        ASSERT_TRUE(complete.count() > 0 || complete.wait(10000));
         EXPECT_FALSE(complete.at(0).at(0).toBool());
         EXPECT_EQ(itemTexts(category(first)), QStringList{"Not specified"});
     });

@@ -2,6 +2,7 @@
 // stack keeps the stack's order by item ID, also after inserts in the middle, moves, and with effects the catalogue
 // model does not know left out.
 #include "tests/core/facade/effect_catalog_fixture.h"
+#include "tests/support/eventually.h"
 #include "ui/tools/effects/effect_instance_model.h"
 #include "ui/tools/effects/effect_item_model.h"
 
@@ -207,8 +208,9 @@ TEST_F(EffectInstanceModel, AStackWhoseObjectIsDeletedEmptiesTheMirror)
     QSignalSpy removed(model.get(), &InstanceInfoCollector::removed);
 
     deleteObject(stack);
-    for (int i = 0; i < 20 && resets.isEmpty(); ++i)
-        settle();
+    // The engine reports the object gone from its own thread: wait for the report, not for a number of turns.
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return !resets.isEmpty(); }, 10000));
+    settle();
     ASSERT_EQ(resets.count(), 1);
     EXPECT_EQ(model->count(), 0);
     EXPECT_EQ(model->effectStack(), 0);
