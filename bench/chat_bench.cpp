@@ -40,7 +40,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -56,7 +55,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -134,19 +132,6 @@ struct InterfaceServices
 
 // ---- measuring
 
-// A field of /proc/self/status in KiB (VmRSS: the resident size now).
-long statusKiB(char const* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray const& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(static_cast<int>(std::strlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
 // What a side sends back to the parent, in one line of numbers.
 struct SideResult
 {
@@ -218,7 +203,7 @@ SideResult summary(std::vector<double> const& steps, double setUpMs, long dataKi
     result.dataKiB = dataKiB;
     // Freed heap handed back first, so that the end shows what the side still holds.
     malloc_trim(0);
-    result.endKiB = statusKiB("VmRSS:");
+    result.endKiB = long(test_support::residentKiB());
     result.outsideMs = outsideMs;
     result.ok = true;
     return result;
@@ -234,7 +219,7 @@ SideResult plainChat(int count, int stepPx)
     lines.reserve(count);
     for (ChatText const& text : texts)
         lines.append(text.text);
-    long const dataKiB = statusKiB("VmRSS:");
+    long const dataKiB = long(test_support::residentKiB());
     QElapsedTimer clock;
     clock.start();
     QStringListModel model(lines);
@@ -273,7 +258,7 @@ SideResult chatView(int count, int stepPx)
         made->setStatus(core::im::Message::Received);
         messages.append(std::move(made));
     }
-    long const dataKiB = statusKiB("VmRSS:");
+    long const dataKiB = long(test_support::residentKiB());
     QElapsedTimer clock;
     clock.start();
     ui::im::ChatModel model;
@@ -336,7 +321,7 @@ SideResult plainContacts(int contacts, int messages)
         item->setData(contactStart(i), kLastActivityRole);
         model.appendRow(item);
     }
-    long const dataKiB = statusKiB("VmRSS:");
+    long const dataKiB = long(test_support::residentKiB());
     QElapsedTimer clock;
     clock.start();
     QSortFilterProxyModel proxy;
@@ -379,7 +364,7 @@ SideResult adapterContacts(int contacts, int messages)
     if (!engine.changeContacts(listed))
         throw std::runtime_error("the stand-in's contacts did not reach the engine");
     core::im::MessageStorage* const storage = engine.engine().imCore()->getMessageStorage();
-    long const dataKiB = statusKiB("VmRSS:");
+    long const dataKiB = long(test_support::residentKiB());
     QElapsedTimer clock;
     clock.start();
     ui::im::ContactModelAdapter adapter;

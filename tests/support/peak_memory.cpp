@@ -27,6 +27,11 @@ long long peakResidentKiB()
     return statusKiB("VmHWM:");
 }
 
+long long residentKiB()
+{
+    return statusKiB("VmRSS:");
+}
+
 long long anonymousResidentKiB()
 {
     return statusKiB("RssAnon:");

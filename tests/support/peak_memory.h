@@ -7,6 +7,9 @@ namespace test_support {
 // In KiB; -1 when the kernel does not tell.
 long long peakResidentKiB();
 
+// The process's resident size now (VmRSS), in KiB; -1 when the kernel does not tell.
+long long residentKiB();
+
 // The anonymous memory the process holds now (RssAnon), in KiB; -1 when the kernel does not tell. A memory map of a
 // file does not count here, bytes held in the heap do.
 long long anonymousResidentKiB();
