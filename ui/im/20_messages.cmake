@@ -21,4 +21,4 @@ vz_add_library(vz_ui_im_messages
         ${CMAKE_CURRENT_SOURCE_DIR}/messages/message_delegate.cpp
         ${vz_ui_im_chat_icons}
     PUBLIC vz_facades vz_im Qt5::Core Qt5::Gui Qt5::Widgets
-    PRIVATE vz_ui_svg_icon_object vz_ui_common vz_ui_fonts vz_ui_helpers vz_ui_types)
+    PRIVATE vz_ui_im_outside_text vz_ui_svg_icon_object vz_ui_common vz_ui_fonts vz_ui_helpers vz_ui_types)

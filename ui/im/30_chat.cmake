@@ -18,5 +18,6 @@ vz_add_library(vz_ui_im_chat
         ${CMAKE_CURRENT_SOURCE_DIR}/chat/chat_view.h ${CMAKE_CURRENT_SOURCE_DIR}/chat/chat_view.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/chat/chat_area.h ${CMAKE_CURRENT_SOURCE_DIR}/chat/chat_area.cpp
     PUBLIC vz_ui_im_chat_input vz_im Qt5::Core Qt5::Gui Qt5::Widgets
-    PRIVATE vz_ui_im_messages vz_ui_im_widgets vz_facades vz_ui_buttons vz_ui_controls vz_ui_common_helpers
+    PRIVATE vz_ui_im_outside_text
+        vz_ui_im_messages vz_ui_im_widgets vz_facades vz_ui_buttons vz_ui_controls vz_ui_common_helpers
         vz_ui_common vz_ui_fonts vz_ui_helpers vz_ui_types)

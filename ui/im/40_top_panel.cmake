@@ -6,5 +6,6 @@ vz_add_library(vz_ui_im_top_panel
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/top_panel/top_panel_widget.h
         ${CMAKE_CURRENT_SOURCE_DIR}/top_panel/top_panel_widget.cpp ${vz_ui_im_top_panel_images}
     PUBLIC vz_facades Qt5::Core Qt5::Widgets
-    PRIVATE vz_ui_im_widgets vz_ui_iconed_button vz_ui_popups vz_ui_controls vz_ui_common vz_ui_fonts vz_ui_helpers
+    PRIVATE vz_ui_im_outside_text
+        vz_ui_im_widgets vz_ui_iconed_button vz_ui_popups vz_ui_controls vz_ui_common vz_ui_fonts vz_ui_helpers
         vz_im)

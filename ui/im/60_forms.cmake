@@ -15,7 +15,8 @@ vz_add_library(vz_ui_im_forms
         ${vz_ui_im_forms_dir}/verify_email_form.h ${vz_ui_im_forms_dir}/verify_email_form.cpp
         ${vz_ui_im_forms_images}
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
-    PRIVATE vz_ui_im_widgets vz_facades vz_ui_line_edit vz_ui_buttons vz_ui_controls vz_ui_fonts vz_ui_helpers
+    PRIVATE vz_ui_im_outside_text
+        vz_ui_im_widgets vz_facades vz_ui_line_edit vz_ui_buttons vz_ui_controls vz_ui_fonts vz_ui_helpers
         vz_ui_theme vz_ui_application vz_ui_common
         vz_ui_types)
 

@@ -11,6 +11,7 @@
 #include "ui/im/chat/chat_images.h"
 #include "ui/im/chat/chat_model.h"
 #include "ui/im/chat/chat_view.h"
+#include "ui/im/outside_text.h"
 #include "ui/im/widgets/come_out_text.h"
 
 #include <QCoreApplication>
@@ -41,15 +42,8 @@ constexpr int kBannerValueLength = 48;
 // words around it.
 QString chatBannerValue(QString const& value, QFontMetrics const& metrics, int room)
 {
-    QString shown = value;
-    if (shown.size() > kBannerValueLength) {
-        int length = kBannerValueLength - 1;
-        if (shown.at(length - 1).isHighSurrogate())
-            --length;
-        shown = shown.left(length) + QChar(0x2026);
-    }
-    shown = metrics.elidedText(shown, Qt::ElideRight, room);
-    return QChar(0x2068) + shown + QChar(0x2069);
+    QString const shown = value.size() > kBannerValueLength ? cutText(value, kBannerValueLength - 1) : value;
+    return isolatedText(metrics.elidedText(shown, Qt::ElideRight, room));
 }
 
 // A white label on a translucent dark rounded bubble.

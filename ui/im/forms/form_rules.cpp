@@ -5,6 +5,7 @@
 #include "ui/common/theme_access.h"
 #include "ui/controls/plain_text.h"
 #include "ui/fonts.h"
+#include "ui/im/outside_text.h"
 
 #include <QColor>
 #include <QFont>
@@ -32,13 +33,7 @@ QString usernameBase(QString const& username)
 
 QString shownServerMessage(QString const& message)
 {
-    if (message.size() <= kShownServerMessageLength)
-        return message;
-    int cut = kShownServerMessageLength;
-    // Never between the two halves of a character outside the basic plane.
-    if (message.at(cut - 1).isHighSurrogate())
-        --cut;
-    return message.left(cut) + QChar(0x2026);
+    return cutText(message, kShownServerMessageLength);
 }
 
 QString mailLink(QString const& email)

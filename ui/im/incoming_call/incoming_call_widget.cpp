@@ -8,7 +8,7 @@
 #include "ui/helpers/widget_impl_base.h"
 #include "ui/im/incoming_call/call_animation.h"
 #include "ui/im/incoming_call/call_images.h"
-#include "ui/im/notifications/isolated_text.h"
+#include "ui/im/outside_text.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

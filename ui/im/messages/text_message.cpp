@@ -5,6 +5,7 @@
 #include "ui/im/messages/message_creator.h"
 #include "ui/im/messages/message_delegate.h"
 #include "ui/im/messages/message_helper.h"
+#include "ui/im/outside_text.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -133,15 +134,7 @@ public:
         hoverLink.format.setUnderlineColor(linkColour);
     }
 
-    static QString capped(QString const& text)
-    {
-        if (text.size() <= maxLaidOutLength)
-            return text;
-        int cut = maxLaidOutLength;
-        if (text.at(cut - 1).isHighSurrogate())
-            --cut;
-        return text.left(cut) + QChar(0x2026);
-    }
+    static QString capped(QString const& text) { return cutText(text, maxLaidOutLength); }
 
     QString prepareText() const
     {

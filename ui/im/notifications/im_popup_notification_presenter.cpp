@@ -6,7 +6,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/im/contacts/contact_renderer.h"
 #include "ui/im/messages/message_helper.h"
-#include "ui/im/notifications/isolated_text.h"
+#include "ui/im/outside_text.h"
 #include "ui/platform/notifications/notification_manager.h"
 
 #include <QCoreApplication>
@@ -30,15 +30,10 @@ QString const notifiedRequestsKey = QStringLiteral("contacts_id");
 constexpr int mostTitleCharacters = 100;
 constexpr int mostBodyCharacters = 1000;
 
+// At most `most` characters, the ellipsis included.
 QString shortened(QString const& text, int most)
 {
-    if (text.size() <= most)
-        return text;
-    int length = most - 1;
-    // Not between the two halves of a character outside the basic plane.
-    if (text.at(length - 1).isHighSurrogate())
-        --length;
-    return text.left(length) + QChar(0x2026);
+    return text.size() <= most ? text : cutText(text, most - 1);
 }
 
 QString notificationTitle(QString const& name)

@@ -12,6 +12,7 @@
 #include "ui/helpers/animation/color.h"
 #include "ui/helpers/dpi.h"
 #include "ui/helpers/widget_impl_base.h"
+#include "ui/im/outside_text.h"
 #include "ui/im/widgets/load_animation.h"
 
 #include <QCoreApplication>
@@ -37,13 +38,6 @@ using ui::helpers::considerDpiY;
 QString topPanelTr(char const* text)
 {
     return QCoreApplication::translate("ImWindow", text);
-}
-
-// A name put into a sentence keeps its own writing direction to itself: its direction controls cannot reorder the
-// words around it.
-QString isolatedName(QString const& name)
-{
-    return QChar(0x2068) + name + QChar(0x2069);
 }
 
 // One entry of the contact menu: a text on a ground that glides to its colour for the pointer and the press.
@@ -372,7 +366,7 @@ public:
         std::shared_ptr<core::im::Contact> const asked = contact;
         QMessageBox question(
             QMessageBox::Question, topPanelTr("Delete contact"),
-            topPanelTr("Are you sure you want to delete %1 \nfrom your contact list").arg(isolatedName(asked->name())),
+            topPanelTr("Are you sure you want to delete %1 \nfrom your contact list").arg(isolatedText(asked->name())),
             QMessageBox::Yes | QMessageBox::No, owner);
         question.setObjectName(QStringLiteral("deleteContactQuestion"));
         // The name is the contact's own text: shown as it is, never read as markup.

@@ -10,4 +10,8 @@ namespace ui::im {
 // say) end with it instead of reordering the text around it.
 QString isolatedText(QString const& text);
 
+// The text when it has at most `kept` UTF-16 code units; otherwise its first `kept` (one fewer where that would
+// part the two halves of a character outside the basic plane) followed by an ellipsis.
+QString cutText(QString const& text, int kept);
+
 } // namespace ui::im
