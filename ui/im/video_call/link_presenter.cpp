@@ -106,6 +106,14 @@ public:
         connect(rollFrame, &containers::RollFrame::rolledIn, this, &Impl::hideRolledIn, Qt::QueuedConnection);
     }
 
+    // The panel hides once the frame is in: at the roll's end, or at once when there is nothing left to roll.
+    void rollIn()
+    {
+        rollFrame->rollIn();
+        if (rollFrame->isRolledIn())
+            owner->hide();
+    }
+
     // The roll-in's end reaches here a turn later: a contact presented meanwhile has rolled the frame out again,
     // and then the panel stays.
     void hideRolledIn()
@@ -133,10 +141,18 @@ public:
         if (!contact || text.isEmpty())
             return;
         links[contact] = text;
-        setPresentingContact(contact);
+        // Only the open contact's link shows now; another contact's waits until that contact is opened.
+        if (contact == open)
+            present(contact);
     }
 
     void setPresentingContact(std::shared_ptr<core::im::Contact> const& contact)
+    {
+        open = contact;
+        present(contact);
+    }
+
+    void present(std::shared_ptr<core::im::Contact> const& contact)
     {
         if (contact && contact == presenting) {
             link->setText(linkOf(contact));
@@ -148,7 +164,7 @@ public:
         QString const text = linkOf(contact);
         if (!presenting || text.isEmpty()) {
             presenting.reset();
-            rollFrame->rollIn();
+            rollIn();
             return;
         }
         link->setText(text);
@@ -160,8 +176,9 @@ public:
 
     void onCloseClicked()
     {
+        // The link is not offered again for the contact, which stays open, until it is given anew.
         links.erase(presenting);
-        setPresentingContact(nullptr);
+        present(nullptr);
     }
 
     void onContextMenuRequested(QPoint const& position)
@@ -184,7 +201,10 @@ public:
     LinkPresenter* const owner;
     // Ordered by the contact object, one link each.
     std::map<std::shared_ptr<core::im::Contact>, QString> links;
+    // The contact whose link shows; none while the open contact has no link.
     std::shared_ptr<core::im::Contact> presenting;
+    // The contact the owner opened last, with or without a link.
+    std::shared_ptr<core::im::Contact> open;
     controls::IconedButton* closeButton = nullptr;
     controls::PlainText* title = nullptr;
     controls::PlainText* message = nullptr;
