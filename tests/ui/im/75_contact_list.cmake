@@ -22,3 +22,21 @@ vz_add_test(ui_im_link_presenter_test
         contact_list/link_presenter_test.cpp
     LIBS ${vz_ui_im_contact_list_test_libs}
     ENV QT_FONT_DPI=72)
+# The link copied from the panel's menu read back from the X server's clipboard by another program.
+vz_add_test(ui_im_link_presenter_x11_test
+    SOURCES ${vz_ui_im_contact_list_test_start} contact_list/link_presenter_fixture.h
+        contact_list/link_presenter_x11_test.cpp
+    LIBS ${vz_ui_im_contact_list_test_libs}
+    XVFB
+    ENV QT_FONT_DPI=72)
+# Pictures of the list, the menu and the link panel in their states, in both themes at 100 % and 200 %.
+vz_add_test(ui_im_contact_list_pictures_100_test
+    SOURCES ${vz_ui_im_contact_list_test_start} contact_list/contact_list_pictures.h
+        contact_list/contact_list_pictures_100_test.cpp
+    LIBS vz_test_im_fixture ${vz_ui_im_contact_list_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_contact_list_pictures_200_test
+    SOURCES ${vz_ui_im_contact_list_test_start} contact_list/contact_list_pictures.h
+        contact_list/contact_list_pictures_200_test.cpp
+    LIBS vz_test_im_fixture ${vz_ui_im_contact_list_test_libs}
+    ENV QT_FONT_DPI=144)
