@@ -36,11 +36,10 @@ protected:
     // Each picture in both themes, named <what>_<theme>_<scale>.
     void inBothThemes(QString const& what, QString const& scale, std::function<void(QString const&)> const& draw)
     {
-        for (QString const& theme : {test_support::nightTheme(), test_support::dayTheme()}) {
-            test_support::useTheme(*application, theme);
-            QString const themeName =
-                theme == test_support::nightTheme() ? QStringLiteral("night") : QStringLiteral("day");
-            draw(QStringLiteral("%1_%2_%3").arg(what, themeName, scale));
+        for (test_support::StandardThemeCase const& standard : test_support::standardThemes()) {
+            application->themeManager()->load(ui::common::theme::standardThemePath(standard.theme));
+            settle();
+            draw(QStringLiteral("%1_%2_%3").arg(what, QString::fromLatin1(standard.name), scale));
         }
     }
 

@@ -4,7 +4,9 @@
 // context menu driven as a person drives it.
 
 #include "libcore/im/contact.h"
+#include "tests/ui/menu_entries.h"
 #include "tests/ui/themed_widgets.h"
+#include "tests/ui/video/menu_pointer.h"
 #include "ui/containers/roll_frame/roll_frame.h"
 #include "ui/controls/plain_text.h"
 #include "ui/im/video_call/link_presenter.h"
@@ -14,7 +16,6 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -55,34 +56,19 @@ protected:
     // came up.
     bool withContextMenu(std::function<void(QMenu&)> step)
     {
-        auto const seen = std::make_shared<bool>(false);
-        auto const look = std::make_shared<std::function<void()>>();
-        *look = [seen, step, self = std::weak_ptr<std::function<void()>>(look)] {
-            auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) {
-                QTimer::singleShot(5, [again = self.lock()] { (*again)(); });
-                return;
-            }
-            *seen = true;
+        test_support::WhenMenuOpens const whenOpen([&](QMenu* menu) {
             step(*menu);
             if (menu->isVisible())
                 menu->close();
-        };
-        QTimer::singleShot(0, [look] { (*look)(); });
+        });
         QLabel* const label = linkLabel();
         QPoint const at = label->rect().center();
         QContextMenuEvent request(QContextMenuEvent::Mouse, at, label->mapToGlobal(at));
         QApplication::sendEvent(label, &request);
-        return *seen;
+        return whenOpen.ran();
     }
 
-    static QAction* entry(QMenu& menu, QString const& text)
-    {
-        for (QAction* const action : menu.actions())
-            if (action->text() == text)
-                return action;
-        return nullptr;
-    }
+    static QAction* entry(QMenu& menu, QString const& text) { return test_support::menuEntry(&menu, text); }
 
     // Select All, then Copy, through the menu.
     void selectAllAndCopy()
