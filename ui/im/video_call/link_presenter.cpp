@@ -26,6 +26,20 @@
 
 namespace ui::im::video_call {
 
+namespace {
+
+// Longer names are cut short in the message, which wraps its text and would grow without end.
+constexpr int kLinkPanelNameLength = 48;
+
+// The contact's name inside the message: cut short when long, and isolated from the sentence's direction, so that
+// a name with direction marks cannot reorder the words around it.
+QString sentenceName(QString const& name)
+{
+    return isolatedText(name.size() > kLinkPanelNameLength ? cutText(name, kLinkPanelNameLength - 1) : name);
+}
+
+} // namespace
+
 class LinkPresenter::Impl : public WidgetImplBase
 {
 public:
@@ -127,7 +141,7 @@ public:
         title->setText(QCoreApplication::translate("ImWindow", "This contact is offline"));
         if (presenting)
             message->setText(QCoreApplication::translate("ImWindow", "You can use one-time link. Send it to %1.")
-                                 .arg(isolatedText(presenting->name())));
+                                 .arg(sentenceName(presenting->name())));
     }
 
     QString linkOf(std::shared_ptr<core::im::Contact> const& contact) const

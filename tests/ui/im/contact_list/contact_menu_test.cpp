@@ -190,10 +190,14 @@ protected:
         ASSERT_TRUE(signIn());
     }
 
+    // The label's text without the isolate marks around it.
     static QString textOf(QWidget const& panel, char const* name)
     {
         auto* const text = panel.findChild<ui::controls::PlainText*>(QString::fromLatin1(name));
-        return text ? text->text() : QStringLiteral("<missing>");
+        if (!text)
+            return QStringLiteral("<missing>");
+        QString shown = text->text();
+        return shown.remove(QChar(0x2068)).remove(QChar(0x2069));
     }
 
     QImage pictureOf(ContactMenuTopPanel& panel)

@@ -134,5 +134,29 @@ TEST_F(LinkPresenterTest, ALinkWithMarkupIsShownAndCopiedAsItIs)
         << "every character of the markup takes its room";
 }
 
+TEST_F(LinkPresenterTest, TheNameInTheMessageIsIsolatedAndCutShort)
+{
+    QString const isolateStart(QChar(0x2068));
+    QString const isolateEnd(QChar(0x2069));
+    QString const longName = QStringLiteral("Maximiliane ").repeated(20);
+    struct Case
+    {
+        char const* what;
+        QString name;
+        QString shown; // as the message holds it
+    };
+    for (Case const& c :
+         {Case{"markup", QStringLiteral("<b>Bea</b>"), isolateStart + QStringLiteral("<b>Bea</b>") + isolateEnd},
+          Case{"an unclosed right-to-left override", QStringLiteral("\u202eBea"),
+               isolateStart + QStringLiteral("\u202eBea") + isolateEnd},
+          Case{"a long name", longName, isolateStart + longName.left(47) + QChar(0x2026) + isolateEnd}}) {
+        auto const contact = std::make_shared<core::im::Contact>(9, c.name);
+        panel->setPresentingContact(contact);
+        panel->presentLink(contact, kLink);
+        EXPECT_TRUE(message().endsWith(QStringLiteral(" ") + c.shown + QStringLiteral(".")))
+            << c.what << ": " << message().toStdString();
+    }
+}
+
 } // namespace
 } // namespace link_presenter_test
