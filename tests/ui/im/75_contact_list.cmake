@@ -40,3 +40,8 @@ vz_add_test(ui_im_contact_list_pictures_200_test
         contact_list/contact_list_pictures_200_test.cpp
     LIBS vz_test_im_fixture ${vz_ui_im_contact_list_test_libs}
     ENV QT_FONT_DPI=144)
+# The menu's entries and the link panel's texts across a switch of the interface language.
+vz_add_test(ui_im_contact_list_texts_test
+    SOURCES ${vz_ui_im_contact_list_test_start} contact_list/contact_list_texts_test.cpp
+    LIBS ${vz_ui_im_contact_list_test_libs}
+    ENV QT_FONT_DPI=72)
