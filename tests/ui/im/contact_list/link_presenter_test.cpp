@@ -48,6 +48,8 @@ TEST_F(LinkPresenterTest, RollsOutOnlyForTheOpenContactThatHasALink)
     EXPECT_TRUE(isOut());
     EXPECT_EQ(linkLabel()->text(), QStringLiteral("https://example.com/cy"));
     EXPECT_TRUE(message().contains(QStringLiteral("Cy Park")));
+    panel->presentLink(cy, QStringLiteral("https://example.com/cy/2"));
+    EXPECT_EQ(linkLabel()->text(), QStringLiteral("https://example.com/cy/2")) << "a new link replaces the shown one";
     bea->setName(QStringLiteral("Bea Stone"));
 
     panel->setPresentingContact(nullptr);
