@@ -3,7 +3,6 @@
 
 #include "libcore/im/contact.h"
 #include "tests/support/test_main.h"
-#include "tests/support/translation_file.h"
 #include "tests/ui/language_change.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/controls/plain_text.h"
@@ -12,8 +11,6 @@
 #include "ui/im/video_call/link_presenter.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -24,31 +21,21 @@ namespace contact_list_test {
 class ContactListTexts : public test_support::ThemedWidgets
 {
 protected:
-    void SetUp() override
-    {
-        ThemedWidgets::SetUp();
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(test_support::writeTranslationFile(
-            dutch, {{"ImWindow", "Contacts", QStringLiteral("Contactpersonen")},
-                    {"ImWindow", "Add new chat", QStringLiteral("Nieuw gesprek")},
-                    {"ImWindow", "This contact is offline", QStringLiteral("Dit contact is offline")},
-                    {"ImWindow", "You can use one-time link. Send it to %1.",
-                     QStringLiteral("Gebruik een eenmalige link. Stuur hem naar %1.")}}));
-        QCoreApplication::installTranslator(&translator);
-    }
-
     void TearDown() override
     {
-        QCoreApplication::removeTranslator(&translator);
-        test_support::deliverLanguageChange();
+        QCoreApplication::removeTranslator(&dutch);
+        test_support::changeLanguage();
         ThemedWidgets::TearDown();
     }
 
-    void switchTo(QString const& path)
+    // Dutch with the translator installed, the source texts without it.
+    void switchTo(bool toDutch)
     {
-        (void)translator.load(path);
-        test_support::postLanguageChange();
-        test_support::deliverLanguageChange();
+        if (toDutch)
+            QCoreApplication::installTranslator(&dutch);
+        else
+            QCoreApplication::removeTranslator(&dutch);
+        test_support::changeLanguage();
     }
 
     static QStringList textsOf(QWidget const& parent, char const* name)
@@ -59,9 +46,12 @@ protected:
         return texts;
     }
 
-    QTemporaryDir folder;
-    QString const dutch = folder.filePath(QStringLiteral("dutch.qm"));
-    QTranslator translator;
+    test_support::TextsTranslator dutch{
+        {{QStringLiteral("ImWindow|Contacts"), QStringLiteral("Contactpersonen")},
+         {QStringLiteral("ImWindow|Add new chat"), QStringLiteral("Nieuw gesprek")},
+         {QStringLiteral("ImWindow|This contact is offline"), QStringLiteral("Dit contact is offline")},
+         {QStringLiteral("ImWindow|You can use one-time link. Send it to %1."),
+          QStringLiteral("Gebruik een eenmalige link. Stuur hem naar %1.")}}};
 };
 
 TEST_F(ContactListTexts, FollowTheLanguage)
@@ -74,20 +64,20 @@ TEST_F(ContactListTexts, FollowTheLanguage)
     QString const name = ui::im::isolatedText(QStringLiteral("Bea Stone"));
     struct Case
     {
-        QString language;
+        bool dutch;
         QStringList entries;
         QString title;
         QString message;
     };
-    for (Case const& c : {Case{dutch,
+    for (Case const& c : {Case{true,
                                {QStringLiteral("Contactpersonen"), QStringLiteral("Nieuw gesprek")},
                                QStringLiteral("Dit contact is offline"),
                                QStringLiteral("Gebruik een eenmalige link. Stuur hem naar %1.").arg(name)},
-                          Case{QString(),
+                          Case{false,
                                {QStringLiteral("Contacts"), QStringLiteral("Add new chat")},
                                QStringLiteral("This contact is offline"),
                                QStringLiteral("You can use one-time link. Send it to %1.").arg(name)}}) {
-        switchTo(c.language);
+        switchTo(c.dutch);
         SCOPED_TRACE(c.title.toStdString());
         EXPECT_EQ(textsOf(menu, "contactMenuEntryText"), c.entries);
         EXPECT_EQ(textsOf(panel, "linkPresenterTitle"), QStringList{c.title});
