@@ -13,3 +13,12 @@ vz_add_test(ui_im_video_preview_test
     SOURCES ${vz_ui_im_call_widgets_test_sources} video_preview/video_preview_test.cpp
     LIBS ${vz_ui_im_call_widgets_test_libs}
     ENV QT_FONT_DPI=72)
+# Pictures of the preview and of the bar in each state, in both themes, at 100 % and at 200 %.
+vz_add_test(ui_im_call_pictures_100_test
+    SOURCES ${vz_ui_im_call_widgets_test_sources} video_preview/call_pictures.h video_preview/call_pictures_100_test.cpp
+    LIBS ${vz_ui_im_call_widgets_test_libs}
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_call_pictures_200_test
+    SOURCES ${vz_ui_im_call_widgets_test_sources} video_preview/call_pictures.h video_preview/call_pictures_200_test.cpp
+    LIBS ${vz_ui_im_call_widgets_test_libs}
+    ENV QT_FONT_DPI=144)
