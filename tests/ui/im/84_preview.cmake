@@ -22,3 +22,18 @@ vz_add_test(ui_im_call_pictures_200_test
     SOURCES ${vz_ui_im_call_widgets_test_sources} video_preview/call_pictures.h video_preview/call_pictures_200_test.cpp
     LIBS ${vz_ui_im_call_widgets_test_libs}
     ENV QT_FONT_DPI=144)
+# B's call answered by a real WebRTC peer inside a private network: B's picture in the preview at 16:9, the
+# full-screen bar hiding 3 s after the last movement, hang-up ending B's session; pictures at 100 % and at 200 %.
+foreach(vz_ui_im_preview_scale 100 200)
+    if(vz_ui_im_preview_scale EQUAL 100)
+        set(vz_ui_im_preview_dpi 72)
+    else()
+        set(vz_ui_im_preview_dpi 144)
+    endif()
+    vz_add_test(ui_im_call_connected_${vz_ui_im_preview_scale}_test
+        SOURCES ${vz_ui_im_call_widgets_test_sources} video_preview/call_pictures.h video_preview/call_connected.h
+            video_preview/call_connected_${vz_ui_im_preview_scale}_test.cpp
+        LIBS ${vz_ui_im_call_widgets_test_libs}
+        DEPENDS vezmora-p2p
+        ENV QT_FONT_DPI=${vz_ui_im_preview_dpi})
+endforeach()
