@@ -101,6 +101,8 @@ protected:
         panel->resize(QSize(640, 360) * ratio());
         test_support::moveCursorAway();
         showTopLevel(panel.get());
+        QElapsedTimer rested;
+        rested.start();
         test_support::moveCursorTo(panel.get(), QPoint(panel->width() / 3, panel->height() / 2));
         ASSERT_TRUE(shownAfterRoll(panel.get(), "topFrame"));
         ASSERT_TRUE(shownAfterRoll(panel.get(), "bottomFrame"));
@@ -108,11 +110,10 @@ protected:
         EXPECT_TRUE(timer->isActive());
         EXPECT_EQ(timer->interval(), 3000);
 
-        // 3 s after the last movement both frames and the pointer go.
-        QElapsedTimer rested;
-        rested.start();
+        // 3 s after the last movement both frames and the pointer go (the timer is a coarse one, which may fire up
+        // to 5 % early).
         ASSERT_TRUE(spin([&] { return panel->cursor().shape() == Qt::BlankCursor; }, 10000));
-        EXPECT_GE(rested.elapsed(), 2900);
+        EXPECT_GE(rested.elapsed(), 2850);
         EXPECT_FALSE(shownAfterRoll(panel.get(), "topFrame"));
         EXPECT_FALSE(shownAfterRoll(panel.get(), "bottomFrame"));
         for (test_support::StandardThemeCase const& theme : test_support::standardThemes()) {
