@@ -8,3 +8,9 @@ vz_add_library(vz_ui_im_renderer
         ${CMAKE_CURRENT_SOURCE_DIR}/renderer/image_sample_renderer.cpp
     PUBLIC vz_facades Qt5::Core Qt5::Gui Qt5::Widgets
     PRIVATE vz_media)
+# The call renderer of the OpenGL back-end, on the application's shared OpenGL 3.3 core context.
+vz_add_library(vz_ui_im_renderer_gl
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/renderer/opengl/sample_renderer.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/renderer/opengl/sample_renderer.cpp
+    PUBLIC vz_ui_im_renderer Qt5::Core Qt5::Gui Qt5::Widgets
+    PRIVATE vz_gl vz_media vz_log)

@@ -14,3 +14,13 @@ vz_add_library(vz_ui_im_control_panel
         ${vz_ui_im_call_control_images}
     PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets
     PRIVATE vz_facades vz_video vz_ui_iconed_button vz_ui_controls vz_ui_roll_frame vz_ui_types)
+
+# The call above the chat: the peer's picture at 16:9 through the renderer of the video core's back-end, with the
+# control bar over it.
+vz_add_library(vz_ui_im_video_preview
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/video_preview/fitted_rect.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/video_preview/fitted_rect.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/video_preview/video_preview.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/video_preview/video_preview.cpp
+    PUBLIC vz_ui_im_control_panel Qt5::Core Qt5::Gui Qt5::Widgets
+    PRIVATE vz_ui_im_renderer vz_facades vz_im vz_ui_types)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace ui::controls7 {
 
@@ -17,6 +18,19 @@ namespace {
 // One sweep of the band, and how far it travels: from a fifth above the top to the bottom.
 constexpr std::int64_t kSweepMs = 3000;
 constexpr float kBandHeight = 0.2f;
+
+// The grain's random values: one generator for every renderer, so that a seed repeats the values of all of them.
+struct NoiseRandom
+{
+    std::mutex mutex;
+    QRandomGenerator generator{QRandomGenerator::global()->generate()};
+};
+
+NoiseRandom& noiseRandom()
+{
+    static NoiseRandom random;
+    return random;
+}
 
 float fract(float value)
 {
@@ -36,10 +50,22 @@ NoiseValues currentNoiseValues()
 {
     NoiseValues values;
     // A value in 0..2^31 - 1, scaled into 0..1.
-    std::uint32_t const draw = QRandomGenerator::global()->generate() & 0x7fffffffu;
+    NoiseRandom& random = noiseRandom();
+    std::uint32_t draw = 0;
+    {
+        std::lock_guard<std::mutex> lock(random.mutex);
+        draw = random.generator.generate() & 0x7fffffffu;
+    }
     values.random = static_cast<float>(static_cast<double>(draw) / 2147483648.0);
     values.progress = noiseProgressAt(QTime::currentTime().msecsSinceStartOfDay());
     return values;
+}
+
+void seedNoiseRandom(std::uint32_t seed)
+{
+    NoiseRandom& random = noiseRandom();
+    std::lock_guard<std::mutex> lock(random.mutex);
+    random.generator.seed(seed);
 }
 
 float noiseGrey(float x, float y, NoiseValues const& values)

@@ -22,8 +22,11 @@ struct NoiseValues
     float progress = 0;
 };
 
-// A fresh random value, and the band's place at this moment of the local clock.
+// A fresh random value, and the band's place at this moment of the local clock. Any thread.
 NoiseValues currentNoiseValues();
+// Starts the random values again from a seed, so that the grain of a run can be repeated (the pictures that tests
+// compare); until then they follow a seed of their own.
+void seedNoiseRandom(std::uint32_t seed);
 // The band's place for a moment given as milliseconds since the start of the local day (or of any whole minute).
 float noiseProgressAt(std::int64_t msecsOfDay);
 
