@@ -32,6 +32,7 @@ foreach(vz_ui_im_preview_scale 100 200)
     endif()
     vz_add_test(ui_im_call_connected_${vz_ui_im_preview_scale}_test
         SOURCES ${vz_ui_im_call_widgets_test_sources} video_preview/call_pictures.h video_preview/call_connected.h
+            messaging_fixture_calls.h
             video_preview/call_connected_${vz_ui_im_preview_scale}_test.cpp
         LIBS ${vz_ui_im_call_widgets_test_libs}
         DEPENDS vezmora-p2p

@@ -7,12 +7,9 @@
 // bar ends B's session. Pictures of the preview and the hidden bar in both themes; the programs at 100 % and 200 %
 // (QT_FONT_DPI) share the run, and the scale names the pictures.
 
-#include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
-#include "tests/libcore/media/video_call/session_recorder.h"
 #include "tests/support/netns.h"
+#include "tests/ui/im/messaging_fixture_calls.h"
 #include "tests/ui/im/video_preview/call_pictures.h"
-
-#include <QFileInfo>
 
 #include <cstdlib>
 
@@ -62,15 +59,8 @@ protected:
     void runBsAnsweredCall()
     {
         ASSERT_TRUE(p2p_media_test::makeVethPair());
-        addRules(QJsonArray{call_test::rule(
-            "get_stun_hosts",
-            call_test::success(
-                QJsonObject{{"hosts", QJsonArray{QJsonObject{{"type", "stun"}, {"host", "stun:127.0.0.1:3478"}}}}}))});
-        ASSERT_TRUE(signIn());
-        peer = std::make_unique<p2p_media_test::Peer>(
-            "webrtc_call_peer.py", std::vector<std::string>{QFileInfo(messagingServer().outbox()).path().toStdString(),
-                                                            std::string(kBUserId)});
-        ASSERT_FALSE(peer->next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
+        peer = signInWithAnsweringB(*this);
+        ASSERT_TRUE(peer);
 
         makePreview();
         ASSERT_TRUE(placeCallToB());
