@@ -4,6 +4,7 @@
 #include "core/facade/audio.h"
 #include "core/facade/audio_player.h"
 #include "core/facade/backgrounds.h"
+#include "core/facade/calls.h"
 #include "core/facade/cameras.h"
 #include "core/facade/effect_catalog.h"
 #include "core/facade/effects.h"
@@ -34,7 +35,7 @@ public:
           objects(engineRoot, layers), telemetry(engineRoot), sources(engineRoot), projects(engineRoot),
           audioPlayer(engineRoot), effectCatalog(engineRoot, objects), keying(engineRoot, layers),
           backgrounds(engineRoot), cameras(engineRoot), streaming(engineRoot), templates(engineRoot),
-          gallery(engineRoot), messaging(engineRoot)
+          gallery(engineRoot), messaging(engineRoot), calls(engineRoot)
     {}
 
     core::Core& root;
@@ -61,6 +62,8 @@ public:
     // The media gallery.
     Gallery gallery;
     Messaging messaging;
+    // After the messaging facade, whose contacts it calls.
+    Calls calls;
 };
 
 Facades::Facades(core::Core& root) : d(std::make_unique<Impl>(root)) {}
@@ -160,6 +163,11 @@ Gallery& Facades::gallery() const
 Messaging& Facades::messaging() const
 {
     return d->messaging;
+}
+
+Calls& Facades::calls() const
+{
+    return d->calls;
 }
 
 Streaming& Facades::streaming() const

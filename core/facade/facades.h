@@ -31,6 +31,7 @@ class Templates;
 // The media gallery.
 class Gallery;
 class Messaging;
+class Calls;
 
 // What the interface holds of the engine: one facade per area, each taking plain values on the interface thread and
 // applying them where the engine applies them. The application's assembly makes one for its engine root and hands it
@@ -87,6 +88,9 @@ public:
     Gallery& gallery() const;
     // Messaging: contacts, conversations and each contact's call.
     Messaging& messaging() const;
+    // The video calls: each contact's call line, the invitations that ring and the program's picture for a call
+    // window.
+    Calls& calls() const;
 
     core::Core* engine() const;
     void onMainWindowShown();
