@@ -11,6 +11,8 @@ class Contact;
 
 namespace ui::im::video_call {
 
+class FullscreenVideoCall;
+
 // Keeps the call windows that a running call can be moved into: at most one window per call line, keyed by the
 // contact's id. Asking again for an open call's window brings it to the front; closing a window deletes it later
 // without ending the call. The windows still open are deleted with the manager.
@@ -30,8 +32,9 @@ public:
     // title. Nothing for a contact id of 0 or less, or when the facade cannot attach to the line.
     void showInFullscreenWindow(int contactId, std::shared_ptr<core::im::Contact> const& contact);
 
-    // How many windows are open (for the messaging window and tests).
+    // How many windows are open, and the one of a contact's call line (null when none is).
     int windowCount() const;
+    FullscreenVideoCall* window(int contactId) const;
 
 private:
     class Impl;
