@@ -15,6 +15,7 @@
 #include "ui/im/dialogs/add_contact_dialog.h"
 #include "ui/im/dialogs/edit_contact_dialog.h"
 #include "ui/im/top_panel/top_panel_widget.h"
+#include "ui/im/video_preview/video_preview.h"
 #include "ui/im/widgets/come_out_text.h"
 
 #include <QMouseEvent>
@@ -228,6 +229,30 @@ TEST_F(MainWidgetTest, TheTopPanelEditsTheContactAndTogglesItsCall)
     ASSERT_TRUE(test_support::eventuallyRunningEvents(
         [&] { return messaging().callState(kB) == core::facade::Messaging::CallFinished; }));
     EXPECT_TRUE(main()->callOutcomeBanner()->text().isEmpty()) << "a call hung up here is no failure";
+}
+
+// The banner over the chat tells how the open contact's last call ended, as the preview reports it.
+TEST_F(MainWidgetTest, TheBannerTellsACallsOutcomeAndClearsForTheNext)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(clickRow(kB));
+    struct Case
+    {
+        int state;
+        int status;
+        char const* text;
+    };
+    Case const cases[] = {
+        {core::facade::CallView::Ended, core::facade::CallView::Declined, "Call Declined"},
+        {core::facade::CallView::Ended, core::facade::CallView::NoAnswer, "No Answer"},
+        {core::facade::CallView::Ended, core::facade::CallView::Failed, "Failed"},
+        {core::facade::CallView::NoCall, core::facade::CallView::NoError, ""},
+        {core::facade::CallView::Connecting, core::facade::CallView::NoError, ""},
+    };
+    for (Case const& c : cases) {
+        emit main()->videoPreview()->videoCallStateChanged(c.state, c.status);
+        EXPECT_EQ(main()->callOutcomeBanner()->text(), QString::fromLatin1(c.text)) << c.status;
+    }
 }
 
 } // namespace
