@@ -13,6 +13,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 VZ_USE_TEST_MAIN(interface_application);
 
 namespace im_test {
@@ -166,6 +168,34 @@ TEST_F(ImWindowTest, EscapeWithoutModifiersClearsTheSelection)
         EXPECT_EQ(main()->contactList()->selectedContact() == nullptr, c.clears) << int(c.modifiers);
     }
     EXPECT_FALSE(main()->sendBox()->isVisible());
+}
+
+TEST_F(ImWindowTest, PassToChatBringsAMinimisedOrHiddenWindowBackAndOpensTheChat)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    QSignalSpy showed(controller.get(), &ui::im::ImWindow::windowShowed);
+    struct Case
+    {
+        char const* name;
+        std::function<void()> before;
+        int shows;
+    };
+    Case const cases[] = {
+        {"minimised", [&] { controller->widget()->showMinimized(); }, 1},
+        {"hidden", [&] { controller->hide(); }, 1},
+        {"shown", [] {}, 0},
+    };
+    for (Case const& c : cases) {
+        main()->selectContact(nullptr);
+        c.before();
+        showed.clear();
+        controller->passToChat(contactB());
+        EXPECT_TRUE(controller->isVisible()) << c.name;
+        EXPECT_FALSE(controller->widget()->isMinimized()) << c.name;
+        EXPECT_EQ(showed.count(), c.shows) << c.name;
+        EXPECT_EQ(main()->currentContact(), contactB()) << c.name;
+        EXPECT_EQ(main()->contactList()->selectedContact(), contactB()) << c.name;
+    }
 }
 
 TEST_F(ImWindowTest, ClosingEmitsHiddenForTheCloseAndTheHide)
