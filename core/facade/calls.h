@@ -23,15 +23,17 @@ namespace core::facade {
 // and outcome, its sound's mute, and the peer's latest pictures. It keeps the line alive while it lives; hanging up
 // through it ends the call for the peer.
 //
-// Made and destroyed on the interface thread, where its signals come (queued when the engine reports from another
-// thread). The picture readers may be called on any thread; each takes the line's own lock for the moment of the
-// read, never across anything else.
+// Made and destroyed on the interface thread, where its signals come, always one turn of the event loop after the
+// engine's report (the engine reports under its line's lock, and from other threads too), so that a receiver may
+// hang up or call again at once. The picture readers may be called on any thread; each takes the line's own lock
+// for the moment of the read, never across anything else.
 class CallView : public QObject
 {
     Q_OBJECT
 
 public:
-    // The call's states and outcomes, as the engine's call line has them.
+    // The call's states and outcomes, as the engine's call line has them; a hang-up still in progress is Ended
+    // already.
     enum State
     {
         NoCall = 0,
@@ -76,7 +78,9 @@ public:
     std::shared_ptr<core::media::IVideoSample> currentFrame() const;
 
 signals:
-    // Every change the engine reports, with the state and the outcome after it.
+    // Every change the engine reports, with the state it reported and the outcome as it is when told (an outcome
+    // comes before the end it causes); a report that changes neither (the hang-up going from in progress to done)
+    // is not told again.
     void stateChanged(int state, int status);
     void mutedChanged(bool muted);
 
