@@ -73,8 +73,8 @@ public:
             view->selectionModel()->clearSelection();
             return;
         }
-        // Clear as well: a selection committed earlier (by a click that finished it) must not stay beside the new one.
-        view->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
+        // Replaces the selection in progress, which is where the view's own single selection keeps its row.
+        view->selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Current);
     }
 
     QModelIndex selectedIndex() const

@@ -36,6 +36,7 @@ public:
         background.setTable(common::ColorTable(Qt::white, QColor(QStringLiteral("#EDF6FA")),
                                                QColor(QStringLiteral("#DEEAF0")), Qt::white));
         connect(&background, &common::ColoredState::currentColorChanged, this, [this] { update(); });
+        text->setObjectName(QStringLiteral("contactMenuEntryText"));
         text->setFont(fonts::mediumPx(14_dpy));
         text->setTextColor(QColor(QStringLiteral("#222222")));
 

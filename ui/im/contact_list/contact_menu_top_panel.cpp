@@ -9,6 +9,7 @@
 #include "ui/fonts.h"
 #include "ui/im/contact_list/contact_list_icons.h"
 #include "ui/im/contacts/contact_renderer.h"
+#include "ui/im/outside_text.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -86,8 +87,9 @@ public:
 
     void onContactInfoChanged()
     {
-        name->setText(followed ? followed->name() : QString());
-        username->setText(followed ? followed->username() : QString());
+        // Each in a label of its own, isolated so that direction marks in them cannot spill over the ellipsis.
+        name->setText(followed ? isolatedText(followed->name()) : QString());
+        username->setText(followed ? isolatedText(followed->username()) : QString());
         owner->update();
     }
 

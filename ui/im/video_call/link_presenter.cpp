@@ -26,6 +26,20 @@
 
 namespace ui::im::video_call {
 
+namespace {
+
+// Longer names are cut short in the message, which wraps its text and would grow without end.
+constexpr int kLinkPanelNameLength = 48;
+
+// The contact's name inside the message: cut short when long, and isolated from the sentence's direction, so that
+// a name with direction marks cannot reorder the words around it.
+QString sentenceName(QString const& name)
+{
+    return isolatedText(name.size() > kLinkPanelNameLength ? cutText(name, kLinkPanelNameLength - 1) : name);
+}
+
+} // namespace
+
 class LinkPresenter::Impl : public WidgetImplBase
 {
 public:
@@ -106,6 +120,14 @@ public:
         connect(rollFrame, &containers::RollFrame::rolledIn, this, &Impl::hideRolledIn, Qt::QueuedConnection);
     }
 
+    // The panel hides once the frame is in: at the roll's end, or at once when there is nothing left to roll.
+    void rollIn()
+    {
+        rollFrame->rollIn();
+        if (rollFrame->isRolledIn())
+            owner->hide();
+    }
+
     // The roll-in's end reaches here a turn later: a contact presented meanwhile has rolled the frame out again,
     // and then the panel stays.
     void hideRolledIn()
@@ -119,7 +141,7 @@ public:
         title->setText(QCoreApplication::translate("ImWindow", "This contact is offline"));
         if (presenting)
             message->setText(QCoreApplication::translate("ImWindow", "You can use one-time link. Send it to %1.")
-                                 .arg(isolatedText(presenting->name())));
+                                 .arg(sentenceName(presenting->name())));
     }
 
     QString linkOf(std::shared_ptr<core::im::Contact> const& contact) const
@@ -133,10 +155,18 @@ public:
         if (!contact || text.isEmpty())
             return;
         links[contact] = text;
-        setPresentingContact(contact);
+        // Only the open contact's link shows now; another contact's waits until that contact is opened.
+        if (contact == open)
+            present(contact);
     }
 
     void setPresentingContact(std::shared_ptr<core::im::Contact> const& contact)
+    {
+        open = contact;
+        present(contact);
+    }
+
+    void present(std::shared_ptr<core::im::Contact> const& contact)
     {
         if (contact && contact == presenting) {
             link->setText(linkOf(contact));
@@ -148,7 +178,7 @@ public:
         QString const text = linkOf(contact);
         if (!presenting || text.isEmpty()) {
             presenting.reset();
-            rollFrame->rollIn();
+            rollIn();
             return;
         }
         link->setText(text);
@@ -160,8 +190,9 @@ public:
 
     void onCloseClicked()
     {
+        // The link is not offered again for the contact, which stays open, until it is given anew.
         links.erase(presenting);
-        setPresentingContact(nullptr);
+        present(nullptr);
     }
 
     void onContextMenuRequested(QPoint const& position)
@@ -184,7 +215,10 @@ public:
     LinkPresenter* const owner;
     // Ordered by the contact object, one link each.
     std::map<std::shared_ptr<core::im::Contact>, QString> links;
+    // The contact whose link shows; none while the open contact has no link.
     std::shared_ptr<core::im::Contact> presenting;
+    // The contact the owner opened last, with or without a link.
+    std::shared_ptr<core::im::Contact> open;
     controls::IconedButton* closeButton = nullptr;
     controls::PlainText* title = nullptr;
     controls::PlainText* message = nullptr;

@@ -27,8 +27,8 @@ public:
     explicit LinkPresenter(QWidget* parent = nullptr);
     ~LinkPresenter() override;
 
-    // Stores the link for the contact (replacing an earlier one) and presents that contact; an empty link or an
-    // empty contact is ignored.
+    // Stores the link for the contact (replacing an earlier one); the panel shows it at once when the contact is the
+    // open one, else when that contact is opened. An empty link or an empty contact is ignored.
     void presentLink(std::shared_ptr<core::im::Contact> const& contact, QString const& link);
     // The open contact, or an empty pointer for none.
     void setPresentingContact(std::shared_ptr<core::im::Contact> const& contact);
