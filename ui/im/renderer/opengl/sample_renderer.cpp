@@ -123,14 +123,12 @@ public:
             return;
         }
         QObject::connect(context, &QObject::destroyed, widget, &Impl::returnCurrentContext, Qt::UniqueConnection);
-        QObject::connect(
-            context, &QOpenGLContext::aboutToBeDestroyed, widget,
-            [this] {
-                widget->makeCurrent();
-                release();
-                widget->doneCurrent();
-            },
-            Qt::UniqueConnection);
+        QObject::disconnect(releaseOnContextEnd);
+        releaseOnContextEnd = QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, widget, [this] {
+            widget->makeCurrent();
+            release();
+            widget->doneCurrent();
+        });
         if (QOpenGLContext::globalShareContext() == nullptr) {
             fail(QStringLiteral("Global context is missing"));
             return;
@@ -420,6 +418,8 @@ public:
     bool setUpFailed = false;
     bool noiseUniformsSet = false;
     QSet<QString> logged;
+    // Releases this object's GL objects when the widget's context goes; cut before this object goes.
+    QMetaObject::Connection releaseOnContextEnd;
 };
 
 SampleRenderer::SampleRenderer() : d(std::make_unique<Impl>(this))
@@ -438,6 +438,7 @@ SampleRenderer::SampleRenderer() : d(std::make_unique<Impl>(this))
 
 SampleRenderer::~SampleRenderer()
 {
+    QObject::disconnect(d->releaseOnContextEnd);
     makeCurrent();
     d->release();
     doneCurrent();
