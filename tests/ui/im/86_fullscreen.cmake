@@ -29,3 +29,27 @@ vz_add_test(ui_im_fullscreen_pictures_200_test
         fullscreen/fullscreen_pictures_200_test.cpp
     LIBS ${vz_ui_im_fullscreen_test_libs}
     ENV QT_FONT_DPI=144)
+# The window on each back-end the engine composes on: the painter, OpenGL (llvmpipe) and Vulkan (lavapipe under the
+# validation layer), each showing the program's colour in the own picture's box.
+# It starts as the program does, with OpenGL 3.3 core and the global share context (renderer/renderer_start.cpp).
+vz_add_test(ui_im_fullscreen_backends_test
+    SOURCES renderer/renderer_start.cpp fullscreen/fullscreen_fixture.h fullscreen/fullscreen_backends_test.cpp
+    LIBS ${vz_ui_im_fullscreen_test_libs} vz_ui_im_renderer_gl vz_ui_im_renderer_vulkan vz_gl vz_settings
+    XVFB
+    ENV QT_FONT_DPI=72 VZ_VULKAN_MODULES=${VZ_VULKAN_SHADER_MODULES_DIR}
+    TIMEOUT 120)
+# B's call connected with B as a real WebRTC peer in a private network: B's picture fitted, and in full screen the bar
+# and the pointer hidden 3 s after the last movement; pictures at 100 % and 200 %.
+foreach(vz_ui_im_fullscreen_scale 100 200)
+    if(vz_ui_im_fullscreen_scale EQUAL 100)
+        set(vz_ui_im_fullscreen_dpi 72)
+    else()
+        set(vz_ui_im_fullscreen_dpi 144)
+    endif()
+    vz_add_test(ui_im_fullscreen_peer_${vz_ui_im_fullscreen_scale}_test
+        SOURCES ${vz_ui_im_fullscreen_test_sources} fullscreen/fullscreen_peer.h
+            fullscreen/fullscreen_peer_${vz_ui_im_fullscreen_scale}_test.cpp
+        LIBS ${vz_ui_im_fullscreen_test_libs} vz_ui_roll_frame
+        DEPENDS vezmora-p2p
+        ENV QT_FONT_DPI=${vz_ui_im_fullscreen_dpi})
+endforeach()
