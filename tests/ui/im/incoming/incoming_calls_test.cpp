@@ -9,6 +9,7 @@
 #include "libcore/media/video_call/factory.h"
 #include "tests/libcore/media/video_call/stepped_time.h"
 #include "tests/support/eventually.h"
+#include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/im/messaging_fixture.h"
@@ -246,6 +247,11 @@ TEST_F(IncomingCalls, TheFirstIsCentredTheNextLeftAndRightOfIt)
     EXPECT_EQ(onScreen(popupOf(nameOf(kFirstExtra))), centre + QPoint(size.width() + gap, 0)) << "right";
     EXPECT_EQ(onScreen(b), centre) << "the first stays";
     EXPECT_EQ(shownPopups().size(), 3u);
+
+    // The screen as the X server shows it, for a person to look at.
+    settle();
+    test_support::keepPicture(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                              QStringLiteral("incoming_calls_three_callers"));
 }
 
 TEST_F(IncomingCalls, AcceptingRaisesTheMainWindowAndClosesOnlyThatPopup)
