@@ -1,6 +1,7 @@
 #include "core/facade/calls.h"
 
 #include "core/core/core.h"
+#include "core/facade/call_painter_p.h"
 #include "libcore/im/core.h"
 #include "libcore/media/video_call/factory.h"
 #include "libcore/media/video_call/handler.h"
@@ -299,6 +300,12 @@ std::unique_ptr<ProgramPicture> Calls::programPicture()
     if (!video)
         return nullptr;
     return std::make_unique<ProgramPictureRenderer>(*video);
+}
+
+std::unique_ptr<CallPainter> Calls::createPainter(QString const& logName)
+{
+    // The painter itself is made in call_painter.cpp, over the video core's context for the interface.
+    return CallPainterAccess::createFor(d->root.videoCore(), logName);
 }
 
 } // namespace core::facade
