@@ -18,8 +18,6 @@
 #include "ui/im/video_preview/video_preview.h"
 #include "ui/im/widgets/come_out_text.h"
 
-#include <QMouseEvent>
-
 VZ_USE_TEST_MAIN(interface_application);
 
 namespace im_test {
@@ -35,23 +33,6 @@ protected:
         return QJsonArray{historyMessage("103", "See you at the stream tonight", day.addSecs(600), kMeUserId),
                           historyMessage("102", "Sure, the link is in the invite", day.addSecs(300)),
                           historyMessage("101", "Are we still on for the rehearsal?", day)};
-    }
-
-    // The left button pressed on the handle and dragged to the point of the contact list.
-    void dragHandleTo(QPoint const& inList)
-    {
-        ui::im::ContactListResizeWidget* const handle = main()->resizeHandle();
-        QPoint const global = main()->contactList()->mapToGlobal(inList);
-        QPoint const start(handle->width() / 2, handle->height() / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, start, handle->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(handle, &press);
-        QPoint const local = handle->mapFromGlobal(global);
-        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(handle, &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(handle, &release);
-        settle();
     }
 };
 

@@ -19,6 +19,7 @@
 #include "ui/im/chat/chat_area.h"
 #include "ui/im/chat/chat_model.h"
 #include "ui/im/contact_list/contact_list.h"
+#include "ui/im/contacts/contact_list_resize_widget.h"
 #include "ui/im/contacts/contact_list_view.h"
 #include "ui/im/contacts/contact_model_adapter.h"
 #include "ui/im/im_window.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +107,23 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         ASSERT_TRUE(test_support::eventuallyRunningEvents(
             [&] { return main()->currentContact() && main()->currentContact()->id() == contactId; }));
+    }
+
+    // The left button pressed on the handle and dragged to the point of the contact list.
+    void dragHandleTo(QPoint const& inList)
+    {
+        ui::im::ContactListResizeWidget* const handle = main()->resizeHandle();
+        QPoint const global = main()->contactList()->mapToGlobal(inList);
+        QPoint const start(handle->width() / 2, handle->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, start, handle->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(handle, &press);
+        QPoint const local = handle->mapFromGlobal(global);
+        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &release);
+        settle();
     }
 
     // The texts of the chat's message rows, oldest first (date rows left out).

@@ -26,7 +26,9 @@ protected:
         ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return chatTexts().size() == 2; }));
         keepInBothThemes(QStringLiteral("chat_b"), scale);
 
-        main()->setLeftPanelMinimized(true);
+        // Dragged left of half the avatar width: the list and the bar narrow to the avatars.
+        dragHandleTo(QPoint(main()->contactList()->avatarOnlyWidthHint() / 2 - 1, 20));
+        ASSERT_TRUE(main()->isLeftPanelMinimized());
         keepInBothThemes(QStringLiteral("collapsed"), scale);
         main()->setLeftPanelMinimized(false);
 
