@@ -1,11 +1,12 @@
 #pragma once
 
 // Pictures of the messaging window's states in both themes, for a person to look at: no chat open, B's chat with
-// its history, the contact list collapsed, the contact menu open, the required account details, and the
-// connection lost.
+// its history, a call to B connecting, the contact list collapsed, the contact menu open, the required account details,
+// and the connection lost.
 
 #include "tests/ui/im/window/window_fixture.h"
 #include "ui/im/contact_book/contact_bar.h"
+#include "ui/im/video_preview/video_preview.h"
 
 namespace im_test {
 
@@ -25,6 +26,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(clickRow(kB));
         ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return chatTexts().size() == 2; }));
         keepInBothThemes(QStringLiteral("chat_b"), scale);
+
+        // A call to B that B does not answer yet: the call above the chat with the noise and the loading dots.
+        ASSERT_TRUE(placeCallToB());
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return main()->videoPreview()->isCallShown(); }));
+        keepInBothThemes(QStringLiteral("calling_b"), scale);
+        ASSERT_TRUE(endCallOfB());
 
         // Dragged left of half the avatar width: the list and the bar narrow to the avatars.
         dragHandleTo(QPoint(main()->contactList()->avatarOnlyWidthHint() / 2 - 1, 20));
