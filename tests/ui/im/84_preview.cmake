@@ -38,3 +38,19 @@ foreach(vz_ui_im_preview_scale 100 200)
         DEPENDS vezmora-p2p
         ENV QT_FONT_DPI=${vz_ui_im_preview_dpi})
 endforeach()
+# The preview on an engine composing on OpenGL (Mesa on the entry's X display) and on Vulkan (lavapipe under the
+# validation layer): the back-end's renderer, named for the log, drawing the noise while B's call connects.
+# The OpenGL entry starts as the program and the renderers' tests do: OpenGL 3.3 core contexts that share with the
+# global share context.
+vz_add_test(ui_im_preview_on_opengl_test
+    SOURCES renderer/renderer_start.cpp video_preview/call_widgets_fixture.h video_preview/call_pictures.h
+        video_preview/preview_on_gpu.h video_preview/preview_on_opengl_test.cpp
+    LIBS ${vz_ui_im_call_widgets_test_libs} vz_ui_im_renderer_gl vz_gl
+    XVFB
+    ENV QT_FONT_DPI=72)
+vz_add_test(ui_im_preview_on_vulkan_test
+    SOURCES ${vz_ui_im_call_widgets_test_sources} video_preview/call_pictures.h video_preview/preview_on_gpu.h
+        video_preview/preview_on_vulkan_test.cpp
+    LIBS ${vz_ui_im_call_widgets_test_libs} vz_ui_im_renderer_vulkan vz_settings
+    ENV QT_FONT_DPI=72 VZ_VULKAN_MODULES=${VZ_VULKAN_SHADER_MODULES_DIR}
+    TIMEOUT 120)
