@@ -53,3 +53,9 @@ foreach(vz_ui_im_fullscreen_scale 100 200)
         DEPENDS vezmora-p2p
         ENV QT_FONT_DPI=${vz_ui_im_fullscreen_dpi})
 endforeach()
+# The window closed, and the manager deleted, while the video thread hands the window composed frames; also in the
+# ThreadSanitizer tree.
+vz_add_test(ui_im_fullscreen_teardown_test CONCURRENCY
+    SOURCES ${vz_ui_im_fullscreen_test_sources} fullscreen/fullscreen_teardown_test.cpp
+    LIBS ${vz_ui_im_fullscreen_test_libs}
+    ENV QT_FONT_DPI=72)
