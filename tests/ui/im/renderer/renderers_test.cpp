@@ -10,8 +10,10 @@
 #include "ui/im/renderer/noise_values.h"
 #include "ui/im/renderer/opengl/sample_renderer.h"
 
+#include <QLayout>
 #include <QOpenGLContext>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,54 @@ TEST(CallRendererNoise, OpenGLItemsOfOneFrameShareSeedAndBand)
         int const compared = area.width() * area.height();
         EXPECT_LT(double(apart) / double(compared), 0.15)
             << apart << " of " << compared << " grains differ in the item at " << area.x() << ", " << area.y();
+    }
+}
+
+// Moved into another window (as an owner may move it between its windows), the OpenGL renderer keeps drawing.
+TEST(CallRendererWindowChange, OpenGLDrawsInItsNewWindow)
+{
+    GLHost host;
+    Case const testCase = itemCases().front();
+    QList<SampleRendererItem> const items = testCase.items([&host](QImage const& p) { return host.textureFrame(p); });
+    host.renderer.setClearColor(testCase.clear);
+    host.renderer.preparer = [&items](QSize const&) { return items; };
+    expectCase(testCase, host.picture());
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&host.renderer);
+    window.resize(kWidgetSize);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(host.renderer.size(), kWidgetSize);
+    QImage const moved = host.picture();
+    keep(moved, QStringLiteral("opengl_in_another_window"));
+    EXPECT_TRUE(host.renderer.isReady());
+    expectCase(testCase, moved);
+    layout->removeWidget(&host.renderer);
+    host.renderer.setParent(nullptr);
+}
+
+// The control panel lies over the whole renderer; a second one takes the first one's place.
+TEST(CallRendererPanel, PanelCoversTheWholeRenderer)
+{
+    ImageSampleRenderer painter;
+    GLRenderer gl;
+    for (ui::controls7::ISampleRenderer* renderer :
+         {static_cast<ui::controls7::ISampleRenderer*>(&painter), static_cast<ui::controls7::ISampleRenderer*>(&gl)}) {
+        QWidget* const widget = renderer->widget();
+        widget->resize(kWidgetSize);
+        auto* first = new QWidget;
+        renderer->setControlPanel(first);
+        widget->layout()->activate();
+        EXPECT_EQ(first->geometry(), QRect(QPoint(), kWidgetSize));
+        auto* second = new QWidget;
+        renderer->setControlPanel(second);
+        widget->resize(120, 60);
+        widget->layout()->activate();
+        EXPECT_EQ(second->geometry(), QRect(0, 0, 120, 60));
+        EXPECT_EQ(widget->layout()->count(), 1);
     }
 }
 
