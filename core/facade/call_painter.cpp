@@ -104,6 +104,7 @@ public:
     // each behind a full barrier, so that the next draw into it waits for the copy of the last.
     std::shared_ptr<callgpu::Image> target;
     std::shared_ptr<CallPainterReadBack> readBack = std::make_shared<CallPainterReadBack>();
+    bool drawFailureLogged = false;
 
     void setUp(callmetal::RenderContext* context, callmetal::Library const* library);
     void encode(callgpu::RenderEncoder& encoder, QSize const& size, QList<CallPictureItem> const& items) const;
@@ -243,7 +244,11 @@ bool CallPainter::draw(QSize const& size, QList<CallPictureItem> const& items, Q
     if (!staging || !d->target || d->target->size() != pixels) {
         d->target.reset();
         notInFlight();
-        VZ_LOG(P7::Warning, vz::log::Channel::Vulkan) << d->logName << ": a call picture was not drawn: " << why;
+        // Once: the window's timer asks again twenty times a second.
+        if (!d->drawFailureLogged) {
+            d->drawFailureLogged = true;
+            VZ_LOG(P7::Warning, vz::log::Channel::Vulkan) << d->logName << ": a call picture was not drawn: " << why;
+        }
         return false;
     }
 
@@ -283,9 +288,10 @@ bool CallPainter::draw(QSize const& size, QList<CallPictureItem> const& items, Q
         if (!copied)
             return;
         std::lock_guard<std::mutex> lock(readBack->ownerMutex);
+        // By name, so that nothing of ours travels through the event queue (whose hand-over ThreadSanitizer cannot
+        // see): the picture is read under the lock.
         if (CallPainter* const owner = readBack->owner)
-            QMetaObject::invokeMethod(
-                owner, [owner] { emit owner->pictureReady(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(owner, "pictureReady", Qt::QueuedConnection);
     });
     buffer->commit();
     return true;

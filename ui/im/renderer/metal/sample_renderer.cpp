@@ -65,7 +65,8 @@ void SampleRenderer::setClearColor(QColor const& color)
 
 void SampleRenderer::updateView()
 {
-    if (!isReady() || !preparer)
+    // A hidden renderer draws nothing; the owner's next update after it shows again brings the picture back.
+    if (!isVisible() || !isReady() || !preparer)
         return;
     QSize const area = size();
     if (area.isEmpty())

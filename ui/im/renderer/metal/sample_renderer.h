@@ -20,9 +20,9 @@ namespace ui::controls7::metal {
 // shader functions, read back, and painted with QPainter; the control bar is an ordinary child widget (the
 // interface's default layout).
 //
-// updateView() asks the preparer for the items at the widget's size and draws them; the picture shows once it has
-// come back from the GPU, at the next paint after that. Without a painter (another render type, no calls facade, or
-// a set-up that failed and was logged under name) the renderer draws nothing at all.
+// updateView() asks the preparer for the items at the widget's size and draws them, while the widget is visible;
+// the picture shows once it has come back from the GPU, at the next paint after that. Without a painter (another render
+// type, no calls facade, or a set-up that failed and was logged under name) the renderer draws nothing at all.
 //
 // Threads: the interface thread. The painter is made at the first update or show, so that its set-up logs under
 // the name the owner gave after construction.
