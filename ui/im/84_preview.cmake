@@ -23,4 +23,5 @@ vz_add_library(vz_ui_im_video_preview
         ${CMAKE_CURRENT_SOURCE_DIR}/video_preview/video_preview.h
         ${CMAKE_CURRENT_SOURCE_DIR}/video_preview/video_preview.cpp
     PUBLIC vz_ui_im_control_panel Qt5::Core Qt5::Gui Qt5::Widgets
-    PRIVATE vz_ui_im_renderer vz_facades vz_im vz_ui_types)
+    PRIVATE vz_ui_im_renderer vz_ui_im_renderer_gl vz_ui_im_renderer_vulkan vz_ui_im_fullscreen vz_facades vz_im
+        vz_ui_types)

@@ -2,9 +2,10 @@
 
 #include "core/facade/calls.h"
 #include "libcore/im/contact.h"
-#include "libcore/log/log_wrapper.h"
 #include "ui/common/types/dpi.h"
 #include "ui/im/renderer/image_sample_renderer.h"
+#include "ui/im/renderer/metal/sample_renderer.h"
+#include "ui/im/renderer/opengl/sample_renderer.h"
 #include "ui/im/video_call/control_panel.h"
 #include "ui/im/video_call/fullscreen_manager.h"
 #include "ui/im/video_preview/fitted_rect.h"
@@ -127,7 +128,16 @@ public:
     controls7::ISampleRenderer* makeRenderer() const
     {
         switch (renderType) {
-        case core::facade::Calls::Software:
+        case core::facade::Calls::Vulkan: {
+            auto* vulkan = new controls7::metal::SampleRenderer(preview, calls, true);
+            vulkan->name = QStringLiteral("VideoPreview::MetalRenderer");
+            return vulkan;
+        }
+        case core::facade::Calls::OpenGL: {
+            auto* gl = new controls7::gl::SampleRenderer();
+            gl->name = QStringLiteral("VideoPreview::GLRenderer");
+            return gl;
+        }
         default:
             return new controls7::ImageSampleRenderer();
         }

@@ -39,8 +39,8 @@ public:
     void setContact(std::shared_ptr<core::im::Contact> const& contact);
     std::shared_ptr<core::im::Contact> contact() const;
 
-    // The messaging window turns it on while a modal dialog lies over its layered background. Only the Vulkan
-    // renderer would tell it apart, and it draws offscreen in either case, so it changes nothing here.
+    // The messaging window turns it on while a modal dialog lies over its layered background; passed to the Vulkan
+    // renderer, which draws offscreen and reads back in either mode, so that nothing changes in what it shows.
     void setBackgroundMode(bool on);
 
     // Whether the call is shown: a call that connects, runs, or ended by a failure.

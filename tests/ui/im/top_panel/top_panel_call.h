@@ -6,18 +6,16 @@
 // The running and the ended line are kept as pictures in both themes; the programs at 100 % and at 200 %
 // (QT_FONT_DPI) share the run, and the scale names the pictures.
 
-#include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
-#include "tests/libcore/media/video_call/session_recorder.h"
 #include "tests/support/eventually.h"
 #include "tests/support/netns.h"
 #include "tests/support/pictures.h"
+#include "tests/ui/im/messaging_fixture_calls.h"
 #include "tests/ui/im/top_panel/top_panel_fixture.h"
 #include "tests/ui/legibility.h"
 #include "ui/common/theme/theme.h"
 #include "ui/common/theme/theme_manager.h"
 #include "ui/helpers/dpi.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace im_top_panel_test {
@@ -48,14 +46,9 @@ protected:
     void runBsAnsweredCall()
     {
         ASSERT_TRUE(p2p_media_test::makeVethPair());
-        addRules(QJsonArray{call_test::rule(
-            "get_stun_hosts",
-            call_test::success(
-                QJsonObject{{"hosts", QJsonArray{QJsonObject{{"type", "stun"}, {"host", "stun:127.0.0.1:3478"}}}}}))});
-        ASSERT_TRUE(signIn());
-        p2p_media_test::Peer peer("webrtc_call_peer.py", {QFileInfo(messagingServer().outbox()).path().toStdString(),
-                                                          std::string(im_test::kBUserId)});
-        ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
+        std::unique_ptr<p2p_media_test::Peer> const b = im_test::signInWithAnsweringB(*this);
+        ASSERT_TRUE(b);
+        p2p_media_test::Peer& peer = *b;
         makePanel();
         show(im_test::kB);
 
