@@ -21,3 +21,10 @@ vz_add_test(ui_im_vulkan_renderer_200_test
     LIBS ${vz_ui_im_vulkan_renderer_test_libs}
     ENV QT_SCALE_FACTOR=2
     TIMEOUT 120)
+# Beside an OpenGL renderer on an X display of its own, whose texture frames the Vulkan renderer leaves out.
+vz_add_test(ui_im_vulkan_renderer_gl_frame_test
+    SOURCES renderer/renderer_start.cpp renderer_metal/vulkan_renderer_fixture.h renderer/renderer_cases.h
+        renderer/renderer_checks.h renderer_metal/vulkan_renderer_gl_frame_test.cpp
+    LIBS ${vz_ui_im_vulkan_renderer_test_libs} vz_ui_im_renderer_gl vz_gl
+    XVFB
+    TIMEOUT 120)

@@ -2,7 +2,7 @@
 # window is large enough, full screen by double click and the full-screen key, closing that keeps the call; under
 # openbox its frame, its raise and the whole screen in full screen; pictures of each state in both themes at 100 %
 # and 200 %.
-set(vz_ui_im_fullscreen_test_libs vz_ui_im_fullscreen vz_ui_im_renderer vz_ui_im_control_panel vz_test_im_fixture
+set(vz_ui_im_fullscreen_test_libs vz_ui_im_fullscreen vz_ui_im_renderer vz_ui_im_control_panel vz_ui_im_outside_text vz_test_im_fixture
     vz_ui_window vz_ui_application vz_ui_theme vz_ui_common vz_ui_svg_icon vz_ui_helpers vz_ui_types
     vz_resources_themes vz_resources_fonts vz_resources_legacy_icons vz_resources_images vz_test_support Qt5::Widgets
     Qt5::Test)
@@ -53,3 +53,9 @@ foreach(vz_ui_im_fullscreen_scale 100 200)
         DEPENDS vezmora-p2p
         ENV QT_FONT_DPI=${vz_ui_im_fullscreen_dpi})
 endforeach()
+# The window closed, and the manager deleted, while the video thread hands the window composed frames; also in the
+# ThreadSanitizer tree.
+vz_add_test(ui_im_fullscreen_teardown_test CONCURRENCY
+    SOURCES ${vz_ui_im_fullscreen_test_sources} fullscreen/fullscreen_teardown_test.cpp
+    LIBS ${vz_ui_im_fullscreen_test_libs}
+    ENV QT_FONT_DPI=72)

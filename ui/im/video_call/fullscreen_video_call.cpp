@@ -6,6 +6,7 @@
 #include "libcore/media/image_sample.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/widget_impl_base.h"
+#include "ui/im/outside_text.h"
 #include "ui/im/renderer/image_sample_renderer.h"
 #include "ui/im/renderer/metal/sample_renderer.h"
 #include "ui/im/renderer/opengl/sample_renderer.h"
@@ -192,11 +193,11 @@ public:
     }
 
     // The window system's title bar is the window's only header, so it shows the contact's name, and the generic
-    // title only while the window has no contact.
+    // title only while the window has no contact. The name is isolated: bidirectional controls in it end with it.
     void updateTitle()
     {
         if (contact)
-            window->setTitle(contact->name());
+            window->setTitle(isolatedText(contact->name()));
         else
             window->setTitle(QCoreApplication::translate("ImWindow", "Video Call"));
     }
