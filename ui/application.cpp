@@ -240,7 +240,7 @@ void Application::setEffectStoreDialog(dialogs::effects::EffectStoreDialog* dial
 
 im::ImWindow* Application::imWindow() const
 {
-    return nullptr;
+    return d->imWindow;
 }
 
 im::ImPopupNotificationPresenter* Application::imPopupNotificationPresenter() const

@@ -40,8 +40,6 @@ class Tools;
 namespace dialogs::video_overlay {
 class Overlay;
 }
-// The messaging window is not part of this build yet: its accessor answers null, and callers show the entries that
-// would need it disabled.
 namespace im {
 class ImWindow;
 class ImPopupNotificationPresenter;
@@ -145,7 +143,8 @@ public:
     // The floating tools window: made hidden by the whole program at start-up and kept until the windows go; nothing
     // in the program shows it. Null in the light object.
     dialogs::overlay::Tools* overlay() const;
-    // Null: the messaging window comes in a later version.
+    // The messaging window's controller: made by the whole program when messaging is on (before the main window)
+    // and taken down after it; null in the light object and without messaging.
     im::ImWindow* imWindow() const;
     // The desktop notifications of messages and contact requests: made by the whole program after the notification
     // manager when messaging is on, and taken down before it; null in the light object and without messaging.

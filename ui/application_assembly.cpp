@@ -1,5 +1,6 @@
 #include "core/core/core.h"
 #include "core/facade/audio.h"
+#include "core/facade/calls.h"
 #include "core/facade/effects.h"
 #include "core/facade/facades.h"
 #include "core/facade/outputs.h"
@@ -41,8 +42,10 @@
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/im_feature.h"
 #include "ui/helpers/presentation_manager.h"
+#include "ui/im/im_window.h"
 #include "ui/im/notifications/im_popup_notification_presenter.h"
 #include "ui/im/notifications/im_taskbar_notification_presenter.h"
+#include "ui/im/video_call/incoming_calls_presenter.h"
 #include "ui/main/main_menu_controller.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/notifications/notification_manager.h"
@@ -50,6 +53,7 @@
 #include "ui/project/import_manager.h"
 #include "ui/services.h"
 #include "ui/settings/settings.h"
+#include "ui/settings/view_id.h"
 #include "ui/shortcuts/controllers/core.h"
 #include "ui/shortcuts/shortcut.h"
 #include "ui/tools/virtual_background/engine_initialization_error_shower.h"
@@ -133,6 +137,10 @@ public:
     void muteUnmuteGlobalSound();
     void onExit();
     void importDefaultProject();
+    // The messaging window's sign-in offer, while the account is signed out.
+    void offerSignIn();
+    void onCallAccepted(std::shared_ptr<::core::im::Contact> const& contact);
+    void onCallConnected();
 
     // Made by build() in its order, taken down by teardown() in its own. The shortcut manager comes first and goes
     // last: every Shortcut below registers with it and unregisters from it as it goes.
@@ -165,6 +173,11 @@ public:
     // notification manager and taken down before it and the facades they follow.
     std::unique_ptr<im::ImPopupNotificationPresenter> imPopupPresenterObject;
     std::unique_ptr<im::ImTaskbarNotificationPresenter> imTaskbarPresenterObject;
+    // The messaging window's controller, when messaging is on: made before the notifications that open its chats,
+    // taken down after the main window, whose sign-in it offers.
+    std::unique_ptr<im::ImWindow> imWindowObject;
+    // One popup per ringing invitation, when messaging is on; taken down after the messaging window.
+    std::unique_ptr<video_call::IncomingCallsPresenter> incomingCalls;
     std::unique_ptr<presentation::PresentationManager> presentationControl;
     std::unique_ptr<desktop::drawing::Manager> desktopDrawingObject;
     // The full-screen output window, made hidden and taken down before the engine it reads.
@@ -242,13 +255,21 @@ void AssemblyImpl::build()
     notificationManagerObject = std::make_unique<platform::NotificationManager>();
     notifications = notificationManagerObject.get();
 
-    // The messaging window is not part of this build yet: the notifications find none, so that every message
-    // counts as not in view, and a click on one has no chat to open.
+    // The messaging window, made on first need; a click on a notification opens the contact's chat in it.
     if (misc::isIMFeatureEnabled()) {
+        imWindowObject = std::make_unique<im::ImWindow>(engine, [this] { offerSignIn(); });
+        imWindow = imWindowObject.get();
         imPopupPresenterObject = std::make_unique<im::ImPopupNotificationPresenter>(
-            &engine->messaging(), notifications, []() -> QWidget* { return nullptr; });
+            &engine->messaging(), notifications,
+            [this]() -> QWidget* { return imWindowObject ? imWindowObject->widget() : nullptr; });
         imPopupPresenter = imPopupPresenterObject.get();
+        connect(imPopupPresenterObject.get(), &im::ImPopupNotificationPresenter::requiredContact, imWindowObject.get(),
+                &im::ImWindow::passToChat);
         imTaskbarPresenterObject = std::make_unique<im::ImTaskbarNotificationPresenter>(&engine->messaging());
+        incomingCalls = std::make_unique<video_call::IncomingCallsPresenter>(&engine->calls(), [this] {
+            if (mainWindow)
+                mainWindow->bringToFront();
+        });
     }
 
     // Loaded before the main window, which pins the default fonts on the first start: what it read stays this run's
@@ -292,7 +313,12 @@ void AssemblyImpl::build()
     // Desktop drawing lasts for the whole run: its drawings are kept while it is off.
     desktopDrawingObject = std::make_unique<desktop::drawing::Manager>(&engine->objects());
     desktopDrawing = desktopDrawingObject.get();
-    // Calls are not part of this build.
+    // An accepted invitation selects the caller in the messaging window; a call that connects brings the main window
+    // and then the messaging window to the front.
+    connect(&engine->calls(), &::core::facade::Calls::incomingCallAccepted, this, &AssemblyImpl::onCallAccepted,
+            Qt::QueuedConnection);
+    connect(&engine->calls(), &::core::facade::Calls::callConnected, this, &AssemblyImpl::onCallConnected,
+            Qt::QueuedConnection);
     fullscreenDialog = std::make_unique<FullscreenBroadcastDialog>(&engine->outputs());
 
     connect(coreRoot->broadcaster(), &::core::media::rtmp::BroadcastManager::error, this,
@@ -351,6 +377,10 @@ void AssemblyImpl::teardown()
     exportManagerObject.reset();
     window = nullptr;
     mainWindow.reset();
+    // Its window saves its geometry as it goes; the notifications find no window from here on.
+    imWindow = nullptr;
+    imWindowObject.reset();
+    incomingCalls.reset();
     effectStore = nullptr;
     effectStoreObject.reset();
     coachPopups = nullptr;
@@ -421,8 +451,8 @@ void AssemblyImpl::setMode(Application::Mode value)
 main::MainMenuController* AssemblyImpl::mainMenu()
 {
     if (!mainMenuController)
-        mainMenuController = std::make_unique<main::MainMenuController>(application, interfaceSettings,
-                                                                        shortcutManagerObject.get());
+        mainMenuController =
+            std::make_unique<main::MainMenuController>(application, interfaceSettings, shortcutManagerObject.get());
     return mainMenuController.get();
 }
 
@@ -530,6 +560,30 @@ void AssemblyImpl::importDefaultProject()
     if (path.isEmpty() || !importManagerObject)
         return;
     importManagerObject->importProject(path, true);
+}
+
+void AssemblyImpl::offerSignIn()
+{
+    if (!mainWindow)
+        return;
+    mainWindow->showLoginDialog(false, false);
+    // Without a sign-in dialog of its own the main window offers its account page, where the user signs in.
+    if (engine && engine->service().accountStatus() == ::core::facade::AccountStatus::SignedOut)
+        mainWindow->showSettingsDialog(settings::ViewId::account);
+}
+
+void AssemblyImpl::onCallAccepted(std::shared_ptr<::core::im::Contact> const& contact)
+{
+    if (contact && imWindowObject)
+        imWindowObject->selectContact(contact);
+}
+
+void AssemblyImpl::onCallConnected()
+{
+    if (mainWindow)
+        mainWindow->bringToFront();
+    if (imWindowObject)
+        imWindowObject->show();
 }
 
 void AssemblyImpl::filterEvent(QObject*, QEvent* event)

@@ -67,6 +67,8 @@ public:
     dialogs::video_overlay::Overlay* videoOverlay = nullptr;
     // The message notifications, made by the whole program when messaging is on.
     im::ImPopupNotificationPresenter* imPopupPresenter = nullptr;
+    // The messaging window's controller, made by the whole program when messaging is on.
+    im::ImWindow* imWindow = nullptr;
 };
 
 // Sets the process-wide pointer ui::app() answers.

@@ -9,6 +9,7 @@
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/resend_activation_link_command.h"
 #include "libcore/network/web/api/update_account_info_command.h"
+#include "libcore/network/webSocket/client.h"
 
 #include <QSet>
 
@@ -72,6 +73,13 @@ bool Messaging::isSignedIn() const
 {
     web::Client* const client = d->root.webClient();
     return client && client->status() == web::Client::Authorized;
+}
+
+void Messaging::connectSocketNow()
+{
+    core::network::web_socket::Client* const socket = d->root.webSocketClient();
+    if (socket && !socket->isReady())
+        socket->forceConnection();
 }
 
 QList<int> Messaging::contactIds() const

@@ -59,6 +59,9 @@ public:
     int status() const;
     // Whether the web account is signed in.
     bool isSignedIn() const;
+    // Has the messaging socket take its next step now instead of after the wait it is in (the messaging window
+    // asks for it when it is shown); nothing while it is connected.
+    void connectSocketNow();
 
     // The contact list, ascending by id; an empty pointer for an unknown id.
     QList<int> contactIds() const;

@@ -319,9 +319,19 @@ MessageList MessageFactory::createOutgoingTextMessages(QString const& text, QStr
     while (position < text.size()) {
         int length = std::min(kPieceLength, text.size() - position);
         int const end = position + length;
-        // Both halves of a character outside the basic plane go into the same piece.
-        if (end < text.size() && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
-            --length;
+        if (end < text.size() && !text.at(end).isSpace() && !text.at(end - 1).isSpace()) {
+            // A cut inside a word moves back to just after the last white space of the piece, so that the word
+            // goes whole into the next piece instead of being split (and its halves glued to their neighbours
+            // once each piece is trimmed). A piece without white space is cut where it is full.
+            int space = end - 1;
+            while (space > position && !text.at(space).isSpace())
+                --space;
+            if (text.at(space).isSpace())
+                length = space + 1 - position;
+            // Both halves of a character outside the basic plane go into the same piece.
+            else if (text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
+                --length;
+        }
         QString const piece = text.mid(position, length).trimmed();
         if (!piece.isEmpty())
             messages << createOutgoingTextMessage(piece, channel);

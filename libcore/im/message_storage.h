@@ -72,8 +72,9 @@ public:
 
     // A new outgoing message of the signed-in user: read, id 0, status new, time now.
     std::shared_ptr<Message> createOutgoingTextMessage(QString const& text, QString const& channel) const;
-    // The text cut into pieces of at most kPieceLength code units (never between the two halves of a surrogate
-    // pair), each trimmed; blank pieces are left out.
+    // The text cut into pieces of at most kPieceLength code units, each trimmed; blank pieces are left out. A
+    // piece that would end inside a word ends after the last white space in it instead; one without white space
+    // is cut where it is full, never between the two halves of a surrogate pair.
     MessageList createOutgoingTextMessages(QString const& text, QString const& channel) const;
     // The record of an outgoing call that ended, with its text and the call's status and duration.
     std::shared_ptr<Message> createVideoCallEndedMessage(MessageCallInfo::Status status, unsigned int duration,

@@ -4,6 +4,7 @@
 #include "libcore/feature/feature_manager.h"
 #include "libcore/feature/ui_feature_manager.h"
 #include "ui/controls/menu/text_action.h"
+#include "ui/helpers/im_feature.h"
 #include "ui/settings/main_widget_settings.h"
 #include "ui/settings/settings.h"
 #include "ui/shortcuts/shortcut.h"
@@ -140,6 +141,9 @@ void MainMenu::Impl::updateMenu()
     scenePanelAction = view->addAction(QString());
     forward(scenePanelAction.data(), &MainMenu::triggeredShowScenePanel);
     refreshShowScenePanelAction();
+    // The messaging window, where the user chats with contacts and calls them.
+    if (ui::misc::isIMFeatureEnabled())
+        forward(view->addAction(translated("MainMenu", "Video Calls")), &MainMenu::triggeredShowVideoCallsPanel);
 
     Menu* const layer = owner->addMenu(translated("MainMenu", "Layer"));
     if (layout == core::feature::InterfaceLayoutType::Regular)

@@ -9,6 +9,7 @@
 #include "ui/application.h"
 #include "ui/dialogs/about/about_dialog.h"
 #include "ui/dialogs/new_project_dialog.h"
+#include "ui/im/im_window.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/main_window.h"
 #include "ui/project/export_manager.h"
@@ -19,6 +20,7 @@
 #include "ui/settings/view_id.h"
 
 #include <QDesktopServices>
+#include <QMetaObject>
 #include <QPoint>
 #include <QPointer>
 #include <QUrl>
@@ -201,10 +203,12 @@ void MainMenuController::Impl::showHideSettingsPanel()
         panels->setSettingsPanelShown(!panels->settingsPanelShown());
 }
 
+// The video calls live in the messaging window: the entry shows it (after the sign-in when needed). Called through
+// its slot, so that the menu does not link the messaging widgets.
 void MainMenuController::Impl::showHideVideoCallsPanel()
 {
-    if (ui::settings::MainWidgetSettings* const panels = this->panels())
-        panels->setVideoCallsPanelShown(!panels->videoCallsPanelShown());
+    if (ui::im::ImWindow* const messagingWindow = application ? application->imWindow() : nullptr)
+        QMetaObject::invokeMethod(messagingWindow, "show", Qt::DirectConnection);
 }
 
 ui::settings::MainWidgetSettings* MainMenuController::Impl::panels() const

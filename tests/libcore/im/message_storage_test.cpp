@@ -481,6 +481,58 @@ TEST_F(MessageFactoryTest, LongTextsAreCutIntoWholePieces)
     EXPECT_EQ(one->time().timeSpec(), Qt::UTC);
 }
 
+// A cut inside a word moves back to the last white space before it, so no word is split between two messages (and
+// glued to its neighbour once the pieces are trimmed); a piece without white space is cut where it is full.
+TEST_F(MessageFactoryTest, PiecesEndBetweenWords)
+{
+    core_->signIn("me");
+    MessageFactory const factory(core_.get());
+    QString const emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    // 1020 letters and a space, so that a word starting at 1021 crosses the cut at 1024.
+    QString const head = QString(1020, 'a') + ' ';
+    struct Case
+    {
+        char const* name;
+        QString text;
+        std::vector<QString> pieces;
+    };
+    Case const cases[] = {
+        {"a word across the cut goes whole into the next piece",
+         head + "wordy tail",
+         {QString(1020, 'a'), "wordy tail"}},
+        {"a space right at the cut keeps the full piece", QString(1024, 'a') + " next", {QString(1024, 'a'), "next"}},
+        {"a space ending the piece keeps the full piece", QString(1023, 'a') + " next", {QString(1023, 'a'), "next"}},
+        {"a newline counts as white space", QString(1020, 'a') + "\nwordy", {QString(1020, 'a'), "wordy"}},
+        {"only a leading space: the piece is that space, left out",
+         ' ' + QString(1100, 'b'),
+         {QString(1024, 'b'), QString(76, 'b')}},
+        {"no white space at all: cut where full", QString(1030, 'c'), {QString(1024, 'c'), QString(6, 'c')}},
+        {"a pair after the last space moves with its word",
+         QString(1019, 'a') + ' ' + "xy" + emoji + "z",
+         {QString(1019, 'a'), "xy" + emoji + "z"}},
+    };
+    for (Case const& c : cases) {
+        std::vector<QString> texts;
+        for (auto const& piece : factory.createOutgoingTextMessages(c.text, "chan-5"))
+            texts.push_back(piece->text());
+        EXPECT_EQ(texts, c.pieces) << c.name;
+    }
+
+    // 2500 characters of words go out as three pieces, each within the limit, and nothing of the words is lost.
+    QString words;
+    for (int i = 0; words.size() < 2500; ++i)
+        words += QStringLiteral("w%1 ").arg(i % 1000, 3, 10, QLatin1Char('0'));
+    words.truncate(2500);
+    MessageList const pieces = factory.createOutgoingTextMessages(words, "chan-5");
+    ASSERT_EQ(pieces.size(), 3);
+    QStringList joined;
+    for (auto const& piece : pieces) {
+        EXPECT_LE(piece->text().size(), MessageFactory::kPieceLength);
+        joined << piece->text();
+    }
+    EXPECT_EQ(joined.join(' '), words.trimmed());
+}
+
 TEST_F(MessageFactoryTest, CallRecordsAndContactCardsHaveTheirTexts)
 {
     MessageFactory const factory(core_.get());

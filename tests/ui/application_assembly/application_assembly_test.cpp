@@ -1,4 +1,5 @@
 #include "core/core/core.h"
+#include "core/facade/calls.h"
 #include "core/facade/facades.h"
 #include "core/facade/projects.h"
 #include "core/facade/scenes.h"
@@ -6,6 +7,7 @@
 #include "core/virtual_device/virtual_device.h"
 #include "libcore/audio/i_core.h"
 #include "libcore/data_storing/app_settings_object.h"
+#include "libcore/im/contact.h"
 #include "libcore/misc/language/language.h"
 #include "libcore/misc/update_checker.h"
 #include "libcore/network/web/notification/client.h"
@@ -41,6 +43,8 @@
 #include "ui/helpers/animation/animation_manager.h"
 #include "ui/helpers/im_feature.h"
 #include "ui/helpers/language_change_watch.h"
+#include "ui/im/im_window.h"
+#include "ui/im/notifications/im_popup_notification_presenter.h"
 #include "ui/main/main_widget.h"
 #include "ui/main/main_window.h"
 #include "ui/settings/settings.h"
@@ -179,7 +183,9 @@ TEST_F(ApplicationAssemblyOrder, BuildsTheWindowHiddenAndTheObjectsItHoldsThenSh
     // The parts that come later answer null, so that their entries can be shown disabled.
     ASSERT_NE(application->overlay(), nullptr) << "the tools window is made at start-up";
     EXPECT_TRUE(application->overlay()->isHidden()) << "and nothing shows it";
-    EXPECT_EQ(application->imWindow(), nullptr);
+    EXPECT_EQ(application->imWindow() != nullptr, ui::misc::isIMFeatureEnabled()) << "the messaging window too";
+    if (application->imWindow())
+        EXPECT_EQ(application->imWindow()->widget(), nullptr) << "its window is made on first need";
     EXPECT_EQ(application->imPopupNotificationPresenter() != nullptr, ui::misc::isIMFeatureEnabled())
         << "the message notifications come with messaging";
     ASSERT_NE(application->desktopDrawingManager(), nullptr) << "desktop drawing comes with the program";
@@ -297,6 +303,37 @@ TEST_F(ApplicationAssemblyOrder, TheFullScreenRequestOpensTheOneFullScreenWindow
     EXPECT_EQ(fullScreenWindows().size(), 1u);
     fullScreenWindows().front()->close();
     EXPECT_FALSE(application->core()->engine()->virtualDevice()->isFullScreenBroadcast());
+}
+
+// Signed out, as a first start is: the messaging window follows the notifications and the calls, and the menu entry
+// offers the sign-in instead of showing it.
+TEST_F(ApplicationAssemblyOrder, TheMessagingWindowFollowsNotificationsCallsAndTheMenu)
+{
+    if (!ui::misc::isIMFeatureEnabled())
+        GTEST_SKIP() << "messaging is off in this build";
+    build(false);
+    ui::im::ImWindow* const messagingWindow = application->imWindow();
+    ASSERT_NE(messagingWindow, nullptr);
+    auto const contact = std::make_shared<core::im::Contact>();
+
+    // A click on a message's notification hands its contact to the window, which is made for it; signed out, it
+    // stays hidden.
+    emit application->imPopupNotificationPresenter()->requiredContact(contact);
+    ASSERT_NE(messagingWindow->widget(), nullptr);
+    EXPECT_FALSE(messagingWindow->isVisible());
+
+    // An answered invitation selects the caller (queued); a connected call brings the main window to the front and
+    // then offers the sign-in the messaging window needs.
+    emit application->core()->calls().incomingCallAccepted(contact);
+    emit application->core()->calls().callConnected();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return application->window()->isVisible(); }));
+    EXPECT_FALSE(messagingWindow->isVisible());
+
+    // Shown through its slot, as the main menu's entry shows it: only to a signed-in user.
+    application->window()->hide();
+    QMetaObject::invokeMethod(messagingWindow, "show", Qt::DirectConnection);
+    EXPECT_FALSE(messagingWindow->isVisible());
+    EXPECT_TRUE(application->window()->isVisible()) << "the sign-in is offered in the main window";
 }
 
 TEST_F(ApplicationAssemblyOrder, SavesTheInterfaceSettingsWhenItGoes)

@@ -6,7 +6,10 @@
 #include "libcore/media/image_sample.h"
 #include "ui/common/types/dpi.h"
 #include "ui/helpers/widget_impl_base.h"
+#include "ui/im/outside_text.h"
 #include "ui/im/renderer/image_sample_renderer.h"
+#include "ui/im/renderer/metal/sample_renderer.h"
+#include "ui/im/renderer/opengl/sample_renderer.h"
 #include "ui/im/renderer/sample_renderer.h"
 #include "ui/im/video_call/control_panel.h"
 
@@ -60,7 +63,7 @@ public:
     {
         if (!view)
             return;
-        initRendererAndControlPanel(calls->renderType());
+        initRendererAndControlPanel(calls, calls->renderType());
         connect(view.get(), &core::facade::CallView::stateChanged, this, [this] { stateChanged(); });
         connect(&refresh, &QTimer::timeout, this, [this] { onUpdateTimerTick(); });
         refresh.start(1000 / std::max(1, frameRate));
@@ -80,13 +83,24 @@ public:
             renderer->preparer = nullptr;
     }
 
-    void initRendererAndControlPanel(int renderType)
+    void initRendererAndControlPanel(core::facade::Calls* calls, int renderType)
     {
         // The painter renderer draws CPU pictures only; the GPU renderers draw the back-end's texture frames.
         cpuFrames = renderType == core::facade::Calls::Software;
         view->setNeedImage(cpuFrames);
-        auto* const painterRenderer = new ui::controls7::ImageSampleRenderer();
-        renderer = painterRenderer;
+        switch (renderType) {
+        case core::facade::Calls::OpenGL:
+            renderer = new ui::controls7::gl::SampleRenderer();
+            renderer->name = QStringLiteral("Fullscreen video call GL renderer");
+            break;
+        case core::facade::Calls::Vulkan:
+            renderer = new ui::controls7::metal::SampleRenderer(window, calls, false);
+            renderer->name = QStringLiteral("Fullscreen video call Metal renderer");
+            break;
+        default:
+            renderer = new ui::controls7::ImageSampleRenderer();
+            break;
+        }
         renderer->preparer = [this](QSize const& size) { return prepare(size); };
 
         panel = new ControlPanel(true);
@@ -179,11 +193,11 @@ public:
     }
 
     // The window system's title bar is the window's only header, so it shows the contact's name, and the generic
-    // title only while the window has no contact.
+    // title only while the window has no contact. The name is isolated: bidirectional controls in it end with it.
     void updateTitle()
     {
         if (contact)
-            window->setTitle(contact->name());
+            window->setTitle(isolatedText(contact->name()));
         else
             window->setTitle(QCoreApplication::translate("ImWindow", "Video Call"));
     }

@@ -5,6 +5,7 @@
 
 #include "tests/support/test_main.h"
 #include "tests/ui/im/fullscreen/fullscreen_fixture.h"
+#include "ui/im/outside_text.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -33,7 +34,7 @@ TEST_F(FullscreenCallWindow, OneWindowPerCallBroughtBackWhenAskedAgain)
     EXPECT_EQ(manager->windowCount(), 1);
     EXPECT_EQ(area(), QSize(px(704), px(396)));
     EXPECT_EQ(first->minimumSize(), QSize(px(336), px(189)));
-    EXPECT_EQ(first->windowTitle(), QString::fromLatin1(kBName));
+    EXPECT_EQ(first->windowTitle(), ui::im::isolatedText(QString::fromLatin1(kBName)));
 
     first->showMinimized();
     settle();
@@ -55,11 +56,15 @@ TEST_F(FullscreenCallWindow, NothingForAContactWithoutACallLine)
     }
 }
 
+// The title follows B's renames; a name's bidirectional controls end with it, and markup stays text.
 TEST_F(FullscreenCallWindow, FollowsTheContactsName)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow());
-    contactB()->setName(QStringLiteral("Bea S."));
-    EXPECT_EQ(window()->windowTitle(), QStringLiteral("Bea S."));
+    for (QString const& name :
+         {QStringLiteral("Bea S."), QStringLiteral("\u202E") + QStringLiteral("Bea"), QStringLiteral("<b>Bea</b>")}) {
+        contactB()->setName(name);
+        EXPECT_EQ(window()->windowTitle(), QChar(0x2068) + name + QChar(0x2069)) << name.toStdString();
+    }
 }
 
 // The peer's picture is noise over the whole area while the call connects; the program's own picture is drawn over

@@ -33,6 +33,7 @@ QStringList const regularRows = {
     QStringLiteral("  Open File"),
     QStringLiteral("View >"),
     QStringLiteral("  Hide Presets Panel"),
+    QStringLiteral("  Video Calls"),
     QStringLiteral("Layer >"),
     QStringLiteral("  Show/Hide | Ctrl+Shift+H"),
     QStringLiteral("  Lock/Unlock | Ctrl+Shift+L"),
@@ -114,18 +115,18 @@ public:
     }
 };
 
-TEST_F(MainMenuEntries, TheRegularMenuHoldsThirtyRowsInOrderAndTheLiteOneHasNoShowHide)
+TEST_F(MainMenuEntries, TheRegularMenuHoldsThirtyOneRowsInOrderAndTheLiteOneHasNoShowHide)
 {
     panels()->setScenePanelShown(true);
     MainMenu regular(InterfaceLayoutType::Regular, interfaceSettings.get(), shortcuts.get());
     EXPECT_EQ(text(describe(regular)), text(regularRows));
-    EXPECT_EQ(regularRows.size(), 30);
+    EXPECT_EQ(regularRows.size(), 31);
 
     MainMenu lite(InterfaceLayoutType::Lite, interfaceSettings.get(), shortcuts.get());
     QStringList liteRows = regularRows;
     liteRows.removeAll(QStringLiteral("  Show/Hide | Ctrl+Shift+H"));
     EXPECT_EQ(text(describe(lite)), text(liteRows));
-    EXPECT_EQ(liteRows.size(), 29);
+    EXPECT_EQ(liteRows.size(), 30);
 
     // The build's own layout is the regular one.
     MainMenu standard(interfaceSettings.get(), shortcuts.get());
@@ -152,6 +153,7 @@ TEST_F(MainMenuEntries, EachEntrySignalsOnceAndOnlyFromTheEventLoop)
     };
     Case const cases[] = {
         {{"View", "Hide Presets Panel"}, "triggeredShowScenePanel"},
+        {{"View", "Video Calls"}, "triggeredShowVideoCallsPanel"},
         {{"Layer", "Show/Hide"}, "triggeredLayerShowHide"},
         {{"Layer", "Lock/Unlock"}, "triggeredLayerLockUnlock"},
         {{"Layer", "Flip Horizontally"}, "triggeredLayerFlipHorizontal"},
@@ -241,6 +243,7 @@ TEST_F(MainMenuEntries, ALanguageChangeWhileOpenRebuildsEveryRowFromItsContext)
         QStringLiteral("  MainMenu:Open File"),
         QStringLiteral("MainMenu:View >"),
         QStringLiteral("  MainMenu:Show Presets Panel"),
+        QStringLiteral("  MainMenu:Video Calls"),
         QStringLiteral("MainMenu:Layer >"),
         QStringLiteral("  MainMenu:Lock/Unlock | Ctrl+Shift+L"),
         QStringLiteral("  ---"),

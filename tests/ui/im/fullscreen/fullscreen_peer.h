@@ -1,0 +1,99 @@
+#pragma once
+
+// B's call window against B as a real WebRTC peer (tests/support/webrtc_call_peer.py) inside a private network with
+// a veth pair, as the call factory's own tests run it: once the call connects the loading dots go and B's picture
+// fills the window, fitted and centred; in full screen the bar and the pointer hide 3 s after the last movement and
+// come back with the next one. The connected window is kept as pictures in both themes; the programs at 100 % and
+// at 200 % (QT_FONT_DPI) share the run, and the scale names the pictures.
+
+#include "tests/libcore/media/p2p/transport/webrtc_peer_process.h"
+#include "tests/libcore/media/video_call/session_recorder.h"
+#include "tests/support/netns.h"
+#include "tests/ui/im/fullscreen/fullscreen_fixture.h"
+#include "ui/containers/roll_frame/roll_frame.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace im_test {
+
+class FullscreenPeerCall : public FullscreenFixture
+{
+protected:
+    static bool waitLong(std::function<bool()> const& done)
+    {
+        return test_support::eventuallyRunningEvents(done, 30000);
+    }
+
+    ui::containers::RollFrame* topFrame() const
+    {
+        return bar()->findChild<ui::containers::RollFrame*>(QStringLiteral("topFrame"));
+    }
+    QTimer* hideTimer() const { return bar()->findChild<QTimer*>(QStringLiteral("hideTimer")); }
+
+    // Inside the private network.
+    void runConnectedCall(QString const& scale)
+    {
+        ASSERT_TRUE(p2p_media_test::makeVethPair());
+        addRules(QJsonArray{call_test::rule(
+            "get_stun_hosts",
+            call_test::success(
+                QJsonObject{{"hosts", QJsonArray{QJsonObject{{"type", "stun"}, {"host", "stun:127.0.0.1:3478"}}}}}))});
+        ASSERT_TRUE(signIn());
+        p2p_media_test::Peer peer("webrtc_call_peer.py",
+                                  {QFileInfo(messagingServer().outbox()).path().toStdString(), std::string(kBUserId)});
+        ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
+
+        ASSERT_TRUE(placeCallToB());
+        manager = std::make_unique<ui::im::video_call::FullscreenManager>(&calls());
+        manager->showInFullscreenWindow(kB, contactB());
+        ASSERT_NE(window(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        ASSERT_TRUE(waitLong([&] { return messaging().callState(kB) == core::facade::Messaging::CallConnected; }))
+            << "the call did not connect";
+        EXPECT_TRUE(waitLong([&] { return !bar()->isLoadingAnimationShown(); }));
+
+        // B's picture, fitted into the area and centred.
+        ASSERT_TRUE(waitLong([&] { return items().value(0).kind == Item::Sample; })) << "no picture of B";
+        QSize const fitted = QSize(p2p_media_test::Width, p2p_media_test::Height).scaled(area(), Qt::KeepAspectRatio);
+        EXPECT_EQ(items().at(0).rect,
+                  QRectF(area().width() / 2 - fitted.width() / 2, area().height() / 2 - fitted.height() / 2,
+                         fitted.width(), fitted.height()));
+        keepInBothThemes(QStringLiteral("connected"), scale);
+
+        window()->showFullScreen();
+        ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return window()->isFullScreen(); }));
+        settle();
+        ASSERT_EQ(bar()->mode(), ui::im::video_call::ControlPanel::AutoHide);
+        // Started before the movement, so that the hide comes at least 3 s after it (less a Qt timer's 5 %).
+        QElapsedTimer sinceMove;
+        sinceMove.start();
+        test_support::moveCursorTo(bar(), bar()->rect().center());
+        settle();
+        ASSERT_NE(hideTimer(), nullptr);
+        EXPECT_TRUE(hideTimer()->isActive()) << "a connected call's bar starts hiding";
+        EXPECT_EQ(hideTimer()->interval(), 3000);
+        EXPECT_TRUE(topFrame()->isRolledOut());
+        EXPECT_NE(bar()->cursor().shape(), Qt::BlankCursor);
+        keepInBothThemes(QStringLiteral("connected_full_screen"), scale);
+
+        ASSERT_TRUE(waitLong([&] { return bar()->cursor().shape() == Qt::BlankCursor; })) << "the pointer stays";
+        EXPECT_GE(sinceMove.elapsed(), 2850) << "hidden before 3 s";
+        settle();
+        EXPECT_TRUE(topFrame()->isRolledIn());
+        keepInBothThemes(QStringLiteral("connected_full_screen_idle"), scale);
+
+        // The next movement brings both back and starts the 3 s again.
+        test_support::moveCursorTo(bar(), bar()->rect().center() + QPoint(20, 20));
+        settle();
+        EXPECT_NE(bar()->cursor().shape(), Qt::BlankCursor);
+        EXPECT_TRUE(topFrame()->isRolledOut());
+        EXPECT_TRUE(hideTimer()->isActive());
+    }
+};
+
+} // namespace im_test
