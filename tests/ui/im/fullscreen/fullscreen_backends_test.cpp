@@ -88,8 +88,9 @@ TEST_P(FullscreenOnBackEnd, TheBackEndsRendererShowsTheOwnPictureInItsBox)
                                   QStringLiteral("fullscreen_call_back_end_") + test.section('/', -1));
     };
     if (expected == core::facade::Calls::Vulkan) {
-        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return ownBoxMiddle().value() > 0; }))
-            << "the read-back picture shows the noise";
+        // The noise is grey at most 0.15 plus the band's 7/255; the window's own tint is far lighter.
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return ownBoxMiddle().value() <= 48; }))
+            << "the read-back picture shows the noise: " << ownBoxMiddle().name().toStdString();
         keepShot();
         GTEST_SKIP() << "the program's picture reaches the window as a CPU frame, which the Vulkan renderer does not "
                         "draw: it needs the facade to hand it over as a texture of the back-end";

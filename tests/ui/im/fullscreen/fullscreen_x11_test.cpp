@@ -1,11 +1,13 @@
 // B's call window framed by a real window manager, openbox, on the test's own X display: the picture area of
 // 704 x 396 under the window manager's title bar, brought above another window when asked again, and full screen
-// by the full-screen key over the whole screen, back to its size after.
+// by F11 (the full-screen key of a bare X server) over the whole screen, back to its size by a double click, both
+// given through the X server.
 
 #include "tests/support/background_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/im/fullscreen/fullscreen_fixture.h"
+#include "tests/ui/x_keys.h"
 
 #include <QProcess>
 #include <QWindow>
@@ -138,18 +140,25 @@ TEST_F(FullscreenCallUnderOpenbox, PictureAreaUnderTheTitleBarAndFullScreenOverT
     EXPECT_EQ(area(), QSize(px(704), px(396)));
     EXPECT_EQ(window()->geometry().top() - window()->frameGeometry().top(), window()->headerHeight());
 
+    // The key and the double click come through the X server, as a person's do.
+    window()->activateWindow();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return window()->isActiveWindow(); }, 10000));
     QRect const screen = window()->screen()->geometry();
-    QTest::keyClick(window(), Qt::Key_F11);
+    ASSERT_TRUE(test_support::pressKeys({QStringLiteral("F11")}));
     EXPECT_TRUE(test_support::eventuallyRunningEvents(
         [&] { return window()->isFullScreen() && window()->geometry() == screen; }, 10000))
         << "the window takes the screen";
     EXPECT_EQ(bar()->mode(), ui::im::video_call::ControlPanel::AutoHide);
     EXPECT_TRUE(ownPictureShown()) << "the screen is large enough for the own picture";
 
-    QTest::keyClick(window(), Qt::Key_F11);
+    QPoint const middle = window()->mapToGlobal(window()->rect().center());
+    ASSERT_TRUE(
+        test_support::runXdotool({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
+                                  QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                  QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
     EXPECT_TRUE(test_support::eventuallyRunningEvents(
         [&] { return !window()->isFullScreen() && area() == QSize(px(704), px(396)); }, 10000))
-        << "back to its size";
+        << "a double click brings it back to its size";
     EXPECT_EQ(bar()->mode(), ui::im::video_call::ControlPanel::ShowOnHover);
 }
 
