@@ -34,6 +34,8 @@ public:
         hideTimer.setObjectName(QStringLiteral("hideTimer"));
         hideTimer.setParent(panel);
         hideTimer.setSingleShot(true);
+        // The bar hides a set time after the pointer rested, not up to 5 % sooner as a coarse timer may.
+        hideTimer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&hideTimer, &QTimer::timeout, panel, [this] { hideMouseTimeout(); });
 
         topFrame = new ui::containers::RollFrame(ui::containers::RollOrientation::Horizontal, panel);

@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return window()->isFullScreen(); }));
         settle();
         ASSERT_EQ(bar()->mode(), ui::im::video_call::ControlPanel::AutoHide);
-        // Started before the movement, so that the hide comes at least 3 s after it (less a Qt timer's 5 %).
+        // Started before the movement, so that the hide comes at least 3 s after it (less 10 ms for the rounding of timer and clock).
         QElapsedTimer sinceMove;
         sinceMove.start();
         test_support::moveCursorTo(bar(), bar()->rect().center());
@@ -82,7 +82,7 @@ protected:
         keepInBothThemes(QStringLiteral("connected_full_screen"), scale);
 
         ASSERT_TRUE(waitLong([&] { return bar()->cursor().shape() == Qt::BlankCursor; })) << "the pointer stays";
-        EXPECT_GE(sinceMove.elapsed(), 2850) << "hidden before 3 s";
+        EXPECT_GE(sinceMove.elapsed(), 2990) << "hidden before 3 s";
         settle();
         EXPECT_TRUE(topFrame()->isRolledIn());
         keepInBothThemes(QStringLiteral("connected_full_screen_idle"), scale);

@@ -100,10 +100,10 @@ protected:
         EXPECT_TRUE(timer->isActive());
         EXPECT_EQ(timer->interval(), 3000);
 
-        // 3 s after the last movement both frames and the pointer go (the timer is a coarse one, which may fire up
-        // to 5 % early).
+        // 3 s after the last movement both frames and the pointer go (the clock started before the movement; 10 ms
+        // for the rounding of timer and clock).
         ASSERT_TRUE(spin([&] { return panel->cursor().shape() == Qt::BlankCursor; }, 10000));
-        EXPECT_GE(rested.elapsed(), 2850);
+        EXPECT_GE(rested.elapsed(), 2990);
         EXPECT_FALSE(shownAfterRoll(panel.get(), "topFrame"));
         EXPECT_FALSE(shownAfterRoll(panel.get(), "bottomFrame"));
         for (test_support::StandardThemeCase const& theme : test_support::standardThemes()) {
