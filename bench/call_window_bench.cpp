@@ -287,6 +287,8 @@ struct Figures
     double cpuPerFrame = 0;
     double addedPerFrame = 0;
     double idlePercent = 0;
+    // What the window adds to the interface thread alone, which carries its painting.
+    double addedOnUiThread = 0;
     int rounds = 1;
     // What the window adds per shown frame by thread name, the largest first.
     std::vector<std::pair<double, QString>> addedByThread;
@@ -349,8 +351,11 @@ Figures runChild(QString const& self, QString const& type, int seconds, QString 
         figures.addedPerFrame = median(added);
         figures.idlePercent = median(idle);
         figures.rounds = int(fps.size());
-        for (auto const& [name, values] : byThread)
+        for (auto const& [name, values] : byThread) {
             figures.addedByThread.emplace_back(median(values), name);
+            if (name == QLatin1String("UI"))
+                figures.addedOnUiThread = median(values);
+        }
         std::sort(figures.addedByThread.rbegin(), figures.addedByThread.rend());
     }
     if (!figures.ok)
@@ -419,17 +424,27 @@ Figures runGStreamer(QString const& framesFolder, QString const& sink, int secon
     return figures;
 }
 
-// Ours over theirs per shown frame: what the window adds, and the whole process.
-void printRatio(char const* what, Figures const& ours, Figures const& theirs, double goal)
+// Ours over theirs per shown frame: what the window adds to the process, to its interface thread alone, and the
+// whole process.
+void printRatio(char const* what, Figures const& ours, Figures const& theirs, bool againstOurs, double goal)
 {
-    if (!ours.ok || !theirs.ok || theirs.addedPerFrame <= 0 || theirs.cpuPerFrame <= 0) {
-        std::printf("%-26s -\n", what);
+    if (!ours.ok || !theirs.ok) {
+        std::printf("%-22s -\n", what);
         return;
     }
-    double const added = ours.addedPerFrame / theirs.addedPerFrame;
-    double const whole = ours.cpuPerFrame / theirs.cpuPerFrame;
-    std::printf("%-26s window %5.2f (%s), whole process %5.2f (%s); goal at most %.1f\n", what, added,
-                added <= goal ? "met" : "NOT met", whole, whole <= goal ? "met" : "NOT met", goal);
+    // A ratio over a figure that the machine's noise took to nothing or below is no ratio.
+    auto const ratio = [goal](double mine, double other) {
+        if (other <= 0)
+            return std::string("  -  (its figure is not above 0)");
+        char text[64];
+        std::snprintf(text, sizeof text, "%5.2f (%s)", mine / other, mine / other <= goal ? "met" : "NOT met");
+        return std::string(text);
+    };
+    std::string const added = ratio(ours.addedPerFrame, theirs.addedPerFrame);
+    std::string const ui = ratio(ours.addedOnUiThread, againstOurs ? theirs.addedOnUiThread : theirs.cpuPerFrame);
+    std::string const whole = ratio(ours.cpuPerFrame, theirs.cpuPerFrame);
+    std::printf("%-22s window %s, its UI thread %s, whole process %s; goal at most %.1f\n", what, added.c_str(),
+                ui.c_str(), whole.c_str(), goal);
 }
 
 int runAll(QString const& self, int seconds)
@@ -476,10 +491,11 @@ int runAll(QString const& self, int seconds)
             std::printf("  %s %.2f ms", qPrintable(f.addedByThread[i].second), f.addedByThread[i].first);
         std::printf("\n");
     }
-    std::printf("\nwhat the window adds per frame, over GStreamer's process per frame:\n");
-    printRatio("painter / ximagesink", painter, ximage, 1.5);
-    printRatio("OpenGL / glimagesink", opengl, glimage, 1.5);
-    printRatio("Vulkan / OpenGL", vulkan, opengl, 1.0);
+    std::printf("\nper shown frame, ours over theirs (GStreamer: its whole process; Vulkan over OpenGL: the same "
+                "figure of each):\n");
+    printRatio("painter / ximagesink", painter, ximage, false, 1.5);
+    printRatio("OpenGL / glimagesink", opengl, glimage, false, 1.5);
+    printRatio("Vulkan / OpenGL", vulkan, opengl, true, 1.0);
     return painter.ok && opengl.ok && vulkan.ok && ximage.ok && glimage.ok ? 0 : 1;
 }
 
