@@ -195,13 +195,13 @@ TEST_F(LiteWindowTest, TheHeaderCarriesTheProductNameBesideTheLogoAndTheAccountB
     EXPECT_NEAR((first + last + 1) / 2.0, widget().width() / 2.0, 2.0) << first << ".." << last;
 }
 
-// The main menu of a lite build, made without naming a layout, has no "Show/Hide" for the layer: 29 rows.
+// The main menu of a lite build, made without naming a layout, has no "Show/Hide" for the layer: 30 rows.
 TEST_F(LiteWindowTest, TheMainMenuOfTheBuildHasNoShowHide)
 {
     build();
     ui::main::MainMenu menu(interfaceSettings.get(), shortcuts.get());
     QStringList const rows = main_menu_fixture::describe(menu);
-    EXPECT_EQ(rows.size(), 29) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows.size(), 30) << rows.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(rows.filter(QStringLiteral("Show/Hide")).isEmpty());
     EXPECT_TRUE(rows.contains(QStringLiteral("  Lock/Unlock | Ctrl+Shift+L")));
 }
