@@ -220,13 +220,13 @@ public:
 
     bool render(std::shared_ptr<core::media::ImageSample> const& composed) override
     {
-        if (!composed)
-            return true;
         if (queueId < 0) {
             std::atomic_store(&frame, std::shared_ptr<core::media::IVideoSample>(composed));
             return true;
         }
-        // Every texture still shown or on its way: this frame is dropped rather than waited for.
+        if (!composed)
+            return true;
+        // With no texture free (all four shown, held or converting) the frame is dropped rather than waited for.
         std::shared_ptr<core::media::IVideoSample> const texture =
             textures->getSampleOfSize(composed->size(), core::media::PixelFormat::Unknown);
         if (texture)
