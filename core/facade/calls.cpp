@@ -3,11 +3,16 @@
 #include "core/core/core.h"
 #include "core/facade/call_painter_p.h"
 #include "libcore/im/core.h"
+#include "libcore/media/i_video_sample_callback.h"
 #include "libcore/media/video_call/factory.h"
 #include "libcore/media/video_call/handler.h"
 #include "libcore/media/video_call/handler_client.h"
+#include "libcore/media/video_sample_pool.h"
 #include "libcore/video/interfaces/i_core.h"
 #include "libcore/video/interfaces/i_custom_video_render.h"
+#include "libcore/video/interfaces/render/i_context.h"
+#include "libcore/video/interfaces/render/i_factory.h"
+#include "libcore/video/interfaces/render/i_task_manager.h"
 
 #include <QMetaObject>
 
@@ -171,30 +176,79 @@ std::shared_ptr<core::media::IVideoSample> CallView::currentFrame() const
 
 namespace {
 
-class ProgramPictureRenderer final : public ProgramPicture, public core::video::ICustomVideoRender
+// Composed frames converted for a GPU interface: a pool of this many textures of the interface's context.
+constexpr unsigned long kProgramPictureTextures = 4;
+
+class ProgramPictureRenderer final : public ProgramPicture,
+                                     public core::video::ICustomVideoRender,
+                                     public core::media::IVideoSampleCallback
 {
 public:
     explicit ProgramPictureRenderer(core::video::ICore& videoCore) : videoCore(videoCore)
     {
+        // The Vulkan renderers draw only textures of the back-end: there each composed frame is converted into one
+        // of a few pooled textures of the interface's context, on the render task thread (which runs the
+        // back-end's converter for the frame's format) as the peers' pictures are. The other back-ends' call
+        // renderers draw the CPU frame itself.
+        core::video::render::IContext* const context = videoCore.uiContext();
+        std::shared_ptr<core::video::render::IFactory> const factory = context ? context->factory() : nullptr;
+        core::video::render::ITaskManager* const taskManager = videoCore.taskManager();
+        if (context && context->type() == core::video::render::Type::Metal && factory && taskManager) {
+            tasks = taskManager;
+            textures = factory->createSamplePool(core::media::VideoSampleType::Texture, kProgramPictureTextures);
+            queueId = static_cast<long>(tasks->prepareQueue(this, kProgramPictureTextures));
+        }
         videoCore.registerRenderer(this);
     }
 
     // The video core calls its renderers under its renderer lock, which deleteRenderer takes: once it returns no
-    // render() runs or follows.
-    ~ProgramPictureRenderer() override { videoCore.deleteRenderer(this); }
+    // render() runs or follows. Then the pool goes on the render task thread behind the conversions queued, and
+    // once the queue is removed no converted texture reaches this object (the removal waits for a delivery in
+    // progress; nothing here holds a lock that the delivery takes).
+    ~ProgramPictureRenderer() override
+    {
+        videoCore.deleteRenderer(this);
+        if (queueId >= 0) {
+            auto const id = static_cast<unsigned long>(queueId);
+            std::shared_ptr<core::video::render::IResource> pool = std::move(textures);
+            tasks->releaseResourceAsync(std::move(pool), id);
+            tasks->removeQueueAsync(id);
+        }
+    }
 
     std::shared_ptr<core::media::IVideoSample> latest() const override { return std::atomic_load(&frame); }
 
     bool render(std::shared_ptr<core::media::ImageSample> const& composed) override
     {
-        std::atomic_store(&frame, std::shared_ptr<core::media::IVideoSample>(composed));
+        if (queueId < 0) {
+            std::atomic_store(&frame, std::shared_ptr<core::media::IVideoSample>(composed));
+            return true;
+        }
+        if (!composed)
+            return true;
+        // With no texture free (all four shown, held or converting) the frame is dropped rather than waited for.
+        std::shared_ptr<core::media::IVideoSample> const texture =
+            textures->getSampleOfSize(composed->size(), core::media::PixelFormat::Unknown);
+        if (texture)
+            tasks->uploadFrame(composed, texture, static_cast<unsigned long>(queueId));
         return true;
     }
 
     bool isActive() const override { return true; }
 
+    // The render task thread's converted texture (delivered from the GPU's completion thread).
+    void onSampleConverted(std::shared_ptr<core::media::IVideoSample> const& sample) override
+    {
+        if (sample)
+            std::atomic_store(&frame, sample);
+    }
+
 private:
     core::video::ICore& videoCore;
+    // Only on a GPU interface that draws textures; queueId is -1 otherwise.
+    core::video::render::ITaskManager* tasks = nullptr;
+    std::shared_ptr<core::media::VideoSamplePool> textures;
+    long queueId = -1;
     std::shared_ptr<core::media::IVideoSample> frame;
 };
 

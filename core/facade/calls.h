@@ -92,15 +92,21 @@ private:
 };
 
 // The program's own composed picture for a call window: while one exists the video core keeps composing and hands
-// it each composed frame; the latest one is kept. Its destruction takes it out of the video core first, so that no
-// frame arrives after the destructor returns.
+// it each composed frame; the latest one is kept. On the software and OpenGL back-ends that is the composed CPU
+// frame itself. On Vulkan, whose call renderers draw only the back-end's textures, each composed frame is converted
+// on the render task thread into one of four pooled textures of the video core's interface context, and the
+// converted texture becomes the latest; a frame that comes while all four are in use (shown, held or still
+// converting) is dropped, never waited for.
+//
+// Its destruction takes it out of the video core first, so that no frame arrives after the destructor returns,
+// and then out of the render task thread, so that no converted texture arrives either.
 //
 // Made and destroyed on the interface thread; latest() on any thread (an atomic load).
 class ProgramPicture
 {
 public:
     virtual ~ProgramPicture() = default;
-    // The last composed frame since this object was made; empty before the first.
+    // The last composed frame since this object was made (on Vulkan its texture); empty before the first.
     virtual std::shared_ptr<core::media::IVideoSample> latest() const = 0;
 };
 

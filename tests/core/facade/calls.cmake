@@ -18,3 +18,12 @@ vz_add_test(calls_facade_threads_test CONCURRENCY
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/calls_threads_test.cpp
     LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_settings vz_misc vz_log vz_test_support
          Threads::Threads Qt5::Core Qt5::Gui Qt5::Test)
+# The same on the Vulkan back-end (lavapipe under the validation layer), where each composed frame becomes one of four
+# pooled textures on the render task thread: made and destroyed while conversions are in flight, and every texture
+# held without holding up the video thread; also in the ThreadSanitizer tree.
+vz_add_test(calls_facade_vulkan_threads_test CONCURRENCY
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/calls_vulkan_threads_test.cpp
+    LIBS vz_facades vz_core_root vz_virtual_device vz_core_video_driver vz_settings vz_misc vz_log vz_media
+         vz_test_support Threads::Threads Qt5::Core Qt5::Gui Qt5::Test
+    ENV VZ_VULKAN_MODULES=${VZ_VULKAN_SHADER_MODULES_DIR}
+    TIMEOUT 120)

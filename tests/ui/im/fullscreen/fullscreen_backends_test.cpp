@@ -2,6 +2,7 @@
 // starts: the renderer of that back-end (the painter, OpenGL, Vulkan on lavapipe), and on screen the program's own
 // colour in the bottom-left box over the noise of the connecting call.
 
+#include "libcore/media/texture_sample.h"
 #include "libcore/settings/general.h"
 #include "libcore/settings/settings.h"
 #include "libcore/settings/types/render_type.h"
@@ -82,19 +83,16 @@ TEST_P(FullscreenOnBackEnd, TheBackEndsRendererShowsTheOwnPictureInItsBox)
     QColor const program(0x2e, 0x9c, 0xa6);
     ASSERT_NO_FATAL_FAILURE(showProgramColor(program));
     ASSERT_TRUE(ownPictureShown());
+    if (expected == core::facade::Calls::Vulkan) {
+        // The Vulkan renderer draws only the back-end's textures: the composed frame reaches it converted.
+        auto const* const own = dynamic_cast<core::media::TextureSample const*>(items().value(1).sample.get());
+        EXPECT_NE(own, nullptr) << "the own picture is a texture of the interface's context";
+    }
     QString const test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
     auto const keepShot = [&] {
         test_support::keepPicture(window()->screen()->grabWindow(window()->winId()).toImage(),
                                   QStringLiteral("fullscreen_call_back_end_") + test.section('/', -1));
     };
-    if (expected == core::facade::Calls::Vulkan) {
-        // The noise is grey at most 0.15 plus the band's 7/255; the window's own tint is far lighter.
-        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return ownBoxMiddle().value() <= 48; }))
-            << "the read-back picture shows the noise: " << ownBoxMiddle().name().toStdString();
-        keepShot();
-        GTEST_SKIP() << "the program's picture reaches the window as a CPU frame, which the Vulkan renderer does not "
-                        "draw: it needs the facade to hand it over as a texture of the back-end";
-    }
     QColor seen;
     EXPECT_TRUE(test_support::eventuallyRunningEvents([&] {
         seen = ownBoxMiddle();
