@@ -19,9 +19,21 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 
 namespace im_test {
+
+// The colours along a row across a renderer's picture, a quarter down (above the loading dots): many while it shows
+// noise or a picture, one while it shows only its background.
+inline QSet<QRgb> rowColours(QWidget& renderer)
+{
+    QImage const picture = test_support::widgetPicture(renderer);
+    QSet<QRgb> colours;
+    for (int x = 0; x < picture.width(); x += 3)
+        colours.insert(picture.pixel(x, picture.height() / 4));
+    return colours;
+}
 
 class CallWidgetsFixture : public test_support::ThemedWidgets, protected MessagingFixture
 {

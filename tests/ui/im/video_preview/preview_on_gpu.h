@@ -31,15 +31,7 @@ template <core::video::RenderType type, class Renderer>
 class PreviewOnGpu : private StoredRenderType<type>, public CallPictures
 {
 protected:
-    // The colours along a row across the renderer's picture, a quarter down.
-    QSet<QRgb> rendererColours()
-    {
-        QImage const picture = test_support::widgetPicture(*preview->renderer()->widget());
-        QSet<QRgb> colours;
-        for (int x = 0; x < picture.width(); x += 3)
-            colours.insert(picture.pixel(x, picture.height() / 4));
-        return colours;
-    }
+    QSet<QRgb> rendererColours() { return rowColours(*preview->renderer()->widget()); }
 
     void drawsNoiseWhileBsCallConnects(int facadeType, QString const& name, QString const& backEnd)
     {

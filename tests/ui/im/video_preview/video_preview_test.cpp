@@ -52,15 +52,7 @@ protected:
         return waitFor([&] { return preview->isVisible() == shown && preview->isCallShown() == shown; });
     }
 
-    // The colours of the renderer's picture in a band across its middle above the dots.
-    QSet<QRgb> rendererColours()
-    {
-        QImage const picture = test_support::widgetPicture(*preview->renderer()->widget());
-        QSet<QRgb> colours;
-        for (int x = 0; x < picture.width(); x += 3)
-            colours.insert(picture.pixel(x, picture.height() / 4));
-        return colours;
-    }
+    QSet<QRgb> rendererColours() { return rowColours(*preview->renderer()->widget()); }
 
     std::unique_ptr<ui::im::video_call::FullscreenManager> fullscreen;
     std::unique_ptr<VideoPreview> preview;
