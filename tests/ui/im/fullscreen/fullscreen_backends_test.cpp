@@ -2,11 +2,7 @@
 // starts: the renderer of that back-end (the painter, OpenGL, Vulkan on lavapipe), and on screen the program's own
 // colour in the bottom-left box over the noise of the connecting call.
 
-#include "libcore/settings/general.h"
-#include "libcore/settings/settings.h"
-#include "libcore/settings/types/render_type.h"
 #include "tests/support/test_main.h"
-#include "tests/support/vulkan_env.h"
 #include "tests/ui/im/fullscreen/fullscreen_fixture.h"
 #include "ui/im/renderer/image_sample_renderer.h"
 #include "ui/im/renderer/metal/sample_renderer.h"
@@ -22,18 +18,6 @@ namespace im_test {
 namespace {
 
 using core::video::RenderType;
-
-// Stores the back-end of the test's parameter before the engine root of the fixture starts (a base made first).
-struct StoredBackEnd
-{
-    StoredBackEnd()
-    {
-        RenderType const type = ::testing::WithParamInterface<RenderType>::GetParam();
-        if (type == RenderType::Metal)
-            test_support::setUpVulkan();
-        core::settings::globalSettings()->general()->setVideoRenderType(type);
-    }
-};
 
 class FullscreenOnBackEnd : private StoredBackEnd,
                             public FullscreenFixture,
