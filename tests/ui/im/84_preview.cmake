@@ -54,3 +54,14 @@ vz_add_test(ui_im_preview_on_vulkan_test
     LIBS ${vz_ui_im_call_widgets_test_libs} vz_ui_im_renderer_vulkan vz_settings
     ENV QT_FONT_DPI=72 VZ_VULKAN_MODULES=${VZ_VULKAN_SHADER_MODULES_DIR}
     TIMEOUT 120)
+# B's call answered by the real peer with the engine on OpenGL and on Vulkan: B's texture frames show B's picture in
+# the preview's renderer on screen. It starts as the program does (renderer/renderer_start.cpp).
+vz_add_test(ui_im_call_connected_gpu_test
+    SOURCES renderer/renderer_start.cpp video_preview/call_widgets_fixture.h video_preview/call_pictures.h
+        video_preview/call_connected.h video_preview/preview_on_gpu.h messaging_fixture_calls.h
+        video_preview/call_connected_gpu_test.cpp
+    LIBS ${vz_ui_im_call_widgets_test_libs} vz_ui_im_renderer_gl vz_ui_im_renderer_vulkan vz_gl vz_settings
+    DEPENDS vezmora-p2p
+    XVFB
+    ENV QT_FONT_DPI=72 VZ_VULKAN_MODULES=${VZ_VULKAN_SHADER_MODULES_DIR}
+    TIMEOUT 120)

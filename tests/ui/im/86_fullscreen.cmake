@@ -53,6 +53,16 @@ foreach(vz_ui_im_fullscreen_scale 100 200)
         DEPENDS vezmora-p2p
         ENV QT_FONT_DPI=${vz_ui_im_fullscreen_dpi})
 endforeach()
+# B's connected call on OpenGL (llvmpipe) and on Vulkan (lavapipe): B's texture frames show B's pattern on screen.
+vz_add_test(ui_im_fullscreen_peer_gpu_test
+    SOURCES renderer/renderer_start.cpp fullscreen/fullscreen_fixture.h fullscreen/fullscreen_peer.h
+        fullscreen/fullscreen_peer_gpu_test.cpp
+    LIBS ${vz_ui_im_fullscreen_test_libs} vz_ui_roll_frame vz_ui_im_renderer_gl vz_ui_im_renderer_vulkan vz_gl
+        vz_settings
+    DEPENDS vezmora-p2p
+    XVFB
+    ENV QT_FONT_DPI=72 VZ_VULKAN_MODULES=${VZ_VULKAN_SHADER_MODULES_DIR}
+    TIMEOUT 180)
 # The window closed, and the manager deleted, while the video thread hands the window composed frames; also in the
 # ThreadSanitizer tree.
 vz_add_test(ui_im_fullscreen_teardown_test CONCURRENCY

@@ -3,11 +3,7 @@
 // colour in the bottom-left box over the noise of the connecting call.
 
 #include "libcore/media/texture_sample.h"
-#include "libcore/settings/general.h"
-#include "libcore/settings/settings.h"
-#include "libcore/settings/types/render_type.h"
 #include "tests/support/test_main.h"
-#include "tests/support/vulkan_env.h"
 #include "tests/ui/im/fullscreen/fullscreen_fixture.h"
 #include "ui/im/renderer/image_sample_renderer.h"
 #include "ui/im/renderer/metal/sample_renderer.h"
@@ -23,18 +19,6 @@ namespace im_test {
 namespace {
 
 using core::video::RenderType;
-
-// Stores the back-end of the test's parameter before the engine root of the fixture starts (a base made first).
-struct StoredBackEnd
-{
-    StoredBackEnd()
-    {
-        RenderType const type = ::testing::WithParamInterface<RenderType>::GetParam();
-        if (type == RenderType::Metal)
-            test_support::setUpVulkan();
-        core::settings::globalSettings()->general()->setVideoRenderType(type);
-    }
-};
 
 class FullscreenOnBackEnd : private StoredBackEnd,
                             public FullscreenFixture,

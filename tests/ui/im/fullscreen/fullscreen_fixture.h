@@ -13,10 +13,14 @@
 #include "libcore/im/core.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/video_call/factory.h"
+#include "libcore/settings/general.h"
+#include "libcore/settings/settings.h"
+#include "libcore/settings/types/render_type.h"
 #include "tests/libcore/media/video_call/stepped_time.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
+#include "tests/support/vulkan_env.h"
 #include "tests/ui/im/messaging_fixture.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
@@ -31,9 +35,24 @@
 #include <QScreen>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace im_test {
+
+// For a test with the back-end as its parameter: stores that back-end before the engine root of the fixture starts
+// (a base made before the fixture).
+struct StoredBackEnd
+{
+    StoredBackEnd()
+    {
+        core::video::RenderType const type = ::testing::WithParamInterface<core::video::RenderType>::GetParam();
+        if (type == core::video::RenderType::Metal)
+            test_support::setUpVulkan();
+        core::settings::globalSettings()->general()->setVideoRenderType(type);
+    }
+};
 
 class FullscreenFixture : public test_support::ThemedWidgets, protected MessagingFixture
 {

@@ -15,9 +15,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace im_test {
 
@@ -35,8 +38,10 @@ protected:
     }
     QTimer* hideTimer() const { return bar()->findChild<QTimer*>(QStringLiteral("hideTimer")); }
 
-    // Inside the private network.
-    void runConnectedCall(QString const& scale)
+    // Inside the private network: B answers, the call connects and B's picture is the window's first item, fitted
+    // into the area and centred. The window opens as the call is placed, or with windowLater once B's pictures
+    // have been coming for a while (a window opened on a call that runs already).
+    void connectToB(bool windowLater = false)
     {
         ASSERT_TRUE(p2p_media_test::makeVethPair());
         addRules(QJsonArray{call_test::rule(
@@ -44,11 +49,24 @@ protected:
             call_test::success(
                 QJsonObject{{"hosts", QJsonArray{QJsonObject{{"type", "stun"}, {"host", "stun:127.0.0.1:3478"}}}}}))});
         ASSERT_TRUE(signIn());
-        p2p_media_test::Peer peer("webrtc_call_peer.py",
-                                  {QFileInfo(messagingServer().outbox()).path().toStdString(), std::string(kBUserId)});
-        ASSERT_FALSE(peer.next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
+        peer = std::make_unique<p2p_media_test::Peer>(
+            "webrtc_call_peer.py",
+            std::vector<std::string>{QFileInfo(messagingServer().outbox()).path().toStdString(), kBUserId});
+        ASSERT_FALSE(peer->next(std::chrono::seconds(20)).isEmpty()) << "the peer did not start";
 
         ASSERT_TRUE(placeCallToB());
+        if (windowLater) {
+            std::unique_ptr<core::facade::CallView> const view = calls().attach(kB);
+            ASSERT_TRUE(waitLong([&] { return view->state() == core::facade::CallView::Connected; }))
+                << "the call did not connect";
+            // Some of B's pictures come and go before the window is there.
+            std::shared_ptr<core::media::IVideoSample> first;
+            ASSERT_TRUE(waitLong([&] { return (first = view->currentFrame()) != nullptr; })) << "no picture of B";
+            ASSERT_TRUE(waitLong([&] {
+                std::shared_ptr<core::media::IVideoSample> const now = view->currentFrame();
+                return now && now != first;
+            })) << "B's pictures do not come";
+        }
         manager = std::make_unique<ui::im::video_call::FullscreenManager>(&calls());
         manager->showInFullscreenWindow(kB, contactB());
         ASSERT_NE(window(), nullptr);
@@ -63,13 +81,57 @@ protected:
         EXPECT_EQ(items().at(0).rect,
                   QRectF(area().width() / 2 - fitted.width() / 2, area().height() / 2 - fitted.height() / 2,
                          fitted.width(), fitted.height()));
+    }
+
+    // What the X server shows of the renderer (a grab of the widgets leaves out what an OpenGL widget drew).
+    QImage rendererOnScreen()
+    {
+        QWidget* const widget = renderer()->widget();
+        QImage const shot = widget->screen()->grabWindow(window()->winId()).toImage();
+        QRect const place(widget->mapTo(window(), QPoint(0, 0)) * shot.devicePixelRatio(),
+                          widget->size() * shot.devicePixelRatio());
+        return shot.copy(place).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Whether the picture shows B's pattern (a grey field, 128 coded, under a row of black and white counter
+    // blocks) in B's fitted rectangle: grey across the middle and the lower half, and the counter's first block
+    // black or white. A black or noisy renderer fails it.
+    bool showsBsPattern(QImage const& picture) const
+    {
+        if (picture.isNull())
+            return false;
+        QRectF const place = items().value(0).rect;
+        double const scale = picture.width() / double(area().width());
+        QRect const b(int(place.x() * scale), int(place.y() * scale), int(place.width() * scale),
+                      int(place.height() * scale));
+        if (b.width() < 16 || b.height() < 16)
+            return false;
+        auto const grey = [&](int x, int y) {
+            QColor const c = picture.pixelColor(x, y);
+            return std::abs(c.red() - 128) < 20 && std::abs(c.green() - 128) < 20 && std::abs(c.blue() - 128) < 20;
+        };
+        // Above the own picture's box in the bottom-left corner.
+        for (int x = b.left() + b.width() / 8; x < b.left() + b.width() * 7 / 8; x += 7)
+            if (!grey(x, b.top() + b.height() / 3) || !grey(x, b.top() + b.height() / 2))
+                return false;
+        // The first block of the counter, at 1280 wide 40 x 40 pixels, scaled with the picture.
+        double const block = b.width() * 40.0 / 1280.0;
+        int const bit = picture.pixelColor(b.left() + int(block / 2), b.top() + int(block / 2)).lightness();
+        return bit < 40 || bit > 215;
+    }
+
+    // Inside the private network.
+    void runConnectedCall(QString const& scale)
+    {
+        ASSERT_NO_FATAL_FAILURE(connectToB());
         keepInBothThemes(QStringLiteral("connected"), scale);
 
         window()->showFullScreen();
         ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return window()->isFullScreen(); }));
         settle();
         ASSERT_EQ(bar()->mode(), ui::im::video_call::ControlPanel::AutoHide);
-        // Started before the movement, so that the hide comes at least 3 s after it (less 10 ms for the rounding of timer and clock).
+        // Started before the movement, so that the hide comes at least 3 s after it (less 10 ms for the rounding of
+        // timer and clock).
         QElapsedTimer sinceMove;
         sinceMove.start();
         test_support::moveCursorTo(bar(), bar()->rect().center());
@@ -94,6 +156,15 @@ protected:
         EXPECT_TRUE(topFrame()->isRolledOut());
         EXPECT_TRUE(hideTimer()->isActive());
     }
+
+    void TearDown() override
+    {
+        peer.reset();
+        FullscreenFixture::TearDown();
+    }
+
+    // B, while the test lasts.
+    std::unique_ptr<p2p_media_test::Peer> peer;
 };
 
 } // namespace im_test

@@ -11,6 +11,8 @@
 #include "tests/ui/im/messaging_fixture_calls.h"
 #include "tests/ui/im/video_preview/call_pictures.h"
 
+#include <QScreen>
+
 #include <cstdlib>
 
 namespace im_test {
@@ -42,7 +44,24 @@ protected:
     {
         if (!preview->renderer())
             return false;
-        QImage const picture = test_support::widgetPicture(*preview->renderer()->widget());
+        return showsBsPicture(test_support::widgetPicture(*preview->renderer()->widget()));
+    }
+
+    // What the X server shows of the renderer: a grab of the widgets may leave out what an OpenGL widget drew.
+    QImage rendererOnScreen() const
+    {
+        QWidget* const widget = preview->renderer()->widget();
+        QWidget* const top = widget->window();
+        QImage const shot = top->screen()->grabWindow(top->winId()).toImage();
+        QRect const place(widget->mapTo(top, QPoint(0, 0)) * shot.devicePixelRatio(),
+                          widget->size() * shot.devicePixelRatio());
+        return shot.copy(place).convertToFormat(QImage::Format_RGB32);
+    }
+
+    static bool showsBsPicture(QImage const& picture)
+    {
+        if (picture.width() < 16 || picture.height() < 16)
+            return false;
         auto const grey = [&](int x, int y) {
             QColor const c = picture.pixelColor(x, y);
             return std::abs(c.red() - 128) < 20 && std::abs(c.green() - 128) < 20 && std::abs(c.blue() - 128) < 20;
@@ -56,7 +75,8 @@ protected:
         return bit.lightness() < 40 || bit.lightness() > 215;
     }
 
-    void runBsAnsweredCall()
+    // Inside the private network: signed in with B answering, B's call placed and the preview laid out over it.
+    void placeCallToAnsweringB()
     {
         ASSERT_TRUE(p2p_media_test::makeVethPair());
         peer = signInWithAnsweringB(*this);
@@ -66,6 +86,11 @@ protected:
         ASSERT_TRUE(placeCallToB());
         ASSERT_TRUE(spin([&] { return preview->isCallShown(); }));
         ASSERT_NO_FATAL_FAILURE(layOutPreview());
+    }
+
+    void runBsAnsweredCall()
+    {
+        ASSERT_NO_FATAL_FAILURE(placeCallToAnsweringB());
         EXPECT_TRUE(preview->controlPanel()->isLoadingAnimationShown());
         keepPreview(QStringLiteral("preview_connecting_to_b"));
 
