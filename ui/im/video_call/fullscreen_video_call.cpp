@@ -154,8 +154,10 @@ public:
     void onUpdateTimerTick()
     {
         renderer->updateView();
-        // The bar's loading dots move with each repaint.
-        panel->update();
+        // The bar's loading dots move with each repaint. Without them the bar is not repainted: a repaint of the
+        // bar repaints the renderer beneath it too, which would paint the same picture twice a tick.
+        if (panel->isLoadingAnimationShown())
+            panel->update();
     }
 
     void stateChanged()

@@ -191,7 +191,8 @@ public:
     {
         if (renderer)
             renderer->updateView();
-        if (panel)
+        // Only the loading dots move: a repaint of the bar repaints the renderer beneath it as well.
+        if (panel && panel->isLoadingAnimationShown())
             panel->update();
     }
 
