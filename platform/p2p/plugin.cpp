@@ -129,6 +129,7 @@ private:
     void deliverConverted(GstBuffer* buffer, GstVideoInfo const& info);
     void attachVideoEncoder(GstSDPMessage const* answer);
     void fail(uint32_t error);
+    void keepAliveByChecks();
 
     int const id_;
     PocketStageChannelHandler* const handler_;
@@ -255,6 +256,7 @@ bool Channel::start(std::string const& stun, std::string const& turn)
         gst_object_unref(transceiver);
     }
 
+    keepAliveByChecks();
     g_signal_connect(webrtc_, "on-negotiation-needed", G_CALLBACK(&Channel::onNegotiationNeeded), this);
     g_signal_connect(webrtc_, "on-ice-candidate", G_CALLBACK(&Channel::onIceCandidate), this);
     g_signal_connect(webrtc_, "notify::ice-connection-state", G_CALLBACK(&Channel::onIceConnectionState), this);
@@ -268,6 +270,27 @@ bool Channel::start(std::string const& stun, std::string const& turn)
         return false;
     }
     return true;
+}
+
+// The ICE agent's keep-alives become connectivity checks that expect an answer: a peer gone silent (its process
+// killed, its network lost) then fails the connection, which ends the call, instead of leaving it connected with no
+// media for good. Without the property (another ICE back-end) the connection stays as it was.
+void Channel::keepAliveByChecks()
+{
+    GObject* ice = nullptr;
+    g_object_get(webrtc_, "ice-agent", &ice, nullptr);
+    if (!ice)
+        return;
+    GObject* agent = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
+        g_object_get(ice, "agent", &agent, nullptr);
+    if (agent && g_object_class_find_property(G_OBJECT_GET_CLASS(agent), "keepalive-conncheck"))
+        g_object_set(agent, "keepalive-conncheck", TRUE, nullptr);
+    else
+        GST_WARNING("channel %d: the ICE agent keeps no checked keep-alives; a peer gone stays connected", id_);
+    if (agent)
+        g_object_unref(agent);
+    g_object_unref(ice);
 }
 
 void Channel::closeCallbacks()

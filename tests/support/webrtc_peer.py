@@ -6,7 +6,8 @@ It talks to the test over its standard input and output, one JSON object a line:
        {"candidate": {"index": n, "candidate": text}}         one of the test's candidates
   out: {"sdp": {...}}, {"candidate": {...}}                   its own
        {"ice": state}                                         each ICE connection state ("connected", ...)
-       {"video": {"width": w, "height": h, "counter": n}}     each received picture's counter
+       {"video": {"width": w, "height": h, "counter": n, "colour": [r, g, b]}}
+                                                              each received picture's counter and mean colour
        {"audio": {"frequency": f, "seconds": s}}              the received sound's frequency, once a second
        {"incoming": {"media": "video"|"audio", "codec": name}}   each stream that arrives
 With --h264 it answers the test's offer and sends H.264; with --vp8-offer it makes the offer itself, with VP8
@@ -188,8 +189,11 @@ class Peer:
             rows = numpy.frombuffer(mapped.data, dtype=numpy.uint8).reshape(height, stride)
             picture = rows[:, :width * 4].reshape(height, width, 4)
             counter = read_counter(picture)
+            # The mean over every fourth row and column is close enough and cheap at any size.
+            mean = picture[::4, ::4, 0:3].reshape(-1, 3).mean(axis=0)
+            colour = [int(round(mean[2])), int(round(mean[1])), int(round(mean[0]))]
             buffer.unmap(mapped)
-            GLib.idle_add(emit, {"video": {"width": width, "height": height, "counter": counter}})
+            GLib.idle_add(emit, {"video": {"width": width, "height": height, "counter": counter, "colour": colour}})
         return Gst.FlowReturn.OK
 
     def on_sound(self, sink):
