@@ -13,15 +13,13 @@
 #include "libcore/im/core.h"
 #include "libcore/media/image_sample.h"
 #include "libcore/media/video_call/factory.h"
-#include "libcore/settings/general.h"
-#include "libcore/settings/settings.h"
 #include "libcore/settings/types/render_type.h"
 #include "tests/libcore/media/video_call/stepped_time.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pictures.h"
 #include "tests/support/pointer.h"
-#include "tests/support/vulkan_env.h"
 #include "tests/ui/im/messaging_fixture.h"
+#include "tests/ui/im/stored_render_type.h"
 #include "tests/ui/legibility.h"
 #include "tests/ui/themed_widgets.h"
 #include "ui/common/theme/theme.h"
@@ -45,13 +43,7 @@ namespace im_test {
 // (a base made before the fixture).
 struct StoredBackEnd
 {
-    StoredBackEnd()
-    {
-        core::video::RenderType const type = ::testing::WithParamInterface<core::video::RenderType>::GetParam();
-        if (type == core::video::RenderType::Metal)
-            test_support::setUpVulkan();
-        core::settings::globalSettings()->general()->setVideoRenderType(type);
-    }
+    StoredBackEnd() { storeRenderType(::testing::WithParamInterface<core::video::RenderType>::GetParam()); }
 };
 
 class FullscreenFixture : public test_support::ThemedWidgets, protected MessagingFixture

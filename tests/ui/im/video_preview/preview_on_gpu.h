@@ -4,10 +4,7 @@
 // (lavapipe under the validation layer), stored as the settings page stores it before the engine root starts: the
 // renderer of that back-end, named for the log, drawing the noise while B's call connects, and gone with the call.
 
-#include "libcore/settings/general.h"
-#include "libcore/settings/settings.h"
-#include "libcore/settings/types/render_type.h"
-#include "tests/support/vulkan_env.h"
+#include "tests/ui/im/stored_render_type.h"
 #include "tests/ui/im/video_preview/call_pictures.h"
 #include "ui/im/renderer/sample_renderer.h"
 
@@ -19,12 +16,7 @@ namespace im_test {
 // Stores the render type before the messaging fixture makes its engine root (a base constructed before it).
 template <core::video::RenderType type> struct StoredRenderType
 {
-    StoredRenderType()
-    {
-        if (type == core::video::RenderType::Metal)
-            test_support::setUpVulkan();
-        core::settings::globalSettings()->general()->setVideoRenderType(type);
-    }
+    StoredRenderType() { storeRenderType(type); }
 };
 
 template <core::video::RenderType type, class Renderer>
