@@ -76,11 +76,14 @@ TEST(MattingEffectWithEngine, LayersEnablingBeforeAnyEngineShareOneCreationAndOn
     Effect first(&provider, filters.function());
     Effect second(&provider, filters.function());
     QSignalSpy enabled(&first, &Effect::enabledChanged);
+    // Held, so that both layers ask while no engine exists yet.
+    creations.hold();
     first.setEnabled(true);
     first.setEnabled(true);
     second.setEnabled(true);
     EXPECT_EQ(enabled.count(), 1);
     EXPECT_FALSE(first.isReady());
+    creations.letAllThrough();
     ASSERT_TRUE(waitFor([&] { return first.isReady() && second.isReady(); }));
     ASSERT_EQ(creations.built().size(), 1u);
 
