@@ -26,6 +26,16 @@ protected:
         return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
     }
 
+    // The messaging window's content with B's chat open, whose banner tells how B's call ended.
+    std::unique_ptr<ui::im::MainWidget> showBsChat()
+    {
+        auto chat = std::make_unique<ui::im::MainWidget>(&messaging(), &calls());
+        chat->resize(900, 600);
+        chat->show();
+        chat->selectContact(contactB());
+        return chat;
+    }
+
     // Advances the call manager's clock by 30 s in two steps: the window is still open after 29 s, gone after 30.
     void expectClosedAfter30Seconds(QPointer<Window> const& open)
     {
@@ -43,13 +53,15 @@ class PeerGoneMidIce : public PeerGone
 };
 
 // B's process killed while the call runs: the call ends once B's keep-alive checks go unanswered (libnice's timing,
-// about 45 s), and B's window shows the outcome for 30 s on the call manager's clock, then closes.
+// about 45 s), the banner over B's chat says it failed, and B's window shows the outcome for 30 s on the call
+// manager's clock, then closes.
 TEST_F(PeerGone, BKilledMidCallEndsTheCallAndClosesTheWindow30SecondsLater)
 {
     if (test_support::runInPrivateNetwork({false, 59000}))
         return;
     ASSERT_NO_FATAL_FAILURE(useSteppedCallTime());
     ASSERT_NO_FATAL_FAILURE(connectBsCall());
+    std::unique_ptr<ui::im::MainWidget> const chat = showBsChat();
     manager = std::make_unique<ui::im::video_call::FullscreenManager>(&calls());
     manager->showInFullscreenWindow(kB, contactB());
     QPointer<Window> const open = window();
@@ -62,6 +74,7 @@ TEST_F(PeerGone, BKilledMidCallEndsTheCallAndClosesTheWindow30SecondsLater)
     ASSERT_TRUE(spin([&] { return messaging().callState(kB) != core::facade::Messaging::CallConnected; }, 52000))
         << "the call still runs " << sinceKill.elapsed() << " ms after B was killed";
     settle();
+    EXPECT_EQ(chat->callOutcomeBanner()->text(), QStringLiteral("Failed"));
     ASSERT_FALSE(open.isNull());
     EXPECT_TRUE(open->isVisible());
 
@@ -79,10 +92,7 @@ TEST_F(PeerGoneMidIce, BKilledMidIceFailsTheCallWithTheBannerAndClosesTheWindow3
     ASSERT_TRUE(p2p_media_test::makeVethPair());
     peer = signInWithAnsweringB(*this, {"--stop-after-candidate"});
     ASSERT_TRUE(peer);
-    ui::im::MainWidget chat(&messaging(), &calls());
-    chat.resize(900, 600);
-    chat.show();
-    chat.selectContact(contactB());
+    std::unique_ptr<ui::im::MainWidget> const chat = showBsChat();
     ASSERT_TRUE(placeCallToB());
     manager = std::make_unique<ui::im::video_call::FullscreenManager>(&calls());
     manager->showInFullscreenWindow(kB, contactB());
@@ -95,7 +105,7 @@ TEST_F(PeerGoneMidIce, BKilledMidIceFailsTheCallWithTheBannerAndClosesTheWindow3
     sinceKill.start();
     ASSERT_TRUE(spin([&] { return messaging().callState(kB) == core::facade::Messaging::CallFinished; }, 52000))
         << "the call still runs " << sinceKill.elapsed() << " ms after B was killed";
-    EXPECT_EQ(chat.callOutcomeBanner()->text(), QStringLiteral("Failed"));
+    EXPECT_EQ(chat->callOutcomeBanner()->text(), QStringLiteral("Failed"));
     settle();
     ASSERT_FALSE(open.isNull());
     EXPECT_TRUE(open->isVisible());
