@@ -7,7 +7,7 @@ vz_add_test(ui_im_call_peer_program_test
     DEPENDS vezmora-p2p
     ENV QT_FONT_DPI=72)
 # B's process killed while the call runs or in the middle of ICE: the call ends (the banner says it failed), and its
-# window closes 30 s later.
+# window and the chat's preview close 30 s later.
 vz_add_test(ui_im_call_peer_gone_test
     SOURCES ${vz_ui_im_fullscreen_test_sources} call_peer/call_peer_fixture.h messaging_fixture_calls.h
         call_peer/peer_gone_test.cpp

@@ -2,6 +2,7 @@
 #include "tests/support/test_main.h"
 #include "tests/ui/im/call_peer/call_peer_fixture.h"
 #include "ui/im/main_widget/main_widget.h"
+#include "ui/im/video_preview/video_preview.h"
 #include "ui/im/widgets/come_out_text.h"
 
 #include <QElapsedTimer>
@@ -36,14 +37,19 @@ protected:
         return chat;
     }
 
-    // Advances the call manager's clock by 30 s in two steps: the window is still open after 29 s, gone after 30.
-    void expectClosedAfter30Seconds(QPointer<Window> const& open)
+    // Advances the call manager's clock by 30 s in two steps: B's window and the failed call's preview in the chat
+    // are still shown after 29 s, gone after 30.
+    void expectClosedAfter30Seconds(QPointer<Window> const& open, ui::im::MainWidget const& chat)
     {
+        EXPECT_TRUE(chat.videoPreview()->isVisible()) << "the failed call's preview";
         callTime->advance(std::chrono::milliseconds(29000));
         settle();
         ASSERT_FALSE(open.isNull()) << "closed before 30 s";
+        EXPECT_TRUE(chat.videoPreview()->isVisible()) << "the preview went before 30 s";
         callTime->advance(std::chrono::milliseconds(1000));
         EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return open.isNull(); })) << "still open after 30 s";
+        EXPECT_TRUE(test_support::eventuallyRunningEvents([&] { return !chat.videoPreview()->isVisible(); }))
+            << "the preview is still shown after 30 s";
     }
 };
 
@@ -78,7 +84,7 @@ TEST_F(PeerGone, BKilledMidCallEndsTheCallAndClosesTheWindow30SecondsLater)
     ASSERT_FALSE(open.isNull());
     EXPECT_TRUE(open->isVisible());
 
-    ASSERT_NO_FATAL_FAILURE(expectClosedAfter30Seconds(open));
+    ASSERT_NO_FATAL_FAILURE(expectClosedAfter30Seconds(open, *chat));
     EXPECT_EQ(closed.count(), 1);
 }
 
@@ -109,7 +115,7 @@ TEST_F(PeerGoneMidIce, BKilledMidIceFailsTheCallWithTheBannerAndClosesTheWindow3
     settle();
     ASSERT_FALSE(open.isNull());
     EXPECT_TRUE(open->isVisible());
-    ASSERT_NO_FATAL_FAILURE(expectClosedAfter30Seconds(open));
+    ASSERT_NO_FATAL_FAILURE(expectClosedAfter30Seconds(open, *chat));
 }
 
 } // namespace
