@@ -152,6 +152,9 @@ Service::Service(core::Core& root, QObject* parent) : QObject(parent), d(std::ma
     if (auto* const notifications = root.notificationClient())
         connect(notifications, &core::network::web::notification::Client::serviceNotification, this,
                 &Service::serviceMessage);
+    if (auto* const notifications = root.notificationClient())
+        connect(notifications, &core::network::web::notification::Client::updateDeviceList, this,
+                &Service::deviceListChanged);
     if (auto* const checker = root.updateChecker())
         connect(checker, &core::misc::UpdateChecker::newVersionAvailable, this, &Service::newVersionAvailable);
 }

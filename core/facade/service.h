@@ -138,6 +138,8 @@ signals:
     void profileUrlReceived(QString const& url);
     // A service message of the push socket ("login_facebook", ...).
     void serviceMessage(QString const& message);
+    // The push socket says the account's device list changed (a phone paired or went): ask for it again.
+    void deviceListChanged();
 
 private:
     class Impl;
