@@ -8,14 +8,17 @@ It talks to the test over its standard input and output, one JSON object a line:
        {"ice": state}                                         each ICE connection state ("connected", ...)
        {"video": {"width": w, "height": h, "counter": n, "colour": [r, g, b]}}
                                                               each received picture's counter and mean colour
-       {"audio": {"frequency": f, "seconds": s}}              the received sound's frequency, once a second
+       {"audio": {"frequency": f, "seconds": s, "level": a, "own": b}}
+                                                              the received sound's frequency, once a second, with
+                                                              the amplitude there and at the peer's own tone
+       {"silence": {"seconds": s}}                            a second of the received sound that held nothing
        {"incoming": {"media": "video"|"audio", "codec": name}}   each stream that arrives
 With --h264 it answers the test's offer and sends H.264; with --vp8-offer it makes the offer itself, with VP8
 alone. Peer(..., mirror=True) also hands the same encoded pictures and sound to a second webrtcbin named "mirror"
 (whose signalling its user runs), so that two receivers get one stream; on_pushed, when set, is told each picture's
 counter as it goes into the pipeline. It sends 1280x720 pictures at 30 a second whose top row of blocks spells
-a frame counter (16 bits, black 0, white 1, the lowest bit leftmost) and a 1 kHz sine; it reads the same counter
-and the frequency of what it receives.
+a frame counter (16 bits, black 0, white 1, the lowest bit leftmost) and a 1 kHz sine (TONE); it reads the same
+counter and the frequency of what it receives, and how loud its own tone is in it (a peer that hears itself).
 """
 
 import json
@@ -65,6 +68,21 @@ def read_counter(picture):
     return counter
 
 
+# The frequency of the sine the peer sends (Hz).
+TONE = 1000
+
+
+def level_at(samples, frequency):
+    """The amplitude of one frequency in 16-bit samples, full scale 1.0: the median over tenths of a second of a
+    Hann-windowed single-bin DFT, so that a lost packet the decoder papered over spoils one block, not the second."""
+    block = RATE // 10
+    window = numpy.hanning(block)
+    phase = numpy.exp(-2j * numpy.pi * frequency * numpy.arange(block) / RATE)
+    levels = [2 * abs(numpy.sum(samples[start:start + block] / 32768.0 * window * phase)) / window.sum()
+              for start in range(0, len(samples) - block + 1, block)]
+    return float(numpy.median(levels)) if levels else 0.0
+
+
 def frequency_of(samples):
     # The peak of the spectrum, refined between its neighbours.
     window = samples * numpy.hanning(len(samples))
@@ -99,8 +117,8 @@ class Peer:
         video = ("appsrc name=video is-live=true format=time do-timestamp=true "
                  "caps=video/x-raw,format=BGRA,width=%d,height=%d,framerate=%d/1 ! videoconvert ! queue ! "
                  % (WIDTH, HEIGHT, FPS)) + encoder + to_webrtc(encoder.rsplit(" ! ", 1)[1], 0, mirror)
-        audio = ("audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 ! audioconvert ! audioresample ! queue ! "
-                 "opusenc ! rtpopuspay pt=111 ! " + AUDIO_CAPS + to_webrtc(AUDIO_CAPS, 1, mirror))
+        audio = ("audiotestsrc is-live=true wave=sine freq=%g volume=0.5 ! audioconvert ! audioresample ! queue ! "
+                 "opusenc ! rtpopuspay pt=111 ! " % TONE) + AUDIO_CAPS + to_webrtc(AUDIO_CAPS, 1, mirror)
         mirrored = "webrtcbin name=mirror bundle-policy=max-bundle " if mirror else ""
         self.pipeline = Gst.parse_launch("webrtcbin name=webrtc bundle-policy=max-bundle " + mirrored + video + audio)
         self.webrtc = self.pipeline.get_by_name("webrtc")
@@ -210,8 +228,13 @@ class Peer:
             self.sound_seconds += 1
             # The first second holds the start of the stream; from the second on it is steady.
             if self.sound_seconds > 1 and numpy.abs(samples).max() > 100:
-                GLib.idle_add(emit, {"audio": {"frequency": frequency_of(samples[:RATE]),
-                                               "seconds": self.sound_seconds}})
+                second = samples[:RATE]
+                frequency = frequency_of(second)
+                GLib.idle_add(emit, {"audio": {"frequency": frequency, "seconds": self.sound_seconds,
+                                               "level": level_at(second, frequency),
+                                               "own": level_at(second, TONE)}})
+            elif self.sound_seconds > 1:
+                GLib.idle_add(emit, {"silence": {"seconds": self.sound_seconds}})
         return Gst.FlowReturn.OK
 
     def on_line(self, line):
