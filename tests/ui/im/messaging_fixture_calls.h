@@ -12,12 +12,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace im_test {
 
 // Inside the private network, with the veth pair made: get_stun_hosts answered with a STUN host on 127.0.0.1, the
-// fixture signed in, and B started. Null, with a failure added, when either fails.
-inline std::unique_ptr<p2p_media_test::Peer> signInWithAnsweringB(MessagingFixture& fixture)
+// fixture signed in, and B started with those further arguments of its script. Null, with a failure added, when
+// either fails.
+inline std::unique_ptr<p2p_media_test::Peer> signInWithAnsweringB(MessagingFixture& fixture,
+                                                                  std::vector<std::string> const& arguments = {})
 {
     fixture.addRules(QJsonArray{
         call_test::rule("get_stun_hosts",
@@ -27,9 +30,9 @@ inline std::unique_ptr<p2p_media_test::Peer> signInWithAnsweringB(MessagingFixtu
         ADD_FAILURE() << "the fixture did not sign in";
         return nullptr;
     }
-    auto peer = std::make_unique<p2p_media_test::Peer>(
-        "webrtc_call_peer.py",
-        std::vector<std::string>{QFileInfo(fixture.messagingServer().outbox()).path().toStdString(), kBUserId});
+    std::vector<std::string> all{QFileInfo(fixture.messagingServer().outbox()).path().toStdString(), kBUserId};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    auto peer = std::make_unique<p2p_media_test::Peer>("webrtc_call_peer.py", all);
     if (peer->next(std::chrono::seconds(20)).isEmpty()) {
         ADD_FAILURE() << "the peer did not start";
         return nullptr;

@@ -28,10 +28,10 @@ protected:
     }
 
     // Inside the private network: signed in, B started, B's call placed and connected.
-    void connectBsCall()
+    void connectBsCall(std::vector<std::string> const& bArguments = {})
     {
         ASSERT_TRUE(p2p_media_test::makeVethPair());
-        peer = signInWithAnsweringB(*this);
+        peer = signInWithAnsweringB(*this, bArguments);
         ASSERT_TRUE(peer);
         ASSERT_TRUE(placeCallToB());
         ASSERT_TRUE(spin([&] { return messaging().callState(kB) == core::facade::Messaging::CallConnected; }))
