@@ -115,23 +115,25 @@ protected:
     Item windowItem() const { return items().value(0); }
 
     // Waits until the window, and the preview when there is one, show B's picture of that decoded size fitted;
-    // the reasons of the last look otherwise.
+    // empty then, else why the last look found either not fitted.
     std::string awaitFitted(QSize const& decoded)
     {
         std::string why;
-        bool const fitted = spin(
-            [&] {
-                why = "window: " + misfit(windowItem(), decoded, area());
-                if (why != "window: ")
-                    return false;
-                why = preview ? "preview: " + misfit(previewItem(), decoded, previewArea()) : std::string();
-                return !preview || why == "preview: ";
-            },
-            20000);
-        return fitted ? std::string() : why;
+        auto const fitted = [&] {
+            why = misfit(windowItem(), decoded, area());
+            if (!why.empty()) {
+                why = "window: " + why;
+                return false;
+            }
+            why = preview ? misfit(previewItem(), decoded, previewArea()) : std::string();
+            if (!why.empty())
+                why = "preview: " + why;
+            return why.empty();
+        };
+        return spin(fitted, 20000) ? std::string() : why;
     }
 
-    // Waits until the window and the preview show the noise, with the loading dots of neither on.
+    // Waits until the window, and the preview when there is one, show the noise over their whole area.
     bool awaitNoise()
     {
         return spin(
