@@ -18,10 +18,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QSet>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 // The pages' pictures live in this library; a static library's resources are registered only when something names
 // them.
@@ -255,10 +254,9 @@ public:
             comparisonWanted = true;
             if (baselineTicket == 0)
                 baselineTicket = service->requestDeviceList();
-            if (baselineTicket == 0) {
+            // Refused (signed out): nothing is asked and nothing changes.
+            if (baselineTicket == 0)
                 comparisonWanted = false;
-                emit owner->deviceNotFound();
-            }
             return;
         }
         requestComparison();
@@ -302,12 +300,15 @@ public:
             emit owner->deviceNotFound();
             return;
         }
+        // A set of the baseline's ids: an account may list thousands of devices.
+        QSet<QString> known;
+        known.reserve(baseline.size());
+        for (core::facade::AccountDevice const& old : baseline)
+            known.insert(old.id);
         QString name;
         bool found = false;
         for (core::facade::AccountDevice const& device : fresh) {
-            bool const known = std::any_of(baseline.cbegin(), baseline.cend(),
-                                           [&](core::facade::AccountDevice const& old) { return old.id == device.id; });
-            if (!known) {
+            if (!known.contains(device.id)) {
                 name = device.name;
                 found = true;
             }
