@@ -438,6 +438,7 @@ public:
         title->setFont(ui::fonts::medium(18));
         name = makePairingText(owner, "pairedDeviceName");
         name->setFont(ui::fonts::medium(14));
+        name->setAlignment(Qt::AlignHCenter);
         picture = makePairingPicture(owner, QStringLiteral("iphone.png"), 87_dpx, 176_dpy);
         link = makePairingLink(owner, "pairedHelpLink");
         proceed = makePairingButton(owner);
