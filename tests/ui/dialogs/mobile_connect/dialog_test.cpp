@@ -277,4 +277,24 @@ TEST_F(PairingDialog, ClosingAndKeys)
     EXPECT_EQ(listRequests(), 0);
 }
 
+// Another part of the program asking for the device list (the settings' phone page) hears its own answer: the
+// dialog neither takes it for a baseline nor compares it.
+TEST_F(PairingDialog, AnotherAskersListIsNotCompared)
+{
+    QJsonObject const withPixel = deviceList({deviceRecord("Old phone", "phone-1"), deviceRecord("Pixel", "phone-2")});
+    ASSERT_NO_FATAL_FAILURE(open({devicesRule(baselineAnswer), devicesRule(withPixel, 2), inviteRule("INV-1", -1)}));
+    clickOk(page<InviteQrPage>(), "pairButton");
+    QSignalSpy answers(service, &core::facade::Service::deviceListReceived);
+    int const ticket = service->requestDeviceList();
+    ASSERT_NE(ticket, 0);
+    ASSERT_TRUE(waitUntil([&] { return answers.count() == 1; }));
+    EXPECT_EQ(answers.at(0).at(0).toInt(), ticket);
+    EXPECT_TRUE(shows<ShowQrPage>()) << "the other answer switched the page";
+    // The next notification is judged against the dialog's own baseline, not against the other answer, which
+    // already held the phone.
+    ASSERT_NO_FATAL_FAILURE(notify());
+    EXPECT_TRUE(shows<DevicePairedPage>());
+    EXPECT_EQ(pairedName(), QStringLiteral("Pixel"));
+}
+
 } // namespace mobile_connect_test
