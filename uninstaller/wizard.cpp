@@ -56,11 +56,14 @@ Wizard::Wizard(Locations where, QWidget* parent) : QWidget(parent), where_(std::
     steps_ = new QListWidget(this);
     steps_->setObjectName(QStringLiteral("stepList"));
     steps_->setFocusPolicy(Qt::NoFocus);
-    steps_->setSelectionMode(QAbstractItemView::SingleSelection);
-    steps_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("Uninstalling")) + 48);
+    steps_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The list shows where the wizard is; only the buttons move it.
+    steps_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont bold = font();
+    bold.setBold(true);
+    steps_->setFixedWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("Uninstalling")) + 48);
     for (char const* name : {"Welcome", "Options", "Uninstalling", "Finished"}) {
         auto* item = new QListWidgetItem(QString::fromUtf8(name), steps_);
-        // The list shows where the wizard is; only the buttons move it.
         item->setFlags(Qt::ItemIsEnabled);
     }
 
@@ -160,16 +163,23 @@ void Wizard::applyTheme()
     bool const dark = colours.color(QPalette::Window).lightness() < 128;
     QString const panel = dark ? QStringLiteral("#2b2f36") : QStringLiteral("#e8eef3");
     steps_->setStyleSheet(QStringLiteral("QListWidget { background: %1; border: none; padding: 8px; }"
-                                         "QListWidget::item { padding: 6px; color: %2; }"
-                                         "QListWidget::item:selected { background: %3; color: %4; }")
-                              .arg(panel, colours.color(QPalette::WindowText).name(),
-                                   colours.color(QPalette::Highlight).name(),
-                                   colours.color(QPalette::HighlightedText).name()));
+                                         "QListWidget::item { padding: 6px; }")
+                              .arg(panel));
 }
 
 void Wizard::showStep(Step step)
 {
     steps_->setCurrentRow(step);
+    QPalette const colours = QApplication::palette();
+    for (int row = 0; row < steps_->count(); ++row) {
+        QListWidgetItem* item = steps_->item(row);
+        bool const current = row == step;
+        QFont font = steps_->font();
+        font.setBold(current);
+        item->setFont(font);
+        item->setBackground(current ? colours.brush(QPalette::Highlight) : QBrush());
+        item->setForeground(colours.brush(current ? QPalette::HighlightedText : QPalette::WindowText));
+    }
     pages_->setCurrentIndex(step);
     switch (step) {
     case Welcome:
@@ -185,6 +195,7 @@ void Wizard::showStep(Step step)
     case Progress:
         back_->setEnabled(false);
         forward_->setEnabled(false);
+        forward_->setText(QStringLiteral("Uninstall"));
         break;
     case Finished:
         back_->setEnabled(false);
