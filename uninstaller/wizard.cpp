@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -84,7 +85,8 @@ Wizard::Wizard(Locations where, QWidget* parent) : QWidget(parent), where_(std::
     static_cast<QVBoxLayout*>(welcome->layout())->addStretch(1);
 
     QWidget* options = page(QStringLiteral("optionsPage"), pages_);
-    options->layout()->addWidget(wrappedLabel(text("Choose what to remove:"), QStringLiteral("optionsTitle"), options));
+    options->layout()->addWidget(
+        wrappedLabel(QStringLiteral("Choose what to remove:"), QStringLiteral("optionsTitle"), options));
     application_ = new QCheckBox(text("The %1 application: its programs, menu entry and start at login"), options);
     application_->setObjectName(QStringLiteral("applicationCheck"));
     components_ = new QCheckBox(text("The %1 components: the virtual camera"), options);
@@ -230,6 +232,17 @@ void Wizard::back()
     }
 }
 
+void Wizard::closeEvent(QCloseEvent* event)
+{
+    // A removal cut off half-way would leave the user not knowing what stayed: the window closes once it ended.
+    if (removing_) {
+        closeAsked_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void Wizard::uninstall()
 {
     Choice choice;
@@ -239,7 +252,14 @@ void Wizard::uninstall()
     for (QCheckBox* box : {application_, components_, effects_})
         box->setEnabled(false);
     showStep(Progress);
+    removing_ = true;
     Report const report = removeVezmora(where_, choice);
+    removing_ = false;
+    if (closeAsked_) {
+        // Deleted later, once this has returned.
+        close();
+        return;
+    }
     for (QCheckBox* box : {application_, components_, effects_})
         box->setEnabled(true);
 

@@ -32,6 +32,9 @@ public:
 
     Step step() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void forward();
     void back();
@@ -51,6 +54,9 @@ private:
     QLabel* finishedText_ = nullptr;
     QLabel* finishedList_ = nullptr;
     QLabel* finishedIcon_ = nullptr;
+    // While the removal runs (its waits let events through), a close waits for its end.
+    bool removing_ = false;
+    bool closeAsked_ = false;
 };
 
 } // namespace uninstaller

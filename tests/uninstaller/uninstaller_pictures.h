@@ -55,37 +55,67 @@ inline void keep(QWidget& window, QString const& page, QString const& theme, QSt
     test_support::keepWidgetPicture(window, QStringLiteral("uninstaller_%1_%2_%3").arg(page, theme, scale));
 }
 
-inline void drawAll(char const* scaleName)
+// The application object of one test.
+struct Application
 {
-    static int argc = 1;
-    static char name[] = "uninstaller_pictures";
-    static char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    QString const scale = QString::fromLatin1(scaleName);
-    QPalette const light = QApplication::palette();
+    int argc = 1;
+    char name[20] = "uninstaller_tests";
+    char* argv[2] = {name, nullptr};
+    QApplication application{argc, argv};
+};
+
+// An installation with root's main program, whose administrator step holds until release(), and the application
+// object for the window.
+struct WizardHome
+{
+    WizardHome()
+    {
+        install = folder.path() + QStringLiteral("/install");
+        QDir().mkpath(install);
+        QDir().mkpath(folder.path() + QStringLiteral("/bin"));
+        writeExecutable(
+            folder.path() + QStringLiteral("/bin/pkexec"),
+            ("#!/bin/sh\nwhile [ ! -e '" + folder.path() + "/go' ]; do sleep 0.02; done\nexec \"$@\"\n").toUtf8());
+        QFile::copy(qEnvironmentVariable("VZ_UNINSTALL_SCRIPT"), install + QStringLiteral("/uninstall.sh"));
+        qputenv("PATH", (folder.path() + QStringLiteral("/bin:/usr/bin:/bin")).toUtf8());
+        qputenv("VZ_CAMERA_EXTENSION_ID", "test.Vezmora.uninstallerWizard");
+        qunsetenv("VEZMORA_DATA_HOME");
+        where = uninstaller::locate(install);
+    }
+
+    // A main program of root's: the removal waits in the administrator step until release().
+    void holdAdministratorStep()
+    {
+        writeExecutable(install + QStringLiteral("/vezmora"), "#!/bin/sh\n");
+        QFile::remove(folder.path() + QStringLiteral("/go"));
+    }
+
+    void release()
+    {
+        QFile go(folder.path() + QStringLiteral("/go"));
+        go.open(QIODevice::WriteOnly);
+    }
 
     QTemporaryDir folder;
-    QString const install = folder.path() + QStringLiteral("/install");
-    QDir().mkpath(install);
-    QDir().mkpath(folder.path() + QStringLiteral("/bin"));
-    // The administrator step holds until the test has taken its picture of the progress page.
-    writeExecutable(
-        folder.path() + QStringLiteral("/bin/pkexec"),
-        ("#!/bin/sh\nwhile [ ! -e '" + folder.path() + "/go' ]; do sleep 0.02; done\nexec \"$@\"\n").toUtf8());
-    QFile::copy(qEnvironmentVariable("VZ_UNINSTALL_SCRIPT"), install + QStringLiteral("/uninstall.sh"));
-    qputenv("PATH", (folder.path() + QStringLiteral("/bin:/usr/bin:/bin")).toUtf8());
-    qputenv("VZ_CAMERA_EXTENSION_ID", "test.Vezmora.uninstallerPictures");
-    qunsetenv("VEZMORA_DATA_HOME");
-    uninstaller::Locations const where = uninstaller::locate(install);
+    QString install;
+    uninstaller::Locations where;
+};
+
+inline void drawAll(char const* scaleName)
+{
+    Application application;
+    WizardHome setup;
+    uninstaller::Locations const& where = setup.where;
+    QString const scale = QString::fromLatin1(scaleName);
+    QPalette const light = QApplication::palette();
 
     for (auto const& [look, palette] :
          {std::pair{QStringLiteral("light"), light}, std::pair{QStringLiteral("dark"), darkPalette()}}) {
         QString const theme = look;
         SCOPED_TRACE(theme.toStdString());
         QApplication::setPalette(palette);
-        writeExecutable(install + QStringLiteral("/vezmora"), "#!/bin/sh\n");
+        setup.holdAdministratorStep();
         QDir().mkpath(where.dataFolder + QStringLiteral("/Backgrounds"));
-        QFile::remove(folder.path() + QStringLiteral("/go"));
 
         auto* wizard = new uninstaller::Wizard(where);
         wizard->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -103,8 +133,7 @@ inline void drawAll(char const* scaleName)
         }
         QTimer::singleShot(0, wizard, [&] {
             keep(*wizard, QStringLiteral("progress"), theme, scale);
-            QFile go(folder.path() + QStringLiteral("/go"));
-            go.open(QIODevice::WriteOnly);
+            setup.release();
         });
         forward->click();
         EXPECT_EQ(wizard->step(), uninstaller::Wizard::Finished);

@@ -1,3 +1,4 @@
+#include "libcore/feature/feature_manager.h"
 #include "tests/uninstaller/uninstaller_fixture.h"
 #include "ui/helpers/run_guard.h"
 
@@ -181,7 +182,9 @@ TEST(UninstallerRefusals, RefusesWhileVezmoraRunsAndRetryWorksOnceItQuit)
     setup.programsOwnedByUser();
     QStringList const before = setup.homeListing();
     qputenv("XDG_RUNTIME_DIR", (setup.root + "/runtime").toUtf8());
-    auto vezmora = std::make_unique<ui::helpers::RunGuard>(QStringLiteral("VezmoraGuard"));
+    // The guard under the name the main program gives it.
+    auto vezmora = std::make_unique<ui::helpers::RunGuard>(
+        QStringLiteral("%1Guard").arg(QString::fromStdWString(core::feature::manager()->appNameSystem())));
     ASSERT_TRUE(vezmora->acquare());
     ASSERT_TRUE(setup.startUninstaller() && setup.forward("Continue") && setup.forward("Uninstall"));
     ASSERT_TRUE(program_probe::waitUntil([&] { return !setup.shownText("optionsNote").isEmpty(); }, 20000));
@@ -230,6 +233,12 @@ TEST(UninstallerBadInput, ListsWhatStayedAndWhyAndTouchesNothingItMustNot)
                   {"The data folder of Vezmora: HOME is not set to an absolute folder",
                    "/install/vezmora: the Trash cannot be found"},
                   {"home/" + kData + "/effects", "install/vezmora", "home/" + kMainEntries[0]}},
+             Case{"XDG folders unset",
+                  [](Installation& s) {
+                      s.extraEnvironment = {{"XDG_DATA_HOME", QString()}, {"XDG_CONFIG_HOME", QString()}};
+                  },
+                  {},
+                  {"home/.local/share/Vezmora", "home/.local/share/Trash/files/vezmora"}},
              Case{"a relative data folder",
                   [](Installation& s) {
                       s.extraEnvironment = {{"VEZMORA_DATA_HOME", "data"}};
@@ -257,6 +266,8 @@ TEST(UninstallerBadInput, ListsWhatStayedAndWhyAndTouchesNothingItMustNot)
         c.prepare(setup);
         ASSERT_TRUE(uninstall(setup, true, true, true)) << setup.errors().toStdString();
         QString const listed = setup.shownText("finishedList");
+        if (c.listed.isEmpty())
+            EXPECT_EQ(setup.shownText("finishedText"), kFinishedText) << listed.toStdString();
         for (QString const& part : c.listed)
             EXPECT_TRUE(listed.contains(part)) << part.toStdString() << " not in " << listed.toStdString();
         for (QString const& path : c.kept)
