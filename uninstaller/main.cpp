@@ -7,10 +7,20 @@
 #include "ui/helpers/run_guard.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv)
 {
     uninstaller::openSystemLog();
+    // The run guards live in the runtime folder; a relative one names no folder anyone else would find. Checked
+    // before the application object, which would make the folder.
+    QString const runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && !QDir::isAbsolutePath(runtime)) {
+        uninstaller::systemLog(LOG_ERR, QStringLiteral("XDG_RUNTIME_DIR is not an absolute folder, so whether Vezmora "
+                                                       "runs cannot be told: the uninstaller ends."));
+        return 1;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vezmora-uninstaller"));
 

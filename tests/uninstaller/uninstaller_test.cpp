@@ -202,6 +202,18 @@ TEST(UninstallerRefusals, RefusesWhileVezmoraRunsAndRetryWorksOnceItQuit)
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(second.readAllStandardError().contains("Another Vezmora uninstaller is running"));
 
+    // Nor does one whose runtime folder is a relative path, making nothing there.
+    QProcess relative;
+    QProcessEnvironment relativeEnvironment = secondEnvironment;
+    relativeEnvironment.insert("XDG_RUNTIME_DIR", "runtime");
+    relative.setProcessEnvironment(relativeEnvironment);
+    relative.setWorkingDirectory(setup.install);
+    relative.start(setup.install + "/vezmora-uninstaller", QStringList());
+    ASSERT_TRUE(relative.waitForFinished(10000));
+    EXPECT_EQ(relative.exitCode(), 1);
+    EXPECT_TRUE(relative.readAllStandardError().contains("XDG_RUNTIME_DIR is not an absolute folder"));
+    EXPECT_FALSE(QFileInfo::exists(setup.install + "/runtime"));
+
     vezmora.reset();
     ASSERT_TRUE(setup.forward("Retry"));
     ASSERT_TRUE(program_probe::waitUntil([&] { return !setup.shownText("finishedText").isEmpty(); }, 20000));
