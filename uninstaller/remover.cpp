@@ -357,11 +357,9 @@ public:
         QString const data = where_.dataFolder;
         for (char const* name : {"effects", "state_storage", "stamps", "Logs"})
             remove(data + QLatin1Char('/') + QLatin1String(name));
-        // The settings store with the files SQLite keeps beside it, then its folder when nothing else is in it.
-        QString const store = data + QStringLiteral("/Vezmora/settings");
-        for (char const* suffix : {"", "-wal", "-shm", "-journal"})
-            remove(store + QLatin1String(suffix));
-        QDir().rmdir(data + QStringLiteral("/Vezmora"));
+        // The settings store: the folder of the settings and the metrics databases, with the files SQLite keeps
+        // beside them.
+        remove(data + QStringLiteral("/Vezmora"));
         if (where_.settingsFile.isEmpty()) {
             stayed(QStringLiteral("The settings file of Vezmora"), where_.userFilesProblem);
             return;

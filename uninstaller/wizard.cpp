@@ -278,8 +278,7 @@ void Wizard::uninstall()
         finishedList_->clear();
     } else {
         finishedIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize));
-        finishedText_->setText(text("The uninstaller is done, but not all of %1 could be removed. These items "
-                                    "stayed:"));
+        finishedText_->setText(QStringLiteral("The uninstaller is done. These items stayed:"));
         finishedList_->setText(QStringLiteral("• ") + report.stayed.join(QStringLiteral("\n• ")));
     }
     showStep(Finished);

@@ -316,3 +316,43 @@ TEST(UninstallerBadInput, LeavesAnotherUsersProcessOnTheExtensionsSocketAlone)
 }
 
 } // namespace uninstaller_test
+
+namespace uninstaller_test {
+
+// The real program in the same home: refused while it runs, then what it wrote goes as the options say.
+TEST(UninstallerWithVezmora, RefusesWhileTheProgramRunsAndRemovesItsSettingsAndLogsOnceItQuit)
+{
+    Installation setup;
+    setup.programsOwnedByUser();
+    QDir(setup.data).removeRecursively();
+    QDir(setup.home + "/.config/Vezmora").removeRecursively();
+    QProcessEnvironment env = start_environment::startEnvironment(setup.root + "/vezmora", kExtensionId);
+    env.insert("HOME", setup.home);
+    env.insert("XDG_CONFIG_HOME", setup.home + "/.config");
+    env.insert("XDG_DATA_HOME", setup.home + "/.local/share");
+    env.insert("XDG_RUNTIME_DIR", setup.root + "/runtime");
+    env.insert("VEZMORA_DATA_HOME", setup.data);
+    start_environment::ProgramRun vezmora(env, {});
+    ASSERT_TRUE(start_environment::waitForLog(setup.data, "The engine runs", 40000)) << vezmora.err().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(setup.data + "/Vezmora/settings"));
+    ASSERT_TRUE(QFileInfo::exists(setup.home + "/.config/Vezmora/Vezmora.conf"));
+
+    ASSERT_TRUE(setup.startUninstaller() && setup.forward("Continue") && setup.forward("Uninstall"));
+    ASSERT_TRUE(program_probe::waitUntil([&] { return !setup.shownText("optionsNote").isEmpty(); }, 20000));
+    EXPECT_EQ(setup.shownText("optionsNote"), "Vezmora is running. Quit it, then press Retry. Nothing was removed.");
+    EXPECT_TRUE(QFileInfo::exists(setup.data + "/Vezmora/settings"));
+    EXPECT_TRUE(QFileInfo::exists(setup.install + "/vezmora"));
+
+    ASSERT_EQ(vezmora.terminate(), 0);
+    ASSERT_TRUE(setup.forward("Retry"));
+    ASSERT_TRUE(program_probe::waitUntil([&] { return !setup.shownText("finishedText").isEmpty(); }, 20000));
+    for (char const* gone : {"/Vezmora", "/Logs", "/effects", "/lowers", "/cache"})
+        EXPECT_FALSE(QFileInfo::exists(setup.data + gone)) << gone;
+    EXPECT_FALSE(QFileInfo::exists(setup.home + "/.config/Vezmora"));
+    EXPECT_TRUE(QFileInfo::exists(setup.home + "/.local/share/Trash/files/vezmora"));
+    // The message history is none of the options' items: it stays, and the page says so.
+    EXPECT_EQ(setup.shownText("finishedList"), "• " + setup.data + ": it still holds messages");
+    EXPECT_TRUE(closeFinished(setup));
+}
+
+} // namespace uninstaller_test
