@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -120,10 +121,17 @@ Wizard::Wizard(Locations where, QWidget* parent) : QWidget(parent), where_(std::
     finishedRow->addWidget(finishedIcon_, 0, Qt::AlignTop);
     finishedRow->addWidget(finishedText_, 1);
     static_cast<QVBoxLayout*>(finished->layout())->addLayout(finishedRow);
-    finishedList_ = wrappedLabel(QString(), QStringLiteral("finishedList"), finished);
+    // A long list scrolls inside the page instead of pushing the buttons off the screen.
+    auto* listArea = new QScrollArea(finished);
+    listArea->setObjectName(QStringLiteral("finishedListArea"));
+    listArea->setFrameShape(QFrame::NoFrame);
+    listArea->setWidgetResizable(true);
+    listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    finishedList_ = wrappedLabel(QString(), QStringLiteral("finishedList"), listArea);
     finishedList_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    finished->layout()->addWidget(finishedList_);
-    static_cast<QVBoxLayout*>(finished->layout())->addStretch(1);
+    finishedList_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    listArea->setWidget(finishedList_);
+    finished->layout()->addWidget(listArea);
 
     for (QWidget* widget : {welcome, options, progress, finished})
         pages_->addWidget(widget);

@@ -52,6 +52,8 @@ inline void writeExecutable(QString const& path, QByteArray const& content)
 
 inline void keep(QWidget& window, QString const& page, QString const& theme, QString const& scale)
 {
+    // The layouts settle on posted events, as they would before the page is painted on the screen.
+    QCoreApplication::sendPostedEvents();
     test_support::keepWidgetPicture(window, QStringLiteral("uninstaller_%1_%2_%3").arg(page, theme, scale));
 }
 
