@@ -221,7 +221,7 @@ QString runAdministratorScript(QString const& script)
     else if (process.exitCode() == 126)
         why = QStringLiteral("The administrator password is required to do this.");
     else if (process.exitCode() == 127)
-        why = QStringLiteral("You are not allowed to remove the programs as administrator.");
+        why = QStringLiteral("The administrator rights were refused, or pkexec could not run the uninstall script.");
     else if (process.exitCode() != 0)
         why = QStringLiteral("The uninstall script failed with exit status %1.").arg(process.exitCode());
     if (!why.isEmpty())
