@@ -143,6 +143,8 @@ TEST(UninstallerRefusals, NothingChangesUntilEveryStepThatMayRefuseHasPassed)
     };
     for (Case const& c : {Case{"password dismissed", [](Installation& s) { writeFile(s.root + "/pkexec.code", "126"); },
                                "The administrator password is required to do this. Nothing was removed.", true},
+                          Case{"rights refused", [](Installation& s) { writeFile(s.root + "/pkexec.code", "127"); },
+                               "The administrator rights were refused", true},
                           Case{"the script's folder open to the user",
                                [](Installation& s) { ::chmod(QFile::encodeName(s.install).constData(), 0777); },
                                " can be changed by other users.", false},
