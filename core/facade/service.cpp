@@ -5,12 +5,14 @@
 #include "libcore/auto_login/storage.h"
 #include "libcore/misc/check_new_version.h"
 #include "libcore/misc/update_checker.h"
+#include "libcore/misc/web_api_roots.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/get_devices_command.h"
 #include "libcore/network/web/api/get_profile_url_command.h"
 #include "libcore/network/web/api/get_social_network_tokens_command.h"
 #include "libcore/network/web/api/login_command.h"
 #include "libcore/network/web/api/logout_command.h"
+#include "libcore/network/web/api/sign_up_command.h"
 #include "libcore/network/web/api/social_network_login_command.h"
 #include "libcore/network/web/notification/client.h"
 #include "libcore/settings/general.h"
@@ -309,6 +311,24 @@ void Service::connectPushService()
     auto* const notifications = d->root.notificationClient();
     if (notifications && notifications->state() != core::network::web::notification::Client::Connected)
         notifications->forceConnect();
+}
+
+// Sign-up and the prompt at start-up.
+
+bool Service::hasWebSite() const
+{
+    return !core::urls::webAPI().isEmpty();
+}
+
+bool Service::signUp(QString const& firstName, QString const& lastName, QString const& mail, QString const& password,
+                     bool newsletter)
+{
+    return pushWebCommand(d->root.webClient(), this,
+                          new web::SignUpCommand(firstName, lastName, mail, password, newsletter),
+                          [this](web::SignUpCommand const& command) {
+                              emit signUpFinished(accountErrorOf(command), command.mailError(),
+                                                  command.passwordError());
+                          });
 }
 
 } // namespace core::facade

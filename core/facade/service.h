@@ -120,6 +120,15 @@ public:
     // Asks the push service's socket to connect now unless it is connected.
     void connectPushService();
 
+    // Sign-up and the prompt at start-up.
+    // Whether the program has a web site to reach the account service at (it is empty by default): without one
+    // nothing asks the user to sign in or up.
+    bool hasWebSite() const;
+    // Creates an account from the form's fields as typed; signUpFinished tells the outcome once. It is accepted
+    // in any account status. The password goes into the request only.
+    bool signUp(QString const& firstName, QString const& lastName, QString const& mail, QString const& password,
+                bool newsletter);
+
 signals:
     void accountStatusChanged(core::facade::AccountStatus status);
     // A page the push service asks to show: its address, the script data it goes with and the size it asks for
@@ -140,6 +149,9 @@ signals:
     void serviceMessage(QString const& message);
     // The push socket says the account's device list changed (a phone paired or went): ask for it again.
     void deviceListChanged();
+    // A sign-up ended: the server's complaints about the e-mail and the password fields of a refused one (each empty
+    // when it named none).
+    void signUpFinished(core::facade::AccountError error, QString const& mailError, QString const& passwordError);
 
 private:
     class Impl;
