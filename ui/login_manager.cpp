@@ -29,8 +29,7 @@ public:
     core::facade::AccountStatus lastStatus = core::facade::AccountStatus::SignedOut;
 };
 
-LoginManager::Impl::Impl(LoginManager* owner, core::facade::Service* service, main::MainWindow* window,
-                         bool mandatory)
+LoginManager::Impl::Impl(LoginManager* owner, core::facade::Service* service, main::MainWindow* window, bool mandatory)
     : owner(owner), service(service), window(window), mandatory(mandatory)
 {
     if (!service)

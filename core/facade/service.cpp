@@ -323,12 +323,11 @@ bool Service::hasWebSite() const
 bool Service::signUp(QString const& firstName, QString const& lastName, QString const& mail, QString const& password,
                      bool newsletter)
 {
-    return pushWebCommand(d->root.webClient(), this,
-                          new web::SignUpCommand(firstName, lastName, mail, password, newsletter),
-                          [this](web::SignUpCommand const& command) {
-                              emit signUpFinished(accountErrorOf(command), command.mailError(),
-                                                  command.passwordError());
-                          });
+    return pushWebCommand(
+        d->root.webClient(), this, new web::SignUpCommand(firstName, lastName, mail, password, newsletter),
+        [this](web::SignUpCommand const& command) {
+            emit signUpFinished(accountErrorOf(command), command.mailError(), command.passwordError());
+        });
 }
 
 } // namespace core::facade

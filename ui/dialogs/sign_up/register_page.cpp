@@ -22,6 +22,8 @@ namespace ui::dialogs::sign_up {
 namespace {
 
 constexpr unsigned kRegisterFieldMaxLength = 100;
+// A server's message longer than this is cut short: the form must stay on screen, whatever the server sends.
+constexpr int kFieldMessageMaxLength = 300;
 
 QString signUpTr(char const* context, char const* text)
 {
@@ -170,7 +172,8 @@ void RegisterPage::Impl::retranslateUI()
     registerButton->setText(signUpTr("SignUpDialog", "Register"));
     haveAccountText->setText(signUpTr("SignUpDialog", "Already have an account?"));
     logInLink->setText(signUpTr("SignUpDialog", "Log in"));
-    networkErrorText->setText(signUpTr("SettingsDialog", "Cannot reach server.\nPlease check your internet connection."));
+    networkErrorText->setText(
+        signUpTr("SettingsDialog", "Cannot reach server.\nPlease check your internet connection."));
     guestLink->setText(signUpTr("LoginDialog", "Continue as a Guest"));
     // The terms sentence carries its link colour: the theme builds it.
     onThemeChanged();
@@ -280,7 +283,8 @@ void RegisterPage::Impl::showFieldError(controls::PlainText* text, QWidget* box,
 {
     if (message.isEmpty())
         return;
-    text->setText(message);
+    text->setText(message.size() > kFieldMessageMaxLength ? message.left(kFieldMessageMaxLength - 1) + QChar(0x2026)
+                                                          : message);
     // At the width the box gets in the page, not at whatever width a hidden label has before its first layout.
     text->setFixedHeight(text->heightForWidth(box->maximumWidth()));
     box->show();
