@@ -10,6 +10,7 @@
 #include "ui/common/dialog_presenter.h"
 #include "ui/common/layered_background.h"
 #include "ui/dialogs/introduction_to_use/dialog.h"
+#include "ui/dialogs/sign_up/dialog.h"
 #include "ui/dialogs/standard_dialog.h"
 #include "ui/main/info_panel_view.h"
 #include "ui/main/left_panel.h"
@@ -494,14 +495,35 @@ TEST_F(MainWindowTest, TheHeaderButtonsCloseOpenPagesAndDialogsAndActivateTheExt
     EXPECT_TRUE(browser.opened()[3].startsWith(QStringLiteral("https://help.example.org/?ref=general_mac")));
 }
 
-// Login and sign-up are offered only to a signed-out account; the dialogs themselves come with the account's part
-// of the program, so nothing is shown either way and nothing waits.
+// Login and sign-up are offered only to a signed-out account. The sign-up dialog opens over the window with the
+// flags it was given (here not mandatory, with the guest link) and the call returns once it has closed.
 TEST_F(MainWindowTest, LoginAndSignUpRequestsReturnAtOnce)
 {
     build();
     showAndSettle();
     window->showLoginDialog(true, false);
+    ui::dialogs::sign_up::Dialog* shown = nullptr;
+    bool mandatory = true;
+    bool guestOffered = false;
+    whileWaiting([&] {
+        waitFor([&] {
+            for (QWidget* const candidate : QApplication::allWidgets())
+                if (auto* const dialog = qobject_cast<ui::dialogs::sign_up::Dialog*>(candidate))
+                    if (dialog->isVisible())
+                        shown = dialog;
+            return shown != nullptr;
+        });
+        if (!shown)
+            return;
+        mandatory = shown->isMandatory();
+        auto* const guest = shown->findChild<QWidget*>(QStringLiteral("guestLink"));
+        guestOffered = guest && guest->isVisible();
+        shown->close();
+    });
     window->showSignUpDialog(false, true);
+    EXPECT_NE(shown, nullptr);
+    EXPECT_FALSE(mandatory);
+    EXPECT_TRUE(guestOffered);
     EXPECT_EQ(window->modalDialogs()->runningCount(), 0);
     EXPECT_TRUE(window->isVisible());
 }
