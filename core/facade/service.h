@@ -120,6 +120,13 @@ public:
     // Asks the push service's socket to connect now unless it is connected.
     void connectPushService();
 
+    // The login dialog's requests: as signIn, signInWithSocialToken and requestSocialSignIn, but their outcome
+    // carries the web service's error number (0 success, 1 no answer, 2 login or password refused, 6 expired
+    // token, any other the service's own), which the dialog names in its texts.
+    bool logIn(QString const& name, QString const& password);
+    bool logInWithSocialToken(SocialNetwork network);
+    bool requestSocialLogIn(SocialNetwork network);
+
 signals:
     void accountStatusChanged(core::facade::AccountStatus status);
     // A page the push service asks to show: its address, the script data it goes with and the size it asks for
@@ -140,6 +147,10 @@ signals:
     void serviceMessage(QString const& message);
     // The push socket says the account's device list changed (a phone paired or went): ask for it again.
     void deviceListChanged();
+
+    // The outcomes of the login dialog's requests, with the web service's error number.
+    void logInFinished(int error);
+    void socialLogInReady(int error, QString const& loginToken);
 
 private:
     class Impl;
