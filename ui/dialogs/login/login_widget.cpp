@@ -69,7 +69,7 @@ SocialLook const kSocialLooks[] = {
      "#131313", "#7F4E86EC"},
 };
 
-QString tr(char const* context, char const* text)
+QString translated(char const* context, char const* text)
 {
     return QCoreApplication::translate(context, text);
 }
@@ -82,11 +82,12 @@ QString loginErrorText(int error)
     case 0:
         return QString();
     case kExpiredToken:
-        return tr("LoginDialog", "Login session has expired. \nPlease re-login.");
+        return translated("LoginDialog", "Login session has expired. \nPlease re-login.");
     case kAccessDenied:
-        return tr("SettingsDialog", "The login or password you entered is incorrect. Passwords are case-sensitive.");
+        return translated("SettingsDialog",
+                          "The login or password you entered is incorrect. Passwords are case-sensitive.");
     case kNoAnswer:
-        return tr("SettingsDialog", "Cannot reach server.\nPlease check your internet connection.");
+        return translated("SettingsDialog", "Cannot reach server.\nPlease check your internet connection.");
     default:
         return QStringLiteral("Server error: %1").arg(error);
     }
@@ -273,13 +274,13 @@ controls::LineEdit* LoginWidget::Impl::createPasswordEdit()
 void LoginWidget::Impl::retranslateUI()
 {
     for (auto const& [look, button] : socialButtons)
-        button->setText(tr(look->context, look->text));
-    userNameEdit->setPlaceholderText(tr("SettingsDialog", "Email or username"));
-    passwordEdit->setPlaceholderText(tr("LoginDialog", "Enter your password"));
-    loginButton->setText(tr("SignUpDialog", "Log in"));
-    recoverLink->setText(tr("SettingsDialog", "Forgot password?"));
-    noAccountText->setText(tr("SettingsDialog", "Don't have an account yet?"));
-    registerLink->setText(tr("SettingsDialog", "Create one now!"));
+        button->setText(translated(look->context, look->text));
+    userNameEdit->setPlaceholderText(translated("SettingsDialog", "Email or username"));
+    passwordEdit->setPlaceholderText(translated("LoginDialog", "Enter your password"));
+    loginButton->setText(translated("SignUpDialog", "Log in"));
+    recoverLink->setText(translated("SettingsDialog", "Forgot password?"));
+    noAccountText->setText(translated("SettingsDialog", "Don't have an account yet?"));
+    registerLink->setText(translated("SettingsDialog", "Create one now!"));
 }
 
 void LoginWidget::Impl::layOut()

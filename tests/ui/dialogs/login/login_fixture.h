@@ -83,7 +83,8 @@ protected:
         if (!login) {
             login = std::make_unique<LoginWidget>(service, services.hiddenFeatures, nullptr, false);
             login->show();
-            QApplication::processEvents();
+            // The form puts the focus into a field 200 ms after it was made; a test starts after that.
+            waitUntil([this] { return login->focusWidget() != nullptr; });
         }
         return *login;
     }

@@ -12,6 +12,27 @@ namespace login_test {
 
 using LoginWidgetTest = LoginTest;
 
+// What the form says, and the password hidden as it is typed.
+TEST_F(LoginWidgetTest, ShowsItsTexts)
+{
+    struct Row
+    {
+        char const* name;
+        char const* text;
+    } const buttons[] = {
+        {"loginButton", "Log in"},      {"recoverLink", "Forgot password?"}, {"registerLink", "Create one now!"},
+        {"facebookButton", "Facebook"}, {"twitterButton", "Twitter"},        {"googleButton", "Google"},
+        {"ssoButton", "SSO"},
+    };
+    for (Row const& row : buttons)
+        EXPECT_EQ(part<FlatButton>(widget(), row.name)->text(), QLatin1String(row.text)) << row.name;
+    EXPECT_EQ(part<PlainText>(widget(), "noAccountText")->text(), QStringLiteral("Don't have an account yet?"));
+    EXPECT_EQ(userName()->placeholderText(), QStringLiteral("Email or username"));
+    EXPECT_EQ(password()->placeholderText(), QStringLiteral("Enter your password"));
+    EXPECT_EQ(password()->echoMode(), ui::controls::EchoMode::Password);
+    EXPECT_FALSE(errorShown());
+}
+
 // Each failed sign-in: its text, both fields marked, the focus in the password field and the form usable again; the
 // next keystroke takes it all away. Broken, late, huge and ill-typed answers end without a hang.
 TEST_F(LoginWidgetTest, FailedSignInsShowTheirText)
