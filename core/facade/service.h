@@ -129,6 +129,13 @@ public:
     bool signUp(QString const& firstName, QString const& lastName, QString const& mail, QString const& password,
                 bool newsletter);
 
+    // The login dialog's requests: as signIn, signInWithSocialToken and requestSocialSignIn, but their outcome
+    // carries the web service's error number (0 success, 1 no answer, 2 login or password refused, 6 expired
+    // token, any other the service's own), which the dialog names in its texts.
+    bool logIn(QString const& name, QString const& password);
+    bool logInWithSocialToken(SocialNetwork network);
+    bool requestSocialLogIn(SocialNetwork network);
+
 signals:
     void accountStatusChanged(core::facade::AccountStatus status);
     // A page the push service asks to show: its address, the script data it goes with and the size it asks for
@@ -152,6 +159,10 @@ signals:
     // A sign-up ended: the server's complaints about the e-mail and the password fields of a refused one (each empty
     // when it named none).
     void signUpFinished(core::facade::AccountError error, QString const& mailError, QString const& passwordError);
+
+    // The outcomes of the login dialog's requests, with the web service's error number.
+    void logInFinished(int error);
+    void socialLogInReady(int error, QString const& loginToken);
 
 private:
     class Impl;

@@ -21,3 +21,5 @@ vz_add_library(vz_ui_main_window
         vz_core_root vz_virtual_device vz_metrics vz_urls vz_web_api vz_feature vz_ui_video_overlay)
 # The sign-up dialog the window opens while the account is signed out.
 target_link_libraries(vz_ui_main_window PRIVATE vz_ui_sign_up_dialog)
+# The sign-in dialog the window opens.
+target_link_libraries(vz_ui_main_window PRIVATE vz_ui_login_dialog)

@@ -12,6 +12,7 @@
 #include "ui/dialogs/header.h"
 #include "ui/dialogs/sign_up/register_page.h"
 #include "ui/dialogs/sign_up/thanks_page.h"
+#include "ui/services.h"
 #include "ui/settings/settings.h"
 
 #include <QKeyEvent>
@@ -184,10 +185,9 @@ void Dialog::Impl::loginClick()
     emit dialog->showLogin();
 }
 
-Dialog::Dialog(core::facade::Service* service, bool guest, settings::Settings* settings, Application* application)
-    : DialogWidget(nullptr, true)
+Dialog::Dialog(core::facade::Service* service, bool guest, Services const& services) : DialogWidget(nullptr, true)
 {
-    d = std::make_unique<Impl>(this, service, guest, settings, application);
+    d = std::make_unique<Impl>(this, service, guest, services.settings, services.application);
 }
 
 Dialog::~Dialog()

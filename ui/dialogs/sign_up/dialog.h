@@ -9,11 +9,8 @@ class Service;
 }
 
 namespace ui {
-class Application;
-namespace settings {
-class Settings;
+struct Services;
 }
-} // namespace ui
 
 namespace ui::dialogs::sign_up {
 
@@ -31,9 +28,10 @@ class Dialog : public ui::common::DialogWidget
     Q_OBJECT
 
 public:
-    // None is owned. guest offers "Continue as a Guest". Without the service nothing is sent; without the settings
-    // the exit question stores no choice, without the application nothing quits.
-    Dialog(core::facade::Service* service, bool guest, settings::Settings* settings, Application* application);
+    // Nothing is owned. guest offers "Continue as a Guest". Without the service nothing is sent; of the services the
+    // dialog uses the settings (without them the exit question is always asked and stores no choice) and the
+    // application (without it nothing quits).
+    Dialog(core::facade::Service* service, bool guest, Services const& services);
     ~Dialog() override;
 
     // True once the user clicked "Log in" on the register page.

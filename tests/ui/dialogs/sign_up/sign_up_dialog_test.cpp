@@ -192,7 +192,7 @@ TEST_F(SignUpTest, BadAnswersGiveTheFormBack)
 // Without a web client to take the request the form comes back at once with the network text, never left off.
 TEST_F(SignUpTest, ARequestNobodyTakesGivesTheFormBack)
 {
-    Dialog dialog(nullptr, false, interfaceSettings.get(), application.get());
+    Dialog dialog(nullptr, false, dialogServices());
     runShown(dialog, [&] {
         registerWith(dialog, QStringLiteral("ann@example.com"), QStringLiteral("pw"));
         EXPECT_TRUE(registerPage(dialog)->isEnabled());

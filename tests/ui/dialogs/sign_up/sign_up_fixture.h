@@ -19,6 +19,7 @@
 #include "ui/dialogs/sign_up/dialog.h"
 #include "ui/dialogs/sign_up/register_page.h"
 #include "ui/dialogs/sign_up/thanks_page.h"
+#include "ui/services.h"
 #include "ui/settings/settings.h"
 
 #include <QApplication>
@@ -77,9 +78,18 @@ protected:
         DialogTest::TearDown();
     }
 
+    // What the main window would hand the dialog: the interface's settings and the application object.
+    ui::Services dialogServices() const
+    {
+        ui::Services services;
+        services.settings = interfaceSettings.get();
+        services.application = application.get();
+        return services;
+    }
+
     std::unique_ptr<Dialog> makeDialog(bool guest = false)
     {
-        return std::make_unique<Dialog>(service, guest, interfaceSettings.get(), application.get());
+        return std::make_unique<Dialog>(service, guest, dialogServices());
     }
 
     // Shows the dialog modally over the window and runs the step once it is on screen; a dialog the step left

@@ -10,6 +10,7 @@
 #include "ui/common/dialog_presenter.h"
 #include "ui/common/layered_background.h"
 #include "ui/dialogs/introduction_to_use/dialog.h"
+#include "ui/dialogs/login/login_dialog.h"
 #include "ui/dialogs/sign_up/dialog.h"
 #include "ui/dialogs/standard_dialog.h"
 #include "ui/main/info_panel_view.h"
@@ -495,35 +496,50 @@ TEST_F(MainWindowTest, TheHeaderButtonsCloseOpenPagesAndDialogsAndActivateTheExt
     EXPECT_TRUE(browser.opened()[3].startsWith(QStringLiteral("https://help.example.org/?ref=general_mac")));
 }
 
-// Login and sign-up are offered only to a signed-out account. The sign-up dialog opens over the window with the
-// flags it was given (here not mandatory, with the guest link) and the call returns once it has closed.
+// Login and sign-up are offered only to a signed-out account. Each dialog opens over the window with the flags it
+// was given, and the call returns once it has closed.
 TEST_F(MainWindowTest, LoginAndSignUpRequestsReturnAtOnce)
 {
     build();
     showAndSettle();
-    window->showLoginDialog(true, false);
-    ui::dialogs::sign_up::Dialog* shown = nullptr;
-    bool mandatory = true;
-    bool guestOffered = false;
-    whileWaiting([&] {
-        waitFor([&] {
-            for (QWidget* const candidate : QApplication::allWidgets())
-                if (auto* const dialog = qobject_cast<ui::dialogs::sign_up::Dialog*>(candidate))
-                    if (dialog->isVisible())
-                        shown = dialog;
-            return shown != nullptr;
+    struct Seen
+    {
+        bool shown = false;
+        bool mandatory = false;
+        bool guestOffered = false;
+    };
+    // Closes the next visible dialog of that class once it is up, noting how it was shown.
+    auto const closeNext = [](QMetaObject const& kind, Seen& seen) {
+        whileWaiting([&kind, &seen] {
+            ui::common::DialogWidget* shown = nullptr;
+            waitFor([&] {
+                for (QWidget* const candidate : QApplication::allWidgets())
+                    if (auto* const dialog = qobject_cast<ui::common::DialogWidget*>(candidate))
+                        if (dialog->isVisible() && dialog->metaObject() == &kind)
+                            shown = dialog;
+                return shown != nullptr;
+            });
+            if (!shown)
+                return;
+            seen.shown = true;
+            seen.mandatory = shown->isMandatory();
+            auto* const guest = shown->findChild<QWidget*>(QStringLiteral("guestLink"));
+            seen.guestOffered = guest && guest->isVisible();
+            shown->close();
         });
-        if (!shown)
-            return;
-        mandatory = shown->isMandatory();
-        auto* const guest = shown->findChild<QWidget*>(QStringLiteral("guestLink"));
-        guestOffered = guest && guest->isVisible();
-        shown->close();
-    });
+    };
+    Seen login;
+    closeNext(ui::dialogs::LoginDialog::staticMetaObject, login);
+    window->showLoginDialog(true, false);
+    EXPECT_TRUE(login.shown);
+    EXPECT_TRUE(login.mandatory);
+
+    Seen signUp;
+    closeNext(ui::dialogs::sign_up::Dialog::staticMetaObject, signUp);
     window->showSignUpDialog(false, true);
-    EXPECT_NE(shown, nullptr);
-    EXPECT_FALSE(mandatory);
-    EXPECT_TRUE(guestOffered);
+    EXPECT_TRUE(signUp.shown);
+    EXPECT_FALSE(signUp.mandatory);
+    EXPECT_TRUE(signUp.guestOffered);
     EXPECT_EQ(window->modalDialogs()->runningCount(), 0);
     EXPECT_TRUE(window->isVisible());
 }
