@@ -136,6 +136,15 @@ public:
     bool logInWithSocialToken(SocialNetwork network);
     bool requestSocialLogIn(SocialNetwork network);
 
+    // Phone pairing by QR code. The invite token a phone signs in with (empty while none is held) is fetched,
+    // renewed and dropped by the engine; it is a credential: never log or store it elsewhere.
+    QString pairingInviteToken() const;
+    // Drops the held invite token; with requestNew, asks the web service for a fresh one while signed in.
+    void renewPairingInviteToken(bool requestNew);
+    // Asks for the account's device list under a ticket of its own, so that what one asker compares is never
+    // another asker's answer; 0 when the web client refuses it now (signed out: nothing is sent, no signal follows).
+    int requestDeviceList();
+
 signals:
     void accountStatusChanged(core::facade::AccountStatus status);
     // A page the push service asks to show: its address, the script data it goes with and the size it asks for
@@ -163,6 +172,12 @@ signals:
     // The outcomes of the login dialog's requests, with the web service's error number.
     void logInFinished(int error);
     void socialLogInReady(int error, QString const& loginToken);
+
+    // The held pairing invite token changed (read it with pairingInviteToken()).
+    void pairingInviteTokenChanged();
+    // The answer to requestDeviceList(ticket): the devices, this one first, or an error and no device.
+    void deviceListReceived(int ticket, core::facade::AccountError error,
+                            QVector<core::facade::AccountDevice> const& devices);
 
 private:
     class Impl;
