@@ -1,6 +1,7 @@
 #include "ui/login_manager.h"
 
 #include "core/facade/service.h"
+#include "ui/dialogs/mobile_connect/dialog.h"
 #include "ui/main/main_window.h"
 
 #include <QTimer>
@@ -79,7 +80,8 @@ void LoginManager::Impl::onStatusChanged(core::facade::AccountStatus status)
 
 void LoginManager::Impl::showPairing()
 {
-    // The pairing dialog comes with the phone pairing part of the program.
+    dialogs::mobile_connect::Dialog pairing(service, true);
+    pairing.showDialog(-1);
 }
 
 LoginManager::LoginManager(core::facade::Service* service, main::MainWindow* window, bool mandatory)
