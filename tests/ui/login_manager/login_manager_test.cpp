@@ -230,6 +230,21 @@ TEST_F(LoginManagerTest, PromptsForSignUpOrLoginAfterTwoSeconds)
     }
 }
 
+// "Log in" in the prompt's sign-up dialog leads to the login dialog, with the prompt's flags.
+TEST_F(LoginManagerTest, LogInFromTheSignUpPromptOpensTheLoginDialog)
+{
+    test_support::WebApiServer server;
+    ScriptedDialogs dialogs(clock);
+    dialogs.add(ui::dialogs::sign_up::Dialog::staticMetaObject,
+                [](DialogWidget& dialog) { clickNamed(dialog, "logInLink"); });
+    dialogs.add(ui::dialogs::LoginDialog::staticMetaObject, closeDialog);
+    makeManager(false);
+    ASSERT_TRUE(waitFor([&] { return dialogs.done(); }));
+    ASSERT_EQ(dialogs.seen.size(), 2u);
+    EXPECT_FALSE(dialogs.seen[1].mandatory);
+    EXPECT_TRUE(waitFor([this] { return window->modalDialogs()->runningCount() == 0; }));
+}
+
 // Mandatory login: the prompt cannot be dismissed as a guest; the sign-in that follows a sign-up brings the pairing
 // dialog, and signing out brings the prompt back at once (the login dialog now, as a name has been used).
 TEST_F(LoginManagerTest, MandatoryLoginPairsAfterSignInAndPromptsAgainAfterSignOut)
