@@ -11,6 +11,7 @@
 #include "tests/support/web_api_server.h"
 #include "tests/ui/common/dialog_fixture.h"
 #include "tests/ui/facaded_root.h"
+#include "tests/ui/user_actions.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/line_edit/line_edit.h"
@@ -128,23 +129,8 @@ protected:
         return dialog.findChild<ui::controls::StackedWidget*>();
     }
 
-    // Types as a user does: the field takes the focus, then the keys.
-    static void type(LineEdit* field, QString const& text)
-    {
-        ASSERT_NE(field, nullptr);
-        field->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(field, text);
-        QApplication::processEvents();
-    }
-
-    static void click(QWidget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        QPoint const centre = widget->rect().center();
-        QCursor::setPos(widget->mapToGlobal(centre));
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
-        QApplication::processEvents();
-    }
+    static void type(LineEdit* field, QString const& text) { test_support::typeAsUser(field, text); }
+    static void click(QWidget* widget) { test_support::clickAsUser(widget); }
 
     // Fills the form and clicks "Register".
     void registerWith(Dialog& dialog, QString const& mail, QString const& password, QString const& first = {},
