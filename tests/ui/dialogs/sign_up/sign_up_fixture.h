@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -77,6 +78,20 @@ protected:
         root.reset();
         core::network::setRequestTimeouts(savedTimeouts);
         DialogTest::TearDown();
+    }
+
+    // As the dialog fixture's wait, but resting between the looks: the server's answers take their time.
+    static bool waitFor(std::function<bool()> const& condition, int timeoutMs = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QApplication::sendPostedEvents();
+            QTest::qWait(10);
+        }
+        return true;
     }
 
     // What the main window would hand the dialog: the interface's settings and the application object.
