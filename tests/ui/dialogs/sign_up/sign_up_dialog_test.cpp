@@ -1,5 +1,6 @@
 #include "libcore/misc/urls.h"
 #include "tests/support/files_holding.h"
+#include "tests/support/standard_streams_capture.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/sign_up/sign_up_fixture.h"
 #include "ui/dialogs/exit_dialog.h"
@@ -405,23 +406,50 @@ TEST_F(SignUpTest, TermsLinksOpenInTheBrowser)
     EXPECT_TRUE(opened.contains(core::misc::urls::privacyPolicy())) << opened.join('\n').toStdString();
 }
 
-// The password leaves only in the request body: no file under the home folder holds it, in UTF-8 or UTF-16.
-TEST_F(SignUpTest, PasswordIsInNoFile)
+// The password leaves only in the request bodies, of a refused sign-up as of an accepted one and of the sign-in
+// that follows: no file under the home folders holds it, in UTF-8 or UTF-16, and nothing wrote it on the standard
+// streams.
+TEST_F(SignUpTest, PasswordReachesOnlyTheRequests)
 {
     QString const secret = QStringLiteral("Zq-9-unguessable-Pw");
-    server.answerSuccess(QStringLiteral("authorize"), QJsonObject{{"access_token", "T-1"}});
-    auto dialog = makeDialog();
-    runShown(*dialog, [&] {
-        registerWith(*dialog, QStringLiteral("ann@example.com"), secret);
-        ASSERT_TRUE(waitFor([&] { return service->accountStatus() == AccountStatus::SignedIn; }));
+    QByteArray const utf8 = secret.toUtf8();
+    QByteArray const utf16(reinterpret_cast<char const*>(secret.utf16()), secret.size() * 2);
+    server.setScript(QJsonArray{
+        [] {
+            QJsonObject first = refusal("taken", "weak");
+            first.insert(QStringLiteral("times"), 1);
+            return first;
+        }(),
+        QJsonObject{{"command", "authorize"},
+                    {"result", QJsonObject{{"status", "success"}, {"data", QJsonObject{{"access_token", "T-1"}}}}}},
     });
-    interfaceSettings->save(true);
-    QString const home = QDir::homePath();
-    QByteArray utf16(reinterpret_cast<char const*>(secret.utf16()), secret.size() * 2);
-    EXPECT_TRUE(test_support::filesHolding(home, secret.toUtf8()).isEmpty())
-        << test_support::filesHolding(home, secret.toUtf8()).join('\n').toStdString();
-    EXPECT_TRUE(test_support::filesHolding(home, utf16).isEmpty());
-    ASSERT_EQ(requestsOf(QStringLiteral("signup")).size(), 1u);
+    QByteArray written;
+    {
+        test_support::StandardStreamsCapture streams(QDir::home().filePath(QStringLiteral("streams.txt")));
+        ASSERT_TRUE(streams.capturing());
+        auto dialog = makeDialog();
+        runShown(*dialog, [&] {
+            registerWith(*dialog, QStringLiteral("ann@example.com"), secret);
+            ASSERT_TRUE(waitFor([&] { return box(*dialog, "passwordError")->isVisible(); }));
+            click(button(*dialog, "registerButton"));
+            ASSERT_TRUE(waitFor([&] { return service->accountStatus() == AccountStatus::SignedIn; }));
+        });
+        dialog.reset();
+        root.reset();
+        interfaceSettings->save(true);
+        interfaceSettings.reset();
+        written = streams.stop();
+    }
+    EXPECT_FALSE(written.contains(utf8));
+    EXPECT_FALSE(written.contains(utf16));
+    int carrying = 0;
+    for (auto const& request : server.requests())
+        carrying += request.body.contains(utf8) ? 1 : 0;
+    EXPECT_EQ(carrying, 3) << "two sign-ups and the sign-in";
+    for (QByteArray const& form : {utf8, utf16}) {
+        EXPECT_EQ(test_support::filesHolding(QDir::homePath(), form), QStringList());
+        EXPECT_EQ(test_support::filesHolding(qEnvironmentVariable("VEZMORA_SHARED_HOME"), form), QStringList());
+    }
 }
 
 } // namespace sign_up_test
