@@ -10,6 +10,7 @@
 #include "ui/dialogs/mobile_connect/dialog.h"
 #include "ui/dialogs/sign_up/dialog.h"
 #include "ui/login_manager.h"
+#include "ui/settings/account/login_page.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -276,6 +277,25 @@ TEST_F(LoginManagerTest, MandatoryLoginPairsAfterSignInAndPromptsAgainAfterSignO
     ASSERT_EQ(again.seen.size(), 1u);
     EXPECT_TRUE(again.seen[0].mandatory);
     EXPECT_LT(again.seen[0].atMs - signedOutAt, 1500) << "at once, not after the start's two seconds";
+}
+
+// The settings' Account page offers "Create one now!" while signed out: it opens the sign-up dialog over the main
+// window, neither mandatory nor with the way on as a guest.
+TEST_F(LoginManagerTest, TheAccountPagesSignUpLinkOpensTheSignUpDialog)
+{
+    test_support::WebApiServer server;
+    application->setWindow(window.get());
+    ui::settings::view::account::LoginPage page(&service(), nullptr);
+    page.show();
+    ScriptedDialogs dialogs(clock);
+    dialogs.add(ui::dialogs::sign_up::Dialog::staticMetaObject, closeDialog);
+    clock.start();
+    QTimer::singleShot(0, [&] { clickNamed(page, "signUpLink"); });
+    ASSERT_TRUE(waitFor([&] { return dialogs.done(); }));
+    ASSERT_EQ(dialogs.seen.size(), 1u);
+    EXPECT_FALSE(dialogs.seen[0].mandatory);
+    EXPECT_FALSE(dialogs.seen[0].guestOffered);
+    application->setWindow(nullptr);
 }
 
 } // namespace login_manager_test
