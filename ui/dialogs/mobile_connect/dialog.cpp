@@ -61,7 +61,9 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(header);
         layout->addWidget(separator);
-        layout->addWidget(stack, 0, Qt::AlignHCenter);
+        // As wide as the dialog, so that the pages' wrapped texts give the height they need; each page centres its
+        // own content.
+        layout->addWidget(stack);
     }
 
     void createInviteQrPage()

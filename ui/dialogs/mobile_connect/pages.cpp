@@ -319,6 +319,8 @@ public:
             emit owner->deviceNotFound();
     }
 
+    void onThemeChanged() { fillPairingPage(owner); }
+
     ShowQrPage* const owner;
     core::facade::Service* const service;
     MobileQrConnectWidget* widget = nullptr;
@@ -334,8 +336,7 @@ public:
 ShowQrPage::ShowQrPage(core::facade::Service* service, QWidget* parent)
     : SimpleColoredWidget(parent), d(std::make_unique<Impl>(this, service))
 {
-    if (auto const theme = ui::common::currentTheme())
-        setColor(theme->backgroundLight());
+    followPairingTheme(d.get());
 }
 
 ShowQrPage::~ShowQrPage() = default;
@@ -438,6 +439,7 @@ public:
         title->setFont(ui::fonts::medium(18));
         name = makePairingText(owner, "pairedDeviceName");
         name->setFont(ui::fonts::medium(14));
+        name->setAlignment(Qt::AlignHCenter);
         picture = makePairingPicture(owner, QStringLiteral("iphone.png"), 87_dpx, 176_dpy);
         link = makePairingLink(owner, "pairedHelpLink");
         proceed = makePairingButton(owner);

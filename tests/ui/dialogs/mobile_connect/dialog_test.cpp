@@ -103,6 +103,17 @@ TEST_F(PairingDialog, TheAnswerAfterANotificationDecidesThePage)
          devicesRule(deviceList({deviceRecord("Old phone (renamed)", "phone-1")})), QString()},
         {"nothing new", baselineAnswer, devicesRule(baselineAnswer), QString()},
         {"a failed answer", baselineAnswer, failedRule("get_device_list"), QString()},
+        {"no answer in time", baselineAnswer,
+         QJsonObject{{"command", "get_device_list"}, {"stall", true}, {"times", 1}}, QString()},
+        {"a reset connection", baselineAnswer,
+         QJsonObject{{"command", "get_device_list"}, {"reset", true}, {"times", 1}}, QString()},
+        {"not JSON", baselineAnswer, QJsonObject{{"command", "get_device_list"}, {"text", "<html>"}, {"times", 1}},
+         QString()},
+        {"64 MiB", baselineAnswer, QJsonObject{{"command", "get_device_list"}, {"size", 64 << 20}, {"times", 1}},
+         QString()},
+        {"a new device of no known type", baselineAnswer,
+         devicesRule(deviceList({QJsonObject{{"device_name", "Odd"}, {"device_id", "odd-1"}, {"device_type", 7}}})),
+         QString()},
         {"devices of the wrong type", baselineAnswer,
          devicesRule(QJsonObject{{"my_device", baselineAnswer["my_device"]}, {"devices", "x"}}), QString()},
         {"no own record", baselineAnswer,
@@ -131,7 +142,8 @@ TEST_F(PairingDialog, TheAnswerAfterANotificationDecidesThePage)
             ASSERT_TRUE(shown);
             EXPECT_EQ(shown->text(), c.paired);
         }
-        EXPECT_EQ(listRequests(), 2);
+        // The baseline and one comparison; the web client itself sends a request again once after a reset.
+        EXPECT_EQ(listRequests(), QLatin1String(c.name) == QLatin1String("a reset connection") ? 3 : 2);
         dialog.reset();
         ASSERT_TRUE(service->signOut());
         ASSERT_TRUE(waitUntil([&] { return service->accountStatus() == AccountStatus::SignedOut; }));
@@ -263,6 +275,26 @@ TEST_F(PairingDialog, ClosingAndKeys)
     QApplication::processEvents();
     EXPECT_TRUE(shows<InviteQrPage>());
     EXPECT_EQ(listRequests(), 0);
+}
+
+// Another part of the program asking for the device list (the settings' phone page) hears its own answer: the
+// dialog neither takes it for a baseline nor compares it.
+TEST_F(PairingDialog, AnotherAskersListIsNotCompared)
+{
+    QJsonObject const withPixel = deviceList({deviceRecord("Old phone", "phone-1"), deviceRecord("Pixel", "phone-2")});
+    ASSERT_NO_FATAL_FAILURE(open({devicesRule(baselineAnswer), devicesRule(withPixel, 2), inviteRule("INV-1", -1)}));
+    clickOk(page<InviteQrPage>(), "pairButton");
+    QSignalSpy answers(service, &core::facade::Service::deviceListReceived);
+    int const ticket = service->requestDeviceList();
+    ASSERT_NE(ticket, 0);
+    ASSERT_TRUE(waitUntil([&] { return answers.count() == 1; }));
+    EXPECT_EQ(answers.at(0).at(0).toInt(), ticket);
+    EXPECT_TRUE(shows<ShowQrPage>()) << "the other answer switched the page";
+    // The next notification is judged against the dialog's own baseline, not against the other answer, which
+    // already held the phone.
+    ASSERT_NO_FATAL_FAILURE(notify());
+    EXPECT_TRUE(shows<DevicePairedPage>());
+    EXPECT_EQ(pairedName(), QStringLiteral("Pixel"));
 }
 
 } // namespace mobile_connect_test

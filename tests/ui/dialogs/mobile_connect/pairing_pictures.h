@@ -35,7 +35,12 @@ protected:
             QApplication::processEvents();
             auto const keep = [&](QWidget& widget, char const* state) {
                 QApplication::processEvents();
-                widget.adjustSize();
+                // A dialog at the size its host gives it, the panel at its own.
+                if (auto* const hosted = qobject_cast<ui::common::DialogWidget*>(&widget))
+                    widget.resize(hosted->sizeForPresenter());
+                else
+                    widget.resize(widget.width(),
+                                  std::max(widget.sizeHint().height(), widget.heightForWidth(widget.width())));
                 QApplication::processEvents();
                 test_support::keepPicture(
                     test_support::widgetPicture(widget),

@@ -29,7 +29,7 @@ protected:
                                               .arg(QLatin1String(state), QLatin1String(theme.name), scale));
             };
             makeWidget();
-            widget->resize(240_dpx, 54_dpy);
+            widget->setFixedSize(240_dpx, 54_dpy);
             keep("login");
             ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("ann@example.com")));
             ASSERT_TRUE(waitUntil([&] { return accountButton()->text().startsWith(QStringLiteral("Annabelle")); }));
