@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSet>
 #include <QSignalSpy>
@@ -364,12 +365,20 @@ TEST_F(SignUpTest, MandatoryDialogTakesEveryKey)
 // The first-name field has the focus from the start and again half a second later.
 TEST_F(SignUpTest, FirstNameHasTheFocus)
 {
+    QElapsedTimer sinceMade;
+    sinceMade.start();
     auto dialog = makeDialog();
     runShown(*dialog, [&] {
         QApplication::setActiveWindow(dialog->window());
         LineEdit* const first = edit(*dialog, "firstNameField");
+        EXPECT_TRUE(waitFor([&] { return first->hasFocus(); })) << "from the start";
+        // The second time needs the half second still to come.
+        if (sinceMade.elapsed() > 400)
+            return;
         edit(*dialog, "mailField")->setFocus(Qt::MouseFocusReason);
-        EXPECT_TRUE(waitFor([&] { return first->hasFocus(); }));
+        ASSERT_FALSE(first->hasFocus());
+        EXPECT_TRUE(waitFor([&] { return first->hasFocus(); })) << "half a second after it was made";
+        EXPECT_GE(sinceMade.elapsed(), 450);
     });
 }
 
