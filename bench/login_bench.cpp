@@ -7,6 +7,7 @@
 //
 //     vz_login_bench [rounds] [sign-ins per round]     (VZ_SOURCE_DIR must name the source tree, for the stand-in)
 
+#include "bench/curl_posts.h"
 #include "bench/elapsed.h"
 #include "bench/temporary_home.h"
 
@@ -48,19 +49,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Runs the event loop until the condition holds; the loop sleeps while nothing happens.
-bool spinUntil(std::function<bool()> const& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
 // Signs out through the client and waits for the sign-out's answer, so that the next sign-in finds an idle queue.
 bool signOut(api::Client& client)
 {
@@ -71,7 +59,7 @@ bool signOut(api::Client& client)
         delete command;
         return false;
     }
-    return spinUntil([&] { return finished; }, 10000) && client.status() == api::Client::Unauthorized;
+    return bench::spinUntil([&] { return finished; }, 10000) && client.status() == api::Client::Unauthorized;
 }
 
 // Milliseconds of each of `count` sign-ins through the form, or an empty list after a failure.
@@ -87,7 +75,7 @@ std::vector<double> runForm(ui::dialogs::login::LoginWidget& form, api::Client& 
         QElapsedTimer clock;
         clock.start();
         emit button->clicked(Qt::NoModifier);
-        if (!spinUntil([&] { return completed > before; }, 10000))
+        if (!bench::spinUntil([&] { return completed > before; }, 10000))
             return {};
         times.push_back(bench::msSince(clock));
         if (!signOut(client))
@@ -110,27 +98,13 @@ std::vector<double> runClient(api::Client& client, QString const& name, QString 
             delete command;
             return {};
         }
-        if (!spinUntil([&] { return client.status() == api::Client::Authorized; }, 10000))
+        if (!bench::spinUntil([&] { return client.status() == api::Client::Authorized; }, 10000))
             return {};
         times.push_back(bench::msSince(clock));
         if (!signOut(client))
             return {};
     }
     return times;
-}
-
-// Milliseconds for one curl process posting the sign-in `count` times over one connection.
-double runCurl(QString const& config)
-{
-    QProcess curl;
-    QElapsedTimer clock;
-    clock.start();
-    curl.start(QStringLiteral("curl"), {QStringLiteral("--config"), config});
-    if (!curl.waitForFinished(120000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
-        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
-        return -1;
-    }
-    return bench::msSince(clock);
 }
 
 } // namespace
@@ -171,19 +145,8 @@ int main(int argc, char** argv)
             return 1;
         body.close();
         QString const configPath = home.filePath(QStringLiteral("curl.conf"));
-        QFile config(configPath);
-        if (!config.open(QIODevice::WriteOnly))
+        if (!bench::writeCurlConfig(configPath, server.site() + QStringLiteral("/api"), bodyPath, count))
             return 1;
-        for (int i = 0; i < count; ++i) {
-            if (i > 0)
-                config.write("next\n");
-            config.write(
-                QStringLiteral("url = \"%1/api\"\ndata-binary = \"@%2\"\nheader = \"Content-Type: application/json\"\n"
-                               "output = \"/dev/null\"\nsilent\nfail\n")
-                    .arg(server.site(), bodyPath)
-                    .toUtf8());
-        }
-        config.close();
 
         std::vector<double> formTimes;
         std::vector<double> curlTimes;
@@ -191,7 +154,7 @@ int main(int argc, char** argv)
         status = 0;
         for (int round = 0; round < rounds && status == 0; ++round) {
             std::vector<double> const ours = runForm(form, *client, count);
-            double const theirs = runCurl(configPath);
+            double const theirs = bench::runCurl(configPath);
             std::vector<double> const plain = runClient(*client, name, password, count);
             if (ours.empty() || theirs < 0 || plain.empty()) {
                 std::fprintf(stderr, "round %d failed (%s)\n", round + 1, ours.empty() ? "form" : "curl");
