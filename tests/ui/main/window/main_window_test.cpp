@@ -10,6 +10,7 @@
 #include "ui/common/dialog_presenter.h"
 #include "ui/common/layered_background.h"
 #include "ui/dialogs/introduction_to_use/dialog.h"
+#include "ui/dialogs/login/login_dialog.h"
 #include "ui/dialogs/standard_dialog.h"
 #include "ui/main/info_panel_view.h"
 #include "ui/main/left_panel.h"
@@ -494,13 +495,29 @@ TEST_F(MainWindowTest, TheHeaderButtonsCloseOpenPagesAndDialogsAndActivateTheExt
     EXPECT_TRUE(browser.opened()[3].startsWith(QStringLiteral("https://help.example.org/?ref=general_mac")));
 }
 
-// Login and sign-up are offered only to a signed-out account; the dialogs themselves come with the account's part
-// of the program, so nothing is shown either way and nothing waits.
-TEST_F(MainWindowTest, LoginAndSignUpRequestsReturnAtOnce)
+// Login and sign-up are offered only to a signed-out account. The login dialog runs modally over the window, with
+// the caller's mandatory flag, until it is closed (here by a timer, as the user would); afterwards nothing waits.
+TEST_F(MainWindowTest, LoginAndSignUpRequestsReturnOnceClosed)
 {
     build();
     showAndSettle();
+    int shown = 0;
+    bool mandatory = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* const widget : QApplication::allWidgets()) {
+            auto* const dialog = qobject_cast<ui::dialogs::LoginDialog*>(widget);
+            if (dialog && dialog->isVisible()) {
+                ++shown;
+                mandatory = dialog->isMandatory();
+                dialog->reject();
+            }
+        }
+    });
+    closer.start(10);
     window->showLoginDialog(true, false);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(mandatory);
     window->showSignUpDialog(false, true);
     EXPECT_EQ(window->modalDialogs()->runningCount(), 0);
     EXPECT_TRUE(window->isVisible());
