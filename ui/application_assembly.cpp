@@ -574,9 +574,6 @@ void AssemblyImpl::offerSignIn()
     if (!mainWindow)
         return;
     mainWindow->showLoginDialog(false, false);
-    // Without a sign-in dialog of its own the main window offers its account page, where the user signs in.
-    if (engine && engine->service().accountStatus() == ::core::facade::AccountStatus::SignedOut)
-        mainWindow->showSettingsDialog(settings::ViewId::account);
 }
 
 void AssemblyImpl::onCallAccepted(std::shared_ptr<::core::im::Contact> const& contact)

@@ -145,6 +145,8 @@ public:
     {
         if (!isSignedOut())
             return;
+        // The dialog is shown over the window's content: a hidden window would hold an unseen modal dialog.
+        bringToFront();
         dialogs::LoginDialog dialog(&core->service(), services, autoLogin);
         dialog.setMandatory(mandatory);
         // "Create one now!" closes the dialog first; the sign-up dialog then opens with the same flags.

@@ -38,6 +38,7 @@
 #include "ui/desktop/drawing/tool_bar.h"
 #include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
+#include "ui/dialogs/login/login_dialog.h"
 #include "ui/dialogs/overlay/tools.h"
 #include "ui/dialogs/sign_up/dialog.h"
 #include "ui/dialogs/video_overlay/overlay.h"
@@ -324,6 +325,18 @@ TEST_F(ApplicationAssemblyOrder, TheMessagingWindowFollowsNotificationsCallsAndT
     emit application->imPopupNotificationPresenter()->requiredContact(contact);
     ASSERT_NE(messagingWindow->widget(), nullptr);
     EXPECT_FALSE(messagingWindow->isVisible());
+
+    // The sign-in is offered as the login dialog over the main window, in a modal loop of its own; a timer, which
+    // runs inside that loop too, closes any that is shown, as the user would.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* const widget : QApplication::allWidgets()) {
+            auto* const dialog = qobject_cast<ui::dialogs::LoginDialog*>(widget);
+            if (dialog && dialog->isVisible())
+                dialog->reject();
+        }
+    });
+    closer.start(10);
 
     // An answered invitation selects the caller (queued); a connected call brings the main window to the front and
     // then offers the sign-in the messaging window needs.

@@ -15,6 +15,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/separator.h"
 #include "ui/main/main_window.h"
+#include "ui/settings/account/social_message.h"
 #include "ui/settings/account/web_page.h"
 
 #include <QClipboard>
@@ -450,21 +451,13 @@ void LoginWidget::Impl::onGetSocialTokensFinished(int error, QString const& logi
 
 void LoginWidget::Impl::onWebsocketServiceNotification(QString const& message)
 {
-    SocialNetwork network;
-    if (message == QLatin1String("login_facebook"))
-        network = SocialNetwork::Facebook;
-    else if (message == QLatin1String("login_twitter"))
-        network = SocialNetwork::Twitter;
-    else if (message == QLatin1String("login_googleplus"))
-        network = SocialNetwork::Google;
-    else
-        return;
-    if (!service->hasSocialToken(network))
+    std::optional<SocialNetwork> const network = settings::view::account::socialNetworkOfMessage(message);
+    if (!network || !service->hasSocialToken(*network))
         return;
     Application const* const application = ui::app();
     if (main::MainWindow* const window = application ? application->window() : nullptr)
         window->bringToFront();
-    loginWithToken(network);
+    loginWithToken(*network);
 }
 
 void LoginWidget::Impl::loginWithToken(SocialNetwork network)

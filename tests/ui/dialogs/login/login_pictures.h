@@ -50,7 +50,8 @@ protected:
             fail({{"reset", true}}, "no_answer");
             fail({{"result", QJsonObject{{"status", "not_authorized"}}}}, "server_error");
 
-            server.setScript(QJsonArray{QJsonObject{{"command", "authorize"}, {"stall", true}}});
+            server.setScript(QJsonArray{QJsonObject{
+                {"command", "authorize"}, {"delay", 0.5}, {"result", QJsonObject{{"status", "access_denied"}}}}});
             type(password(dialog), QStringLiteral("x"));
             click(loginButton(dialog));
             keep("signing_in");

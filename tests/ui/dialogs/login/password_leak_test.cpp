@@ -1,6 +1,7 @@
 // After a failed and a successful sign-in through the dialog, the password is in no file under the home folder,
 // UTF-8 or UTF-16, and was not written on the standard streams: only the request carries it.
 
+#include "tests/support/captured_streams.h"
 #include "tests/support/files_holding.h"
 #include "tests/ui/dialogs/login/login_fixture.h"
 
@@ -19,14 +20,8 @@ TEST_F(LoginPasswordLeak, ThePasswordReachesOnlyTheRequest)
     QByteArray const utf8 = secret.toUtf8();
     QByteArray const utf16(reinterpret_cast<char const*>(secret.utf16()), secret.size() * 2);
     QString const streams = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("streams.txt"));
-    std::fflush(stdout);
-    std::fflush(stderr);
-    int const savedOut = dup(1);
-    int const savedErr = dup(2);
-    FILE* const capture = std::fopen(streams.toLocal8Bit().constData(), "w");
-    ASSERT_NE(capture, nullptr);
-    dup2(fileno(capture), 1);
-    dup2(fileno(capture), 2);
+    test_support::CapturedStreams captured(streams);
+    ASSERT_TRUE(captured.isValid());
 
     server.setScript(QJsonArray{
         QJsonObject{{"command", "authorize"}, {"times", 1}, {"result", QJsonObject{{"status", "access_denied"}}}},
@@ -53,13 +48,7 @@ TEST_F(LoginPasswordLeak, ThePasswordReachesOnlyTheRequest)
     root.reset();
     uiSettings.reset();
 
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedOut, 1);
-    dup2(savedErr, 2);
-    ::close(savedOut);
-    ::close(savedErr);
-    std::fclose(capture);
+    captured.restore();
     ASSERT_TRUE(failed);
     ASSERT_TRUE(succeeded);
 
