@@ -1,6 +1,6 @@
 #include "libcore/misc/urls.h"
+#include "tests/support/captured_streams.h"
 #include "tests/support/files_holding.h"
-#include "tests/support/standard_streams_capture.h"
 #include "tests/support/test_main.h"
 #include "tests/ui/dialogs/sign_up/sign_up_fixture.h"
 #include "ui/dialogs/exit_dialog.h"
@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSet>
 #include <QSignalSpy>
@@ -434,8 +435,9 @@ TEST_F(SignUpTest, PasswordReachesOnlyTheRequests)
     });
     QByteArray written;
     {
-        test_support::StandardStreamsCapture streams(QDir::home().filePath(QStringLiteral("streams.txt")));
-        ASSERT_TRUE(streams.capturing());
+        QString const streamsFile = QDir::home().filePath(QStringLiteral("streams.txt"));
+        test_support::CapturedStreams streams(streamsFile);
+        ASSERT_TRUE(streams.isValid());
         auto dialog = makeDialog();
         runShown(*dialog, [&] {
             registerWith(*dialog, QStringLiteral("ann@example.com"), secret);
@@ -447,7 +449,9 @@ TEST_F(SignUpTest, PasswordReachesOnlyTheRequests)
         root.reset();
         interfaceSettings->save(true);
         interfaceSettings.reset();
-        written = streams.stop();
+        streams.restore();
+        QFile file(streamsFile);
+        written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     EXPECT_FALSE(written.contains(utf8));
     EXPECT_FALSE(written.contains(utf16));
