@@ -5,6 +5,7 @@
 #include "libcore/auto_login/storage.h"
 #include "libcore/misc/check_new_version.h"
 #include "libcore/misc/update_checker.h"
+#include "libcore/network/invite_token_listener.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/get_devices_command.h"
 #include "libcore/network/web/api/get_profile_url_command.h"
@@ -14,6 +15,7 @@
 #include "libcore/network/web/api/social_network_login_command.h"
 #include "libcore/network/web/notification/client.h"
 #include "libcore/settings/general.h"
+#include "libcore/settings/mobile_connect.h"
 #include "libcore/settings/settings.h"
 
 #include <QFutureWatcher>
@@ -132,6 +134,9 @@ public:
     core::Core& root;
     int nextTicket = 1;
     std::map<int, Check> checks;
+
+    // Phone pairing: the tickets of the device-list requests.
+    int nextDeviceListTicket = 1;
 };
 
 Service::Service(core::Core& root, QObject* parent) : QObject(parent), d(std::make_unique<Impl>(root))
@@ -157,6 +162,10 @@ Service::Service(core::Core& root, QObject* parent) : QObject(parent), d(std::ma
                 &Service::deviceListChanged);
     if (auto* const checker = root.updateChecker())
         connect(checker, &core::misc::UpdateChecker::newVersionAvailable, this, &Service::newVersionAvailable);
+    // Phone pairing: the invite token is kept in the phone-connection settings, which the token listener fills.
+    if (auto* const settings = root.settings())
+        connect(settings->mobileConnect(), &core::settings::MobileConnect::inviteGuidChanged, this,
+                &Service::pairingInviteTokenChanged);
 }
 
 Service::~Service()
@@ -309,6 +318,45 @@ void Service::connectPushService()
     auto* const notifications = d->root.notificationClient();
     if (notifications && notifications->state() != core::network::web::notification::Client::Connected)
         notifications->forceConnect();
+}
+
+// Phone pairing by QR code.
+
+QString Service::pairingInviteToken() const
+{
+    auto* const settings = d->root.settings();
+    return settings ? settings->mobileConnect()->inviteGuid() : QString();
+}
+
+void Service::renewPairingInviteToken(bool requestNew)
+{
+    if (auto* const listener = d->root.inviteTokenListener())
+        listener->resetToken(requestNew);
+}
+
+int Service::requestDeviceList()
+{
+    auto* const client = d->root.webClient();
+    if (!client)
+        return 0;
+    int const ticket = d->nextDeviceListTicket;
+    bool const sent = pushWebCommand(client, this, new web::GetDevicesCommand(client->accessToken()),
+                                     [this, ticket](web::GetDevicesCommand const& command) {
+                                         QVector<AccountDevice> devices;
+                                         for (web::Device const& device : command.devices())
+                                             devices.push_back({device.name, device.id, deviceKindOf(device.type)});
+                                         AccountError error = accountErrorOf(command);
+                                         // The answer lists this device first when it is usable at all.
+                                         if (error == AccountError::None && devices.isEmpty())
+                                             error = AccountError::Refused;
+                                         if (error != AccountError::None)
+                                             devices.clear();
+                                         emit deviceListReceived(ticket, error, devices);
+                                     });
+    if (!sent)
+        return 0;
+    ++d->nextDeviceListTicket;
+    return ticket;
 }
 
 } // namespace core::facade

@@ -120,6 +120,15 @@ public:
     // Asks the push service's socket to connect now unless it is connected.
     void connectPushService();
 
+    // Phone pairing by QR code. The invite token a phone signs in with (empty while none is held) is fetched,
+    // renewed and dropped by the engine; it is a credential: never log or store it elsewhere.
+    QString pairingInviteToken() const;
+    // Drops the held invite token; with requestNew, asks the web service for a fresh one while signed in.
+    void renewPairingInviteToken(bool requestNew);
+    // Asks for the account's device list under a ticket of its own, so that what one asker compares is never
+    // another asker's answer; 0 when the web client refuses it now (signed out: nothing is sent, no signal follows).
+    int requestDeviceList();
+
 signals:
     void accountStatusChanged(core::facade::AccountStatus status);
     // A page the push service asks to show: its address, the script data it goes with and the size it asks for
@@ -140,6 +149,11 @@ signals:
     void serviceMessage(QString const& message);
     // The push socket says the account's device list changed (a phone paired or went): ask for it again.
     void deviceListChanged();
+    // The held pairing invite token changed (read it with pairingInviteToken()).
+    void pairingInviteTokenChanged();
+    // The answer to requestDeviceList(ticket): the devices, this one first, or an error and no device.
+    void deviceListReceived(int ticket, core::facade::AccountError error,
+                            QVector<core::facade::AccountDevice> const& devices);
 
 private:
     class Impl;
