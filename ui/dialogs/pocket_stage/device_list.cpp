@@ -1,5 +1,6 @@
 #include "ui/dialogs/pocket_stage/device_list.h"
 
+#include "libcore/log/log_wrapper.h"
 #include "libcore/misc/identity.h"
 #include "ui/common/color_table.h"
 #include "ui/common/state.h"
@@ -23,6 +24,9 @@ using core::facade::AccountStatus;
 IDeviceListView::~IDeviceListView() = default;
 
 namespace {
+
+// Far more than any account holds.
+constexpr int kMaxShownDevices = 500;
 
 bool isUsableDevice(AccountDevice const& device)
 {
@@ -176,6 +180,7 @@ public:
 
     void clearDevices() override
     {
+        leftOut = 0;
         list->clear();
         refreshButton->setEnabled(true);
         updateConnectButton();
@@ -187,6 +192,14 @@ public:
         // which computer the list belongs to.
         if (Device::isDesktopType(type) && !thisDevice)
             return;
+        // The list lays out every row again for each row added: an answer of thousands of devices, which no real
+        // account has, would stall the interface for a long time. The rows past the limit are left out.
+        if (list->count() >= kMaxShownDevices) {
+            if (leftOut++ == 0)
+                VZ_LOG(P7::Warning, vz::log::Channel::Ui)
+                    << "phone-app devices: only the first " << kMaxShownDevices << " devices are listed";
+            return;
+        }
         list->addItem(new Device(id, name, type, thisDevice));
     }
 
@@ -248,6 +261,8 @@ public:
     controls::SimpleColoredWidget* const bottomBar;
     controls::SimpleColoredWidget* const listPanel;
     controls::SimpleColoredWidget* const outerPanel;
+    // The devices of the last answer that are not listed.
+    int leftOut = 0;
 };
 
 DeviceListWidget::DeviceListWidget(core::facade::Service* service, QWidget* parent)
