@@ -6,6 +6,7 @@
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "core/facade/objects.h"
+#include "libcore/misc/identity.h"
 #include "tests/libcore/media/p2p/phone/phone_on_camera.h"
 #include "tests/support/netns.h"
 #include "tests/support/pictures.h"
@@ -29,66 +30,18 @@ VZ_USE_TEST_MAIN(interface_application);
 
 namespace {
 
-using phone_camera::kChannelName;
-using phone_camera::kPhone;
-
-// The engine root of the phone's end-to-end test with nothing on the layer yet: the account lists the phone.
-class PhoneStage : public p2p_camera::CameraOnPipeWire
+// The account lists this computer, another computer and the phone the peer plays.
+QJsonArray phoneListed()
 {
-public:
-    explicit PhoneStage(QString const& extensionProgram) : CameraOnPipeWire(extensionProgram, "phone-ui")
-    {
-        web_test::forgetSignIn();
-        auto const rule = [](QString const& command, QJsonObject const& data) {
-            return QJsonObject{{"command", command}, {"result", QJsonObject{{"status", "success"}, {"data", data}}}};
-        };
-        auto const device = [](QString const& name, QString const& id, QString const& type) {
-            return QJsonObject{{"device_name", name}, {"device_id", id}, {"device_type", type}, {"api_version", "15"}};
-        };
-        QJsonArray const hosts{QJsonObject{{"type", "stun"}, {"host", "stun:10.203.0.2:3478"}}};
-        api.setScript(QJsonArray{
-            rule("authorize", QJsonObject{{"access_token", "TOKEN-PHONE"}}),
-            rule("get_stun_hosts", QJsonObject{{"hosts", hosts}}),
-            rule("create_channel", QJsonObject{{"host", rendezvous.url()}, {"channel", kChannelName}, {"number", 1}}),
-            rule("get_auth_invite_qr",
-                 QJsonObject{{"invite_token", "INVITE-PHONE"}, {"expires", "2099-01-01T00:00:00Z"}}),
-            rule("get_device_list",
-                 QJsonObject{{"my_device", device(QStringLiteral("Studio"), core::misc::userId(), "mac")},
-                             {"devices", QJsonArray{device(QStringLiteral("Office"), "pc-1", "win"),
-                                                    device(QStringLiteral("Phone"), kPhone, "android")}}}),
-        });
-        rendezvous.tellDepartures();
-        root = std::make_unique<core::Core>();
-        root->settings()->video()->setFps(30);
-        if (!root->videoCore()->setResolutionType(core::video::resolution::Type::P720))
-            throw std::runtime_error("the engine refused 720p");
-        auto* const client = root->webClient();
-        if (!client->pushCommand(new core::network::web::api::LoginCommand("ann@example.com", "pw")) ||
-            !test_support::eventuallyRunningEvents(
-                [&] { return client->status() == core::network::web::api::Client::Authorized; }, 10000))
-            throw std::runtime_error("the root's web API client did not sign in");
-    }
-
-    ~PhoneStage()
-    {
-        root.reset();
-        web_test::forgetSignIn();
-    }
-
-    std::unique_ptr<p2p_media_test::Peer> startPhone() const
-    {
-        auto peer = std::make_unique<p2p_media_test::Peer>(
-            "webrtc_rendezvous_peer.py",
-            std::vector<std::string>{rendezvous.url().toStdString(), kChannelName.toStdString(), kPhone.toStdString()});
-        if (peer->next(std::chrono::seconds(20)).isEmpty())
-            return nullptr;
-        return peer;
-    }
-
-    test_support::WebApiServer api;
-    test_support::RendezvousServer rendezvous;
-    std::unique_ptr<core::Core> root;
-};
+    auto const device = [](QString const& name, QString const& id, QString const& type) {
+        return QJsonObject{{"device_name", name}, {"device_id", id}, {"device_type", type}, {"api_version", "15"}};
+    };
+    QJsonObject const data{{"my_device", device(QStringLiteral("Studio"), core::misc::userId(), "mac")},
+                           {"devices", QJsonArray{device(QStringLiteral("Office"), "pc-1", "win"),
+                                                  device(QStringLiteral("Phone"), phone_camera::kPhone, "android")}}};
+    return QJsonArray{
+        QJsonObject{{"command", "get_device_list"}, {"result", QJsonObject{{"status", "success"}, {"data", data}}}}};
+}
 
 TEST(PhoneConnect, ConnectInTheMobileTabStreamsThePhoneIntoTheLayer)
 {
@@ -97,7 +50,7 @@ TEST(PhoneConnect, ConnectInTheMobileTabStreamsThePhoneIntoTheLayer)
     ASSERT_TRUE(p2p_media_test::makeVethPair());
     ui::common::initSvgIconRendererChacher();
     {
-        PhoneStage stage(qEnvironmentVariable("VZ_CAMERA_EXTENSION_BINARY"));
+        phone_camera::PhoneOnCamera stage(qEnvironmentVariable("VZ_CAMERA_EXTENSION_BINARY"), false, phoneListed());
         ui::Application application;
         core::facade::Facades facades(*stage.root);
         int const layerId = facades.objects().selection().layerId;

@@ -30,8 +30,6 @@ protected:
                                   QStringLiteral("pocket_stage_%1_%2_%3").arg(state, QLatin1String(theme), scale));
     }
 
-    void advance(qint64 ms) { stepAt(m_now + ms); }
-
     void markRow(DeviceListWidget& devices, int index)
     {
         auto* const rows = devices.findChild<ui::controls::List*>(QStringLiteral("deviceList"));

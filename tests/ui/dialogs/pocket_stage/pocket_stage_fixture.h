@@ -1,8 +1,8 @@
 #pragma once
 
 // The phone-app device list and dialog on a real engine root whose web client talks to the web API stand-in on
-// 127.0.0.1, reached through the service facade as the program does. Each test starts signed out; signIn() signs in
-// with a password through the facade.
+// 127.0.0.1 (the Account page tests' fixture), reached through the service facade as the program does. Each test
+// starts signed out; signIn() signs in with a password through the facade.
 
 #include "core/facade/facades.h"
 #include "core/facade/service.h"
@@ -14,6 +14,7 @@
 #include "tests/support/web_api_server.h"
 #include "tests/ui/facaded_root.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/settings/account/account_pages_fixture.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/flat_button.h"
@@ -61,29 +62,14 @@ inline QJsonObject success(QString const& command, QJsonValue const& data)
     return {{"command", command}, {"result", QJsonObject{{"status", "success"}, {"data", data}}}};
 }
 
-class PocketStage : public test_support::SteppedAnimations
+// The Account page tests' engine root, stand-in and browser, with the device list of this folder.
+class PocketStage : public account_pages_test::AccountPages
 {
 protected:
-    void SetUp() override
-    {
-        SteppedAnimations::SetUp();
-        // The store of built-in icons that the program makes at its start.
-        ui::common::initSvgIconRendererChacher();
-        core::network::setRequestTimeouts({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
-        web_test::forgetSignIn();
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<test_support::FacadedRoot>();
-        service = &root->facades.service();
-    }
-
     void TearDown() override
     {
         list.reset();
-        root.reset();
-        application.reset();
-        core::network::setRequestTimeouts(savedTimeouts);
-        ui::common::deinitSvgIconRendererChacher();
-        SteppedAnimations::TearDown();
+        AccountPages::TearDown();
     }
 
     // The stand-in answers the sign-in, and the device lists with the account of the issue, besides the extra rules.
@@ -140,14 +126,6 @@ protected:
         return shown;
     }
 
-    static void click(QWidget* widget)
-    {
-        QPoint const centre = widget->rect().center();
-        QCursor::setPos(widget->mapToGlobal(centre));
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
-        QApplication::processEvents();
-    }
-
     // A click on the row as the list receives it (the rows lie over the list).
     void clickRow(int index)
     {
@@ -159,25 +137,6 @@ protected:
         QApplication::processEvents();
     }
 
-    int requestsOf(QString const& command) const
-    {
-        int count = 0;
-        for (auto const& request : server.requests())
-            count += request.command() == command ? 1 : 0;
-        return count;
-    }
-
-    bool waitUntil(std::function<bool()> const& condition, int timeoutMs = 10000)
-    {
-        return test_support::eventuallyRunningEvents(condition, timeoutMs);
-    }
-
-    core::network::RequestTimeouts const savedTimeouts = core::network::requestTimeouts();
-    test_support::FakeBrowser browser;
-    test_support::WebApiServer server;
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<test_support::FacadedRoot> root;
-    core::facade::Service* service = nullptr;
     std::unique_ptr<DeviceListWidget> list;
 };
 
