@@ -5,6 +5,7 @@
 //
 //     vz_web_api_bench [rounds]     (VZ_SOURCE_DIR must name the source tree, for the stand-in's script)
 
+#include "bench/curl_posts.h"
 #include "bench/temporary_home.h"
 
 #include "libcore/network/manager.h"
@@ -42,20 +43,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Runs the event loop until the condition holds, checked after every event batch: the loop sleeps while nothing
-// happens, so that waiting takes no processor time from the server.
-bool spinUntil(std::function<bool()> const& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
 // Milliseconds for kCommands commands through the client; negative when one failed.
 double runClient(api::Client& client)
 {
@@ -75,7 +62,7 @@ double runClient(api::Client& client)
             return -1;
         }
     }
-    if (!spinUntil([&] { return finished == kCommands; }, 120000))
+    if (!bench::spinUntil([&] { return finished == kCommands; }, 120000))
         return -1;
     double const elapsed = timer.nsecsElapsed() / 1e6;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -92,23 +79,9 @@ double runPlainQt(core::network::Manager& manager, QUrl const& url, QByteArray c
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         std::unique_ptr<QNetworkReply> reply(manager.qtManager()->post(request, body));
-        if (!spinUntil([&] { return reply->isFinished(); }, 10000) || reply->error() != QNetworkReply::NoError)
+        if (!bench::spinUntil([&] { return reply->isFinished(); }, 10000) || reply->error() != QNetworkReply::NoError)
             return -1;
         reply->readAll();
-    }
-    return timer.nsecsElapsed() / 1e6;
-}
-
-// Milliseconds for one curl process posting the body kCommands times over one connection.
-double runCurl(QString const& config)
-{
-    QProcess curl;
-    QElapsedTimer timer;
-    timer.start();
-    curl.start(QStringLiteral("curl"), {QStringLiteral("--config"), config});
-    if (!curl.waitForFinished(120000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
-        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
-        return -1;
     }
     return timer.nsecsElapsed() / 1e6;
 }
@@ -137,7 +110,7 @@ int main(int argc, char** argv)
     core::network::Manager manager(&network);
     api::Client client(&manager);
     if (!client.pushCommand(new api::LoginCommand(QStringLiteral("bench@example.com"), QStringLiteral("pw"))) ||
-        !spinUntil([&] { return client.status() == api::Client::Authorized; }, 10000)) {
+        !bench::spinUntil([&] { return client.status() == api::Client::Authorized; }, 10000)) {
         std::fprintf(stderr, "the client did not sign in\n");
         return 1;
     }
@@ -149,19 +122,8 @@ int main(int argc, char** argv)
         return 1;
     body.close();
     QString const configPath = home.filePath(QStringLiteral("curl.conf"));
-    QFile config(configPath);
-    if (!config.open(QIODevice::WriteOnly))
+    if (!bench::writeCurlConfig(configPath, server.site() + QStringLiteral("/api"), bodyPath, kCommands))
         return 1;
-    for (int i = 0; i < kCommands; ++i) {
-        if (i > 0)
-            config.write("next\n");
-        config.write(
-            QStringLiteral("url = \"%1/api\"\ndata-binary = \"@%2\"\nheader = \"Content-Type: application/json\"\n"
-                           "output = \"/dev/null\"\nsilent\nfail\n")
-                .arg(server.site(), bodyPath)
-                .toUtf8());
-    }
-    config.close();
 
     QByteArray const bodyBytes = api::GetDevicesCommand(client.accessToken()).requestData();
     QUrl const apiUrl(server.site() + QStringLiteral("/api"));
@@ -171,7 +133,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         server.clearRequests();
         double const ours = runClient(client);
-        double const theirs = runCurl(configPath);
+        double const theirs = bench::runCurl(configPath);
         double const plain = runPlainQt(manager, apiUrl, bodyBytes);
         if (ours < 0 || theirs < 0 || plain < 0) {
             std::fprintf(stderr, "round %d failed (%s)\n", round + 1, ours < 0 ? "client" : "curl");

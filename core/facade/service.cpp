@@ -365,6 +365,30 @@ int Service::requestDeviceList()
     return ticket;
 }
 
+bool Service::logIn(QString const& name, QString const& password)
+{
+    return pushWebCommand(d->root.webClient(), this, new web::LoginCommand(name, password),
+                          [this](web::LoginCommand const& command) { emit logInFinished(command.error()); });
+}
+
+bool Service::logInWithSocialToken(SocialNetwork network)
+{
+    auto* const client = d->root.webClient();
+    if (!client)
+        return false;
+    return pushWebCommand(
+        client, this, new web::SocialNetworkLoginCommand(storedSocialToken(*client, network), toWeb(network)),
+        [this](web::SocialNetworkLoginCommand const& command) { emit logInFinished(command.error()); });
+}
+
+bool Service::requestSocialLogIn(SocialNetwork network)
+{
+    return pushWebCommand(d->root.webClient(), this, new web::GetSocialNetworkTokensCommand(toWeb(network)),
+                          [this](web::GetSocialNetworkTokensCommand const& command) {
+                              emit socialLogInReady(command.error(), command.loginToken());
+                          });
+}
+
 } // namespace core::facade
 
 #include "moc_service.cpp"

@@ -131,6 +131,13 @@ public:
     // another asker's answer; 0 when the web client refuses it now (signed out: nothing is sent, no signal follows).
     int requestDeviceList();
 
+    // The login dialog's requests: as signIn, signInWithSocialToken and requestSocialSignIn, but their outcome
+    // carries the web service's error number (0 success, 1 no answer, 2 login or password refused, 6 expired
+    // token, any other the service's own), which the dialog names in its texts.
+    bool logIn(QString const& name, QString const& password);
+    bool logInWithSocialToken(SocialNetwork network);
+    bool requestSocialLogIn(SocialNetwork network);
+
 signals:
     void accountStatusChanged(core::facade::AccountStatus status);
     // A page the push service asks to show: its address, the script data it goes with and the size it asks for
@@ -156,6 +163,10 @@ signals:
     // The answer to requestDeviceList(ticket): the devices, this one first, or an error and no device.
     void deviceListReceived(int ticket, core::facade::AccountError error,
                             QVector<core::facade::AccountDevice> const& devices);
+
+    // The outcomes of the login dialog's requests, with the web service's error number.
+    void logInFinished(int error);
+    void socialLogInReady(int error, QString const& loginToken);
 
 private:
     class Impl;

@@ -15,6 +15,7 @@
 #include "ui/common/theme/theme_manager.h"
 #include "ui/common/theme_access.h"
 #include "ui/dialogs/introduction_to_use/dialog.h"
+#include "ui/dialogs/login/login_dialog.h"
 #include "ui/dialogs/message_dialogs.h"
 #include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/main/info_panel_presenter.h"
@@ -143,9 +144,12 @@ public:
     {
         if (!isSignedOut())
             return;
-        // The sign-in dialog comes with the account's part of the program; until then there is nothing to show.
-        Q_UNUSED(mandatory)
-        Q_UNUSED(autoLogin)
+        dialogs::LoginDialog dialog(&core->service(), services, autoLogin);
+        dialog.setMandatory(mandatory);
+        // "Create one now!" closes the dialog first; the sign-up dialog then opens with the same flags.
+        connect(&dialog, &dialogs::LoginDialog::showSignUp, this,
+                [this, mandatory, autoLogin] { showSignUpDialog(mandatory, autoLogin); });
+        dialog.showDialog(-1);
     }
 
     void showSignUpDialog(bool mandatory, bool autoLogin) override

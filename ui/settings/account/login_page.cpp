@@ -13,6 +13,7 @@
 #include "ui/controls/separator.h"
 #include "ui/fonts.h"
 #include "ui/main/main_window.h"
+#include "ui/settings/account/social_message.h"
 #include "ui/settings/account/web_page.h"
 
 #include <QCoreApplication>
@@ -336,21 +337,13 @@ void LoginPage::Impl::onSocialSignInReady(AccountError error, QString const& log
 
 void LoginPage::Impl::onServiceMessage(QString const& message)
 {
-    SocialNetwork network;
-    if (message == QLatin1String("login_facebook"))
-        network = SocialNetwork::Facebook;
-    else if (message == QLatin1String("login_twitter"))
-        network = SocialNetwork::Twitter;
-    else if (message == QLatin1String("login_googleplus"))
-        network = SocialNetwork::Google;
-    else
-        return;
-    if (!service->hasSocialToken(network))
+    std::optional<SocialNetwork> const network = socialNetworkOfMessage(message);
+    if (!network || !service->hasSocialToken(*network))
         return;
     Application const* const application = ui::app();
     if (main::MainWindow* const window = application ? application->window() : nullptr)
         window->bringToFront();
-    runSocialLogin(network);
+    runSocialLogin(*network);
 }
 
 void LoginPage::Impl::runSocialLogin(SocialNetwork network)

@@ -3,6 +3,7 @@
 // and that the password reaches nothing but the request.
 
 #include "libcore/misc/urls.h"
+#include "tests/support/captured_streams.h"
 #include "tests/support/pictures.h"
 #include "tests/ui/settings/account/account_pages_fixture.h"
 
@@ -212,14 +213,8 @@ TEST_F(AccountLoginPage, ThePasswordReachesOnlyTheRequest)
 {
     QByteArray const secret("Zq7-secret-Passw0rd");
     QString const streams = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("streams.txt"));
-    std::fflush(stdout);
-    std::fflush(stderr);
-    int const savedOut = dup(1);
-    int const savedErr = dup(2);
-    FILE* const capture = std::fopen(streams.toLocal8Bit().constData(), "w");
-    ASSERT_NE(capture, nullptr);
-    dup2(fileno(capture), 1);
-    dup2(fileno(capture), 2);
+    test_support::CapturedStreams captured(streams);
+    ASSERT_TRUE(captured.isValid());
 
     server.answer(QStringLiteral("authorize"), QJsonObject{{"status", "access_denied"}}, 1);
     type(userName(), QStringLiteral("anna"));
@@ -231,13 +226,7 @@ TEST_F(AccountLoginPage, ThePasswordReachesOnlyTheRequest)
     login.reset();
     root.reset();
 
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedOut, 1);
-    dup2(savedErr, 2);
-    ::close(savedOut);
-    ::close(savedErr);
-    std::fclose(capture);
+    captured.restore();
     ASSERT_TRUE(failed);
 
     bool sent = false;
