@@ -52,9 +52,6 @@ public:
 signals:
     void clicked();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     class Impl;
     std::unique_ptr<Impl> d;

@@ -41,7 +41,8 @@ private:
 // the list changed it fetches the list again and compares: a device whose id the baseline lacks is new, and the
 // last new one in the answer's order is named by continueClicked. An answer with no new device, or a failed one,
 // gives deviceNotFound. Without a baseline (its request failed) nothing can be told apart: the baseline is fetched
-// again first, and if that fails too the answer is deviceNotFound, never a device.
+// again first, and if that fails too the answer is deviceNotFound, never a device. Signed out nothing is asked and
+// nothing is sent.
 class ShowQrPage : public ui::controls::SimpleColoredWidget
 {
     Q_OBJECT

@@ -60,8 +60,12 @@ protected:
                 deviceRecord(QStringLiteral("<b>Pad</b> & co"), QStringLiteral("ph-2"), QStringLiteral("ios")));
             others.append(deviceRecord(QString(300, QLatin1Char('W')), QStringLiteral("ph-3"), QStringLiteral("ios")));
             answer["devices"] = others;
-            ASSERT_NO_FATAL_FAILURE(signIn());
-            server.setScript(QJsonArray{success(QStringLiteral("get_device_list"), answer)});
+            // The pairing code beside the list shows the invite token the service hands out.
+            QJsonObject const invite =
+                success(QStringLiteral("get_auth_invite_qr"),
+                        QJsonObject{{"invite_token", "INVITE-1"}, {"expires", "2099-01-01T00:00:00Z"}});
+            ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("anna"), QJsonArray{invite}));
+            server.setScript(QJsonArray{invite, success(QStringLiteral("get_device_list"), answer)});
             {
                 ui::dialogs::pocket_stage::Dialog dialog(service);
                 dialog.show();
@@ -76,7 +80,7 @@ protected:
                 ASSERT_TRUE(waitUntil([&] { return button(*devices, "refreshButton")->isEnabled(); }, 20000));
                 keep(dialog, QStringLiteral("dialog_failed_answer"), theme.name, scale);
             }
-            server.setScript(QJsonArray{success(QStringLiteral("get_device_list"), answer)});
+            server.setScript(QJsonArray{invite, success(QStringLiteral("get_device_list"), answer)});
             {
                 ui::settings::tab_bar::Header header;
                 ui::settings::view::Mobile view(&root->facades, &header);

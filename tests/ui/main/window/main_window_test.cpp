@@ -8,6 +8,7 @@
 #include "tests/ui/main/window/window_fixture.h"
 #include "ui/common/contrast.h"
 #include "ui/common/dialog_presenter.h"
+#include "ui/common/dialog_widget.h"
 #include "ui/common/layered_background.h"
 #include "ui/dialogs/introduction_to_use/dialog.h"
 #include "ui/dialogs/standard_dialog.h"
@@ -496,11 +497,21 @@ TEST_F(MainWindowTest, TheHeaderButtonsCloseOpenPagesAndDialogsAndActivateTheExt
 
 // Login and sign-up are offered only to a signed-out account; the dialogs themselves come with the account's part
 // of the program, so nothing is shown either way and nothing waits.
-TEST_F(MainWindowTest, LoginAndSignUpRequestsReturnAtOnce)
+// Signed out, the login request runs the login dialog as a modal run of the window's own and returns once it closed;
+// the sign-up request returns at once.
+TEST_F(MainWindowTest, LoginAndSignUpRequestsReturnOnceClosed)
 {
     build();
     showAndSettle();
+    int running = 0;
+    QTimer::singleShot(0, window->windowWidget(), [&] {
+        running = window->modalDialogs()->runningCount();
+        for (QWidget* const widget : QApplication::allWidgets())
+            if (auto* const dialog = qobject_cast<ui::common::DialogWidget*>(widget); dialog && dialog->isVisible())
+                dialog->reject();
+    });
     window->showLoginDialog(true, false);
+    EXPECT_EQ(running, 1);
     window->showSignUpDialog(false, true);
     EXPECT_EQ(window->modalDialogs()->runningCount(), 0);
     EXPECT_TRUE(window->isVisible());
