@@ -3,7 +3,9 @@
 
 #include "libcore/misc/urls.h"
 #include "tests/ui/dialogs/pocket_stage/pocket_stage_fixture.h"
+#include "tests/ui/language_change.h"
 #include "ui/controls/iconed_button.h"
+#include "ui/controls/plain_text.h"
 #include "ui/dialogs/pocket_stage/dialog.h"
 
 #include <QSignalSpy>
@@ -112,6 +114,26 @@ TEST_F(DeviceDialog, TheStoreLinksOpenTheAppsPages)
     QStringList const pages{core::misc::urls::pocketStageAppInAppStore(),
                             core::misc::urls::pocketStageAppInGooglePlay()};
     EXPECT_TRUE(waitUntil([&] { return browser.opened() == pages; })) << browser.opened().join(' ').toStdString();
+}
+
+// A switch of the interface language re-reads the header's title and the list's buttons while the dialog is open.
+TEST_F(DeviceDialog, ALanguageSwitchRetranslatesTheOpenDialog)
+{
+    shown();
+    auto* const title = dialog->findChild<ui::controls::PlainText*>(QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Select Device to Stream From."));
+    test_support::TextsTranslator german({{"PocketStageDialog|Select Device to Stream From.", "Gerät wählen."},
+                                          {"SettingsDialog|Refresh", "Aktualisieren"},
+                                          {"Mix|Connect", "Verbinden"}});
+    QCoreApplication::installTranslator(&german);
+    test_support::changeLanguage();
+    EXPECT_EQ(title->text(), QStringLiteral("Gerät wählen."));
+    EXPECT_EQ(button(*devices(), "refreshButton")->text(), QStringLiteral("Aktualisieren"));
+    EXPECT_EQ(button(*devices(), "connectButton")->text(), QStringLiteral("Verbinden"));
+    QCoreApplication::removeTranslator(&german);
+    test_support::changeLanguage();
+    EXPECT_EQ(title->text(), QStringLiteral("Select Device to Stream From."));
 }
 
 } // namespace pocket_stage_test
