@@ -46,6 +46,7 @@
 #include "ui/im/notifications/im_popup_notification_presenter.h"
 #include "ui/im/notifications/im_taskbar_notification_presenter.h"
 #include "ui/im/video_call/incoming_calls_presenter.h"
+#include "ui/login_manager.h"
 #include "ui/main/main_menu_controller.h"
 #include "ui/main/main_window.h"
 #include "ui/platform/notifications/notification_manager.h"
@@ -187,6 +188,8 @@ public:
     // One for every snapshot of the run: a shutter that sounds while the next snapshot comes is started again, and
     // the sound plays out after the animation that asked for it has gone.
     std::unique_ptr<video::ShutterSoundPlayer> shutterPlayer;
+    // The prompt for an account: made last, taken down before the windows and the facades it uses.
+    std::unique_ptr<LoginManager> loginManager;
     // What the windows are handed of the objects above.
     Services services;
 
@@ -345,7 +348,10 @@ void AssemblyImpl::build()
         mainWindow->bringToFront();
         mainWindow->showSettingsDialog();
     });
-    // The login manager is not part of this build.
+    // Asks for an account two seconds from now, while a web site is set; taken down before the window it asks
+    // through.
+    loginManager = std::make_unique<LoginManager>(&engine->service(), mainWindow.get(),
+                                                  ::core::feature::manager()->loginIsMandatory());
 
     connect(coreRoot.get(), &::core::Core::showOrHideUi, this, &AssemblyImpl::showOrHideWindow, Qt::QueuedConnection);
     connect(coreRoot.get(), &::core::Core::exitApplication, this, &AssemblyImpl::onExit, Qt::QueuedConnection);
@@ -356,6 +362,7 @@ void AssemblyImpl::build()
 
 void AssemblyImpl::teardown()
 {
+    loginManager.reset();
     // The hotkey controller goes first.
     hotkeyController.reset();
     // Overlay Mode's windows before the main window, which they bring to the front.
@@ -567,9 +574,6 @@ void AssemblyImpl::offerSignIn()
     if (!mainWindow)
         return;
     mainWindow->showLoginDialog(false, false);
-    // Without a sign-in dialog of its own the main window offers its account page, where the user signs in.
-    if (engine && engine->service().accountStatus() == ::core::facade::AccountStatus::SignedOut)
-        mainWindow->showSettingsDialog(settings::ViewId::account);
 }
 
 void AssemblyImpl::onCallAccepted(std::shared_ptr<::core::im::Contact> const& contact)

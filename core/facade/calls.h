@@ -71,9 +71,10 @@ public:
     // Whether the view wants the CPU picture of each of the peer's frames (a view that paints with QPainter); on a
     // GPU back-end the line then also keeps the picture each texture was made from.
     void setNeedImage(bool need);
-    // The peer's latest picture while the call is connected without a failure, else empty: as a CPU picture (only
-    // while setNeedImage(true), or on the software back-end), and as the engine made it (a texture frame of the
-    // GPU back-end the video core runs on, or the CPU picture on the software one).
+    // The peer's latest picture while the call is connected without a failure and the peer's pictures come (one
+    // that came more than two seconds ago is no longer current: the peer stopped sending), else empty: as a CPU
+    // picture (only while setNeedImage(true), or on the software back-end), and as the engine made it (a texture
+    // frame of the GPU back-end the video core runs on, or the CPU picture on the software one).
     std::shared_ptr<core::media::ImageSample> currentImage() const;
     std::shared_ptr<core::media::IVideoSample> currentFrame() const;
 

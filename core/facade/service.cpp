@@ -5,6 +5,7 @@
 #include "libcore/auto_login/storage.h"
 #include "libcore/misc/check_new_version.h"
 #include "libcore/misc/update_checker.h"
+#include "libcore/misc/web_api_roots.h"
 #include "libcore/network/invite_token_listener.h"
 #include "libcore/network/web/api/client.h"
 #include "libcore/network/web/api/get_devices_command.h"
@@ -12,6 +13,7 @@
 #include "libcore/network/web/api/get_social_network_tokens_command.h"
 #include "libcore/network/web/api/login_command.h"
 #include "libcore/network/web/api/logout_command.h"
+#include "libcore/network/web/api/sign_up_command.h"
 #include "libcore/network/web/api/social_network_login_command.h"
 #include "libcore/network/web/notification/client.h"
 #include "libcore/settings/general.h"
@@ -326,6 +328,47 @@ void Service::connectPushService()
         notifications->forceConnect();
 }
 
+// Sign-up and the prompt at start-up.
+
+bool Service::hasWebSite() const
+{
+    return !core::urls::webAPI().isEmpty();
+}
+
+bool Service::signUp(QString const& firstName, QString const& lastName, QString const& mail, QString const& password,
+                     bool newsletter)
+{
+    return pushWebCommand(
+        d->root.webClient(), this, new web::SignUpCommand(firstName, lastName, mail, password, newsletter),
+        [this](web::SignUpCommand const& command) {
+            emit signUpFinished(accountErrorOf(command), command.mailError(), command.passwordError());
+        });
+}
+
+bool Service::logIn(QString const& name, QString const& password)
+{
+    return pushWebCommand(d->root.webClient(), this, new web::LoginCommand(name, password),
+                          [this](web::LoginCommand const& command) { emit logInFinished(command.error()); });
+}
+
+bool Service::logInWithSocialToken(SocialNetwork network)
+{
+    auto* const client = d->root.webClient();
+    if (!client)
+        return false;
+    return pushWebCommand(
+        client, this, new web::SocialNetworkLoginCommand(storedSocialToken(*client, network), toWeb(network)),
+        [this](web::SocialNetworkLoginCommand const& command) { emit logInFinished(command.error()); });
+}
+
+bool Service::requestSocialLogIn(SocialNetwork network)
+{
+    return pushWebCommand(d->root.webClient(), this, new web::GetSocialNetworkTokensCommand(toWeb(network)),
+                          [this](web::GetSocialNetworkTokensCommand const& command) {
+                              emit socialLogInReady(command.error(), command.loginToken());
+                          });
+}
+
 // Phone pairing by QR code.
 
 QString Service::pairingInviteToken() const
@@ -363,30 +406,6 @@ int Service::requestDeviceList()
         return 0;
     ++d->nextDeviceListTicket;
     return ticket;
-}
-
-bool Service::logIn(QString const& name, QString const& password)
-{
-    return pushWebCommand(d->root.webClient(), this, new web::LoginCommand(name, password),
-                          [this](web::LoginCommand const& command) { emit logInFinished(command.error()); });
-}
-
-bool Service::logInWithSocialToken(SocialNetwork network)
-{
-    auto* const client = d->root.webClient();
-    if (!client)
-        return false;
-    return pushWebCommand(
-        client, this, new web::SocialNetworkLoginCommand(storedSocialToken(*client, network), toWeb(network)),
-        [this](web::SocialNetworkLoginCommand const& command) { emit logInFinished(command.error()); });
-}
-
-bool Service::requestSocialLogIn(SocialNetwork network)
-{
-    return pushWebCommand(d->root.webClient(), this, new web::GetSocialNetworkTokensCommand(toWeb(network)),
-                          [this](web::GetSocialNetworkTokensCommand const& command) {
-                              emit socialLogInReady(command.error(), command.loginToken());
-                          });
 }
 
 } // namespace core::facade

@@ -122,6 +122,22 @@ public:
     // Asks the push service's socket to connect now unless it is connected.
     void connectPushService();
 
+    // Sign-up and the prompt at start-up.
+    // Whether the program has a web site to reach the account service at (it is empty by default): without one
+    // nothing asks the user to sign in or up.
+    bool hasWebSite() const;
+    // Creates an account from the form's fields as typed; signUpFinished tells the outcome once. It is accepted
+    // in any account status. The password goes into the request only.
+    bool signUp(QString const& firstName, QString const& lastName, QString const& mail, QString const& password,
+                bool newsletter);
+
+    // The login dialog's requests: as signIn, signInWithSocialToken and requestSocialSignIn, but their outcome
+    // carries the web service's error number (0 success, 1 no answer, 2 login or password refused, 6 expired
+    // token, any other the service's own), which the dialog names in its texts.
+    bool logIn(QString const& name, QString const& password);
+    bool logInWithSocialToken(SocialNetwork network);
+    bool requestSocialLogIn(SocialNetwork network);
+
     // Phone pairing by QR code. The invite token a phone signs in with (empty while none is held) is fetched,
     // renewed and dropped by the engine; it is a credential: never log or store it elsewhere.
     QString pairingInviteToken() const;
@@ -130,13 +146,6 @@ public:
     // Asks for the account's device list under a ticket of its own, so that what one asker compares is never
     // another asker's answer; 0 when the web client refuses it now (signed out: nothing is sent, no signal follows).
     int requestDeviceList();
-
-    // The login dialog's requests: as signIn, signInWithSocialToken and requestSocialSignIn, but their outcome
-    // carries the web service's error number (0 success, 1 no answer, 2 login or password refused, 6 expired
-    // token, any other the service's own), which the dialog names in its texts.
-    bool logIn(QString const& name, QString const& password);
-    bool logInWithSocialToken(SocialNetwork network);
-    bool requestSocialLogIn(SocialNetwork network);
 
 signals:
     void accountStatusChanged(core::facade::AccountStatus status);
@@ -158,15 +167,19 @@ signals:
     void serviceMessage(QString const& message);
     // The push socket says the account's device list changed (a phone paired or went): ask for it again.
     void deviceListChanged();
+    // A sign-up ended: the server's complaints about the e-mail and the password fields of a refused one (each empty
+    // when it named none).
+    void signUpFinished(core::facade::AccountError error, QString const& mailError, QString const& passwordError);
+
+    // The outcomes of the login dialog's requests, with the web service's error number.
+    void logInFinished(int error);
+    void socialLogInReady(int error, QString const& loginToken);
+
     // The held pairing invite token changed (read it with pairingInviteToken()).
     void pairingInviteTokenChanged();
     // The answer to requestDeviceList(ticket): the devices, this one first, or an error and no device.
     void deviceListReceived(int ticket, core::facade::AccountError error,
                             QVector<core::facade::AccountDevice> const& devices);
-
-    // The outcomes of the login dialog's requests, with the web service's error number.
-    void logInFinished(int error);
-    void socialLogInReady(int error, QString const& loginToken);
 
 private:
     class Impl;

@@ -4,7 +4,7 @@ a channel of the messaging stand-in (messaging_server.py) as in-channel commands
 texts in "channel_message" pushes that carry B's user id in "from"."user_id".
 
 Usage: webrtc_call_peer.py FOLDER USER_ID [--version N] [--ready-twice] [--silent] [--stop-after-candidate]
-                          [--calls]
+                          [--calls] [--size WIDTHxHEIGHT] [--fps N]
 
 FOLDER is the messaging stand-in's folder: B reads what the desktop sent from its events.jsonl and hands its own
 pushes to the stand-in through its outbox. B is the callee: once the desktop joins a channel ("channel_join"), B
@@ -15,6 +15,9 @@ it has sent its answer and its first candidate: a peer gone in the middle of ICE
 
 With --calls B is the caller instead, whose invitation the desktop answered: it waits for the desktop's Ready,
 answers it with its own and then sends its offer (VP8) and its candidates, held back until then.
+
+With --size and --fps B's pictures are of that size and rate (1280x720 at 30 by default); an odd width or height
+is padded to the next even one for the encoder (webrtc_peer.py says how), so the desktop decodes 641x481 as 642x482.
 
 It tells the test what happens over its standard output, one JSON object a line: webrtc_peer.py's "ice", "video",
 "audio" and "incoming", and
@@ -27,6 +30,8 @@ The test's lines on standard input:
   {"ready": VERSION}                       a Ready of that version (null: a Ready without a version)
   {"relay": [text, ...], "from": USER}     each text as the message of a channel message, from USER (B by default)
   {"leave": REASON}                        B leaves the channel with that reason ("channel_left")
+  {"size": [WIDTH, HEIGHT]}                B's pictures from now on are of that size (padded as above)
+  {"sending": false|true}                  B's pictures stop, or go on (the sound goes on either way)
 """
 
 import json
@@ -170,7 +175,11 @@ def main():
             os.kill(os.getpid(), signal.SIGSTOP)
 
     webrtc_peer.emit = emit
-    peer = webrtc_peer.Peer(calls, "vp8" if calls else "h264")
+    size = (webrtc_peer.WIDTH, webrtc_peer.HEIGHT)
+    if "--size" in arguments:
+        size = tuple(int(part) for part in arguments[arguments.index("--size") + 1].split("x"))
+    fps = int(arguments[arguments.index("--fps") + 1]) if "--fps" in arguments else webrtc_peer.FPS
+    peer = webrtc_peer.Peer(calls, "vp8" if calls else "h264", size=size, fps=fps)
     with early_lock:
         road = Road(folder, user, version, "--ready-twice" in arguments, "--silent" in arguments, calls, peer)
         # In the order they came, before anything said later.
@@ -185,6 +194,10 @@ def main():
             road.send_text(text, order.get("from"))
         if "leave" in order:
             road.leave(order["leave"])
+        if "size" in order:
+            peer.resize(*order["size"])
+        if "sending" in order:
+            peer.sending = bool(order["sending"])
 
     serve(peer, on_order)
 

@@ -8,14 +8,24 @@ It talks to the test over its standard input and output, one JSON object a line:
        {"ice": state}                                         each ICE connection state ("connected", ...)
        {"video": {"width": w, "height": h, "counter": n, "colour": [r, g, b]}}
                                                               each received picture's counter and mean colour
-       {"audio": {"frequency": f, "seconds": s}}              the received sound's frequency, once a second
+       {"audio": {"frequency": f, "seconds": s, "level": a, "own": b}}
+                                                              the received sound's frequency, once a second, with
+                                                              the amplitude there and at the peer's own tone
+       {"silence": {"seconds": s}}                            a second of the received sound that held nothing
        {"incoming": {"media": "video"|"audio", "codec": name}}   each stream that arrives
 With --h264 it answers the test's offer and sends H.264; with --vp8-offer it makes the offer itself, with VP8
 alone. Peer(..., mirror=True) also hands the same encoded pictures and sound to a second webrtcbin named "mirror"
 (whose signalling its user runs), so that two receivers get one stream; on_pushed, when set, is told each picture's
 counter as it goes into the pipeline. It sends 1280x720 pictures at 30 a second whose top row of blocks spells
-a frame counter (16 bits, black 0, white 1, the lowest bit leftmost) and a 1 kHz sine; it reads the same counter
-and the frequency of what it receives.
+a frame counter (16 bits, black 0, white 1, the lowest bit leftmost) and a 1 kHz sine (TONE); it reads the same
+counter and the frequency of what it receives, and how loud its own tone is in it (a peer that hears itself).
+
+Peer(..., size=(w, h), fps=n) sends pictures of another size and rate, resize() changes the size mid-stream and
+clearing Peer.sending stops the pictures (the sound goes on). x264 encodes only even sizes: a picture of an odd width
+or height is padded to the next even one by repeating its last column or row, so the far end decodes the picture one
+pixel wider or higher with nothing of it lost (641x481 arrives as 642x482). A picture is made only while the
+encoder has taken the previous ones: where it cannot keep the rate (a large size), pictures are skipped, never
+queued without bound.
 """
 
 import json
@@ -47,13 +57,32 @@ def emit(message):
     sys.stdout.flush()
 
 
-def counter_picture(counter):
-    picture = numpy.full((HEIGHT, WIDTH, 4), 128, dtype=numpy.uint8)
+def counter_picture(counter, width=WIDTH, height=HEIGHT, picture=None):
+    """A grey picture with the counter's blocks in its top row; into the given array of that size when there is one,
+    whose grey field is kept (only the blocks are drawn again)."""
+    if picture is None:
+        picture = numpy.full((height, width, 4), 128, dtype=numpy.uint8)
+        picture[:, :, 3] = 255
     for bit in range(BITS):
         value = 255 if (counter >> bit) & 1 else 0
         picture[0:BLOCK, bit * BLOCK:(bit + 1) * BLOCK, 0:3] = value
-    picture[:, :, 3] = 255
     return picture
+
+
+def even(length):
+    return length + length % 2
+
+
+def encoded_picture(counter, width, height, picture=None):
+    """The counter picture of that size, padded to even sizes by repeating its last column and row."""
+    picture = counter_picture(counter, width, height, picture)
+    if width % 2 or height % 2:
+        picture = numpy.pad(picture, ((0, height % 2), (0, width % 2), (0, 0)), mode="edge")
+    return picture
+
+
+def raw_caps(size, fps):
+    return "video/x-raw,format=BGRA,width=%d,height=%d,framerate=%d/1" % (even(size[0]), even(size[1]), fps)
 
 
 def read_counter(picture):
@@ -63,6 +92,21 @@ def read_counter(picture):
         if centre.mean() > 128:
             counter |= 1 << bit
     return counter
+
+
+# The frequency of the sine the peer sends (Hz).
+TONE = 1000
+
+
+def level_at(samples, frequency):
+    """The amplitude of one frequency in 16-bit samples, full scale 1.0: the median over tenths of a second of a
+    Hann-windowed single-bin DFT, so that a lost packet the decoder papered over spoils one block, not the second."""
+    block = RATE // 10
+    window = numpy.hanning(block)
+    phase = numpy.exp(-2j * numpy.pi * frequency * numpy.arange(block) / RATE)
+    levels = [2 * abs(numpy.sum(samples[start:start + block] / 32768.0 * window * phase)) / window.sum()
+              for start in range(0, len(samples) - block + 1, block)]
+    return float(numpy.median(levels)) if levels else 0.0
 
 
 def frequency_of(samples):
@@ -89,18 +133,22 @@ def to_webrtc(caps, index, mirror):
 
 
 class Peer:
-    def __init__(self, offers, codec, mirror=False):
+    def __init__(self, offers, codec, mirror=False, size=(WIDTH, HEIGHT), fps=FPS):
         self.offers = offers
+        self.size, self.fps = tuple(size), fps
+        # Cleared, no pictures go out (the sound goes on).
+        self.sending = True
+        # The picture of the current size that the counter is drawn into, made again on a resize.
+        self.picture = None
         self.counter = 0
         self.sound = []
         self.sound_seconds = 0
         self.on_pushed = None
         encoder = ENCODERS[codec]
-        video = ("appsrc name=video is-live=true format=time do-timestamp=true "
-                 "caps=video/x-raw,format=BGRA,width=%d,height=%d,framerate=%d/1 ! videoconvert ! queue ! "
-                 % (WIDTH, HEIGHT, FPS)) + encoder + to_webrtc(encoder.rsplit(" ! ", 1)[1], 0, mirror)
-        audio = ("audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 ! audioconvert ! audioresample ! queue ! "
-                 "opusenc ! rtpopuspay pt=111 ! " + AUDIO_CAPS + to_webrtc(AUDIO_CAPS, 1, mirror))
+        video = ("appsrc name=video is-live=true format=time do-timestamp=true caps=%s ! videoconvert n-threads=4 ! "
+                 "queue ! " % raw_caps(self.size, fps)) + encoder + to_webrtc(encoder.rsplit(" ! ", 1)[1], 0, mirror)
+        audio = ("audiotestsrc is-live=true wave=sine freq=%g volume=0.5 ! audioconvert ! audioresample ! queue ! "
+                 "opusenc ! rtpopuspay pt=111 ! " % TONE) + AUDIO_CAPS + to_webrtc(AUDIO_CAPS, 1, mirror)
         mirrored = "webrtcbin name=mirror bundle-policy=max-bundle " if mirror else ""
         self.pipeline = Gst.parse_launch("webrtcbin name=webrtc bundle-policy=max-bundle " + mirrored + video + audio)
         self.webrtc = self.pipeline.get_by_name("webrtc")
@@ -112,14 +160,24 @@ class Peer:
         self.pipeline.get_bus().add_signal_watch()
         self.pipeline.get_bus().connect("message::error", self.on_error)
         self.pipeline.set_state(Gst.State.PLAYING)
-        GLib.timeout_add(1000 // FPS, self.push_picture)
+        GLib.timeout_add(1000 // fps, self.push_picture)
 
     def on_error(self, bus, message):
         error, debug = message.parse_error()
         sys.stderr.write("peer pipeline error: %s (%s)\n" % (error.message, debug))
 
+    def resize(self, width, height):
+        """The pictures from now on are width x height (padded to even sizes)."""
+        self.size = (width, height)
+        self.picture = None
+        self.video.set_property("caps", Gst.Caps.from_string(raw_caps(self.size, self.fps)))
+
     def push_picture(self):
-        data = counter_picture(self.counter).tobytes()
+        if not self.sending or self.video.get_property("current-level-buffers") >= 2:
+            return True
+        if self.picture is None:
+            self.picture = counter_picture(self.counter, *self.size)
+        data = encoded_picture(self.counter, *self.size, self.picture).tobytes()
         if self.on_pushed is not None:
             self.on_pushed(self.counter)
         self.counter += 1
@@ -210,8 +268,13 @@ class Peer:
             self.sound_seconds += 1
             # The first second holds the start of the stream; from the second on it is steady.
             if self.sound_seconds > 1 and numpy.abs(samples).max() > 100:
-                GLib.idle_add(emit, {"audio": {"frequency": frequency_of(samples[:RATE]),
-                                               "seconds": self.sound_seconds}})
+                second = samples[:RATE]
+                frequency = frequency_of(second)
+                GLib.idle_add(emit, {"audio": {"frequency": frequency, "seconds": self.sound_seconds,
+                                               "level": level_at(second, frequency),
+                                               "own": level_at(second, TONE)}})
+            elif self.sound_seconds > 1:
+                GLib.idle_add(emit, {"silence": {"seconds": self.sound_seconds}})
         return Gst.FlowReturn.OK
 
     def on_line(self, line):

@@ -17,6 +17,7 @@
 #include "ui/dialogs/introduction_to_use/dialog.h"
 #include "ui/dialogs/login/login_dialog.h"
 #include "ui/dialogs/message_dialogs.h"
+#include "ui/dialogs/sign_up/dialog.h"
 #include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/main/info_panel_presenter.h"
 #include "ui/main/info_panel_view.h"
@@ -144,6 +145,8 @@ public:
     {
         if (!isSignedOut())
             return;
+        // The dialog is shown over the window's content: a hidden window would hold an unseen modal dialog.
+        bringToFront();
         dialogs::LoginDialog dialog(&core->service(), services, autoLogin);
         dialog.setMandatory(mandatory);
         // "Create one now!" closes the dialog first; the sign-up dialog then opens with the same flags.
@@ -156,9 +159,15 @@ public:
     {
         if (!isSignedOut())
             return;
-        // The sign-up dialog comes with the account's part of the program; until then there is nothing to show.
-        Q_UNUSED(mandatory)
-        Q_UNUSED(autoLogin)
+        // The second flag offers going on without an account ("Continue as a Guest").
+        dialogs::sign_up::Dialog dialog(&core->service(), autoLogin, services);
+        dialog.setMandatory(mandatory);
+        // "Log in" closes the sign-up dialog first; the login dialog opens once its modal wait has ended.
+        connect(&dialog, &dialogs::sign_up::Dialog::showLogin, this, [this, mandatory, autoLogin] {
+            QMetaObject::invokeMethod(
+                this, [this, mandatory, autoLogin] { showLoginDialog(mandatory, autoLogin); }, Qt::QueuedConnection);
+        });
+        dialog.showDialog(-1);
     }
 
     void loadFromSettings() override

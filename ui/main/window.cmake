@@ -19,5 +19,7 @@ vz_add_library(vz_ui_main_window
     PRIVATE vz_facades vz_ui_window_placement vz_ui_main_menu_bar vz_ui_main_header vz_ui_main_layouts vz_ui_profile vz_ui_shortcuts vz_ui_application
         vz_ui_theme vz_ui_common vz_ui_app_settings vz_ui_introduction vz_ui_common_dialogs vz_ui_dialogs vz_ui_types
         vz_core_root vz_virtual_device vz_metrics vz_urls vz_web_api vz_feature vz_ui_video_overlay)
+# The sign-up dialog the window opens while the account is signed out.
+target_link_libraries(vz_ui_main_window PRIVATE vz_ui_sign_up_dialog)
 # The sign-in dialog the window opens.
 target_link_libraries(vz_ui_main_window PRIVATE vz_ui_login_dialog)

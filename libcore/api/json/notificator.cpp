@@ -127,13 +127,12 @@ private:
     bool m_presetsPending = false;
 
     Notificator* m_owner;
-    core::Core* m_core;
     core::video::ICore* m_videoCore;
     core::network::web::api::Client* m_webClient;
 };
 
 Notificator::Impl::Impl(Notificator* owner, core::Core* core)
-    : m_owner(owner), m_core(core), m_videoCore(core ? core->videoCore() : nullptr),
+    : m_owner(owner), m_videoCore(core ? core->videoCore() : nullptr),
       m_webClient(core ? core->webClient() : nullptr)
 {
     if (m_webClient)

@@ -11,6 +11,8 @@ namespace core::media::video_call {
 class HandlerClient::Impl : public IHandleClient
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     Impl(HandlerClient* owner, QSharedPointer<Handler> handler) : owner(owner), handler(std::move(handler)) {}
 
     void setState(State state) override
@@ -23,15 +25,26 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         videoSample = sample;
+        videoTime = Clock::now();
     }
     bool needImageSample() override { return needImage; }
     void setImageSample(std::shared_ptr<ImageSample> const& sample) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         imageSample = sample;
+        imageTime = Clock::now();
     }
 
     bool showsPicture() const { return connectionState == Connected && status == NoError; }
+
+    // The picture if the call shows pictures and it came within their lifetime; under mutex.
+    template <typename Sample>
+    std::shared_ptr<Sample> current(std::shared_ptr<Sample> const& sample, Clock::time_point came) const
+    {
+        if (!sample || !showsPicture() || Clock::now() - came > kPictureLifetime)
+            return nullptr;
+        return sample;
+    }
 
     HandlerClient* const owner;
     QSharedPointer<Handler> handler;
@@ -40,6 +53,9 @@ public:
     std::atomic<int> status{NoError};
     std::shared_ptr<IVideoSample> videoSample;
     std::shared_ptr<ImageSample> imageSample;
+    // When each of them came.
+    Clock::time_point videoTime;
+    Clock::time_point imageTime;
     std::atomic<bool> needImage{false};
 };
 
@@ -82,13 +98,13 @@ QSharedPointer<Handler> HandlerClient::handler() const
 std::shared_ptr<IVideoSample> HandlerClient::currentVideoSample() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    return d->showsPicture() ? d->videoSample : nullptr;
+    return d->current(d->videoSample, d->videoTime);
 }
 
 std::shared_ptr<ImageSample> HandlerClient::currentImageSample() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    return d->showsPicture() ? d->imageSample : nullptr;
+    return d->current(d->imageSample, d->imageTime);
 }
 
 void HandlerClient::setNeedImageSample(bool need)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSharedPointer>
 
+#include <chrono>
 #include <memory>
 
 namespace core::media::video_call {
@@ -25,7 +26,13 @@ public:
     Status status() const;
     QSharedPointer<Handler> handler() const;
 
-    // The latest pictures while the call is connected without a failure; empty otherwise.
+    // A picture older than this is no longer the peer's current one: the peer stopped sending, and the viewer shows
+    // that no picture comes rather than the last one frozen. Longer than any gap of a live stream (a slow frame rate,
+    // a key frame asked for again after a loss).
+    static constexpr std::chrono::milliseconds kPictureLifetime{2000};
+
+    // The latest pictures while the call is connected without a failure and pictures come (the latest came less
+    // than kPictureLifetime ago, on the steady clock); empty otherwise.
     std::shared_ptr<IVideoSample> currentVideoSample() const;
     std::shared_ptr<ImageSample> currentImageSample() const;
     // Whether the CPU image of each picture is wanted as well (on the GPU path).

@@ -131,8 +131,11 @@ public:
     {
         std::size_t const values = std::size_t(frames) * 2;
         sendScratch.assign(samples, samples + values);
-        // What the mix read from the peer is taken out again, so that the peer does not hear itself.
-        std::size_t const common = std::min(values, playedAudio.size());
+        // What the mix read from the peer is taken out again, so that the peer does not hear itself. A block of
+        // silence is the program's sound muted as a whole: it holds nothing of the peer, and taking the peer out of
+        // it would send the peer its own voice.
+        bool const silent = std::all_of(samples, samples + values, [](float value) { return value == 0.0f; });
+        std::size_t const common = silent ? 0 : std::min(values, playedAudio.size());
         if (common > 0)
             audio::helpers::uncombine(sendScratch.data(), samples, playedAudio.data(),
                                       static_cast<unsigned int>(common / 2), 2);

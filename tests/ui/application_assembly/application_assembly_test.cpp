@@ -26,6 +26,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_main.h"
 #include "tests/support/translation_file.h"
+#include "tests/support/web_api_server.h"
 #include "tests/ui/application_assembly/assembly_fixture.h"
 #include "tests/ui/language_change.h"
 #include "tests/ui/legibility.h"
@@ -37,7 +38,9 @@
 #include "ui/desktop/drawing/tool_bar.h"
 #include "ui/dialogs/effects/effect_store_dialog.h"
 #include "ui/dialogs/html_notification/html_notification_dialog.h"
+#include "ui/dialogs/login/login_dialog.h"
 #include "ui/dialogs/overlay/tools.h"
+#include "ui/dialogs/sign_up/dialog.h"
 #include "ui/dialogs/video_overlay/overlay.h"
 #include "ui/fullscreen_broadcast_dialog.h"
 #include "ui/helpers/animation/animation_manager.h"
@@ -53,6 +56,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QFontDatabase>
@@ -322,6 +326,18 @@ TEST_F(ApplicationAssemblyOrder, TheMessagingWindowFollowsNotificationsCallsAndT
     ASSERT_NE(messagingWindow->widget(), nullptr);
     EXPECT_FALSE(messagingWindow->isVisible());
 
+    // The sign-in is offered as the login dialog over the main window, in a modal loop of its own; a timer, which
+    // runs inside that loop too, closes any that is shown, as the user would.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* const widget : QApplication::allWidgets()) {
+            auto* const dialog = qobject_cast<ui::dialogs::LoginDialog*>(widget);
+            if (dialog && dialog->isVisible())
+                dialog->reject();
+        }
+    });
+    closer.start(10);
+
     // An answered invitation selects the caller (queued); a connected call brings the main window to the front and
     // then offers the sign-in the messaging window needs.
     emit application->core()->calls().incomingCallAccepted(contact);
@@ -334,6 +350,24 @@ TEST_F(ApplicationAssemblyOrder, TheMessagingWindowFollowsNotificationsCallsAndT
     QMetaObject::invokeMethod(messagingWindow, "show", Qt::DirectConnection);
     EXPECT_FALSE(messagingWindow->isVisible());
     EXPECT_TRUE(application->window()->isVisible()) << "the sign-in is offered in the main window";
+}
+
+// With a web site set, the program asks for an account two seconds after start: the sign-up dialog, as no name
+// was ever used to sign in. Without one (every other test here) nothing asks.
+TEST_F(ApplicationAssemblyOrder, AsksForAnAccountTwoSecondsAfterStartWhileAWebSiteIsSet)
+{
+    test_support::WebApiServer site;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 seenAt = -1;
+    answerer.whileOpen = [&](QWidget* dialog) {
+        if (seenAt < 0 && qobject_cast<ui::dialogs::sign_up::Dialog*>(dialog))
+            seenAt = clock.elapsed();
+    };
+    build();
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return seenAt >= 0; }, 10000));
+    EXPECT_GE(seenAt, 1900);
+    EXPECT_EQ(answerer.ofKind(QStringLiteral("ui::dialogs::sign_up::Dialog")).size(), 1u);
 }
 
 TEST_F(ApplicationAssemblyOrder, SavesTheInterfaceSettingsWhenItGoes)

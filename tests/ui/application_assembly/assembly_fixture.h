@@ -5,8 +5,10 @@
 
 #include "ui/application.h"
 #include "ui/common/dialog_widget.h"
+#include "ui/controls/floating_widget.h"
 #include "ui/dialogs/standard_dialog.h"
 #include "ui/dialogs/warning_dialog.h"
+#include "ui/main/main_window.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -63,7 +65,7 @@ private:
     void look()
     {
         for (QWidget* widget : QApplication::allWidgets()) {
-            if (!widget->isVisible())
+            if (!widget->isVisible() && !runsInHiddenWindow(widget))
                 continue;
             auto* const box = qobject_cast<QMessageBox*>(widget);
             auto* const dialog = qobject_cast<ui::common::DialogWidget*>(widget);
@@ -103,6 +105,16 @@ private:
                 dialog->reject();
             return;
         }
+    }
+
+    // A dialog run over the main window while that is hidden: the window's presenter holds it in a floating window
+    // of its own, not yet shown, while its loop runs all the same (the program may offer a sign-in from a hidden
+    // window); the user would meet it once the main window shows.
+    static bool runsInHiddenWindow(QWidget* widget)
+    {
+        ui::main::MainWindow* const window = ui::app() ? ui::app()->window() : nullptr;
+        return window && !window->isVisible() && qobject_cast<ui::common::DialogWidget*>(widget) &&
+               widget->window() != widget && qobject_cast<ui::controls::FloatingWidget*>(widget->window());
     }
 
     QTimer timer;

@@ -10,9 +10,9 @@
 #include "tests/libcore/media/video_call/session_recorder.h"
 #include "tests/support/netns.h"
 #include "tests/ui/im/fullscreen/fullscreen_fixture.h"
+#include "tests/ui/im/last_pointer_event.h"
 #include "ui/containers/roll_frame/roll_frame.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QScreen>
@@ -130,10 +130,9 @@ protected:
         ASSERT_TRUE(test_support::eventuallyRunningEvents([&] { return window()->isFullScreen(); }));
         settle();
         ASSERT_EQ(bar()->mode(), ui::im::video_call::ControlPanel::AutoHide);
-        // Started before the movement, so that the hide comes at least 3 s after it (less 10 ms for the rounding of
-        // timer and clock).
-        QElapsedTimer sinceMove;
-        sinceMove.start();
+        // The hide comes at least 3 s after the bar last got the pointer (less 10 ms for the rounding of timer and
+        // clock).
+        LastPointerEvent const pointer(bar());
         test_support::moveCursorTo(bar(), bar()->rect().center());
         settle();
         ASSERT_NE(hideTimer(), nullptr);
@@ -144,7 +143,8 @@ protected:
         keepInBothThemes(QStringLiteral("connected_full_screen"), scale);
 
         ASSERT_TRUE(waitLong([&] { return bar()->cursor().shape() == Qt::BlankCursor; })) << "the pointer stays";
-        EXPECT_GE(sinceMove.elapsed(), 2990) << "hidden before 3 s";
+        ASSERT_TRUE(pointer.seen()) << "the bar never got the pointer";
+        EXPECT_GE(pointer.elapsed(), 2990) << "hidden before 3 s";
         settle();
         EXPECT_TRUE(topFrame()->isRolledIn());
         keepInBothThemes(QStringLiteral("connected_full_screen_idle"), scale);

@@ -178,7 +178,8 @@ TEST_F(NotificationsOnEngine, AMessageNotifiesUnlessItsChatIsInFront)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         c.arrange();
-        ASSERT_TRUE(pushFromB(QStringLiteral("hi %1").arg(id), ++id));
+        QString const text = QStringLiteral("hi %1").arg(id);
+        ASSERT_TRUE(pushFromB(text, ++id));
         if (c.notifies) {
             ASSERT_TRUE(waitForNotifies(++expected));
             QJsonObject const call = notifies().at(expected - 1);

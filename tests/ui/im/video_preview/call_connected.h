@@ -8,6 +8,7 @@
 // (QT_FONT_DPI) share the run, and the scale names the pictures.
 
 #include "tests/support/netns.h"
+#include "tests/ui/im/last_pointer_event.h"
 #include "tests/ui/im/messaging_fixture_calls.h"
 #include "tests/ui/im/video_preview/call_pictures.h"
 
@@ -115,20 +116,26 @@ protected:
         panel->setHandler(view.get());
         panel->resize(QSize(640, 360) * ratio());
         test_support::moveCursorAway();
+        LastPointerEvent const pointer(panel.get());
         showTopLevel(panel.get());
-        QElapsedTimer rested;
-        rested.start();
-        test_support::moveCursorTo(panel.get(), QPoint(panel->width() / 3, panel->height() / 2));
+        // The offscreen platform sends only enter and leave; the move itself comes as a window system sends it.
+        auto const movePointer = [&](QPoint const& to) {
+            test_support::moveCursorTo(panel.get(), to);
+            QMouseEvent move(QEvent::MouseMove, to, panel->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(panel.get(), &move);
+        };
+        movePointer(QPoint(panel->width() / 3, panel->height() / 2));
         ASSERT_TRUE(shownAfterRoll(panel.get(), "topFrame"));
         ASSERT_TRUE(shownAfterRoll(panel.get(), "bottomFrame"));
         QTimer* const timer = hideTimer(panel.get());
         EXPECT_TRUE(timer->isActive());
         EXPECT_EQ(timer->interval(), 3000);
 
-        // 3 s after the last movement both frames and the pointer go (the clock started before the movement; 10 ms
-        // for the rounding of timer and clock).
+        // 3 s after the last enter or movement both frames and the pointer go (10 ms for the rounding of timer and
+        // clock).
         ASSERT_TRUE(spin([&] { return panel->cursor().shape() == Qt::BlankCursor; }, 10000));
-        EXPECT_GE(rested.elapsed(), 2990);
+        ASSERT_TRUE(pointer.seen()) << "the bar never got the pointer";
+        EXPECT_GE(pointer.elapsed(), 2990);
         EXPECT_FALSE(shownAfterRoll(panel.get(), "topFrame"));
         EXPECT_FALSE(shownAfterRoll(panel.get(), "bottomFrame"));
         for (test_support::StandardThemeCase const& theme : test_support::standardThemes()) {
@@ -138,12 +145,7 @@ protected:
         }
 
         // The next movement brings them back, and the wait starts again.
-        // The offscreen platform sends only enter and leave; the move itself comes as a window system sends it.
-        QPoint const moved(panel->width() / 2, panel->height() / 3);
-        test_support::moveCursorTo(panel.get(), moved);
-        QMouseEvent move(QEvent::MouseMove, moved, panel->mapToGlobal(moved), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(panel.get(), &move);
+        movePointer(QPoint(panel->width() / 2, panel->height() / 3));
         EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
         EXPECT_TRUE(timer->isActive());
         EXPECT_TRUE(shownAfterRoll(panel.get(), "topFrame"));

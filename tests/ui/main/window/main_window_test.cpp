@@ -8,9 +8,10 @@
 #include "tests/ui/main/window/window_fixture.h"
 #include "ui/common/contrast.h"
 #include "ui/common/dialog_presenter.h"
-#include "ui/common/dialog_widget.h"
 #include "ui/common/layered_background.h"
 #include "ui/dialogs/introduction_to_use/dialog.h"
+#include "ui/dialogs/login/login_dialog.h"
+#include "ui/dialogs/sign_up/dialog.h"
 #include "ui/dialogs/standard_dialog.h"
 #include "ui/main/info_panel_view.h"
 #include "ui/main/left_panel.h"
@@ -495,24 +496,50 @@ TEST_F(MainWindowTest, TheHeaderButtonsCloseOpenPagesAndDialogsAndActivateTheExt
     EXPECT_TRUE(browser.opened()[3].startsWith(QStringLiteral("https://help.example.org/?ref=general_mac")));
 }
 
-// Login and sign-up are offered only to a signed-out account; the dialogs themselves come with the account's part
-// of the program, so nothing is shown either way and nothing waits.
-// Signed out, the login request runs the login dialog as a modal run of the window's own and returns once it closed;
-// the sign-up request returns at once.
-TEST_F(MainWindowTest, LoginAndSignUpRequestsReturnOnceClosed)
+// Login and sign-up are offered only to a signed-out account. Each dialog opens over the window with the flags it
+// was given, and the call returns once it has closed.
+TEST_F(MainWindowTest, LoginAndSignUpRequestsReturnAtOnce)
 {
     build();
     showAndSettle();
-    int running = 0;
-    QTimer::singleShot(0, window->windowWidget(), [&] {
-        running = window->modalDialogs()->runningCount();
-        for (QWidget* const widget : QApplication::allWidgets())
-            if (auto* const dialog = qobject_cast<ui::common::DialogWidget*>(widget); dialog && dialog->isVisible())
-                dialog->reject();
-    });
+    struct Seen
+    {
+        bool shown = false;
+        bool mandatory = false;
+        bool guestOffered = false;
+    };
+    // Closes the next visible dialog of that class once it is up, noting how it was shown.
+    auto const closeNext = [](QMetaObject const& kind, Seen& seen) {
+        whileWaiting([&kind, &seen] {
+            ui::common::DialogWidget* shown = nullptr;
+            waitFor([&] {
+                for (QWidget* const candidate : QApplication::allWidgets())
+                    if (auto* const dialog = qobject_cast<ui::common::DialogWidget*>(candidate))
+                        if (dialog->isVisible() && dialog->metaObject() == &kind)
+                            shown = dialog;
+                return shown != nullptr;
+            });
+            if (!shown)
+                return;
+            seen.shown = true;
+            seen.mandatory = shown->isMandatory();
+            auto* const guest = shown->findChild<QWidget*>(QStringLiteral("guestLink"));
+            seen.guestOffered = guest && guest->isVisible();
+            shown->close();
+        });
+    };
+    Seen login;
+    closeNext(ui::dialogs::LoginDialog::staticMetaObject, login);
     window->showLoginDialog(true, false);
-    EXPECT_EQ(running, 1);
+    EXPECT_TRUE(login.shown);
+    EXPECT_TRUE(login.mandatory);
+
+    Seen signUp;
+    closeNext(ui::dialogs::sign_up::Dialog::staticMetaObject, signUp);
     window->showSignUpDialog(false, true);
+    EXPECT_TRUE(signUp.shown);
+    EXPECT_FALSE(signUp.mandatory);
+    EXPECT_TRUE(signUp.guestOffered);
     EXPECT_EQ(window->modalDialogs()->runningCount(), 0);
     EXPECT_TRUE(window->isVisible());
 }
