@@ -94,6 +94,12 @@ AccountDevice::Kind deviceKindOf(web::DeviceType type)
     return AccountDevice::Kind::Unknown;
 }
 
+// Phone-app devices: the record with the protocol version the phone reported, which a phone's source needs.
+AccountDevice facadeDevice(web::Device const& device)
+{
+    return {device.name, device.id, deviceKindOf(device.type), device.apiVersion};
+}
+
 web::SocialNetwork toWeb(SocialNetwork network)
 {
     switch (network) {
@@ -290,7 +296,7 @@ bool Service::requestDevices()
                           [this](web::GetDevicesCommand const& command) {
                               QVector<AccountDevice> devices;
                               for (web::Device const& device : command.devices())
-                                  devices.push_back({device.name, device.id, deviceKindOf(device.type)});
+                                  devices.push_back(facadeDevice(device));
                               emit devicesReceived(devices);
                           });
 }
@@ -387,7 +393,7 @@ int Service::requestDeviceList()
                                      [this, ticket](web::GetDevicesCommand const& command) {
                                          QVector<AccountDevice> devices;
                                          for (web::Device const& device : command.devices())
-                                             devices.push_back({device.name, device.id, deviceKindOf(device.type)});
+                                             devices.push_back(facadeDevice(device));
                                          AccountError error = accountErrorOf(command);
                                          // The answer lists this device first when it is usable at all.
                                          if (error == AccountError::None && devices.isEmpty())

@@ -77,6 +77,8 @@ struct AccountDevice
     QString name;
     QString id;
     Kind kind = Kind::Unknown;
+    // Phone-app devices: the protocol version the phone app reported ("api_version"); 0 when it reported none.
+    int apiVersion = 0;
 };
 
 // The interface's way to the account and the web service: its commands and push messages.

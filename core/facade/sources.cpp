@@ -29,6 +29,7 @@
 #include "libcore/video/source/info/movie_info.h"
 #include "libcore/video/source/info/ndi_source_info.h"
 #include "libcore/video/source/info/pdf_info.h"
+#include "libcore/video/source/info/pocket_stage_info.h"
 #include "libcore/video/source/info/presentation_info.h"
 #include "libcore/video/source/info/screen_info.h"
 #include "libcore/video/source/info/video_call_info.h"
@@ -39,6 +40,7 @@
 #include <QImageReader>
 #include <QMetaMethod>
 
+#include <limits>
 #include <stdexcept>
 
 namespace core::facade {
@@ -187,6 +189,13 @@ QSharedPointer<sourceinfo::Info> makeSource(core::Core& root, SourceChoice const
         return QSharedPointer<sourceinfo::FullScreenInfo>::create();
     case SourceKind::CursorArea:
         return QSharedPointer<sourceinfo::CursorAreaInfo>::create();
+    case SourceKind::PocketStage: {
+        // The phone is found on the link by its device ID alone; a version past int would be no version at all.
+        if (choice.id.isEmpty())
+            return nullptr;
+        int const version = choice.number <= std::uint64_t(std::numeric_limits<int>::max()) ? int(choice.number) : 0;
+        return QSharedPointer<sourceinfo::PocketStageInfo>::create(choice.title, choice.id, version);
+    }
     default:
         return nullptr;
     }

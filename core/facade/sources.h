@@ -64,6 +64,8 @@ struct ContactSource
 // high. Screen: number is the display's number. Application: number is the window's ID, byArea captures the
 // window's area of the desktop in place of the window itself, title the caption shown. CustomArea: area in desktop
 // pixels. Blank: color. VideoCall: number is the contact's ID. FullScreen and CursorArea need nothing else.
+// PocketStage (a phone of the account): id is the device's ID, title its name, number the protocol version it
+// reported.
 struct SourceChoice
 {
     core::video::source::info::Type kind = core::video::source::info::Type::None;

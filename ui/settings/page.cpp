@@ -14,6 +14,7 @@
 #include "ui/settings/view/general_view.h"
 #include "ui/settings/view/hotkeys_view.h"
 #include "ui/settings/view/ip_camera/ip_camera_view.h"
+#include "ui/settings/view/mobile_view.h"
 #include "ui/settings/view/network_view.h"
 #include "ui/settings/view/recordings_view.h"
 #include "ui/settings/view/rtmp/rtmp_bottom_panel.h"
@@ -141,6 +142,15 @@ bool buildIpCameraTab(tab_bar::View* view, core::facade::Facades* core, ui::Serv
     return true;
 }
 
+// The account's phones and the pairing code reach the account, and a phone the selected layer, through the engine.
+bool buildMobileDeviceTab(tab_bar::View* view, core::facade::Facades* core, ui::Services const&)
+{
+    if (!core)
+        return false;
+    view->setWidget(new view::Mobile(core, view->header()));
+    return true;
+}
+
 std::vector<SettingsTab> const& settingsTabs()
 {
     static std::vector<SettingsTab> const tabs = {
@@ -168,7 +178,7 @@ std::vector<SettingsTab> const& settingsTabs()
         {ViewId::hotkeys, "settings/tab_hotkeys", "SettingsDialog", QT_TRANSLATE_NOOP("SettingsDialog", "Hotkeys"),
          true, neverHidden, buildHotkeysTab},
         {ViewId::mobileDevice, "source_menu/pocket_stage", "SettingsDialog",
-         QT_TRANSLATE_NOOP("SettingsDialog", "Mobile Device"), true, neverHidden, nullptr},
+         QT_TRANSLATE_NOOP("SettingsDialog", "Mobile Device"), true, neverHidden, buildMobileDeviceTab},
     };
     return tabs;
 }

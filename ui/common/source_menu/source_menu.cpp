@@ -3,6 +3,7 @@
 #include "core/facade/facades.h"
 #include "core/facade/layers.h"
 #include "core/facade/objects.h"
+#include "core/facade/service.h"
 #include "core/facade/sources.h"
 #include "libcore/feature/hidden_features.h"
 #include "libcore/log/log_wrapper.h"
@@ -26,6 +27,7 @@
 
 #include "ui/desktop/custom_area_selection.h"
 #include "ui/desktop/drawing/manager.h"
+#include "ui/dialogs/pocket_stage/dialog.h"
 #include "ui/dialogs/youtube/dialog.h"
 
 #include <QAction>
@@ -40,6 +42,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -152,10 +155,10 @@ public:
         connect(q->addAction(QStringLiteral("source_menu/pdf"), translated("SourceMenu", "PDF")), &QAction::triggered,
                 this, &Impl::onPdfMenuTriggered);
         addNdi();
-        // Phone pairing is not part of this build: the entry shows the source exists but cannot be chosen yet.
+        // A phone of the account, picked in the phone-app device dialog; without the facades there is no account.
         QAction* const mobile =
             q->addAction(QStringLiteral("source_menu/pocket_stage"), translated("SourceMenu", "Mobile Device"));
-        mobile->setEnabled(false);
+        mobile->setEnabled(serviceFacade() != nullptr);
         connect(mobile, &QAction::triggered, this, &Impl::onPocketStageTriggered);
         addIpCameras();
         addDesktop();
@@ -535,9 +538,31 @@ public slots:
         guarded("NDI", [&] { emitSource(choice); });
     }
 
+    // The phones are the signed-in account's: signed out, the login comes first, and a user who does not sign in
+    // gets no dialog. Connect in the dialog puts the marked phone on the layer.
     void onPocketStageTriggered()
     {
-        // The entry stays disabled until phone pairing is part of the build.
+        guarded("phone", [&] {
+            core::facade::Service* const service = serviceFacade();
+            if (!service)
+                return;
+            if (service->accountStatus() != core::facade::AccountStatus::SignedIn) {
+                if (auto* const window = services.application ? services.application->window() : nullptr)
+                    window->showLoginDialog(false, false);
+                if (service->accountStatus() != core::facade::AccountStatus::SignedIn)
+                    return;
+            }
+            ui::dialogs::pocket_stage::Dialog dialog(service);
+            if (dialog.showDialog(-1) != 1)
+                return;
+            std::optional<core::facade::AccountDevice> const device = dialog.selectedDevice();
+            if (!device)
+                return;
+            SourceChoice choice = choiceOf(info::Type::PocketStage, device->id);
+            choice.title = device->name;
+            choice.number = std::uint64_t(std::max(0, device->apiVersion));
+            emitSource(choice);
+        });
     }
 
     void onIpCameraMenuTriggered(QAction* entry)
@@ -748,6 +773,7 @@ private:
     core::facade::Sources* sourcesFacade() const { return core ? &core->sources() : nullptr; }
     core::facade::Layers* layersFacade() const { return core ? &core->layers() : nullptr; }
     core::facade::Objects* objectsFacade() const { return core ? &core->objects() : nullptr; }
+    core::facade::Service* serviceFacade() const { return core ? &core->service() : nullptr; }
 
     void emitWindow(QAction* entry, bool byArea)
     {

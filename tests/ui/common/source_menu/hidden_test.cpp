@@ -27,7 +27,7 @@ TEST_F(HiddenFeatures, NoIpCameraSettingsMeansNoAddEntryAndNoEmptySubMenuAndNoPl
         EXPECT_FALSE(all.contains(QStringLiteral("Video Calls >"))) << text(all);
         // The neighbours close up: no separator is left doubled where the entries would be.
         EXPECT_EQ(all.indexOf(QStringLiteral("Desktop >")),
-                  all.indexOf(QStringLiteral("Mobile Device (disabled)")) + 1);
+                  all.indexOf(QStringLiteral("Mobile Device")) + 1);
     }
     core::settings::IPCameraDescriptor camera;
     camera.name = QStringLiteral("Porch");

@@ -89,7 +89,7 @@ TEST_F(Structure, TheFullMenuOfALayerInTheFreeLayoutListsEveryKindInOrder)
         "PDF",
         "NDI® Input >",
         "  No NDI® Inputs found (?)",
-        "Mobile Device (disabled)",
+        "Mobile Device",
         "IP Cameras >",
         "  Add new",
         "Desktop >",

@@ -63,7 +63,7 @@ TEST_F(SettingsInWindow, TheGeneralEntrySlidesItsViewInAndBackReturnsToTheSelect
         shown << button->viewId();
     ASSERT_EQ(shown, (QList<ViewId>{ViewId::general, ViewId::account, ViewId::snapshots, ViewId::recordings,
                                     ViewId::video, ViewId::audio, ViewId::network, ViewId::rtmpStreaming,
-                                    ViewId::ipCamera, ViewId::hotkeys}));
+                                    ViewId::ipCamera, ViewId::hotkeys, ViewId::mobileDevice}));
 
     auto* const stack = dynamic_cast<ui::controls::StackedWidget*>(tabBar()->pageOf(ViewId::general)->parentWidget());
     ASSERT_NE(stack, nullptr);
@@ -87,12 +87,15 @@ TEST_F(SettingsInWindow, TheGeneralEntrySlidesItsViewInAndBackReturnsToTheSelect
     EXPECT_EQ(tabBar()->currentActiveTab(), ViewId::none);
     EXPECT_TRUE(tabBar()->selector()->isVisible());
 
-    // The Mobile Device view comes with a later build: asked for, the area shows the selector, not an empty page.
+    // Asked for, the Mobile Device view slides in with its header.
     child<ui::main::LeftPanel>()->openSettingsView(ViewId::mobileDevice);
-    for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(test_support::eventuallyRunningEvents([&] {
         step(100);
-    EXPECT_EQ(child<ui::main::LeftPanel>()->settingsWidget()->currentView(), ViewId::none);
-    EXPECT_TRUE(tabBar()->selector()->isVisible());
+        return child<ui::main::LeftPanel>()->settingsWidget()->currentView() == ViewId::mobileDevice;
+    }));
+    auto* const mobile = dynamic_cast<ui::settings::tab_bar::View*>(tabBar()->pageOf(ViewId::mobileDevice));
+    ASSERT_NE(mobile, nullptr);
+    EXPECT_EQ(mobile->header()->text(), QStringLiteral("Select device to stream from"));
 }
 
 } // namespace window_test

@@ -51,15 +51,17 @@ class PhoneOnCamera : public p2p_camera::CameraOnPipeWire
 {
 public:
     // extensionProgram: the camera-extension program to start. Throws std::runtime_error when a part does not come
-    // up (the PipeWire session, the sign-in, the live scene's layer).
-    explicit PhoneOnCamera(QString const& extensionProgram) : CameraOnPipeWire(extensionProgram, "phone")
+    // up (the PipeWire session, the sign-in, the live scene's layer). Without onLayer the layer is left as it is, for
+    // a test that puts the phone there through the interface; extraRules answer further web API commands.
+    explicit PhoneOnCamera(QString const& extensionProgram, bool onLayer = true, QJsonArray const& extraRules = {})
+        : CameraOnPipeWire(extensionProgram, "phone")
     {
         web_test::forgetSignIn();
         auto const rule = [](QString const& command, QJsonObject const& data) {
             return QJsonObject{{"command", command}, {"result", QJsonObject{{"status", "success"}, {"data", data}}}};
         };
         QJsonArray const hosts{QJsonObject{{"type", "stun"}, {"host", "stun:10.203.0.2:3478"}}};
-        api.setScript(QJsonArray{
+        QJsonArray rules{
             rule("authorize", QJsonObject{{"access_token", "TOKEN-PHONE"}}),
             rule("get_stun_hosts", QJsonObject{{"hosts", hosts}}),
             rule("create_channel", QJsonObject{{"host", rendezvous.url()}, {"channel", kChannelName}, {"number", 1}}),
@@ -67,7 +69,10 @@ public:
             // root does not ask again.
             rule("get_auth_invite_qr",
                  QJsonObject{{"invite_token", "INVITE-PHONE"}, {"expires", "2099-01-01T00:00:00Z"}}),
-        });
+        };
+        for (QJsonValue const& extra : extraRules)
+            rules.append(extra);
+        api.setScript(rules);
         rendezvous.tellDepartures();
 
         root = std::make_unique<core::Core>();
@@ -85,6 +90,8 @@ public:
         layer = box ? box->activeLayer() : nullptr;
         if (!layer)
             throw std::runtime_error("the live scene has no layer");
+        if (!onLayer)
+            return;
         auto* const player = layer->player();
         player->playlist()->pushSource(
             QSharedPointer<core::video::source::info::PocketStageInfo>::create(QStringLiteral("Phone"), kPhone, 15));
