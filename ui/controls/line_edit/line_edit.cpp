@@ -491,7 +491,11 @@ public:
         QMimeData const* const data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         if (!data || !data->hasText())
             return false;
-        QString const pasted = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+        QString pasted = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+        if (cutPaste && maxLength > 0) {
+            int const kept = text.size() - (selector.isSelected() ? selector.right() - selector.left() : 0);
+            pasted.truncate(std::max(0, int(maxLength) - kept));
+        }
         typeText(pasted);
         return true;
     }
@@ -666,6 +670,7 @@ public:
     QString text;
     EchoMode echoMode = EchoMode::Normal;
     unsigned int maxLength = 0;
+    bool cutPaste = false;
     QValidator* validator = nullptr;
     bool mousePressed = false;
     bool mouseHovering = false;
@@ -717,6 +722,11 @@ void LineEdit::setMaxLength(unsigned int length)
 unsigned int LineEdit::maxLength() const
 {
     return d->maxLength;
+}
+
+void LineEdit::setPasteCutToMaxLength(bool cut)
+{
+    d->cutPaste = cut;
 }
 
 void LineEdit::setValidator(QValidator* validator)

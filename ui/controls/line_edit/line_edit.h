@@ -68,6 +68,9 @@ public:
     // The most characters the user may type or paste; 0 for no limit. A text already there is not cut.
     void setMaxLength(unsigned int length);
     unsigned int maxLength() const;
+    // With a limit, a paste that would pass it is refused whole (the default), or with cut set its part that fits
+    // goes in (as a sign-in form takes a long address or a password manager's paste).
+    void setPasteCutToMaxLength(bool cut);
     // Every change of the text, by the user or by setText, must leave a text the validator finds Acceptable (or
     // an empty field); other changes are refused silently. The field keeps the validator; a null one throws
     // std::runtime_error.

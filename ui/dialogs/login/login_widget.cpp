@@ -37,7 +37,7 @@ namespace {
 using core::facade::AccountStatus;
 using core::facade::SocialNetwork;
 
-// Both fields take at most this many characters, also when a longer text is pasted.
+// Both fields take at most this many characters; of a longer paste, the part that fits.
 constexpr unsigned int kFieldMaxLength = 100;
 // The focus goes into a field once the dialog that holds the widget has settled on screen.
 constexpr int kFocusDelayMs = 200;
@@ -121,7 +121,6 @@ public:
     void loginWithToken(SocialNetwork network);
     void setErrorMessage(QString const& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool pasteWithinLimit(controls::LineEdit* edit);
 
     LoginWidget* owner;
     core::facade::Service* service;
@@ -224,8 +223,6 @@ LoginWidget::Impl::Impl(LoginWidget* owner, core::facade::Service* service,
 
     retranslateUI();
     owner->installEventFilter(this);
-    userNameEdit->installEventFilter(this);
-    passwordEdit->installEventFilter(this);
     layOut();
 
     onClientStatusChanged();
@@ -255,6 +252,7 @@ controls::LineEdit* LoginWidget::Impl::createUserNameEdit()
     edit->setObjectName(QStringLiteral("userNameEdit"));
     edit->setFixedHeight(32_dpy);
     edit->setMaxLength(kFieldMaxLength);
+    edit->setPasteCutToMaxLength(true);
     connect(edit, &controls::LineEdit::textChanged, this, &Impl::onPasswordOrUsernameChanged);
     connect(edit, &controls::LineEdit::enterPressed, this, [this, edit] { onEnterPressed(edit); });
     return edit;
@@ -266,6 +264,7 @@ controls::LineEdit* LoginWidget::Impl::createPasswordEdit()
     edit->setObjectName(QStringLiteral("passwordEdit"));
     edit->setFixedHeight(32_dpy);
     edit->setMaxLength(kFieldMaxLength);
+    edit->setPasteCutToMaxLength(true);
     edit->setEchoMode(controls::EchoMode::Password);
     connect(edit, &controls::LineEdit::textChanged, this, &Impl::onPasswordOrUsernameChanged);
     connect(edit, &controls::LineEdit::enterPressed, this, [this, edit] { onEnterPressed(edit); });
@@ -383,23 +382,7 @@ bool LoginWidget::Impl::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == owner && event->type() == QEvent::LanguageChange)
         retranslateUI();
-    if ((watched == userNameEdit || watched == passwordEdit) && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
-        return pasteWithinLimit(static_cast<controls::LineEdit*>(watched));
     return QObject::eventFilter(watched, event);
-}
-
-bool LoginWidget::Impl::pasteWithinLimit(controls::LineEdit* edit)
-{
-    // The field refuses a paste that would pass its limit as a whole; here the part that fits goes in, as a long
-    // address or a password manager's paste is expected to.
-    QString const pasted = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-    int const room = int(kFieldMaxLength) - (edit->text().size() - edit->selectedText().size());
-    if (pasted.size() <= room || room <= 0)
-        return false;
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, pasted.left(room));
-    QCoreApplication::sendEvent(edit, &typed);
-    return true;
 }
 
 void LoginWidget::Impl::onAuthorizationFinished(int error)

@@ -76,6 +76,7 @@ RegisterPage::Impl::Impl(RegisterPage* page, bool guest) : QObject(page), page(p
         auto* const edit = new controls::LineEdit(page);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setMaxLength(kRegisterFieldMaxLength);
+        edit->setPasteCutToMaxLength(true);
         return edit;
     };
     firstNameLabel = new controls::PlainText(page);

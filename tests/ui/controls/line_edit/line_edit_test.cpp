@@ -902,8 +902,19 @@ TEST_F(LineEditTest, MaximumLengthLimitsTypingAndPasting)
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(field->text(), QStringLiteral("12xde")) << "a paste over a selection that stays inside it";
 
+    // Cut to the limit: the part that fits goes in, over a selection too, and a full field takes nothing.
+    field->setPasteCutToMaxLength(true);
+    QGuiApplication::clipboard()->setText(QStringLiteral("345"));
+    field->select(0, 1);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("32xde")) << "one replaced, so one fits";
+    field->moveCursorToEnd();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("32xde")) << "nothing fits";
+    field->setPasteCutToMaxLength(false);
+
     field->setMaxLength(2);
-    EXPECT_EQ(field->text(), QStringLiteral("12xde")) << "a lower limit does not cut the text";
+    EXPECT_EQ(field->text(), QStringLiteral("32xde")) << "a lower limit does not cut the text";
     field->setText(QStringLiteral("longer than two"));
     EXPECT_EQ(field->text(), QStringLiteral("longer than two")) << "the limit is the user's";
     field->setMaxLength(0);

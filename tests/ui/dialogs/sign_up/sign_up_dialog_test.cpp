@@ -203,8 +203,8 @@ TEST_F(SignUpTest, ARequestNobodyTakesGivesTheFormBack)
     });
 }
 
-// The fields hold at most 100 characters: a longer paste is refused whole (the field keeps what it held), a paste
-// that fits goes in exactly as it was, blanks and all, and goes out so.
+// The fields hold at most 100 characters: of a longer paste its first 100 go in; a paste that fits goes in exactly
+// as it was, blanks and all, and goes out so.
 TEST_F(SignUpTest, FieldsTakePastesUpToAHundredCharacters)
 {
     struct Case
@@ -215,7 +215,7 @@ TEST_F(SignUpTest, FieldsTakePastesUpToAHundredCharacters)
     };
     QString const hundred = QString(98, QLatin1Char('p')) + QStringLiteral("  ");
     Case const cases[] = {
-        {"10 KB", QString(10 * 1024, QLatin1Char('p')), QString()},
+        {"10 KB", QString(10 * 1024, QLatin1Char('p')), QString(100, QLatin1Char('p'))},
         {"a hundred", hundred, hundred},
         {"blanks", QStringLiteral("  a b  "), QStringLiteral("  a b  ")},
         {"NUL", QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
