@@ -116,7 +116,7 @@ MainMenu* MainMenuController::Impl::createMainMenu()
     connect(made, &MainMenu::triggeredNewProject, this, [this] { createProject(); });
     connect(made, &MainMenu::triggeredOpenProject, this, [this] { openProject(); });
     connect(made, &MainMenu::triggeredSaveProject, this, [this] { saveProject(); });
-    // Signing in and out needs the login manager, still to come; no entry of this menu asks for it.
+    // No entry of this menu signs in or out: the login manager and the Account page do.
     return made;
 }
 
