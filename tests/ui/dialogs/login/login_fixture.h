@@ -13,7 +13,7 @@
 #include "tests/support/fake_browser.h"
 #include "tests/support/web_api_server.h"
 #include "tests/ui/common/dialog_fixture.h"
-#include "tests/ui/facaded_root.h"
+#include "tests/ui/web_account_fixture.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/plain_text.h"
@@ -52,16 +52,13 @@ inline QJsonObject successWithToken(QString const& token)
     return {{"status", "success"}, {"data", QJsonObject{{"access_token", token}}}};
 }
 
-class LoginTest : public dialog_test::DialogTest
+class LoginTest : public test_support::WebAccountTest<dialog_test::DialogTest>
 {
 protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        core::network::setRequestTimeouts({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
-        web_test::forgetSignIn();
-        root = std::make_unique<test_support::FacadedRoot>();
-        service = &root->facades.service();
+        startAccount();
         uiSettings = std::make_unique<ui::settings::Settings>();
         services.application = application.get();
         services.settings = uiSettings.get();
@@ -72,8 +69,7 @@ protected:
     {
         login.reset();
         uiSettings.reset();
-        root.reset();
-        core::network::setRequestTimeouts(savedTimeouts);
+        stopAccount();
         DialogTest::TearDown();
     }
 
@@ -104,52 +100,7 @@ protected:
     bool errorShown() { return errorPanel(widget())->isVisibleTo(&widget()); }
     QString shownError() { return errorShown() ? errorText(widget())->text() : QString(); }
 
-    // Types as a user does: the field takes the focus, then the keys.
-    static void type(LineEdit* field, QString const& text)
-    {
-        field->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(field, text);
-        QApplication::processEvents();
-    }
-
-    static void click(QWidget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        QPoint const centre = widget->rect().center();
-        QCursor::setPos(widget->mapToGlobal(centre));
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
-        QApplication::processEvents();
-    }
-
-    int requestsOf(QString const& command) const
-    {
-        int count = 0;
-        for (auto const& request : server.requests())
-            count += request.command() == command ? 1 : 0;
-        return count;
-    }
-
-    // The "data" of the first request of that command word.
-    QJsonObject dataOf(QString const& command) const
-    {
-        for (auto const& request : server.requests())
-            if (request.command() == command)
-                return request.json()["command"].toObject()["data"].toObject();
-        return {};
-    }
-
-    static bool waitUntil(std::function<bool()> const& condition, int timeoutMs = 10000)
-    {
-        return test_support::eventuallyRunningEvents(condition, timeoutMs);
-    }
-
-    bool signedIn() const { return service->accountStatus() == AccountStatus::SignedIn; }
-
-    core::network::RequestTimeouts const savedTimeouts = core::network::requestTimeouts();
     test_support::FakeBrowser browser;
-    test_support::WebApiServer server;
-    std::unique_ptr<test_support::FacadedRoot> root;
-    core::facade::Service* service = nullptr;
     std::unique_ptr<ui::settings::Settings> uiSettings;
     ui::Services services;
     std::unique_ptr<LoginWidget> login;

@@ -15,7 +15,7 @@
 #include "tests/support/fake_browser.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/web_api_server.h"
-#include "tests/ui/facaded_root.h"
+#include "tests/ui/web_account_fixture.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/qr_code_widget.h"
@@ -81,29 +81,23 @@ inline QJsonObject inviteRule(QString const& token, int times = 1)
     return rule;
 }
 
-class Pairing : public ::testing::Test
+class Pairing : public test_support::WebAccountTest<test_support::ApplicationTest<::testing::Test>>
 {
 protected:
     void SetUp() override
     {
-        ui::common::initSvgIconRendererChacher();
-        core::network::setRequestTimeouts({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
-        web_test::forgetSignIn();
+        WebAccountTest::SetUp();
         mobileConnect()->setExpirationDate(QString());
         mobileConnect()->setInviteGuid(QString());
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<test_support::FacadedRoot>();
-        service = &root->facades.service();
+        startAccount();
     }
 
     void TearDown() override
     {
         widgets.clear();
         dialog.reset();
-        root.reset();
-        application.reset();
-        core::network::setRequestTimeouts(savedTimeouts);
-        ui::common::deinitSvgIconRendererChacher();
+        stopAccount();
+        WebAccountTest::TearDown();
     }
 
     static core::settings::MobileConnect* mobileConnect() { return core::settings::globalSettings()->mobileConnect(); }
@@ -118,7 +112,7 @@ protected:
     void signIn()
     {
         ASSERT_TRUE(service->signIn(kUserName, QStringLiteral("pw")));
-        ASSERT_TRUE(waitUntil([this] { return service->accountStatus() == AccountStatus::SignedIn; }));
+        ASSERT_TRUE(waitUntil([this] { return signedIn(); }));
     }
 
     MobileQrConnectWidget& makeWidget()
@@ -190,26 +184,8 @@ protected:
                 int(query.queryItems().size())};
     }
 
-    int requestsOf(QString const& command) const
-    {
-        int count = 0;
-        for (auto const& request : server.requests())
-            count += request.command() == command ? 1 : 0;
-        return count;
-    }
-
-    bool waitUntil(std::function<bool()> const& condition, int timeoutMs = 10000)
-    {
-        return test_support::eventuallyRunningEvents(condition, timeoutMs);
-    }
-
-    core::network::RequestTimeouts const savedTimeouts = core::network::requestTimeouts();
     test_support::TempFolder scratch;
     test_support::FakeBrowser browser;
-    test_support::WebApiServer server;
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<test_support::FacadedRoot> root;
-    core::facade::Service* service = nullptr;
     std::vector<std::unique_ptr<MobileQrConnectWidget>> widgets;
     std::unique_ptr<ui::dialogs::mobile_connect::Dialog> dialog;
 };

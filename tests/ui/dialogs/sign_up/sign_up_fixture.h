@@ -10,8 +10,7 @@
 #include "tests/support/fake_browser.h"
 #include "tests/support/web_api_server.h"
 #include "tests/ui/common/dialog_fixture.h"
-#include "tests/ui/facaded_root.h"
-#include "tests/ui/user_actions.h"
+#include "tests/ui/web_account_fixture.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/line_edit/line_edit.h"
@@ -59,24 +58,20 @@ inline QJsonObject refusal(char const* mail, char const* password)
     return QJsonObject{{"command", "signup"}, {"result", QJsonObject{{"status", "invalid_command"}, {"data", data}}}};
 }
 
-class SignUpTest : public DialogTest
+class SignUpTest : public test_support::WebAccountTest<DialogTest>
 {
 protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        core::network::setRequestTimeouts({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
-        web_test::forgetSignIn();
-        root = std::make_unique<test_support::FacadedRoot>();
-        service = &root->facades.service();
+        startAccount();
         interfaceSettings = std::make_unique<ui::settings::Settings>();
     }
 
     void TearDown() override
     {
         interfaceSettings.reset();
-        root.reset();
-        core::network::setRequestTimeouts(savedTimeouts);
+        stopAccount();
         DialogTest::TearDown();
     }
 
@@ -144,9 +139,6 @@ protected:
         return dialog.findChild<ui::controls::StackedWidget*>();
     }
 
-    static void type(LineEdit* field, QString const& text) { test_support::typeAsUser(field, text); }
-    static void click(QWidget* widget) { test_support::clickAsUser(widget); }
-
     // Fills the form and clicks "Register".
     void registerWith(Dialog& dialog, QString const& mail, QString const& password, QString const& first = {},
                       QString const& last = {})
@@ -160,7 +152,7 @@ protected:
         click(button(dialog, "registerButton"));
     }
 
-    // The requests of that command word the stand-in has received.
+    // The requests of that command word the stand-in has received (where the shared fixture only counts them).
     std::vector<QJsonObject> requestsOf(QString const& command) const
     {
         std::vector<QJsonObject> found;
@@ -170,11 +162,7 @@ protected:
         return found;
     }
 
-    core::network::RequestTimeouts const savedTimeouts = core::network::requestTimeouts();
     test_support::FakeBrowser browser;
-    test_support::WebApiServer server;
-    std::unique_ptr<test_support::FacadedRoot> root;
-    core::facade::Service* service = nullptr;
     std::unique_ptr<ui::settings::Settings> interfaceSettings;
 };
 

@@ -20,10 +20,9 @@ protected:
             SCOPED_TRACE(theme.name);
             application->themeManager()->load(ui::common::theme::standardThemePath(theme.theme));
             QApplication::processEvents();
-            root.reset();
-            web_test::forgetSignIn();
-            root = std::make_unique<test_support::FacadedRoot>();
-            service = &root->facades.service();
+            // A fresh engine root for each theme, signed out, so that both sheets start from the same state.
+            stopAccount();
+            startAccount();
             server.clearRequests();
             auto const keep = [&](Dialog& dialog, char const* state) {
                 QApplication::processEvents();

@@ -10,7 +10,7 @@
 #include "tests/libcore/network/web_sign_in.h"
 #include "tests/support/eventually.h"
 #include "tests/support/web_api_server.h"
-#include "tests/ui/facaded_root.h"
+#include "tests/ui/web_account_fixture.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/flat_button.h"
@@ -39,26 +39,20 @@ inline QJsonObject success(QJsonValue const& data)
     return {{"status", "success"}, {"data", data}};
 }
 
-class AccountControl : public ::testing::Test
+class AccountControl : public test_support::WebAccountTest<test_support::ApplicationTest<::testing::Test>>
 {
 protected:
     void SetUp() override
     {
-        ui::common::initSvgIconRendererChacher();
-        core::network::setRequestTimeouts({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
-        web_test::forgetSignIn();
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<test_support::FacadedRoot>();
-        service = &root->facades.service();
+        WebAccountTest::SetUp();
+        startAccount();
     }
 
     void TearDown() override
     {
         widget.reset();
-        root.reset();
-        application.reset();
-        core::network::setRequestTimeouts(savedTimeouts);
-        ui::common::deinitSvgIconRendererChacher();
+        stopAccount();
+        WebAccountTest::TearDown();
     }
 
     // The sign-in answer and, when firstName is given, a contact list whose own record carries it.
@@ -90,16 +84,7 @@ protected:
     void signIn(QString const& name)
     {
         ASSERT_TRUE(service->signIn(name, QStringLiteral("pw")));
-        ASSERT_TRUE(waitUntil([this] { return service->accountStatus() == AccountStatus::SignedIn; }));
-    }
-
-    // Clicks as a user does: the pointer over the middle first, which the buttons follow.
-    static void click(QWidget* widget)
-    {
-        QPoint const centre = widget->rect().center();
-        QCursor::setPos(widget->mapToGlobal(centre));
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
-        QApplication::processEvents();
+        ASSERT_TRUE(waitUntil([this] { return signedIn(); }));
     }
 
     bool showsLogin() { return loginFace() && loginFace()->isVisibleTo(widget.get()); }
@@ -107,16 +92,6 @@ protected:
     LoginWidget* loginFace() { return widget->findChild<LoginWidget*>(); }
     AccountButton* accountButton() { return widget->findChild<AccountButton*>(); }
 
-    bool waitUntil(std::function<bool()> const& condition, int timeoutMs = 10000)
-    {
-        return test_support::eventuallyRunningEvents(condition, timeoutMs);
-    }
-
-    core::network::RequestTimeouts const savedTimeouts = core::network::requestTimeouts();
-    test_support::WebApiServer server;
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<test_support::FacadedRoot> root;
-    core::facade::Service* service = nullptr;
     std::unique_ptr<AccountWidget> widget;
 };
 

@@ -13,8 +13,8 @@
 #include "tests/support/fake_browser.h"
 #include "tests/support/files_holding.h"
 #include "tests/support/web_api_server.h"
-#include "tests/ui/facaded_root.h"
 #include "tests/ui/helpers/animation/stepped_animations.h"
+#include "tests/ui/web_account_fixture.h"
 #include "ui/application.h"
 #include "ui/common/svg_icon/svg_icon_renderer.h"
 #include "ui/controls/flat_button.h"
@@ -53,30 +53,21 @@ inline QJsonObject deviceRecord(QString const& name, QString const& id, QString 
     return {{"device_name", name}, {"device_id", id}, {"device_type", type}, {"api_version", 15}};
 }
 
-class AccountPages : public test_support::SteppedAnimations
+class AccountPages : public test_support::WebAccountTest<test_support::ApplicationTest<test_support::SteppedAnimations>>
 {
 protected:
     void SetUp() override
     {
-        SteppedAnimations::SetUp();
-        // The store of built-in icons that the program makes at its start.
-        ui::common::initSvgIconRendererChacher();
-        core::network::setRequestTimeouts({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
-        web_test::forgetSignIn();
-        application = std::make_unique<ui::Application>();
-        root = std::make_unique<test_support::FacadedRoot>();
-        service = &root->facades.service();
+        WebAccountTest::SetUp();
+        startAccount();
     }
 
     void TearDown() override
     {
         devices.reset();
         login.reset();
-        root.reset();
-        application.reset();
-        core::network::setRequestTimeouts(savedTimeouts);
-        ui::common::deinitSvgIconRendererChacher();
-        SteppedAnimations::TearDown();
+        stopAccount();
+        WebAccountTest::TearDown();
     }
 
     LoginPage& loginPage()
@@ -111,36 +102,6 @@ protected:
     PlainText* errorText() { return part<PlainText>(loginPage(), "errorText"); }
     FlatButton* refreshLink() { return part<FlatButton>(devicesPage(), "refreshLink"); }
 
-    // Types as a user does: the field takes the focus, then the keys.
-    static void type(LineEdit* field, QString const& text)
-    {
-        field->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(field, text);
-        QApplication::processEvents();
-    }
-
-    static void click(QWidget* widget)
-    {
-        QPoint const centre = widget->rect().center();
-        QCursor::setPos(widget->mapToGlobal(centre));
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
-        QApplication::processEvents();
-    }
-
-    // The requests of that command word the stand-in has received.
-    int requestsOf(QString const& command) const
-    {
-        int count = 0;
-        for (auto const& request : server.requests())
-            count += request.command() == command ? 1 : 0;
-        return count;
-    }
-
-    bool waitUntil(std::function<bool()> const& condition, int timeoutMs = 10000)
-    {
-        return test_support::eventuallyRunningEvents(condition, timeoutMs);
-    }
-
     // Signs in with a password through the page, as the user does.
     void signIn(QString const& name = QStringLiteral("anna"), QString const& secret = QStringLiteral("pw"))
     {
@@ -150,7 +111,7 @@ protected:
         type(userName(), name);
         type(password(), secret);
         click(loginButton());
-        ASSERT_TRUE(waitUntil([this] { return service->accountStatus() == AccountStatus::SignedIn; }));
+        ASSERT_TRUE(waitUntil([this] { return signedIn(); }));
     }
 
     // Moves the animation clock on and steps the running colour animations.
@@ -158,12 +119,7 @@ protected:
 
     QList<Item*> items() { return devicesPage().findChildren<Item*>(); }
 
-    core::network::RequestTimeouts const savedTimeouts = core::network::requestTimeouts();
     test_support::FakeBrowser browser;
-    test_support::WebApiServer server;
-    std::unique_ptr<ui::Application> application;
-    std::unique_ptr<test_support::FacadedRoot> root;
-    core::facade::Service* service = nullptr;
     std::unique_ptr<LoginPage> login;
     std::unique_ptr<DevicesPage> devices;
 };

@@ -146,11 +146,8 @@ TEST_F(AccountLoginPage, SocialSignInThroughTheBrowserAndThePushMessage)
 
     emit push->serviceNotification(QStringLiteral("login_facebook"));
     ASSERT_TRUE(waitUntil([this] { return service->accountStatus() == AccountStatus::SignedIn; }));
-    auto const sent = server.requests();
-    auto const social = std::find_if(sent.begin(), sent.end(),
-                                     [](auto const& r) { return r.command() == QLatin1String("social_authorize"); });
-    ASSERT_NE(social, sent.end());
-    EXPECT_EQ(social->json()["command"].toObject()["data"].toObject()["token"].toString(), QStringLiteral("S-1"));
+    ASSERT_GT(requestsOf(QStringLiteral("social_authorize")), 0);
+    EXPECT_EQ(dataOf(QStringLiteral("social_authorize"))["token"].toString(), QStringLiteral("S-1"));
 
     emit push->serviceNotification(QStringLiteral("login_facebook"));
     QApplication::processEvents();
