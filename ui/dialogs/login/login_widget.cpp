@@ -129,6 +129,9 @@ public:
     // Set while this widget waits for an answer of its own: the facade's outcome signals reach every listener, and
     // another page's request must not show its text here.
     bool waitingForLogin = false;
+    // A failed sign-in whose answer came while the form was frozen: the password field takes the focus once it is
+    // editable again.
+    bool focusPasswordWhenEditable = false;
     bool waitingForTokens = false;
     QMetaObject::Connection serviceMessages;
 
@@ -339,6 +342,10 @@ void LoginWidget::Impl::onClientStatusChanged()
         if (entry.second != ssoButton)
             entry.second->setEnabled(editable);
     }
+    if (editable && focusPasswordWhenEditable) {
+        focusPasswordWhenEditable = false;
+        passwordEdit->setFocus(Qt::OtherFocusReason);
+    }
     if (status == AccountStatus::SignedIn)
         emit owner->loginComplete();
 }
@@ -393,7 +400,11 @@ void LoginWidget::Impl::onAuthorizationFinished(int error)
     if (error == 0)
         return; // the status change reports the success
     setErrorMessage(loginErrorText(error));
-    passwordEdit->setFocus(Qt::OtherFocusReason);
+    // The answer may come before the status is signed out again, while the form is still frozen: a disabled field
+    // takes no focus, so it goes there once the form is editable.
+    focusPasswordWhenEditable = !passwordEdit->isEnabled();
+    if (!focusPasswordWhenEditable)
+        passwordEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginWidget::Impl::onSocialButtonClicked(SocialNetwork network)

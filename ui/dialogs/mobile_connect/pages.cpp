@@ -9,7 +9,7 @@
 #include "ui/common/types/dpi.h"
 #include "ui/controls/flat_button.h"
 #include "ui/controls/plain_text.h"
-#include "ui/dialogs/mobile_connect/bracket_link.h"
+#include "ui/dialogs/bracket_link.h"
 #include "ui/dialogs/mobile_connect/qr_connect_widget.h"
 #include "ui/fonts.h"
 
@@ -85,7 +85,8 @@ void themePairingLink(QLabel* link, QString const& sentence, char const* what)
         link->setStyleSheet(QStringLiteral("color: %1;").arg(theme->text().normal(0).name()));
         accent = theme->accent().normal(0).name();
     }
-    QString const text = bracketLinkText(sentence, core::misc::urls::mobileQrCodeConnectionHelpUrl(), accent);
+    QString const text = ui::dialogs::withBracketLink(sentence.toHtmlEscaped(),
+                                                      core::misc::urls::mobileQrCodeConnectionHelpUrl(), accent);
     link->setText(text);
     VZ_LOG(P7::Debug, vz::log::Channel::Ui) << what << " help text: " << text;
 }

@@ -8,7 +8,7 @@
 #include "ui/controls/plain_text.h"
 #include "ui/controls/qr_code_widget.h"
 #include "ui/controls/spinner_animation.h"
-#include "ui/dialogs/mobile_connect/bracket_link.h"
+#include "ui/dialogs/bracket_link.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -84,8 +84,9 @@ public:
     {
         auto const theme = ui::common::currentTheme();
         QString const accent = theme ? theme->accent().normal(0).name() : QStringLiteral("#4094f7");
-        helpLink->setText(bracketLinkText(
-            QCoreApplication::translate("LoginDialog", "Stuck on this page? [Troubleshoot device pairing]"),
+        helpLink->setText(ui::dialogs::withBracketLink(
+            QCoreApplication::translate("LoginDialog", "Stuck on this page? [Troubleshoot device pairing]")
+                .toHtmlEscaped(),
             core::misc::urls::mobileQrCodeConnectionHelpUrl(), accent));
     }
 

@@ -8,7 +8,7 @@
 #include "ui/controls/flat_button.h"
 #include "ui/controls/line_edit/line_edit.h"
 #include "ui/controls/plain_text.h"
-#include "ui/dialogs/sign_up/bracket_links.h"
+#include "ui/dialogs/bracket_link.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -267,8 +267,8 @@ void RegisterPage::Impl::onThemeChanged()
     if (sentence.contains(QLatin1String("%1")))
         sentence = sentence.arg(QStringLiteral("<b>%1</b>").arg(signUpTr("SignUpDialog", "Register").toHtmlEscaped()));
     QColor const linkColor = theme->accent().normal(0);
-    sentence = withBracketLink(sentence, core::misc::urls::termsOfService(), linkColor);
-    sentence = withBracketLink(sentence, core::misc::urls::privacyPolicy(), linkColor);
+    sentence = ui::dialogs::withBracketLink(sentence, core::misc::urls::termsOfService(), linkColor.name());
+    sentence = ui::dialogs::withBracketLink(sentence, core::misc::urls::privacyPolicy(), linkColor.name());
     termsLabel->setText(sentence);
     page->update();
 }
