@@ -1,10 +1,11 @@
 #pragma once
 
-// What the benches that time the web API client beside curl share: the event loop turned until a condition holds,
-// and one curl process posting a body file a number of times over one kept-alive connection, as the client keeps
-// its own.
+// What the benches that time the web API client beside curl share: one curl process posting a body file a number
+// of times over one kept-alive connection, as the client keeps its own (and the event loop turned until a condition
+// holds, from run_until.h).
 
-#include <QCoreApplication>
+#include "bench/run_until.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -14,20 +15,6 @@
 #include <functional>
 
 namespace bench {
-
-// Runs the event loop until the condition holds, checked after every event batch: the loop sleeps while nothing
-// happens, so that waiting takes no processor time from the server.
-inline bool spinUntil(std::function<bool()> const& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 // A curl --config file posting the body file to the address `count` times (entries joined by "next").
 inline bool writeCurlConfig(QString const& configPath, QString const& url, QString const& bodyPath, int count)
